@@ -197,6 +197,10 @@ public:
     // format). The value is rounded to the smallest unit the pattern shows.
     // fieldsOnly leaves out the literals.
     void Format(XiString& out, const char* pattern, bool fieldsOnly = false) const;
+    // The same text into buffer, closed by a NUL, without a string made:
+    // the length, or -1 when it needs more than size - 1 characters (the
+    // buffer then holds nothing of use). The pattern must not lie in buffer.
+    int32_t FormatTo(char* buffer, int32_t size, const char* pattern, bool fieldsOnly = false) const;
     // Reads the text by the pattern (empty: the date-time format); true when
     // it fits. fieldsOnly skips the pattern's literals without reading them.
     // On failure the parts already read are kept, normalized cleared.
@@ -232,6 +236,8 @@ public:
     static void ClearFormats();
 
 private:
+    // Format's body, writing into a growing string or a fixed buffer.
+    template <class Out> void FormatInto(Out& text, const char* pattern, bool fieldsOnly) const;
     // Calendar arithmetic on wide values so that no part overflows on the way.
     static bool IsLeapYear(int64_t year) noexcept;
     static int64_t DaysBeforeYear(int64_t year) noexcept;

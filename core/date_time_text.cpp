@@ -4,6 +4,7 @@
 // names are English.
 
 #include <climits>
+#include <cstring>
 #include <ctime>
 
 #include "core/date_time.h"
@@ -133,7 +134,7 @@ int MatchName(const char* text, int run, const char* const* full, const char* co
 
 // A number in exactly width digits (zero-padded, higher digits dropped), or
 // in as many as it needs for a width of 1.
-void AppendNumber(XiString& out, int64_t value, int width) {
+template <class Out> void AppendNumber(Out& out, int64_t value, int width) {
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     char digits[20];
     if (width <= 1) {
@@ -157,7 +158,7 @@ void AppendNumber(XiString& out, int64_t value, int width) {
     out.AppendBytes(digits, width);
 }
 
-void AppendName(XiString& out, const char* name, bool upper) {
+template <class Out> void AppendName(Out& out, const char* name, bool upper) {
     for (const char* c = name; *c; ++c)
         out += upper ? ToUpper(*c) : *c;
 }
@@ -377,7 +378,7 @@ bool IsEndOfDay(const ParsedParts& parts) {
 // ---------------------------------------------------------------------------
 // Format
 
-void XiDateTimeImp::Format(XiString& out, const char* pattern, bool fieldsOnly) const {
+template <class Out> void XiDateTimeImp::FormatInto(Out& text, const char* pattern, bool fieldsOnly) const {
     XiString chosen; // keeps a default pattern alive while it is read
     if (!pattern || !*pattern) {
         const DateTimeFormats& formats = Formats();
@@ -414,7 +415,6 @@ void XiDateTimeImp::Format(XiString& out, const char* pattern, bool fieldsOnly) 
     const int32_t day = shown.days < 3 ? value.day_ : value.GetDayOfYear();
     const int32_t hour12 = hour > 12 ? hour - 12 : (hour == 0 ? 12 : hour);
 
-    XiString text; // built apart from out, which may hold the pattern
     for (const char* p = pattern; *p;) {
         const char c = *p;
         switch (c) {
@@ -473,7 +473,51 @@ void XiDateTimeImp::Format(XiString& out, const char* pattern, bool fieldsOnly) 
             break;
         }
     }
+}
+
+void XiDateTimeImp::Format(XiString& out, const char* pattern, bool fieldsOnly) const {
+    XiString text; // built apart from out, which may hold the pattern
+    FormatInto(text, pattern, fieldsOnly);
     out = text;
+}
+
+namespace {
+
+// A caller's buffer as the target of FormatInto: it notes running out of
+// room instead of growing.
+struct BufferText {
+    char* at;
+    char* end;
+    bool full = false;
+
+    BufferText& operator+=(char c) {
+        if (at < end)
+            *at++ = c;
+        else
+            full = true;
+        return *this;
+    }
+    void AppendBytes(const char* bytes, int32_t n) {
+        if (end - at < n) {
+            full = true;
+            return;
+        }
+        std::memcpy(at, bytes, static_cast<size_t>(n));
+        at += n;
+    }
+};
+
+} // namespace
+
+int32_t XiDateTimeImp::FormatTo(char* buffer, int32_t size, const char* pattern, bool fieldsOnly) const {
+    if (size < 1)
+        return -1;
+    BufferText text{buffer, buffer + size - 1};
+    FormatInto(text, pattern, fieldsOnly);
+    if (text.full)
+        return -1;
+    *text.at = '\0';
+    return static_cast<int32_t>(text.at - buffer);
 }
 
 // ---------------------------------------------------------------------------

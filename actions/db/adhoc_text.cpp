@@ -232,7 +232,8 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
         field[length] = 0;
         if (inRange() && fieldIndex < t.mappedCount && t.columnMap[fieldIndex].target >= 0) {
             XiDbColumnImp* column = row.ColumnAtOrNull(t.columnMap[fieldIndex].target);
-            if (column)
+            // The work tables' text columns take the field in place.
+            if (column && !column->GetValue()->StoreJoinedText(field, length, "", 0))
                 (void)column->GetValue()->SetFromData(kXiTypeVarString, field);
         }
         length = 0;
@@ -240,7 +241,9 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
         if (fieldIndex < t.mappedCount && !recordEnds)
             continue;
         if (inRange()) {
-            (void)row.ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &records);
+            const XiValue& rec = row.ColumnAt(0)->GetValue();
+            if (!rec->StoreLongInt(records))
+                (void)rec->SetFromData(kXiTypeLongInt, &records);
             (void)target.InsertRecord(row, false); // a refused row is simply not taken
         }
         row.ResetColumns();

@@ -218,9 +218,13 @@ bool XiFormatRawText(int32_t typeCode, const void* data, char* buffer, int32_t s
     case kXiTypeDate:
     case kXiTypeTime: {
         const XiHandle<XiDateTimeImp>& date = *static_cast<const XiHandle<XiDateTimeImp>*>(data);
+        if (date.IsEmpty())
+            return XiCopyTextTruncated("", buffer, size);
+        // Straight into the buffer where the text fits; a longer one is cut.
+        if (date->FormatTo(buffer, size, "") >= 0)
+            return true;
         XiString text;
-        if (date.IsSet())
-            date->Format(text, "", false);
+        date->Format(text, "", false);
         return XiCopyTextTruncated(text.c_str(), buffer, size);
     }
     default:

@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include <ixion/address.hpp>
+#include <ixion/cell_access.hpp>
+#include <ixion/document.hpp>
+#include <ixion/types.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
@@ -458,7 +462,16 @@ public:
 
 class SheetSink;
 
-// The cached result of a formula cell; a formula without one stays empty.
+// A formula stored without its result, computed once the sheet is read.
+struct PendingFormula {
+    ss::row_t row;
+    ss::col_t col;
+    ss::formula_grammar_t grammar;
+    std::string formula; // UTF-8, as the file holds it
+};
+
+// The cached result of a formula cell; a formula without one is handed to
+// the sheet to be computed.
 class FormulaSink : public ss::iface::import_formula {
 public:
     explicit FormulaSink(SheetSink& sheet) : sheet_(sheet) {}
@@ -466,8 +479,13 @@ public:
         row_ = row;
         col_ = col;
         result_ = Cell();
+        grammar_ = ss::formula_grammar_t::unknown;
+        formula_.clear();
     }
-    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_formula(ss::formula_grammar_t grammar, std::string_view formula) override {
+        grammar_ = grammar;
+        formula_.assign(formula);
+    }
     void set_shared_formula_index(size_t) override {}
     void set_result_string(std::string_view value) override {
         result_.kind = Cell::kText;
@@ -491,6 +509,8 @@ private:
     ss::row_t row_ = 0;
     ss::col_t col_ = 0;
     Cell result_;
+    ss::formula_grammar_t grammar_ = ss::formula_grammar_t::unknown;
+    std::string formula_;
 };
 
 class SheetSink : public ss::iface::import_sheet {
@@ -549,6 +569,40 @@ public:
             return nullptr;
         return &sheet_->At(row, col);
     }
+    void AddPending(PendingFormula pending) {
+        if (sheet_)
+            pending_.push_back(std::move(pending));
+    }
+    // Formulas stored without a result (files of programs that do not
+    // calculate) are computed from this sheet's cells. One that cannot be
+    // read or computed here (another sheet's cells, a function the engine
+    // lacks, an error value) stays empty.
+    void Recalculate() {
+        if (!sheet_ || pending_.empty())
+            return;
+        const bool ods = pending_.front().grammar == ss::formula_grammar_t::ods;
+        try {
+            ixion::document doc(ods ? ixion::formula_name_resolver_t::odff
+                                    : ixion::formula_name_resolver_t::excel_a1);
+            doc.append_sheet("Sheet1");
+            for (size_t r = 0; r < sheet_->rows.size(); ++r)
+                for (size_t c = 0; c < sheet_->rows[r].size(); ++c)
+                    Feed(doc, sheet_->rows[r][c],
+                         Address(static_cast<ss::row_t>(r), static_cast<ss::col_t>(c)));
+            std::vector<const PendingFormula*> placed;
+            for (const PendingFormula& p : pending_) {
+                try {
+                    doc.set_formula_cell(Address(p.row, p.col), FormulaText(p));
+                    placed.push_back(&p);
+                } catch (const std::exception&) {
+                }
+            }
+            doc.calculate(0);
+            for (const PendingFormula* p : placed)
+                TakeResult(doc, *p);
+        } catch (const std::exception&) {
+        }
+    }
     // Numbers whose cell format shows a date become dates.
     void ApplyFormats(const Styles& styles) {
         if (!sheet_)
@@ -570,6 +624,56 @@ public:
     }
 
 private:
+    static ixion::abs_address_t Address(ss::row_t row, ss::col_t col) {
+        return ixion::abs_address_t(0, static_cast<ixion::row_t>(row), static_cast<ixion::col_t>(col));
+    }
+    // The formula without what the file puts before it ("=", "of:=").
+    static std::string FormulaText(const PendingFormula& p) {
+        std::string_view text = p.formula;
+        if (text.rfind("of:", 0) == 0)
+            text.remove_prefix(3);
+        if (!text.empty() && text.front() == '=')
+            text.remove_prefix(1);
+        return std::string(text);
+    }
+    static void Feed(ixion::document& doc, const Cell& cell, const ixion::abs_address_t& at) {
+        switch (cell.kind) {
+        case Cell::kNumber:
+        case Cell::kDate:
+            doc.set_numeric_cell(at, cell.number);
+            break;
+        case Cell::kText:
+            doc.set_string_cell(at, Utf8From1252(cell.text));
+            break;
+        case Cell::kBool:
+            doc.set_boolean_cell(at, cell.number != 0);
+            break;
+        case Cell::kEmpty:
+            break;
+        }
+    }
+    void TakeResult(const ixion::document& doc, const PendingFormula& p) {
+        const ixion::cell_access access = doc.get_cell_access(Address(p.row, p.col));
+        Cell result;
+        switch (access.get_value_type()) {
+        case ixion::cell_value_t::numeric:
+            result.kind = Cell::kNumber;
+            result.number = access.get_numeric_value();
+            break;
+        case ixion::cell_value_t::boolean:
+            result.kind = Cell::kBool;
+            result.number = access.get_boolean_value() ? 1 : 0;
+            break;
+        case ixion::cell_value_t::string:
+            result.kind = Cell::kText;
+            result.text = Cp1252FromUtf8(access.get_string_value());
+            break;
+        default:
+            return;
+        }
+        if (Cell* cell = Place(p.row, p.col))
+            *cell = result;
+    }
     void SetText(ss::row_t row, ss::col_t col, std::string_view utf8) {
         if (Cell* cell = Place(row, col)) {
             cell->kind = Cell::kText;
@@ -587,11 +691,15 @@ private:
     const SharedStrings& strings_;
     FormulaSink formula_;
     std::vector<Format> formats_;
+    std::vector<PendingFormula> pending_; // formulas of the first sheet without a result
 };
 
 void FormulaSink::commit() {
-    if (result_.kind == Cell::kEmpty)
+    if (result_.kind == Cell::kEmpty) {
+        if (!formula_.empty())
+            sheet_.AddPending({row_, col_, grammar_, formula_});
         return;
+    }
     if (Cell* cell = sheet_.Place(row_, col_))
         *cell = result_;
 }
@@ -619,8 +727,10 @@ public:
         return index >= 0 && static_cast<size_t>(index) < sheets_.size() ? sheets_[index].get() : nullptr;
     }
     void finalize() override {
-        for (auto& sheet : sheets_)
+        for (auto& sheet : sheets_) {
+            sheet->Recalculate();
             sheet->ApplyFormats(styles_);
+        }
     }
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -23,9 +24,17 @@ testing::AssertionResult HasParts(const XiDateTimeImp& value, Parts want) {
            << ":" << value.GetMinute() << ":" << value.GetSecond() << "." << value.GetMillisecond();
 }
 
+// Format's text; every case also checks that FormatTo writes the very same
+// bytes into a buffer.
 std::string FormatOf(const XiDateTimeImp& value, const char* pattern, bool fieldsOnly = false) {
     XiString out("previous text");
     value.Format(out, pattern, fieldsOnly);
+    char buffer[128];
+    const int32_t length = value.FormatTo(buffer, sizeof buffer, pattern, fieldsOnly);
+    EXPECT_EQ(length, out.GetLength()) << pattern;
+    if (length >= 0) {
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), out.c_str()) << pattern;
+    }
     return out.c_str();
 }
 
@@ -120,6 +129,34 @@ TEST_F(DateTimeText, FormatOfNullHalves) {
     // A rounded null date stays null.
     XiDateTimeImp lateTimeOnly(0, 0, 0, 23, 59, 59, 0);
     EXPECT_EQ(FormatOf(lateTimeOnly, "YYYY HH:mm"), "0000 00:00");
+}
+
+TEST_F(DateTimeText, FormatToFillsTheBufferOrAnswersThatItDoesNotFit) {
+    // "2024/03/05 14:07:09.250" is 23 characters: 24 bytes with the NUL.
+    struct Case {
+        int32_t size;
+        int32_t expected;
+    };
+    const Case cases[] = {{64, 23}, {24, 23}, {23, -1}, {1, -1}, {0, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(sample_.FormatTo(buffer, c.size, ""), c.expected);
+        if (c.expected >= 0) {
+            EXPECT_STREQ(buffer, "2024/03/05 14:07:09.250");
+        }
+        // Nothing is written past the size given.
+        for (int32_t i = std::max(c.size, 0); i < 64; ++i)
+            ASSERT_EQ(buffer[i], 'x') << i;
+    }
+    // The process-wide formats are what an empty pattern uses in both forms.
+    XiDateTimeImp::SetDateFormat("DD.MM.YYYY");
+    const XiDateTimeImp dateOnly(2024, 3, 5, -1, -1, -1, -1);
+    char buffer[32];
+    ASSERT_EQ(dateOnly.FormatTo(buffer, sizeof buffer, ""), 10);
+    EXPECT_STREQ(buffer, "05.03.2024");
+    EXPECT_EQ(FormatOf(dateOnly, ""), "05.03.2024");
 }
 
 TEST_F(DateTimeText, FormatMayReadItsPatternFromTheOutput) {

@@ -58,6 +58,18 @@ void ExportWriter::PutRaw(const char* text, int32_t length) {
 }
 
 void ExportWriter::Put(const char* text, int32_t length) {
+    // Most values are short and fit: copied byte by byte, a line feed
+    // widened on the way, without a search and a copy call per value.
+    if (length <= kShortText && used_ + 2 * length <= kBufferSize) {
+        char* out = buffer_ + used_;
+        for (const char* end = text + length; text < end; ++text) {
+            if (*text == '\n' && textMode)
+                *out++ = '\r';
+            *out++ = *text;
+        }
+        used_ = static_cast<int32_t>(out - buffer_);
+        return;
+    }
     if (!textMode)
         return PutRaw(text, length);
     const char* end = text + length;

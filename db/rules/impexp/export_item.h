@@ -56,6 +56,8 @@ struct ExportWriter {
 
 private:
     static constexpr int32_t kBufferSize = 32768;
+    // Texts up to this long take Put's byte-by-byte path.
+    static constexpr int32_t kShortText = 64;
     // Hands the buffer to the file.
     void Flush();
     void PutRaw(const char* text, int32_t length);

@@ -72,8 +72,10 @@ bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
     const bool separated = IsSeparated();
     const bool quoted = IsQuoted();
     const bool escapes = !EscapesDisabled();
-    std::string text;
-    text.reserve(40);
+    // The characters go into the item's own buffer, whose room serves the
+    // next value again.
+    std::string& text = readBuffer_;
+    text.clear();
     int32_t stored = 0, escaped = 0, skipped = 0;
     bool inQuotes = false, storing = true, keepSpaces = false;
 
@@ -176,7 +178,9 @@ bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
         while (begin < end && text[begin] == ' ')
             ++begin;
     }
-    out = XiString(text.data() + begin, static_cast<int32_t>(end - begin));
+    // Into out's own body where nothing else holds it, as the new text.
+    out.Truncate(0);
+    out.AppendBytes(text.data() + begin, static_cast<int32_t>(end - begin));
     return true;
 }
 

@@ -7,6 +7,7 @@
 // fixed widths, quotes, escapes, trimming and line ends.
 
 #include <cstdint>
+#include <string>
 
 #include "core/error.h"
 #include "db/core/progress_bar.h"
@@ -105,6 +106,9 @@ protected:
     XiHandleBase actions_; // a record's action group
     XiError errors_;
     XiHandleBase spare_; // always empty
+
+private:
+    std::string readBuffer_; // ReadText's characters, kept for their room
 };
 
 using XiDbImportItem = XiHandle<XiDbImportItemImp>;

@@ -378,6 +378,9 @@ void XiDbImportRecordImp::LogRejected() {
     if (!insert(*errorTable, *entry) || detailTable.IsEmpty() || rowGroup_.IsEmpty())
         return;
     const XiDbRowImp& row = *rowGroup_->GetFirstRow();
+    // One row serves every column's entry: each sets all of its columns, and
+    // the table stores a copy.
+    XiDbRow detail(new XiDbRowImp(*detailTable));
     for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
         const XiDbColumnImp& column = *row.ColumnAt(i);
         XiString description;
@@ -385,7 +388,6 @@ void XiDbImportRecordImp::LogRejected() {
             description = table->FieldAt(i)->GetDescription();
         if (description.IsEmpty())
             description = column.GetName();
-        XiDbRow detail(new XiDbRowImp(*detailTable));
         (void)detail->ColumnAt(0)->GetValue()->AssignFrom(XiValue(number));
         (void)detail->ColumnAt(1)->GetValue()->AssignFrom(XiValue(column.GetName()));
         (void)detail->ColumnAt(2)->GetValue()->AssignFrom(XiValue(LogText(column.GetValue())));

@@ -1,5 +1,7 @@
 #include "db/rules/impexp/import_values.h"
 
+#include <cstring>
+
 #include "core/date_time.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
@@ -171,14 +173,14 @@ ImportParseStatus XiDbImportFieldImp::Parse(XiDbImportSource& source, const XiDb
     if (parent)
         parent->MarkValueRead();
     if (!datePattern_.IsEmpty() && IsDateKind(target->GetTypeCode())) {
-        if (!AssignDate(target, text_, datePattern_))
+        if (!AssignParsedDate(*target))
             (void)ReportAt(source, kXiCodeImportValue, Text(kXiMsgImportBadDate, text_, TargetName()));
     } else if (!trueText_.IsEmpty() && trueText_.Equals(text_)) {
-        (void)target->AssignFrom(XiValue(true));
+        AssignFlag(*target, true);
     } else if (!falseText_.IsEmpty() && falseText_.Equals(text_)) {
-        (void)target->AssignFrom(XiValue(false));
+        AssignFlag(*target, false);
     } else {
-        (void)target->AssignFrom(XiValue(text_));
+        AssignText(*target);
     }
     // The domain's rule has the last word.
     const XiValueType& type = target->GetType();
@@ -200,6 +202,39 @@ ImportParseStatus XiDbImportFieldImp::Parse(XiDbImportSource& source, const XiDb
         (void)ReportAt(source, kXiCodeImportValue, Text(kXiMsgImportValueRefused, shown, TargetName()));
     }
     return kImportStop;
+}
+
+void XiDbImportFieldImp::AssignText(XiValueImp& target) {
+    const char* chars = text_.c_str();
+    const int32_t length = static_cast<int32_t>(std::strlen(chars));
+    if (target.StoreJoinedText(chars, length, "", 0))
+        return;
+    if (textValue_.IsEmpty())
+        textValue_ = XiValue(chars);
+    else
+        (void)textValue_->StoreJoinedText(chars, length, "", 0);
+    (void)target.AssignFrom(textValue_);
+}
+
+bool XiDbImportFieldImp::AssignParsedDate(XiValueImp& target) {
+    XiDateTime date = XiMake<XiDateTimeImp>(0);
+    if (!date->Parse(text_.c_str(), datePattern_.c_str()))
+        return false;
+    // A date value holds a normalised copy of the date, of the kind its null
+    // halves give; the field's value of that kind takes the date itself,
+    // brought into the same state.
+    date->Normalize();
+    XiValue& value = dateValues_[date->IsDateNull() ? 0 : date->IsTimeNull() ? 1 : 2];
+    if (value.IsEmpty())
+        value = XiValue(date);
+    else
+        *static_cast<XiDateTime*>(value->DataPointer()) = date;
+    return target.AssignFrom(value);
+}
+
+void XiDbImportFieldImp::AssignFlag(XiValueImp& target, bool flag) {
+    if (!target.StoreBoolean(flag))
+        (void)target.AssignFrom(XiValue(flag));
 }
 
 void XiDbImportFieldImp::Missing() {

@@ -109,6 +109,15 @@ protected:
     // The name messages give the target.
     XiString TargetName() const;
     bool AssignDefault(const XiValue& target);
+    // The text read converted into the target as assigning a text value
+    // converts it: a VarString takes it in place, other types through a
+    // text value that serves again for the next record.
+    void AssignText(XiValueImp& target);
+    // The text read as a date by the pattern into the target, as assigning
+    // the parsed date's value converts it; false when the text does not fit.
+    bool AssignParsedDate(XiValueImp& target);
+    // A true or false text's flag into the target, as assigning it converts it.
+    static void AssignFlag(XiValueImp& target, bool flag);
 
     XiDbImportTarget target_;
     XiString name_;
@@ -116,7 +125,9 @@ protected:
     XiString falseText_;
     XiString datePattern_;
     XiHandle<XiDbSetImp> set_;
-    XiString text_; // the last value read
+    XiString text_;         // the last value read
+    XiValue textValue_;     // AssignText's text value; empty until first used
+    XiValue dateValues_[3]; // AssignParsedDate's values: a time, a date, a date and time
     ActionExpression default_;
     bool stripZeros_ = false;
 };

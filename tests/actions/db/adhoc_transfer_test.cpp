@@ -233,6 +233,16 @@ protected:
             return result.AsBoolean() ? "true" : "false";
         return result.AsString().c_str();
     }
+    // Loads the workbook into the source file table (3906): the load's
+    // result, then the table's rows.
+    std::vector<std::string> LoadedBook(const std::string& file) {
+        std::vector<std::string> out{Run("LoadSource { File(\"" + file + "\") Format(\"Excel\") }")};
+        XiDbTable source = Work(kAdHocSourceFileTable);
+        if (source.IsSet())
+            for (const std::string& row : Rows(*source))
+                out.push_back(row);
+        return out;
+    }
     AdHocTransfer& LastTransfer() {
         return static_cast<XiCvActionAdHocImportExportImp*>(last.Get())->Transfer();
     }
@@ -541,10 +551,59 @@ TEST_F(AdHocTransferTest, AWorkbookReadsCellsAsTextsFromTheSheetOrigin) {
     XiDbTable source = Work(kAdHocSourceFileTable);
     ASSERT_TRUE(source.IsSet());
     ASSERT_EQ(source->GetFieldCount(), 5) << "the used range is read from column A";
-    // Empty cells and the formula without a cached result read null.
+    // Empty cells read null; the formula without a cached result is computed.
     EXPECT_EQ(Rows(*source), (std::vector<std::string>{"0|null|null|null|null", "1|null|2.500000|1|text",
-                                                       "2|null|2024/02/29 13:05:07.000|null|null",
+                                                       "2|null|2024/02/29 13:05:07.000|null|2.000000",
                                                        "3|null|null|7.000000|null"}));
+}
+
+// openpyxl stores formulas without results: they are computed from the
+// sheet's cells, one formula from another's result too; a cached result is
+// taken as it stands; what cannot be computed here reads null. (The engine
+// answers a comparison with a number, not a Boolean.)
+TEST_F(AdHocTransferTest, FormulasWithoutAResultAreComputedFromTheSheet) {
+    ASSERT_EQ(Python("import openpyxl\n"
+                     "wb = openpyxl.Workbook(); ws = wb.active\n"
+                     "ws.append([2, 3, '=A1*B1', '=C1+1', '=SUM(A1:B1)'])\n"
+                     "ws.append(['ab', '=A2&\"c\"', '=A1>1', '=Other!A1', '=NOSUCHFUNCTION(1)'])\n"
+                     "wb.create_sheet('Other')['A1'] = 5\n"
+                     "wb.save('calc.xlsx'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(LoadedBook("calc.xlsx"),
+              (std::vector<std::string>{"true", "0|2.000000|3.000000|6.000000|7.000000|5.000000",
+                                        "1|ab|abc|1.000000|null|null"}));
+    // XlsxWriter stores the result it is given: that one is read, not computed.
+    ASSERT_EQ(Python("import xlsxwriter\n"
+                     "wb = xlsxwriter.Workbook('cached.xlsx'); ws = wb.add_worksheet()\n"
+                     "ws.write_number(0, 0, 2); ws.write_formula(0, 1, '=A1*10', None, 99)\n"
+                     "wb.close(); print('ok')\n"),
+              "ok\n");
+    // The work table keeps the five columns of the first file.
+    EXPECT_EQ(LoadedBook("cached.xlsx"),
+              (std::vector<std::string>{"true", "0|2.000000|99.000000|null|null|null"}));
+}
+
+// A book protected against changes (its structure locked, its sheet
+// protected by a password) is not encrypted: its cells read as any others.
+TEST_F(AdHocTransferTest, ABookProtectedAgainstChangesReadsItsCells) {
+    ASSERT_EQ(Python("import openpyxl\n"
+                     "from openpyxl.workbook.protection import WorkbookProtection\n"
+                     "wb = openpyxl.Workbook(); ws = wb.active\n"
+                     "ws.append(['locked', 4])\n"
+                     "ws.protection.sheet = True; ws.protection.password = 'secret'\n"
+                     "wb.security = WorkbookProtection(workbookPassword='secret', lockStructure=True)\n"
+                     "wb.save('protected.xlsx'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(LoadedBook("protected.xlsx"), (std::vector<std::string>{"true", "0|locked|4.000000"}));
+    // A book encrypted with a password to open is a compound file, not a zip
+    // package (an old-format book under the new name stands for one): it is
+    // refused, nothing is read, and a load says nothing.
+    ASSERT_EQ(Python("import xlwt\n"
+                     "wb = xlwt.Workbook(); wb.add_sheet('S').write(0, 0, 'hidden')\n"
+                     "wb.save('encrypted.xlsx'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(LoadedBook("encrypted.xlsx"), std::vector<std::string>{"false"});
+    EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(AdHocTransferTest, AWorkbookImportLoadsAssociatedColumns) {
@@ -590,7 +649,7 @@ TEST_F(AdHocTransferTest, AWorkbookExportWritesABoldHeaderAndPlainNumbers) {
 
 namespace {
 
-TEST_F(AdHocTransferTest, AnOpenDocumentSheetReadsItsCachedValues) {
+TEST_F(AdHocTransferTest, AnOpenDocumentSheetReadsItsCachedValuesAndComputesTheRest) {
     // Written by hand: the smallest package with one table.
     ASSERT_EQ(
         Python("import zipfile\n"
@@ -608,7 +667,8 @@ TEST_F(AdHocTransferTest, AnOpenDocumentSheetReadsItsCachedValues) {
                "  'office:date-value=\"2024-02-29T13:05:07\"><text:p>x</text:p></table:table-cell>'\n"
                "  '<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" "
                "office:value=\"2\">'\n"
-               "  '<text:p>2</text:p></table:table-cell></table:table-row>')\n"
+               "  '<text:p>2</text:p></table:table-cell></table:table-row>'\n"
+               "  '<table:table-row><table:table-cell table:formula=\"of:=[.A1]*2\"/></table:table-row>')\n"
                "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ' + ns +\n"
                "  ' office:version=\"1.2\"><office:body><office:spreadsheet>'\n"
                "  '<table:table table:name=\"S\">' + cells + '</table:table>'\n"
@@ -622,7 +682,8 @@ TEST_F(AdHocTransferTest, AnOpenDocumentSheetReadsItsCachedValues) {
     XiDbTable source = Work(kAdHocSourceFileTable);
     ASSERT_TRUE(source.IsSet());
     EXPECT_EQ(Rows(*source),
-              (std::vector<std::string>{"0|2.500000|caf\xe9", "1|2024/02/29 13:05:07.000|2.000000"}));
+              (std::vector<std::string>{"0|2.500000|caf\xe9", "1|2024/02/29 13:05:07.000|2.000000",
+                                        "2|5.000000|null"}));
 }
 
 TEST_F(AdHocTransferTest, ASheetLongerThanSixteenBitRowNumbersReadsItsFirstRowsAndAnswersFalse) {

@@ -108,6 +108,34 @@ std::string ReadBack(const std::string& folder, const std::string& file, bool ta
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Short values are copied into the writer's buffer a byte at a time, long
+// ones and those that would reach past the buffer's end go the general way:
+// every byte must arrive either way, line feeds widened only in text mode.
+TEST_F(ExportLayoutTest, ShortAndLongValuesAcrossTheBuffersEndKeepEveryByte) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < 10000; ++i) {
+        std::string text = "v" + std::to_string(i) + (i % 7 == 0 ? "\nx" : "");
+        if (i % 50 == 0)
+            text += std::string(70 + i % 40, 'L') + "\n" + std::string(5, 'T');
+        texts.push_back(text);
+    }
+    std::vector<Value> values;
+    for (const std::string& text : texts)
+        values.push_back({text.c_str(), 0, false, false, false});
+    for (int32_t tabbed : {0, 1}) {
+        SCOPED_TRACE(tabbed);
+        std::string expected;
+        for (const std::string& text : texts)
+            for (char c : text) {
+                if (c == '\n' && tabbed == 0)
+                    expected += '\r';
+                expected += c;
+            }
+        ASSERT_GT(expected.size(), 65536u);
+        EXPECT_EQ(Written(values, tabbed), expected);
+    }
+}
+
 TEST_F(ExportLayoutTest, WrittenFilesReadBackAsTheirDialect) {
     // Two records of a key, a quoted text with a comma, quotes and a
     // backslash, and a number.
@@ -259,6 +287,15 @@ protected:
         }
         XiDbMakeExportImp::RemoveAll();
     }
+    // What a field of a run variable holding the value writes.
+    std::string WrittenField(const XiValue& value) {
+        items.clear();
+        root.context = XiMake<XiResVariableContextImp>();
+        EXPECT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("V"), value), false));
+        Read("Field { Name( V ) }");
+        EXPECT_EQ(items.size(), 1u);
+        return WrittenItems(0);
+    }
     std::string WrittenItems(int32_t tabbed) {
         const std::string path = folder_ + "/values.txt";
         ExportWriter writer;
@@ -349,17 +386,52 @@ TEST_F(ExportValuesTest, AFieldWritesTheTextFormOfItsValueForEveryType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        items.clear();
-        root.context = XiMake<XiResVariableContextImp>();
-        ASSERT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("V"), c.value), false));
-        Read("Field { Name( V ) }");
-        ASSERT_EQ(items.size(), 1u);
         const std::string form = c.value.AsString().c_str();
         if (c.written) {
             EXPECT_EQ(form, c.written);
         }
-        EXPECT_EQ(WrittenItems(0), form);
+        EXPECT_EQ(WrittenField(c.value), form);
     }
+}
+
+// Dates without a format of their own are written straight from the
+// value; the text must be the value's text form under any process-wide
+// format, also one longer than that form keeps (it cuts at 63).
+TEST_F(ExportValuesTest, ADateFieldWritesTheTextFormUnderTheProcessWideFormats) {
+    const XiString savedDate = XiDateTimeImp::GetDateFormat();
+    const XiString savedTime = XiDateTimeImp::GetTimeFormat();
+    std::string longPattern;
+    for (int i = 0; i < 12; ++i)
+        longPattern += "YYYY.MM| "; // no D: three of them would show the day of the year
+    struct Case {
+        const char* name;
+        const char* datePattern;
+        XiValue value;
+        const char* written; // null: whatever the text form is
+    } cases[] = {
+        {"dotted date", "DD.MM.YYYY", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)),
+         "05.03.2024"},
+        {"dotted date and time", "DD.MM.YYYY", XiValue(XiMake<XiDateTimeImp>(1999, 12, 31, 23, 59, 59, 999)),
+         "31.12.1999 23:59:59.999"},
+        {"names", "Nnn D, YYYY", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)), "Mar 5, 2024"},
+        {"longer than the text form", longPattern.c_str(),
+         XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDateTimeImp::SetDateFormat(c.datePattern);
+        const std::string form = c.value.AsString().c_str();
+        if (c.written) {
+            EXPECT_EQ(form, c.written);
+        } else {
+            EXPECT_EQ(form,
+                      std::string("2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| ",
+                                  0, 63));
+        }
+        EXPECT_EQ(WrittenField(c.value), form);
+    }
+    XiDateTimeImp::SetDateFormat(savedDate.c_str());
+    XiDateTimeImp::SetTimeFormat(savedTime.c_str());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/date_time.h"
 #include "db/core/domain.h"
 #include "db/core/memory_table.h"
 #include "db/core/range.h"
@@ -357,6 +358,59 @@ TEST_F(ImportRunTest, FieldsConvertTheirTextsAndMergeKeepsWhatIsNotRead) {
     EXPECT_EQ(Stored(*items, 5),
               (std::vector<std::string>{"0|x|0|2003/02/01|FALSE", "7|none|70|2020/12/24|TRUE"}));
     EXPECT_EQ(Log(), std::vector<std::string>{"1|610"});
+}
+
+// The text a field reads reaches its column as assigning that text would
+// convert it, record after record: longer texts after shorter ones and the
+// reverse, blanks cut around the value, numbers and flags that convert or
+// do not.
+TEST_F(ImportRunTest, EachRecordsTextsConvertAsAssigningThemWould) {
+    Build(Definition("", "Field { Name( Flag ) } Field { Name( Sold ) Pattern( \"DD.MM.YYYY HH:mm\" ) }"));
+    for (const dbtest::Reported& r : Errors())
+        ADD_FAILURE() << r.code << "/" << r.id << " " << r.args;
+    struct Line {
+        const char* label;  // as it stands in the file
+        const char* stored; // what the label column holds
+        const char* price;
+        const char* flag;
+        const char* sold; // 24:00 alone is no time: the parsed value is a date, not a date and time
+    } lines[] = {
+        {"\"a label long enough to need its own buffer\"", "a label long enough to need its own buffer", "12",
+         "TRUE", "01.02.2003 10:30"},
+        {"ab", "ab", " 7 ", "0", "02.02.2003 24:00"},
+        {"\"  quoted, trimmed  \"", "quoted, trimmed", "-0", "yes", "28.02.2004 23:59"},
+        {"  cut outside  ", "cut outside", "3x", "FALSE", "29.02.2004 00:00"},
+        {"z", "z", "99999999999", "1", "31.12.1999 24:00"},
+        {"x", "x", "", " ", "01.01.2000 12:00"},
+    };
+    std::string input;
+    std::vector<std::string> expected;
+    auto converted = [](int32_t code, const char* text) {
+        XiValue value(XiValueType(XiMake<XiValueTypeImp>(code)));
+        (void)value->AssignFrom(XiValue(text));
+        return value->IsNull() ? std::string() : std::string(value.AsString().c_str());
+    };
+    // A date by the pattern goes in as the parsed date's value converts.
+    auto dated = [](const char* text) {
+        auto date = XiMake<XiDateTimeImp>(0);
+        EXPECT_TRUE(date->Parse(text, "DD.MM.YYYY HH:mm")) << text;
+        XiValue value(XiValueType(XiMake<XiValueTypeImp>(kXiTypeDate)));
+        (void)value->AssignFrom(XiValue(date));
+        return std::string(value.AsString().c_str());
+    };
+    int32_t id = 100;
+    for (const Line& line : lines) {
+        input += std::to_string(id) + "," + line.label + "," + line.price + "," + line.flag + "," +
+                 line.sold + "\n";
+        // An empty price is null: its column allows it.
+        const std::string price = *line.price ? converted(kXiTypeLongInt, line.price) : std::string();
+        const std::string flag = converted(kXiTypeBoolean, line.flag);
+        expected.push_back(std::to_string(id) + "|" + line.stored + "|" + price + "|" + dated(line.sold) +
+                           "|" + flag);
+        ++id;
+    }
+    EXPECT_TRUE(Run(Write(input), kImportInsertOnly));
+    EXPECT_EQ(Stored(*items, 5), expected);
 }
 
 TEST_F(ImportRunTest, MergeWithMustExistRefusesAKeyThatIsNotStored) {
