@@ -1,11 +1,13 @@
 // The stored forms of field values in the newer file database's records.
 
 #include <bit>
+#include <cctype>
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/blob.h"
 #include "core/date_time.h"
@@ -49,10 +51,15 @@ template <class T> bool GetLittleEndian(const KfsArray* buffer, T& number) {
     return true;
 }
 
+// The buffer's bytes up to its first zero.
+std::string_view ViewOf(const KfsArray* buffer) {
+    const char* bytes = reinterpret_cast<const char*>(buffer->data);
+    return std::string_view(bytes, strnlen(bytes, static_cast<size_t>(buffer->count)));
+}
+
 // The buffer's bytes as a text, up to its first zero.
 std::string TextOf(const KfsArray* buffer) {
-    const char* bytes = reinterpret_cast<const char*>(buffer->data);
-    return std::string(bytes, strnlen(bytes, static_cast<size_t>(buffer->count)));
+    return std::string(ViewOf(buffer));
 }
 
 // The buffer's text (up to its first zero byte) stored into a VarString
@@ -67,15 +74,28 @@ bool StartsNull(const KfsArray* buffer) {
     return buffer->count > 0 && buffer->data[0] == 0x7F;
 }
 
-bool AllDigits(const std::string& text, size_t n) {
+bool AllDigits(std::string_view text, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (text[i] < '0' || text[i] > '9')
             return false;
     return true;
 }
 
-int32_t Digits(const std::string& text, size_t at, size_t n) {
-    return static_cast<int32_t>(std::strtol(text.substr(at, n).c_str(), nullptr, 10));
+// The number at the start of the n characters from at, read as strtol reads
+// it (leading white space, a sign, digits up to the first other character),
+// without copying the part out: every date value read passes here.
+int32_t Digits(std::string_view text, size_t at, size_t n) {
+    const std::string_view part = text.substr(at, n);
+    size_t i = 0;
+    while (i < part.size() && std::isspace(static_cast<unsigned char>(part[i])))
+        ++i;
+    bool negative = false;
+    if (i < part.size() && (part[i] == '+' || part[i] == '-'))
+        negative = part[i++] == '-';
+    int32_t number = 0;
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+        number = number * 10 + (part[i] - '0');
+    return negative ? -number : number;
 }
 
 bool EncodeDateTime(const XiValueImp& value, int32_t code, KfsArray* buffer) {
@@ -132,17 +152,17 @@ int32_t ParseFormatted(const std::string& text) {
 }
 
 // A part of a date text that may end early: the digits present, 0 beyond.
-int32_t DigitsOrZero(const std::string& text, size_t at, size_t n) {
+int32_t DigitsOrZero(std::string_view text, size_t at, size_t n) {
     return at < text.size() ? Digits(text, at, n) : 0;
 }
 
-bool DateTextIsNull(const std::string& text, size_t wanted, bool lenient) {
+bool DateTextIsNull(std::string_view text, size_t wanted, bool lenient) {
     if (lenient)
         return text.empty() || (text.size() == wanted && text.find_first_not_of('0') == std::string::npos);
     return text.size() < wanted || !AllDigits(text, wanted) || text.find_first_not_of('0') >= wanted;
 }
 
-void DecodeDateTime(const std::string& text, int32_t code, XiValueImp& value, bool lenient) {
+void DecodeDateTime(std::string_view text, int32_t code, XiValueImp& value, bool lenient) {
     const size_t wanted = code == kXiTypeDate ? 8 : code == kXiTypeTime ? 9 : 17;
     if (DateTextIsNull(text, wanted, lenient)) {
         value.SetNull(true);
@@ -162,6 +182,14 @@ void DecodeDateTime(const std::string& text, int32_t code, XiValueImp& value, bo
             withTime ? DigitsOrZero(text, 12, 2) : 0, withTime ? DigitsOrZero(text, 14, 3) : 0));
         if (!withTime)
             when->SetTimeNull(true);
+    }
+    // Into a value of a date kind (or any kind but text) the date goes by its
+    // converter, as an assignment would take it, without wrapping it in a
+    // value of its own first; a text value takes it through its text form.
+    const int32_t to = value.GetTypeCode();
+    if (to != kXiTypeString && to != kXiTypeVarString) {
+        (void)value.SetFromData(code, &when);
+        return;
     }
     if (!value.AssignFrom(XiValue(when)))
         value.SetNull(true);
@@ -295,7 +323,7 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
     case kXiTypeDateTime:
     case kXiTypeDate:
     case kXiTypeTime:
-        DecodeDateTime(TextOf(buffer), code, value, lenientDateTexts_);
+        DecodeDateTime(ViewOf(buffer), code, value, lenientDateTexts_);
         return;
     case kXiTypeBinary:
         // Only the null form itself is null: a two-byte blob is data.

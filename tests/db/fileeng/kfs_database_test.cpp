@@ -176,11 +176,18 @@ TEST_F(KfsDatabaseTest, ShortDateTextsAreReadAsFarAsTheyGo) {
         const char* stored;
         bool isNull;
         int32_t year;
+        int32_t month = 0; // 0: not checked
+        int32_t day = 0;
     } cases[] = {
         {"", true, 0},
         {"00000000", true, 0},
         {"2024", false, 2023}, // month and day 0 fall back into the year before
-        {"20240315", false, 2024},
+        {"20240315", false, 2024, 3, 15},
+        // Each part is read as a C number: blanks before it and a sign are
+        // taken, the first other character ends it.
+        {"2024 3 5", false, 2024, 3, 5},
+        {"2024+301", false, 2024, 3, 1},
+        {"20241x05", false, 2024, 1, 5},
     };
     auto older = DefineOld(kShop);
     auto newer = Define(kShop);
@@ -196,14 +203,24 @@ TEST_F(KfsDatabaseTest, ShortDateTextsAreReadAsFarAsTheyGo) {
         table->BuffersToRow(buffers, *row);
         EXPECT_EQ(row->ColumnAt(2)->GetValue()->IsNull(), c.isNull);
         if (!c.isNull && c.year != 0) {
-            EXPECT_EQ(row->ColumnAt(2)->GetValue()->GetDateTime()->GetYear(), c.year);
+            const XiHandle<XiDateTimeImp> when = row->ColumnAt(2)->GetValue()->GetDateTime();
+            EXPECT_EQ(when->GetYear(), c.year);
+            if (c.month != 0) {
+                EXPECT_EQ(when->GetMonth(), c.month);
+                EXPECT_EQ(when->GetDay(), c.day);
+            }
         }
-        // The newer kind reads only the full text.
+        // The newer kind reads only the full text of digits.
         auto* strict = Table(XiDbDatabase(newer.Get()), "Items");
         XiDbRow other(new XiDbRowImp(*strict));
         XiValue value(strict->FieldAt(2)->ValueType());
         strict->DecodeValue(2, buffers, *value);
-        EXPECT_EQ(value->IsNull(), std::strlen(c.stored) < 8 || std::strcmp(c.stored, "00000000") == 0);
+        const size_t length = std::strlen(c.stored);
+        EXPECT_EQ(value->IsNull(), length < 8 || std::strspn(c.stored, "0123456789") < length ||
+                                       std::strcmp(c.stored, "00000000") == 0);
+        if (!value->IsNull()) {
+            EXPECT_EQ(value->GetDateTime()->Compare(*row->ColumnAt(2)->GetValue()->GetDateTime()), 0);
+        }
     }
     EXPECT_TRUE(older->Close(true));
 }
