@@ -1,5 +1,6 @@
 #include "actions/db/system_tables.h"
 
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -57,6 +58,54 @@ void SetFlag(XiDbRowImp& row, int32_t column, bool flag) {
 int32_t NumberOf(const XiDbRowImp& row, int32_t column) {
     const XiValue& value = row.ColumnAt(column)->GetValue();
     return value->IsNull() ? 0 : value.AsLongInt();
+}
+
+RecordBuilder::RecordBuilder(const XiDbTableImp& table) : table_(table), cells_(table.GetFieldCount()) {}
+
+RecordBuilder::Cell& RecordBuilder::Fresh(int32_t column, uint8_t kind) {
+    Cell& cell = cells_[static_cast<size_t>(column)];
+    cell.value = XiMake<XiValueImp>(table_.FieldAt(column)->ValueType());
+    cell.kind = kind;
+    return cell;
+}
+
+void RecordBuilder::SetText(int32_t column, const XiString& text) {
+    const Cell& last = cells_[static_cast<size_t>(column)];
+    if (last.kind == kText && last.text.GetLength() == text.GetLength() &&
+        std::memcmp(last.text.c_str(), text.c_str(), static_cast<size_t>(text.GetLength())) == 0)
+        return;
+    Cell& cell = Fresh(column, kText);
+    cell.text = text;
+    (void)cell.value->SetFromData(kXiTypeVarString, text.c_str());
+}
+
+void RecordBuilder::SetNumber(int32_t column, int32_t number) {
+    const int16_t shortNumber = static_cast<int16_t>(number);
+    const Cell& last = cells_[static_cast<size_t>(column)];
+    if (last.kind == kNumber && last.number == shortNumber)
+        return;
+    Cell& cell = Fresh(column, kNumber);
+    cell.number = shortNumber;
+    (void)cell.value->SetFromData(kXiTypeShortInt, &shortNumber);
+}
+
+void RecordBuilder::SetFlag(int32_t column, bool flag) {
+    const Cell& last = cells_[static_cast<size_t>(column)];
+    if (last.kind == kFlag && last.number == (flag ? 1 : 0))
+        return;
+    Cell& cell = Fresh(column, kFlag);
+    cell.number = flag ? 1 : 0;
+    (void)cell.value->StoreBoolean(flag);
+}
+
+XiValue* RecordBuilder::Make() {
+    auto* values = new XiValue[cells_.size()];
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].value.IsEmpty())
+            Fresh(static_cast<int32_t>(i), kUnset);
+        values[i] = cells_[i].value;
+    }
+    return values;
 }
 
 } // namespace systable
@@ -392,28 +441,30 @@ int32_t XiCvFieldsTableImp::WidthOf(const XiValueTypeImp& type) {
 }
 
 void XiCvFieldsTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
-    XiDbRowImp row(*this);
-    SetText(row, kFieldsDatabaseName, database.GetName());
+    // One record per field of every table: the largest of the system tables,
+    // so its records are built as values without a row between.
+    systable::RecordBuilder record(*this);
+    record.SetText(kFieldsDatabaseName, database.GetName());
     for (int32_t t = 0; t < database.GetTableCount(); ++t) {
         const XiDbTableImp& table = *database.TableAt(t);
-        SetText(row, kFieldsTableName, table.GetName());
-        SetNumber(row, kFieldsTableIndex, database.FindTableIndex(table.GetName()));
+        record.SetText(kFieldsTableName, table.GetName());
+        record.SetNumber(kFieldsTableIndex, database.FindTableIndex(table.GetName()));
         for (int32_t f = 0; f < table.GetFieldCount(); ++f) {
             const XiDbFieldImp& field = *table.FieldAt(f);
             const XiValueTypeImp& type = *field.ValueType();
-            SetText(row, kFieldsFieldName, field.GetName());
-            SetFlag(row, kFieldsAllowNull, field.AllowsNull());
-            SetNumber(row, kFieldsDataType, type.GetTypeCode());
-            SetText(row, kFieldsDescription, field.GetDescription());
-            SetText(row, kFieldsDomainName, type.GetName());
-            SetNumber(row, kFieldsFieldIndex, table.FindFieldIndex(field.GetName()));
-            SetText(row, kFieldsHeading, field.GetHeading());
-            SetNumber(row, kFieldsLength, type.GetLength());
-            SetNumber(row, kFieldsPrecision, type.GetDecimals());
-            SetFlag(row, kFieldsScientific, type.GetGeneralFormat());
-            SetFlag(row, kFieldsHidden, field.IsHidden());
-            SetNumber(row, kFieldsWidth, WidthOf(type));
-            Store(row);
+            record.SetText(kFieldsFieldName, field.GetName());
+            record.SetFlag(kFieldsAllowNull, field.AllowsNull());
+            record.SetNumber(kFieldsDataType, type.GetTypeCode());
+            record.SetText(kFieldsDescription, field.GetDescription());
+            record.SetText(kFieldsDomainName, type.GetName());
+            record.SetNumber(kFieldsFieldIndex, table.FindFieldIndex(field.GetName()));
+            record.SetText(kFieldsHeading, field.GetHeading());
+            record.SetNumber(kFieldsLength, type.GetLength());
+            record.SetNumber(kFieldsPrecision, type.GetDecimals());
+            record.SetFlag(kFieldsScientific, type.GetGeneralFormat());
+            record.SetFlag(kFieldsHidden, field.IsHidden());
+            record.SetNumber(kFieldsWidth, WidthOf(type));
+            (void)InsertValues(record.Make());
         }
     }
 }

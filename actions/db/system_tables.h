@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/string.h"
 #include "db/core/memory_table.h"
@@ -103,6 +104,34 @@ void SetText(XiDbRowImp& row, int32_t column, const XiString& text);
 void SetNumber(XiDbRowImp& row, int32_t column, int32_t number);
 void SetFlag(XiDbRowImp& row, int32_t column, bool flag);
 int32_t NumberOf(const XiDbRowImp& row, int32_t column);
+
+// Builds a system table's records as values in field order, without a row:
+// each cell holds what the setter above would leave in a row's column. A
+// cell set to what it held for the record before keeps that value object,
+// which the records then share (a memory table never changes a stored value
+// in place). Cells never set hold a new value of the field's type.
+class RecordBuilder {
+public:
+    explicit RecordBuilder(const XiDbTableImp& table);
+    void SetText(int32_t column, const XiString& text);
+    void SetNumber(int32_t column, int32_t number);
+    void SetFlag(int32_t column, bool flag);
+    // The record's values, one per field, for the memory table to take over.
+    XiValue* Make();
+
+private:
+    enum Kind : uint8_t { kUnset, kText, kNumber, kFlag };
+    struct Cell {
+        XiValue value;      // the cell's value object; shared once made
+        XiString text;      // what a text cell was set to
+        int32_t number = 0; // what a number or flag cell was set to
+        uint8_t kind = kUnset;
+    };
+    Cell& Fresh(int32_t column, uint8_t kind);
+
+    const XiDbTableImp& table_; // the system table; not counted
+    std::vector<Cell> cells_;   // one per field
+};
 } // namespace systable
 
 template <class Change>

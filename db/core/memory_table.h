@@ -24,11 +24,35 @@ enum XiDbMemoryTableKeyword : int32_t {
 
 // One entry of an index list: its own copy of a record, the index whose
 // list holds it and the table's case flag when it was made. A plain record
-// owned by its list.
+// owned by its list. A record given in the table's own shape (its fields in
+// order, under their names) is kept compact, as one value per field in field
+// order; any other row is kept as a row of its own shape. Fields are only
+// ever appended to a table, so a compact record of fewer values than the
+// table has fields lacks the later ones, as a row copy would. A compact
+// record's values are never changed in place (an update gives it new value
+// objects), so records may share them.
 struct XiDbMemoryIndexEntry {
-    XiDbRow row;
+    XiDbMemoryIndexEntry(const XiDbIndex& ofIndex, uint8_t caseFlag) : index(ofIndex), caseSensitive(caseFlag) {}
+    ~XiDbMemoryIndexEntry() { delete[] values; }
+    XiDbMemoryIndexEntry(const XiDbMemoryIndexEntry&) = delete;
+    XiDbMemoryIndexEntry& operator=(const XiDbMemoryIndexEntry&) = delete;
+
+    XiDbRow row;               // the record in a shape of its own; empty when compact
+    XiValue* values = nullptr; // owned; the compact record's values in field order
+    int32_t count = 0;         // number of values
     XiDbIndex index;
     uint8_t caseSensitive;
+
+    bool IsCompact() const noexcept { return row.IsEmpty(); }
+    // The value at the field position (row form: the row's column there);
+    // null outside the record.
+    const XiValue* ValueAt(int32_t position) const noexcept;
+    // Position by position into the row; the row's surplus columns become
+    // null (XiDbRowImp::CopyValuesFrom).
+    void CopyInto(XiDbRowImp& out) const;
+    // The record takes the row's values position by position; its surplus
+    // values become null.
+    void CopyFrom(const XiDbRowImp& source);
 
     // Over the index's parts in order: the rows' columns of the parts'
     // field names. A descending part turns the sign round.
@@ -36,6 +60,10 @@ struct XiDbMemoryIndexEntry {
     // The same against a key row whose column i is part i; a key row with
     // fewer columns compares equal on the parts it lacks.
     int32_t CompareToKey(const XiDbRowImp& key) const;
+
+private:
+    // The record's value of the part's field; null when it has none.
+    const XiValue* ValueOfPart(const XiDbIndexFieldImp& part) const;
 };
 
 // A table whose records live only in memory: for every index (keys are
@@ -107,6 +135,11 @@ protected:
     // Inserts a record read from a definition or a file into the table,
     // inside a level of its own when the table has a database.
     bool InsertLoadedRecord(XiDbRowImp& row, bool bulk);
+    // The memory table's own insert of a record given as one value per field
+    // in field order (an array of GetFieldCount() values, taken over; values
+    // may be shared with other records and must not change afterwards): no
+    // numbering, a taken key refused (208/2045) and the values dropped.
+    bool InsertValues(XiValue* values);
 
 private:
     friend class XiDbMemoryTableRangeImp;
@@ -121,6 +154,14 @@ private:
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
     void InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    // The row holds the table's fields in order under their names.
+    bool HasOwnShape(const XiDbRowImp& row) const;
+    // A new entry of the index's list holding its own copy of the row:
+    // compact in the table's own shape, else a row copy.
+    XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const;
+    // Stores a new entry in the list; false (nothing stored) when the list
+    // holds its key already.
+    bool InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const;
     void RemoveEntryOf(int32_t list, const XiDbRowImp& row);
 
     uint8_t caseSensitive_ = 1;

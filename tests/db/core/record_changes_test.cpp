@@ -271,7 +271,7 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         XiSkipListIterator names(*static_cast<XiDbMemoryTableImp*>(people.Get())->GetIndexList(XiString("ByName")));
         for (bool on = names.First(); on; on = names.Next())
             byName += std::string(static_cast<const XiDbMemoryIndexEntry*>(names.Current())
-                                      ->row->ColumnAt(1)->GetValue().AsString().c_str()) + " ";
+                                      ->ValueAt(1)->AsString().c_str()) + " ";
         EXPECT_EQ(byName, c.byName) << "the second index follows";
         EXPECT_EQ(client->log, c.log);
         // The next number follows the highest record kept.
