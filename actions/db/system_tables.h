@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/string.h"
@@ -106,10 +109,10 @@ void SetFlag(XiDbRowImp& row, int32_t column, bool flag);
 int32_t NumberOf(const XiDbRowImp& row, int32_t column);
 
 // Builds a system table's records as values in field order, without a row:
-// each cell holds what the setter above would leave in a row's column. A
-// cell set to what it held for the record before keeps that value object,
-// which the records then share (a memory table never changes a stored value
-// in place). Cells never set hold a new value of the field's type.
+// each cell holds what the setter above would leave in a row's column. Cells
+// set to what another record of the build had there share its value object
+// (a memory table never changes a stored value in place). Cells never set
+// hold a new value of the field's type.
 class RecordBuilder {
 public:
     explicit RecordBuilder(const XiDbTableImp& table);
@@ -122,16 +125,21 @@ public:
 private:
     enum Kind : uint8_t { kUnset, kText, kNumber, kFlag };
     struct Cell {
-        XiValue value;      // the cell's value object; shared once made
-        XiString text;      // what a text cell was set to
-        int32_t number = 0; // what a number or flag cell was set to
+        XiValue value;      // the cell's current value object
+        XiString text;      // what a text cell was last set to
+        int32_t number = 0; // what a number or flag cell was last set to
         uint8_t kind = kUnset;
+        // The values made for the column so far, by what they were set to;
+        // a text key points into the text kept beside its value.
+        std::unordered_map<std::string_view, std::pair<XiString, XiValue>> texts;
+        std::unordered_map<int32_t, XiValue> numbers;
     };
-    Cell& Fresh(int32_t column, uint8_t kind);
+    XiValue NewValue(int32_t column) const;
 
     const XiDbTableImp& table_; // the system table; not counted
     std::vector<Cell> cells_;   // one per field
 };
+
 } // namespace systable
 
 template <class Change>

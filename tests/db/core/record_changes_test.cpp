@@ -381,6 +381,62 @@ TEST_F(RecordChangesTest, MemoryTableKeysNumbersAndMisses) {
     EXPECT_EQ(people->GetRecordCount(), 0);
 }
 
+// A memory table that takes records as values, as a system table's fill
+// gives them: records may then share value objects.
+class ValuesTable : public XiDbMemoryTableImp {
+public:
+    using XiDbMemoryTableImp::InsertValues;
+    using XiDbMemoryTableImp::XiDbMemoryTableImp;
+};
+
+// A value two records share stays with the one not updated; a taken key is
+// refused; a record stored before a field was added reads that field as null
+// through a range and a lookup alike.
+TEST_F(RecordChangesTest, MemoryRecordsKeepTheirOwnValues) {
+    XiHandle<ValuesTable> table(new ValuesTable(XiString(), database.Get(), false));
+    ReadInto(XiDbTable(table.Get()), "Name(V) Field{Name(Id) DataType(LongInt)} "
+                                     "Field{Name(Name) DataType(VarString) Length(20)} Key{Part(Id)}");
+    const XiValue shared(XiMake<XiValueImp>(table->FieldAt(1)->ValueType()));
+    ASSERT_TRUE(shared->SetFromData(kXiTypeVarString, "same"));
+    const struct {
+        int32_t id;
+        bool stored;
+    } inserts[] = {{1, true}, {2, true}, {2, false}};
+    for (const auto& insert : inserts) {
+        auto* values = new XiValue[2];
+        values[0] = XiMake<XiValueImp>(table->FieldAt(0)->ValueType());
+        ASSERT_TRUE(values[0]->StoreLongInt(insert.id));
+        values[1] = shared;
+        EXPECT_EQ(table->InsertValues(values), insert.stored) << insert.id;
+    }
+    EXPECT_EQ(Last(), "208/2045");
+    EXPECT_EQ(table->GetRecordCount(), 2);
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_TRUE(table->UpdateRecord(*Row(*table, {"1", "same"}), *Row(*table, {"1", "changed"})));
+    ASSERT_TRUE(database->EndTransaction(false));
+
+    ASSERT_TRUE(table->AddField(XiMake<XiDbFieldImp>(XiString("Later"), XiValueType(XiMake<XiDbDomainImp>(
+                                                                             XiString(), kXiTypeLongInt, 0))),
+                                true));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+    XiDbRange range;
+    table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    std::string walk;
+    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+        const XiDbRowImp& row = *group->GetFirstRow();
+        ASSERT_EQ(row.GetColumnCount(), 3);
+        walk += Recorder::Key(row) + ":" + row.ColumnAt(1)->GetValue().AsString().c_str() +
+                (row.ColumnAt(2)->GetValue()->IsNull() ? ":null " : ":set ");
+    }
+    EXPECT_EQ(walk, "1:changed:null 2:same:null ");
+    XiDbRow found = Row(*table, {"2", "x", "5"});
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    ASSERT_TRUE(table->FindRecord(primary, *Row(*table, {"2"}), *found, XiHandleBase()));
+    EXPECT_EQ(std::string(found->ColumnAt(1)->GetValue().AsString().c_str()), "same");
+    EXPECT_TRUE(found->ColumnAt(2)->GetValue()->IsNull());
+}
+
 TEST_F(RecordChangesTest, MemoryRangesWalkTheirBounds) {
     XiDbTable t = Memory("Name(T) Field{Name(c) DataType(LongInt)} Field{Name(a) DataType(LongInt)} "
                          "Field{Name(b) DataType(LongInt)} Key{Part(c)} Index{Name(AB) Part(a) Part(b)}");
