@@ -322,9 +322,23 @@ bool XiDbMemoryTableImp::HasKeyOf(int32_t list, const XiDbRowImp& row) const {
     return FindEntryOf(list, row) != nullptr;
 }
 
+bool XiDbMemoryTableImp::FieldNamesDistinct() const {
+    for (; namesChecked_ < GetFieldCount(); ++namesChecked_)
+        for (int32_t j = 0; j < namesChecked_ && namesDistinct_; ++j)
+            if (XiDbNamesEqual(FieldAt(j)->GetName(), FieldAt(namesChecked_)->GetName()))
+                namesDistinct_ = 0;
+    return namesDistinct_ != 0;
+}
+
 bool XiDbMemoryTableImp::HasOwnShape(const XiDbRowImp& row) const {
     if (row.GetColumnCount() != GetFieldCount())
         return false;
+    // A row over the table's own class declares the fields' names in order,
+    // whatever its columns are called (access rows qualify them): with no
+    // two names alike, a column found by a field's name is the one at the
+    // field's position.
+    if (row.GetRecordClass().Get() == PeekRowDescriptor() && FieldNamesDistinct())
+        return true;
     for (int32_t i = 0; i < row.GetColumnCount(); ++i)
         if (!SameName(row.ColumnAt(i)->GetName(), FieldAt(i)->GetName()))
             return false;

@@ -154,8 +154,12 @@ private:
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
     void InsertEntryOf(int32_t list, const XiDbRowImp& row);
-    // The row holds the table's fields in order under their names.
+    // The row holds the table's fields in order under their names, or is a
+    // row over the table's own row class.
     bool HasOwnShape(const XiDbRowImp& row) const;
+    // No two field names are the same without regard to case (checked once
+    // per field added).
+    bool FieldNamesDistinct() const;
     // A new entry of the index's list holding its own copy of the row:
     // compact in the table's own shape, else a row copy.
     XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const;
@@ -165,6 +169,8 @@ private:
     void RemoveEntryOf(int32_t list, const XiDbRowImp& row);
 
     uint8_t caseSensitive_ = 1;
+    mutable uint8_t namesDistinct_ = 1; // of the first namesChecked_ fields
+    mutable int32_t namesChecked_ = 0;
     XiPtrArray lists_{10}; // owned XiSkipList of owned XiDbMemoryIndexEntry; list i for index i
 };
 

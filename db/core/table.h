@@ -296,6 +296,8 @@ public:
     // The record class of the table's rows, made on first use: named after
     // the table, one declaration per field.
     void GetRowDescriptor(XiHandle<XiDbRecordClassImp>& out);
+    // The row class made so far; null before the first GetRowDescriptor.
+    const XiDbRecordClassImp* PeekRowDescriptor() const noexcept { return rowDescriptor_.Get(); }
     // The item of the integrity checks that the argument names; empty
     // without checks.
     void GetIntegrityCheck(XiHandleBase& out, const XiHandleBase& argument) const;
