@@ -194,6 +194,7 @@ XiDbMemoryTableImp::~XiDbMemoryTableImp() {
 }
 
 void XiDbMemoryTableImp::ClearIndexLists() {
+    justStored_ = nullptr;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         XiSkipList* list = ListAt(i);
         // Removed one by one: a range may stand on an entry, and its node
@@ -381,18 +382,40 @@ bool XiDbMemoryTableImp::InsertValues(XiValue* values) {
     return false;
 }
 
-bool XiDbMemoryTableImp::InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const {
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertCopy(XiSkipList& list, const XiDbRowImp& row,
+                                                     const XiDbIndex& index) const {
     XiDbMemoryIndexEntry* entry = NewEntry(row, index);
     if (list.Insert(entry, CompareEntries))
-        return true;
+        return entry;
     delete entry;
-    return false;
+    return nullptr;
 }
 
-void XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
+void XiDbMemoryTableImp::KeepJustStored(const XiDbMemoryIndexEntry* entry, const XiDbRowImp& row) {
+    if (!entry || !entry->IsCompact() || entry->count != row.GetColumnCount())
+        return;
+    for (int32_t i = 0; i < entry->count; ++i) {
+        // Values of these kinds are not copies of the row's as a change
+        // entry would make them.
+        const int32_t code = entry->values[i]->GetTypeCode();
+        if (code == kXiTypeObject || code == kXiTypeArray || code == kXiTypeBinary)
+            return;
+    }
+    justStored_ = entry;
+    justStoredFrom_ = &row;
+}
+
+const XiValue* XiDbMemoryTableImp::TakeStoredValues(const XiDbRowImp& row) {
+    const XiDbMemoryIndexEntry* entry = justStoredFrom_ == &row ? justStored_ : nullptr;
+    justStored_ = nullptr;
+    justStoredFrom_ = nullptr;
+    return entry ? entry->values : nullptr;
+}
+
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
     XiDbIndex index;
     GetIndex(index, list);
-    (void)InsertCopy(*ListAt(list), row, index);
+    return InsertCopy(*ListAt(list), row, index);
 }
 
 void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
@@ -441,13 +464,16 @@ const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
 }
 
 bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
+    justStored_ = nullptr;
     NumberKey(row, keepGivenKey);
     // With one list its own insert finds a taken key: one search, not two.
     if (lists_.GetCount() == 1) {
         XiDbIndex index;
         GetIndex(index, 0);
-        if (InsertCopy(*ListAt(0), row, index))
+        if (const XiDbMemoryIndexEntry* entry = InsertCopy(*ListAt(0), row, index)) {
+            KeepJustStored(entry, row);
             return true;
+        }
         Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);
         return false;
     }
@@ -457,12 +483,16 @@ bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
             return false;
         }
     }
-    for (int32_t i = 0; i < lists_.GetCount(); ++i)
-        InsertEntryOf(i, row);
+    for (int32_t i = 0; i < lists_.GetCount(); ++i) {
+        const XiDbMemoryIndexEntry* entry = InsertEntryOf(i, row);
+        if (i == 0)
+            KeepJustStored(entry, row);
+    }
     return true;
 }
 
 bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
+    justStored_ = nullptr;
     const int32_t count = lists_.GetCount();
     std::vector<XiDbMemoryIndexEntry*> kept(static_cast<size_t>(count), nullptr);
     std::vector<uint8_t> moved(static_cast<size_t>(count), 0);
@@ -504,6 +534,7 @@ bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& ne
 }
 
 bool XiDbMemoryTableImp::DeletePhysical(const XiDbRowImp& row) {
+    justStored_ = nullptr;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         if (!HasKeyOf(i, row)) {
             Report(*this, kXiDbErrNoRecord, kXiMsgRecordNotFound);

@@ -108,6 +108,11 @@ public:
     // Nothing but the lists holds the records: an abort takes the changes
     // back from the log.
     bool UndoesFromLog() const override { return true; }
+    // The compact record the last InsertPhysical stored from the row (its
+    // first list's), for a change entry to share; null for any other row,
+    // after any other change and when values of its kinds would not be the
+    // entry's own copies.
+    const XiValue* TakeStoredValues(const XiDbRowImp& row) override;
     // Numbers a Sequential or Identity primary key (max + 1) unless kept;
     // a key present in any list is refused (208/2045).
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
@@ -153,7 +158,7 @@ private:
     const XiDbIndexFieldImp* FirstPartOfFirstList() const;
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
-    void InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    XiDbMemoryIndexEntry* InsertEntryOf(int32_t list, const XiDbRowImp& row);
     // The row holds the table's fields in order under their names, or is a
     // row over the table's own row class.
     bool HasOwnShape(const XiDbRowImp& row) const;
@@ -163,12 +168,16 @@ private:
     // A new entry of the index's list holding its own copy of the row:
     // compact in the table's own shape, else a row copy.
     XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const;
-    // Stores a new entry in the list; false (nothing stored) when the list
+    // Stores a new entry in the list; null (nothing stored) when the list
     // holds its key already.
-    bool InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const;
+    XiDbMemoryIndexEntry* InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const;
+    // Notes the entry just stored from the row for TakeStoredValues.
+    void KeepJustStored(const XiDbMemoryIndexEntry* entry, const XiDbRowImp& row);
     void RemoveEntryOf(int32_t list, const XiDbRowImp& row);
 
     uint8_t caseSensitive_ = 1;
+    const XiDbMemoryIndexEntry* justStored_ = nullptr; // see TakeStoredValues; not owned
+    const XiDbRowImp* justStoredFrom_ = nullptr;       // the row it was stored from; not owned
     mutable uint8_t namesDistinct_ = 1; // of the first namesChecked_ fields
     mutable int32_t namesChecked_ = 0;
     XiPtrArray lists_{10}; // owned XiSkipList of owned XiDbMemoryIndexEntry; list i for index i

@@ -437,6 +437,43 @@ TEST_F(RecordChangesTest, MemoryRecordsKeepTheirOwnValues) {
     EXPECT_TRUE(found->ColumnAt(2)->GetValue()->IsNull());
 }
 
+// What the clients hear of an insert is the row as it was inserted, whatever
+// the caller's row and the stored record become before the level ends.
+TEST_F(RecordChangesTest, ADeliveredInsertKeepsTheRowAsItWasStored) {
+    struct ValueRecorder : XiDbClientImp {
+        void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override { log += "I" + Text(row) + " "; }
+        void OnUpdate(XiDbTableImp&, const XiDbRowImp& a, const XiDbRowImp& b) override {
+            log += "U" + Text(a) + ">" + Text(b) + " ";
+        }
+        static std::string Text(const XiDbRowImp& row) {
+            return Recorder::Key(row) + ":" + row.ColumnAt(1)->GetValue().AsString().c_str();
+        }
+        std::string log;
+    };
+    const struct {
+        const char* name;
+        const char* definition;
+    } cases[] = {
+        {"one list", "Name(P) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(20)} "
+                     "Key{Part(Id) Sequential(true)}"},
+        {"two lists", kPeople},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbTable people = Memory(c.definition);
+        auto client = XiMake<ValueRecorder>();
+        people->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
+        ASSERT_TRUE(database->BeginTransaction(false));
+        XiDbRow row = Row(*people, {nullptr, "Ann"});
+        ASSERT_TRUE(people->InsertRecord(*row, false));
+        row->ColumnAt(1)->GetValue()->Assign(XiValue("Zed"));
+        EXPECT_TRUE(people->UpdateRecord(*Row(*people, {"1", "Ann"}), *Row(*people, {"1", "Bea"})));
+        ASSERT_TRUE(database->EndTransaction(true));
+        EXPECT_EQ(client->log, "I1:Ann U1:Ann>1:Bea ");
+        people->RemoveClient(client.Get());
+    }
+}
+
 TEST_F(RecordChangesTest, MemoryRangesWalkTheirBounds) {
     XiDbTable t = Memory("Name(T) Field{Name(c) DataType(LongInt)} Field{Name(a) DataType(LongInt)} "
                          "Field{Name(b) DataType(LongInt)} Key{Part(c)} Index{Name(AB) Part(a) Part(b)}");
