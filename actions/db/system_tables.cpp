@@ -88,7 +88,8 @@ XiValue RecordBuilder::NewValue(int32_t column) const {
 void RecordBuilder::SetText(int32_t column, const XiString& text) {
     Cell& cell = cells_[static_cast<size_t>(column)];
     const std::string_view key(text.c_str(), static_cast<size_t>(text.GetLength()));
-    if (cell.kind == kText && std::string_view(cell.text.c_str(), static_cast<size_t>(cell.text.GetLength())) == key)
+    if (cell.kind == kText &&
+        std::string_view(cell.text.c_str(), static_cast<size_t>(cell.text.GetLength())) == key)
         return;
     cell.kind = kText;
     cell.text = text;
@@ -100,7 +101,8 @@ void RecordBuilder::SetText(int32_t column, const XiString& text) {
     cell.value = NewValue(column);
     (void)cell.value->SetFromData(kXiTypeVarString, text.c_str());
     // The key points into the text kept beside it.
-    cell.texts.emplace(std::string_view(cell.text.c_str(), key.size()), std::make_pair(cell.text, cell.value));
+    cell.texts.emplace(std::string_view(cell.text.c_str(), key.size()),
+                       std::make_pair(cell.text, cell.value));
 }
 
 void RecordBuilder::SetNumber(int32_t column, int32_t number) {
@@ -495,9 +497,10 @@ void XiCvFieldsTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
             record.SetNumber(kFieldsDataType, type.GetTypeCode());
             record.SetText(kFieldsDescription, field.GetDescription());
             record.SetText(kFieldsDomainName, type.GetName());
-            record.SetNumber(kFieldsFieldIndex, fieldIndexes.Next(field.GetName(), f, [&](const XiString& name) {
-                return table.FindFieldIndex(name);
-            }));
+            record.SetNumber(kFieldsFieldIndex,
+                             fieldIndexes.Next(field.GetName(), f, [&](const XiString& name) {
+                                 return table.FindFieldIndex(name);
+                             }));
             record.SetText(kFieldsHeading, field.GetHeading());
             record.SetNumber(kFieldsLength, type.GetLength());
             record.SetNumber(kFieldsPrecision, type.GetDecimals());

@@ -90,6 +90,6 @@ XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& t
                                  const XiDbRowImp* before_, const XiDbRowImp* after_, uint64_t keptAfter)
     : kind(kind_), table(table_), before(before_), after(after_, keptAfter), undoOnly(1) {}
 
-XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_, const XiDbRowImp* after_,
-                                 const XiValue* sharedAfter)
+XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* after_, const XiValue* sharedAfter)
     : kind(kind_), table(table_), after(after_, sharedAfter) {}

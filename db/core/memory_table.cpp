@@ -51,15 +51,20 @@ XiResScope ScopeOf(const XiHandle<XiExprContextImp>& context) {
 
 // Exactly the same name: one text body, or equal bytes.
 bool SameName(const XiString& own, const XiString& name) {
-    return own.c_str() == name.c_str() ||
-           (own.GetLength() == name.GetLength() && std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0);
+    return own.c_str() == name.c_str() || (own.GetLength() == name.GetLength() &&
+                                           std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0);
+}
+
+// Values whose copy and whose assignment into a fresh value of the type
+// differ (objects are cloned by one, shared by the other).
+bool CopiedByAssigning(int32_t code) {
+    return code == kXiTypeObject || code == kXiTypeArray || code == kXiTypeBinary;
 }
 
 // A stored value of its own: what a row copy makes, a fresh value of the
 // type assigned, or for plain data simply a copy.
 XiValue StoredCopy(const XiValue& source) {
-    const int32_t code = source->GetTypeCode();
-    if (code == kXiTypeObject || code == kXiTypeArray || code == kXiTypeBinary) {
+    if (CopiedByAssigning(source->GetTypeCode())) {
         XiValue fresh(XiMake<XiValueImp>(source->GetType()));
         fresh.AssignValue(source);
         return fresh;
@@ -395,10 +400,8 @@ void XiDbMemoryTableImp::KeepJustStored(const XiDbMemoryIndexEntry* entry, const
     if (!entry || !entry->IsCompact() || entry->count != row.GetColumnCount())
         return;
     for (int32_t i = 0; i < entry->count; ++i) {
-        // Values of these kinds are not copies of the row's as a change
-        // entry would make them.
-        const int32_t code = entry->values[i]->GetTypeCode();
-        if (code == kXiTypeObject || code == kXiTypeArray || code == kXiTypeBinary)
+        // Such values are not what a change entry's own copy would be.
+        if (CopiedByAssigning(entry->values[i]->GetTypeCode()))
             return;
     }
     justStored_ = entry;

@@ -32,7 +32,8 @@ enum XiDbMemoryTableKeyword : int32_t {
 // record's values are never changed in place (an update gives it new value
 // objects), so records may share them.
 struct XiDbMemoryIndexEntry {
-    XiDbMemoryIndexEntry(const XiDbIndex& ofIndex, uint8_t caseFlag) : index(ofIndex), caseSensitive(caseFlag) {}
+    XiDbMemoryIndexEntry(const XiDbIndex& ofIndex, uint8_t caseFlag)
+        : index(ofIndex), caseSensitive(caseFlag) {}
     ~XiDbMemoryIndexEntry() { delete[] values; }
     XiDbMemoryIndexEntry(const XiDbMemoryIndexEntry&) = delete;
     XiDbMemoryIndexEntry& operator=(const XiDbMemoryIndexEntry&) = delete;
@@ -178,7 +179,7 @@ private:
     uint8_t caseSensitive_ = 1;
     const XiDbMemoryIndexEntry* justStored_ = nullptr; // see TakeStoredValues; not owned
     const XiDbRowImp* justStoredFrom_ = nullptr;       // the row it was stored from; not owned
-    mutable uint8_t namesDistinct_ = 1; // of the first namesChecked_ fields
+    mutable uint8_t namesDistinct_ = 1;                // of the first namesChecked_ fields
     mutable int32_t namesChecked_ = 0;
     XiPtrArray lists_{10}; // owned XiSkipList of owned XiDbMemoryIndexEntry; list i for index i
 };

@@ -271,7 +271,10 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         XiSkipListIterator names(*static_cast<XiDbMemoryTableImp*>(people.Get())->GetIndexList(XiString("ByName")));
         for (bool on = names.First(); on; on = names.Next())
             byName += std::string(static_cast<const XiDbMemoryIndexEntry*>(names.Current())
-                                      ->ValueAt(1)->AsString().c_str()) + " ";
+                                      ->ValueAt(1)
+                                      ->AsString()
+                                      .c_str()) +
+                      " ";
         EXPECT_EQ(byName, c.byName) << "the second index follows";
         EXPECT_EQ(client->log, c.log);
         // The next number follows the highest record kept.
@@ -416,7 +419,7 @@ TEST_F(RecordChangesTest, MemoryRecordsKeepTheirOwnValues) {
     ASSERT_TRUE(database->EndTransaction(false));
 
     ASSERT_TRUE(table->AddField(XiMake<XiDbFieldImp>(XiString("Later"), XiValueType(XiMake<XiDbDomainImp>(
-                                                                             XiString(), kXiTypeLongInt, 0))),
+                                                                            XiString(), kXiTypeLongInt, 0))),
                                 true));
     XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
     XiDbRange range;
@@ -454,8 +457,9 @@ TEST_F(RecordChangesTest, ADeliveredInsertKeepsTheRowAsItWasStored) {
         const char* name;
         const char* definition;
     } cases[] = {
-        {"one list", "Name(P) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(20)} "
-                     "Key{Part(Id) Sequential(true)}"},
+        {"one list",
+         "Name(P) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(20)} "
+         "Key{Part(Id) Sequential(true)}"},
         {"two lists", kPeople},
     };
     for (const auto& c : cases) {
