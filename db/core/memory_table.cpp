@@ -438,7 +438,9 @@ void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
     XiDbColumnImp* column = row.ColumnAtOrNull(position);
     if (!column || (keepGivenKey && !column->GetValue()->IsNull()))
         return;
-    XiValue highest(int32_t{0});
+    // The highest number so far as a plain LongInt: stored LongInt keys are
+    // read in place, any other key through the value comparison.
+    int32_t highest = 0;
     if (lists_.GetCount() > 0) {
         XiSkipListIterator walk(*ListAt(0));
         // The first list is ordered by the key, so its end holds the highest
@@ -451,13 +453,19 @@ void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
             const XiValue* stored = entry->ValueAt(position);
             if (!stored || (*stored)->IsNull())
                 continue;
-            if ((*stored)->Compare(highest, 1) == 1)
-                highest = XiValue(stored->AsLongInt());
+            int32_t number = 0;
+            if ((*stored)->PeekLongInt(number)) {
+                if (number > highest)
+                    highest = number;
+            } else if ((*stored)->Compare(XiValue(highest), 1) == 1) {
+                highest = stored->AsLongInt();
+            }
             if (ordered)
                 break;
         }
     }
-    column->GetValue()->Assign(XiValue(highest.AsLongInt() + 1));
+    if (!column->GetValue()->StoreLongInt(highest + 1))
+        column->GetValue()->Assign(XiValue(highest + 1));
 }
 
 const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
