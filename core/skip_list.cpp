@@ -101,8 +101,20 @@ XiSkipListNode* XiSkipList::Search(const void* key, XiSkipListCompareFn compare,
 }
 
 bool XiSkipList::Insert(void* item, XiSkipListCompareFn compare) {
-    if (Search(item, compare, kEqual))
+    XiSkipListNode* last = LastNode();
+    if (last && compare(last->item, item) < 0) {
+        // Items often arrive in order (numbered keys, sorted loads): one
+        // comparison with the last item places them, and the path to the end
+        // is each level's last node, found without comparing.
+        XiSkipListNode* x = header_;
+        for (int32_t level = topLevel_; level >= 0; --level) {
+            while (x->links[level])
+                x = x->links[level];
+            path_[level] = x;
+        }
+    } else if (Search(item, compare, kEqual)) {
         return false;
+    }
     int32_t level = RandomLevel();
     if (level > topLevel_) {
         level = ++topLevel_;

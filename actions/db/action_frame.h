@@ -58,7 +58,9 @@ XiResActionImp* CreateInContext(XiResourceImp& reader, const XiResVariableContex
 
 // The answer into the caller's result value, when there is one.
 inline void Answer(const XiValue& result, bool answer) {
-    if (result.IsSet())
+    // A Boolean result (the usual one) takes the flag in place: no value is
+    // made for every statement run.
+    if (result.IsSet() && !result->StoreBoolean(answer))
         const_cast<XiValue&>(result).AssignValue(XiValue(answer));
 }
 inline void AnswerNull(const XiValue& result) {

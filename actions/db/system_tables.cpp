@@ -1,6 +1,8 @@
 #include "actions/db/system_tables.h"
 
+#include <cstring>
 #include <iterator>
+#include <unordered_set>
 #include <vector>
 
 #include "core/message_text.h"
@@ -13,6 +15,7 @@
 #include "db/core/range.h"
 #include "db/core/row_group.h"
 #include "db/fileeng/validation.h"
+#include "platform/os/collation.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/app/service_hooks.h"
@@ -28,6 +31,23 @@ constexpr int32_t kPixelsPerCharacter = 8;
 
 XiCvSchemasTableImp* currentSchemas = nullptr;         // most recent DatabaseSchemas; not counted
 XiCvConnectionsTableImp* currentConnections = nullptr; // most recent Connections; not counted
+
+// The index FindTableIndex or FindFieldIndex answers for each object of a
+// list in turn, without comparing every pair of names: an object's own
+// position unless an earlier name is the same without regard to case.
+class FirstIndexByName {
+public:
+    // The answer for the next object, at position, named name; lookup gives
+    // the list's own answer where names may clash.
+    template <class Lookup> int32_t Next(const XiString& name, int32_t position, Lookup&& lookup) {
+        if (seen_.insert(plat::CollateHashIgnoringCase(name.c_str())).second)
+            return position;
+        return lookup(name);
+    }
+
+private:
+    std::unordered_set<uint64_t> seen_; // the case-blind hashes of the names before
+};
 
 // The root context of the running application; null without one.
 XiCvContextImp* RootContext() {
@@ -57,6 +77,71 @@ void SetFlag(XiDbRowImp& row, int32_t column, bool flag) {
 int32_t NumberOf(const XiDbRowImp& row, int32_t column) {
     const XiValue& value = row.ColumnAt(column)->GetValue();
     return value->IsNull() ? 0 : value.AsLongInt();
+}
+
+RecordBuilder::RecordBuilder(const XiDbTableImp& table) : table_(table), cells_(table.GetFieldCount()) {}
+
+XiValue RecordBuilder::NewValue(int32_t column) const {
+    return XiValue(XiMake<XiValueImp>(table_.FieldAt(column)->ValueType()));
+}
+
+void RecordBuilder::SetText(int32_t column, const XiString& text) {
+    Cell& cell = cells_[static_cast<size_t>(column)];
+    const std::string_view key(text.c_str(), static_cast<size_t>(text.GetLength()));
+    if (cell.kind == kText &&
+        std::string_view(cell.text.c_str(), static_cast<size_t>(cell.text.GetLength())) == key)
+        return;
+    cell.kind = kText;
+    cell.text = text;
+    auto found = cell.texts.find(key);
+    if (found != cell.texts.end()) {
+        cell.value = found->second.second;
+        return;
+    }
+    cell.value = NewValue(column);
+    (void)cell.value->SetFromData(kXiTypeVarString, text.c_str());
+    // The key points into the text kept beside it.
+    cell.texts.emplace(std::string_view(cell.text.c_str(), key.size()),
+                       std::make_pair(cell.text, cell.value));
+}
+
+void RecordBuilder::SetNumber(int32_t column, int32_t number) {
+    const int16_t shortNumber = static_cast<int16_t>(number);
+    Cell& cell = cells_[static_cast<size_t>(column)];
+    if (cell.kind == kNumber && cell.number == shortNumber)
+        return;
+    cell.kind = kNumber;
+    cell.number = shortNumber;
+    XiValue& made = cell.numbers[shortNumber];
+    if (made.IsEmpty()) {
+        made = NewValue(column);
+        (void)made->SetFromData(kXiTypeShortInt, &shortNumber);
+    }
+    cell.value = made;
+}
+
+void RecordBuilder::SetFlag(int32_t column, bool flag) {
+    Cell& cell = cells_[static_cast<size_t>(column)];
+    if (cell.kind == kFlag && cell.number == (flag ? 1 : 0))
+        return;
+    cell.kind = kFlag;
+    cell.number = flag ? 1 : 0;
+    XiValue& made = cell.numbers[cell.number];
+    if (made.IsEmpty()) {
+        made = NewValue(column);
+        (void)made->StoreBoolean(flag);
+    }
+    cell.value = made;
+}
+
+XiValue* RecordBuilder::Make() {
+    auto* values = new XiValue[cells_.size()];
+    for (size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].value.IsEmpty())
+            cells_[i].value = NewValue(static_cast<int32_t>(i));
+        values[i] = cells_[i].value;
+    }
+    return values;
 }
 
 } // namespace systable
@@ -392,28 +477,37 @@ int32_t XiCvFieldsTableImp::WidthOf(const XiValueTypeImp& type) {
 }
 
 void XiCvFieldsTableImp::AddDatabaseRows(XiDbDatabaseImp& database) {
-    XiDbRowImp row(*this);
-    SetText(row, kFieldsDatabaseName, database.GetName());
+    // One record per field of every table: the largest of the system tables,
+    // so its records are built as values without a row between.
+    systable::RecordBuilder record(*this);
+    record.SetText(kFieldsDatabaseName, database.GetName());
+    FirstIndexByName tableIndexes;
     for (int32_t t = 0; t < database.GetTableCount(); ++t) {
         const XiDbTableImp& table = *database.TableAt(t);
-        SetText(row, kFieldsTableName, table.GetName());
-        SetNumber(row, kFieldsTableIndex, database.FindTableIndex(table.GetName()));
+        record.SetText(kFieldsTableName, table.GetName());
+        record.SetNumber(kFieldsTableIndex, tableIndexes.Next(table.GetName(), t, [&](const XiString& name) {
+            return database.FindTableIndex(name);
+        }));
+        FirstIndexByName fieldIndexes;
         for (int32_t f = 0; f < table.GetFieldCount(); ++f) {
             const XiDbFieldImp& field = *table.FieldAt(f);
             const XiValueTypeImp& type = *field.ValueType();
-            SetText(row, kFieldsFieldName, field.GetName());
-            SetFlag(row, kFieldsAllowNull, field.AllowsNull());
-            SetNumber(row, kFieldsDataType, type.GetTypeCode());
-            SetText(row, kFieldsDescription, field.GetDescription());
-            SetText(row, kFieldsDomainName, type.GetName());
-            SetNumber(row, kFieldsFieldIndex, table.FindFieldIndex(field.GetName()));
-            SetText(row, kFieldsHeading, field.GetHeading());
-            SetNumber(row, kFieldsLength, type.GetLength());
-            SetNumber(row, kFieldsPrecision, type.GetDecimals());
-            SetFlag(row, kFieldsScientific, type.GetGeneralFormat());
-            SetFlag(row, kFieldsHidden, field.IsHidden());
-            SetNumber(row, kFieldsWidth, WidthOf(type));
-            Store(row);
+            record.SetText(kFieldsFieldName, field.GetName());
+            record.SetFlag(kFieldsAllowNull, field.AllowsNull());
+            record.SetNumber(kFieldsDataType, type.GetTypeCode());
+            record.SetText(kFieldsDescription, field.GetDescription());
+            record.SetText(kFieldsDomainName, type.GetName());
+            record.SetNumber(kFieldsFieldIndex,
+                             fieldIndexes.Next(field.GetName(), f, [&](const XiString& name) {
+                                 return table.FindFieldIndex(name);
+                             }));
+            record.SetText(kFieldsHeading, field.GetHeading());
+            record.SetNumber(kFieldsLength, type.GetLength());
+            record.SetNumber(kFieldsPrecision, type.GetDecimals());
+            record.SetFlag(kFieldsScientific, type.GetGeneralFormat());
+            record.SetFlag(kFieldsHidden, field.IsHidden());
+            record.SetNumber(kFieldsWidth, WidthOf(type));
+            (void)InsertValues(record.Make());
         }
     }
 }

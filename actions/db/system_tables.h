@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/string.h"
 #include "db/core/memory_table.h"
@@ -103,6 +107,39 @@ void SetText(XiDbRowImp& row, int32_t column, const XiString& text);
 void SetNumber(XiDbRowImp& row, int32_t column, int32_t number);
 void SetFlag(XiDbRowImp& row, int32_t column, bool flag);
 int32_t NumberOf(const XiDbRowImp& row, int32_t column);
+
+// Builds a system table's records as values in field order, without a row:
+// each cell holds what the setter above would leave in a row's column. Cells
+// set to what another record of the build had there share its value object
+// (a memory table never changes a stored value in place). Cells never set
+// hold a new value of the field's type.
+class RecordBuilder {
+public:
+    explicit RecordBuilder(const XiDbTableImp& table);
+    void SetText(int32_t column, const XiString& text);
+    void SetNumber(int32_t column, int32_t number);
+    void SetFlag(int32_t column, bool flag);
+    // The record's values, one per field, for the memory table to take over.
+    XiValue* Make();
+
+private:
+    enum Kind : uint8_t { kUnset, kText, kNumber, kFlag };
+    struct Cell {
+        XiValue value;      // the cell's current value object
+        XiString text;      // what a text cell was last set to
+        int32_t number = 0; // what a number or flag cell was last set to
+        uint8_t kind = kUnset;
+        // The values made for the column so far, by what they were set to;
+        // a text key points into the text kept beside its value.
+        std::unordered_map<std::string_view, std::pair<XiString, XiValue>> texts;
+        std::unordered_map<int32_t, XiValue> numbers;
+    };
+    XiValue NewValue(int32_t column) const;
+
+    const XiDbTableImp& table_; // the system table; not counted
+    std::vector<Cell> cells_;   // one per field
+};
+
 } // namespace systable
 
 template <class Change>

@@ -288,6 +288,12 @@ void XiValueImp::CopyData(const XiValueImp& other) {
 void XiValueImp::ReplaceTextBuffer(int32_t size) {
     if (size < 1)
         size = 1;
+    if (size == length_ && data_.text) {
+        // A buffer of that size already: texts of one length copied over
+        // one another (a record read after another) need no new one.
+        data_.text[0] = '\0';
+        return;
+    }
     // The inline buffer serves any short size, so that the old buffer is
     // let go of first.
     DeleteTextBuffer(data_.text);

@@ -408,6 +408,30 @@ void XiDbAccessRowImp::AssignRow(const XiDbRowImp& source) {
     }
 }
 
+void XiDbAccessRowImp::AssignValues(const XiValue* values, int32_t count, const XiDbTableImp& shape) {
+    if (row_.IsEmpty())
+        return;
+    if (count == row_->GetColumnCount()) {
+        for (int32_t i = 0; i < count; ++i)
+            XiValue(row_->ColumnAt(i)->GetValue()).AssignValue(values[i]);
+        return;
+    }
+    if (HasFieldList() && table_ && count == table_->GetFieldCount()) {
+        for (int32_t k = 0; k < fieldList_.GetCount(); ++k) {
+            const int32_t position = fieldList_.AtAs<XiDbFieldImp>(k)->GetPosition();
+            if (position >= 0 && position < count)
+                XiValue(row_->ColumnAt(k)->GetValue()).AssignValue(values[position]);
+        }
+        return;
+    }
+    row_->ResetColumns();
+    for (int32_t i = count - 1; i >= 0; --i) {
+        XiDbColumn target = row_->FindColumn(shape.FieldAt(i)->GetName());
+        if (target.IsSet())
+            XiValue(target->GetValue()).AssignValue(values[i]);
+    }
+}
+
 void XiDbAccessRowImp::AssignSavedRow(const XiDbRowImp& source) {
     if (savedRow_.IsEmpty())
         return;

@@ -170,6 +170,9 @@ public:
     // position from a full row into a listed row, else by name (last source
     // column first) over reset columns.
     void AssignRow(const XiDbRowImp& source);
+    // The same from a record of the table's shape held as values: value i is
+    // the table's field i, named after it.
+    void AssignValues(const XiValue* values, int32_t count, const XiDbTableImp& shape);
     void AssignSavedRow(const XiDbRowImp& source);
     // Copies another access row in, re-reading the record through the first
     // index where the field lists differ.

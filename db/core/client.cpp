@@ -38,6 +38,26 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
     }
 }
 
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues) {
+    if (!row)
+        return;
+    recordClass_ = row->GetRecordClass();
+    columnCount_ = row->GetColumnCount();
+    keptCount_ = columnCount_;
+    if (keptCount_ == 0)
+        return;
+    if (keptCount_ > 1)
+        columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
+    for (int32_t i = 0; i < columnCount_; ++i) {
+        const XiDbColumnImp* column = row->ColumnAt(i);
+        Column& copy = KeptAt(i);
+        copy.name = column->GetName();
+        copy.info = column->GetInfo();
+        copy.value = sharedValues[i];
+        copy.position = i;
+    }
+}
+
 XiDbRowImp* XiDbKeptRow::Get() const {
     if (row_.IsEmpty() && IsSet()) {
         // Held while its columns are added: adding one hands out handles.
@@ -69,3 +89,7 @@ XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& t
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* before_, const XiDbRowImp* after_, uint64_t keptAfter)
     : kind(kind_), table(table_), before(before_), after(after_, keptAfter), undoOnly(1) {}
+
+XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* after_, const XiValue* sharedAfter)
+    : kind(kind_), table(table_), after(after_, sharedAfter) {}

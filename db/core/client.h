@@ -59,6 +59,10 @@ public:
     // declared names and types. For copies that serve an undo, which needs
     // only what finds the record.
     XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues);
+    // A copy of the row whose values are the given objects, value i for
+    // column i, held and never changed (a table's own stored values, the
+    // same as the row's): nothing is copied but the structure.
+    XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues);
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
@@ -75,7 +79,7 @@ private:
     struct Column {
         XiString name;
         XiHandle<XiDbColumnInfoImp> info;
-        XiValue value; // own copy
+        XiValue value; // own copy, or a shared value that never changes
         int32_t position = 0;
     };
 
@@ -110,6 +114,10 @@ struct XiDbChangeEntry {
     // the values of the columns in the mask only (XiDbKeptRow).
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
                     const XiDbRowImp* after, uint64_t keptAfter);
+    // A delivered entry without row before whose row after shares the
+    // values given (XiDbKeptRow).
+    XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* after,
+                    const XiValue* sharedAfter);
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
 

@@ -144,7 +144,10 @@ void XiDbMemoryTableRangeImp::SeekStart() {
 }
 
 void XiDbMemoryTableRangeImp::Take(const XiDbMemoryIndexEntry& entry) {
-    rowGroup_->AccessRowAt(0)->AssignRow(*entry.row);
+    if (entry.IsCompact())
+        rowGroup_->AccessRowAt(0)->AssignValues(entry.values, entry.count, *table_);
+    else
+        rowGroup_->AccessRowAt(0)->AssignRow(*entry.row);
 }
 
 bool XiDbMemoryTableRangeImp::IsWithinEnd() const {

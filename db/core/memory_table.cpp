@@ -49,18 +49,39 @@ XiResScope ScopeOf(const XiHandle<XiExprContextImp>& context) {
     return XiResScope(XiMake<XiResVariableContextImp>());
 }
 
+// Exactly the same name: one text body, or equal bytes.
+bool SameName(const XiString& own, const XiString& name) {
+    return own.c_str() == name.c_str() || (own.GetLength() == name.GetLength() &&
+                                           std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0);
+}
+
+// Values whose copy and whose assignment into a fresh value of the type
+// differ (objects are cloned by one, shared by the other).
+bool CopiedByAssigning(int32_t code) {
+    return code == kXiTypeObject || code == kXiTypeArray || code == kXiTypeBinary;
+}
+
+// A stored value of its own: what a row copy makes, a fresh value of the
+// type assigned, or for plain data simply a copy.
+XiValue StoredCopy(const XiValue& source) {
+    if (CopiedByAssigning(source->GetTypeCode())) {
+        XiValue fresh(XiMake<XiValueImp>(source->GetType()));
+        fresh.AssignValue(source);
+        return fresh;
+    }
+    return XiValue(XiMake<XiValueImp>(*source));
+}
+
 // The row's column of the part's field: the column at the field's position
 // when it bears exactly that name (the rows of the table itself), else the
-// column found by name.
-XiDbColumn ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp& part) {
+// column found by name. Null when the row has none; the row owns it.
+const XiDbColumnImp* ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp& part) {
     const XiString& name = part.GetField()->GetName();
     if (XiDbColumnImp* at = row.ColumnAtOrNull(part.GetFieldPosition())) {
-        const XiString& own = at->GetName();
-        if (own.c_str() == name.c_str() || (own.GetLength() == name.GetLength() &&
-                                            std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0))
-            return XiDbColumn(at);
+        if (SameName(at->GetName(), name))
+            return at;
     }
-    return row.FindColumn(name);
+    return row.FindColumn(name).Get();
 }
 
 } // namespace
@@ -68,14 +89,60 @@ XiDbColumn ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp& part) {
 // ---------------------------------------------------------------------------
 // Entries.
 
+const XiValue* XiDbMemoryIndexEntry::ValueAt(int32_t position) const noexcept {
+    if (!IsCompact()) {
+        const XiDbColumnImp* column = row->ColumnAtOrNull(position);
+        return column ? &column->GetValue() : nullptr;
+    }
+    return position >= 0 && position < count ? &values[position] : nullptr;
+}
+
+const XiValue* XiDbMemoryIndexEntry::ValueOfPart(const XiDbIndexFieldImp& part) const {
+    if (IsCompact())
+        return ValueAt(part.GetFieldPosition());
+    const XiDbColumnImp* column = ColumnOfPart(*row, part);
+    return column ? &column->GetValue() : nullptr;
+}
+
+void XiDbMemoryIndexEntry::CopyInto(XiDbRowImp& out) const {
+    if (!IsCompact()) {
+        out.CopyValuesFrom(*row);
+        return;
+    }
+    for (int32_t i = 0; i < out.GetColumnCount(); ++i) {
+        const XiValue& mine = out.ColumnAt(i)->GetValue();
+        if (i < count)
+            XiValue(mine).AssignValue(values[i]);
+        else
+            mine->SetNull(true);
+    }
+}
+
+void XiDbMemoryIndexEntry::CopyFrom(const XiDbRowImp& source) {
+    if (!IsCompact()) {
+        row->CopyValuesFrom(source);
+        return;
+    }
+    // Compact records may share value objects: each value is replaced by a
+    // new one of its type, never changed in place.
+    for (int32_t i = 0; i < count; ++i) {
+        XiValue fresh = StoredCopy(values[i]);
+        if (i < source.GetColumnCount())
+            fresh.AssignValue(source.ColumnAt(i)->GetValue());
+        else
+            fresh->SetNull(true);
+        values[i] = fresh;
+    }
+}
+
 int32_t XiDbMemoryIndexEntry::CompareToEntry(const XiDbMemoryIndexEntry& other) const {
     for (int32_t i = 0; i < index->GetPartCount(); ++i) {
         const XiDbIndexFieldImp* part = index->PartAt(i);
-        const XiDbColumn mine = ColumnOfPart(*row, *part);
-        const XiDbColumn theirs = ColumnOfPart(*other.row, *part);
-        if (mine.IsEmpty() || theirs.IsEmpty())
+        const XiValue* mine = ValueOfPart(*part);
+        const XiValue* theirs = other.ValueOfPart(*part);
+        if (!mine || !theirs)
             continue;
-        int32_t result = CompareValues(mine->GetValue(), theirs->GetValue(), caseSensitive != 0);
+        int32_t result = CompareValues(*mine, *theirs, caseSensitive != 0);
         if (result != 0 && part->IsDescending() && result != 2)
             result = -result;
         if (result != 0)
@@ -87,10 +154,10 @@ int32_t XiDbMemoryIndexEntry::CompareToEntry(const XiDbMemoryIndexEntry& other) 
 int32_t XiDbMemoryIndexEntry::CompareToKey(const XiDbRowImp& key) const {
     for (int32_t i = 0; i < index->GetPartCount() && i < key.GetColumnCount(); ++i) {
         const XiDbIndexFieldImp* part = index->PartAt(i);
-        const XiDbColumn mine = ColumnOfPart(*row, *part);
-        if (mine.IsEmpty())
+        const XiValue* mine = ValueOfPart(*part);
+        if (!mine)
             continue;
-        int32_t result = CompareValues(mine->GetValue(), key.ColumnAt(i)->GetValue(), caseSensitive != 0);
+        int32_t result = CompareValues(*mine, key.ColumnAt(i)->GetValue(), caseSensitive != 0);
         if (result != 0 && part->IsDescending() && result != 2)
             result = -result;
         if (result != 0)
@@ -132,6 +199,7 @@ XiDbMemoryTableImp::~XiDbMemoryTableImp() {
 }
 
 void XiDbMemoryTableImp::ClearIndexLists() {
+    justStored_ = nullptr;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         XiSkipList* list = ListAt(i);
         // Removed one by one: a range may stand on an entry, and its node
@@ -260,23 +328,97 @@ bool XiDbMemoryTableImp::HasKeyOf(int32_t list, const XiDbRowImp& row) const {
     return FindEntryOf(list, row) != nullptr;
 }
 
-namespace {
-// Stores a copy of the row in the list of the index; false (nothing stored)
-// when the list holds its key already.
-bool InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index, uint8_t caseSensitive) {
-    auto* entry = new XiDbMemoryIndexEntry{XiDbRow(new XiDbRowImp(row)), index, caseSensitive};
-    entry->row->CopyValuesFrom(row);
-    if (list.Insert(entry, CompareEntries))
+bool XiDbMemoryTableImp::FieldNamesDistinct() const {
+    for (; namesChecked_ < GetFieldCount(); ++namesChecked_)
+        for (int32_t j = 0; j < namesChecked_ && namesDistinct_; ++j)
+            if (XiDbNamesEqual(FieldAt(j)->GetName(), FieldAt(namesChecked_)->GetName()))
+                namesDistinct_ = 0;
+    return namesDistinct_ != 0;
+}
+
+bool XiDbMemoryTableImp::HasOwnShape(const XiDbRowImp& row) const {
+    if (row.GetColumnCount() != GetFieldCount())
+        return false;
+    // A row over the table's own class declares the fields' names in order,
+    // whatever its columns are called (access rows qualify them): with no
+    // two names alike, a column found by a field's name is the one at the
+    // field's position.
+    if (row.GetRecordClass().Get() == PeekRowDescriptor() && FieldNamesDistinct())
+        return true;
+    for (int32_t i = 0; i < row.GetColumnCount(); ++i)
+        if (!SameName(row.ColumnAt(i)->GetName(), FieldAt(i)->GetName()))
+            return false;
+    return true;
+}
+
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const {
+    auto* entry = new XiDbMemoryIndexEntry(index, caseSensitive_);
+    if (!HasOwnShape(row)) {
+        entry->row = XiDbRow(new XiDbRowImp(row));
+        entry->row->CopyValuesFrom(row);
+        return entry;
+    }
+    entry->count = row.GetColumnCount();
+    entry->values = new XiValue[static_cast<size_t>(entry->count)];
+    for (int32_t i = 0; i < entry->count; ++i)
+        entry->values[i] = StoredCopy(row.ColumnAt(i)->GetValue());
+    return entry;
+}
+
+bool XiDbMemoryTableImp::InsertValues(XiValue* values) {
+    assert(values);
+    if (lists_.GetCount() != 1) {
+        // Several lists check every key first: through a row.
+        XiDbRowImp row(*this);
+        for (int32_t i = 0; i < row.GetColumnCount(); ++i)
+            XiValue(row.ColumnAt(i)->GetValue()).AssignValue(values[i]);
+        delete[] values;
+        return InsertPhysical(row, false);
+    }
+    XiDbIndex index;
+    GetIndex(index, 0);
+    auto* entry = new XiDbMemoryIndexEntry(index, caseSensitive_);
+    entry->values = values;
+    entry->count = GetFieldCount();
+    if (ListAt(0)->Insert(entry, CompareEntries))
         return true;
     delete entry;
+    Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);
     return false;
 }
-} // namespace
 
-void XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertCopy(XiSkipList& list, const XiDbRowImp& row,
+                                                     const XiDbIndex& index) const {
+    XiDbMemoryIndexEntry* entry = NewEntry(row, index);
+    if (list.Insert(entry, CompareEntries))
+        return entry;
+    delete entry;
+    return nullptr;
+}
+
+void XiDbMemoryTableImp::KeepJustStored(const XiDbMemoryIndexEntry* entry, const XiDbRowImp& row) {
+    if (!entry || !entry->IsCompact() || entry->count != row.GetColumnCount())
+        return;
+    for (int32_t i = 0; i < entry->count; ++i) {
+        // Such values are not what a change entry's own copy would be.
+        if (CopiedByAssigning(entry->values[i]->GetTypeCode()))
+            return;
+    }
+    justStored_ = entry;
+    justStoredFrom_ = &row;
+}
+
+const XiValue* XiDbMemoryTableImp::TakeStoredValues(const XiDbRowImp& row) {
+    const XiDbMemoryIndexEntry* entry = justStoredFrom_ == &row ? justStored_ : nullptr;
+    justStored_ = nullptr;
+    justStoredFrom_ = nullptr;
+    return entry ? entry->values : nullptr;
+}
+
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
     XiDbIndex index;
     GetIndex(index, list);
-    (void)InsertCopy(*ListAt(list), row, index, caseSensitive_);
+    return InsertCopy(*ListAt(list), row, index);
 }
 
 void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
@@ -296,7 +438,9 @@ void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
     XiDbColumnImp* column = row.ColumnAtOrNull(position);
     if (!column || (keepGivenKey && !column->GetValue()->IsNull()))
         return;
-    XiValue highest(int32_t{0});
+    // The highest number so far as a plain LongInt: stored LongInt keys are
+    // read in place, any other key through the value comparison.
+    int32_t highest = 0;
     if (lists_.GetCount() > 0) {
         XiSkipListIterator walk(*ListAt(0));
         // The first list is ordered by the key, so its end holds the highest
@@ -306,16 +450,22 @@ void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
         const bool fromEnd = ordered && !first->IsDescending();
         for (bool on = fromEnd ? walk.Last() : walk.First(); on; on = fromEnd ? walk.Prev() : walk.Next()) {
             const auto* entry = static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
-            const XiDbColumnImp* stored = entry->row->ColumnAtOrNull(position);
-            if (!stored || stored->GetValue()->IsNull())
+            const XiValue* stored = entry->ValueAt(position);
+            if (!stored || (*stored)->IsNull())
                 continue;
-            if (stored->GetValue()->Compare(highest, 1) == 1)
-                highest = XiValue(stored->GetValue().AsLongInt());
+            int32_t number = 0;
+            if ((*stored)->PeekLongInt(number)) {
+                if (number > highest)
+                    highest = number;
+            } else if ((*stored)->Compare(XiValue(highest), 1) == 1) {
+                highest = stored->AsLongInt();
+            }
             if (ordered)
                 break;
         }
     }
-    column->GetValue()->Assign(XiValue(highest.AsLongInt() + 1));
+    if (!column->GetValue()->StoreLongInt(highest + 1))
+        column->GetValue()->Assign(XiValue(highest + 1));
 }
 
 const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
@@ -325,13 +475,16 @@ const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
 }
 
 bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
+    justStored_ = nullptr;
     NumberKey(row, keepGivenKey);
     // With one list its own insert finds a taken key: one search, not two.
     if (lists_.GetCount() == 1) {
         XiDbIndex index;
         GetIndex(index, 0);
-        if (InsertCopy(*ListAt(0), row, index, caseSensitive_))
+        if (const XiDbMemoryIndexEntry* entry = InsertCopy(*ListAt(0), row, index)) {
+            KeepJustStored(entry, row);
             return true;
+        }
         Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);
         return false;
     }
@@ -341,12 +494,16 @@ bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
             return false;
         }
     }
-    for (int32_t i = 0; i < lists_.GetCount(); ++i)
-        InsertEntryOf(i, row);
+    for (int32_t i = 0; i < lists_.GetCount(); ++i) {
+        const XiDbMemoryIndexEntry* entry = InsertEntryOf(i, row);
+        if (i == 0)
+            KeepJustStored(entry, row);
+    }
     return true;
 }
 
 bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
+    justStored_ = nullptr;
     const int32_t count = lists_.GetCount();
     std::vector<XiDbMemoryIndexEntry*> kept(static_cast<size_t>(count), nullptr);
     std::vector<uint8_t> moved(static_cast<size_t>(count), 0);
@@ -354,8 +511,8 @@ bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& ne
     for (int32_t i = 0; i < count; ++i) {
         XiDbIndex index;
         GetIndex(index, i);
-        XiDbMemoryIndexEntry probeOld{XiDbRow(), index, caseSensitive_};
-        XiDbMemoryIndexEntry probeNew{XiDbRow(), index, caseSensitive_};
+        XiDbMemoryIndexEntry probeOld(index, caseSensitive_);
+        XiDbMemoryIndexEntry probeNew(index, caseSensitive_);
         MakeKeyRow(probeOld.row, oldRow, *index);
         MakeKeyRow(probeNew.row, newRow, *index);
         const bool same = probeNew.CompareToEntry(probeOld) == 0;
@@ -377,7 +534,7 @@ bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& ne
         return false;
     for (XiDbMemoryIndexEntry* entry : kept)
         if (entry)
-            entry->row->CopyValuesFrom(newRow);
+            entry->CopyFrom(newRow);
     for (int32_t i = 0; i < count; ++i) {
         if (!moved[static_cast<size_t>(i)])
             continue;
@@ -388,6 +545,7 @@ bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& ne
 }
 
 bool XiDbMemoryTableImp::DeletePhysical(const XiDbRowImp& row) {
+    justStored_ = nullptr;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         if (!HasKeyOf(i, row)) {
             Report(*this, kXiDbErrNoRecord, kXiMsgRecordNotFound);
@@ -409,7 +567,7 @@ bool XiDbMemoryTableImp::FindRecord(const XiDbIndex& index, const XiDbRowImp& ke
     const XiDbMemoryIndexEntry* entry = EntryAt(*list, *keyRow);
     if (!entry)
         return false;
-    out.CopyValuesFrom(*entry->row);
+    entry->CopyInto(out);
     return true;
 }
 

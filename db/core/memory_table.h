@@ -24,11 +24,36 @@ enum XiDbMemoryTableKeyword : int32_t {
 
 // One entry of an index list: its own copy of a record, the index whose
 // list holds it and the table's case flag when it was made. A plain record
-// owned by its list.
+// owned by its list. A record given in the table's own shape (its fields in
+// order, under their names) is kept compact, as one value per field in field
+// order; any other row is kept as a row of its own shape. Fields are only
+// ever appended to a table, so a compact record of fewer values than the
+// table has fields lacks the later ones, as a row copy would. A compact
+// record's values are never changed in place (an update gives it new value
+// objects), so records may share them.
 struct XiDbMemoryIndexEntry {
-    XiDbRow row;
+    XiDbMemoryIndexEntry(const XiDbIndex& ofIndex, uint8_t caseFlag)
+        : index(ofIndex), caseSensitive(caseFlag) {}
+    ~XiDbMemoryIndexEntry() { delete[] values; }
+    XiDbMemoryIndexEntry(const XiDbMemoryIndexEntry&) = delete;
+    XiDbMemoryIndexEntry& operator=(const XiDbMemoryIndexEntry&) = delete;
+
+    XiDbRow row;               // the record in a shape of its own; empty when compact
+    XiValue* values = nullptr; // owned; the compact record's values in field order
+    int32_t count = 0;         // number of values
     XiDbIndex index;
     uint8_t caseSensitive;
+
+    bool IsCompact() const noexcept { return row.IsEmpty(); }
+    // The value at the field position (row form: the row's column there);
+    // null outside the record.
+    const XiValue* ValueAt(int32_t position) const noexcept;
+    // Position by position into the row; the row's surplus columns become
+    // null (XiDbRowImp::CopyValuesFrom).
+    void CopyInto(XiDbRowImp& out) const;
+    // The record takes the row's values position by position; its surplus
+    // values become null.
+    void CopyFrom(const XiDbRowImp& source);
 
     // Over the index's parts in order: the rows' columns of the parts'
     // field names. A descending part turns the sign round.
@@ -36,6 +61,10 @@ struct XiDbMemoryIndexEntry {
     // The same against a key row whose column i is part i; a key row with
     // fewer columns compares equal on the parts it lacks.
     int32_t CompareToKey(const XiDbRowImp& key) const;
+
+private:
+    // The record's value of the part's field; null when it has none.
+    const XiValue* ValueOfPart(const XiDbIndexFieldImp& part) const;
 };
 
 // A table whose records live only in memory: for every index (keys are
@@ -80,6 +109,11 @@ public:
     // Nothing but the lists holds the records: an abort takes the changes
     // back from the log.
     bool UndoesFromLog() const override { return true; }
+    // The compact record the last InsertPhysical stored from the row (its
+    // first list's), for a change entry to share; null for any other row,
+    // after any other change and when values of its kinds would not be the
+    // entry's own copies.
+    const XiValue* TakeStoredValues(const XiDbRowImp& row) override;
     // Numbers a Sequential or Identity primary key (max + 1) unless kept;
     // a key present in any list is refused (208/2045).
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
@@ -107,6 +141,11 @@ protected:
     // Inserts a record read from a definition or a file into the table,
     // inside a level of its own when the table has a database.
     bool InsertLoadedRecord(XiDbRowImp& row, bool bulk);
+    // The memory table's own insert of a record given as one value per field
+    // in field order (an array of GetFieldCount() values, taken over; values
+    // may be shared with other records and must not change afterwards): no
+    // numbering, a taken key refused (208/2045) and the values dropped.
+    bool InsertValues(XiValue* values);
 
 private:
     friend class XiDbMemoryTableRangeImp;
@@ -120,10 +159,28 @@ private:
     const XiDbIndexFieldImp* FirstPartOfFirstList() const;
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
-    void InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    XiDbMemoryIndexEntry* InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    // The row holds the table's fields in order under their names, or is a
+    // row over the table's own row class.
+    bool HasOwnShape(const XiDbRowImp& row) const;
+    // No two field names are the same without regard to case (checked once
+    // per field added).
+    bool FieldNamesDistinct() const;
+    // A new entry of the index's list holding its own copy of the row:
+    // compact in the table's own shape, else a row copy.
+    XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const;
+    // Stores a new entry in the list; null (nothing stored) when the list
+    // holds its key already.
+    XiDbMemoryIndexEntry* InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const;
+    // Notes the entry just stored from the row for TakeStoredValues.
+    void KeepJustStored(const XiDbMemoryIndexEntry* entry, const XiDbRowImp& row);
     void RemoveEntryOf(int32_t list, const XiDbRowImp& row);
 
     uint8_t caseSensitive_ = 1;
+    const XiDbMemoryIndexEntry* justStored_ = nullptr; // see TakeStoredValues; not owned
+    const XiDbRowImp* justStoredFrom_ = nullptr;       // the row it was stored from; not owned
+    mutable uint8_t namesDistinct_ = 1;                // of the first namesChecked_ fields
+    mutable int32_t namesChecked_ = 0;
     XiPtrArray lists_{10}; // owned XiSkipList of owned XiDbMemoryIndexEntry; list i for index i
 };
 

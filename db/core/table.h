@@ -144,6 +144,13 @@ public:
     // entries (its engine keeps no undo of its own): a bulk transaction then
     // still logs every change, for the undo only.
     virtual bool UndoesFromLog() const { return false; }
+    // The values the physical insert just made stored from the row, shared
+    // and never changed in place, one per column of the row; null when the
+    // table keeps none such. Asked once, right after the insert.
+    virtual const XiValue* TakeStoredValues(const XiDbRowImp& row) {
+        (void)row;
+        return nullptr;
+    }
     // Tells the clients at once that the table changed as a whole.
     virtual void NotifyRefresh();
     virtual void MarkChanged();
@@ -196,8 +203,9 @@ public:
     bool LogTableChange();
     // Logs a record change: one entry per change, or in bulk mode the
     // whole-table entry (plus the change for the undo when the table needs it).
+    // sharedAfter: the table's stored values of the row after (TakeStoredValues).
     void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                     const XiHandleBase& extra);
+                     const XiHandleBase& extra, const XiValue* sharedAfter = nullptr);
     // One bit per column position (below 64) that some index has a part on.
     uint64_t IndexedColumns() const;
     // Tells the clients at once that the table was closed.
@@ -296,6 +304,8 @@ public:
     // The record class of the table's rows, made on first use: named after
     // the table, one declaration per field.
     void GetRowDescriptor(XiHandle<XiDbRecordClassImp>& out);
+    // The row class made so far; null before the first GetRowDescriptor.
+    const XiDbRecordClassImp* PeekRowDescriptor() const noexcept { return rowDescriptor_.Get(); }
     // The item of the integrity checks that the argument names; empty
     // without checks.
     void GetIntegrityCheck(XiHandleBase& out, const XiHandleBase& argument) const;
@@ -362,7 +372,7 @@ private:
     bool HasPostChange() const noexcept { return postChange_.IsSet() && postChange_->IsEnabled(); }
     // Hands a new entry of the change to the database's log.
     void LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                         const XiHandleBase& extra);
+                         const XiHandleBase& extra, const XiValue* sharedAfter = nullptr);
     // Rolls the database's current transaction back (restrict rules).
     void RollBackCurrent();
     // Walks the foreign keys that refer to this table for the parent row,

@@ -116,15 +116,21 @@ int32_t XiDbTableImp::AdmitChange() {
 }
 
 void XiDbTableImp::LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                                   const XiHandleBase& extra) {
-    if (database_)
-        database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), before, after, extra));
+                                   const XiHandleBase& extra, const XiValue* sharedAfter) {
+    if (!database_)
+        return;
+    if (sharedAfter && !before && extra.IsEmpty()) {
+        // The table's stored values are the row's: the entry shares them.
+        database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), after, sharedAfter));
+        return;
+    }
+    database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), before, after, extra));
 }
 
 void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
-                               const XiHandleBase& extra) {
+                               const XiHandleBase& extra, const XiValue* sharedAfter) {
     if (!LogTableChange()) {
-        LogRecordChange(kind, before, after, extra);
+        LogRecordChange(kind, before, after, extra, sharedAfter);
         return;
     }
     if (!database_ || !UndoesFromLog())
@@ -167,11 +173,13 @@ bool XiDbTableImp::InsertRecord(XiDbRowImp& row, bool keepGivenKey) {
             integrity_->UndoInsert(*this, *copy);
         return false;
     }
+    // Post-change processing may change the row after it was stored.
+    const XiValue* stored = HasPostChange() ? nullptr : TakeStoredValues(row);
     if (HasPostChange())
         (void)postChange_->AfterInsert(row);
     if (database_)
         MarkChanged();
-    LogChangeOf(kXiDbChangeInsert, nullptr, &row, XiHandleBase());
+    LogChangeOf(kXiDbChangeInsert, nullptr, &row, XiHandleBase(), stored);
     return true;
 }
 

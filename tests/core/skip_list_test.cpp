@@ -121,6 +121,37 @@ TEST(SkipListTest, KeepsOrderThroughRandomInsertsAndRemovals) {
     EXPECT_EQ(list.Remove(P(values[0]), CompareValues), nullptr);
 }
 
+// Items arriving in order take the end without a search: every level's links
+// must still lead to them, an item equal to the last is still refused, and
+// the order holds when earlier and later items mix in.
+TEST(SkipListTest, ItemsInOrderAreLinkedOnEveryLevel) {
+    XiSkipList list;
+    for (intptr_t v = 2; v <= 2000; v += 2)
+        ASSERT_TRUE(list.Insert(P(v), CompareValues));
+    EXPECT_FALSE(list.Insert(P(2000), CompareValues)) << "equal to the last";
+    ASSERT_TRUE(list.Insert(P(1001), CompareValues)) << "one between";
+    ASSERT_TRUE(list.Insert(P(2001), CompareValues)) << "after it again";
+    EXPECT_EQ(list.GetCount(), 1002);
+    EXPECT_GT(list.GetTopLevel(), 3);
+    for (intptr_t v = 2; v <= 2000; v += 2) {
+        ASSERT_EQ(V(list.Find(P(v), CompareValues)), v);
+        ASSERT_EQ(V(list.Find(P(v + 1), CompareValues, XiSkipList::kBelow)), v);
+    }
+    std::vector<intptr_t> expected;
+    for (intptr_t v = 2; v <= 2000; v += 2) {
+        expected.push_back(v);
+        if (v == 1000)
+            expected.push_back(1001);
+    }
+    expected.push_back(2001);
+    EXPECT_EQ(Forward(list), expected);
+    EXPECT_EQ(Backward(list), std::vector<intptr_t>(expected.rbegin(), expected.rend()));
+    for (intptr_t v : expected)
+        ASSERT_EQ(V(list.Remove(P(v), CompareValues)), v);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetTopLevel(), 0);
+}
+
 TEST(SkipListTest, RemovingTheOnlyOrLastNodeUpdatesTheEnd) {
     XiSkipList list;
     Fill(list, {7});

@@ -338,6 +338,31 @@ TEST_F(SystemTablesTest, FieldRowsShowTypesTextsAndWidths) {
     }
 }
 
+// Positions are what a lookup by name answers: a field whose name repeats an
+// earlier one without regard to case shows the earlier position. Cells that
+// repeat across rows (names, types, numbers) still read row by row.
+TEST_F(SystemTablesTest, FieldRowsShowPositionsAsNamesFindThem) {
+    XiDbDatabaseImp& shop = Database("Shop");
+    XiDbTableImp& first = TableIn(shop, "A",
+                                  {FieldOf("Id", kXiTypeLongInt), FieldOf("Name", kXiTypeVarString, 20),
+                                   FieldOf("code", kXiTypeString, 4)});
+    ASSERT_TRUE(first.AddField(FieldOf("Code", kXiTypeString, 6), false)) << "a name again, other case";
+    TableIn(shop, "B", {FieldOf("Name", kXiTypeVarString, 20), FieldOf("Id", kXiTypeLongInt)});
+    Root().CreateSystemDatabase();
+
+    // Key order: table, then field name (lower case before upper on a tie).
+    const Rows expected = {
+        // table, field, type, field index, length, table index
+        {"A", "code", "0", "2", "4", "0"}, {"A", "Code", "0", "2", "6", "0"},
+        {"A", "Id", "3", "0", "0", "0"},   {"A", "Name", "1", "1", "20", "0"},
+        {"B", "Id", "3", "1", "0", "1"},   {"B", "Name", "1", "0", "20", "1"},
+    };
+    Rows seen;
+    for (const auto& row : RowsOf(System("DatabaseFields"), "Shop"))
+        seen.push_back({row[1], row[2], row[4], row[7], row[9], row[12]});
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(SystemTablesTest, KeyIndexAndForeignKeyRowsListTheirParts) {
     XiDbDatabaseImp& shop = Database("Shop");
     XiDbTableImp& orders = TableIn(

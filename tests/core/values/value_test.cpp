@@ -49,7 +49,10 @@ TEST(ValueTest, TextsAroundTheInlineLimitKeepTheirBytesAndLengths) {
                                  std::string(23, 'b'),
                                  std::string(24, 'c'),
                                  std::string(25, 'd'),
-                                 std::string(100, 'e')};
+                                 std::string(100, 'e'),
+                                 // the lengths again, other bytes: a buffer of the size is reused
+                                 std::string(25, 'f'),
+                                 std::string(100, 'g')};
     for (const std::string& a : texts) {
         for (const std::string& b : texts) {
             SCOPED_TRACE(std::to_string(a.size()) + " then " + std::to_string(b.size()));

@@ -271,7 +271,10 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         XiSkipListIterator names(*static_cast<XiDbMemoryTableImp*>(people.Get())->GetIndexList(XiString("ByName")));
         for (bool on = names.First(); on; on = names.Next())
             byName += std::string(static_cast<const XiDbMemoryIndexEntry*>(names.Current())
-                                      ->row->ColumnAt(1)->GetValue().AsString().c_str()) + " ";
+                                      ->ValueAt(1)
+                                      ->AsString()
+                                      .c_str()) +
+                      " ";
         EXPECT_EQ(byName, c.byName) << "the second index follows";
         EXPECT_EQ(client->log, c.log);
         // The next number follows the highest record kept.
@@ -379,6 +382,100 @@ TEST_F(RecordChangesTest, MemoryTableKeysNumbersAndMisses) {
     EXPECT_TRUE(people->DeleteAll());
     EXPECT_EQ(client->log, "RPeople ");
     EXPECT_EQ(people->GetRecordCount(), 0);
+}
+
+// A memory table that takes records as values, as a system table's fill
+// gives them: records may then share value objects.
+class ValuesTable : public XiDbMemoryTableImp {
+public:
+    using XiDbMemoryTableImp::InsertValues;
+    using XiDbMemoryTableImp::XiDbMemoryTableImp;
+};
+
+// A value two records share stays with the one not updated; a taken key is
+// refused; a record stored before a field was added reads that field as null
+// through a range and a lookup alike.
+TEST_F(RecordChangesTest, MemoryRecordsKeepTheirOwnValues) {
+    XiHandle<ValuesTable> table(new ValuesTable(XiString(), database.Get(), false));
+    ReadInto(XiDbTable(table.Get()), "Name(V) Field{Name(Id) DataType(LongInt)} "
+                                     "Field{Name(Name) DataType(VarString) Length(20)} Key{Part(Id)}");
+    const XiValue shared(XiMake<XiValueImp>(table->FieldAt(1)->ValueType()));
+    ASSERT_TRUE(shared->SetFromData(kXiTypeVarString, "same"));
+    const struct {
+        int32_t id;
+        bool stored;
+    } inserts[] = {{1, true}, {2, true}, {2, false}};
+    for (const auto& insert : inserts) {
+        auto* values = new XiValue[2];
+        values[0] = XiMake<XiValueImp>(table->FieldAt(0)->ValueType());
+        ASSERT_TRUE(values[0]->StoreLongInt(insert.id));
+        values[1] = shared;
+        EXPECT_EQ(table->InsertValues(values), insert.stored) << insert.id;
+    }
+    EXPECT_EQ(Last(), "208/2045");
+    EXPECT_EQ(table->GetRecordCount(), 2);
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_TRUE(table->UpdateRecord(*Row(*table, {"1", "same"}), *Row(*table, {"1", "changed"})));
+    ASSERT_TRUE(database->EndTransaction(false));
+
+    ASSERT_TRUE(table->AddField(XiMake<XiDbFieldImp>(XiString("Later"), XiValueType(XiMake<XiDbDomainImp>(
+                                                                            XiString(), kXiTypeLongInt, 0))),
+                                true));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+    XiDbRange range;
+    table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    std::string walk;
+    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+        const XiDbRowImp& row = *group->GetFirstRow();
+        ASSERT_EQ(row.GetColumnCount(), 3);
+        walk += Recorder::Key(row) + ":" + row.ColumnAt(1)->GetValue().AsString().c_str() +
+                (row.ColumnAt(2)->GetValue()->IsNull() ? ":null " : ":set ");
+    }
+    EXPECT_EQ(walk, "1:changed:null 2:same:null ");
+    XiDbRow found = Row(*table, {"2", "x", "5"});
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    ASSERT_TRUE(table->FindRecord(primary, *Row(*table, {"2"}), *found, XiHandleBase()));
+    EXPECT_EQ(std::string(found->ColumnAt(1)->GetValue().AsString().c_str()), "same");
+    EXPECT_TRUE(found->ColumnAt(2)->GetValue()->IsNull());
+}
+
+// What the clients hear of an insert is the row as it was inserted, whatever
+// the caller's row and the stored record become before the level ends.
+TEST_F(RecordChangesTest, ADeliveredInsertKeepsTheRowAsItWasStored) {
+    struct ValueRecorder : XiDbClientImp {
+        void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override { log += "I" + Text(row) + " "; }
+        void OnUpdate(XiDbTableImp&, const XiDbRowImp& a, const XiDbRowImp& b) override {
+            log += "U" + Text(a) + ">" + Text(b) + " ";
+        }
+        static std::string Text(const XiDbRowImp& row) {
+            return Recorder::Key(row) + ":" + row.ColumnAt(1)->GetValue().AsString().c_str();
+        }
+        std::string log;
+    };
+    const struct {
+        const char* name;
+        const char* definition;
+    } cases[] = {
+        {"one list",
+         "Name(P) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(20)} "
+         "Key{Part(Id) Sequential(true)}"},
+        {"two lists", kPeople},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbTable people = Memory(c.definition);
+        auto client = XiMake<ValueRecorder>();
+        people->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
+        ASSERT_TRUE(database->BeginTransaction(false));
+        XiDbRow row = Row(*people, {nullptr, "Ann"});
+        ASSERT_TRUE(people->InsertRecord(*row, false));
+        row->ColumnAt(1)->GetValue()->Assign(XiValue("Zed"));
+        EXPECT_TRUE(people->UpdateRecord(*Row(*people, {"1", "Ann"}), *Row(*people, {"1", "Bea"})));
+        ASSERT_TRUE(database->EndTransaction(true));
+        EXPECT_EQ(client->log, "I1:Ann U1:Ann>1:Bea ");
+        people->RemoveClient(client.Get());
+    }
 }
 
 TEST_F(RecordChangesTest, MemoryRangesWalkTheirBounds) {
