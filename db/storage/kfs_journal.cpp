@@ -89,6 +89,15 @@ struct KfsJournal {
     bool failed = false;                // a gathered save failed: nothing more is written
     bool sized[kKfsNameCount] = {};     // the file's length is saved
     int64_t length[kKfsNameCount] = {}; // and what it was
+    // Each file's length as the journal last learnt it (from the system, or
+    // from the writes it made since), kept across commits so that a commit
+    // asks the system for no file's size: the descriptor it belongs to, or
+    // -1 when not known. Asking for a file's attributes also marks its
+    // times as seen, which makes the system stamp the next write with a
+    // fresh time and write the file's inode again: that doubled the cost of
+    // each write of a small commit.
+    int knownFd[kKfsNameCount] = {-1, -1, -1, -1, -1, -1};
+    int64_t knownLength[kKfsNameCount] = {};
     KfsSavedRegions saved;
 };
 
@@ -123,13 +132,16 @@ uint32_t CheckValue(const uint8_t* p, size_t n) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+static_assert(kKfsNameCount == 6, "knownFd starts as one -1 per file");
+
 bool KnownFile(int file) {
     return file == kKfsIdx || file == kKfsDat || file == kKfsInf || file == kKfsDef;
 }
 
-// Appends one entry to the buffer.
-void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
-              const uint8_t* bytes, int32_t n) {
+// Appends an entry's header and room for its n bytes to the buffer, and
+// answers where the bytes go; SealEntry completes it once they are there.
+uint8_t* AppendEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
+                     int32_t n) {
     size_t at = out.size();
     out.resize(at + kHeader + static_cast<size_t>(n));
     uint8_t* p = out.data() + at;
@@ -141,8 +153,12 @@ void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t 
     KfsPut32(p + 16, static_cast<uint32_t>(n));
     KfsPut32(p + 20, generation);
     KfsPut32(p + 24, 0);
-    if (n > 0 && bytes)
-        std::memcpy(p + kHeader, bytes, static_cast<size_t>(n));
+    return p + kHeader;
+}
+
+// Puts the check value into the entry whose n bytes begin at bytes.
+void SealEntry(uint8_t* bytes, int32_t n) {
+    uint8_t* p = bytes - kHeader;
     KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(n)));
 }
 
@@ -179,16 +195,51 @@ bool WriteEntries(KfsJournal* journal) {
 
 // Reads what a file of the current set holds, through its mapping where
 // that covers the bytes (never mapping again: blocks may be read in place).
-int32_t ReadOldBytes(int fd, int64_t offset, uint8_t* out, int32_t n) {
+// The bytes the current set's file holds at the offset, where its mapping
+// covers them (never mapping again: blocks may be read in place), else null.
+const uint8_t* MappedBytes(int fd, int64_t offset, int32_t n) {
     const KfsReadMap* map = fd == g_kfs.data.datFd ? &g_kfs.data.datMap
                             : fd == g_kfs.index.fd ? &g_kfs.index.map
                             : fd == g_kfs.defs.fd  ? &g_kfs.defs.map
                                                    : nullptr;
-    if (fd >= 0 && map && KfsMapCovers(*map, offset, n)) {
-        std::memcpy(out, map->base + offset, static_cast<size_t>(n));
+    if (fd >= 0 && map && KfsMapCovers(*map, offset, n))
+        return map->base + offset;
+    return nullptr;
+}
+
+int32_t ReadOldBytes(int fd, int64_t offset, uint8_t* out, int32_t n) {
+    if (const uint8_t* mapped = MappedBytes(fd, offset, n)) {
+        std::memcpy(out, mapped, static_cast<size_t>(n));
         return n;
     }
     return plat::RawReadAt(fd, offset, out, n);
+}
+
+// The stretch of a region from its first to its last byte that differs
+// from what the file holds; the whole region where the file's bytes are
+// not at hand in a mapping (or the region reaches past the file).
+struct Span {
+    int32_t from;
+    int32_t count;
+};
+
+Span ChangedSpan(int fd, int64_t offset, const uint8_t* bytes, int32_t n) {
+    const uint8_t* old = MappedBytes(fd, offset, n);
+    if (!old)
+        return Span{0, n};
+    int32_t from = 0;
+    while (from + 8 <= n && std::memcmp(bytes + from, old + from, 8) == 0)
+        from += 8;
+    while (from < n && bytes[from] == old[from])
+        ++from;
+    if (from == n)
+        return Span{0, 0};
+    int32_t end = n;
+    while (end - 8 >= from && std::memcmp(bytes + end - 8, old + end - 8, 8) == 0)
+        end -= 8;
+    while (bytes[end - 1] == old[end - 1])
+        --end;
+    return Span{from, end - from};
 }
 
 // Saves what the write will replace, unless it is saved already or lies
@@ -201,10 +252,12 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
     if (!journal->gathering)
         entries.clear();
     if (!journal->sized[file]) {
-        int64_t length = plat::RawSize(fd);
+        int64_t length = journal->knownFd[file] == fd ? journal->knownLength[file] : plat::RawSize(fd);
         if (length < 0)
             return false;
-        AddEntry(entries, journal->generation, file, kKindLength, length, nullptr, 0);
+        journal->knownFd[file] = fd;
+        journal->knownLength[file] = length;
+        SealEntry(AppendEntry(entries, journal->generation, file, kKindLength, length, 0), 0);
         journal->length[file] = length;
     }
     int64_t kept = journal->length[file] - offset;
@@ -212,13 +265,11 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
         kept = n;
     if (kept > 0) {
         // The bytes are read straight into the entry.
-        size_t at = entries.size();
-        AddEntry(entries, journal->generation, file, kKindBytes, offset, nullptr, static_cast<int32_t>(kept));
-        uint8_t* p = entries.data() + at;
-        if (ReadOldBytes(fd, offset, p + kHeader, static_cast<int32_t>(kept)) != kept)
+        const auto count = static_cast<int32_t>(kept);
+        uint8_t* bytes = AppendEntry(entries, journal->generation, file, kKindBytes, offset, count);
+        if (ReadOldBytes(fd, offset, bytes, count) != count)
             return false;
-        KfsPut32(p + 24, 0);
-        KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(kept)));
+        SealEntry(bytes, count);
     }
     if (!journal->gathering && !WriteEntries(journal))
         return false;
@@ -309,9 +360,42 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
 }
 
 bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
-    if (journal && (journal->failed || !Save(journal, file, fd, offset, n)))
+    if (!journal)
+        return plat::RawWriteAt(fd, offset, bytes, n);
+    if (journal->failed || !Save(journal, file, fd, offset, n))
         return false;
-    return plat::RawWriteAt(fd, offset, bytes, n);
+    if (!plat::RawWriteAt(fd, offset, bytes, n)) {
+        // Part of it may have reached the file: its length is asked again.
+        journal->knownFd[file] = -1;
+        return false;
+    }
+    if (journal->knownFd[file] == fd && offset + n > journal->knownLength[file])
+        journal->knownLength[file] = offset + n;
+    return true;
+}
+
+bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
+                       int32_t n) {
+    if (journal && journal->failed)
+        return false;
+    const Span span = ChangedSpan(fd, offset, bytes, n);
+    if (span.count == 0)
+        return true;
+    return KfsWriteAt(journal, file, fd, offset + span.from, bytes + span.from, span.count);
+}
+
+void KfsJournalSaveChanged(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
+                           int32_t n) {
+    const Span span = ChangedSpan(fd, offset, bytes, n);
+    if (span.count > 0)
+        KfsJournalSave(journal, file, fd, offset + span.from, span.count);
+}
+
+void KfsJournalForgetLengths(KfsJournal* journal) {
+    if (!journal)
+        return;
+    for (int& fd : journal->knownFd)
+        fd = -1;
 }
 
 void KfsJournalGather(KfsJournal* journal) {

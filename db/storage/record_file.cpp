@@ -96,7 +96,7 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     file->wroteBlocks = true;
     const int64_t offset = static_cast<int64_t>(block->number) * file->blockSize;
-    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
+    if (!KfsWriteChangedAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
         file->writeFailed = true;
         return false;
     }
@@ -172,8 +172,9 @@ bool WriteOldest(KfsDataFile* file, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const KfsBlock* block = CacheAt(file, i);
         if (block->changed)
-            KfsJournalSave(file->journal, kKfsDat, file->datFd,
-                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+            KfsJournalSaveChanged(file->journal, kKfsDat, file->datFd,
+                                  static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
+                                  file->blockSize);
     }
     (void)KfsJournalWriteGathered(file->journal); // a failure fails the writes
     bool oldest = true;
@@ -863,6 +864,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
+    KfsJournalForgetLengths(journal); // the files may be new under old names (a reorganisation)
     // An odd slot in block 0 beside a current .inf marks a set whose
     // conversion was cut short, which has the old block size; in a set of
     // any other block size it is damage, and nothing is converted.
@@ -932,8 +934,9 @@ void KfsDataPresave(KfsDataFile* file) {
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
-            KfsJournalSave(file->journal, kKfsDat, file->datFd,
-                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+            KfsJournalSaveChanged(file->journal, kKfsDat, file->datFd,
+                                  static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
+                                  file->blockSize);
     }
 }
 
