@@ -91,6 +91,81 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
         kfs_array_move(file->cache, i, file->cache->count - 1, 1);
 }
 
+// The room tree (KfsDataFile::room). A block's room is what a new chunk
+// may take of it; leaves past the block count have none.
+constexpr int32_t kNoRoom = INT32_MIN;
+
+int32_t RoomOf(const KfsDataFile* file, int32_t block) {
+    if (block >= KfsBlockCount(file))
+        return kNoRoom;
+    return file->blockSize - KfsFillLevel(file, block) - kKfsBlockReserve;
+}
+
+void DropRoomTree(KfsDataFile* file) {
+    std::free(file->room);
+    file->room = nullptr;
+    file->roomLeaves = 0;
+}
+
+// Built with leaves to spare for twice the blocks, so that a growing file
+// builds it again only when its block count has doubled. False when memory
+// is short (placement then walks the fill table).
+bool BuildRoomTree(KfsDataFile* file) {
+    int32_t leaves = 64;
+    while (leaves < 2 * KfsBlockCount(file) && leaves < (1 << 28))
+        leaves <<= 1;
+    if (leaves < KfsBlockCount(file))
+        return false;
+    auto* room = static_cast<int32_t*>(std::malloc(2 * static_cast<size_t>(leaves) * sizeof(int32_t)));
+    if (!room)
+        return false;
+    for (int32_t b = 0; b < leaves; ++b)
+        room[leaves + b] = RoomOf(file, b);
+    for (int32_t i = leaves - 1; i >= 1; --i)
+        room[i] = std::max(room[2 * i], room[2 * i + 1]);
+    DropRoomTree(file);
+    file->room = room;
+    file->roomLeaves = leaves;
+    return true;
+}
+
+// The block's leaf and the maxima above it follow its fill level (or its
+// removal from the count).
+void UpdateRoom(KfsDataFile* file, int32_t block) {
+    if (!file->room)
+        return;
+    if (block >= file->roomLeaves) {
+        DropRoomTree(file); // the next placement builds it larger
+        return;
+    }
+    int32_t i = file->roomLeaves + block;
+    file->room[i] = RoomOf(file, block);
+    for (i /= 2; i >= 1; i /= 2)
+        file->room[i] = std::max(file->room[2 * i], file->room[2 * i + 1]);
+}
+
+// The lowest block with room for length bytes, as a walk of the fill table
+// from block 0 finds it; -1 when none has.
+int32_t WalkForRoom(const KfsDataFile* file, int32_t length) {
+    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
+        if (RoomOf(file, b) >= length)
+            return b;
+    }
+    return -1;
+}
+
+int32_t LowestBlockWithRoom(KfsDataFile* file, int32_t length) {
+    if (!file->room && !BuildRoomTree(file))
+        return WalkForRoom(file, length);
+    const int32_t* room = file->room;
+    if (room[1] < length)
+        return -1;
+    int32_t i = 1;
+    while (i < file->roomLeaves)
+        i = room[2 * i] >= length ? 2 * i : 2 * i + 1;
+    return i - file->roomLeaves;
+}
+
 // A failed positioned write is never retried elsewhere in the file: the
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
@@ -113,6 +188,7 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
+    UpdateRoom(file, block);
     file->infChanged = true;
     if (!file->writeThrough)
         return;
@@ -281,6 +357,7 @@ bool ReadInfTable(KfsDataFile* file) {
         return false;
     if (size < file->tablePos + 2 * count || count > INT32_MAX / 2)
         return false;
+    DropRoomTree(file);
     kfs_array_free(file->fill);
     file->fill = kfs_array_new(2, count > 10 ? static_cast<int32_t>(count) : 10);
     if (!file->fill)
@@ -562,6 +639,7 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     KfsBlock* block = CacheSlot(file);
     if (!block) {
         --file->fill->count;
+        UpdateRoom(file, number);
         return nullptr;
     }
     NumberNewest(file, number);
@@ -572,6 +650,7 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     if (!WriteBlock(file, block)) {
         NumberNewest(file, -1);
         --file->fill->count;
+        UpdateRoom(file, number);
         return nullptr;
     }
     WriteBlockCount(file);
@@ -589,11 +668,9 @@ KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
             file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
             return Writable(file, i);
     }
-    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
-        if (file->blockSize - KfsFillLevel(file, b) - kKfsBlockReserve >= length)
-            return KfsBlockAt(file, b);
-    }
-    return NewBlock(file);
+    const int32_t b = LowestBlockWithRoom(file, length);
+    assert(b == WalkForRoom(file, length));
+    return b >= 0 ? KfsBlockAt(file, b) : NewBlock(file);
 }
 
 // The lowest free slot of the block, growing the directory when none is.
@@ -899,6 +976,7 @@ int KfsDataClose(KfsDataFile* file) {
     file->datFd = file->infFd = -1;
     ForgetPending(file);
     FreeCache(file);
+    DropRoomTree(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
     file->changes = KfsNextChangeStamp();
@@ -967,6 +1045,7 @@ int KfsDataReload(KfsDataFile* file) {
     file->writeFailed = false;
     if (ReadInf(file))
         return 1;
+    DropRoomTree(file);
     if (file->fill)
         file->fill->count = 0;
     return 0;

@@ -73,6 +73,13 @@ struct KfsDataFile {
     bool damagedDat;     // something read from .dat did not fit the format
     bool damagedInf;     // .inf does not fit the format or .dat
     KfsJournal* journal; // saves what writes replace; null: written as they come
+    // Each block's room for a new chunk as a tree of maxima, so that placing
+    // a chunk finds the lowest block with room without walking the fill
+    // table: 2 * roomLeaves values from the heap (node 1 the root, leaf b at
+    // roomLeaves + b), or null until a placement builds it; dropped when the
+    // fill table is read again, shrinks or goes.
+    int32_t* room;
+    int32_t roomLeaves;
     // Renewed at the open and close and by every write, rewrite and removal
     // of a record and every reload (KfsNextChangeStamp): while it holds,
     // every record reads as it read before.
