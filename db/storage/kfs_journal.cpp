@@ -242,10 +242,17 @@ Span ChangedSpan(int fd, int64_t offset, const uint8_t* bytes, int32_t n) {
     return Span{from, end - from};
 }
 
+// The saved regions' key of a region of a file; with kPartly, the mark of a
+// whole block or node of which only a changed stretch is saved.
+uint64_t RegionKey(int file, int64_t offset) {
+    return static_cast<uint64_t>(offset) << 3 | static_cast<uint64_t>(file);
+}
+constexpr uint64_t kPartly = uint64_t{1} << 63;
+
 // Saves what the write will replace, unless it is saved already or lies
 // beyond the file's committed length (cutting the file undoes it).
 bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
-    uint64_t key = static_cast<uint64_t>(offset) << 3 | static_cast<uint64_t>(file);
+    const uint64_t key = RegionKey(file, offset);
     if (journal->saved.Find(key) >= n)
         return true;
     std::vector<uint8_t>& entries = journal->entries;
@@ -359,11 +366,11 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
     return journal;
 }
 
-bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
-    if (!journal)
-        return plat::RawWriteAt(fd, offset, bytes, n);
-    if (journal->failed || !Save(journal, file, fd, offset, n))
-        return false;
+namespace {
+
+// Writes bytes whose old ones the journal holds (or needs not), keeping the
+// file's length as the journal knows it.
+bool WriteSaved(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
     if (!plat::RawWriteAt(fd, offset, bytes, n)) {
         // Part of it may have reached the file: its length is asked again.
         journal->knownFd[file] = -1;
@@ -374,21 +381,80 @@ bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const voi
     return true;
 }
 
-bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
-                       int32_t n) {
-    if (journal && journal->failed)
-        return false;
+// The mark of a block or node of which only a changed stretch is saved
+// holds the stretch.
+int32_t StretchMark(Span span) {
+    return span.from << 16 | span.count;
+}
+Span MarkedStretch(int32_t mark) {
+    return Span{mark >> 16, mark & 0xFFFF};
+}
+
+// Saves what a write of a whole block or node (n bytes at offset) will
+// replace, and answers the stretch of it to write. The first time the block
+// is saved since the last commit, only the stretch that differs from the
+// file is, and marked; a write that changes only bytes inside that stretch
+// writes them alone. Any later save of the block saves it whole (a block
+// written again and again in one long transaction, evicted, changed and
+// evicted, is then written whole and compared no more, as when every write
+// was whole). A presave (write false) saves whole without comparing.
+bool SaveForWrite(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes, int32_t n,
+                  bool write, Span* out) {
+    *out = Span{0, n};
+    const uint64_t key = RegionKey(file, offset);
+    if (journal->saved.Find(key) >= n)
+        return true;
+    const int32_t mark = n < 0x10000 ? journal->saved.Find(key | kPartly) : -1;
+    if (mark != 0) {
+        if (mark > 0 && write) {
+            const Span span = ChangedSpan(fd, offset, bytes, n);
+            const Span saved = MarkedStretch(mark);
+            if (span.from >= saved.from && span.from + span.count <= saved.from + saved.count) {
+                *out = span;
+                return true;
+            }
+        }
+        return Save(journal, file, fd, offset, n);
+    }
     const Span span = ChangedSpan(fd, offset, bytes, n);
+    *out = span;
     if (span.count == 0)
         return true;
-    return KfsWriteAt(journal, file, fd, offset + span.from, bytes + span.from, span.count);
+    if (span.count == n)
+        return Save(journal, file, fd, offset, n);
+    if (!Save(journal, file, fd, offset + span.from, span.count))
+        return false;
+    journal->saved.Put(key | kPartly, StretchMark(span));
+    return true;
+}
+
+} // namespace
+
+bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
+    if (!journal)
+        return plat::RawWriteAt(fd, offset, bytes, n);
+    if (journal->failed || !Save(journal, file, fd, offset, n))
+        return false;
+    return WriteSaved(journal, file, fd, offset, bytes, n);
+}
+
+bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
+                       int32_t n) {
+    if (!journal) {
+        const Span span = ChangedSpan(fd, offset, bytes, n);
+        return span.count == 0 || plat::RawWriteAt(fd, offset + span.from, bytes + span.from, span.count);
+    }
+    Span span;
+    if (journal->failed || !SaveForWrite(journal, file, fd, offset, bytes, n, true, &span))
+        return false;
+    return span.count == 0 || WriteSaved(journal, file, fd, offset + span.from, bytes + span.from, span.count);
 }
 
 void KfsJournalSaveChanged(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
                            int32_t n) {
-    const Span span = ChangedSpan(fd, offset, bytes, n);
-    if (span.count > 0)
-        KfsJournalSave(journal, file, fd, offset + span.from, span.count);
+    Span span;
+    if (journal && !journal->failed && !SaveForWrite(journal, file, fd, offset, bytes, n, false, &span))
+        journal->failed = true;
 }
 
 void KfsJournalForgetLengths(KfsJournal* journal) {

@@ -104,7 +104,13 @@ int32_t RoomOf(const KfsDataFile* file, int32_t block) {
 void DropRoomTree(KfsDataFile* file) {
     std::free(file->room);
     file->room = nullptr;
-    file->roomLeaves = 0;
+    file->roomLeaves = file->roomPending = 0;
+    file->roomLast = -1;
+}
+
+// The notes of changed blocks a tree keeps before it is dropped instead.
+int32_t PendingRoom(int32_t leaves) {
+    return leaves / 4;
 }
 
 // Built with leaves to spare for twice the blocks, so that a growing file
@@ -116,7 +122,8 @@ bool BuildRoomTree(KfsDataFile* file) {
         leaves <<= 1;
     if (leaves < KfsBlockCount(file))
         return false;
-    auto* room = static_cast<int32_t*>(std::malloc(2 * static_cast<size_t>(leaves) * sizeof(int32_t)));
+    const size_t values = 2 * static_cast<size_t>(leaves) + static_cast<size_t>(PendingRoom(leaves));
+    auto* room = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
     if (!room)
         return false;
     for (int32_t b = 0; b < leaves; ++b)
@@ -129,19 +136,31 @@ bool BuildRoomTree(KfsDataFile* file) {
     return true;
 }
 
-// The block's leaf and the maxima above it follow its fill level (or its
-// removal from the count).
-void UpdateRoom(KfsDataFile* file, int32_t block) {
-    if (!file->room)
+// Notes that the block's room changed (or it left the block count).
+void NoteRoom(KfsDataFile* file, int32_t block) {
+    if (!file->room || block == file->roomLast)
         return;
-    if (block >= file->roomLeaves) {
-        DropRoomTree(file); // the next placement builds it larger
+    if (block >= file->roomLeaves || file->roomPending == PendingRoom(file->roomLeaves)) {
+        DropRoomTree(file); // the next placement builds it anew
         return;
     }
-    int32_t i = file->roomLeaves + block;
-    file->room[i] = RoomOf(file, block);
-    for (i /= 2; i >= 1; i /= 2)
-        file->room[i] = std::max(file->room[2 * i], file->room[2 * i + 1]);
+    file->room[2 * file->roomLeaves + file->roomPending++] = block;
+    file->roomLast = block;
+}
+
+// Takes the noted blocks' room into their leaves and the maxima above.
+void ApplyNotedRoom(KfsDataFile* file) {
+    int32_t* room = file->room;
+    const int32_t leaves = file->roomLeaves;
+    for (int32_t n = 0; n < file->roomPending; ++n) {
+        const int32_t block = room[2 * leaves + n];
+        int32_t i = leaves + block;
+        room[i] = RoomOf(file, block);
+        for (i /= 2; i >= 1; i /= 2)
+            room[i] = std::max(room[2 * i], room[2 * i + 1]);
+    }
+    file->roomPending = 0;
+    file->roomLast = -1;
 }
 
 // The lowest block with room for length bytes, as a walk of the fill table
@@ -157,6 +176,7 @@ int32_t WalkForRoom(const KfsDataFile* file, int32_t length) {
 int32_t LowestBlockWithRoom(KfsDataFile* file, int32_t length) {
     if (!file->room && !BuildRoomTree(file))
         return WalkForRoom(file, length);
+    ApplyNotedRoom(file);
     const int32_t* room = file->room;
     if (room[1] < length)
         return -1;
@@ -188,7 +208,7 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
-    UpdateRoom(file, block);
+    NoteRoom(file, block);
     file->infChanged = true;
     if (!file->writeThrough)
         return;
@@ -639,7 +659,7 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     KfsBlock* block = CacheSlot(file);
     if (!block) {
         --file->fill->count;
-        UpdateRoom(file, number);
+        NoteRoom(file, number);
         return nullptr;
     }
     NumberNewest(file, number);
@@ -650,7 +670,7 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     if (!WriteBlock(file, block)) {
         NumberNewest(file, -1);
         --file->fill->count;
-        UpdateRoom(file, number);
+        NoteRoom(file, number);
         return nullptr;
     }
     WriteBlockCount(file);
