@@ -248,6 +248,43 @@ TEST_F(RecordFileTest, ChunksTakeTheLowestFreedBlocksOfALargeFile) {
     }
 }
 
+// Room made in more blocks than placement notes between two placements
+// (records shrunk in place in 300 blocks) is found all the same: the next
+// chunk no cached block takes goes to block 0.
+TEST_F(RecordFileTest, RoomMadeInManyBlocksAtOnceIsFoundFromTheLowest) {
+    Open();
+    kfs_set_write_through(1);
+    const int16_t type = DefineType({{kKfsTypeString, 0}});
+    constexpr int32_t kBlocks = 400;
+    Values full(1);
+    full.Text(0, std::string(4059, 'f')); // one record fills a block
+    std::vector<uint32_t> addresses(kBlocks);
+    for (uint32_t& a : addresses)
+        ASSERT_EQ(kfs_insert(type, full.get(), &a), 1);
+    Values shorter(1);
+    shorter.Text(0, std::string(2000, 's'));
+    for (int32_t b = 299; b >= 0; --b)
+        ASSERT_EQ(kfs_update(type, addresses[static_cast<size_t>(b)], shorter.get()), 1);
+    ASSERT_EQ(kfs_commit(), 1);
+    // The cache then holds only full blocks.
+    Values out(1);
+    for (int32_t b = kBlocks - 60; b < kBlocks; ++b)
+        ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(b)], out.get()), 1);
+    Values small(1);
+    small.Text(0, std::string(1000, 'm'));
+    for (int32_t expected : {0, 1, 2}) {
+        uint32_t address = 0;
+        ASSERT_EQ(kfs_insert(type, small.get(), &address), 1);
+        EXPECT_EQ(static_cast<int32_t>(address / 4096), expected);
+        // The block just taken stays cached with room for one more: read
+        // full blocks again so that the next chunk looks past the cache.
+        for (int32_t b = kBlocks - 60; b < kBlocks; ++b)
+            ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(b)], out.get()), 1);
+        ASSERT_EQ(kfs_update(type, address, shorter.get()), 1); // fills the block up
+    }
+    EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+}
+
 TEST_F(RecordFileTest, GrowingARecordKeepsItsAddress) {
     Open();
     int16_t type = DefineType({{kKfsTypeString, 0}});
