@@ -121,16 +121,8 @@ protected:
                 ASSERT_EQ(Find(key), kKfsNone) << "deleted key " << key;
             }
         }
-        std::multiset<std::pair<std::string, uint32_t>> listed;
-        Values at(1);
-        for (int more = kfs_index_first(type_, 1, at.get()[0], nullptr); more;
-             more = kfs_index_next(at.get()[0], nullptr)) {
-            int16_t type;
-            uint8_t code;
-            uint32_t address;
-            ASSERT_EQ(kfs_cursor_current(&type, &code, at.get()[0], nullptr, &address), 1);
-            listed.insert({at.AsText(0), address});
-        }
+        const auto entries = IndexEntries(type_, 1);
+        const std::multiset<std::pair<std::string, uint32_t>> listed(entries.begin(), entries.end());
         EXPECT_TRUE(listed == labels) << listed.size() << " labels listed, " << labels.size() << " expected";
     }
     uint32_t Find(int key) {
