@@ -382,7 +382,9 @@ bool WriteSaved(KfsJournal* journal, int file, int fd, int64_t offset, const voi
 }
 
 // The mark of a block or node of which only a changed stretch is saved
-// holds the stretch.
+// holds the stretch (regions up to kMarkable bytes; larger ones are saved
+// whole at once).
+constexpr int32_t kMarkable = 0x7FFF;
 int32_t StretchMark(Span span) {
     return span.from << 16 | span.count;
 }
@@ -404,7 +406,7 @@ bool SaveForWrite(KfsJournal* journal, int file, int fd, int64_t offset, const u
     const uint64_t key = RegionKey(file, offset);
     if (journal->saved.Find(key) >= n)
         return true;
-    const int32_t mark = n < 0x10000 ? journal->saved.Find(key | kPartly) : -1;
+    const int32_t mark = n <= kMarkable ? journal->saved.Find(key | kPartly) : -1;
     if (mark != 0) {
         if (mark > 0 && write) {
             const Span span = ChangedSpan(fd, offset, bytes, n);
