@@ -193,8 +193,6 @@ bool WriteEntries(KfsJournal* journal) {
     return true;
 }
 
-// Reads what a file of the current set holds, through its mapping where
-// that covers the bytes (never mapping again: blocks may be read in place).
 // The bytes the current set's file holds at the offset, where its mapping
 // covers them (never mapping again: blocks may be read in place), else null.
 const uint8_t* MappedBytes(int fd, int64_t offset, int32_t n) {
@@ -207,6 +205,8 @@ const uint8_t* MappedBytes(int fd, int64_t offset, int32_t n) {
     return nullptr;
 }
 
+// Reads what a file of the current set holds, through its mapping where
+// that covers the bytes.
 int32_t ReadOldBytes(int fd, int64_t offset, uint8_t* out, int32_t n) {
     if (const uint8_t* mapped = MappedBytes(fd, offset, n)) {
         std::memcpy(out, mapped, static_cast<size_t>(n));
@@ -411,7 +411,8 @@ bool SaveForWrite(KfsJournal* journal, int file, int fd, int64_t offset, const u
         if (mark > 0 && write) {
             const Span span = ChangedSpan(fd, offset, bytes, n);
             const Span saved = MarkedStretch(mark);
-            if (span.from >= saved.from && span.from + span.count <= saved.from + saved.count) {
+            if (span.count == 0 ||
+                (span.from >= saved.from && span.from + span.count <= saved.from + saved.count)) {
                 *out = span;
                 return true;
             }
