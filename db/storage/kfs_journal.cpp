@@ -89,6 +89,15 @@ struct KfsJournal {
     bool failed = false;                // a gathered save failed: nothing more is written
     bool sized[kKfsNameCount] = {};     // the file's length is saved
     int64_t length[kKfsNameCount] = {}; // and what it was
+    // Each file's length as the journal last learnt it (from the system, or
+    // from the writes it made since), kept across commits so that a commit
+    // asks the system for no file's size: the descriptor it belongs to, or
+    // -1 when not known. Asking for a file's attributes also marks its
+    // times as seen, which makes the system stamp the next write with a
+    // fresh time and write the file's inode again: that doubled the cost of
+    // each write of a small commit.
+    int knownFd[kKfsNameCount] = {-1, -1, -1, -1, -1, -1};
+    int64_t knownLength[kKfsNameCount] = {};
     KfsSavedRegions saved;
 };
 
@@ -123,13 +132,16 @@ uint32_t CheckValue(const uint8_t* p, size_t n) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
+static_assert(kKfsNameCount == 6, "knownFd starts as one -1 per file");
+
 bool KnownFile(int file) {
     return file == kKfsIdx || file == kKfsDat || file == kKfsInf || file == kKfsDef;
 }
 
-// Appends one entry to the buffer.
-void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
-              const uint8_t* bytes, int32_t n) {
+// Appends an entry's header and room for its n bytes to the buffer, and
+// answers where the bytes go; SealEntry completes it once they are there.
+uint8_t* AppendEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
+                     int32_t n) {
     size_t at = out.size();
     out.resize(at + kHeader + static_cast<size_t>(n));
     uint8_t* p = out.data() + at;
@@ -141,8 +153,12 @@ void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t 
     KfsPut32(p + 16, static_cast<uint32_t>(n));
     KfsPut32(p + 20, generation);
     KfsPut32(p + 24, 0);
-    if (n > 0 && bytes)
-        std::memcpy(p + kHeader, bytes, static_cast<size_t>(n));
+    return p + kHeader;
+}
+
+// Puts the check value into the entry whose n bytes begin at bytes.
+void SealEntry(uint8_t* bytes, int32_t n) {
+    uint8_t* p = bytes - kHeader;
     KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(n)));
 }
 
@@ -177,34 +193,78 @@ bool WriteEntries(KfsJournal* journal) {
     return true;
 }
 
-// Reads what a file of the current set holds, through its mapping where
-// that covers the bytes (never mapping again: blocks may be read in place).
-int32_t ReadOldBytes(int fd, int64_t offset, uint8_t* out, int32_t n) {
+// The bytes the current set's file holds at the offset, where its mapping
+// covers them (never mapping again: blocks may be read in place), else null.
+const uint8_t* MappedBytes(int fd, int64_t offset, int32_t n) {
     const KfsReadMap* map = fd == g_kfs.data.datFd ? &g_kfs.data.datMap
                             : fd == g_kfs.index.fd ? &g_kfs.index.map
                             : fd == g_kfs.defs.fd  ? &g_kfs.defs.map
                                                    : nullptr;
-    if (fd >= 0 && map && KfsMapCovers(*map, offset, n)) {
-        std::memcpy(out, map->base + offset, static_cast<size_t>(n));
+    if (fd >= 0 && map && KfsMapCovers(*map, offset, n))
+        return map->base + offset;
+    return nullptr;
+}
+
+// Reads what a file of the current set holds, through its mapping where
+// that covers the bytes.
+int32_t ReadOldBytes(int fd, int64_t offset, uint8_t* out, int32_t n) {
+    if (const uint8_t* mapped = MappedBytes(fd, offset, n)) {
+        std::memcpy(out, mapped, static_cast<size_t>(n));
         return n;
     }
     return plat::RawReadAt(fd, offset, out, n);
 }
 
+// The stretch of a region from its first to its last byte that differs
+// from what the file holds; the whole region where the file's bytes are
+// not at hand in a mapping (or the region reaches past the file).
+struct Span {
+    int32_t from;
+    int32_t count;
+};
+
+Span ChangedSpan(int fd, int64_t offset, const uint8_t* bytes, int32_t n) {
+    const uint8_t* old = MappedBytes(fd, offset, n);
+    if (!old)
+        return Span{0, n};
+    int32_t from = 0;
+    while (from + 8 <= n && std::memcmp(bytes + from, old + from, 8) == 0)
+        from += 8;
+    while (from < n && bytes[from] == old[from])
+        ++from;
+    if (from == n)
+        return Span{0, 0};
+    int32_t end = n;
+    while (end - 8 >= from && std::memcmp(bytes + end - 8, old + end - 8, 8) == 0)
+        end -= 8;
+    while (bytes[end - 1] == old[end - 1])
+        --end;
+    return Span{from, end - from};
+}
+
+// The saved regions' key of a region of a file; with kPartly, the mark of a
+// whole block or node of which only a changed stretch is saved.
+uint64_t RegionKey(int file, int64_t offset) {
+    return static_cast<uint64_t>(offset) << 3 | static_cast<uint64_t>(file);
+}
+constexpr uint64_t kPartly = uint64_t{1} << 63;
+
 // Saves what the write will replace, unless it is saved already or lies
 // beyond the file's committed length (cutting the file undoes it).
 bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
-    uint64_t key = static_cast<uint64_t>(offset) << 3 | static_cast<uint64_t>(file);
+    const uint64_t key = RegionKey(file, offset);
     if (journal->saved.Find(key) >= n)
         return true;
     std::vector<uint8_t>& entries = journal->entries;
     if (!journal->gathering)
         entries.clear();
     if (!journal->sized[file]) {
-        int64_t length = plat::RawSize(fd);
+        int64_t length = journal->knownFd[file] == fd ? journal->knownLength[file] : plat::RawSize(fd);
         if (length < 0)
             return false;
-        AddEntry(entries, journal->generation, file, kKindLength, length, nullptr, 0);
+        journal->knownFd[file] = fd;
+        journal->knownLength[file] = length;
+        SealEntry(AppendEntry(entries, journal->generation, file, kKindLength, length, 0), 0);
         journal->length[file] = length;
     }
     int64_t kept = journal->length[file] - offset;
@@ -212,13 +272,11 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
         kept = n;
     if (kept > 0) {
         // The bytes are read straight into the entry.
-        size_t at = entries.size();
-        AddEntry(entries, journal->generation, file, kKindBytes, offset, nullptr, static_cast<int32_t>(kept));
-        uint8_t* p = entries.data() + at;
-        if (ReadOldBytes(fd, offset, p + kHeader, static_cast<int32_t>(kept)) != kept)
+        const auto count = static_cast<int32_t>(kept);
+        uint8_t* bytes = AppendEntry(entries, journal->generation, file, kKindBytes, offset, count);
+        if (ReadOldBytes(fd, offset, bytes, count) != count)
             return false;
-        KfsPut32(p + 24, 0);
-        KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(kept)));
+        SealEntry(bytes, count);
     }
     if (!journal->gathering && !WriteEntries(journal))
         return false;
@@ -308,10 +366,105 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
     return journal;
 }
 
-bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
-    if (journal && (journal->failed || !Save(journal, file, fd, offset, n)))
+namespace {
+
+// Writes bytes whose old ones the journal holds (or needs not), keeping the
+// file's length as the journal knows it.
+bool WriteSaved(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
+    if (!plat::RawWriteAt(fd, offset, bytes, n)) {
+        // Part of it may have reached the file: its length is asked again.
+        journal->knownFd[file] = -1;
         return false;
-    return plat::RawWriteAt(fd, offset, bytes, n);
+    }
+    if (journal->knownFd[file] == fd && offset + n > journal->knownLength[file])
+        journal->knownLength[file] = offset + n;
+    return true;
+}
+
+// The mark of a block or node of which only a changed stretch is saved
+// holds the stretch (regions up to kMarkable bytes; larger ones are saved
+// whole at once).
+constexpr int32_t kMarkable = 0x7FFF;
+int32_t StretchMark(Span span) {
+    return span.from << 16 | span.count;
+}
+Span MarkedStretch(int32_t mark) {
+    return Span{mark >> 16, mark & 0xFFFF};
+}
+
+// Saves what a write of a whole block or node (n bytes at offset) will
+// replace, and answers the stretch of it to write. The first time the block
+// is saved since the last commit, only the stretch that differs from the
+// file is, and marked; a write that changes only bytes inside that stretch
+// writes them alone. Any later save of the block saves it whole (a block
+// written again and again in one long transaction, evicted, changed and
+// evicted, is then written whole and compared no more, as when every write
+// was whole). A presave (write false) saves whole without comparing.
+bool SaveForWrite(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes, int32_t n,
+                  bool write, Span* out) {
+    *out = Span{0, n};
+    const uint64_t key = RegionKey(file, offset);
+    if (journal->saved.Find(key) >= n)
+        return true;
+    const int32_t mark = n <= kMarkable ? journal->saved.Find(key | kPartly) : -1;
+    if (mark != 0) {
+        if (mark > 0 && write) {
+            const Span span = ChangedSpan(fd, offset, bytes, n);
+            const Span saved = MarkedStretch(mark);
+            if (span.count == 0 ||
+                (span.from >= saved.from && span.from + span.count <= saved.from + saved.count)) {
+                *out = span;
+                return true;
+            }
+        }
+        return Save(journal, file, fd, offset, n);
+    }
+    const Span span = ChangedSpan(fd, offset, bytes, n);
+    *out = span;
+    if (span.count == 0)
+        return true;
+    if (span.count == n)
+        return Save(journal, file, fd, offset, n);
+    if (!Save(journal, file, fd, offset + span.from, span.count))
+        return false;
+    journal->saved.Put(key | kPartly, StretchMark(span));
+    return true;
+}
+
+} // namespace
+
+bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
+    if (!journal)
+        return plat::RawWriteAt(fd, offset, bytes, n);
+    if (journal->failed || !Save(journal, file, fd, offset, n))
+        return false;
+    return WriteSaved(journal, file, fd, offset, bytes, n);
+}
+
+bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
+                       int32_t n) {
+    if (!journal) {
+        const Span span = ChangedSpan(fd, offset, bytes, n);
+        return span.count == 0 || plat::RawWriteAt(fd, offset + span.from, bytes + span.from, span.count);
+    }
+    Span span;
+    if (journal->failed || !SaveForWrite(journal, file, fd, offset, bytes, n, true, &span))
+        return false;
+    return span.count == 0 || WriteSaved(journal, file, fd, offset + span.from, bytes + span.from, span.count);
+}
+
+void KfsJournalSaveChanged(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
+                           int32_t n) {
+    Span span;
+    if (journal && !journal->failed && !SaveForWrite(journal, file, fd, offset, bytes, n, false, &span))
+        journal->failed = true;
+}
+
+void KfsJournalForgetLengths(KfsJournal* journal) {
+    if (!journal)
+        return;
+    for (int& fd : journal->knownFd)
+        fd = -1;
 }
 
 void KfsJournalGather(KfsJournal* journal) {

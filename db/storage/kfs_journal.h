@@ -47,6 +47,14 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration);
 // writing failed (the file is then not written).
 [[nodiscard]] bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes,
                               int32_t n);
+// As KfsWriteAt, for a region the caller holds whole (a block, a node):
+// only the stretch from its first to its last byte that differs from what
+// the file holds is saved and written, so a small change costs a small
+// entry and a small write, and the file ends up the same. Where the file's
+// bytes are not at hand in the current set's mapping (past its end, or
+// another file), the whole region is.
+[[nodiscard]] bool KfsWriteChangedAt(KfsJournal* journal, int file, int fd, int64_t offset,
+                                     const uint8_t* bytes, int32_t n);
 // Several writes saved with one write of the journal: between
 // KfsJournalGather and KfsJournalWriteGathered, KfsJournalSave collects
 // what the writes that follow will replace. A failed save or journal write
@@ -56,6 +64,13 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration);
 void KfsJournalGather(KfsJournal* journal);
 void KfsJournalSave(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n);
 bool KfsJournalWriteGathered(KfsJournal* journal);
+// KfsJournalSave for a KfsWriteChangedAt that follows with the same bytes.
+void KfsJournalSaveChanged(KfsJournal* journal, int file, int fd, int64_t offset, const uint8_t* bytes,
+                           int32_t n);
+// The journal keeps each file's length from one commit to the next; a
+// caller that puts another file under one of the set's names (or changes a
+// length other than by the journal's writes) makes it ask again.
+void KfsJournalForgetLengths(KfsJournal* journal);
 // The set's files hold everything written: the journal ends. False when it
 // could not be ended.
 bool KfsJournalCommit(KfsJournal* journal);

@@ -247,21 +247,30 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
         if (FoundEntryIs(keys[i]))
             known = i;
     }
-    // Checked last to first, so that the cursor ends on the first key's
-    // entry (unless that one is known), and the soundness check of the
-    // record's chunks leaves it there.
-    for (size_t i = keys.size(); i-- > 0;) {
-        if (i != known && kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
-            return 0;
-    }
+    // The record's chunks are checked before anything changes. The entries
+    // are not searched for beforehand: each delete finds its own, and one
+    // that is missing (given values that are not the stored ones, or a
+    // damaged index) fails it, and the entries deleted before are put back.
+    // The entry the find before landed on goes first, from where the find
+    // left the cursor, without a search.
     if (!KfsRecordChainSound(&g_kfs.data, address))
         return 0;
-    // A known first key: the cursor goes back to where the find left it.
-    const bool onFirst = !keys.empty() && (known != 0 || ReturnToFoundEntry());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if ((i == 0 && onFirst ? kfs_tree_delete_current(&g_kfs.index)
-                               : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
-            AddKeys(keys, i);
+    if (known < keys.size() && !ReturnToFoundEntry())
+        known = keys.size();
+    // The key deleted at each step: the known one first, then the others in
+    // their order.
+    const size_t none = keys.size();
+    auto keyAt = [known, none](size_t step) {
+        if (known == none)
+            return step;
+        return step == 0 ? known : step - (step <= known ? 1 : 0);
+    };
+    for (size_t step = 0; step < keys.size(); ++step) {
+        const size_t i = keyAt(step);
+        if ((i == known ? kfs_tree_delete_current(&g_kfs.index)
+                        : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
+            for (size_t back = 0; back < step; ++back)
+                kfs_tree_add_exact(keys[keyAt(back)].bytes, &g_kfs.index);
             return 0;
         }
     }

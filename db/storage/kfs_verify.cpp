@@ -8,6 +8,7 @@
 #include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
+#include "db/storage/kfs_journal.h"
 #include "db/storage/kfs_read_map.h"
 #include "platform/os/file_share.h"
 #include "platform/os/raw_file.h"
@@ -354,6 +355,9 @@ int Reorganize() {
     // and after it.
     if (!KfsFlushAll())
         return 0;
+    // The data file opened again below starts with write-through off; the
+    // set keeps what it had, or its commits would stop reaching the files.
+    const bool writeThrough = g_kfs.data.writeThrough;
     KfsDataFile fresh;
     if (!KfsDataOpen(&fresh, newDat.c_str(), newInf.c_str()))
         return 0;
@@ -380,8 +384,13 @@ int Reorganize() {
         if (fd >= 0) {
             plat::RawClose(g_kfs.data.infFd);
             g_kfs.data.infFd = fd;
+            KfsJournalForgetLengths(g_kfs.journal);
+            // The whole fill table, from memory (the last flush had
+            // cleared the mark that makes a flush write it).
             g_kfs.data.writeThrough = false;
+            g_kfs.data.infChanged = true;
             KfsDataFlush(&g_kfs.data);
+            g_kfs.data.writeThrough = writeThrough;
         }
         Readdress(nullptr, old, true);
         RemoveTemps(newDat, newInf);
@@ -390,6 +399,7 @@ int Reorganize() {
     KfsDataClose(&g_kfs.data);
     if (!KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal))
         return 0;
+    KfsDataSetWriteThrough(&g_kfs.data, writeThrough);
     return KfsFlushAll();
 }
 

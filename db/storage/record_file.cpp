@@ -91,12 +91,107 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
         kfs_array_move(file->cache, i, file->cache->count - 1, 1);
 }
 
+// The room tree (KfsDataFile::room). A block's room is what a new chunk
+// may take of it; leaves past the block count have none.
+constexpr int32_t kNoRoom = INT32_MIN;
+
+int32_t RoomOf(const KfsDataFile* file, int32_t block) {
+    if (block >= KfsBlockCount(file))
+        return kNoRoom;
+    return file->blockSize - KfsFillLevel(file, block) - kKfsBlockReserve;
+}
+
+void DropRoomTree(KfsDataFile* file) {
+    std::free(file->room);
+    file->room = nullptr;
+    file->roomLeaves = file->roomPending = 0;
+    file->roomLast = -1;
+}
+
+// The notes of changed blocks a tree keeps before it is dropped instead.
+int32_t PendingRoom(int32_t leaves) {
+    return leaves / 4;
+}
+
+// Built with leaves to spare for twice the blocks, so that a growing file
+// builds it again only when its block count has doubled. False when memory
+// is short (placement then walks the fill table).
+bool BuildRoomTree(KfsDataFile* file) {
+    int32_t leaves = 64;
+    while (leaves < 2 * KfsBlockCount(file) && leaves < (1 << 28))
+        leaves <<= 1;
+    if (leaves < KfsBlockCount(file))
+        return false;
+    const size_t values = 2 * static_cast<size_t>(leaves) + static_cast<size_t>(PendingRoom(leaves));
+    auto* room = static_cast<int32_t*>(std::malloc(values * sizeof(int32_t)));
+    if (!room)
+        return false;
+    for (int32_t b = 0; b < leaves; ++b)
+        room[leaves + b] = RoomOf(file, b);
+    for (int32_t i = leaves - 1; i >= 1; --i)
+        room[i] = std::max(room[2 * i], room[2 * i + 1]);
+    DropRoomTree(file);
+    file->room = room;
+    file->roomLeaves = leaves;
+    return true;
+}
+
+// Notes that the block's room changed (or it left the block count).
+void NoteRoom(KfsDataFile* file, int32_t block) {
+    if (!file->room || block == file->roomLast)
+        return;
+    if (block >= file->roomLeaves || file->roomPending == PendingRoom(file->roomLeaves)) {
+        DropRoomTree(file); // the next placement builds it anew
+        return;
+    }
+    file->room[2 * file->roomLeaves + file->roomPending++] = block;
+    file->roomLast = block;
+}
+
+// Takes the noted blocks' room into their leaves and the maxima above.
+void ApplyNotedRoom(KfsDataFile* file) {
+    int32_t* room = file->room;
+    const int32_t leaves = file->roomLeaves;
+    for (int32_t n = 0; n < file->roomPending; ++n) {
+        const int32_t block = room[2 * leaves + n];
+        int32_t i = leaves + block;
+        room[i] = RoomOf(file, block);
+        for (i /= 2; i >= 1; i /= 2)
+            room[i] = std::max(room[2 * i], room[2 * i + 1]);
+    }
+    file->roomPending = 0;
+    file->roomLast = -1;
+}
+
+// The lowest block with room for length bytes, as a walk of the fill table
+// from block 0 finds it; -1 when none has.
+int32_t WalkForRoom(const KfsDataFile* file, int32_t length) {
+    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
+        if (RoomOf(file, b) >= length)
+            return b;
+    }
+    return -1;
+}
+
+int32_t LowestBlockWithRoom(KfsDataFile* file, int32_t length) {
+    if (!file->room && !BuildRoomTree(file))
+        return WalkForRoom(file, length);
+    ApplyNotedRoom(file);
+    const int32_t* room = file->room;
+    if (room[1] < length)
+        return -1;
+    int32_t i = 1;
+    while (i < file->roomLeaves)
+        i = room[2 * i] >= length ? 2 * i : 2 * i + 1;
+    return i - file->roomLeaves;
+}
+
 // A failed positioned write is never retried elsewhere in the file: the
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     file->wroteBlocks = true;
     const int64_t offset = static_cast<int64_t>(block->number) * file->blockSize;
-    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
+    if (!KfsWriteChangedAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
         file->writeFailed = true;
         return false;
     }
@@ -113,6 +208,7 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
+    NoteRoom(file, block);
     file->infChanged = true;
     if (!file->writeThrough)
         return;
@@ -172,8 +268,9 @@ bool WriteOldest(KfsDataFile* file, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
         const KfsBlock* block = CacheAt(file, i);
         if (block->changed)
-            KfsJournalSave(file->journal, kKfsDat, file->datFd,
-                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+            KfsJournalSaveChanged(file->journal, kKfsDat, file->datFd,
+                                  static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
+                                  file->blockSize);
     }
     (void)KfsJournalWriteGathered(file->journal); // a failure fails the writes
     bool oldest = true;
@@ -280,6 +377,7 @@ bool ReadInfTable(KfsDataFile* file) {
         return false;
     if (size < file->tablePos + 2 * count || count > INT32_MAX / 2)
         return false;
+    DropRoomTree(file);
     kfs_array_free(file->fill);
     file->fill = kfs_array_new(2, count > 10 ? static_cast<int32_t>(count) : 10);
     if (!file->fill)
@@ -561,6 +659,7 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     KfsBlock* block = CacheSlot(file);
     if (!block) {
         --file->fill->count;
+        NoteRoom(file, number);
         return nullptr;
     }
     NumberNewest(file, number);
@@ -571,6 +670,7 @@ KfsBlock* NewBlock(KfsDataFile* file) {
     if (!WriteBlock(file, block)) {
         NumberNewest(file, -1);
         --file->fill->count;
+        NoteRoom(file, number);
         return nullptr;
     }
     WriteBlockCount(file);
@@ -588,11 +688,9 @@ KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
             file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
             return Writable(file, i);
     }
-    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
-        if (file->blockSize - KfsFillLevel(file, b) - kKfsBlockReserve >= length)
-            return KfsBlockAt(file, b);
-    }
-    return NewBlock(file);
+    const int32_t b = LowestBlockWithRoom(file, length);
+    assert(b == WalkForRoom(file, length));
+    return b >= 0 ? KfsBlockAt(file, b) : NewBlock(file);
 }
 
 // The lowest free slot of the block, growing the directory when none is.
@@ -863,6 +961,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
+    KfsJournalForgetLengths(journal); // the files may be new under old names (a reorganisation)
     // An odd slot in block 0 beside a current .inf marks a set whose
     // conversion was cut short, which has the old block size; in a set of
     // any other block size it is damage, and nothing is converted.
@@ -897,6 +996,7 @@ int KfsDataClose(KfsDataFile* file) {
     file->datFd = file->infFd = -1;
     ForgetPending(file);
     FreeCache(file);
+    DropRoomTree(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
     file->changes = KfsNextChangeStamp();
@@ -932,8 +1032,9 @@ void KfsDataPresave(KfsDataFile* file) {
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
-            KfsJournalSave(file->journal, kKfsDat, file->datFd,
-                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+            KfsJournalSaveChanged(file->journal, kKfsDat, file->datFd,
+                                  static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
+                                  file->blockSize);
     }
 }
 
@@ -964,6 +1065,7 @@ int KfsDataReload(KfsDataFile* file) {
     file->writeFailed = false;
     if (ReadInf(file))
         return 1;
+    DropRoomTree(file);
     if (file->fill)
         file->fill->count = 0;
     return 0;

@@ -73,6 +73,19 @@ struct KfsDataFile {
     bool damagedDat;     // something read from .dat did not fit the format
     bool damagedInf;     // .inf does not fit the format or .dat
     KfsJournal* journal; // saves what writes replace; null: written as they come
+    // Each block's room for a new chunk as a tree of maxima, so that placing
+    // a chunk finds the lowest block with room without walking the fill
+    // table: 2 * roomLeaves values from the heap (node 1 the root, leaf b at
+    // roomLeaves + b), or null until a placement builds it; dropped when the
+    // fill table is read again, shrinks or goes. Fill changes are only noted
+    // (roomPending block numbers behind the tree, roomLast the latest) and
+    // taken into the tree by the next placement that asks it, so that a run
+    // of inserts into one block pays nothing for it; too many notes drop the
+    // tree instead.
+    int32_t* room;
+    int32_t roomLeaves;
+    int32_t roomPending;
+    int32_t roomLast;
     // Renewed at the open and close and by every write, rewrite and removal
     // of a record and every reload (KfsNextChangeStamp): while it holds,
     // every record reads as it read before.

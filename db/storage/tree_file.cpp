@@ -164,7 +164,7 @@ int32_t CacheFind(KfsTree* tree, uint32_t address) {
 
 bool WriteBlock(KfsTree* tree, uint32_t address, const uint8_t* bytes) {
     tree->wroteBlocks = true;
-    if (KfsWriteAt(tree->journal, tree->journalFile, tree->fd, address, bytes, kKfsNodeSize)) {
+    if (KfsWriteChangedAt(tree->journal, tree->journalFile, tree->fd, address, bytes, kKfsNodeSize)) {
         KfsMapWrote(&tree->map, int64_t{address} + kKfsNodeSize);
         return true;
     }
@@ -182,6 +182,14 @@ bool WriteNode(KfsTree* tree, uint8_t* node) {
     return false;
 }
 
+// Saves what WriteNode will replace: the node as it writes it, with its
+// changed flag cleared, so that both find the same changed stretch.
+void SaveNode(KfsTree* tree, uint8_t* node) {
+    node[9] = 0;
+    KfsJournalSaveChanged(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), node, kKfsNodeSize);
+    node[9] = 1;
+}
+
 void MoveToNewest(KfsTree* tree, int32_t i) {
     if (i != tree->cache->count - 1)
         kfs_array_move(tree->cache, i, tree->cache->count - 1, 1);
@@ -192,9 +200,9 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
 bool WriteOldest(KfsTree* tree, int32_t count) {
     KfsJournalGather(tree->journal);
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t* node = CacheAt(tree, i);
+        uint8_t* node = CacheAt(tree, i);
         if (node[9])
-            KfsJournalSave(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), kKfsNodeSize);
+            SaveNode(tree, node);
     }
     (void)KfsJournalWriteGathered(tree->journal); // a failure fails the writes
     bool oldest = true;
@@ -953,7 +961,7 @@ void kfs_tree_presave(KfsTree* tree) {
     for (int32_t i = 0; i < tree->cache->count; ++i) {
         uint8_t* node = CacheAt(tree, i);
         if (node[9])
-            KfsJournalSave(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), kKfsNodeSize);
+            SaveNode(tree, node);
     }
 }
 

@@ -83,15 +83,8 @@ public:                                   // the table of cases below works thro
         for (const auto& [i, address] : address_)
             expected[Key(i) + '\0'] = address;
         std::map<std::string, uint32_t> listed;
-        Values at(1);
-        for (int more = kfs_index_first(type_, 0, at.get()[0], nullptr); more;
-             more = kfs_index_next(at.get()[0], nullptr)) {
-            int16_t type;
-            uint8_t code;
-            uint32_t address;
-            ASSERT_EQ(kfs_cursor_current(&type, &code, at.get()[0], nullptr, &address), 1);
-            listed[at.AsText(0)] = address;
-        }
+        for (const auto& [value, address] : IndexEntries(type_, 0))
+            listed[value] = address;
         EXPECT_EQ(listed, expected);
     }
 

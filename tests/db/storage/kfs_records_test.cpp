@@ -524,6 +524,76 @@ TEST_F(KfsRecordsTest, AnUpdateThatCannotAddItsNewEntryChangesNothing) {
     }
 }
 
+// A delete that cannot remove one of its record's entries (the values
+// given are not the stored ones, or the index lost the entry) fails and
+// puts back the entries it had deleted: the record and every entry it still
+// had stay, also after the files are closed and opened again.
+TEST_F(KfsRecordsTest, ADeleteThatCannotRemoveAnEntryChangesNothing) {
+    // Field 1 has its own index, which comes before the compound key on
+    // field 0, so the failing entry is deleted after the key's in one case
+    // and before it in another.
+    const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, kKfsIndexed}}, {1}, {0});
+    struct Case {
+        const char* name;
+        bool findFirst; // the record found by its key before the delete
+        int wrongField; // the field given with another value, or -1
+        bool loseText;  // the text index lost the record's entry
+    } cases[] = {
+        {"another text after a find by the key", true, 1, false},
+        {"another text without a find", false, 1, false},
+        {"another key without a find", false, 0, false},
+        {"the text entry lost, after a find by the key", true, -1, true},
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        number += 10;
+        const std::string text = "text" + std::to_string(number);
+        Values v(2);
+        v.I32(0, number).Text(1, text);
+        const uint32_t a = Insert(type, v);
+        auto findByKey = [&] {
+            Values k(2);
+            k.I32(0, number);
+            uint32_t address = kKfsNone;
+            return kfs_find_key(type, kKfsCompoundBase, k.get(), &address) == 1 ? address : kKfsNone;
+        };
+        if (c.loseText) {
+            Values out(2);
+            ASSERT_EQ(kfs_read(type, a, out.get()), 1); // selects the type for the key below
+            uint8_t entry[kKfsNodeBuffer];
+            ASSERT_GT(KfsBuildFieldKey(entry, g_kfs.typeDef, 1, v.get()[1], nullptr, a), 0);
+            ASSERT_EQ(kfs_tree_delete_exact(entry, &g_kfs.index), 0);
+        }
+        if (c.findFirst) {
+            ASSERT_EQ(findByKey(), a);
+        }
+        Values given(2);
+        given.I32(0, c.wrongField == 0 ? number + 1 : number).Text(1, c.wrongField == 1 ? text + "x" : text);
+        EXPECT_EQ(kfs_delete(type, a, c.wrongField >= 0 ? given.get() : nullptr), 0);
+        auto unchanged = [&] {
+            Values now(2);
+            ASSERT_EQ(kfs_read(type, a, now.get()), 1);
+            EXPECT_EQ(now.AsI32(0), number);
+            EXPECT_EQ(now.AsText(1), text + '\0');
+            EXPECT_EQ(findByKey(), a);
+            EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &text),
+                      c.loseText ? std::vector<uint32_t>{} : std::vector<uint32_t>{a});
+        };
+        unchanged();
+        ASSERT_EQ(kfs_close(), 1);
+        ASSERT_EQ(kfs_open(0, Path("db").c_str()), 1);
+        unchanged();
+        if (!c.loseText) {
+            EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+            // With the stored values the delete goes through.
+            ASSERT_EQ(kfs_delete(type, a, nullptr), 1);
+            EXPECT_EQ(findByKey(), kKfsNone);
+            EXPECT_TRUE(ScanField(type, kKfsScanEqual, 1, &text).empty());
+        }
+    }
+}
+
 TEST_F(KfsRecordsTest, RandomOperationsMatchAModel) {
     int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
     std::mt19937 rng(2028);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/storage/kfs.h"
@@ -110,4 +111,23 @@ inline int16_t DefineType(std::vector<KfsFieldDesc> fields, std::vector<uint8_t>
     KfsTypeHeader header{static_cast<uint16_t>(fields.size()), 0, static_cast<uint8_t>(partCounts.size())};
     return kfs_define_type(&header, fields.data(), partCounts.empty() ? nullptr : partCounts.data(),
                            parts.empty() ? nullptr : parts.data());
+}
+
+// The entries of a field index of the current set in index order: each
+// value's bytes as text, with its record's address. A cursor that cannot
+// say where it stands ends the list with an entry of address kKfsNone.
+inline std::vector<std::pair<std::string, uint32_t>> IndexEntries(int16_t type, uint8_t field) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    Values at(1);
+    for (int more = kfs_index_first(type, field, at.get()[0], nullptr); more;
+         more = kfs_index_next(at.get()[0], nullptr)) {
+        int16_t current;
+        uint8_t code;
+        uint32_t address = kKfsNone;
+        const bool known = kfs_cursor_current(&current, &code, at.get()[0], nullptr, &address) == 1;
+        out.emplace_back(at.AsText(0), known ? address : kKfsNone);
+        if (!known)
+            break;
+    }
+    return out;
 }

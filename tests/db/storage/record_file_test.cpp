@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "db/storage/record_file.h"
@@ -182,6 +184,105 @@ TEST_F(RecordFileTest, AChunkTakesTheLowestBlockWithRoomOutsideTheCache) {
         ASSERT_EQ(insert(address), 1);
         EXPECT_EQ(blockOf(address), freed);
     }
+}
+
+// The same over a file of hundreds of full blocks, grown in one session
+// (and so past several sizes of what placement keeps to find room fast):
+// blocks freed anywhere, in any order, are taken lowest first once no
+// cached block has room, in the session that freed them and after a
+// reopen, and the next chunk goes to a new block.
+TEST_F(RecordFileTest, ChunksTakeTheLowestFreedBlocksOfALargeFile) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> freed; // blocks emptied, in this order
+        bool reopen;
+    } cases[] = {
+        {"high, low and middle blocks in one session", {290, 3, 130, 64, 63}, false},
+        {"the same after a reopen", {290, 3, 130, 64, 63}, true},
+        {"neighbours from the top down in one session", {257, 256, 255, 1, 0}, false},
+    };
+    const std::string text(4059, 'f'); // one record fills a block
+    constexpr int32_t kBlocks = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (kfs_close()) {
+        }
+        if (kfs_file_exists(Path("db.idx").c_str())) {
+            ASSERT_EQ(kfs_remove_files(Path("db").c_str()), 1);
+        }
+        Open();
+        kfs_set_write_through(1);
+        const int16_t type = DefineType({{kKfsTypeString, 0}});
+        Values v(1);
+        v.Text(0, text);
+        std::vector<uint32_t> addresses(kBlocks);
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            ASSERT_EQ(kfs_insert(type, v.get(), &addresses[static_cast<size_t>(b)]), 1);
+            ASSERT_EQ(addresses[static_cast<size_t>(b)] / 4096, static_cast<uint32_t>(b));
+        }
+        for (int32_t b : c.freed)
+            ASSERT_EQ(kfs_delete(type, addresses[static_cast<size_t>(b)], nullptr), 1);
+        ASSERT_EQ(kfs_commit(), 1);
+        if (c.reopen) {
+            ASSERT_EQ(kfs_close(), 1);
+            Open();
+            kfs_set_write_through(1);
+        } else {
+            // Reads of other blocks push the freed ones out of the cache.
+            Values out(1);
+            for (int32_t b = kBlocks - 1; b >= kBlocks - 120; --b) {
+                if (std::find(c.freed.begin(), c.freed.end(), b) == c.freed.end()) {
+                    ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(b)], out.get()), 1);
+                }
+            }
+        }
+        std::vector<int32_t> expected = c.freed;
+        std::sort(expected.begin(), expected.end());
+        expected.push_back(kBlocks);
+        for (int32_t b : expected) {
+            uint32_t address = 0;
+            ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+            EXPECT_EQ(static_cast<int32_t>(address / 4096), b);
+        }
+        EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+    }
+}
+
+// Room made in more blocks than placement notes between two placements
+// (records shrunk in place in 300 blocks) is found all the same: the next
+// chunk no cached block takes goes to block 0.
+TEST_F(RecordFileTest, RoomMadeInManyBlocksAtOnceIsFoundFromTheLowest) {
+    Open();
+    kfs_set_write_through(1);
+    const int16_t type = DefineType({{kKfsTypeString, 0}});
+    constexpr int32_t kBlocks = 400;
+    Values full(1);
+    full.Text(0, std::string(4059, 'f')); // one record fills a block
+    std::vector<uint32_t> addresses(kBlocks);
+    for (uint32_t& a : addresses)
+        ASSERT_EQ(kfs_insert(type, full.get(), &a), 1);
+    Values shorter(1);
+    shorter.Text(0, std::string(2000, 's'));
+    for (int32_t b = 299; b >= 0; --b)
+        ASSERT_EQ(kfs_update(type, addresses[static_cast<size_t>(b)], shorter.get()), 1);
+    ASSERT_EQ(kfs_commit(), 1);
+    // The cache then holds only full blocks.
+    Values out(1);
+    for (int32_t b = kBlocks - 60; b < kBlocks; ++b)
+        ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(b)], out.get()), 1);
+    Values small(1);
+    small.Text(0, std::string(1000, 'm'));
+    for (int32_t expected : {0, 1, 2}) {
+        uint32_t address = 0;
+        ASSERT_EQ(kfs_insert(type, small.get(), &address), 1);
+        EXPECT_EQ(static_cast<int32_t>(address / 4096), expected);
+        // The block just taken stays cached with room for one more: read
+        // full blocks again so that the next chunk looks past the cache.
+        for (int32_t b = kBlocks - 60; b < kBlocks; ++b)
+            ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(b)], out.get()), 1);
+        ASSERT_EQ(kfs_update(type, address, shorter.get()), 1); // fills the block up
+    }
+    EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
 }
 
 TEST_F(RecordFileTest, GrowingARecordKeepsItsAddress) {
