@@ -9,6 +9,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
@@ -292,6 +293,8 @@ int32_t ItfKeys(XiObj* itf, XinEvent* ev) {
 // a thumb at the very end (position plus proportion 100) goes to the end.
 void ScrollList(XiObj* list, const XinEvent* ev) {
     const auto& c = ev->v.control;
+    if (c.action == XinScrollThumbTrack && !static_cast<XiListData*>(list->data)->live_thumb)
+        return; // the list waits for the thumb to be let go
     switch (c.action) {
     case XinScrollLineUp:
         xi_scroll(list, -1, 0);
@@ -306,7 +309,6 @@ void ScrollList(XiObj* list, const XinEvent* ev) {
         xi_scroll(list, 1002, 0);
         return;
     case XinScrollThumbTrack:
-        return; // lists here do not scroll while the thumb is dragged
     case XinScrollThumb: {
         const int32_t p = c.position;
         const int32_t q = c.record ? XinScrollBarPageGet(c.record, 1) : 0;
@@ -319,6 +321,58 @@ void ScrollList(XiObj* list, const XinEvent* ev) {
     default:
         return;
     }
+}
+
+// The bar under a list's scrolling columns: by columns, pages, or to the
+// thumb's share of the bar's range.
+void ScrollListSideways(XiObj* list, const XinEvent* ev) {
+    const auto& c = ev->v.control;
+    switch (c.action) {
+    case XinScrollLineUp:
+        xi_hscroll(list, -1, 0);
+        return;
+    case XinScrollLineDown:
+        xi_hscroll(list, 1, 0);
+        return;
+    case XinScrollPageUp:
+        xi_hscroll(list, 1001, 0);
+        return;
+    case XinScrollPageDown:
+        xi_hscroll(list, 1002, 0);
+        return;
+    case XinScrollThumbTrack:
+        if (!static_cast<XiListData*>(list->data)->live_thumb)
+            return;
+        [[fallthrough]];
+    case XinScrollThumb: {
+        XinWindow* bar = static_cast<XiListData*>(list->data)->h_bar;
+        int32_t minimum = 0, maximum = 0;
+        XinScrollBarRangeGet(bar, 0, &minimum, &maximum);
+        const int32_t span = maximum - minimum - XinScrollBarPageGet(bar, 0);
+        xi_hscroll(list, 1003, span > 0 ? 100 * c.position / span : 0);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// A control event for the object of the control's id: a field's editor, a
+// button's activation, a list's vertical scroll.
+void ControlOfObject(XiObj* obj, XinEvent* ev) {
+    if (obj->type == XIT_FIELD) {
+        if (STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx)
+            stx_event(stx, ev);
+        return;
+    }
+    if (obj->type == XIT_BTN && (Btn(obj)->attrib & kXiAttrEnabled)) {
+        if (Btn(obj)->kind != kXiBtnPush && !xi_focus_set(obj, 3))
+            return;
+        Activate(obj);
+        return;
+    }
+    if (obj->type == XIT_LIST)
+        ScrollList(obj, ev);
 }
 
 } // namespace
@@ -588,22 +642,12 @@ void XiControlEvent(XiObj* itf, XinWindow*, XinEvent* ev) {
             stx_event(stx, ev);
         return;
     }
-    XiObj* obj = xi_get_obj(itf, id);
-    if (!obj)
+    if (XiObj* obj = xi_get_obj(itf, id))
+        ControlOfObject(obj, ev);
+    if (!XiItfLive(itf))
         return;
-    if (obj->type == XIT_FIELD) {
-        if (STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx)
-            stx_event(stx, ev);
-        return;
-    }
-    if (obj->type == XIT_BTN && (Btn(obj)->attrib & kXiAttrEnabled)) {
-        if (Btn(obj)->kind != kXiBtnPush && !xi_focus_set(obj, 3))
-            return;
-        Activate(obj);
-        return;
-    }
-    if (obj->type == XIT_LIST)
-        ScrollList(obj, ev);
+    if (XiObj* list = XiListOfHBar(itf, id))
+        ScrollListSideways(list, ev);
 }
 
 void XiWheelEvent(XiObj* itf, XinEvent* ev) {

@@ -498,6 +498,17 @@ XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out) {
     return out;
 }
 
+XiRect* lm_get_list_rect(LM lm, XiRect* out) {
+    if (!lm)
+        return out;
+    *out = XiRect{lm->top, lm->left, lm->bottom, lm->pix_width ? lm->left + lm->pix_width + 4 : lm->right};
+    return out;
+}
+
+int32_t lm_get_pix_width(LM lm) {
+    return lm ? lm->pix_width : 0;
+}
+
 XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row) {
     if (!RowOk(lm, row))
         return out;

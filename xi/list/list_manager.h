@@ -257,6 +257,11 @@ void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t index2, uint32_t 
 // The rectangle of the list (part 0), a cached row (1), a column (2) or its
 // heading cell (4), in window units; part 3 leaves out as it is.
 XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out);
+// The list's rectangle with its right edge at the fixed edge (left + the
+// scrolled width + 4) for a list whose columns scroll sideways.
+XiRect* lm_get_list_rect(LM lm, XiRect* out);
+// The width of the scrolled part of a list of fixed width; 0 for a list as wide as its columns.
+int32_t lm_get_pix_width(LM lm);
 // Moves the list to the rectangle's top and left and re-lays its rows to its height.
 void lm_set_rect(LM lm, const XiRect* rect);
 void lm_get_metrics(LM lm, LmMetrics* out);

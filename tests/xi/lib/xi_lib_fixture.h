@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/interface.h"
@@ -11,6 +12,7 @@
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
+#include "xin/drawing.h"
 
 // A main frame (from the native layer's fixture) in which interfaces are
 // made from definition trees; numbered errors are recorded instead of
@@ -166,6 +168,31 @@ inline XiObjDef* ContainerDef(XiObjDef* parent, int32_t cid, XiRect pixel_rect) 
     cd->pixel_rect = pixel_rect;
     def->type_def = cd;
     return def;
+}
+
+inline void Paint(XiObj* itf) {
+    XinEvent paint = XinEventMake(XinEventUpdate);
+    xi_event(XiItfDataOf(itf)->window, &paint);
+}
+
+// The pixels of a rectangle of the window's backing store (XI coordinates,
+// no scrolling here), by rows.
+inline std::vector<uint32_t> Pixels(XiObj* itf, const XiRect& r) {
+    XinWindow* w = XiItfDataOf(itf)->window;
+    std::vector<uint32_t> out;
+    if (XinWindowDrawOpen(w) != 1)
+        return out;
+    plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
+    for (int32_t v = r.top; v < r.bottom; ++v)
+        for (int32_t h = r.left; h < r.right; ++h)
+            out.push_back(XinColorToNative(plat::GetPixel(dc, h, v)));
+    XinWindowDrawClose(w);
+    return out;
+}
+
+inline uint32_t PixelAt(XiObj* itf, int32_t v, int32_t h) {
+    const std::vector<uint32_t> p = Pixels(itf, {v, h, v + 1, h + 1});
+    return p.empty() ? 0xFFFFFFFFu : p[0];
 }
 
 class XiLibTest : public xin_test::XinTest {
