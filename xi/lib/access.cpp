@@ -542,9 +542,32 @@ int32_t ScrollToRecord(LM lm, const XiScrollRecArgs& args, LmScrollRequest* requ
 
 } // namespace
 
+namespace {
+
+// A row inserted while a focus change asks the program to leave the old
+// object: the lowest such row of the target's list is noted, so that a
+// target cell at or below it keeps its record.
+void NoteInsertedRow(XiObj* list, int32_t row) {
+    XiItfData* d = XiItfDataOf(list->itf);
+    const XiObj* target = d ? d->change_target : nullptr;
+    if (!d || !d->checking || !target)
+        return;
+    if (target != list && !(target->type == XIT_CELL && target->parent == list))
+        return;
+    if (d->row_insert_mark < 0 || row < d->row_insert_mark)
+        d->row_insert_mark = row;
+}
+
+} // namespace
+
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option) {
     LM lm = ListOrError(list, kXiErrInsertRow);
-    return lm ? lm_insert_row(lm, record, option) : -1;
+    if (!lm)
+        return -1;
+    const int32_t row = lm_insert_row(lm, record, option);
+    if (row >= 0)
+        NoteInsertedRow(list, row);
+    return row;
 }
 
 namespace {

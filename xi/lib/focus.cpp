@@ -504,6 +504,8 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
     }
     if (!XiItfLive(itf))
         return false;
+    if (target->type == XIT_CELL && d->row_insert_mark >= 0 && d->row_insert_mark <= XiCellRow(target))
+        target->extra += 1; // the cell's record moved down with the row inserted above it
     if (d->enter_range_active && !range_before) {
         if (XiObj* from = xi_get_obj(itf, d->enter_range_from))
             target = Resolve(from);

@@ -207,6 +207,7 @@ void FillReport(const LmEvent* e, XiEvent& x) {
         x.v.event41.flags[0] = Flag(e->words[kLmWordShift]);
         x.v.event41.flags[1] = Flag(e->words[kLmWordControl]);
         x.v.event41.flags[2] = Flag(e->words[kLmWordNotOnRow]);
+        x.v.event41.flags[3] = Flag(e->words[kLmWordBelowRows]);
         break;
     case kLmEvDragOut:
         x.v.event47.word = static_cast<uintptr_t>(e->row);
@@ -330,9 +331,13 @@ void PictureRelease(const void* picture) {
     XiObjBitmapRelease(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
 }
 
-constexpr LmServices kServices{Pref,       TakeFocus,     TrapMouse,   DeleteColumn,  SetColumnWidth,
-                               MoveColumn, FindList,      VScrollBar,  PictureWidth,  DrawPicture,
-                               TipIdNext,  HeadingsMoved, PictureHold, PictureRelease};
+void CaptureMouse(void* owner, bool on) {
+    XiCaptureListSet(on ? ListOf(owner) : nullptr);
+}
+
+constexpr LmServices kServices{Pref,           TakeFocus,    TrapMouse,   DeleteColumn,  SetColumnWidth,
+                               MoveColumn,     FindList,     VScrollBar,  PictureWidth,  DrawPicture,
+                               TipIdNext,      HeadingsMoved, PictureHold, PictureRelease, CaptureMouse};
 
 // The bar's rectangle in XI coordinates: right of the list (of its fixed
 // edge for a list whose columns scroll) past the gap, from the heading's

@@ -929,6 +929,8 @@ bool DeleteByType(XiObj* obj) {
         auto* l = static_cast<XiListData*>(obj->data);
         if (l) {
             XiListVBarDestroy(obj);
+            if (XiCaptureListGet() == obj)
+                XiCaptureListSet(nullptr); // a list deleted while it drags rows hears no more events
             lm_delete(l->lm);
             l->lm = nullptr;
             l->font.Reset();

@@ -84,6 +84,7 @@ enum LmEventWord : int32_t {
     kLmWordDropSource = 2, // the record of the row the drag started on
     kLmWordNotOnRow = 5,   // the point was on the drop list but on none of its rows
     kLmWordDropList = 7,   // the list the rows were dropped on (an LM)
+    kLmWordBelowRows = 8,  // the point was in the strip below the rows of a list of fixed width
     // Columns (types 14 to 16, 20): the column in LmEvent::column.
     kLmWordToColumn = 1,   // 15: the target index
     kLmWordJoinsFixed = 2, // 15: the column joins the fixed columns
@@ -198,6 +199,9 @@ struct LmServices {
     // A cell's icon (a picture of the layer above) is held while the cell shows it.
     void (*picture_hold)(const void* picture);
     void (*picture_release)(const void* picture);
+    // While rows are dragged, the list gets the mouse events of every window
+    // (on), until the drag ends (off).
+    void (*capture_mouse)(void* owner, bool on);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);

@@ -124,6 +124,7 @@ struct LM_RECORD {
     int32_t cell_button_row, cell_button_column;
     uint16_t drag_in_scroll_area;
     int32_t drag_h, drag_v, drag_start_h, drag_start_v;
+    XinWindow* drag_window; // the window a row drag's outline is in (it has the mouse); null: the list's
     int32_t drag_target;
     uint16_t drag_target_keep, drag_target_valid, drag_outline_shown;
     // Horizontal scrolling of the columns right of the fixed ones.
@@ -244,6 +245,16 @@ void LmFocusDestroy(LM lm);
 bool LmSync(LM lm);
 // The list with that id in the same window (the services' finder first).
 LM LmFindList(LM lm, uint32_t id);
-// The first shown list of the window whose drop area (its rectangle, 10
-// pixels deeper when it shows its end) holds the point; null when none.
+// Where rows may be dropped on the list: its rectangle; when it shows its
+// end, reaching down over the bar under its columns (a list of fixed
+// width) or 10 pixels deeper.
+XiRect LmRowDropRect(const LM_RECORD* lm);
+// The strip below the rows of a list of fixed width that does not show its
+// end (over the bar under its columns); empty for other lists.
+XiRect LmRowBelowRect(const LM_RECORD* lm);
+// The first shown list of the window whose drop area holds the point; null when none.
 LM LmDropListAt(XinWindow* window, int32_t v, int32_t h);
+// Another window with lists under the point of window (the point is turned
+// into its coordinates); null when the point is over window itself or over
+// no window with lists.
+XinWindow* LmDragWindowAt(XinWindow* window, int32_t* v, int32_t* h);

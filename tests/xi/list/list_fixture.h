@@ -131,7 +131,7 @@ protected:
     }
     // A list at (top, left) 100 pixels high; visible rows 0: as the height holds.
     LM Make(int32_t visible_rows = 0, int32_t top = 10, int32_t left = 20,
-            const std::function<void(LmDef&)>& adjust = nullptr) {
+            const std::function<void(LmDef&)>& adjust = nullptr, XinWindow* window = nullptr) {
         LmDef def{};
         def.rect = XiRect{top, left, top + 100, left + 300};
         def.callback = OwnerCallback;
@@ -139,7 +139,7 @@ protected:
         def.font = Font();
         if (adjust)
             adjust(def);
-        LM lm = lm_create(DocRecord(), &def);
+        LM lm = lm_create(window ? window : DocRecord(), &def);
         made.push_back(lm);
         return lm;
     }
