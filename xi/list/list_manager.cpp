@@ -59,6 +59,8 @@ intptr_t DefaultPref(int32_t index) {
         return 0x4000012E; // drop-down key: alt + down
     case 26:
         return 0xC0C0C0; // face of buttons and 3-D cells
+    case 29:
+        return 1; // cells whose data changed are asked for when next drawn
     case 34:
         return 5; // most lines of a cell
     case 36:
@@ -167,6 +169,10 @@ std::vector<LM>& LiveLists() {
 }
 
 } // namespace
+
+const std::vector<LM>& LmLiveLists() {
+    return LiveLists();
+}
 
 bool LmLive(const LM_RECORD* lm) {
     const std::vector<LM>& lists = LiveLists();

@@ -27,6 +27,7 @@ using LM = LM_RECORD*;
 enum LmPart : int32_t { kLmList = 0, kLmRow = 1, kLmColumn = 2, kLmCell = 3, kLmHeading = 4 };
 constexpr int32_t kLmHeadingRow = 1001;
 constexpr int32_t kLmErrAttribPart = 20907;
+constexpr int32_t kLmErrCellRequestPart = 20918;
 constexpr int32_t kLmErrBufSizePart = 20917;
 constexpr int32_t kLmErrTextCell = 20908;
 // Added to a cell request's button answer: the button shows only while the
@@ -342,6 +343,16 @@ bool lm_vscroll_bar_update(LM lm);
 // asked of the owner again when next shown (the text of a cell being
 // edited stays the editor's), and the row is redrawn.
 void lm_refresh_row(LM lm, int32_t row);
+// The owner's data changed: the cells of the shown rows (part 0), of row i
+// (1), of column i in every cached row (2) or cell (i, j) (3) are asked of
+// the owner again when next needed, and are drawn again once the current
+// event is done (lm_update_pending). Another part raises 20918 and changes
+// nothing.
+void lm_cell_request(LM lm, int32_t part, int32_t i, int32_t j);
+// Draws the cells whose redraw is pending, for one list or (null) every
+// list: a list that is not shown just forgets them. The focus editor is
+// parked meanwhile and comes back unless keep_focus.
+void lm_update_pending(LM lm, bool keep_focus);
 // The record the list marks as current (0 none): with frame_current_row
 // its row is framed while the focus is elsewhere; the old and the new rows
 // are redrawn.

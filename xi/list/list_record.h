@@ -55,6 +55,12 @@ struct LmRowRec {
     LmCellExtra* extras;   // one per column, made when the first tip or icon comes
 };
 
+// A block of cells by row and column index, both ends inclusive.
+struct LmArea {
+    int32_t top, left, bottom, right;
+};
+constexpr int32_t kLmAreaAll = 0x7FFFFFFF; // to the last row or column
+
 struct LM_RECORD {
     void* owner;
     XinWindow* window;
@@ -102,6 +108,10 @@ struct LM_RECORD {
     int32_t search_column_id;
     uint16_t search_by_list;
     int32_t pix_width;
+    // Areas of cells to draw again after the event (row and column indices,
+    // bottom and right inclusive), in tree memory under the list; null none.
+    LmArea* pending_rects;
+    int32_t pending_rect_count;
     // Selection.
     uint32_t selection_kind; // 0 plain, 1 none, 2 cells, 3 rows, 4 columns
     int32_t anchor_record;   // 0 none; its row carries a lock
@@ -194,6 +204,18 @@ int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index);
 bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
 bool LmRequestCell(LM lm, int32_t row, int32_t column);
+// Forgets what the owner said about cells of rows a..b (cached rows only),
+// of one column or all (-1), so that they are asked for when next needed;
+// the editor's cell keeps its text. False when the list went away.
+bool LmRefreshCells(LM lm, int32_t a, int32_t b, int32_t column);
+
+// Cells to draw again after the event (pending_redraw.cpp).
+void LmPendingAdd(LM lm, const LmArea& area);
+// Row indices from row on moved by delta (a row inserted or deleted there).
+void LmPendingShift(LM lm, int32_t row, int32_t delta);
+void LmPendingClear(LM lm);
+// Every list alive (in the order they were made).
+const std::vector<LM>& LmLiveLists();
 
 // Cell tool tips and icons (cell_extras.cpp). The cell takes the owner's
 // tip text (null: none), registering its tip when the row is shown and the
