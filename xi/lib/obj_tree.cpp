@@ -643,6 +643,7 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     l->button_bitmap = XiObjBitmapRef(ld->bitmap);
     l->corner_button = ld->data_word1;
     l->live_thumb = ld->data_word3;
+    l->keep_focus = ld->single_select;
     l->h_bar_id = ld->hscroll_bar_id >= 1 ? static_cast<int32_t>(ld->hscroll_bar_id) : obj->cid + 6000;
     l->made_from = KeptPart(*ld, obj);
     int16_t fixed_columns = ld->fixed_columns;

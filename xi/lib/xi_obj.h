@@ -393,6 +393,9 @@ struct XiListData {
     int32_t h_bar_id;
     int32_t fixed_pix; // the fixed width in pixels the list was made with, 0 none
     uint16_t live_thumb; // the list follows its thumbs while they are dragged
+    // The list keeps the focus itself (a list of rows, single selection)
+    // when none of its columns takes the focus of a cell.
+    uint16_t keep_focus;
     XiListDef* made_from; // the part it was made from (no font, no bitmap), for xi_get_def
 };
 // The column part, in the order the builders fill it.

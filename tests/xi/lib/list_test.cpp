@@ -1047,5 +1047,65 @@ TEST_F(ListTest, TheFixedAreaTakesTheFixedColumnsAndTheWidestScrollingOne) {
     EXPECT_EQ(static_cast<XiColumnDef*>(column->type_def)->pix_width, 16) << "written into the column's part";
 }
 
+// A list of single selection whose columns take no cell focus keeps the
+// focus itself: Tab reaches it (a list without that is passed over), and
+// its focus row goes to a selected row, else to row 0 with event 36 (row
+// 0, value 1) telling the program that no row can take the focus.
+TEST_F(ListTest, AListOfRowsKeepsTheFocusOnASelectedRow) {
+    struct Case {
+        const char* name;
+        uint16_t single_select;
+        int32_t selected; // -1 none
+        bool list_focused;
+        int32_t focus_row;
+        int events36;
+    } cases[] = {{"no row selected: row 0, and the program hears of it", 1, -1, true, 0, 1},
+                 {"a selected row takes the focus row", 1, 3, true, 3, 0},
+                 {"without single selection the list is passed over", 0, -1, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+        ButtonDef(def, 5, kXiBtnPush, "b", XiRect{10, 300, 30, 360});
+        static_cast<XiBtnDef*>(def->children[0]->type_def)->next_cid = 10;
+        XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 100, 65, 0, 0, 0, 0, 0, 6);
+        static_cast<XiListDef*>(ld->type_def)->single_select = c.single_select;
+        xi_add_column_def(ld, 20, 65 | kXiAttrNoCellFocus, 1, 5, 20, "sel");
+        ButtonDef(def, 6, kXiBtnPush, "after", XiRect{40, 300, 60, 360});
+        static_cast<XiBtnDef*>(def->children[2]->type_def)->next_cid = 5;
+        XiObj* itf = Make(def);
+        XiObj* list = xi_get_obj(itf, 10);
+        for (int32_t r = 0; r < 5; ++r)
+            xi_insert_row(list, 100 + r, 0);
+        if (c.selected >= 0)
+            lm_set_attrib(XiListLm(list), kLmRow, c.selected, 0, kLmSelected, 0);
+        XiObj* button = xi_get_obj(itf, 5);
+        ASSERT_TRUE(xi_focus_set(button, 0));
+        static std::vector<std::pair<int32_t, int32_t>> no_row; // the row object's type and row, as sent
+        no_row.clear();
+        Reaction() = [](XiObj*, XiEvent* e) {
+            if (e->type == kXiEventListNoRow)
+                no_row.emplace_back(XiEventObj(e)->type, XiCellRow(XiEventObj(e)));
+        };
+        XinEvent tab = CharEvent(9);
+        xi_event(XiItfDataOf(itf)->window, &tab);
+        Reaction() = nullptr;
+        XiObj* focus = xi_get_focus(itf);
+        EXPECT_EQ(focus == list, c.list_focused);
+        if (!c.list_focused) {
+            EXPECT_EQ(focus, xi_get_obj(itf, 6)) << "on to the next object";
+        }
+        const XiObj* cell = static_cast<XiListData*>(list->data)->focus_cell;
+        EXPECT_EQ(XiCellRow(cell), c.focus_row);
+        ASSERT_EQ(static_cast<int>(no_row.size()), c.events36);
+        for (const auto& [type, row] : no_row) {
+            EXPECT_EQ(type, XIT_ROW);
+            EXPECT_EQ(row, 0);
+        }
+        xi_delete(itf);
+    }
+}
+
 } // namespace
 } // namespace xi_test
