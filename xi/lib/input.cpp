@@ -13,9 +13,9 @@
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
-#include "xin/main_frame.h"
 #include "xin/geometry.h"
 #include "xin/help_sound.h"
+#include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
 

@@ -335,9 +335,9 @@ void CaptureMouse(void* owner, bool on) {
     XiCaptureListSet(on ? ListOf(owner) : nullptr);
 }
 
-constexpr LmServices kServices{Pref,           TakeFocus,    TrapMouse,   DeleteColumn,  SetColumnWidth,
-                               MoveColumn,     FindList,     VScrollBar,  PictureWidth,  DrawPicture,
-                               TipIdNext,      HeadingsMoved, PictureHold, PictureRelease, CaptureMouse};
+constexpr LmServices kServices{Pref,       TakeFocus,     TrapMouse,   DeleteColumn,   SetColumnWidth,
+                               MoveColumn, FindList,      VScrollBar,  PictureWidth,   DrawPicture,
+                               TipIdNext,  HeadingsMoved, PictureHold, PictureRelease, CaptureMouse};
 
 // The bar's rectangle in XI coordinates: right of the list (of its fixed
 // edge for a list whose columns scroll) past the gap, from the heading's

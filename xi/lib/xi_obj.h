@@ -391,7 +391,7 @@ struct XiListData {
     // width (null none), under its control id.
     XinWindow* h_bar;
     int32_t h_bar_id;
-    int32_t fixed_pix; // the fixed width in pixels the list was made with, 0 none
+    int32_t fixed_pix;   // the fixed width in pixels the list was made with, 0 none
     uint16_t live_thumb; // the list follows its thumbs while they are dragged
     // The list keeps the focus itself (a list of rows, single selection)
     // when none of its columns takes the focus of a cell.

@@ -69,7 +69,8 @@ void LmPendingAdd(LM lm, const LmArea& area) {
             return;
         }
     }
-    const auto size = static_cast<uint32_t>(sizeof(LmArea) * static_cast<uint32_t>(lm->pending_rect_count + 1));
+    const auto size =
+        static_cast<uint32_t>(sizeof(LmArea) * static_cast<uint32_t>(lm->pending_rect_count + 1));
     auto* grown = static_cast<LmArea*>(lm->pending_rects ? XiTreeRealloc(lm->pending_rects, size)
                                                          : XiTreeAlloc(size, lm));
     if (!grown)

@@ -171,7 +171,8 @@ TEST_F(ListEventTest, RowsDraggedIntoAnotherWindowDropOnItsList) {
     second->MoveWindow(plat::RECT{330, 10, 630, 210});
     XinWindow* other = XinWindowFromNative(second);
     LM source = MakeList(4, [](LmDef& d) { d.drag_rows = 1; });
-    LM target = Make(4, 10, 20, [](LmDef& d) { d.attrib = kUsable; }, other);
+    LM target = Make(
+        4, 10, 20, [](LmDef& d) { d.attrib = kUsable; }, other);
     lm_create_column(target, 0, kLmEnabled, 60, "a");
     lm_row_window_home(target);
     // A point of the second window as the first window's coordinates give it.

@@ -112,7 +112,8 @@ TEST_F(PaintTest, RequestedCellsAreAskedAgainAndDrawnOnceTheEventIsDone) {
         version = 1;
         owner.count = 3;
         owner.text_of = [](int32_t record, int32_t column) {
-            return "v" + std::to_string(version) + "r" + std::to_string(record) + "c" + std::to_string(column);
+            return "v" + std::to_string(version) + "r" + std::to_string(record) + "c" +
+                   std::to_string(column);
         };
         LM lm = Make(3, 10, 10, [](LmDef& d) {
             d.attrib = 0x41;
@@ -135,7 +136,8 @@ TEST_F(PaintTest, RequestedCellsAreAskedAgainAndDrawnOnceTheEventIsDone) {
         EXPECT_EQ(asked, c.asked);
         for (int32_t r = 0; r < 3; ++r) {
             for (int32_t col = 0; col < 2; ++col) {
-                const bool again = std::find(c.asked.begin(), c.asked.end(), std::make_pair(r, col)) != c.asked.end();
+                const bool again =
+                    std::find(c.asked.begin(), c.asked.end(), std::make_pair(r, col)) != c.asked.end();
                 const std::string text = lm_get_text(lm, nullptr, 0, r, col, 0);
                 EXPECT_EQ(text.substr(0, 2), again ? "v2" : "v1") << r << "," << col;
                 EXPECT_EQ(Count(Pixels(Cell(lm, r, col)), kRed) == 0, again) << "drawn: " << r << "," << col;
