@@ -4,15 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
+#include "tests/xi/list/window_pixels.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
-#include "xin/drawing.h"
 
 // A main frame (from the native layer's fixture) in which interfaces are
 // made from definition trees; numbered errors are recorded instead of
@@ -178,16 +177,7 @@ inline void Paint(XiObj* itf) {
 // The pixels of a rectangle of the window's backing store (XI coordinates,
 // no scrolling here), by rows.
 inline std::vector<uint32_t> Pixels(XiObj* itf, const XiRect& r) {
-    XinWindow* w = XiItfDataOf(itf)->window;
-    std::vector<uint32_t> out;
-    if (XinWindowDrawOpen(w) != 1)
-        return out;
-    plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
-    for (int32_t v = r.top; v < r.bottom; ++v)
-        for (int32_t h = r.left; h < r.right; ++h)
-            out.push_back(XinColorToNative(plat::GetPixel(dc, h, v)));
-    XinWindowDrawClose(w);
-    return out;
+    return xi_list_test::WindowPixels(XiItfDataOf(itf)->window, r);
 }
 
 inline uint32_t PixelAt(XiObj* itf, int32_t v, int32_t h) {

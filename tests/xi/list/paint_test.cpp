@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "tests/xi/list/list_fixture.h"
+#include "tests/xi/list/window_pixels.h"
 #include "xi/text/text_editor.h"
 #include "xin/drawing.h"
 #include "xin/drawing_state.h"
@@ -66,18 +67,7 @@ protected:
         const XiRect all{0, 0, 300, 400};
         XinWindowRectDraw(w, &all);
     }
-    std::vector<uint32_t> Pixels(const XiRect& r) {
-        XinWindow* w = DocRecord();
-        std::vector<uint32_t> out;
-        if (XinWindowDrawOpen(w) != 1)
-            return out;
-        plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
-        for (int32_t v = r.top; v < r.bottom; ++v)
-            for (int32_t h = r.left; h < r.right; ++h)
-                out.push_back(XinColorToNative(plat::GetPixel(dc, h, v)));
-        XinWindowDrawClose(w);
-        return out;
-    }
+    std::vector<uint32_t> Pixels(const XiRect& r) { return WindowPixels(DocRecord(), r); }
     uint32_t At(int32_t v, int32_t h) {
         const std::vector<uint32_t> p = Pixels({v, h, v + 1, h + 1});
         return p.empty() ? 0xFFFFFFFFu : p[0];
