@@ -1,12 +1,11 @@
-// Opens a main frame and in it two borderless popups side by side,
+// Opens a main frame and two free-standing borderless windows side by side,
 // "XI-Drag-Source" and "XI-Drag-Target", each with a list of 20 records
 // whose first column selects rows; the source's rows can be dragged and its
-// second row is selected. While
-// rows are dragged the source list gets the mouse of both windows, as the
-// XI layer hands it. Prints "from <x> <y>" (the screen point of the
-// source's second row) and "to <x> <y>" (the target's third row) once
-// shown, then "drop <list> <row> <record>" for the drop (list "target" or
-// "source") and ends; gives up after 15 seconds.
+// second row is selected. While rows are dragged the source list gets the
+// mouse of both windows, as the XI layer hands it. Prints "from <x> <y>"
+// (the screen point of the source's second row) and "to <x> <y>" (the
+// target's third row) once shown, then "drop <list> <row> <record>" for the
+// drop (list "target" or "source") and ends; gives up after 15 seconds.
 #include <cstdio>
 #include <string>
 
