@@ -676,8 +676,12 @@ void xi_column_set_width(XiObj* column, int32_t width) {
 }
 
 void xi_set_fixed_columns(XiObj* list, int32_t count) {
-    if (LM lm = ListOrError(list, kXiErrSetFixed))
-        lm_set_fixed_columns(lm, count);
+    LM lm = ListOrError(list, kXiErrSetFixed);
+    if (!lm)
+        return;
+    lm_set_fixed_columns(lm, count);
+    if (XiItfLive(list->itf) && XiInTree(list->itf, list))
+        XiListHBarPlace(list); // the bar starts after the last fixed column
 }
 
 int32_t xi_get_fixed_columns(XiObj* list) {

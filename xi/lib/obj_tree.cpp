@@ -731,6 +731,7 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     if (cd->min_width || cd->max_width)
         lm_set_column_limits(lm, index, ColumnPixels(obj->itf, cd->min_width),
                              ColumnPixels(obj->itf, cd->max_width));
+    XiListHBarPlace(parent); // a list made already: its bar takes the new column in
     ChildrenRejected(obj, def, kXiErrColumnChildren);
 }
 
@@ -977,6 +978,7 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
     if (list) {
         for (int16_t i = 0; i < list->nbr_children; ++i)
             list->children[i]->column = i;
+        XiListHBarPlace(list); // the bar under the columns loses the column
     }
     return 1;
 }

@@ -991,6 +991,19 @@ TEST_F(ListTest, AListOfFixedWidthScrollsItsColumnsByTheBarUnderThem) {
     xi_hscroll_to_column(list, 1);
     EXPECT_EQ(XinScrollBarPositionGet(bar, 0), 0);
 
+    // The fixed columns and the columns change: the bar follows.
+    xi_set_fixed_columns(list, 2);
+    XiRect second{};
+    lm_get_rect(lm, kLmColumn, 1, &second);
+    XinWindowRectGet(bar, &place);
+    EXPECT_EQ(place.left, second.right) << "after the new last fixed column";
+    const int32_t before = maximum;
+    xi_delete(list->children[5]);
+    XinScrollBarRangeGet(bar, 0, &minimum, &maximum);
+    lm_hscroll_state(lm, &state);
+    EXPECT_EQ(maximum, state.total);
+    EXPECT_LT(maximum, before) << "a scrolling column less";
+
     xi_delete(list);
     EXPECT_TRUE(Errors().empty());
 
