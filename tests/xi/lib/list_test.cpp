@@ -1120,5 +1120,30 @@ TEST_F(ListTest, AListOfRowsKeepsTheFocusOnASelectedRow) {
     }
 }
 
+// A list's scroll bar is a window of its own: when a scrollable interface
+// scrolls, the bar moves with the list it belongs to.
+TEST_F(ListTest, AListsBarMovesWhenItsInterfaceScrolls) {
+    XiObj* itf = MakeBarList(false);
+    XinWindow* bar = static_cast<XiListData*>(xi_get_obj(itf, 10)->data)->v_bar;
+    ASSERT_NE(bar, nullptr);
+    XiItfSetScrollable(itf, 0, 0, 1, 0);
+    XiItfData* d = XiItfDataOf(itf);
+    d->virtual_height = 400;
+    d->visible_height = 120;
+    d->pos_v = 0;
+    d->offset_v = 0;
+    XiRect before{};
+    XinWindowRectGet(bar, &before);
+    XinEvent e = XinEventMake(XinEventControl);
+    e.v.control.id = 32000;
+    e.v.control.action = XinScrollPageDown;
+    xi_event(d->window, &e);
+    ASSERT_GT(d->offset_v, 0);
+    XiRect after{};
+    XinWindowRectGet(bar, &after);
+    EXPECT_EQ(after.top, before.top - d->offset_v);
+    EXPECT_EQ(after.left, before.left);
+}
+
 } // namespace
 } // namespace xi_test
