@@ -11,6 +11,8 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "tests/xi/list/served_rows.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/list/list_manager.h"
 #include "xin/app.h"
@@ -30,26 +32,7 @@ LM g_captured = nullptr; // the list that drags rows, as the XI layer keeps it
 XinWindow* g_source_popup = nullptr;
 
 void Owner(LmEvent* e) {
-    const auto asked = static_cast<int32_t>(e->words[kLmWordTarget]);
-    int32_t record = 0;
-    switch (e->type) {
-    case kLmEvFirstRow:
-        record = asked > 0 ? asked : 1;
-        break;
-    case kLmEvNextRow:
-        record = asked + 1;
-        break;
-    case kLmEvPrevRow:
-        record = asked - 1;
-        break;
-    case kLmEvLastRow:
-        record = kRecords;
-        break;
-    case kLmEvCellRequest:
-        std::snprintf(reinterpret_cast<char*>(e->words[kLmWordText]), e->words[kLmWordTextSize], "r%dc%d",
-                      asked, e->column);
-        return;
-    case kLmEvDrop: {
+    if (e->type == kLmEvDrop) {
         const auto on = reinterpret_cast<LM>(e->words[kLmWordDropList]);
         std::printf("drop %s %d %d\n", on == g_target ? "target" : "source", e->row,
                     static_cast<int32_t>(e->words[kLmWordDropRecord]));
@@ -57,15 +40,8 @@ void Owner(LmEvent* e) {
         plat::PostQuitMessage(0);
         return;
     }
-    default:
-        return;
-    }
-    if (record < 1 || record > kRecords) {
-        e->words[kLmWordRefused] = 1;
-        return;
-    }
-    e->words[kLmWordRecord] = static_cast<uint32_t>(record);
-    if (e->lm == g_source)
+    const bool row = e->type != kLmEvCellRequest;
+    if (ProbeServeRows(e, kRecords) && row && e->lm == g_source && !e->words[kLmWordRefused])
         e->words[kLmWordAttrib] = kLmRowDraggable;
 }
 
@@ -86,25 +62,6 @@ void Handler(XinWindow* window, XinEvent* event) {
 
 void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     plat::PostQuitMessage(2);
-}
-
-bool StartFrame() {
-    XinServicesInstall();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    XinAppInitialised = 1;
-    if (!frame->Create(nullptr, "XI-Drag-Main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{20, 20, 900, 600}))
-        return false;
-    if (plat::CWinApp* app = plat::AfxGetApp())
-        app->m_pMainWnd = frame;
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->GetCore()->XinWCoreStart();
-    xin_started = 1;
-    frame->ShowWindow(plat::SW_SHOW);
-    return true;
 }
 
 XinWindow* Popup(const char* title, XiRect rect) {
@@ -149,7 +106,7 @@ void PrintPoint(const char* name, XinWindow* window, LM lm, int32_t row) {
 
 int main() {
     XinAppBase app("XI-Drag-Probe");
-    if (!StartFrame())
+    if (!ProbeFrameStart("XI-Drag-Main"))
         return 1;
     XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask); // the screen, as the program has it
     XinWindowTaskSet(task);
