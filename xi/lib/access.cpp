@@ -213,10 +213,18 @@ void xi_set_attrib(XiObj* obj, uint32_t attrib) {
         if (changed & kXiAttrVisible)
             InvalidateRect(obj, LineBox(static_cast<XiLineData*>(obj->data)));
         return;
-    case XIT_LIST:
+    case XIT_LIST: {
         *slot = attrib;
         lm_set_attrib(XiListLm(obj), kLmList, 0, 0, attrib, 0);
+        auto* l = static_cast<XiListData*>(obj->data);
+        for (XinWindow* bar : {l->v_bar, l->h_bar}) { // the bars are windows of their own
+            if (!bar)
+                continue;
+            XinWindowVisibleSet(bar, (attrib & kXiAttrVisible) ? 1 : 0);
+            XinWindowEnable(bar, (attrib & kXiAttrEnabled) ? 1 : 0);
+        }
         return;
+    }
     case XIT_COLUMN:
         *slot = attrib;
         if (obj->parent)

@@ -1004,6 +1004,19 @@ TEST_F(ListTest, AListOfFixedWidthScrollsItsColumnsByTheBarUnderThem) {
     EXPECT_EQ(maximum, state.total);
     EXPECT_LT(maximum, before) << "a scrolling column less";
 
+    // Hidden and disabled with the list, shown and enabled again.
+    for (uint32_t attrib : {0u, kXiAttrVisible, kXiAttrVisible | kXiAttrEnabled}) {
+        SCOPED_TRACE(attrib);
+        xi_set_attrib(list, attrib);
+        for (XinWindow* b : {bar, static_cast<XiListData*>(list->data)->v_bar}) {
+            if (!b)
+                continue;
+            const plat::HWND hwnd = b->native->GetSafeHwnd();
+            EXPECT_EQ(plat::IsWindowVisible(hwnd) != 0, (attrib & kXiAttrVisible) != 0);
+            EXPECT_EQ(plat::IsWindowEnabled(hwnd) != 0, (attrib & kXiAttrEnabled) != 0);
+        }
+    }
+
     xi_delete(list);
     EXPECT_TRUE(Errors().empty());
 
