@@ -11,6 +11,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xin/app.h"
 
@@ -967,10 +968,32 @@ void XiControlImp::SetFocus() {
 }
 
 void XiControlImp::RequestCells() {
-    // The list manager has no call yet to fetch a part's data again; once
-    // created there is nothing to do until it has one.
-    if (!IsCreated())
+    if (!IsCreated()) {
         Report(kXiErrCellsNotCreated, *this);
+        return;
+    }
+    XiObj* obj = GetCObject();
+    if (!obj)
+        return;
+    switch (obj->type) {
+    case XIT_CELL:
+        if (!obj->app_data2) // a cell of a special kind has no data of the owner's
+            lm_cell_request(XiListLm(obj->parent), kLmCell, XiCellRow(obj), obj->column);
+        break;
+    case XIT_COLUMN:
+        if (obj->parent)
+            lm_cell_request(XiListLm(obj->parent), kLmColumn, XiObjChildIndex(obj), 0);
+        break;
+    case XIT_LIST:
+        lm_cell_request(XiListLm(obj), kLmList, 0, 0);
+        break;
+    case XIT_ROW:
+        if (obj->parent)
+            lm_cell_request(XiListLm(obj->parent), kLmRow, XiCellRow(obj) & 0xFFFF, 0);
+        break;
+    default:
+        break;
+    }
 }
 
 void XiControlImp::InvalidateRect(const XiRect& rect) {

@@ -213,10 +213,18 @@ void xi_set_attrib(XiObj* obj, uint32_t attrib) {
         if (changed & kXiAttrVisible)
             InvalidateRect(obj, LineBox(static_cast<XiLineData*>(obj->data)));
         return;
-    case XIT_LIST:
+    case XIT_LIST: {
         *slot = attrib;
         lm_set_attrib(XiListLm(obj), kLmList, 0, 0, attrib, 0);
+        auto* l = static_cast<XiListData*>(obj->data);
+        for (XinWindow* bar : {l->v_bar, l->h_bar}) { // the bars are windows of their own
+            if (!bar)
+                continue;
+            XinWindowVisibleSet(bar, (attrib & kXiAttrVisible) ? 1 : 0);
+            XinWindowEnable(bar, (attrib & kXiAttrEnabled) ? 1 : 0);
+        }
         return;
+    }
     case XIT_COLUMN:
         *slot = attrib;
         if (obj->parent)
@@ -542,9 +550,32 @@ int32_t ScrollToRecord(LM lm, const XiScrollRecArgs& args, LmScrollRequest* requ
 
 } // namespace
 
+namespace {
+
+// A row inserted while a focus change asks the program to leave the old
+// object: the lowest such row of the target's list is noted, so that a
+// target cell at or below it keeps its record.
+void NoteInsertedRow(XiObj* list, int32_t row) {
+    XiItfData* d = XiItfDataOf(list->itf);
+    const XiObj* target = d ? d->change_target : nullptr;
+    if (!d || !d->checking || !target)
+        return;
+    if (target != list && !(target->type == XIT_CELL && target->parent == list))
+        return;
+    if (d->row_insert_mark < 0 || row < d->row_insert_mark)
+        d->row_insert_mark = row;
+}
+
+} // namespace
+
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option) {
     LM lm = ListOrError(list, kXiErrInsertRow);
-    return lm ? lm_insert_row(lm, record, option) : -1;
+    if (!lm)
+        return -1;
+    const int32_t row = lm_insert_row(lm, record, option);
+    if (row >= 0)
+        NoteInsertedRow(list, row);
+    return row;
 }
 
 namespace {
@@ -653,8 +684,12 @@ void xi_column_set_width(XiObj* column, int32_t width) {
 }
 
 void xi_set_fixed_columns(XiObj* list, int32_t count) {
-    if (LM lm = ListOrError(list, kXiErrSetFixed))
-        lm_set_fixed_columns(lm, count);
+    LM lm = ListOrError(list, kXiErrSetFixed);
+    if (!lm)
+        return;
+    lm_set_fixed_columns(lm, count);
+    if (XiItfLive(list->itf) && XiInTree(list->itf, list))
+        XiListHBarPlace(list); // the bar starts after the last fixed column
 }
 
 int32_t xi_get_fixed_columns(XiObj* list) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "xi/lib/edit_menu.h"
+#include "xi/list/list_manager.h"
 #include "xin/event_core.h"
 
 namespace {
@@ -15,6 +16,7 @@ std::vector<XiAfterEventStep>& Steps() {
 } // namespace
 
 void XiAfterEventUpdate() {
+    lm_update_pending(nullptr, false); // cells whose owner data changed during the event
     for (XiAfterEventStep step : Steps())
         step();
     XiEditMenuUpdate();

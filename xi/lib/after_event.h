@@ -1,7 +1,8 @@
 #pragma once
 
 // The XI work after each input event and after a destroy event: the
-// deferred work of all interfaces (registered steps), then the edit-menu
+// deferred work of all interfaces (the cells the lists draw again, then the
+// registered steps), then the edit-menu
 // items of the active interface. The parts of
 // the library that keep such work register a step; steps run in the order
 // they were registered.

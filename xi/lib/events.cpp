@@ -39,9 +39,9 @@ int32_t ListEvent(XiObj* list, XinEvent* ev) {
     if (ev->type == XinEventResize && l && l->lm && l->made_from && l->made_from->follow_window) {
         // A list that follows its window may have taken a new size: its data and bar follow.
         lm_get_rect(l->lm, kLmList, 0, &l->rect);
-        XiListVBarPlace(list);
-    } else if (ev->type == XinEventMouseUp && l && l->v_bar) {
-        XiListVBarPlace(list); // a column resized or moved by the mouse moves the list's right edge
+        XiListBarsPlace(list);
+    } else if (ev->type == XinEventMouseUp && l && (l->v_bar || l->h_bar)) {
+        XiListBarsPlace(list); // a column resized or moved by the mouse moves the list's edges
     }
     return r;
 }

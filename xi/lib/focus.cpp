@@ -1,5 +1,7 @@
 #include "xi/lib/focus.h"
 
+#include <algorithm>
+
 #include "xi/lib/access.h"
 #include "xi/lib/events.h"
 #include "xi/lib/geometry.h"
@@ -49,6 +51,16 @@ bool ListHasUsableColumn(const XiObj* list) {
 // A list stands for a cell of it: the focus cell's column when usable (else
 // the next usable one), in its row (the first row when that has no record).
 // Null without columns; the interface without rows or usable columns.
+bool KeepsFocus(const XiObj* list) {
+    return list->type == XIT_LIST && list->data && static_cast<const XiListData*>(list->data)->keep_focus;
+}
+
+// A list can take the focus: a column of it takes the cell focus, or the
+// list keeps the focus itself.
+bool ListCanTakeFocus(const XiObj* list) {
+    return ListHasUsableColumn(list) || KeepsFocus(list);
+}
+
 XiObj* ResolveList(XiObj* list) {
     if (list->nbr_children == 0)
         return nullptr;
@@ -67,7 +79,7 @@ XiObj* ResolveList(XiObj* list) {
             row = 0;
         return XiListCell(list, row, c, 0);
     }
-    return list->itf;
+    return KeepsFocus(list) ? list : list->itf;
 }
 
 // What a focusable list or column stands for in a search: a cell.
@@ -76,7 +88,7 @@ XiObj* CellFor(XiObj* obj) {
         return XiListCell(obj->parent, 0, obj->column, 0);
     if (obj->type == XIT_LIST) {
         XiObj* cell = ResolveList(obj);
-        return cell && cell->type == XIT_CELL ? cell : nullptr;
+        return cell && (cell->type == XIT_CELL || cell == obj) ? cell : nullptr;
     }
     return obj;
 }
@@ -172,7 +184,7 @@ XiObj* Forward(XiObj* obj, int32_t direction, int32_t key) {
     if (direction == 0 && obj->type == XIT_FORM)
         return xi_focus_search(itf, kXiFocusFirstField);
     XiObj* start = obj;
-    if (direction == 2) {
+    if (direction == 2 && !KeepsFocus(obj)) {
         start = obj->parent ? obj->parent : itf;
         if (start == itf)
             return xi_focus_search(itf, kXiFocusFirst);
@@ -202,7 +214,7 @@ XiObj* Forward(XiObj* obj, int32_t direction, int32_t key) {
         current = next;
         if (next->type == XIT_FIELD ? !FieldShown(next) : !Shown(next))
             continue;
-        if (next->type == XIT_LIST && !ListHasUsableColumn(next))
+        if (next->type == XIT_LIST && !ListCanTakeFocus(next))
             continue;
         if (key != kKeyDown && IsRadioInContainer(next) && FirstShownChild(next->parent) != next)
             continue;
@@ -237,7 +249,7 @@ XiObj* Backward(XiObj* obj, int32_t direction, int32_t key) {
             first_reached = prev;
         current = prev;
         if ((prev->type == XIT_FIELD ? !FieldShown(prev) : !Shown(prev)) ||
-            (prev->type == XIT_LIST && !ListHasUsableColumn(prev)))
+            (prev->type == XIT_LIST && !ListCanTakeFocus(prev)))
             continue;
         if (prev->type == XIT_FORM) {
             XiObj* child = FirstShownChild(prev);
@@ -278,7 +290,10 @@ XiObj* Resolve(XiObj* target) {
         if (target->type == XIT_LIST) {
             if (!Shown(target))
                 XinError(kXiErrHiddenTarget, 0, 0);
-            target = ResolveList(target);
+            XiObj* resolved = ResolveList(target);
+            if (resolved == target)
+                break; // the list keeps the focus itself
+            target = resolved;
             continue;
         }
         break;
@@ -504,6 +519,8 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
     }
     if (!XiItfLive(itf))
         return false;
+    if (target->type == XIT_CELL && d->row_insert_mark >= 0 && d->row_insert_mark <= XiCellRow(target))
+        target->extra += 1; // the cell's record moved down with the row inserted above it
     if (d->enter_range_active && !range_before) {
         if (XiObj* from = xi_get_obj(itf, d->enter_range_from))
             target = Resolve(from);
@@ -571,7 +588,48 @@ void Mark(XiObj* obj, bool on) {
     }
 }
 
-void CarryOut(XiObj* itf, XiObj* old, XiObj* target) {
+// A list that takes the focus itself puts its focus cell on a selected row:
+// the focus cell's own when selected, else the first selected loaded row;
+// without one on row 0, and the program hears (event 36 for row 0, value 1)
+// that the list has no row to take the focus. False when the interface went.
+bool RevalidateFocusRow(XiObj* itf, XiObj* list, uint16_t send_events) {
+    auto* l = static_cast<XiListData*>(list->data);
+    LM lm = l->lm;
+    if (lm_focus_state(lm) != kLmFocusNone)
+        return true; // a cell of it is in edit: its row stands
+    const int32_t rows = lm_get_nbr_recs(lm);
+    XiObj* focus = l->focus_cell;
+    const int32_t own = std::min(XiCellRow(focus), rows - 1);
+    if (own >= 0 && (lm_get_attrib(lm, kLmRow, own, 0) & kLmSelected)) {
+        focus->extra = static_cast<uint32_t>(own);
+        return true;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (lm_get_attrib(lm, kLmRow, r, 0) & kLmSelected) {
+            focus->extra = static_cast<uint32_t>(r);
+            return true;
+        }
+    }
+    focus->extra = 0;
+    focus->app_data2 = 0;
+    if (!send_events)
+        return true;
+    XiObj row{};
+    row.itf = itf;
+    row.parent = list;
+    row.type = XIT_ROW;
+    row.cid = list->cid;
+    XiEvent e{};
+    e.type = kXiEventListNoRow;
+    e.obj = XiObjWord(&row);
+    e.value = 1;
+    e.v.row.flags[0] = 1;
+    return XiEventCallbackDispatch(itf, &e) != 0;
+}
+
+void CarryOut(XiObj* itf, XiObj* old, XiObj* target, uint16_t send_events) {
+    if (target->type == XIT_LIST && !RevalidateFocusRow(itf, target, send_events))
+        return;
     XiItfData* d = XiItfDataOf(itf);
     target->key_state = 1;
     d->edit_flag = 0;
@@ -796,7 +854,9 @@ int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, in
         d->change_phase = 1;
     d->checking = 1;
     d->change_target = resolved;
-    CarryOut(itf, old, resolved);
+    CarryOut(itf, old, resolved, send_events);
+    if (!XiItfLive(itf))
+        return 0;
     d->checking = 0;
     d->change_target = nullptr;
     xi_focus_activate(resolved);

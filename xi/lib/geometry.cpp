@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "xi/lib/access.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xin/drawing.h"
 #include "xin/focus.h"
@@ -512,6 +514,12 @@ void XiMoveNativeChildren(XiObj* obj) {
             XiToWindowRect(d->window, &r);
             XinWindowRectSet(b->window, &r);
         }
+        break;
+    }
+    case XIT_LIST: {
+        XiRect list{};
+        if (xi_get_rect(obj, &list) && InScrollRegion(d, list.top, list.left))
+            XiListBarsPlace(obj); // the bars are native windows: they move with the scroll
         break;
     }
     case XIT_RECT:

@@ -9,12 +9,13 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
-#include "xin/main_frame.h"
 #include "xin/geometry.h"
 #include "xin/help_sound.h"
+#include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
@@ -288,37 +289,81 @@ int32_t ItfKeys(XiObj* itf, XinEvent* ev) {
     return AltMnemonic(itf, ev) ? 1 : 0;
 }
 
+// The scroll code of a bar's line and page actions (lines -1 and +1, pages
+// 1001 and 1002); 0 for the others.
+int32_t StepCode(int32_t action) {
+    switch (action) {
+    case XinScrollLineUp:
+        return -1;
+    case XinScrollLineDown:
+        return 1;
+    case XinScrollPageUp:
+        return 1001;
+    case XinScrollPageDown:
+        return 1002;
+    default:
+        return 0;
+    }
+}
+
+// Whether a thumb action moves the list: the end of a drag always, the
+// drag itself only for a list that follows its thumbs.
+bool ThumbMoves(const XiObj* list, int32_t action) {
+    return action == XinScrollThumb ||
+           (action == XinScrollThumbTrack && static_cast<const XiListData*>(list->data)->live_thumb);
+}
+
 // A list's own vertical scroll bar moves it by lines, pages or to a percent;
 // a thumb at the very end (position plus proportion 100) goes to the end.
 void ScrollList(XiObj* list, const XinEvent* ev) {
     const auto& c = ev->v.control;
-    switch (c.action) {
-    case XinScrollLineUp:
-        xi_scroll(list, -1, 0);
-        return;
-    case XinScrollLineDown:
-        xi_scroll(list, 1, 0);
-        return;
-    case XinScrollPageUp:
-        xi_scroll(list, 1001, 0);
-        return;
-    case XinScrollPageDown:
-        xi_scroll(list, 1002, 0);
-        return;
-    case XinScrollThumbTrack:
-        return; // lists here do not scroll while the thumb is dragged
-    case XinScrollThumb: {
-        const int32_t p = c.position;
-        const int32_t q = c.record ? XinScrollBarPageGet(c.record, 1) : 0;
-        if (p + q == 100)
-            xi_scroll(list, 1004, 0);
-        else
-            xi_scroll(list, 1003, p);
+    if (const int32_t step = StepCode(c.action)) {
+        xi_scroll(list, step, 0);
         return;
     }
-    default:
+    if (!ThumbMoves(list, c.action))
+        return;
+    const int32_t p = c.position;
+    const int32_t q = c.record ? XinScrollBarPageGet(c.record, 1) : 0;
+    if (p + q == 100)
+        xi_scroll(list, 1004, 0);
+    else
+        xi_scroll(list, 1003, p);
+}
+
+// The bar under a list's scrolling columns: by columns, pages, or to the
+// thumb's share of the bar's range.
+void ScrollListSideways(XiObj* list, const XinEvent* ev) {
+    const auto& c = ev->v.control;
+    if (const int32_t step = StepCode(c.action)) {
+        xi_hscroll(list, step, 0);
         return;
     }
+    if (!ThumbMoves(list, c.action))
+        return;
+    XinWindow* bar = static_cast<XiListData*>(list->data)->h_bar;
+    int32_t minimum = 0, maximum = 0;
+    XinScrollBarRangeGet(bar, 0, &minimum, &maximum);
+    const int32_t span = maximum - minimum - XinScrollBarPageGet(bar, 0);
+    xi_hscroll(list, 1003, span > 0 ? 100 * c.position / span : 0);
+}
+
+// A control event for the object of the control's id: a field's editor, a
+// button's activation, a list's vertical scroll.
+void ControlOfObject(XiObj* obj, XinEvent* ev) {
+    if (obj->type == XIT_FIELD) {
+        if (STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx)
+            stx_event(stx, ev);
+        return;
+    }
+    if (obj->type == XIT_BTN && (Btn(obj)->attrib & kXiAttrEnabled)) {
+        if (Btn(obj)->kind != kXiBtnPush && !xi_focus_set(obj, 3))
+            return;
+        Activate(obj);
+        return;
+    }
+    if (obj->type == XIT_LIST)
+        ScrollList(obj, ev);
 }
 
 } // namespace
@@ -588,22 +633,12 @@ void XiControlEvent(XiObj* itf, XinWindow*, XinEvent* ev) {
             stx_event(stx, ev);
         return;
     }
-    XiObj* obj = xi_get_obj(itf, id);
-    if (!obj)
+    if (XiObj* obj = xi_get_obj(itf, id))
+        ControlOfObject(obj, ev);
+    if (!XiItfLive(itf))
         return;
-    if (obj->type == XIT_FIELD) {
-        if (STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx)
-            stx_event(stx, ev);
-        return;
-    }
-    if (obj->type == XIT_BTN && (Btn(obj)->attrib & kXiAttrEnabled)) {
-        if (Btn(obj)->kind != kXiBtnPush && !xi_focus_set(obj, 3))
-            return;
-        Activate(obj);
-        return;
-    }
-    if (obj->type == XIT_LIST)
-        ScrollList(obj, ev);
+    if (XiObj* list = XiListOfHBar(itf, id))
+        ScrollListSideways(list, ev);
 }
 
 void XiWheelEvent(XiObj* itf, XinEvent* ev) {

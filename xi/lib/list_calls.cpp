@@ -49,6 +49,7 @@ void xi_move_column(XiObj* column, int32_t position, uint16_t flag) {
     // The list manager moves its column with the heading, the settings and the cells.
     lm_move_column(lm, from, to);
     XiListChildrenMove(list, from, to);
+    XiListHBarPlace(list);
     if (flag) {
         XiRect r{};
         Invalidate(list, *lm_get_rect(lm, kLmList, 0, &r));

@@ -10,11 +10,13 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/input.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
 #include "xin/tips_mdi.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
@@ -205,6 +207,7 @@ void FillReport(const LmEvent* e, XiEvent& x) {
         x.v.event41.flags[0] = Flag(e->words[kLmWordShift]);
         x.v.event41.flags[1] = Flag(e->words[kLmWordControl]);
         x.v.event41.flags[2] = Flag(e->words[kLmWordNotOnRow]);
+        x.v.event41.flags[3] = Flag(e->words[kLmWordBelowRows]);
         break;
     case kLmEvDragOut:
         x.v.event47.word = static_cast<uintptr_t>(e->row);
@@ -310,9 +313,14 @@ uint32_t TipIdNext(void* owner) {
     return list ? xi_tooltip_id_next(list->itf) : 0xFFFFFFFFu;
 }
 
+// The columns moved sideways or changed width: the tips over the headings
+// and the bar under the columns follow.
 void HeadingsMoved(void* owner) {
-    if (XiObj* list = ListOf(owner))
-        XiListHeadingTipsUpdate(list);
+    XiObj* list = ListOf(owner);
+    if (!list)
+        return;
+    XiListHeadingTipsUpdate(list);
+    XiListHBarPlace(list);
 }
 
 void PictureHold(const void* picture) {
@@ -323,23 +331,81 @@ void PictureRelease(const void* picture) {
     XiObjBitmapRelease(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
 }
 
-constexpr LmServices kServices{Pref,       TakeFocus,     TrapMouse,   DeleteColumn,  SetColumnWidth,
-                               MoveColumn, FindList,      VScrollBar,  PictureWidth,  DrawPicture,
-                               TipIdNext,  HeadingsMoved, PictureHold, PictureRelease};
+void CaptureMouse(void* owner, bool on) {
+    XiCaptureListSet(on ? ListOf(owner) : nullptr);
+}
 
-// The bar's rectangle in XI coordinates: right of the list past the gap,
-// from the heading's bottom (the list's top without a heading) to the list's bottom.
-XiRect VBarRect(LM lm) {
+constexpr LmServices kServices{Pref,       TakeFocus,     TrapMouse,   DeleteColumn,   SetColumnWidth,
+                               MoveColumn, FindList,      VScrollBar,  PictureWidth,   DrawPicture,
+                               TipIdNext,  HeadingsMoved, PictureHold, PictureRelease, CaptureMouse};
+
+// The bar's rectangle in XI coordinates: right of the list (of its fixed
+// edge for a list whose columns scroll) past the gap, from the heading's
+// bottom (the list's top without a heading) to the list's bottom. *corner
+// gets the heading's own strip beside the bar (empty without a heading).
+XiRect VBarRect(LM lm, XiRect* corner) {
     XiRect list{};
-    lm_get_rect(lm, kLmList, 0, &list);
+    lm_get_list_rect(lm, &list);
     LmMetrics m{};
     lm_get_metrics(lm, &m);
     XiRect r{};
     r.left = list.right + static_cast<int32_t>(xi_get_pref(kXiPrefListBarGap)) - 1;
     r.right = r.left + static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
-    r.top = m.rows_top == m.heading_top + 2 ? list.top + 2 : m.heading_bottom - 1;
+    const bool heading = m.rows_top != m.heading_top + 2;
+    r.top = heading ? m.heading_bottom - 1 : list.top + 2;
     r.bottom = list.bottom - 1;
+    *corner = heading ? XiRect{list.top + 2, r.left, m.heading_bottom - 1, r.right} : XiRect{};
     return r;
+}
+
+// The bar under the scrolling columns: from the last fixed column's right
+// edge (the list's left without fixed columns) to the fixed edge, just
+// below the columns.
+XiRect HBarRect(LM lm) {
+    XiRect list{};
+    lm_get_list_rect(lm, &list);
+    const int32_t fixed = lm_get_fixed_columns(lm);
+    XiRect column = list;
+    if (lm_get_nbr_columns(lm) > 0)
+        lm_get_rect(lm, kLmColumn, fixed > 0 ? fixed - 1 : 0, &column);
+    XiRect r{};
+    r.top = column.bottom - 1;
+    r.left = fixed > 0 ? column.right : list.left;
+    r.right = std::max(list.right, r.left + 1);
+    r.bottom = r.top + static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+    return r;
+}
+
+// A scroll bar window of the list: kind 8 vertical, 7 horizontal; shown and
+// enabled with the list.
+XinWindow* MakeBar(LM lm, XinWindow* window, uint32_t id, int32_t kind, XiRect* rect) {
+    const uint32_t attrib = lm_get_attrib(lm, kLmList, 0, 0);
+    XinWindowDef def{};
+    def.id = id;
+    def.kind = kind;
+    def.rect = rect;
+    def.title = "";
+    def.visible = (attrib & kLmListVisible) ? 1 : 0;
+    def.enabled = 1;
+    def.parent = window;
+    XinWindow* made = nullptr;
+    if (!XinWindowCreate(&made, &def))
+        return nullptr;
+    if (!(attrib & kLmEnabled))
+        XinWindowEnable(made, 0);
+    return made;
+}
+
+// The corner button takes its new place; both places are painted again.
+void CornerPlace(XiObj* list, XiListData* l, const XiRect& corner) {
+    const XiRect place = l->corner_button ? corner : XiRect{};
+    if (place.top == l->button_rect.top && place.left == l->button_rect.left &&
+        place.bottom == l->button_rect.bottom && place.right == l->button_rect.right)
+        return;
+    XinWindow* window = XiObjWindow(list);
+    XiInvalidate(window, &l->button_rect);
+    l->button_rect = place;
+    XiInvalidate(window, &l->button_rect);
 }
 
 } // namespace
@@ -352,7 +418,16 @@ bool XiListVBarRect(const XiObj* list, XiRect* out) {
     const XiListData* l = DataOf(list);
     if (!l || !l->v_bar || !l->lm)
         return false;
-    *out = VBarRect(l->lm);
+    XiRect corner{};
+    *out = VBarRect(l->lm, &corner);
+    return true;
+}
+
+bool XiListHBarRect(const XiObj* list, XiRect* out) {
+    const XiListData* l = DataOf(list);
+    if (!l || !l->h_bar || !l->lm)
+        return false;
+    *out = HBarRect(l->lm);
     return true;
 }
 
@@ -361,28 +436,58 @@ void XiListVBarPlace(XiObj* list) {
     XinWindow* window = XiObjWindow(list);
     if (!l || !l->v_scroll_bar || !l->lm || !window)
         return;
-    XiRect r = VBarRect(l->lm);
+    XiRect corner{};
+    XiRect r = VBarRect(l->lm, &corner);
+    CornerPlace(list, l, corner);
     XiToWindowRect(window, &r);
     if (l->v_bar) {
         XinWindowRectSet(l->v_bar, &r);
         return;
     }
-    const uint32_t attrib = lm_get_attrib(l->lm, kLmList, 0, 0);
-    XinWindowDef def{};
-    def.id = static_cast<uint32_t>(list->cid);
-    def.kind = 8;
-    def.rect = &r;
-    def.title = "";
-    def.visible = (attrib & kLmListVisible) ? 1 : 0;
-    def.enabled = 1;
-    def.parent = window;
-    XinWindow* made = nullptr;
-    if (!XinWindowCreate(&made, &def))
+    l->v_bar = MakeBar(l->lm, window, static_cast<uint32_t>(list->cid), 8, &r);
+    if (l->v_bar)
+        lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
+}
+
+void XiListHBarPlace(XiObj* list) {
+    XiListData* l = DataOf(list);
+    XinWindow* window = XiObjWindow(list);
+    if (!l || !l->fixed_pix || !l->lm || !window)
         return;
-    l->v_bar = made;
-    if (!(attrib & kLmEnabled))
-        XinWindowEnable(made, 0);
-    lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
+    XiRect r = HBarRect(l->lm);
+    XiToWindowRect(window, &r);
+    if (l->h_bar)
+        XinWindowRectSet(l->h_bar, &r);
+    else
+        l->h_bar = MakeBar(l->lm, window, static_cast<uint32_t>(l->h_bar_id), 7, &r);
+    XiListHBarUpdate(list);
+}
+
+void XiListBarsPlace(XiObj* list) {
+    XiListVBarPlace(list);
+    if (XiItfLive(list->itf) && XiInTree(list->itf, list))
+        XiListHBarPlace(list);
+}
+
+void XiListHBarUpdate(XiObj* list) {
+    const XiListData* l = DataOf(list);
+    if (!l || !l->h_bar || !l->lm)
+        return;
+    LmHScrollState s{};
+    lm_hscroll_state(l->lm, &s);
+    XinScrollBarDataSet(l->h_bar, 0, 0, s.total, s.page, s.position);
+}
+
+XiObj* XiListOfHBar(XiObj* obj, int32_t id) {
+    if (obj->type == XIT_LIST) {
+        const XiListData* l = DataOf(obj);
+        return l && l->h_bar && l->h_bar_id == id ? obj : nullptr;
+    }
+    for (int16_t i = 0; i < obj->nbr_children; ++i) {
+        if (XiObj* found = XiListOfHBar(obj->children[i], id))
+            return found;
+    }
+    return nullptr;
 }
 
 void XiListHeadingTipsUpdate(XiObj* list) {
@@ -423,10 +528,13 @@ void XiListHeadingTipsUpdate(XiObj* list) {
 
 void XiListVBarDestroy(XiObj* list) {
     XiListData* l = DataOf(list);
-    if (!l || !l->v_bar)
+    if (!l)
         return;
-    XinWindowDestroy(l->v_bar);
-    l->v_bar = nullptr;
+    for (XinWindow** bar : {&l->v_bar, &l->h_bar}) {
+        if (*bar)
+            XinWindowDestroy(*bar);
+        *bar = nullptr;
+    }
 }
 
 void XiListChildrenMove(XiObj* list, int32_t from, int32_t to) {

@@ -27,6 +27,17 @@ void XiLmServicesInstall();
 // shown and enabled with the list. The bar's events reach the list as
 // control events of the list's id.
 void XiListVBarPlace(XiObj* list);
+// Makes or moves the scroll bar under the columns of a list of fixed width
+// (none for other lists): beside the fixed columns, down from the columns'
+// bottom; it follows the sideways scroll of the columns. Its events reach
+// the list as control events of the list's bar id.
+void XiListHBarPlace(XiObj* list);
+// Both bars of the list (and its corner button) to their places.
+void XiListBarsPlace(XiObj* list);
+// The bar's range, page and thumb from the list's sideways scroll.
+void XiListHBarUpdate(XiObj* list);
+// The list under obj (obj included) whose sideways bar has the control id; null none.
+XiObj* XiListOfHBar(XiObj* obj, int32_t id);
 // Registers, moves or takes back the tool tips of the list's headings: a
 // column object with a tip text has one over the shown part of its heading
 // while the list is visible and the column is not scrolled out of view.
@@ -34,7 +45,10 @@ void XiListHeadingTipsUpdate(XiObj* list);
 // The rectangle of the list's vertical scroll bar window (XI coordinates);
 // false when the list has none.
 bool XiListVBarRect(const XiObj* list, XiRect* out);
-// Destroys the list's scroll bar window.
+// The rectangle of the list's sideways scroll bar (XI coordinates); false
+// when the list has none.
+bool XiListHBarRect(const XiObj* list, XiRect* out);
+// Destroys the list's scroll bar windows.
 void XiListVBarDestroy(XiObj* list);
 // Moves a list's column object from one index to another and renumbers the
 // columns; the list manager's own columns are left to the caller.

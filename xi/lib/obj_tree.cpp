@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/ui/mfc_wnd.h"
 #include "xi/lib/def_builders.h"
@@ -478,6 +479,8 @@ void InitCellRing(XiObj* list, XiListData* l) {
 }
 
 // A list that follows its window reaches the window's bottom.
+// A list of fixed width also reaches its right edge, its vertical bar
+// beside it, as the list manager lays it out when the window is resized.
 void FillWindow(XiObj* list, XiListData* l, const XiListDef* ld, XiObjDef* def) {
     XinWindow* window = XiObjWindow(list);
     if (!ld->follow_window || !list->parent || !window)
@@ -486,6 +489,10 @@ void FillWindow(XiObj* list, XiListData* l, const XiListDef* ld, XiObjDef* def) 
     XinWindowClientRectGet(window, &client);
     xi_get_def_rect(def, &own);
     l->rect.bottom = l->rect.top + std::max(client.bottom - l->rect.top, own.bottom - own.top);
+    if (!l->fixed_pix)
+        return;
+    const int32_t bar = ld->v_scroll_bar ? static_cast<int32_t>(xi_get_pref(kXiPrefListBarGap)) + 1 : 0;
+    l->fixed_pix = std::max(0, client.right - l->rect.left - 4 - bar);
 }
 
 // A colour of the definition as the list manager takes it: 0 for "the default".
@@ -493,15 +500,78 @@ uint32_t LmColor(uint32_t word) {
     return (word & kXiColorDefault) ? 0 : word;
 }
 
+} // namespace
+
+int32_t XiListFixedWidth(XiObjDef* def, int32_t cw, int32_t first_visible, int16_t* fixed_count,
+                         bool pixel_units) {
+    const auto* ld = static_cast<const XiListDef*>(def->type_def);
+    const int32_t count = def->nbr_children;
+    if (count == 0) {
+        *fixed_count = 0;
+        return 0;
+    }
+    std::vector<int32_t> widths(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto* cd = static_cast<XiColumnDef*>(def->children[i]->type_def);
+        if (!cd->pix_width) // the column's creation takes the width written here
+            cd->pix_width = static_cast<uint16_t>(pixel_units ? cd->width * cw : cd->width * cw / 8);
+        widths[static_cast<size_t>(i)] = cd->pix_width;
+    }
+    const int32_t limit = pixel_units ? ld->width : ld->pix_width ? ld->pix_width : ld->width * cw / 8;
+    const int32_t sep = 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1;
+    int32_t n = std::min<int32_t>(*fixed_count, count - 1);
+    int32_t sum = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        sum += widths[static_cast<size_t>(i)] + sep;
+        if (sum >= limit) { // this column would reach the limit: the fixed part ends before it
+            sum -= widths[static_cast<size_t>(i)] + sep;
+            n = i;
+            break;
+        }
+    }
+    const int32_t fixed = n > 0 ? sum - sep : 0;
+    int32_t v = first_visible;
+    if (first_visible <= n)
+        v = n + (count > n ? 1 : 0);
+    int32_t w = 0, widest = 0;
+    for (int32_t i = n; i < count; ++i) {
+        if (i < v)
+            w += widths[static_cast<size_t>(i)];
+        widest = std::max(widest, widths[static_cast<size_t>(i)]);
+    }
+    if (v > n + 1)
+        w += (v - n - 1) * sep;
+    *fixed_count = static_cast<int16_t>(n);
+    return fixed + std::max(w, widest) + 4 + (v > n && n > 0 ? sep : 0);
+}
+
+namespace {
+
+// The fixed width a list definition asks for in pixels (0: as wide as its
+// columns).
+int32_t GivenFixedWidth(const XiObj* list, const XiListDef* ld, int32_t cw) {
+    if (XiPixelUnits(list->itf))
+        return ld->pix_width ? ld->pix_width : ld->width;
+    return ld->pix_width ? ld->pix_width : ld->width * cw / 8;
+}
+
+// The width of a list of fixed width (0: as wide as its columns): at least
+// what its fixed columns and its widest scrolling column need; the fixed
+// columns that do not fit are no longer fixed (*fixed_count).
+int32_t FixedAreaWidth(XiObj* list, XiObjDef* def, int32_t given, int16_t* fixed_count) {
+    if (!given)
+        return 0;
+    const int32_t cw = XiCharWidth(list->itf);
+    int16_t n = *fixed_count;
+    const int32_t needed = XiListFixedWidth(def, cw, 1, &n, XiPixelUnits(list->itf));
+    *fixed_count = n;
+    return std::max(given, needed);
+}
+
 // The pixel width of the scrolled part of a list of fixed width (0: as
 // wide as its columns), without the vertical scroll bar.
-int32_t ScrolledWidth(const XiObj* list, const XiListDef* ld) {
-    int32_t width = ld->pix_width;
-    if (!width && ld->width) {
-        XiPoint p{0, ld->width};
-        XiFuToPixels(list->itf, &p, 1);
-        width = p.horizontal;
-    }
+int32_t ScrolledWidth(const XiListDef* ld, int32_t fixed_area) {
+    int32_t width = fixed_area;
     if (width && ld->v_scroll_bar)
         width -= static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)) - 1;
     return std::max(0, width);
@@ -511,11 +581,10 @@ int32_t ScrolledWidth(const XiObj* list, const XiListDef* ld) {
 void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd) {
     lmd->owner = obj;
     lmd->rect = l->rect;
-    if (ld->width || ld->pix_width) // the horizontal scroll bar is not the list's
+    if (l->fixed_pix) // the bar under the columns is not the list's
         lmd->rect.bottom -= static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
     lmd->attrib = ld->attrib;
     lmd->char_width = XiCharWidth(obj->itf);
-    lmd->fixed_columns = ld->fixed_columns;
     lmd->callback = XiLmCallback;
     lmd->font = l->font;
     lmd->margin = static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin));
@@ -546,7 +615,7 @@ void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd)
     lmd->resize_columns = ld->resize_columns;
     lmd->drop_columns_out = ld->drop_columns_out;
     lmd->search_column_id = ld->search_column_id;
-    lmd->pix_width = ScrolledWidth(obj, ld);
+    lmd->pix_width = ScrolledWidth(ld, l->fixed_pix);
     lmd->list_id = static_cast<uint32_t>(obj->cid);
     lmd->sync_list_id = ld->sync_list_id;
     lmd->row_frame = ld->row_frame || ld->frame_current_row;
@@ -572,15 +641,26 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     if (ld->font.IsSet())
         l->font = ld->font;
     l->button_bitmap = XiObjBitmapRef(ld->bitmap);
+    l->corner_button = ld->data_word1;
+    l->live_thumb = ld->data_word3;
+    l->keep_focus = ld->single_select;
+    l->h_bar_id = ld->hscroll_bar_id >= 1 ? static_cast<int32_t>(ld->hscroll_bar_id) : obj->cid + 6000;
     l->made_from = KeptPart(*ld, obj);
+    int16_t fixed_columns = ld->fixed_columns;
+    l->fixed_pix = GivenFixedWidth(obj, ld, XiCharWidth(obj->itf));
     FillWindow(obj, l, ld, def);
+    l->fixed_pix = FixedAreaWidth(obj, def, l->fixed_pix, &fixed_columns);
     LmDef lmd{};
     FillLmDef(obj, l, ld, &lmd);
+    lmd.fixed_columns = fixed_columns;
+    const int32_t fixed_pix = l->fixed_pix;
+    l->fixed_pix = 0; // the bar under the columns comes once they are there
     l->lm = lm_create(XiObjWindow(obj), &lmd);
     InitCellRing(obj, l);
     XiObjAddChild(obj, -1);
     XiObjCreateChildren(def, obj, 1);
-    XiListVBarPlace(obj);
+    l->fixed_pix = fixed_pix;
+    XiListBarsPlace(obj);
 }
 
 // A column width of the definition in pixels: form units, 8 a character
@@ -620,6 +700,15 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     if (!cd->pix_width)
         cd->pix_width = static_cast<uint16_t>(ColumnPixels(obj->itf, cd->width));
     c->width = cd->pix_width;
+    LM lm = static_cast<XiListData*>(parent->data)->lm;
+    if (const int32_t fixed_area = lm_get_pix_width(lm)) {
+        // A column of a list of fixed width fits beside the fixed columns there are.
+        int32_t room = fixed_area - 4;
+        const int32_t fixed = std::min(lm_get_fixed_columns(lm), lm_get_nbr_columns(lm));
+        for (int32_t i = 0; i < fixed; ++i)
+            room -= lm_get_column_width(lm, i);
+        c->width = std::max(1, std::min(c->width, room));
+    }
     c->attrib = cd->attrib;
     c->sort_key = static_cast<int16_t>(cd->order);
     c->made_from = XiTreeNew<XiColumnDef>(obj);
@@ -632,7 +721,6 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     XiObjAddChild(obj, index);
     for (int16_t i = 0; i < parent->nbr_children; ++i)
         parent->children[i]->column = i;
-    LM lm = static_cast<XiListData*>(parent->data)->lm;
     lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
     lm_set_column_icon_placement(lm, index, cd->bitmap_placement);
     lm_set_column_id(lm, index, obj->cid);
@@ -643,6 +731,7 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     if (cd->min_width || cd->max_width)
         lm_set_column_limits(lm, index, ColumnPixels(obj->itf, cd->min_width),
                              ColumnPixels(obj->itf, cd->max_width));
+    XiListHBarPlace(parent); // a list made already: its bar takes the new column in
     ChildrenRejected(obj, def, kXiErrColumnChildren);
 }
 
@@ -842,6 +931,8 @@ bool DeleteByType(XiObj* obj) {
         auto* l = static_cast<XiListData*>(obj->data);
         if (l) {
             XiListVBarDestroy(obj);
+            if (XiCaptureListGet() == obj)
+                XiCaptureListSet(nullptr); // a list deleted while it drags rows hears no more events
             lm_delete(l->lm);
             l->lm = nullptr;
             l->font.Reset();
@@ -887,6 +978,7 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
     if (list) {
         for (int16_t i = 0; i < list->nbr_children; ++i)
             list->children[i]->column = i;
+        XiListHBarPlace(list); // the bar under the columns loses the column
     }
     return 1;
 }
@@ -1102,8 +1194,10 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     case XIT_LIST: {
         *out = static_cast<XiListData*>(obj->data)->rect;
         XiRect bar{};
-        if (XiListVBarRect(obj, &bar)) // the list's bar is part of it
+        if (XiListVBarRect(obj, &bar)) // the list's bars are part of it
             out->right = std::max(out->right, bar.right + 1);
+        if (XiListHBarRect(obj, &bar))
+            out->bottom = std::max(out->bottom, bar.bottom);
         break;
     }
     case XIT_GROUP:

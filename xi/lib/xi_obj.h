@@ -381,10 +381,21 @@ struct XiListData {
     int32_t ring_next; // the slot the next cell handed out takes
     uint16_t scrolled; // scrolled by the program
     XiFontHandle font;
-    // The corner button beside the headings (empty rectangle: none).
+    // The corner button beside the headings, above the vertical bar (empty
+    // rectangle: none); corner_button says the list asks for one.
+    uint16_t corner_button;
     XiRect button_rect;
     XI_BITMAP* button_bitmap;
     uint16_t button_pressed, button_captured;
+    // The scroll bar under the sideways-scrolling columns of a list of fixed
+    // width (null none), under its control id.
+    XinWindow* h_bar;
+    int32_t h_bar_id;
+    int32_t fixed_pix;   // the fixed width in pixels the list was made with, 0 none
+    uint16_t live_thumb; // the list follows its thumbs while they are dragged
+    // The list keeps the focus itself (a list of rows, single selection)
+    // when none of its columns takes the focus of a cell.
+    uint16_t keep_focus;
     XiListDef* made_from; // the part it was made from (no font, no bitmap), for xi_get_def
 };
 // The column part, in the order the builders fill it.
@@ -435,6 +446,14 @@ char* XiTreeStrDup(const char* text, void* parent);
 // columns. The first call runs the XI initialisation. Null when an
 // interface cannot be created.
 XiObj* xi_create(XiObj* parent, XiObjDef* def, uint16_t in_list = 0);
+// The width in pixels that a list definition of fixed width needs for its
+// fixed columns (at most fixed_count, and never all columns) and its widest
+// scrolling column, columns from first_visible on counted as shown; the
+// number of columns that stay fixed in *fixed_count (fewer when one would
+// reach the definition's width). Column definitions without a pixel width
+// get it here. A list without columns needs 0.
+int32_t XiListFixedWidth(XiObjDef* def, int32_t cw, int32_t first_visible, int16_t* fixed_count,
+                         bool pixel_units);
 // Deletes the object with its subtree; 1, or 0 when a column's list refuses.
 int16_t xi_delete(XiObj* obj);
 

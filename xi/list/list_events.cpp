@@ -64,8 +64,12 @@ constexpr int32_t kRowDragScrollEvery = 8;
 constexpr int32_t kRowDragNear = 50;
 
 // The dragged row's outline in not-xor mode: drawing it again takes it away.
+XinWindow* DragWindow(const LM_RECORD* lm) {
+    return lm->drag_window ? lm->drag_window : lm->window;
+}
+
 void DrawRowOutline(LM lm) {
-    XinWindow* w = lm->window;
+    XinWindow* w = DragWindow(lm);
     if (!w)
         return;
     XinWindowDrawModeSet(w, kXiDrawModeNotXor);
@@ -109,9 +113,28 @@ bool RowDragScroll(LM lm, int32_t v, bool* scrolled) {
     return true;
 }
 
+// The window the pointer is over during a row drag takes the mouse; the
+// outline moves there (the point turned into its coordinates). Until the
+// drag ends, the events come in that window's coordinates.
+void TakeOverDragWindow(LM lm, XinWindow* other, int32_t v, int32_t h) {
+    DrawRowOutline(lm);
+    XinWindowMouseRelease();
+    XinWindowMouseTrap(other, 0);
+    XinWindowBringToTop(other);
+    XinWindowUpdate(other);
+    lm->drag_window = other;
+    lm->drag_v = v;
+    lm->drag_h = h;
+    DrawRowOutline(lm);
+}
+
 void RowDragStep(LM lm, int32_t v, int32_t h) {
+    if (XinWindow* other = LmDragWindowAt(DragWindow(lm), &v, &h)) {
+        TakeOverDragWindow(lm, other, v, h);
+        return;
+    }
     bool scrolled = false;
-    if (!RowDragScroll(lm, v, &scrolled))
+    if (DragWindow(lm) == lm->window && !RowDragScroll(lm, v, &scrolled))
         return;
     if (v == lm->drag_v && h == lm->drag_h)
         return;
@@ -119,6 +142,10 @@ void RowDragStep(LM lm, int32_t v, int32_t h) {
     lm->drag_v = v;
     lm->drag_h = h;
     DrawRowOutline(lm);
+}
+
+bool InRect(const XiRect& r, int32_t v, int32_t h) {
+    return v >= r.top && v < r.bottom && h >= r.left && h < r.right;
 }
 
 // The shown row of the drop list under v: its rows from the one above the
@@ -136,15 +163,36 @@ int32_t DropRowAt(const LM_RECORD* lm, int32_t v) {
     return -1;
 }
 
-// The end of a row drag: the rows go to the list under the pointer in the
-// same window (this one when none), and this list's owner hears of it.
-void RowDrop(LM lm, const XinEvent* ev) {
-    const int32_t v = ev->v.mouse.v;
-    const int32_t h = ev->v.mouse.h;
-    LM target = LmDropListAt(lm->window, v, h);
-    if (!target || v <= target->rows_top)
-        return; // outside any list, or on a heading band: nothing is dropped
-    const int32_t row = DropRowAt(target, v);
+// The end of a row drag: the rows go to the list under the pointer, in
+// the window under it (this list when there is none), and this list's owner
+// hears of it. The point comes in the coordinates of the window that had
+// the mouse.
+void RowDrop(LM lm, const XinEvent* ev, XinWindow* window) {
+    int32_t v = ev->v.mouse.v;
+    int32_t h = ev->v.mouse.h;
+    if (XinWindow* other = LmDragWindowAt(window, &v, &h))
+        window = other;
+    LM target = LmDropListAt(window, v, h);
+    if (!target) {
+        target = lm;
+        if (window != lm->window) {
+            XinPoint p{v, h};
+            XinWindowPointsTranslate(window, lm->window, &p, 1);
+            v = p.vertical;
+            h = p.horizontal;
+        }
+    }
+    int32_t row = -1;
+    bool below = false;
+    if (InRect(LmRowDropRect(target), v, h)) {
+        if (v <= target->rows_top)
+            return; // on a heading band: nothing is dropped
+        row = DropRowAt(target, v);
+    } else if (InRect(LmRowBelowRect(target), v, h)) {
+        below = true;
+    } else {
+        return; // outside any list
+    }
     int32_t column = -1;
     for (int32_t c = 0; c < target->nbr_columns; ++c) {
         const int32_t left = LmColumnLeft(target, c);
@@ -159,9 +207,15 @@ void RowDrop(LM lm, const XinEvent* ev) {
     e.words[kLmWordDropSource] = static_cast<uint32_t>(lm->down_record);
     e.words[kLmWordShift] = ev->v.mouse.shift;
     e.words[kLmWordControl] = ev->v.mouse.control;
-    e.words[kLmWordNotOnRow] = row < 0;
+    e.words[kLmWordNotOnRow] = row < 0 && !below;
+    e.words[kLmWordBelowRows] = below;
     e.words[kLmWordDropList] = reinterpret_cast<uintptr_t>(target);
     LmSend(lm, &e);
+}
+
+void CaptureMouse(LM lm, bool on) {
+    if (LmServicesGet().capture_mouse)
+        LmServicesGet().capture_mouse(lm->owner, on);
 }
 
 void InvalidateHeading(LM lm, int32_t column) {
@@ -620,9 +674,11 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
         }
         if (lm->drag_rows) {
             lm->row_drag_active = 1;
+            lm->drag_window = lm->window;
             lm->drag_start_v = lm->drag_v = v;
             lm->drag_start_h = lm->drag_h = h;
             g_row_drag_count = 0;
+            CaptureMouse(lm, true); // the rows may be carried into another window
             DrawRowOutline(lm);
             return 0;
         }
@@ -698,9 +754,12 @@ void MouseUp(LM lm, XinEvent* ev) {
     }
     if (lm->row_drag_active) {
         DrawRowOutline(lm);
+        XinWindow* window = DragWindow(lm);
         lm->row_drag_active = 0;
+        lm->drag_window = nullptr;
         XinWindowMouseRelease();
-        RowDrop(lm, ev);
+        CaptureMouse(lm, false);
+        RowDrop(lm, ev, window);
         return;
     }
     if (lm->click_deferred) {

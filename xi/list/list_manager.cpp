@@ -4,11 +4,14 @@
 #include <new>
 #include <vector>
 
+#include "platform/window/window.h"
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
 #include "xin/app.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
+#include "xin/main_frame.h"
+#include "xin/window_record.h"
 
 namespace {
 
@@ -50,10 +53,14 @@ intptr_t DefaultPref(int32_t index) {
         return 2; // cell margin
     case 17:
         return 16; // vertical scroll bar width
+    case 18:
+        return 16; // horizontal scroll bar height
     case 32:
         return 0x4000012E; // drop-down key: alt + down
     case 26:
         return 0xC0C0C0; // face of buttons and 3-D cells
+    case 29:
+        return 1; // cells whose data changed are asked for when next drawn
     case 34:
         return 5; // most lines of a cell
     case 36:
@@ -163,6 +170,10 @@ std::vector<LM>& LiveLists() {
 
 } // namespace
 
+const std::vector<LM>& LmLiveLists() {
+    return LiveLists();
+}
+
 bool LmLive(const LM_RECORD* lm) {
     const std::vector<LM>& lists = LiveLists();
     return lm && std::find(lists.begin(), lists.end(), lm) != lists.end();
@@ -189,13 +200,52 @@ bool ShowsEnd(const LM_RECORD* lm) {
 
 } // namespace
 
+XiRect LmRowDropRect(const LM_RECORD* lm) {
+    XiRect r{lm->top, lm->left, lm->bottom, lm->pix_width ? lm->left + lm->pix_width + 4 : lm->right};
+    if (ShowsEnd(lm)) // rows may go after the last one: over the bar under the columns, or just below
+        r.bottom += lm->pix_width ? static_cast<int32_t>(LmPref(18)) - 1 : 10;
+    return r;
+}
+
+XiRect LmRowBelowRect(const LM_RECORD* lm) {
+    if (!lm->pix_width || ShowsEnd(lm))
+        return XiRect{};
+    XiRect r{lm->bottom, lm->left, lm->bottom + static_cast<int32_t>(LmPref(18)) - 1,
+             lm->left + lm->pix_width + 4};
+    if (g_services.vscroll_bar && g_services.vscroll_bar(lm->owner))
+        r.right += static_cast<int32_t>(LmPref(16) + LmPref(17));
+    return r;
+}
+
 LM LmDropListAt(XinWindow* window, int32_t v, int32_t h) {
     for (LM lm : LiveLists()) {
         if (lm->window != window || !(lm->attrib & kLmListVisible))
             continue;
-        const int32_t bottom = lm->bottom + (ShowsEnd(lm) ? 10 : 0);
-        if (v >= lm->top && v < bottom && h >= lm->left && h < lm->right)
+        const XiRect r = LmRowDropRect(lm);
+        if (v >= r.top && v < r.bottom && h >= r.left && h < r.right)
             return lm;
+    }
+    return nullptr;
+}
+
+XinWindow* LmDragWindowAt(XinWindow* window, int32_t* v, int32_t* h) {
+    if (!window)
+        return nullptr;
+    XinWindow* screen = XinWindowTaskGet();
+    XinPoint p{*v, *h};
+    XinWindowPointsTranslate(window, screen, &p, 1);
+    const std::vector<LM>& lists = LiveLists();
+    for (plat::HWND hwnd = plat::WindowFromPoint(plat::POINT{p.horizontal, p.vertical}); hwnd;
+         hwnd = plat::GetParent(hwnd)) {
+        XinWindow* over = XinWindowFromHwnd(hwnd);
+        if (over == window)
+            return nullptr;
+        if (!over || std::none_of(lists.begin(), lists.end(), [over](LM l) { return l->window == over; }))
+            continue;
+        XinWindowPointsTranslate(screen, over, &p, 1);
+        *v = p.vertical;
+        *h = p.horizontal;
+        return over;
     }
     return nullptr;
 }
@@ -496,6 +546,17 @@ XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out) {
         break;
     }
     return out;
+}
+
+XiRect* lm_get_list_rect(LM lm, XiRect* out) {
+    if (!lm)
+        return out;
+    *out = XiRect{lm->top, lm->left, lm->bottom, lm->pix_width ? lm->left + lm->pix_width + 4 : lm->right};
+    return out;
+}
+
+int32_t lm_get_pix_width(LM lm) {
+    return lm ? lm->pix_width : 0;
 }
 
 XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row) {

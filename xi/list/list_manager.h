@@ -27,6 +27,7 @@ using LM = LM_RECORD*;
 enum LmPart : int32_t { kLmList = 0, kLmRow = 1, kLmColumn = 2, kLmCell = 3, kLmHeading = 4 };
 constexpr int32_t kLmHeadingRow = 1001;
 constexpr int32_t kLmErrAttribPart = 20907;
+constexpr int32_t kLmErrCellRequestPart = 20918;
 constexpr int32_t kLmErrBufSizePart = 20917;
 constexpr int32_t kLmErrTextCell = 20908;
 // Added to a cell request's button answer: the button shows only while the
@@ -84,6 +85,7 @@ enum LmEventWord : int32_t {
     kLmWordDropSource = 2, // the record of the row the drag started on
     kLmWordNotOnRow = 5,   // the point was on the drop list but on none of its rows
     kLmWordDropList = 7,   // the list the rows were dropped on (an LM)
+    kLmWordBelowRows = 8,  // the point was in the strip below the rows of a list of fixed width
     // Columns (types 14 to 16, 20): the column in LmEvent::column.
     kLmWordToColumn = 1,   // 15: the target index
     kLmWordJoinsFixed = 2, // 15: the column joins the fixed columns
@@ -198,6 +200,9 @@ struct LmServices {
     // A cell's icon (a picture of the layer above) is held while the cell shows it.
     void (*picture_hold)(const void* picture);
     void (*picture_release)(const void* picture);
+    // While rows are dragged, the list gets the mouse events of every window
+    // (on), until the drag ends (off).
+    void (*capture_mouse)(void* owner, bool on);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -257,6 +262,11 @@ void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t index2, uint32_t 
 // The rectangle of the list (part 0), a cached row (1), a column (2) or its
 // heading cell (4), in window units; part 3 leaves out as it is.
 XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out);
+// The list's rectangle with its right edge at the fixed edge (left + the
+// scrolled width + 4) for a list whose columns scroll sideways.
+XiRect* lm_get_list_rect(LM lm, XiRect* out);
+// The width of the scrolled part of a list of fixed width; 0 for a list as wide as its columns.
+int32_t lm_get_pix_width(LM lm);
 // Moves the list to the rectangle's top and left and re-lays its rows to its height.
 void lm_set_rect(LM lm, const XiRect* rect);
 void lm_get_metrics(LM lm, LmMetrics* out);
@@ -333,6 +343,16 @@ bool lm_vscroll_bar_update(LM lm);
 // asked of the owner again when next shown (the text of a cell being
 // edited stays the editor's), and the row is redrawn.
 void lm_refresh_row(LM lm, int32_t row);
+// The owner's data changed: the cells of the shown rows (part 0), of row i
+// (1), of column i in every cached row (2) or cell (i, j) (3) are asked of
+// the owner again when next needed, and are drawn again once the current
+// event is done (lm_update_pending). Another part raises 20918 and changes
+// nothing.
+void lm_cell_request(LM lm, int32_t part, int32_t i, int32_t j);
+// Draws the cells whose redraw is pending, for one list or (null) every
+// list: a list that is not shown just forgets them. The focus editor is
+// parked meanwhile and comes back unless keep_focus.
+void lm_update_pending(LM lm, bool keep_focus);
 // The record the list marks as current (0 none): with frame_current_row
 // its row is framed while the focus is elsewhere; the old and the new rows
 // are redrawn.

@@ -55,6 +55,12 @@ struct LmRowRec {
     LmCellExtra* extras;   // one per column, made when the first tip or icon comes
 };
 
+// A block of cells by row and column index, both ends inclusive.
+struct LmArea {
+    int32_t top, left, bottom, right;
+};
+constexpr int32_t kLmAreaAll = 0x7FFFFFFF; // to the last row or column
+
 struct LM_RECORD {
     void* owner;
     XinWindow* window;
@@ -102,6 +108,10 @@ struct LM_RECORD {
     int32_t search_column_id;
     uint16_t search_by_list;
     int32_t pix_width;
+    // Areas of cells to draw again after the event (row and column indices,
+    // bottom and right inclusive), in tree memory under the list; null none.
+    LmArea* pending_rects;
+    int32_t pending_rect_count;
     // Selection.
     uint32_t selection_kind; // 0 plain, 1 none, 2 cells, 3 rows, 4 columns
     int32_t anchor_record;   // 0 none; its row carries a lock
@@ -124,6 +134,7 @@ struct LM_RECORD {
     int32_t cell_button_row, cell_button_column;
     uint16_t drag_in_scroll_area;
     int32_t drag_h, drag_v, drag_start_h, drag_start_v;
+    XinWindow* drag_window; // the window a row drag's outline is in (it has the mouse); null: the list's
     int32_t drag_target;
     uint16_t drag_target_keep, drag_target_valid, drag_outline_shown;
     // Horizontal scrolling of the columns right of the fixed ones.
@@ -193,6 +204,18 @@ int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index);
 bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
 bool LmRequestCell(LM lm, int32_t row, int32_t column);
+// Forgets what the owner said about cells of rows a..b (cached rows only),
+// of one column or all (-1), so that they are asked for when next needed;
+// the editor's cell keeps its text. False when the list went away.
+bool LmRefreshCells(LM lm, int32_t a, int32_t b, int32_t column);
+
+// Cells to draw again after the event (pending_redraw.cpp).
+void LmPendingAdd(LM lm, const LmArea& area);
+// Row indices from row on moved by delta (a row inserted or deleted there).
+void LmPendingShift(LM lm, int32_t row, int32_t delta);
+void LmPendingClear(LM lm);
+// Every list alive (in the order they were made).
+const std::vector<LM>& LmLiveLists();
 
 // Cell tool tips and icons (cell_extras.cpp). The cell takes the owner's
 // tip text (null: none), registering its tip when the row is shown and the
@@ -244,6 +267,16 @@ void LmFocusDestroy(LM lm);
 bool LmSync(LM lm);
 // The list with that id in the same window (the services' finder first).
 LM LmFindList(LM lm, uint32_t id);
-// The first shown list of the window whose drop area (its rectangle, 10
-// pixels deeper when it shows its end) holds the point; null when none.
+// Where rows may be dropped on the list: its rectangle; when it shows its
+// end, reaching down over the bar under its columns (a list of fixed
+// width) or 10 pixels deeper.
+XiRect LmRowDropRect(const LM_RECORD* lm);
+// The strip below the rows of a list of fixed width that does not show its
+// end (over the bar under its columns); empty for other lists.
+XiRect LmRowBelowRect(const LM_RECORD* lm);
+// The first shown list of the window whose drop area holds the point; null when none.
 LM LmDropListAt(XinWindow* window, int32_t v, int32_t h);
+// Another window with lists under the point of window (the point is turned
+// into its coordinates); null when the point is over window itself or over
+// no window with lists.
+XinWindow* LmDragWindowAt(XinWindow* window, int32_t* v, int32_t* h);

@@ -448,6 +448,7 @@ LmRowRec* LmRowInsertAt(LM lm, int32_t index, int32_t record) {
     ++lm->nbr_rows;
     if (lm->focus_row >= index && lm->nbr_rows > 1)
         ++lm->focus_row;
+    LmPendingShift(lm, index, 1);
     return &row;
 }
 
@@ -467,6 +468,7 @@ bool LmRowRemoveAt(LM lm, int32_t index, bool release) {
     --lm->nbr_rows;
     if (lm->focus_row > index)
         --lm->focus_row;
+    LmPendingShift(lm, index, -1);
     return !release || Release(lm, record);
 }
 
@@ -798,21 +800,31 @@ int32_t RowOfRecord(LM lm, int32_t record) {
 
 } // namespace
 
-void lm_refresh_row(LM lm, int32_t row) {
-    if (!LmRowOk(lm, row))
-        return;
-    LmRowRec& r = lm->rows[row];
-    const bool editing = lm->has_focus && lm->focus_state == kLmFocusLive && lm->focus_row == row;
-    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
-        if (editing && c == lm->focus_column)
-            continue; // the editor's text is the cell's
-        if (r.texts && r.texts[c]) {
-            XiTreeFree(r.texts[c]);
-            r.texts[c] = nullptr;
+bool LmRefreshCells(LM lm, int32_t a, int32_t b, int32_t column) {
+    b = std::min(b, lm->nbr_rows - 1);
+    const bool now = LmPref(29) == 0; // the owner is asked at once, not when the cell is drawn
+    for (int32_t row = std::max(a, 0); row <= b; ++row) {
+        const bool editing = lm->has_focus && lm->focus_state == kLmFocusLive && lm->focus_row == row;
+        for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+            if ((column >= 0 && c != column) || (editing && c == lm->focus_column))
+                continue; // the editor's text is the cell's
+            LmRowRec& r = lm->rows[row];
+            if (r.texts && r.texts[c]) {
+                XiTreeFree(r.texts[c]);
+                r.texts[c] = nullptr;
+            }
+            if (r.cells)
+                r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0, 0};
+            if (now && r.texts && !LmRequestCell(lm, row, c))
+                return false;
         }
-        if (r.cells)
-            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0, 0};
     }
+    return true;
+}
+
+void lm_refresh_row(LM lm, int32_t row) {
+    if (!LmRowOk(lm, row) || !LmRefreshCells(lm, row, row, -1))
+        return;
     InvalidateRow(lm, row);
 }
 

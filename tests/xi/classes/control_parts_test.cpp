@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "xi/classes/interface.h"
 #include "xi/classes/list_hook.h"
 #include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/object_setters.h"
 
 namespace xi_test {
@@ -143,6 +146,68 @@ TEST_F(ControlPartsTest, OnceCreatedTheObjectTakesThePartsAndOnlyTheInterfaceHas
     EXPECT_EQ(r, (XiRect{50, 20, 70, 90}));
     EXPECT_EQ(second->GetIndexInParent(), 1);
     second->RequestCells();
+    EXPECT_TRUE(Errors().empty());
+}
+
+// Once created, a list, one of its columns or rows, or a cell has the list
+// manager forget what its owner said, so that it is asked again; a cell of
+// a special kind has no owner data and keeps its text.
+TEST_F(ControlPartsTest, RequestingCellsMakesTheListForgetTheirTexts) {
+    XiObjDef* def = AddDef(nullptr, XIT_LIST, 10, nullptr);
+    auto* ld = TypeDef<XiListDef>(def);
+    ld->attrib = kXiAttrVisible | kXiAttrEnabled;
+    ld->pixel_rect = XiRect{10, 10, 110, 200};
+    def->type_def = ld;
+    xi_add_column_def(def, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "a");
+    xi_add_column_def(def, 21, kXiAttrVisible | kXiAttrEnabled, 2, 8, 20, "b");
+    auto list = Add(def);
+    CreateIt();
+    XiObj* obj = list->GetCObject();
+    ASSERT_NE(obj, nullptr);
+    LM lm = XiListLm(obj);
+    for (int32_t r = 0; r < 3; ++r)
+        xi_insert_row(obj, 100 + r, 0);
+    const auto fill = [&] {
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 2; ++c)
+                lm_set_text(lm, "kept", r, c, 0);
+    };
+    const auto kept = [&](int32_t r, int32_t c) {
+        const char* text = lm_get_text(lm, nullptr, 0, r, c, 0);
+        return text && std::string(text) == "kept";
+    };
+    XiObj row{};
+    row.itf = obj->itf;
+    row.parent = obj;
+    row.type = XIT_ROW;
+    row.extra = 1;
+    auto row_control = XiMake<PartControl>(nullptr);
+    struct Case {
+        const char* name;
+        XiObj* target;
+        std::vector<std::pair<int32_t, int32_t>> forgotten;
+    } cases[] = {
+        {"the list: every shown cell", obj, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}},
+        {"a column", obj->children[1], {{0, 1}, {1, 1}, {2, 1}}},
+        {"a row", &row, {{1, 0}, {1, 1}}},
+        {"a cell", XiListCell(obj, 2, 0, 0), {{2, 0}}},
+        {"a cell of a special kind", XiListCell(obj, 2, 0, 1), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        XiControlImp* control = c.target == obj ? list.Get() : row_control.Get();
+        if (control == row_control.Get())
+            row_control->AttachCObject(c.target);
+        control->RequestCells();
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t col = 0; col < 2; ++col) {
+                const bool gone = std::find(c.forgotten.begin(), c.forgotten.end(), std::make_pair(r, col)) !=
+                                  c.forgotten.end();
+                EXPECT_EQ(kept(r, col), !gone) << r << "," << col;
+            }
+    }
+    row_control->AttachCObject(nullptr);
     EXPECT_TRUE(Errors().empty());
 }
 

@@ -67,10 +67,12 @@ protected:
     }
     // A list 200 pixels wide of the given number of columns, each 12
     // characters wide: wider than the list.
-    XiObj* MakeWideList(int32_t columns) {
+    XiObj* MakeWideList(int32_t columns, int16_t fixed = 0, uint32_t bar_id = 0) {
         XiListDef* ld = nullptr;
         XiObjDef* def = PixelItfWithList(100, &ld);
         ld->width = 200;
+        ld->fixed_columns = fixed;
+        ld->hscroll_bar_id = bar_id;
         for (int32_t c = 0; c < columns; ++c)
             xi_add_column_def(def->children[0], 20 + c, kXiAttrVisible | kXiAttrEnabled,
                               static_cast<uint16_t>(c + 1), 12, 20, "c");
@@ -869,6 +871,291 @@ TEST_F(ListTest, ACellsLooksAndButtonComeFromTheOwnersAnswer) {
     EXPECT_EQ(XiCellRow(focus), 1);
     EXPECT_EQ(focus->column, 1);
     EXPECT_TRUE(Errors().empty());
+}
+
+// A list with a vertical bar that asks for a corner button has it in the
+// headings' own strip beside the bar; it is painted there and a click on it
+// is the list's button event. Without headings, or without the wish, there
+// is none.
+TEST_F(ListTest, TheCornerButtonStandsBesideTheHeadingsAboveTheBar) {
+    struct Case {
+        const char* name;
+        uint16_t corner, no_heading;
+        bool expected;
+    } cases[] = {{"asked for, with headings", 1, 0, true},
+                 {"not asked for", 0, 0, false},
+                 {"no headings: no strip for it", 1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiListDef* ld = nullptr;
+        XiObjDef* def = PixelItfWithList(120, &ld);
+        ld->v_scroll_bar = 1;
+        ld->data_word1 = c.corner;
+        ld->no_heading = c.no_heading;
+        xi_add_column_def(def->children[0], 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
+        XiObj* itf = Make(def);
+        XiObj* list = xi_get_obj(itf, 10);
+        const auto* l = static_cast<XiListData*>(list->data);
+        XiRect bar{};
+        ASSERT_TRUE(XiListVBarRect(list, &bar));
+        const XiRect b = l->button_rect;
+        ASSERT_EQ(!XiRectIsEmpty(&b), c.expected);
+        if (!c.expected) {
+            xi_delete(itf);
+            continue;
+        }
+        XiRect lr{};
+        lm_get_rect(XiListLm(list), kLmList, 0, &lr);
+        EXPECT_EQ(b.left, bar.left);
+        EXPECT_EQ(b.right, bar.right);
+        EXPECT_EQ(b.bottom, bar.top) << "the bar starts where the strip ends";
+        EXPECT_EQ(b.top, lr.top + 2);
+
+        Paint(itf);
+        EXPECT_EQ(PixelAt(itf, b.top, b.left + 3), 0x000000u) << "framed in black";
+        EXPECT_EQ(PixelAt(itf, b.bottom - 1, b.right - 1), 0x000000u);
+        EXPECT_NE(PixelAt(itf, b.bottom - 3, b.left + 2), 0x000000u) << "the face inside";
+
+        Events().clear();
+        XinWindow* w = XiItfDataOf(itf)->window;
+        const int32_t v = (b.top + b.bottom) / 2, h = (b.left + b.right) / 2;
+        for (XinEvent e : {MouseEvent(XinEventMouseDown, v, h), MouseEvent(XinEventMouseUp, v, h)})
+            xi_event(w, &e);
+        int pressed = 0;
+        for (const SeenEvent& e : Events())
+            pressed += e.type == kXiEventButton && e.obj == list;
+        EXPECT_EQ(pressed, 1);
+        xi_delete(itf);
+    }
+}
+
+// A list of fixed width has a bar of its own under the columns right of the
+// fixed ones (id the list's + 6000 unless given): its range follows the
+// scrolling columns, its lines, pages and thumb scroll them, and the
+// program's sideways scroll moves its thumb.
+TEST_F(ListTest, AListOfFixedWidthScrollsItsColumnsByTheBarUnderThem) {
+    XiObj* itf = MakeWideList(10, 1);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    const auto* l = static_cast<XiListData*>(list->data);
+    XinWindow* bar = l->h_bar;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(l->h_bar_id, 6010);
+    EXPECT_EQ(plat::GetDlgCtrlID(bar->native->GetSafeHwnd()), 6010);
+
+    XiRect place{}, fixed{}, lr{};
+    XinWindowRectGet(bar, &place);
+    lm_get_rect(lm, kLmColumn, 0, &fixed);
+    lm_get_list_rect(lm, &lr);
+    EXPECT_EQ(place.left, fixed.right) << "beside the fixed column";
+    EXPECT_EQ(place.top, fixed.bottom - 1) << "just under the columns";
+    EXPECT_EQ(place.right, lr.right) << "to the fixed edge";
+    EXPECT_EQ(place.bottom - place.top, 16);
+    XiRect whole{};
+    xi_get_rect(list, &whole);
+    EXPECT_GE(whole.bottom, place.bottom) << "the list's rectangle takes in its bar";
+
+    LmHScrollState state{};
+    lm_hscroll_state(lm, &state);
+    int32_t minimum = -1, maximum = -1;
+    XinScrollBarRangeGet(bar, 0, &minimum, &maximum);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, state.total);
+    EXPECT_EQ(XinScrollBarPageGet(bar, 0), state.page);
+
+    auto first = [&] {
+        int32_t f = -1;
+        lm_get_hscroll_columns(lm, &f, nullptr);
+        return f;
+    };
+    XinWindow* w = XiItfDataOf(itf)->window;
+    auto control = [&](int32_t action, int32_t position) {
+        XinEvent e = XinEventMake(XinEventControl);
+        e.v.control.id = 6010;
+        e.v.control.action = action;
+        e.v.control.position = static_cast<uint16_t>(position);
+        e.v.control.record = bar;
+        xi_event(w, &e);
+    };
+    control(XinScrollLineDown, 0);
+    EXPECT_EQ(first(), 2);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 0), lm_hscroll_offset(lm)) << "the thumb follows";
+    control(XinScrollLineUp, 0);
+    EXPECT_EQ(first(), 1);
+    control(XinScrollThumbTrack, maximum - XinScrollBarPageGet(bar, 0));
+    EXPECT_EQ(first(), 1) << "no live thumb: the list waits for the thumb to be let go";
+    control(XinScrollThumb, maximum - XinScrollBarPageGet(bar, 0));
+    int32_t last = -1;
+    lm_get_hscroll_columns(lm, nullptr, &last);
+    EXPECT_EQ(last, 9) << "the thumb at the end shows the last column";
+    xi_hscroll_to_column(list, 1);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 0), 0);
+
+    // The fixed columns and the columns change: the bar follows.
+    xi_set_fixed_columns(list, 2);
+    XiRect second{};
+    lm_get_rect(lm, kLmColumn, 1, &second);
+    XinWindowRectGet(bar, &place);
+    EXPECT_EQ(place.left, second.right) << "after the new last fixed column";
+    const int32_t before = maximum;
+    xi_delete(list->children[5]);
+    XinScrollBarRangeGet(bar, 0, &minimum, &maximum);
+    lm_hscroll_state(lm, &state);
+    EXPECT_EQ(maximum, state.total);
+    EXPECT_LT(maximum, before) << "a scrolling column less";
+
+    // Hidden and disabled with the list, shown and enabled again.
+    for (uint32_t attrib : {0u, kXiAttrVisible, kXiAttrVisible | kXiAttrEnabled}) {
+        SCOPED_TRACE(attrib);
+        xi_set_attrib(list, attrib);
+        for (XinWindow* b : {bar, static_cast<XiListData*>(list->data)->v_bar}) {
+            if (!b)
+                continue;
+            const plat::HWND hwnd = b->native->GetSafeHwnd();
+            EXPECT_EQ(plat::IsWindowVisible(hwnd) != 0, (attrib & kXiAttrVisible) != 0);
+            EXPECT_EQ(plat::IsWindowEnabled(hwnd) != 0, (attrib & kXiAttrEnabled) != 0);
+        }
+    }
+
+    xi_delete(list);
+    EXPECT_TRUE(Errors().empty());
+
+    XiObj* other = MakeWideList(4, 0, 77);
+    const auto* ol = static_cast<XiListData*>(xi_get_obj(other, 10)->data);
+    ASSERT_NE(ol->h_bar, nullptr);
+    EXPECT_EQ(plat::GetDlgCtrlID(ol->h_bar->native->GetSafeHwnd()), 77) << "a given id";
+    XiRect own{};
+    XinWindowRectGet(ol->h_bar, &own);
+    lm_get_list_rect(XiListLm(xi_get_obj(other, 10)), &lr);
+    EXPECT_EQ(own.left, lr.left) << "without fixed columns the bar starts at the list's left";
+}
+
+// The width a list of fixed width needs for its fixed columns and its widest
+// scrolling column: separators of 2 x the cell margin + 1 between columns;
+// a fixed count beyond the columns less one, or a fixed column that would
+// reach the list's width, ends the fixed part early.
+TEST_F(ListTest, TheFixedAreaTakesTheFixedColumnsAndTheWidestScrollingOne) {
+    struct Case {
+        const char* name;
+        uint16_t limit;
+        std::vector<uint16_t> widths;
+        int16_t fixed;
+        int32_t width;
+        int16_t fixed_out;
+    } cases[] = {
+        {"two fixed columns and the widest of the rest", 200, {40, 30, 50, 20}, 2, 75 + 50 + 4 + 5, 2},
+        {"more fixed than columns less one", 200, {40, 30, 50, 20}, 9, 130 + 20 + 4 + 5, 3},
+        {"the second fixed column would reach the width", 60, {40, 30, 50, 20}, 2, 40 + 50 + 4 + 5, 1},
+        {"no fixed columns: the widest alone", 200, {40, 70, 50}, 0, 70 + 4, 0},
+        {"no columns", 200, {}, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = Keep(xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0));
+        XiObjDef* list = xi_add_list_def(def, 10, 40, 10, 100, 65, 0, 0, 0, 0, 0, 10);
+        static_cast<XiListDef*>(list->type_def)->pix_width = static_cast<int16_t>(c.limit);
+        int32_t cid = 20;
+        for (uint16_t w : c.widths) {
+            XiObjDef* column = xi_add_column_def(list, cid++, 65, 1, 5, 20, "c");
+            static_cast<XiColumnDef*>(column->type_def)->pix_width = w;
+        }
+        int16_t fixed = c.fixed;
+        EXPECT_EQ(XiListFixedWidth(list, 8, 1, &fixed, false), c.width);
+        EXPECT_EQ(fixed, c.fixed_out);
+    }
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = Keep(xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0));
+    XiObjDef* list = xi_add_list_def(def, 10, 40, 10, 100, 65, 0, 0, 0, 0, 0, 10);
+    XiObjDef* column = xi_add_column_def(list, 20, 65, 1, 16, 20, "c");
+    int16_t fixed = 0;
+    EXPECT_EQ(XiListFixedWidth(list, 8, 1, &fixed, false), 16 + 4);
+    EXPECT_EQ(static_cast<XiColumnDef*>(column->type_def)->pix_width, 16) << "written into the column's part";
+}
+
+// A list of single selection whose columns take no cell focus keeps the
+// focus itself: Tab reaches it (a list without that is passed over), and
+// its focus row goes to a selected row, else to row 0 with event 36 (row
+// 0, value 1) telling the program that no row can take the focus.
+TEST_F(ListTest, AListOfRowsKeepsTheFocusOnASelectedRow) {
+    struct Case {
+        const char* name;
+        uint16_t single_select;
+        int32_t selected; // -1 none
+        bool list_focused;
+        int32_t focus_row;
+        int events36;
+    } cases[] = {{"no row selected: row 0, and the program hears of it", 1, -1, true, 0, 1},
+                 {"a selected row takes the focus row", 1, 3, true, 3, 0},
+                 {"without single selection the list is passed over", 0, -1, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+        ButtonDef(def, 5, kXiBtnPush, "b", XiRect{10, 300, 30, 360});
+        static_cast<XiBtnDef*>(def->children[0]->type_def)->next_cid = 10;
+        XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 100, 65, 0, 0, 0, 0, 0, 6);
+        static_cast<XiListDef*>(ld->type_def)->single_select = c.single_select;
+        xi_add_column_def(ld, 20, 65 | kXiAttrNoCellFocus, 1, 5, 20, "sel");
+        ButtonDef(def, 6, kXiBtnPush, "after", XiRect{40, 300, 60, 360});
+        static_cast<XiBtnDef*>(def->children[2]->type_def)->next_cid = 5;
+        XiObj* itf = Make(def);
+        XiObj* list = xi_get_obj(itf, 10);
+        for (int32_t r = 0; r < 5; ++r)
+            xi_insert_row(list, 100 + r, 0);
+        if (c.selected >= 0)
+            lm_set_attrib(XiListLm(list), kLmRow, c.selected, 0, kLmSelected, 0);
+        XiObj* button = xi_get_obj(itf, 5);
+        ASSERT_TRUE(xi_focus_set(button, 0));
+        static std::vector<std::pair<int32_t, int32_t>> no_row; // the row object's type and row, as sent
+        no_row.clear();
+        Reaction() = [](XiObj*, XiEvent* e) {
+            if (e->type == kXiEventListNoRow)
+                no_row.emplace_back(XiEventObj(e)->type, XiCellRow(XiEventObj(e)));
+        };
+        XinEvent tab = CharEvent(9);
+        xi_event(XiItfDataOf(itf)->window, &tab);
+        Reaction() = nullptr;
+        XiObj* focus = xi_get_focus(itf);
+        EXPECT_EQ(focus == list, c.list_focused);
+        if (!c.list_focused) {
+            EXPECT_EQ(focus, xi_get_obj(itf, 6)) << "on to the next object";
+        }
+        const XiObj* cell = static_cast<XiListData*>(list->data)->focus_cell;
+        EXPECT_EQ(XiCellRow(cell), c.focus_row);
+        ASSERT_EQ(static_cast<int>(no_row.size()), c.events36);
+        for (const auto& [type, row] : no_row) {
+            EXPECT_EQ(type, XIT_ROW);
+            EXPECT_EQ(row, 0);
+        }
+        xi_delete(itf);
+    }
+}
+
+// A list's scroll bar is a window of its own: when a scrollable interface
+// scrolls, the bar moves with the list it belongs to.
+TEST_F(ListTest, AListsBarMovesWhenItsInterfaceScrolls) {
+    XiObj* itf = MakeBarList(false);
+    XinWindow* bar = static_cast<XiListData*>(xi_get_obj(itf, 10)->data)->v_bar;
+    ASSERT_NE(bar, nullptr);
+    XiItfSetScrollable(itf, 0, 0, 1, 0);
+    XiItfData* d = XiItfDataOf(itf);
+    d->virtual_height = 400;
+    d->visible_height = 120;
+    d->pos_v = 0;
+    d->offset_v = 0;
+    XiRect before{};
+    XinWindowRectGet(bar, &before);
+    XinEvent e = XinEventMake(XinEventControl);
+    e.v.control.id = 32000;
+    e.v.control.action = XinScrollPageDown;
+    xi_event(d->window, &e);
+    ASSERT_GT(d->offset_v, 0);
+    XiRect after{};
+    XinWindowRectGet(bar, &after);
+    EXPECT_EQ(after.top, before.top - d->offset_v);
+    EXPECT_EQ(after.left, before.left);
 }
 
 } // namespace

@@ -14,31 +14,6 @@ namespace {
 
 using StaticDrawTest = XiLibTest;
 
-void Paint(XiObj* itf) {
-    XinEvent paint = XinEventMake(XinEventUpdate);
-    xi_event(XiItfDataOf(itf)->window, &paint);
-}
-
-// The pixels of a rectangle of the window's backing store (XI coordinates,
-// no scrolling here), by rows.
-std::vector<uint32_t> Pixels(XiObj* itf, const XiRect& r) {
-    XinWindow* w = XiItfDataOf(itf)->window;
-    std::vector<uint32_t> out;
-    if (XinWindowDrawOpen(w) != 1)
-        return out;
-    plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
-    for (int32_t v = r.top; v < r.bottom; ++v)
-        for (int32_t h = r.left; h < r.right; ++h)
-            out.push_back(XinColorToNative(plat::GetPixel(dc, h, v)));
-    XinWindowDrawClose(w);
-    return out;
-}
-
-uint32_t PixelAt(XiObj* itf, int32_t v, int32_t h) {
-    const std::vector<uint32_t> p = Pixels(itf, {v, h, v + 1, h + 1});
-    return p.empty() ? 0xFFFFFFFFu : p[0];
-}
-
 // Paints the interface through its window's paint event and reads a pixel.
 uint32_t PaintedAt(XiObj* itf, int32_t v, int32_t h) {
     Paint(itf);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window/window.h"
+#include "tests/xi/list/window_pixels.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
@@ -166,6 +167,22 @@ inline XiObjDef* ContainerDef(XiObjDef* parent, int32_t cid, XiRect pixel_rect) 
     cd->pixel_rect = pixel_rect;
     def->type_def = cd;
     return def;
+}
+
+inline void Paint(XiObj* itf) {
+    XinEvent paint = XinEventMake(XinEventUpdate);
+    xi_event(XiItfDataOf(itf)->window, &paint);
+}
+
+// The pixels of a rectangle of the window's backing store (XI coordinates,
+// no scrolling here), by rows.
+inline std::vector<uint32_t> Pixels(XiObj* itf, const XiRect& r) {
+    return xi_list_test::WindowPixels(XiItfDataOf(itf)->window, r);
+}
+
+inline uint32_t PixelAt(XiObj* itf, int32_t v, int32_t h) {
+    const std::vector<uint32_t> p = Pixels(itf, {v, h, v + 1, h + 1});
+    return p.empty() ? 0xFFFFFFFFu : p[0];
 }
 
 class XiLibTest : public xin_test::XinTest {

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "tests/xi/list/list_fixture.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
 
 namespace xi_list_test {
 namespace {
@@ -149,6 +151,84 @@ TEST_F(ListEventTest, RowsDraggedOntoAnotherListAreDroppedThere) {
     drag(own.vertical, own.horizontal, 16);
     lm_get_visible_rows(source, &first, &last);
     EXPECT_GT(lm_get_rec_at_row(source, first), top) << "held below the rows, the source scrolled";
+}
+
+// Rows dragged out of a list's window are carried into another window with
+// lists: that window takes the mouse, the outline moves into it, and the
+// drop lands on its list (events then come in its coordinates). Meanwhile
+// the list gets the mouse of every window. Rows of a list of fixed width
+// that does not show its end may be dropped in the strip below its rows.
+TEST_F(ListEventTest, RowsDraggedIntoAnotherWindowDropOnItsList) {
+    owner.count = 40;
+    static std::vector<bool> captures;
+    captures.clear();
+    LmServices services{};
+    services.capture_mouse = [](void*, bool on) { captures.push_back(on); };
+    lm_set_services(&services);
+    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask); // the screen, as the program has it
+    XinWindowTaskSet(task);
+    CChildFrame* second = NewDocument();
+    second->MoveWindow(plat::RECT{330, 10, 630, 210});
+    XinWindow* other = XinWindowFromNative(second);
+    LM source = MakeList(4, [](LmDef& d) { d.drag_rows = 1; });
+    LM target = Make(
+        4, 10, 20, [](LmDef& d) { d.attrib = kUsable; }, other);
+    lm_create_column(target, 0, kLmEnabled, 60, "a");
+    lm_row_window_home(target);
+    // A point of the second window as the first window's coordinates give it.
+    const auto in_first = [&](XiPoint p) {
+        XinWindowPointsTranslate(other, DocRecord(), &p, 1);
+        return p;
+    };
+    // Rows of from dragged to a point of the second window (or, elsewhere,
+    // of the first one).
+    const auto drag_to = [&](XiPoint over, LM from = nullptr, bool elsewhere = true) {
+        from = from ? from : source;
+        captures.clear();
+        lm_set_attrib(from, kLmRow, 1, 0, kLmSelected | kLmRowDraggable, 0);
+        const XiPoint p = CellPoint(from, 1, 0);
+        for (XinEvent e : {Mouse(XinEventMouseDown, p.vertical, p.horizontal),
+                           Mouse(XinEventMouseMove, p.vertical + 10, p.horizontal)})
+            lm_event(nullptr, from, &e);
+        const XiPoint there = elsewhere ? in_first(over) : over;
+        XinEvent into = Mouse(XinEventMouseMove, there.vertical, there.horizontal);
+        lm_event(nullptr, from, &into); // the second window takes the mouse
+        owner.log.clear();
+        XinEvent up = Mouse(XinEventMouseUp, over.vertical, over.horizontal); // its coordinates now
+        lm_event(nullptr, from, &up);
+        return owner.Of(kLmEvDrop);
+    };
+
+    const XiPoint on = CellPoint(target, 2, 0);
+    std::vector<LmEvent> dropped = drag_to(on);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].lm, source) << "the source list's owner hears of it";
+    EXPECT_EQ(reinterpret_cast<LM>(dropped[0].words[kLmWordDropList]), target);
+    EXPECT_EQ(dropped[0].row, 2);
+    EXPECT_EQ(static_cast<int32_t>(dropped[0].words[kLmWordDropRecord]), lm_get_rec_at_row(target, 2));
+    EXPECT_EQ(dropped[0].words[kLmWordBelowRows], 0u);
+    EXPECT_EQ(captures, (std::vector<bool>{true, false})) << "every window's mouse, for the drag only";
+
+    EXPECT_TRUE(drag_to(XiPoint{190, 250}).empty()) << "a place of the second window without a list";
+
+    lm_set_services(nullptr);
+    LM wide = Make(3, 120, 20, [](LmDef& d) {
+        d.attrib = kUsable;
+        d.drag_rows = 1;
+        d.pix_width = 60;
+    });
+    lm_create_column(wide, 0, kLmEnabled | kLmColumnSelectRow, 40, "w");
+    lm_row_window_home(wide);
+    XiRect list{};
+    lm_get_list_rect(wide, &list);
+    dropped = drag_to(XiPoint{list.bottom + 3, list.left + 10}, wide, false);
+    ASSERT_EQ(dropped.size(), 1u) << "the strip below the rows of a list of fixed width";
+    EXPECT_EQ(reinterpret_cast<LM>(dropped[0].words[kLmWordDropList]), wide);
+    EXPECT_EQ(dropped[0].row, 0);
+    EXPECT_EQ(dropped[0].words[kLmWordBelowRows], 1u);
+    EXPECT_EQ(dropped[0].words[kLmWordNotOnRow], 0u);
+    XinWindowTaskSet(nullptr);
+    XinWindowRecordDelete(task);
 }
 
 // A cell with a button (the owner's answer to the cell request): a press on

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/xi/list/served_rows.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/base/font.h"
 #include "xi/list/list_manager.h"
@@ -30,20 +31,7 @@ struct FakeOwner {
     void Answer(LmEvent* e) {
         log.push_back(*e);
         const auto asked = static_cast<int32_t>(e->words[kLmWordTarget]);
-        int32_t record = 0;
         switch (e->type) {
-        case kLmEvFirstRow:
-            record = asked > 0 ? asked : 1;
-            break;
-        case kLmEvNextRow:
-            record = asked + 1;
-            break;
-        case kLmEvPrevRow:
-            record = asked - 1;
-            break;
-        case kLmEvLastRow:
-            record = count;
-            break;
         case kLmEvCellRequest: {
             auto* buffer = reinterpret_cast<char*>(e->words[kLmWordText]);
             const std::string text = text_of ? text_of(asked, e->column)
@@ -63,13 +51,8 @@ struct FakeOwner {
             break;
         }
         default:
+            ServeRecordRow(e, count);
             break;
-        }
-        if (e->type >= kLmEvFirstRow && e->type <= kLmEvLastRow) {
-            if (record < 1 || record > count)
-                e->words[kLmWordRefused] = 1;
-            else
-                e->words[kLmWordRecord] = static_cast<uint32_t>(record);
         }
         if (refuse.count(e->type))
             e->words[kLmWordRefused] = 1;
@@ -131,7 +114,7 @@ protected:
     }
     // A list at (top, left) 100 pixels high; visible rows 0: as the height holds.
     LM Make(int32_t visible_rows = 0, int32_t top = 10, int32_t left = 20,
-            const std::function<void(LmDef&)>& adjust = nullptr) {
+            const std::function<void(LmDef&)>& adjust = nullptr, XinWindow* window = nullptr) {
         LmDef def{};
         def.rect = XiRect{top, left, top + 100, left + 300};
         def.callback = OwnerCallback;
@@ -139,7 +122,7 @@ protected:
         def.font = Font();
         if (adjust)
             adjust(def);
-        LM lm = lm_create(DocRecord(), &def);
+        LM lm = lm_create(window ? window : DocRecord(), &def);
         made.push_back(lm);
         return lm;
     }

@@ -13,6 +13,8 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "tests/xi/list/served_rows.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/list/list_manager.h"
 #include "xin/app.h"
@@ -29,23 +31,9 @@ LM g_list = nullptr;
 
 void Owner(LmEvent* e) {
     const auto asked = static_cast<int32_t>(e->words[kLmWordTarget]);
-    int32_t record = 0;
     switch (e->type) {
-    case kLmEvFirstRow:
-        record = asked > 0 ? asked : 1;
-        break;
-    case kLmEvNextRow:
-        record = asked + 1;
-        break;
-    case kLmEvPrevRow:
-        record = asked - 1;
-        break;
-    case kLmEvLastRow:
-        record = kRecords;
-        break;
     case kLmEvCellRequest:
-        std::snprintf(reinterpret_cast<char*>(e->words[kLmWordText]), e->words[kLmWordTextSize], "r%dc%d",
-                      asked, e->column);
+        ProbeServeRows(e, kRecords);
         if (e->column == 1 && !e->words[kLmWordTip]) { // a cell keeps the tip it was given
             const std::string tip = "tip r" + std::to_string(asked);
             auto* copy = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(tip.size() + 1)));
@@ -63,12 +51,9 @@ void Owner(LmEvent* e) {
         plat::PostQuitMessage(0);
         return;
     default:
+        ProbeServeRows(e, kRecords);
         return;
     }
-    if (record < 1 || record > kRecords)
-        e->words[kLmWordRefused] = 1;
-    else
-        e->words[kLmWordRecord] = static_cast<uint32_t>(record);
 }
 
 void Handler(XinWindow*, XinEvent* event) {
@@ -100,30 +85,11 @@ void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     plat::PostQuitMessage(2);
 }
 
-bool StartFrame() {
-    XinServicesInstall();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    XinAppInitialised = 1;
-    if (!frame->Create(nullptr, "XI-List-Main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{40, 40, 640, 440}))
-        return false;
-    if (plat::CWinApp* app = plat::AfxGetApp())
-        app->m_pMainWnd = frame;
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->GetCore()->XinWCoreStart();
-    xin_started = 1;
-    frame->ShowWindow(plat::SW_SHOW);
-    return true;
-}
-
 } // namespace
 
 int main() {
     XinAppBase app("XI-List-Probe");
-    if (!StartFrame())
+    if (!ProbeFrameStart("XI-List-Main"))
         return 1;
     XiRect rect{100, 100, 400, 500};
     XinWindowDef def{};

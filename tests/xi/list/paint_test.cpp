@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "tests/xi/list/list_fixture.h"
+#include "tests/xi/list/window_pixels.h"
 #include "xi/text/text_editor.h"
 #include "xin/drawing.h"
 #include "xin/drawing_state.h"
@@ -66,18 +67,7 @@ protected:
         const XiRect all{0, 0, 300, 400};
         XinWindowRectDraw(w, &all);
     }
-    std::vector<uint32_t> Pixels(const XiRect& r) {
-        XinWindow* w = DocRecord();
-        std::vector<uint32_t> out;
-        if (XinWindowDrawOpen(w) != 1)
-            return out;
-        plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
-        for (int32_t v = r.top; v < r.bottom; ++v)
-            for (int32_t h = r.left; h < r.right; ++h)
-                out.push_back(XinColorToNative(plat::GetPixel(dc, h, v)));
-        XinWindowDrawClose(w);
-        return out;
-    }
+    std::vector<uint32_t> Pixels(const XiRect& r) { return WindowPixels(DocRecord(), r); }
     uint32_t At(int32_t v, int32_t h) {
         const std::vector<uint32_t> p = Pixels({v, h, v + 1, h + 1});
         return p.empty() ? 0xFFFFFFFFu : p[0];
@@ -91,6 +81,93 @@ protected:
         return r;
     }
 };
+
+// The owner's data changed: a cell request forgets the cells without
+// asking the owner yet; once the event is done exactly those cells are
+// asked again and drawn (no paint needed), the others keep theirs. An
+// unknown part raises 20918 and changes nothing.
+TEST_F(PaintTest, RequestedCellsAreAskedAgainAndDrawnOnceTheEventIsDone) {
+    using Cells = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* name;
+        int32_t part, i, j;
+        Cells asked;
+    } cases[] = {{"one cell", kLmCell, 1, 1, {{1, 1}}},
+                 {"a row", kLmRow, 2, 0, {{2, 0}, {2, 1}}},
+                 {"a column", kLmColumn, 0, 0, {{0, 0}, {1, 0}, {2, 0}}},
+                 {"the shown rows", kLmList, 0, 0, {{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static int version;
+        version = 1;
+        owner.count = 3;
+        owner.text_of = [](int32_t record, int32_t column) {
+            return "v" + std::to_string(version) + "r" + std::to_string(record) + "c" +
+                   std::to_string(column);
+        };
+        LM lm = Make(3, 10, 10, [](LmDef& d) {
+            d.attrib = 0x41;
+            d.fore_color = kFore;
+            d.back_color = kBack;
+        });
+        lm_create_column(lm, 0, 1, 60, "a");
+        lm_create_column(lm, 1, 1, 60, "b");
+        lm_row_window_home(lm);
+        lm_draw_list(lm, nullptr); // every shown cell asked for
+        version = 2;
+        owner.log.clear();
+        lm_cell_request(lm, c.part, c.i, c.j);
+        EXPECT_TRUE(owner.Of(kLmEvCellRequest).empty()) << "nothing asked before the event is done";
+        Clear(kRed);
+        lm_update_pending(nullptr, false);
+        Cells asked;
+        for (const LmEvent& e : owner.Of(kLmEvCellRequest))
+            asked.emplace_back(e.row, e.column);
+        EXPECT_EQ(asked, c.asked);
+        for (int32_t r = 0; r < 3; ++r) {
+            for (int32_t col = 0; col < 2; ++col) {
+                const bool again =
+                    std::find(c.asked.begin(), c.asked.end(), std::make_pair(r, col)) != c.asked.end();
+                const std::string text = lm_get_text(lm, nullptr, 0, r, col, 0);
+                EXPECT_EQ(text.substr(0, 2), again ? "v2" : "v1") << r << "," << col;
+                EXPECT_EQ(Count(Pixels(Cell(lm, r, col)), kRed) == 0, again) << "drawn: " << r << "," << col;
+            }
+        }
+        owner.log.clear();
+        lm_update_pending(lm, false);
+        EXPECT_TRUE(owner.log.empty()) << "drawn once";
+        lm_delete(lm);
+        Forget(lm);
+    }
+    LM lm = Make(3);
+    lm_cell_request(lm, 4, 0, 0);
+    EXPECT_EQ(Errors(), std::vector<int32_t>{kLmErrCellRequestPart});
+}
+
+// Pending cells follow rows inserted and deleted before they are drawn; an
+// area inside another is kept once, and the area of a deleted row goes.
+TEST_F(PaintTest, PendingCellsFollowTheRowsUntilTheyAreDrawn) {
+    owner.count = 5;
+    LM lm = MakeOneColumn(5);
+    lm_draw_list(lm, nullptr);
+    lm_cell_request(lm, kLmCell, 1, 0);
+    lm_cell_request(lm, kLmRow, 1, 0); // holds the cell's area
+    lm_cell_request(lm, kLmCell, 3, 0);
+    owner.log.clear();
+    lm_delete_row(lm, 0); // the owner still has record 1: it comes back as a new row above
+    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 1);
+    lm_update_pending(nullptr, false);
+    std::vector<int32_t> asked;
+    for (const LmEvent& e : owner.Of(kLmEvCellRequest))
+        asked.push_back(static_cast<int32_t>(e.words[kLmWordTarget]));
+    EXPECT_EQ(asked, (std::vector<int32_t>{1, 2, 4}))
+        << "the new row, and records 2 and 4 where their rows went, once each";
+    lm_cell_request(lm, kLmCell, 1, 0);
+    lm_delete_row(lm, 1);
+    owner.log.clear();
+    lm_update_pending(lm, false);
+    EXPECT_TRUE(owner.Of(kLmEvCellRequest).empty()) << "the deleted row's area went with it";
+}
 
 TEST_F(PaintTest, HeadingsRowsAndASelectedRow) {
     LM lm = MakePainted();
