@@ -400,10 +400,6 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     return found->GetValueHandle().Get();
 }
 
-bool XiExprCode::Run(int32_t& out) const {
-    return RunFrom<false>(nullptr, nullptr, -1, out);
-}
-
 bool XiExprCode::RunMembersFrom(const Step* step, const int32_t* stack, int32_t top, int32_t& out) const {
     return RunFrom<true>(step, stack, top, out);
 }
@@ -420,12 +416,8 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         top = fromTop;
         for (int32_t i = 0; i <= top; ++i)
             stack[i] = fromStack[i];
-    } else if (shape_ != kSteps) {
-        if (shape_ == kWithMembers)
-            return RunMembersFrom(begin, stack, -1, out);
-        // A lone variable or literal, the most frequent argument.
-        const XiValueImp* value = begin->slot->Get();
-        return value && value->PeekLongInt(out);
+    } else if (shape_ == kWithMembers) {
+        return RunMembersFrom(begin, stack, -1, out);
     }
     // Each step jumps to the next one's code by itself (threaded dispatch):
     // a jump per kind of step, whose target the processor learns, instead
@@ -573,3 +565,7 @@ end:
     out = stack[top];
     return true;
 }
+
+// Run, inline in the header, calls the loop without members.
+template bool XiExprCode::RunFrom<false>(const Step* from, const int32_t* fromStack, int32_t fromTop,
+                                         int32_t& out) const;

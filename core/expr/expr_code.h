@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/expr/expr_node.h"
+#include "core/values/value.h"
 
 class XiValueImp;
 class XiExprIdentifierImp;
@@ -71,7 +72,14 @@ public:
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.
     // REQUIRES: IsSet().
-    bool Run(int32_t& out) const;
+    bool Run(int32_t& out) const {
+        // A lone variable or literal, the most frequent argument, read here.
+        if (shape_ == kSingle) {
+            const XiValueImp* value = steps_.front().slot->Get();
+            return value && value->PeekLongInt(out);
+        }
+        return RunFrom<false>(nullptr, nullptr, -1, out);
+    }
 
 private:
     enum Op : uint8_t;

@@ -21,8 +21,24 @@ void XiResActionJumpImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(condition_, context);
 }
 
-ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue&) {
+ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiValidateFocusInline(context);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (XiRunCompactStatement(GetCompactForm(), context.Get(), result, status))
+        return status;
+    return XiResActionJumpImp::ExecuteGeneral(context, result);
+}
+
+XiCompactStatement XiResActionJumpImp::GetCompactForm() noexcept {
+    XiCompactStatement form;
+    form.expression = &condition_;
+    form.kind = XiCompactStatement::kJump;
+    form.onTrue = onTrue_;
+    form.jump = status_;
+    return form;
+}
+
+ExecuteStatus XiResActionJumpImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue&) {
     if (condition_.IsEmpty() || !condition_.IsEvaluable())
         return kXiExecuteGoOn;
     return XiEvaluateCondition(condition_, context) == onTrue_ ? status_ : kXiExecuteGoOn;

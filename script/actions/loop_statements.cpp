@@ -59,12 +59,23 @@ void XiResActionDoImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(expression_, context);
 }
 
-ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue&) {
+ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiValidateFocusInline(context);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (XiRunCompactStatement(GetCompactForm(), context.Get(), result, status))
+        return status;
+    return XiResActionDoImp::ExecuteGeneral(context, result);
+}
+
+XiCompactStatement XiResActionDoImp::GetCompactForm() noexcept {
+    XiCompactStatement form;
+    form.expression = &expression_;
+    form.kind = XiCompactStatement::kDo;
+    return form;
+}
+
+ExecuteStatus XiResActionDoImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue&) {
     if (expression_.IsEmpty())
-        return kXiExecuteGoOn;
-    int32_t number = 0;
-    if (expression_.RunCompact(number, context.Get()))
         return kXiExecuteGoOn;
     XiValue discarded;
     expression_.Evaluate(discarded, context, false);

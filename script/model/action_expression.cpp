@@ -185,7 +185,8 @@ void ActionExpression::CompileCalls() {
         Calls.Clear();
 }
 
-bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context) {
+bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context, int32_t* numberOut,
+                                     bool* numbered) {
     // Run again from inside one of its calls: the general way alone.
     if (Calls.running || Calls.code.GetRoot() != Bound.Get())
         return false;
@@ -208,6 +209,9 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context)
     if (compact && Calls.target) {
         // What the assignment hands out: the variable's value, stored into.
         out = static_cast<const XiExprVariableImp*>(Calls.target)->GetVariableHandle()->GetValueHandle();
+    } else if (compact && numberOut) {
+        *numberOut = number;
+        *numbered = true;
     } else if (compact) {
         // What the operator node hands out: a fresh LongInt value.
         XiValue& result = Calls.result;
@@ -242,13 +246,23 @@ XiValue NullText() {
 } // namespace
 
 XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences) {
+    EvaluateWith(out, context, keepReferences, nullptr);
+    return out;
+}
+
+bool ActionExpression::EvaluateNumber(int32_t& number, XiValue& out, const XiExprContext& context) {
+    return EvaluateWith(out, context, true, &number);
+}
+
+bool ActionExpression::EvaluateWith(XiValue& out, const XiExprContext& context, bool keepReferences,
+                                    int32_t* number) {
     out.Reset();
     if (Unresolved) {
         out = NullText();
-        return out;
+        return false;
     }
     if (Bound.IsEmpty() || (!Checked && !IsEvaluable()))
-        return out;
+        return false;
     const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
     // An error pending in the context is put aside, so that the evaluation's
     // own errors can be told from it, and restored afterwards.
@@ -260,7 +274,8 @@ XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, 
         errors->Clear();
     }
     XiValue value;
-    if (!Calls.code.IsSet() || !EvaluateCalls(value, context))
+    bool numbered = false;
+    if (!Calls.code.IsSet() || !EvaluateCalls(value, context, number, &numbered))
         Bound->Evaluate(value, context);
     if (!keepReferences)
         Bound->Release();
@@ -274,7 +289,7 @@ XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, 
     if (pendingCode != 0)
         (void)errors->Report(pendingCode, pendingMessage);
     out = std::move(value);
-    return out;
+    return numbered;
 }
 
 bool ActionExpression::EvaluateInto(const XiExprContext& context, const XiValue& target) {

@@ -7,6 +7,7 @@
 #include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
+#include "script/model/action.h"
 #include "script/model/expr_parser.h"
 
 class XiResourceImp;
@@ -49,6 +50,12 @@ struct ActionExpression {
     // before the evaluation is pending again after it. Unless references are
     // kept, Release follows the evaluation.
     XiValue& Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences);
+    // As Evaluate with references kept, for a caller that stores a LongInt
+    // number: where Bound is arithmetic over calls (see Calls) whose rest
+    // runs compactly, the number into number and true, out empty; there
+    // Bound holds nothing to release. Otherwise false, out as Evaluate
+    // leaves it.
+    bool EvaluateNumber(int32_t& number, XiValue& out, const XiExprContext& context);
     // The compact form's run of Bound, when it has one: the number (a flag
     // 0 or 1) into out and true, with what Evaluate would leave behind. False
     // when Bound must be evaluated the general way: no compact form, an
@@ -118,5 +125,46 @@ struct ActionExpression {
 
     void CompileCalls();
     // False, nothing done, where the general evaluation must run alone.
-    bool EvaluateCalls(XiValue& out, const XiExprContext& context);
+    // With number given, an operator's result that the compact form
+    // computed goes there instead of into out, and numbered is set.
+    bool EvaluateCalls(XiValue& out, const XiExprContext& context, int32_t* number = nullptr,
+                       bool* numbered = nullptr);
+    // Evaluate's body; true where the number went into number (see
+    // EvaluateNumber), never without number.
+    bool EvaluateWith(XiValue& out, const XiExprContext& context, bool keepReferences, int32_t* number);
 };
+
+// Runs a statement's compact form (see XiCompactStatement) in its run-time
+// context: true, with what the statement's Execute would answer, where the
+// form answered; false, nothing done, where the statement runs its general
+// way. The caller has made the statement's focus check.
+inline bool XiRunCompactStatement(const XiCompactStatement& form, XiExprContextImp* context,
+                                  const XiValue& result, ExecuteStatus& status) {
+    int32_t number = 0;
+    ActionExpression& expression = *form.expression;
+    switch (form.kind) {
+    case XiCompactStatement::kDo:
+        if (!expression.RunCompact(number, context))
+            return false;
+        status = kXiExecuteGoOn;
+        return true;
+    case XiCompactStatement::kJump:
+        // A number is left to the condition's general conversion.
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context))
+            return false;
+        status = (number != 0) == form.onTrue ? form.jump : kXiExecuteGoOn;
+        return true;
+    case XiCompactStatement::kReturn:
+        // A pure LongInt value goes straight into a LongInt result, as the
+        // general assignment would store it; the general way computes the
+        // pure value again.
+        if (result.IsEmpty() || expression.Code.GetTypeCode() != kXiTypeLongInt ||
+            expression.Code.HasSideEffect() || !expression.RunCompact(number, context) ||
+            !result->StoreLongInt(number))
+            return false;
+        status = kXiExecuteReturn;
+        return true;
+    default:
+        return false;
+    }
+}
