@@ -70,6 +70,22 @@ void XiResActionIfImp::Bind(const XiResVariableContext& context) {
 
 ExecuteStatus XiResActionIfImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiValidateFocusInline(context);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (XiRunCompactStatement(XiResActionIfImp::GetCompactForm(), context, result, status))
+        return status;
+    return XiResActionIfImp::ExecuteGeneral(context, result);
+}
+
+XiCompactStatement XiResActionIfImp::GetCompactForm() noexcept {
+    XiCompactStatement form;
+    form.expression = &condition_;
+    form.kind = XiCompactStatement::kBranch;
+    form.branches[0] = else_.Get();
+    form.branches[1] = then_.Get();
+    return form;
+}
+
+ExecuteStatus XiResActionIfImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue& result) {
     if (condition_.IsEmpty() || !condition_.IsEvaluable())
         return kXiExecuteGoOn;
     return RunIfSet(XiEvaluateCondition(condition_, context) ? then_ : else_, context, result);

@@ -24,7 +24,7 @@ void XiResActionJumpImp::Bind(const XiResVariableContext& context) {
 ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiValidateFocusInline(context);
     ExecuteStatus status = kXiExecuteGoOn;
-    if (XiRunCompactStatement(GetCompactForm(), context.Get(), result, status))
+    if (XiRunCompactStatement(XiResActionJumpImp::GetCompactForm(), context, result, status))
         return status;
     return XiResActionJumpImp::ExecuteGeneral(context, result);
 }

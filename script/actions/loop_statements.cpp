@@ -62,7 +62,7 @@ void XiResActionDoImp::Bind(const XiResVariableContext& context) {
 ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiValidateFocusInline(context);
     ExecuteStatus status = kXiExecuteGoOn;
-    if (XiRunCompactStatement(GetCompactForm(), context.Get(), result, status))
+    if (XiRunCompactStatement(XiResActionDoImp::GetCompactForm(), context, result, status))
         return status;
     return XiResActionDoImp::ExecuteGeneral(context, result);
 }

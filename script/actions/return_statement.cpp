@@ -65,7 +65,7 @@ void XiResActionReturnImp::CheckReturn(const XiValueType& resultType, const XiEr
 ExecuteStatus XiResActionReturnImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiValidateFocusInline(context);
     ExecuteStatus status = kXiExecuteReturn;
-    if (XiRunCompactStatement(GetCompactForm(), context.Get(), result, status))
+    if (XiRunCompactStatement(XiResActionReturnImp::GetCompactForm(), context, result, status))
         return status;
     return XiResActionReturnImp::ExecuteGeneral(context, result);
 }

@@ -11,6 +11,7 @@
 class XiChangedVariableList;
 class XiResVariableContextImp;
 struct ActionExpression;
+class XiResActionImp;
 
 // What an action's Execute answers; it steers loops, groups and calls.
 enum ExecuteStatus : int32_t {
@@ -30,11 +31,14 @@ struct XiCompactStatement {
         kDo,     // the expression run for its effect
         kJump,   // a Boolean condition: jump answers when it equals onTrue
         kReturn, // a LongInt value stored into a LongInt result
+        kBranch, // a Boolean condition choosing one of two statements (either may be null)
     };
     ActionExpression* expression = nullptr; // the statement's own; lives as long as it
     Kind kind = kNone;
     bool onTrue = true;                  // kJump: the flag that jumps
     ExecuteStatus jump = kXiExecuteGoOn; // kJump: what a jump answers
+    // kBranch: what runs when the flag is false, true; the statement's own.
+    XiResActionImp* branches[2] = {nullptr, nullptr};
 };
 
 // Base of every statement and every action. An action is made from its

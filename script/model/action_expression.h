@@ -9,6 +9,7 @@
 #include "core/values/value.h"
 #include "script/model/action.h"
 #include "script/model/expr_parser.h"
+#include "script/model/variable_context.h"
 
 class XiResourceImp;
 
@@ -61,7 +62,7 @@ struct ActionExpression {
     // when Bound must be evaluated the general way: no compact form, an
     // error pending in the context (the general path reports it again), or
     // values the compact form does not take.
-    bool RunCompact(int32_t& out, XiExprContextImp* context) {
+    [[gnu::always_inline]] bool RunCompact(int32_t& out, XiExprContextImp* context) {
         if (!Code.IsSet() || Code.GetRoot() != Bound.Get())
             return false;
         if (context && context->GetErrors()->GetCode() != 0)
@@ -138,28 +139,35 @@ struct ActionExpression {
 // context: true, with what the statement's Execute would answer, where the
 // form answered; false, nothing done, where the statement runs its general
 // way. The caller has made the statement's focus check.
-inline bool XiRunCompactStatement(const XiCompactStatement& form, XiExprContextImp* context,
+[[gnu::always_inline]] inline bool XiRunCompactStatement(const XiCompactStatement& form, const XiResVariableContext& context,
                                   const XiValue& result, ExecuteStatus& status) {
     int32_t number = 0;
     ActionExpression& expression = *form.expression;
     switch (form.kind) {
     case XiCompactStatement::kDo:
-        if (!expression.RunCompact(number, context))
+        if (!expression.RunCompact(number, context.Get()))
             return false;
         status = kXiExecuteGoOn;
         return true;
     case XiCompactStatement::kJump:
         // A number is left to the condition's general conversion.
-        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context))
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))
             return false;
         status = (number != 0) == form.onTrue ? form.jump : kXiExecuteGoOn;
         return true;
+    case XiCompactStatement::kBranch: {
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))
+            return false;
+        XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
+        status = branch ? branch->Execute(context, result) : kXiExecuteGoOn;
+        return true;
+    }
     case XiCompactStatement::kReturn:
         // A pure LongInt value goes straight into a LongInt result, as the
         // general assignment would store it; the general way computes the
         // pure value again.
         if (result.IsEmpty() || expression.Code.GetTypeCode() != kXiTypeLongInt ||
-            expression.Code.HasSideEffect() || !expression.RunCompact(number, context) ||
+            expression.Code.HasSideEffect() || !expression.RunCompact(number, context.Get()) ||
             !result->StoreLongInt(number))
             return false;
         status = kXiExecuteReturn;

@@ -115,7 +115,13 @@ ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, 
     SetExecuting(true);
     XiValidateFocusInline(localScope_);
     ExecuteStatus status = kXiExecuteGoOn;
-    if (!XiRunCompactStatement(form, localScope_.Get(), result, status)) {
+    // A statement that runs script is held, as Execute holds it; a compact
+    // run runs none.
+    if (form.kind == XiCompactStatement::kBranch) {
+        const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+        if (!XiRunCompactStatement(form, localScope_, result, status))
+            status = statement->ExecuteGeneral(localScope_, result);
+    } else if (!XiRunCompactStatement(form, localScope_, result, status)) {
         const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
         status = statement->ExecuteGeneral(localScope_, result);
     }

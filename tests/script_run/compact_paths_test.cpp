@@ -126,6 +126,23 @@ const Row kRows[] = {
      "x(5) })",
      true},
     {"AbortOnAFalseCondition", "Do(n = 0) While { Do(n++) Abort(n < 3) }", false},
+    // A group runs Do, the jumps and Return by their compact forms; where a
+    // form declines (a number or a null as a condition, a result of another
+    // type, a remainder by zero) the statement's general way follows.
+    {"JumpsOnNumbersAndNullsAsConditions",
+     "Variable { Name(u) Type(LongInt) } Do(n = 0) "
+     "While { Do(n++) Continue(n % 3) Break(u) Do(r += n) Break(n - 9 == 0) Do(z = z + 7 % (n - 6)) } "
+     "While { Do(i++) Break(i - 4) } Do(n = 5) While { Abort(n - 2) Do(n--) }",
+     true},
+    {"ReturnsOfCallsIntoOtherResultTypes",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
+     "Function { Name(gd) Result { Type(Double) } Body { Return(c{ k(2) } * 3 + 1) } }\n"
+     "Function { Name(gs) Result { Type(ShortInt) } Body { Return(c{ k(4) } * 20000 - c{ k(1) }) } }\n"
+     "Function { Name(gt) Result { Type(VarString) } Body { Return(c{ k(3) } + 5) } }\n"
+     "Function { Name(gl) Result { Type(LongInt) } Body { Return(c{ k(6) } % 4) Do(z = 99) } }\n"
+     "Do(d = gd{}) Do(h = gs{}) Do(t = gt{}) Do(i = gl{} + gl{} * 10) Do(n = gs{})",
+     false},
     // Members of an object: read and stored in a method (as this.k), through
     // an object variable, for objects of two classes through one argument,
     // in a destructor, and where the object is not there or the member null.
