@@ -5,6 +5,7 @@
 
 #include "core/expr/expr_code.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "core/expr/expr_binary.h"
@@ -187,6 +188,8 @@ enum XiExprCode::Op : uint8_t {
     kLoadMember,     // operand: the member's index; its number
     kAssignMember,   // operand: the member's index; the number into it
     kCompoundMember, // operand: the member's index; its number with the right one, stored
+    kPattern,        // operand: the pattern test's index; its flag
+    kJoin,           // operand: the join's index; the joined text stored, 0 as the number
     kEnd,            // after the last step
 };
 
@@ -221,13 +224,16 @@ bool XiExprCode::Compile(const XiExpr& root) {
     if (root.IsEmpty() || !Enabled())
         return false;
     const int32_t code = root->GetTypeCode();
-    if ((code != kXiTypeLongInt && code != kXiTypeBoolean) || !CompileRoot(*root.Get())) {
+    const bool compiled = code == kXiTypeVarString ? CompileJoin(*root.Get())
+                          : code == kXiTypeLongInt || code == kXiTypeBoolean ? CompileRoot(*root.Get())
+                                                                               : false;
+    if (!compiled) {
         Clear();
         return false;
     }
-    shape_ = steps_.size() == 1 && steps_.front().op == kLoad ? kSingle
-             : members_.empty()                               ? kSteps
-                                                              : kWithMembers;
+    shape_ = steps_.size() == 1 && steps_.front().op == kLoad                ? kSingle
+             : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
+                                                                             : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -290,6 +296,8 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         return true;
     }
     const int32_t op = node.GetOperatorCode();
+    if (op == kXiOpLike || op == kXiOpExactly)
+        return code == kXiTypeBoolean && CompilePattern(node);
     if (op == kXiOpMember) {
         // Only a member typed LongInt: its value is read as the operators
         // over LongInt operands read it.
@@ -353,6 +361,73 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         Append(kArithmetic, op);
     else
         Append(static_cast<Op>(kLessEqual + (op - kXiOpLessEqual)));
+    return true;
+}
+
+namespace {
+
+bool IsTextCode(int32_t code) {
+    return code == kXiTypeString || code == kXiTypeVarString;
+}
+
+// Where a plain variable or a literal of a text type keeps its value; null
+// for any other node.
+const XiHandle<XiValueImp>* TextSlotOf(const XiExprImp& node) {
+    if (!IsTextCode(node.GetTypeCode()))
+        return nullptr;
+    if (PlainVariable(node))
+        return SlotOf(node);
+    if (IsClass<XiExprValueImp>(node))
+        return &static_cast<const XiExprValueImp&>(node).GetValue();
+    return nullptr;
+}
+
+} // namespace
+
+const char* XiExprCode::TextAt(const XiHandle<XiValueImp>* slot) noexcept {
+    const XiValueImp* value = slot->Get();
+    const char* text = value ? value->GetText() : nullptr;
+    if (!text)
+        return nullptr;
+    return value->IsNull() ? "" : text;
+}
+
+bool XiExprCode::CompilePattern(const XiExprImp& node) {
+    if (!IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr text = ChildOf(node, 0), pattern = ChildOf(node, 1);
+    if (text.IsEmpty() || pattern.IsEmpty())
+        return false;
+    const XiHandle<XiValueImp>* textSlot = TextSlotOf(*text.Get());
+    const XiHandle<XiValueImp>* patternSlot = TextSlotOf(*pattern.Get());
+    if (!textSlot || !patternSlot)
+        return false;
+    patterns_.push_back(Pattern{textSlot, patternSlot, node.GetOperatorCode() == kXiOpLike ? 1 : 0});
+    Append(kPattern, static_cast<int32_t>(patterns_.size() - 1));
+    return true;
+}
+
+bool XiExprCode::CompileJoin(const XiExprImp& node) {
+    // target = left + right, the sum a VarString (so that its own value
+    // joins the texts as they stand), into a plain VarString variable.
+    if (!IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpAssign)
+        return false;
+    const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
+    if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
+        target->GetTypeCode() != kXiTypeVarString || !IsClass<XiExprBinaryImp>(*source.Get()) ||
+        source->GetOperatorCode() != kXiOpAdd || source->GetTypeCode() != kXiTypeVarString)
+        return false;
+    const XiExpr left = ChildOf(*source.Get(), 0), right = ChildOf(*source.Get(), 1);
+    if (left.IsEmpty() || right.IsEmpty())
+        return false;
+    const XiHandle<XiValueImp>* leftSlot = TextSlotOf(*left.Get());
+    const XiHandle<XiValueImp>* rightSlot = TextSlotOf(*right.Get());
+    if (!leftSlot || !rightSlot)
+        return false;
+    joins_.push_back(Join{PlainStoreSlotOf(*target.Get()), leftSlot, rightSlot});
+    sideEffect_ = true;
+    maxDepth_ = 1;
+    Append(kJoin, static_cast<int32_t>(joins_.size() - 1));
     return true;
 }
 
@@ -426,7 +501,8 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         &&load,     &&add,        &&subtract,   &&multiply,     &&remainder,      &&arithmetic,
         &&negate,   &&complement, &&not_,       &&lessEqual,    &&greaterEqual,   &&less,
         &&greater,  &&equal,      &&notEqual,   &&andJump,      &&orJump,         &&assign,
-        &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&end,
+        &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&pattern,
+        &&join,     &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -558,6 +634,34 @@ compoundMember : {
     if (!target || !target->PeekLongInt(current) ||
         !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
         return false;
+    XI_NEXT;
+}
+pattern : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const Pattern& test = patterns_[static_cast<size_t>(step->operand)];
+    // The pattern first, as the operator reads it; both are leaves.
+    const char* patternText = TextAt(test.pattern);
+    const char* text = patternText ? TextAt(test.text) : nullptr;
+    if (!text)
+        return false;
+    stack[++top] = XiString::MatchWildcardText(text, patternText, test.mode) ? 1 : 0;
+    XI_NEXT;
+}
+join : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const Join& join = joins_[static_cast<size_t>(step->operand)];
+    // The right operand is read first, as the operator reads it; both are
+    // leaves, so only where the texts stand matters.
+    const char* right = TextAt(join.right);
+    const char* left = right ? TextAt(join.left) : nullptr;
+    XiValueImp* target = join.target ? join.target->Get() : nullptr;
+    if (!left || !target ||
+        !target->StoreJoinedText(left, static_cast<int32_t>(std::strlen(left)), right,
+                                 static_cast<int32_t>(std::strlen(right))))
+        return false;
+    stack[++top] = 0;
     XI_NEXT;
 }
 #undef XI_NEXT

@@ -191,7 +191,8 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context,
     if (Calls.running || Calls.code.GetRoot() != Bound.Get())
         return false;
     Calls.running = true;
-    const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
+    // The context holds its error collection for its life.
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     const size_t count = Calls.calls.size();
     size_t made = 0;
     bool numbers = true;
@@ -202,7 +203,7 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context,
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)
         int32_t number = 0;
-        numbers = value.IsSet() && value->PeekLongInt(number) && !(errors.IsSet() && errors->GetCode() != 0);
+        numbers = value.IsSet() && value->PeekLongInt(number) && !(errors && errors->GetCode() != 0);
     }
     int32_t number = 0;
     const bool compact = numbers && Calls.code.Run(number);
@@ -263,12 +264,12 @@ bool ActionExpression::EvaluateWith(XiValue& out, const XiExprContext& context, 
     }
     if (Bound.IsEmpty() || (!Checked && !IsEvaluable()))
         return false;
-    const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     // An error pending in the context is put aside, so that the evaluation's
     // own errors can be told from it, and restored afterwards.
     int32_t pendingCode = 0;
     XiString pendingMessage;
-    if (errors.IsSet() && errors->GetCode() != 0) {
+    if (errors && errors->GetCode() != 0) {
         pendingCode = errors->GetCode();
         pendingMessage = errors->GetMessage();
         errors->Clear();
@@ -277,9 +278,11 @@ bool ActionExpression::EvaluateWith(XiValue& out, const XiExprContext& context, 
     bool numbered = false;
     if (!Calls.code.IsSet() || !EvaluateCalls(value, context, number, &numbered))
         Bound->Evaluate(value, context);
-    if (!keepReferences)
+    // A form over calls has only LongInt calls, literals, operators and a
+    // plain variable: none of them lets anything go.
+    if (!keepReferences && Calls.code.GetRoot() != Bound.Get())
         Bound->Release();
-    if (errors.IsSet() && errors->GetCode() != 0) {
+    if (errors && errors->GetCode() != 0) {
         XiString placed = errors->GetMessage();
         if (SourceReference.IsSet())
             SourceReference->FormatMessage(placed, errors->GetMessage());

@@ -134,6 +134,21 @@ const Row kRows[] = {
      "While { Do(n++) Continue(n % 3) Break(u) Do(r += n) Break(n - 9 == 0) Do(z = z + 7 % (n - 6)) } "
      "While { Do(i++) Break(i - 4) } Do(n = 5) While { Abort(n - 2) Do(n--) }",
      true},
+    // Texts: two plain texts joined into a VarString variable (also into
+    // one of them, from a null one, from a literal) and pattern tests of
+    // plain texts (a null text reads as empty); a number or a call beside
+    // a text goes the general way.
+    {"TextsJoinedAndMatched",
+     "Variable { Name(a) Type(VarString) } Variable { Name(b) Type(VarString) } "
+     "Variable { Name(u) Type(VarString) } Variable { Name(p) Type(VarString) } "
+     "Function { Name(w) Result { Type(VarString) } Body { Do(z++) Return(\"w\") } }\n"
+     "Do(a = \"ab\") Do(b = \"cd\") Do(p = \"*c?\") Do(n = 0) "
+     "While { Break(n >= 4) Do(t = a + b) If { Condition(t LIKE \"ab*\") Then { Do(r += 1) } } "
+     "If { Condition(t EXACTLY \"ABCD\" || b LIKE p) Then { Do(i += 10) } } "
+     "Do(a = t + a) Do(b = u + b) Do(t = b + \"!\") Do(n++) } "
+     "If { Condition(u LIKE \"\" && u EXACTLY \"*\") Then { Do(r += 100) } } "
+     "Do(t = a + w{}) Do(t = t + n) Do(u = u + u)",
+     false},
     {"ReturnsOfCallsIntoOtherResultTypes",
      "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
