@@ -190,7 +190,19 @@ enum XiExprCode::Op : uint8_t {
     kCompoundMember, // operand: the member's index; its number with the right one, stored
     kPattern,        // operand: the pattern test's index; its flag
     kJoin,           // operand: the join's index; the joined text stored, 0 as the number
-    kEnd,            // after the last step
+    // An operator whose right operand is one load, fused with it: the
+    // load's checks, then the operator on the top number and the loaded one.
+    kAddLoad,
+    kSubtractLoad,
+    kMultiplyLoad,
+    kRemainderLoad,
+    kLessEqualLoad, // the comparisons in the order of kLessEqual .. kNotEqual
+    kGreaterEqualLoad,
+    kLessLoad,
+    kGreaterLoad,
+    kEqualLoad,
+    kNotEqualLoad,
+    kEnd, // after the last step
 };
 
 namespace {
@@ -347,8 +359,25 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const bool comparison = IsComparison(op) && code == kXiTypeBoolean;
     if ((!arithmetic && !comparison) || leftCode != kXiTypeLongInt || rightCode != kXiTypeLongInt)
         return false;
-    if (!CompileOperand(*left.Get(), depth) || !CompileOperand(*right.Get(), depth + 1))
+    if (!CompileOperand(*left.Get(), depth))
         return false;
+    const size_t rightStart = steps_.size();
+    if (!CompileOperand(*right.Get(), depth + 1))
+        return false;
+    // A right operand that is one load (a leaf) is read by the operator's
+    // own step: the same checks at the same point, one step fewer.
+    const bool fused = op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder ||
+                       comparison;
+    if (fused && steps_.size() == rightStart + 1 && steps_.back().op == kLoad) {
+        Step& load = steps_.back();
+        load.op = op == kXiOpAdd        ? kAddLoad
+                  : op == kXiOpSubtract ? kSubtractLoad
+                  : op == kXiOpMultiply ? kMultiplyLoad
+                  : op == kXiOpRemainder
+                      ? kRemainderLoad
+                      : static_cast<Op>(kLessEqualLoad + (op - kXiOpLessEqual));
+        return true;
+    }
     if (op == kXiOpAdd)
         Append(kAdd);
     else if (op == kXiOpSubtract)
@@ -502,7 +531,8 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         &&negate,   &&complement, &&not_,       &&lessEqual,    &&greaterEqual,   &&less,
         &&greater,  &&equal,      &&notEqual,   &&andJump,      &&orJump,         &&assign,
         &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&pattern,
-        &&join,     &&end,
+        &&join,     &&addLoad,    &&subtractLoad, &&multiplyLoad, &&remainderLoad, &&lessEqualLoad,
+        &&greaterEqualLoad, &&lessLoad, &&greaterLoad, &&equalLoad, &&notEqualLoad, &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -664,6 +694,65 @@ join : {
     stack[++top] = 0;
     XI_NEXT;
 }
+    // The fused steps: the right number loaded as load does, into right.
+#define XI_LOAD_RIGHT                                                                                     \
+    const XiValueImp* value = step->slot->Get();                                                          \
+    int32_t right = 0;                                                                                    \
+    if (!value || !value->PeekLongInt(right))                                                             \
+        return false
+addLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = XiWrapAdd(stack[top], right);
+    XI_NEXT;
+}
+subtractLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(right));
+    XI_NEXT;
+}
+multiplyLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(right));
+    XI_NEXT;
+}
+remainderLoad : {
+    XI_LOAD_RIGHT;
+    if (right == 0)
+        return false; // reported by the general path
+    stack[top] = right == -1 ? 0 : stack[top] % right;
+    XI_NEXT;
+}
+lessEqualLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = stack[top] <= right;
+    XI_NEXT;
+}
+greaterEqualLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = stack[top] >= right;
+    XI_NEXT;
+}
+lessLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = stack[top] < right;
+    XI_NEXT;
+}
+greaterLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = stack[top] > right;
+    XI_NEXT;
+}
+equalLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = stack[top] == right;
+    XI_NEXT;
+}
+notEqualLoad : {
+    XI_LOAD_RIGHT;
+    stack[top] = stack[top] != right;
+    XI_NEXT;
+}
+#undef XI_LOAD_RIGHT
 #undef XI_NEXT
 end:
     out = stack[top];

@@ -31,6 +31,14 @@ const Row kRows[] = {
      "Do(i = 2147483600) Do(n = 0) While { Break(n >= 100) Do(i = i + 1) Do(r -= 3) Do(n++) } "
      "Do(r = r * 65537) Do(z = 0 - 2147483647) Do(z--) Do(z--)",
      false},
+    // Operators whose right operand is a variable or a literal read it in
+    // their own step: a null, a zero divisor, -1 as divisor and wrapping.
+    {"OperatorsReadingALeafOnTheRight",
+     "Variable { Name(u) Type(LongInt) } Variable { Name(m) Type(LongInt) } Do(m = 0 - 1) Do(n = 0) "
+     "While { Break(n >= 4) Do(r = r + n * 7 - n % 3) Do(i = 2147483600 + n * 40) Do(i = i - 0 - u) "
+     "If { Condition(n <= 2 && n >= 1 && n < 3 && n > 0 && n == 1 + 0 && n != m) Then { Do(z = z + 10) } "
+     "Else { Do(z = z + n % m + (0 - 2147483647 - 1) % m) } } Do(t = r + u) Do(n++) } Do(r = r % z % d)",
+     true},
     {"ARemainderByZeroReportsAtEveryTurn",
      "Do(n = 0) While { Break(n >= 3) Do(r = 5 % z) Do(r += 1) Do(n++) }", true},
     {"TheDivisorIsZeroOnOneTurnOnly", "Do(n = 0) While { Break(n >= 4) Do(r = r + 12 % (n - 2)) Do(n++) }",
