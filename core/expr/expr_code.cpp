@@ -236,16 +236,16 @@ bool XiExprCode::Compile(const XiExpr& root) {
     if (root.IsEmpty() || !Enabled())
         return false;
     const int32_t code = root->GetTypeCode();
-    const bool compiled = code == kXiTypeVarString ? CompileJoin(*root.Get())
+    const bool compiled = code == kXiTypeVarString                           ? CompileJoin(*root.Get())
                           : code == kXiTypeLongInt || code == kXiTypeBoolean ? CompileRoot(*root.Get())
-                                                                               : false;
+                                                                             : false;
     if (!compiled) {
         Clear();
         return false;
     }
-    shape_ = steps_.size() == 1 && steps_.front().op == kLoad                ? kSingle
+    shape_ = steps_.size() == 1 && steps_.front().op == kLoad          ? kSingle
              : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
-                                                                             : kWithMembers;
+                                                                       : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -366,16 +366,15 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         return false;
     // A right operand that is one load (a leaf) is read by the operator's
     // own step: the same checks at the same point, one step fewer.
-    const bool fused = op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder ||
-                       comparison;
+    const bool fused =
+        op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder || comparison;
     if (fused && steps_.size() == rightStart + 1 && steps_.back().op == kLoad) {
         Step& load = steps_.back();
-        load.op = op == kXiOpAdd        ? kAddLoad
-                  : op == kXiOpSubtract ? kSubtractLoad
-                  : op == kXiOpMultiply ? kMultiplyLoad
-                  : op == kXiOpRemainder
-                      ? kRemainderLoad
-                      : static_cast<Op>(kLessEqualLoad + (op - kXiOpLessEqual));
+        load.op = op == kXiOpAdd         ? kAddLoad
+                  : op == kXiOpSubtract  ? kSubtractLoad
+                  : op == kXiOpMultiply  ? kMultiplyLoad
+                  : op == kXiOpRemainder ? kRemainderLoad
+                                         : static_cast<Op>(kLessEqualLoad + (op - kXiOpLessEqual));
         return true;
     }
     if (op == kXiOpAdd)
@@ -527,12 +526,15 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,     &&add,        &&subtract,   &&multiply,     &&remainder,      &&arithmetic,
-        &&negate,   &&complement, &&not_,       &&lessEqual,    &&greaterEqual,   &&less,
-        &&greater,  &&equal,      &&notEqual,   &&andJump,      &&orJump,         &&assign,
-        &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&pattern,
-        &&join,     &&addLoad,    &&subtractLoad, &&multiplyLoad, &&remainderLoad, &&lessEqualLoad,
-        &&greaterEqualLoad, &&lessLoad, &&greaterLoad, &&equalLoad, &&notEqualLoad, &&end,
+        &&load,          &&add,           &&subtract,         &&multiply,
+        &&remainder,     &&arithmetic,    &&negate,           &&complement,
+        &&not_,          &&lessEqual,     &&greaterEqual,     &&less,
+        &&greater,       &&equal,         &&notEqual,         &&andJump,
+        &&orJump,        &&assign,        &&compound,         &&stepBy,
+        &&loadMember,    &&assignMember,  &&compoundMember,   &&pattern,
+        &&join,          &&addLoad,       &&subtractLoad,     &&multiplyLoad,
+        &&remainderLoad, &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,
+        &&greaterLoad,   &&equalLoad,     &&notEqualLoad,     &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -694,12 +696,12 @@ join : {
     stack[++top] = 0;
     XI_NEXT;
 }
-    // The fused steps: the right number loaded as load does, into right.
-#define XI_LOAD_RIGHT                                                                                     \
-    const XiValueImp* value = step->slot->Get();                                                          \
-    int32_t right = 0;                                                                                    \
-    if (!value || !value->PeekLongInt(right))                                                             \
-        return false
+// The fused steps: the right number loaded as load does, into right.
+#define XI_LOAD_RIGHT                                                                                        \
+    const XiValueImp* value = step->slot->Get();                                                             \
+    int32_t right = 0;                                                                                       \
+    if (!value || !value->PeekLongInt(right))                                                                \
+    return false
 addLoad : {
     XI_LOAD_RIGHT;
     stack[top] = XiWrapAdd(stack[top], right);

@@ -69,20 +69,12 @@ void XiResActionIfImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionIfImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocusInline(context);
-    ExecuteStatus status = kXiExecuteGoOn;
-    if (XiRunCompactStatement(XiResActionIfImp::GetCompactForm(), context, result, status))
-        return status;
-    return XiResActionIfImp::ExecuteGeneral(context, result);
+    return XiExecuteCompactFirst(*this, context, result);
 }
 
 XiCompactStatement XiResActionIfImp::GetCompactForm() noexcept {
-    XiCompactStatement form;
-    form.expression = &condition_;
-    form.kind = XiCompactStatement::kBranch;
-    form.branches[0] = else_.Get();
-    form.branches[1] = then_.Get();
-    return form;
+    return XiCompactStatement{
+        &condition_, XiCompactStatement::kBranch, true, kXiExecuteGoOn, {else_.Get(), then_.Get()}};
 }
 
 ExecuteStatus XiResActionIfImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue& result) {

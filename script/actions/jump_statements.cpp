@@ -22,20 +22,11 @@ void XiResActionJumpImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocusInline(context);
-    ExecuteStatus status = kXiExecuteGoOn;
-    if (XiRunCompactStatement(XiResActionJumpImp::GetCompactForm(), context, result, status))
-        return status;
-    return XiResActionJumpImp::ExecuteGeneral(context, result);
+    return XiExecuteCompactFirst(*this, context, result);
 }
 
 XiCompactStatement XiResActionJumpImp::GetCompactForm() noexcept {
-    XiCompactStatement form;
-    form.expression = &condition_;
-    form.kind = XiCompactStatement::kJump;
-    form.onTrue = onTrue_;
-    form.jump = status_;
-    return form;
+    return XiCompactStatement{&condition_, XiCompactStatement::kJump, onTrue_, status_};
 }
 
 ExecuteStatus XiResActionJumpImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue&) {

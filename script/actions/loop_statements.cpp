@@ -60,18 +60,11 @@ void XiResActionDoImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocusInline(context);
-    ExecuteStatus status = kXiExecuteGoOn;
-    if (XiRunCompactStatement(XiResActionDoImp::GetCompactForm(), context, result, status))
-        return status;
-    return XiResActionDoImp::ExecuteGeneral(context, result);
+    return XiExecuteCompactFirst(*this, context, result);
 }
 
 XiCompactStatement XiResActionDoImp::GetCompactForm() noexcept {
-    XiCompactStatement form;
-    form.expression = &expression_;
-    form.kind = XiCompactStatement::kDo;
-    return form;
+    return XiCompactStatement{&expression_, XiCompactStatement::kDo};
 }
 
 ExecuteStatus XiResActionDoImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue&) {

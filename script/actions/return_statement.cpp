@@ -63,21 +63,15 @@ void XiResActionReturnImp::CheckReturn(const XiValueType& resultType, const XiEr
 }
 
 ExecuteStatus XiResActionReturnImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocusInline(context);
-    ExecuteStatus status = kXiExecuteReturn;
-    if (XiRunCompactStatement(XiResActionReturnImp::GetCompactForm(), context, result, status))
-        return status;
-    return XiResActionReturnImp::ExecuteGeneral(context, result);
+    return XiExecuteCompactFirst(*this, context, result);
 }
 
 XiCompactStatement XiResActionReturnImp::GetCompactForm() noexcept {
-    XiCompactStatement form;
-    form.expression = &value_;
-    form.kind = XiCompactStatement::kReturn;
-    return form;
+    return XiCompactStatement{&value_, XiCompactStatement::kReturn};
 }
 
-ExecuteStatus XiResActionReturnImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionReturnImp::ExecuteGeneral(const XiResVariableContext& context,
+                                                   const XiValue& result) {
     if (value_.IsEmpty()) {
         if (result.IsSet())
             result->SetNull(true);

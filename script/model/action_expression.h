@@ -135,12 +135,20 @@ struct ActionExpression {
     bool EvaluateWith(XiValue& out, const XiExprContext& context, bool keepReferences, int32_t* number);
 };
 
+// What Execute of a statement with a compact form does: the focus check,
+// then the compact form, and where that declines the statement's general
+// way. Statement names the class whose own forms run (no virtual call).
+template <class Statement>
+ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableContext& context,
+                                    const XiValue& result);
+
 // Runs a statement's compact form (see XiCompactStatement) in its run-time
 // context: true, with what the statement's Execute would answer, where the
 // form answered; false, nothing done, where the statement runs its general
 // way. The caller has made the statement's focus check.
-[[gnu::always_inline]] inline bool XiRunCompactStatement(const XiCompactStatement& form, const XiResVariableContext& context,
-                                  const XiValue& result, ExecuteStatus& status) {
+[[gnu::always_inline]] inline bool XiRunCompactStatement(const XiCompactStatement& form,
+                                                         const XiResVariableContext& context,
+                                                         const XiValue& result, ExecuteStatus& status) {
     int32_t number = 0;
     ActionExpression& expression = *form.expression;
     switch (form.kind) {
@@ -175,4 +183,14 @@ struct ActionExpression {
     default:
         return false;
     }
+}
+
+template <class Statement>
+ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableContext& context,
+                                    const XiValue& result) {
+    XiValidateFocusInline(context);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (XiRunCompactStatement(statement.Statement::GetCompactForm(), context, result, status))
+        return status;
+    return statement.Statement::ExecuteGeneral(context, result);
 }

@@ -108,7 +108,7 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
 }
 
 ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, int32_t index,
-                                               const XiValue& result) {
+                                                const XiValue& result) {
     // What the statement's Execute does, without its call: the focus check
     // (while the group counts as executing, as the check may run script),
     // the compact form, and where that declines the rest of the general way.
