@@ -82,9 +82,11 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
         scope->InitialiseVariables();
         scope->Register();
     }
-    const bool compact = compact_.size() == static_cast<size_t>(statements_.GetCount());
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
         ExecuteStatus status;
+        // The forms serve while they are the list's (asked at every step:
+        // a list changed after Bind has none).
+        const bool compact = compact_.size() == static_cast<size_t>(statements_.GetCount());
         if (compact && compact_[static_cast<size_t>(i)].kind != XiCompactStatement::kNone) {
             status = RunCompactly(compact_[static_cast<size_t>(i)], i, result);
         } else {
