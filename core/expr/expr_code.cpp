@@ -205,6 +205,63 @@ enum XiExprCode::Op : uint8_t {
     kEnd, // after the last step
 };
 
+// A fused operator on the top number and the loaded one, as its unfused
+// steps compute it; false for a remainder by 0, which the node reports.
+[[gnu::always_inline]] inline bool XiExprCode::Fused(Op op, int32_t left, int32_t right, int32_t& out) {
+    const auto ul = static_cast<uint32_t>(left), ur = static_cast<uint32_t>(right);
+    switch (op) {
+    case kAddLoad:
+        out = XiWrapAdd(left, right);
+        return true;
+    case kSubtractLoad:
+        out = Wrap(ul - ur);
+        return true;
+    case kMultiplyLoad:
+        out = Wrap(ul * ur);
+        return true;
+    case kRemainderLoad:
+        if (right == 0)
+            return false;
+        out = right == -1 ? 0 : left % right;
+        return true;
+    case kLessEqualLoad:
+        out = left <= right;
+        return true;
+    case kGreaterEqualLoad:
+        out = left >= right;
+        return true;
+    case kLessLoad:
+        out = left < right;
+        return true;
+    case kGreaterLoad:
+        out = left > right;
+        return true;
+    case kEqualLoad:
+        out = left == right;
+        return true;
+    default:
+        out = left != right;
+        return true;
+    }
+}
+
+bool XiExprCode::RunShort(int32_t& out) const {
+    const Step& first = steps_.front();
+    if (shape_ == kLoneStep)
+        return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
+    // Two leaves and a fused operator: the steps' own checks, in order.
+    const XiValueImp* left = first.slot->Get();
+    int32_t number = 0;
+    if (!left || !left->PeekLongInt(number))
+        return false;
+    const Step& second = steps_[1];
+    const XiValueImp* right = second.slot->Get();
+    int32_t other = 0;
+    if (!right || !right->PeekLongInt(other))
+        return false;
+    return Fused(second.op, number, other, out);
+}
+
 namespace {
 
 bool& Enabled() {
@@ -243,7 +300,11 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
-    shape_ = steps_.size() == 1 && steps_.front().op == kLoad          ? kSingle
+    shape_ = steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
+             : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
+             : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
+                     steps_.back().op <= kNotEqualLoad
+                 ? kLeafPair
              : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
                                                                        : kWithMembers;
     Append(kEnd);
@@ -702,58 +763,24 @@ join : {
     int32_t right = 0;                                                                                       \
     if (!value || !value->PeekLongInt(right))                                                                \
     return false
-addLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = XiWrapAdd(stack[top], right);
-    XI_NEXT;
-}
-subtractLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(right));
-    XI_NEXT;
-}
-multiplyLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(right));
-    XI_NEXT;
-}
-remainderLoad : {
-    XI_LOAD_RIGHT;
-    if (right == 0)
-        return false; // reported by the general path
-    stack[top] = right == -1 ? 0 : stack[top] % right;
-    XI_NEXT;
-}
-lessEqualLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = stack[top] <= right;
-    XI_NEXT;
-}
-greaterEqualLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = stack[top] >= right;
-    XI_NEXT;
-}
-lessLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = stack[top] < right;
-    XI_NEXT;
-}
-greaterLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = stack[top] > right;
-    XI_NEXT;
-}
-equalLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = stack[top] == right;
-    XI_NEXT;
-}
-notEqualLoad : {
-    XI_LOAD_RIGHT;
-    stack[top] = stack[top] != right;
-    XI_NEXT;
-}
+#define XI_FUSED(label, op)                                                                                  \
+    label : {                                                                                                \
+        XI_LOAD_RIGHT;                                                                                       \
+        if (!Fused(op, stack[top], right, stack[top]))                                                       \
+            return false;                                                                                    \
+        XI_NEXT;                                                                                             \
+    }
+    XI_FUSED(addLoad, kAddLoad)
+    XI_FUSED(subtractLoad, kSubtractLoad)
+    XI_FUSED(multiplyLoad, kMultiplyLoad)
+    XI_FUSED(remainderLoad, kRemainderLoad)
+    XI_FUSED(lessEqualLoad, kLessEqualLoad)
+    XI_FUSED(greaterEqualLoad, kGreaterEqualLoad)
+    XI_FUSED(lessLoad, kLessLoad)
+    XI_FUSED(greaterLoad, kGreaterLoad)
+    XI_FUSED(equalLoad, kEqualLoad)
+    XI_FUSED(notEqualLoad, kNotEqualLoad)
+#undef XI_FUSED
 #undef XI_LOAD_RIGHT
 #undef XI_NEXT
 end:

@@ -83,6 +83,8 @@ public:
             const XiValueImp* value = steps_.front().slot->Get();
             return value && value->PeekLongInt(out);
         }
+        if (shape_ >= kLoneStep)
+            return RunShort(out);
         return RunFrom<false>(nullptr, nullptr, -1, out);
     }
 
@@ -143,6 +145,11 @@ private:
     // the loop with them.
     template <bool kMembers>
     bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
+    // Run of the shapes kLoneStep and kLeafPair.
+    bool RunShort(int32_t& out) const;
+    // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
+    // false for a remainder by 0, which the general path reports.
+    static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
     // RunFrom<true>, never folded into the loop without members.
     [[gnu::noinline]] bool RunMembersFrom(const Step* step, const int32_t* stack, int32_t top,
                                           int32_t& out) const;
@@ -164,6 +171,8 @@ private:
     bool sideEffect_ = false;
     // What Run looks at first: one load, or steps that call out (members,
     // texts), take their own ways.
-    enum Shape : uint8_t { kSteps, kSingle, kWithMembers };
+    // The two shortest codes run without the loop: an increment or
+    // decrement alone, and two leaves with a fused operator.
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair };
     Shape shape_ = kSteps;
 };

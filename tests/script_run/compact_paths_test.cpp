@@ -39,6 +39,19 @@ const Row kRows[] = {
      "If { Condition(n <= 2 && n >= 1 && n < 3 && n > 0 && n == 1 + 0 && n != m) Then { Do(z = z + 10) } "
      "Else { Do(z = z + n % m + (0 - 2147483647 - 1) % m) } } Do(t = r + u) Do(n++) } Do(r = r % z % d)",
      true},
+    // The shortest codes (two leaves and an operator, an increment alone)
+    // run without the step loop: a null on either side, a remainder by 0.
+    {"ShortestCodes",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k - u) } "
+     "}\n"
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * 3) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 3) Do(r = r + g{ k(n % 2) }) Do(i = g{ k(n % z) }) Do(z++) Do(n++) } "
+     "Do(d = f{ k(4) }) If { Condition(u < 1) Then { Do(r += 1000) } } If { Condition(1 > u) Then { Do(i += "
+     "7) } } "
+     "If { Condition(n != 3) Then { Do(r += 10000) } } Do(n--) Do(h = n) Do(n--)",
+     true},
     {"ARemainderByZeroReportsAtEveryTurn",
      "Do(n = 0) While { Break(n >= 3) Do(r = 5 % z) Do(r += 1) Do(n++) }", true},
     {"TheDivisorIsZeroOnOneTurnOnly", "Do(n = 0) While { Break(n >= 4) Do(r = r + 12 % (n - 2)) Do(n++) }",
