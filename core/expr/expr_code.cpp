@@ -5,6 +5,7 @@
 
 #include "core/expr/expr_code.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "core/expr/expr_binary.h"
@@ -187,8 +188,79 @@ enum XiExprCode::Op : uint8_t {
     kLoadMember,     // operand: the member's index; its number
     kAssignMember,   // operand: the member's index; the number into it
     kCompoundMember, // operand: the member's index; its number with the right one, stored
-    kEnd,            // after the last step
+    kPattern,        // operand: the pattern test's index; its flag
+    kJoin,           // operand: the join's index; the joined text stored, 0 as the number
+    // An operator whose right operand is one load, fused with it: the
+    // load's checks, then the operator on the top number and the loaded one.
+    kAddLoad,
+    kSubtractLoad,
+    kMultiplyLoad,
+    kRemainderLoad,
+    kLessEqualLoad, // the comparisons in the order of kLessEqual .. kNotEqual
+    kGreaterEqualLoad,
+    kLessLoad,
+    kGreaterLoad,
+    kEqualLoad,
+    kNotEqualLoad,
+    kEnd, // after the last step
 };
+
+// A fused operator on the top number and the loaded one, as its unfused
+// steps compute it; false for a remainder by 0, which the node reports.
+[[gnu::always_inline]] inline bool XiExprCode::Fused(Op op, int32_t left, int32_t right, int32_t& out) {
+    const auto ul = static_cast<uint32_t>(left), ur = static_cast<uint32_t>(right);
+    switch (op) {
+    case kAddLoad:
+        out = XiWrapAdd(left, right);
+        return true;
+    case kSubtractLoad:
+        out = Wrap(ul - ur);
+        return true;
+    case kMultiplyLoad:
+        out = Wrap(ul * ur);
+        return true;
+    case kRemainderLoad:
+        if (right == 0)
+            return false;
+        out = right == -1 ? 0 : left % right;
+        return true;
+    case kLessEqualLoad:
+        out = left <= right;
+        return true;
+    case kGreaterEqualLoad:
+        out = left >= right;
+        return true;
+    case kLessLoad:
+        out = left < right;
+        return true;
+    case kGreaterLoad:
+        out = left > right;
+        return true;
+    case kEqualLoad:
+        out = left == right;
+        return true;
+    default:
+        out = left != right;
+        return true;
+    }
+}
+
+bool XiExprCode::RunShort(int32_t& out) const {
+    const Step& first = steps_.front();
+    if (shape_ == kLoneStep)
+        return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
+    // Two leaves and a fused operator: the steps' own checks, in order.
+    const XiValueImp* left = first.slot->Get();
+    int32_t number = 0;
+    if (!left || !left->PeekLongInt(number))
+        return false;
+    const Step& second = steps_[1];
+    const XiValueImp* right = second.slot->Get();
+    int32_t other = 0;
+    if (!right || !right->PeekLongInt(other))
+        return false;
+    return Fused(second.op, number, other, out);
+}
 
 namespace {
 
@@ -221,13 +293,20 @@ bool XiExprCode::Compile(const XiExpr& root) {
     if (root.IsEmpty() || !Enabled())
         return false;
     const int32_t code = root->GetTypeCode();
-    if ((code != kXiTypeLongInt && code != kXiTypeBoolean) || !CompileRoot(*root.Get())) {
+    const bool compiled = code == kXiTypeVarString                           ? CompileJoin(*root.Get())
+                          : code == kXiTypeLongInt || code == kXiTypeBoolean ? CompileRoot(*root.Get())
+                                                                             : false;
+    if (!compiled) {
         Clear();
         return false;
     }
-    shape_ = steps_.size() == 1 && steps_.front().op == kLoad ? kSingle
-             : members_.empty()                               ? kSteps
-                                                              : kWithMembers;
+    shape_ = steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
+             : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
+             : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
+                     steps_.back().op <= kNotEqualLoad
+                 ? kLeafPair
+             : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
+                                                                       : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -290,6 +369,8 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         return true;
     }
     const int32_t op = node.GetOperatorCode();
+    if (op == kXiOpLike || op == kXiOpExactly)
+        return code == kXiTypeBoolean && CompilePattern(node);
     if (op == kXiOpMember) {
         // Only a member typed LongInt: its value is read as the operators
         // over LongInt operands read it.
@@ -339,8 +420,24 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const bool comparison = IsComparison(op) && code == kXiTypeBoolean;
     if ((!arithmetic && !comparison) || leftCode != kXiTypeLongInt || rightCode != kXiTypeLongInt)
         return false;
-    if (!CompileOperand(*left.Get(), depth) || !CompileOperand(*right.Get(), depth + 1))
+    if (!CompileOperand(*left.Get(), depth))
         return false;
+    const size_t rightStart = steps_.size();
+    if (!CompileOperand(*right.Get(), depth + 1))
+        return false;
+    // A right operand that is one load (a leaf) is read by the operator's
+    // own step: the same checks at the same point, one step fewer.
+    const bool fused =
+        op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder || comparison;
+    if (fused && steps_.size() == rightStart + 1 && steps_.back().op == kLoad) {
+        Step& load = steps_.back();
+        load.op = op == kXiOpAdd         ? kAddLoad
+                  : op == kXiOpSubtract  ? kSubtractLoad
+                  : op == kXiOpMultiply  ? kMultiplyLoad
+                  : op == kXiOpRemainder ? kRemainderLoad
+                                         : static_cast<Op>(kLessEqualLoad + (op - kXiOpLessEqual));
+        return true;
+    }
     if (op == kXiOpAdd)
         Append(kAdd);
     else if (op == kXiOpSubtract)
@@ -353,6 +450,73 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         Append(kArithmetic, op);
     else
         Append(static_cast<Op>(kLessEqual + (op - kXiOpLessEqual)));
+    return true;
+}
+
+namespace {
+
+bool IsTextCode(int32_t code) {
+    return code == kXiTypeString || code == kXiTypeVarString;
+}
+
+// Where a plain variable or a literal of a text type keeps its value; null
+// for any other node.
+const XiHandle<XiValueImp>* TextSlotOf(const XiExprImp& node) {
+    if (!IsTextCode(node.GetTypeCode()))
+        return nullptr;
+    if (PlainVariable(node))
+        return SlotOf(node);
+    if (IsClass<XiExprValueImp>(node))
+        return &static_cast<const XiExprValueImp&>(node).GetValue();
+    return nullptr;
+}
+
+} // namespace
+
+const char* XiExprCode::TextAt(const XiHandle<XiValueImp>* slot) noexcept {
+    const XiValueImp* value = slot->Get();
+    const char* text = value ? value->GetText() : nullptr;
+    if (!text)
+        return nullptr;
+    return value->IsNull() ? "" : text;
+}
+
+bool XiExprCode::CompilePattern(const XiExprImp& node) {
+    if (!IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr text = ChildOf(node, 0), pattern = ChildOf(node, 1);
+    if (text.IsEmpty() || pattern.IsEmpty())
+        return false;
+    const XiHandle<XiValueImp>* textSlot = TextSlotOf(*text.Get());
+    const XiHandle<XiValueImp>* patternSlot = TextSlotOf(*pattern.Get());
+    if (!textSlot || !patternSlot)
+        return false;
+    patterns_.push_back(Pattern{textSlot, patternSlot, node.GetOperatorCode() == kXiOpLike ? 1 : 0});
+    Append(kPattern, static_cast<int32_t>(patterns_.size() - 1));
+    return true;
+}
+
+bool XiExprCode::CompileJoin(const XiExprImp& node) {
+    // target = left + right, the sum a VarString (so that its own value
+    // joins the texts as they stand), into a plain VarString variable.
+    if (!IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpAssign)
+        return false;
+    const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
+    if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
+        target->GetTypeCode() != kXiTypeVarString || !IsClass<XiExprBinaryImp>(*source.Get()) ||
+        source->GetOperatorCode() != kXiOpAdd || source->GetTypeCode() != kXiTypeVarString)
+        return false;
+    const XiExpr left = ChildOf(*source.Get(), 0), right = ChildOf(*source.Get(), 1);
+    if (left.IsEmpty() || right.IsEmpty())
+        return false;
+    const XiHandle<XiValueImp>* leftSlot = TextSlotOf(*left.Get());
+    const XiHandle<XiValueImp>* rightSlot = TextSlotOf(*right.Get());
+    if (!leftSlot || !rightSlot)
+        return false;
+    joins_.push_back(Join{PlainStoreSlotOf(*target.Get()), leftSlot, rightSlot});
+    sideEffect_ = true;
+    maxDepth_ = 1;
+    Append(kJoin, static_cast<int32_t>(joins_.size() - 1));
     return true;
 }
 
@@ -400,10 +564,6 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     return found->GetValueHandle().Get();
 }
 
-bool XiExprCode::Run(int32_t& out) const {
-    return RunFrom<false>(nullptr, nullptr, -1, out);
-}
-
 bool XiExprCode::RunMembersFrom(const Step* step, const int32_t* stack, int32_t top, int32_t& out) const {
     return RunFrom<true>(step, stack, top, out);
 }
@@ -420,21 +580,22 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         top = fromTop;
         for (int32_t i = 0; i <= top; ++i)
             stack[i] = fromStack[i];
-    } else if (shape_ != kSteps) {
-        if (shape_ == kWithMembers)
-            return RunMembersFrom(begin, stack, -1, out);
-        // A lone variable or literal, the most frequent argument.
-        const XiValueImp* value = begin->slot->Get();
-        return value && value->PeekLongInt(out);
+    } else if (shape_ == kWithMembers) {
+        return RunMembersFrom(begin, stack, -1, out);
     }
     // Each step jumps to the next one's code by itself (threaded dispatch):
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,     &&add,        &&subtract,   &&multiply,     &&remainder,      &&arithmetic,
-        &&negate,   &&complement, &&not_,       &&lessEqual,    &&greaterEqual,   &&less,
-        &&greater,  &&equal,      &&notEqual,   &&andJump,      &&orJump,         &&assign,
-        &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&end,
+        &&load,          &&add,           &&subtract,         &&multiply,
+        &&remainder,     &&arithmetic,    &&negate,           &&complement,
+        &&not_,          &&lessEqual,     &&greaterEqual,     &&less,
+        &&greater,       &&equal,         &&notEqual,         &&andJump,
+        &&orJump,        &&assign,        &&compound,         &&stepBy,
+        &&loadMember,    &&assignMember,  &&compoundMember,   &&pattern,
+        &&join,          &&addLoad,       &&subtractLoad,     &&multiplyLoad,
+        &&remainderLoad, &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,
+        &&greaterLoad,   &&equalLoad,     &&notEqualLoad,     &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -568,8 +729,65 @@ compoundMember : {
         return false;
     XI_NEXT;
 }
+pattern : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const Pattern& test = patterns_[static_cast<size_t>(step->operand)];
+    // The pattern first, as the operator reads it; both are leaves.
+    const char* patternText = TextAt(test.pattern);
+    const char* text = patternText ? TextAt(test.text) : nullptr;
+    if (!text)
+        return false;
+    stack[++top] = XiString::MatchWildcardText(text, patternText, test.mode) ? 1 : 0;
+    XI_NEXT;
+}
+join : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const Join& join = joins_[static_cast<size_t>(step->operand)];
+    // The right operand is read first, as the operator reads it; both are
+    // leaves, so only where the texts stand matters.
+    const char* right = TextAt(join.right);
+    const char* left = right ? TextAt(join.left) : nullptr;
+    XiValueImp* target = join.target ? join.target->Get() : nullptr;
+    if (!left || !target ||
+        !target->StoreJoinedText(left, static_cast<int32_t>(std::strlen(left)), right,
+                                 static_cast<int32_t>(std::strlen(right))))
+        return false;
+    stack[++top] = 0;
+    XI_NEXT;
+}
+// The fused steps: the right number loaded as load does, into right.
+#define XI_LOAD_RIGHT                                                                                        \
+    const XiValueImp* value = step->slot->Get();                                                             \
+    int32_t right = 0;                                                                                       \
+    if (!value || !value->PeekLongInt(right))                                                                \
+    return false
+#define XI_FUSED(label, op)                                                                                  \
+    label : {                                                                                                \
+        XI_LOAD_RIGHT;                                                                                       \
+        if (!Fused(op, stack[top], right, stack[top]))                                                       \
+            return false;                                                                                    \
+        XI_NEXT;                                                                                             \
+    }
+    XI_FUSED(addLoad, kAddLoad)
+    XI_FUSED(subtractLoad, kSubtractLoad)
+    XI_FUSED(multiplyLoad, kMultiplyLoad)
+    XI_FUSED(remainderLoad, kRemainderLoad)
+    XI_FUSED(lessEqualLoad, kLessEqualLoad)
+    XI_FUSED(greaterEqualLoad, kGreaterEqualLoad)
+    XI_FUSED(lessLoad, kLessLoad)
+    XI_FUSED(greaterLoad, kGreaterLoad)
+    XI_FUSED(equalLoad, kEqualLoad)
+    XI_FUSED(notEqualLoad, kNotEqualLoad)
+#undef XI_FUSED
+#undef XI_LOAD_RIGHT
 #undef XI_NEXT
 end:
     out = stack[top];
     return true;
 }
+
+// Run, inline in the header, calls the loop without members.
+template bool XiExprCode::RunFrom<false>(const Step* from, const int32_t* fromStack, int32_t fromTop,
+                                         int32_t& out) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/expr/expr_node.h"
+#include "core/values/value.h"
 
 class XiValueImp;
 class XiExprIdentifierImp;
@@ -14,7 +15,10 @@ class XiExprIdentifierImp;
 // `this.n`), the arithmetic, shift, bitwise, comparison and logical
 // operators, and at the root one side effect on a plain variable
 // (assignment, compound assignment, increment or decrement) or on such a
-// member (assignment, compound assignment). It runs as a flat list of steps over a small stack of numbers,
+// member (assignment, compound assignment). Texts take part in two shapes:
+// a pattern test (LIKE, EXACTLY) of two plain variables or literals, and at
+// the root the assignment of two such texts joined to a plain VarString
+// variable. It runs as a flat list of steps over a small stack of numbers,
 // reading and writing the numbers where the variables keep them, without a
 // value handle per node.
 //
@@ -56,6 +60,8 @@ public:
     void Clear() noexcept {
         steps_.clear();
         members_.clear();
+        patterns_.clear();
+        joins_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
         shape_ = kSteps;
@@ -71,7 +77,16 @@ public:
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.
     // REQUIRES: IsSet().
-    bool Run(int32_t& out) const;
+    bool Run(int32_t& out) const {
+        // A lone variable or literal, the most frequent argument, read here.
+        if (shape_ == kSingle) {
+            const XiValueImp* value = steps_.front().slot->Get();
+            return value && value->PeekLongInt(out);
+        }
+        if (shape_ >= kLoneStep)
+            return RunShort(out);
+        return RunFrom<false>(nullptr, nullptr, -1, out);
+    }
 
 private:
     enum Op : uint8_t;
@@ -85,6 +100,19 @@ private:
         const XiHandle<XiValueImp>* slot;
     };
 
+    // A pattern test of a text by a pattern, each a plain variable or a
+    // literal: where they keep their values.
+    struct Pattern {
+        const XiHandle<XiValueImp>* text;
+        const XiHandle<XiValueImp>* pattern;
+        int32_t mode; // 1 for LIKE, 0 for EXACTLY
+    };
+    // Two texts joined into a VarString variable of the plain access.
+    struct Join {
+        const XiHandle<XiValueImp>* target; // null without the plain access
+        const XiHandle<XiValueImp>* left;
+        const XiHandle<XiValueImp>* right;
+    };
     // A member named by an identifier in the object a plain variable holds.
     struct Member {
         const XiHandle<XiValueImp>* object; // the variable's value handle, as a step's slot
@@ -96,6 +124,16 @@ private:
     // it: null where the general path must run (see the class comment). A
     // read also needs the object alive, as reading a member does.
     static XiValueImp* MemberValue(const Member& member, bool read);
+    // The text a String or VarString value gives as the pattern operators
+    // read it ("" for a null one); null for any other value, whose test
+    // goes the general way.
+    static const char* TextAt(const XiHandle<XiValueImp>* slot) noexcept;
+    // The pattern test of the node (LIKE, EXACTLY over plain texts); false,
+    // nothing appended, for any other node.
+    bool CompilePattern(const XiExprImp& node);
+    // The root's assignment of two plain texts joined; false, nothing
+    // appended, for any other shape.
+    bool CompileJoin(const XiExprImp& node);
     // The member reference of a member node inside the compact form; -1
     // (nothing appended) for any other node.
     int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
@@ -107,6 +145,11 @@ private:
     // the loop with them.
     template <bool kMembers>
     bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
+    // Run of the shapes kLoneStep and kLeafPair.
+    bool RunShort(int32_t& out) const;
+    // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
+    // false for a remainder by 0, which the general path reports.
+    static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
     // RunFrom<true>, never folded into the loop without members.
     [[gnu::noinline]] bool RunMembersFrom(const Step* step, const int32_t* stack, int32_t top,
                                           int32_t& out) const;
@@ -119,13 +162,17 @@ private:
 
     std::vector<Step> steps_;
     std::vector<Member> members_;                    // what member steps name, by their operand
+    std::vector<Pattern> patterns_;                  // what pattern steps test, by their operand
+    std::vector<Join> joins_;                        // what a join step stores, by its operand
     const std::vector<Operand>* operands_ = nullptr; // while compiling only
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;
     bool sideEffect_ = false;
-    // What Run looks at first: one load, or steps that name members, take
-    // their own ways.
-    enum Shape : uint8_t { kSteps, kSingle, kWithMembers };
+    // What Run looks at first: one load, or steps that call out (members,
+    // texts), take their own ways.
+    // The two shortest codes run without the loop: an increment or
+    // decrement alone, and two leaves with a fused operator.
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair };
     Shape shape_ = kSteps;
 };

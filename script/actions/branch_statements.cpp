@@ -69,7 +69,15 @@ void XiResActionIfImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionIfImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocusInline(context);
+    return XiExecuteCompactFirst(*this, context, result);
+}
+
+XiCompactStatement XiResActionIfImp::GetCompactForm() noexcept {
+    return XiCompactStatement{
+        &condition_, XiCompactStatement::kBranch, true, kXiExecuteGoOn, {else_.Get(), then_.Get()}};
+}
+
+ExecuteStatus XiResActionIfImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue& result) {
     if (condition_.IsEmpty() || !condition_.IsEvaluable())
         return kXiExecuteGoOn;
     return RunIfSet(XiEvaluateCondition(condition_, context) ? then_ : else_, context, result);

@@ -21,8 +21,15 @@ void XiResActionJumpImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(condition_, context);
 }
 
-ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue&) {
-    XiValidateFocusInline(context);
+ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    return XiExecuteCompactFirst(*this, context, result);
+}
+
+XiCompactStatement XiResActionJumpImp::GetCompactForm() noexcept {
+    return XiCompactStatement{&condition_, XiCompactStatement::kJump, onTrue_, status_};
+}
+
+ExecuteStatus XiResActionJumpImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue&) {
     if (condition_.IsEmpty() || !condition_.IsEvaluable())
         return kXiExecuteGoOn;
     return XiEvaluateCondition(condition_, context) == onTrue_ ? status_ : kXiExecuteGoOn;

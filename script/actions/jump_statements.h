@@ -19,6 +19,9 @@ public:
 
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    ExecuteStatus ExecuteGeneral(const XiHandle<XiResVariableContextImp>& context,
+                                 const XiValue& result) override;
+    XiCompactStatement GetCompactForm() noexcept override;
 
 protected:
     // status: what a jump answers; onTrue: whether it jumps on true.

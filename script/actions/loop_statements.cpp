@@ -59,12 +59,16 @@ void XiResActionDoImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(expression_, context);
 }
 
-ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue&) {
-    XiValidateFocusInline(context);
+ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    return XiExecuteCompactFirst(*this, context, result);
+}
+
+XiCompactStatement XiResActionDoImp::GetCompactForm() noexcept {
+    return XiCompactStatement{&expression_, XiCompactStatement::kDo};
+}
+
+ExecuteStatus XiResActionDoImp::ExecuteGeneral(const XiResVariableContext& context, const XiValue&) {
     if (expression_.IsEmpty())
-        return kXiExecuteGoOn;
-    int32_t number = 0;
-    if (expression_.RunCompact(number, context.Get()))
         return kXiExecuteGoOn;
     XiValue discarded;
     expression_.Evaluate(discarded, context, false);

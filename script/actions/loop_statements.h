@@ -46,6 +46,9 @@ public:
 
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    ExecuteStatus ExecuteGeneral(const XiHandle<XiResVariableContextImp>& context,
+                                 const XiValue& result) override;
+    XiCompactStatement GetCompactForm() noexcept override;
     void Clone(XiResAction& out) const override { out = XiMake<XiResActionDoImp>(*this); }
 
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);

@@ -63,21 +63,32 @@ void XiResActionReturnImp::CheckReturn(const XiValueType& resultType, const XiEr
 }
 
 ExecuteStatus XiResActionReturnImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocusInline(context);
+    return XiExecuteCompactFirst(*this, context, result);
+}
+
+XiCompactStatement XiResActionReturnImp::GetCompactForm() noexcept {
+    return XiCompactStatement{&value_, XiCompactStatement::kReturn};
+}
+
+ExecuteStatus XiResActionReturnImp::ExecuteGeneral(const XiResVariableContext& context,
+                                                   const XiValue& result) {
     if (value_.IsEmpty()) {
         if (result.IsSet())
             result->SetNull(true);
         return kXiExecuteReturn;
     }
-    // A pure LongInt value goes straight into a LongInt result, as the
-    // assignment below would store it; anything else takes the general way,
-    // which computes the pure value again.
-    int32_t number = 0;
-    if (result.IsSet() && value_.Code.GetTypeCode() == kXiTypeLongInt && !value_.Code.HasSideEffect() &&
-        value_.RunCompact(number, context.Get()) && result->StoreLongInt(number))
-        return kXiExecuteReturn;
     XiValue value;
-    value_.Evaluate(value, XiExprContext(context), true);
+    // Calls in arithmetic into a LongInt result: the number is stored as
+    // the assignment below would store it, without a value between.
+    int32_t number = 0;
+    if (result.IsSet() && result->GetTypeCode() == kXiTypeLongInt && value_.Calls.code.IsSet()) {
+        if (value_.EvaluateNumber(number, value, XiExprContext(context))) {
+            (void)result->StoreLongInt(number);
+            return kXiExecuteReturn;
+        }
+    } else {
+        value_.Evaluate(value, XiExprContext(context), true);
+    }
     if (value.IsSet() && result.IsEmpty()) {
         Report(XiError(), kXiErrRunTime, kMsgValueWithoutResult);
     } else if (value.IsSet()) {

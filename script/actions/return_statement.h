@@ -23,6 +23,9 @@ public:
     // Binds the value; it is emptied when binding fails.
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    ExecuteStatus ExecuteGeneral(const XiHandle<XiResVariableContextImp>& context,
+                                 const XiValue& result) override;
+    XiCompactStatement GetCompactForm() noexcept override;
     void Clone(XiResAction& out) const override;
     void CheckReturn(const XiValueType& resultType, const XiError& errors) override;
 

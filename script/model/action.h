@@ -10,6 +10,8 @@
 
 class XiChangedVariableList;
 class XiResVariableContextImp;
+struct ActionExpression;
+class XiResActionImp;
 
 // What an action's Execute answers; it steers loops, groups and calls.
 enum ExecuteStatus : int32_t {
@@ -18,6 +20,25 @@ enum ExecuteStatus : int32_t {
     kXiExecuteContinue = 2, // a loop runs its body again
     kXiExecuteAbort = 3,    // travels up to whoever started the actions
     kXiExecuteReturn = 4,   // consumed by the call of a script function
+};
+
+// What a group may run in place of a statement's Execute: a statement whose
+// whole run, after its focus check, is its expression's compact form when
+// that form answers (Do, the conditional jumps, Return of a LongInt).
+struct XiCompactStatement {
+    enum Kind : uint8_t {
+        kNone,   // no compact form: Execute
+        kDo,     // the expression run for its effect
+        kJump,   // a Boolean condition: jump answers when it equals onTrue
+        kReturn, // a LongInt value stored into a LongInt result
+        kBranch, // a Boolean condition choosing one of two statements (either may be null)
+    };
+    ActionExpression* expression = nullptr; // the statement's own; lives as long as it
+    Kind kind = kNone;
+    bool onTrue = true;                  // kJump: the flag that jumps
+    ExecuteStatus jump = kXiExecuteGoOn; // kJump: what a jump answers
+    // kBranch: what runs when the flag is false, true; the statement's own.
+    XiResActionImp* branches[2] = {nullptr, nullptr};
 };
 
 // Base of every statement and every action. An action is made from its
@@ -51,6 +72,14 @@ public:
     // Checks returned values against the enclosing function's result type
     // (empty: no result); nothing here.
     virtual void CheckReturn(const XiValueType& resultType, const XiError& errors);
+    // The statement's compact form (see XiCompactStatement); none here.
+    virtual XiCompactStatement GetCompactForm() noexcept { return XiCompactStatement(); }
+    // What Execute does after its focus check once the compact form has
+    // declined; asked only of a statement that has a compact form.
+    virtual ExecuteStatus ExecuteGeneral(const XiHandle<XiResVariableContextImp>& context,
+                                         const XiValue& result) {
+        return Execute(context, result);
+    }
 
     // True while a group runs one of its statements.
     bool IsExecuting() const noexcept { return executing_ != 0; }

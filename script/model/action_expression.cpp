@@ -185,12 +185,14 @@ void ActionExpression::CompileCalls() {
         Calls.Clear();
 }
 
-bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context) {
+bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context, int32_t* numberOut,
+                                     bool* numbered) {
     // Run again from inside one of its calls: the general way alone.
     if (Calls.running || Calls.code.GetRoot() != Bound.Get())
         return false;
     Calls.running = true;
-    const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
+    // The context holds its error collection for its life.
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     const size_t count = Calls.calls.size();
     size_t made = 0;
     bool numbers = true;
@@ -201,13 +203,16 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context)
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)
         int32_t number = 0;
-        numbers = value.IsSet() && value->PeekLongInt(number) && !(errors.IsSet() && errors->GetCode() != 0);
+        numbers = value.IsSet() && value->PeekLongInt(number) && !(errors && errors->GetCode() != 0);
     }
     int32_t number = 0;
     const bool compact = numbers && Calls.code.Run(number);
     if (compact && Calls.target) {
         // What the assignment hands out: the variable's value, stored into.
         out = static_cast<const XiExprVariableImp*>(Calls.target)->GetVariableHandle()->GetValueHandle();
+    } else if (compact && numberOut) {
+        *numberOut = number;
+        *numbered = true;
     } else if (compact) {
         // What the operator node hands out: a fresh LongInt value.
         XiValue& result = Calls.result;
@@ -242,29 +247,42 @@ XiValue NullText() {
 } // namespace
 
 XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences) {
+    EvaluateWith(out, context, keepReferences, nullptr);
+    return out;
+}
+
+bool ActionExpression::EvaluateNumber(int32_t& number, XiValue& out, const XiExprContext& context) {
+    return EvaluateWith(out, context, true, &number);
+}
+
+bool ActionExpression::EvaluateWith(XiValue& out, const XiExprContext& context, bool keepReferences,
+                                    int32_t* number) {
     out.Reset();
     if (Unresolved) {
         out = NullText();
-        return out;
+        return false;
     }
     if (Bound.IsEmpty() || (!Checked && !IsEvaluable()))
-        return out;
-    const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
+        return false;
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
     // An error pending in the context is put aside, so that the evaluation's
     // own errors can be told from it, and restored afterwards.
     int32_t pendingCode = 0;
     XiString pendingMessage;
-    if (errors.IsSet() && errors->GetCode() != 0) {
+    if (errors && errors->GetCode() != 0) {
         pendingCode = errors->GetCode();
         pendingMessage = errors->GetMessage();
         errors->Clear();
     }
     XiValue value;
-    if (!Calls.code.IsSet() || !EvaluateCalls(value, context))
+    bool numbered = false;
+    if (!Calls.code.IsSet() || !EvaluateCalls(value, context, number, &numbered))
         Bound->Evaluate(value, context);
-    if (!keepReferences)
+    // A form over calls has only LongInt calls, literals, operators and a
+    // plain variable: none of them lets anything go.
+    if (!keepReferences && Calls.code.GetRoot() != Bound.Get())
         Bound->Release();
-    if (errors.IsSet() && errors->GetCode() != 0) {
+    if (errors && errors->GetCode() != 0) {
         XiString placed = errors->GetMessage();
         if (SourceReference.IsSet())
             SourceReference->FormatMessage(placed, errors->GetMessage());
@@ -274,7 +292,7 @@ XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, 
     if (pendingCode != 0)
         (void)errors->Report(pendingCode, pendingMessage);
     out = std::move(value);
-    return out;
+    return numbered;
 }
 
 bool ActionExpression::EvaluateInto(const XiExprContext& context, const XiValue& target) {

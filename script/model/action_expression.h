@@ -7,7 +7,9 @@
 #include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
+#include "script/model/action.h"
 #include "script/model/expr_parser.h"
+#include "script/model/variable_context.h"
 
 class XiResourceImp;
 
@@ -49,12 +51,18 @@ struct ActionExpression {
     // before the evaluation is pending again after it. Unless references are
     // kept, Release follows the evaluation.
     XiValue& Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences);
+    // As Evaluate with references kept, for a caller that stores a LongInt
+    // number: where Bound is arithmetic over calls (see Calls) whose rest
+    // runs compactly, the number into number and true, out empty; there
+    // Bound holds nothing to release. Otherwise false, out as Evaluate
+    // leaves it.
+    bool EvaluateNumber(int32_t& number, XiValue& out, const XiExprContext& context);
     // The compact form's run of Bound, when it has one: the number (a flag
     // 0 or 1) into out and true, with what Evaluate would leave behind. False
     // when Bound must be evaluated the general way: no compact form, an
     // error pending in the context (the general path reports it again), or
     // values the compact form does not take.
-    bool RunCompact(int32_t& out, XiExprContextImp* context) {
+    [[gnu::always_inline]] bool RunCompact(int32_t& out, XiExprContextImp* context) {
         if (!Code.IsSet() || Code.GetRoot() != Bound.Get())
             return false;
         if (context && context->GetErrors()->GetCode() != 0)
@@ -118,5 +126,71 @@ struct ActionExpression {
 
     void CompileCalls();
     // False, nothing done, where the general evaluation must run alone.
-    bool EvaluateCalls(XiValue& out, const XiExprContext& context);
+    // With number given, an operator's result that the compact form
+    // computed goes there instead of into out, and numbered is set.
+    bool EvaluateCalls(XiValue& out, const XiExprContext& context, int32_t* number = nullptr,
+                       bool* numbered = nullptr);
+    // Evaluate's body; true where the number went into number (see
+    // EvaluateNumber), never without number.
+    bool EvaluateWith(XiValue& out, const XiExprContext& context, bool keepReferences, int32_t* number);
 };
+
+// What Execute of a statement with a compact form does: the focus check,
+// then the compact form, and where that declines the statement's general
+// way. Statement names the class whose own forms run (no virtual call).
+template <class Statement>
+ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableContext& context,
+                                    const XiValue& result);
+
+// Runs a statement's compact form (see XiCompactStatement) in its run-time
+// context: true, with what the statement's Execute would answer, where the
+// form answered; false, nothing done, where the statement runs its general
+// way. The caller has made the statement's focus check.
+[[gnu::always_inline]] inline bool XiRunCompactStatement(const XiCompactStatement& form,
+                                                         const XiResVariableContext& context,
+                                                         const XiValue& result, ExecuteStatus& status) {
+    int32_t number = 0;
+    ActionExpression& expression = *form.expression;
+    switch (form.kind) {
+    case XiCompactStatement::kDo:
+        if (!expression.RunCompact(number, context.Get()))
+            return false;
+        status = kXiExecuteGoOn;
+        return true;
+    case XiCompactStatement::kJump:
+        // A number is left to the condition's general conversion.
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))
+            return false;
+        status = (number != 0) == form.onTrue ? form.jump : kXiExecuteGoOn;
+        return true;
+    case XiCompactStatement::kBranch: {
+        if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))
+            return false;
+        XiResActionImp* branch = form.branches[number != 0 ? 1 : 0];
+        status = branch ? branch->Execute(context, result) : kXiExecuteGoOn;
+        return true;
+    }
+    case XiCompactStatement::kReturn:
+        // A pure LongInt value goes straight into a LongInt result, as the
+        // general assignment would store it; the general way computes the
+        // pure value again.
+        if (result.IsEmpty() || expression.Code.GetTypeCode() != kXiTypeLongInt ||
+            expression.Code.HasSideEffect() || !expression.RunCompact(number, context.Get()) ||
+            !result->StoreLongInt(number))
+            return false;
+        status = kXiExecuteReturn;
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class Statement>
+ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableContext& context,
+                                    const XiValue& result) {
+    XiValidateFocusInline(context);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (XiRunCompactStatement(statement.Statement::GetCompactForm(), context, result, status))
+        return status;
+    return statement.Statement::ExecuteGeneral(context, result);
+}

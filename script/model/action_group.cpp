@@ -5,6 +5,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "script/model/action_errors.h"
+#include "script/model/action_expression.h"
 #include "script/model/script_definitions.h"
 #include "script/model/variable_context.h"
 
@@ -57,6 +58,14 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
     localScope_->ReparentDefinitions(localScope_);
     for (int32_t i = 0; i < statements_.GetCount(); ++i)
         statements_.AtAs<XiResActionImp>(i)->Bind(localScope_);
+    compact_.clear();
+    for (int32_t i = 0; i < statements_.GetCount(); ++i) {
+        XiCompactStatement form = statements_.AtAs<XiResActionImp>(i)->GetCompactForm();
+        // Without a compact form now the statement's own Execute serves.
+        if (form.expression && !form.expression->Code.IsSet())
+            form.kind = XiCompactStatement::kNone;
+        compact_.push_back(form);
+    }
 }
 
 ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
@@ -74,12 +83,20 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
         scope->Register();
     }
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
-        // The list may not change while a statement runs, but the statement
-        // is held all the same.
-        const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
-        SetExecuting(true);
-        const ExecuteStatus status = statement->Execute(localScope_, result);
-        SetExecuting(false);
+        ExecuteStatus status;
+        // The forms serve while they are the list's (asked at every step:
+        // a list changed after Bind has none).
+        const bool compact = compact_.size() == static_cast<size_t>(statements_.GetCount());
+        if (compact && compact_[static_cast<size_t>(i)].kind != XiCompactStatement::kNone) {
+            status = RunCompactly(compact_[static_cast<size_t>(i)], i, result);
+        } else {
+            // The list may not change while a statement runs, but the
+            // statement is held all the same.
+            const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
+            SetExecuting(true);
+            status = statement->Execute(localScope_, result);
+            SetExecuting(false);
+        }
         if (status != kXiExecuteGoOn) {
             if (!bare())
                 EndRun();
@@ -90,6 +107,28 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
         EndRun();
     ClearActionErrors();
     return kXiExecuteGoOn;
+}
+
+ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, int32_t index,
+                                                const XiValue& result) {
+    // What the statement's Execute does, without its call: the focus check
+    // (while the group counts as executing, as the check may run script),
+    // the compact form, and where that declines the rest of the general way.
+    SetExecuting(true);
+    XiValidateFocusInline(localScope_);
+    ExecuteStatus status = kXiExecuteGoOn;
+    // A statement that runs script is held, as Execute holds it; a compact
+    // run runs none.
+    if (form.kind == XiCompactStatement::kBranch) {
+        const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+        if (!XiRunCompactStatement(form, localScope_, result, status))
+            status = statement->ExecuteGeneral(localScope_, result);
+    } else if (!XiRunCompactStatement(form, localScope_, result, status)) {
+        const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+        status = statement->ExecuteGeneral(localScope_, result);
+    }
+    SetExecuting(false);
+    return status;
 }
 
 void XiResActionGroupImp::EndRun() {
@@ -113,6 +152,7 @@ bool XiResActionGroupImp::ReadProperty(XiResourceImp& reader) {
     if (!AppendActionFromNode(statement, reader, localScope_))
         return false;
     statements_.Append(statement);
+    compact_.clear();
     return true;
 }
 
@@ -127,11 +167,13 @@ void XiResActionGroupImp::GetStatement(XiResAction& out, int32_t index) const {
 void XiResActionGroupImp::Append(const XiResAction& statement) {
     assert(statement.IsSet());
     statements_.Append(statement);
+    compact_.clear();
 }
 
 void XiResActionGroupImp::InsertFirst(const XiResAction& statement) {
     assert(statement.IsSet());
     statements_.InsertAt(statement, 0);
+    compact_.clear();
 }
 
 XiResActionImp* XiResActionGroupImp::Create(XiResourceImp& reader, const XiResVariableContext& context) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/defs/keyword.h"
@@ -68,8 +69,15 @@ private:
     // Let go of the scope after a run.
     void EndRun();
 
+    // Runs the statement at index by its compact form, else its general
+    // way, as Execute runs a statement.
+    ExecuteStatus RunCompactly(const XiCompactStatement& form, int32_t index, const XiValue& result);
+
     XiHandleArray statements_{10};                 // XiResActionImp, in execution order
     XiHandle<XiResVariableContextImp> localScope_; // the group's own scope; never empty
+    // The statements' compact forms as Bind found them, by position; empty
+    // (none used) once the list changed after.
+    std::vector<XiCompactStatement> compact_;
 };
 
 // The group creator hook. The registration of the run-time group stores its

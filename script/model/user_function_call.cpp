@@ -195,12 +195,16 @@ int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
     return failure;
 }
 
-bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
+bool XiResActionUserFunctionImp::HasCompactForm(const XiExprImp* actual, int32_t index) const noexcept {
     if (static_cast<size_t>(index) >= actualCodes_.size())
         return false;
     const XiExprCode& code = actualCodes_[static_cast<size_t>(index)];
+    return code.IsSet() && code.GetRoot() == actual;
+}
+
+bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
     int32_t number = 0;
-    if (!code.IsSet() || code.GetRoot() != actual || !code.Run(number))
+    if (!HasCompactForm(actual, index) || !actualCodes_[static_cast<size_t>(index)].Run(number))
         return false;
     return formal->PassNumber(number);
 }
@@ -216,7 +220,9 @@ void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
         // otherwise a later call that omits it would reset the caller's value.
         if (formal->IsByReference())
             formal->RestoreVariable(XiExpr(actual), scope, runtime);
-        if (actual)
+        // A tree with a compact form has only plain variables, literals and
+        // operators, none of which lets anything go.
+        if (actual && !HasCompactForm(actual, i))
             actual->Release();
         // Only an object held by a declared variable that is no reference is
         // let go; the value is asked first, as most arguments hold no object.

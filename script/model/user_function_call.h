@@ -108,6 +108,8 @@ private:
     // Passes a pure LongInt actual through its compact form; false when the
     // general pass must run instead.
     bool PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index);
+    // Whether the actual at index is the tree its compact form was made of.
+    bool HasCompactForm(const XiExprImp* actual, int32_t index) const noexcept;
     void UndoArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
                        const XiHandle<XiResVariableContextImp>& runtime);
     using Frame = XiResCallFrame;

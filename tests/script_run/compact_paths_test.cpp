@@ -31,6 +31,27 @@ const Row kRows[] = {
      "Do(i = 2147483600) Do(n = 0) While { Break(n >= 100) Do(i = i + 1) Do(r -= 3) Do(n++) } "
      "Do(r = r * 65537) Do(z = 0 - 2147483647) Do(z--) Do(z--)",
      false},
+    // Operators whose right operand is a variable or a literal read it in
+    // their own step: a null, a zero divisor, -1 as divisor and wrapping.
+    {"OperatorsReadingALeafOnTheRight",
+     "Variable { Name(u) Type(LongInt) } Variable { Name(m) Type(LongInt) } Do(m = 0 - 1) Do(n = 0) "
+     "While { Break(n >= 4) Do(r = r + n * 7 - n % 3) Do(i = 2147483600 + n * 40) Do(i = i - 0 - u) "
+     "If { Condition(n <= 2 && n >= 1 && n < 3 && n > 0 && n == 1 + 0 && n != m) Then { Do(z = z + 10) } "
+     "Else { Do(z = z + n % m + (0 - 2147483647 - 1) % m) } } Do(t = r + u) Do(n++) } Do(r = r % z % d)",
+     true},
+    // The shortest codes (two leaves and an operator, an increment alone)
+    // run without the step loop: a null on either side, a remainder by 0.
+    {"ShortestCodes",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k - u) } "
+     "}\n"
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * 3) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 3) Do(r = r + g{ k(n % 2) }) Do(i = g{ k(n % z) }) Do(z++) Do(n++) } "
+     "Do(d = f{ k(4) }) If { Condition(u < 1) Then { Do(r += 1000) } } If { Condition(1 > u) Then { Do(i += "
+     "7) } } "
+     "If { Condition(n != 3) Then { Do(r += 10000) } } Do(n--) Do(h = n) Do(n--)",
+     true},
     {"ARemainderByZeroReportsAtEveryTurn",
      "Do(n = 0) While { Break(n >= 3) Do(r = 5 % z) Do(r += 1) Do(n++) }", true},
     {"TheDivisorIsZeroOnOneTurnOnly", "Do(n = 0) While { Break(n >= 4) Do(r = r + 12 % (n - 2)) Do(n++) }",
@@ -126,6 +147,38 @@ const Row kRows[] = {
      "x(5) })",
      true},
     {"AbortOnAFalseCondition", "Do(n = 0) While { Do(n++) Abort(n < 3) }", false},
+    // A group runs Do, the jumps and Return by their compact forms; where a
+    // form declines (a number or a null as a condition, a result of another
+    // type, a remainder by zero) the statement's general way follows.
+    {"JumpsOnNumbersAndNullsAsConditions",
+     "Variable { Name(u) Type(LongInt) } Do(n = 0) "
+     "While { Do(n++) Continue(n % 3) Break(u) Do(r += n) Break(n - 9 == 0) Do(z = z + 7 % (n - 6)) } "
+     "While { Do(i++) Break(i - 4) } Do(n = 5) While { Abort(n - 2) Do(n--) }",
+     true},
+    // Texts: two plain texts joined into a VarString variable (also into
+    // one of them, from a null one, from a literal) and pattern tests of
+    // plain texts (a null text reads as empty); a number or a call beside
+    // a text goes the general way.
+    {"TextsJoinedAndMatched",
+     "Variable { Name(a) Type(VarString) } Variable { Name(b) Type(VarString) } "
+     "Variable { Name(u) Type(VarString) } Variable { Name(p) Type(VarString) } "
+     "Function { Name(w) Result { Type(VarString) } Body { Do(z++) Return(\"w\") } }\n"
+     "Do(a = \"ab\") Do(b = \"cd\") Do(p = \"*c?\") Do(n = 0) "
+     "While { Break(n >= 4) Do(t = a + b) If { Condition(t LIKE \"ab*\") Then { Do(r += 1) } } "
+     "If { Condition(t EXACTLY \"ABCD\" || b LIKE p) Then { Do(i += 10) } } "
+     "Do(a = t + a) Do(b = u + b) Do(t = b + \"!\") Do(n++) } "
+     "If { Condition(u LIKE \"\" && u EXACTLY \"*\") Then { Do(r += 100) } } "
+     "Do(t = a + w{}) Do(t = t + n) Do(u = u + u)",
+     false},
+    {"ReturnsOfCallsIntoOtherResultTypes",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
+     "Function { Name(gd) Result { Type(Double) } Body { Return(c{ k(2) } * 3 + 1) } }\n"
+     "Function { Name(gs) Result { Type(ShortInt) } Body { Return(c{ k(4) } * 20000 - c{ k(1) }) } }\n"
+     "Function { Name(gt) Result { Type(VarString) } Body { Return(c{ k(3) } + 5) } }\n"
+     "Function { Name(gl) Result { Type(LongInt) } Body { Return(c{ k(6) } % 4) Do(z = 99) } }\n"
+     "Do(d = gd{}) Do(h = gs{}) Do(t = gt{}) Do(i = gl{} + gl{} * 10) Do(n = gs{})",
+     false},
     // Members of an object: read and stored in a method (as this.k), through
     // an object variable, for objects of two classes through one argument,
     // in a destructor, and where the object is not there or the member null.
