@@ -131,6 +131,8 @@ public:
     void ReleaseExtraConnection(SQLHDBC connection, uint32_t epoch);
     // Changes whenever the database's connection ends.
     uint32_t GetConnectionEpoch() const noexcept { return connectionEpoch_; }
+    // Disconnects and frees an extra connection, leaving the handle null.
+    static void DisconnectExtra(SQLHDBC& connection);
 
     // The one owner (schema) under which the connected user can read the
     // table; the owner is written only when found. The column is any column
@@ -206,8 +208,6 @@ private:
     bool ReadStoredVersion();
     // Disconnects and frees the connection handle.
     void EndConnection();
-    // Disconnects and frees an extra connection, leaving the handle null.
-    static void DisconnectExtra(SQLHDBC& connection);
     void FreeConnectionHandle();
     template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
     bool FailWithText(int32_t code, const XiString& text);

@@ -74,13 +74,10 @@ XiDbODBCTableRangeImp::~XiDbODBCTableRangeImp() {
     if (extraConnection_ != SQL_NULL_HDBC) {
         // Its statement is gone: the database keeps it for the next range,
         // or ends it.
-        if (open) {
+        if (open)
             Database()->ReleaseExtraConnection(extraConnection_, extraEpoch_);
-        } else {
-            const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-            (void)api.Disconnect(extraConnection_);
-            (void)api.FreeHandle(SQL_HANDLE_DBC, extraConnection_);
-        }
+        else
+            XiDbODBCDatabaseImp::DisconnectExtra(extraConnection_);
         extraConnection_ = SQL_NULL_HDBC;
     }
 }
