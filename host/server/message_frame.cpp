@@ -200,6 +200,8 @@ public:
     // Cleanses what lies outside the adopted blob, which keeps the block,
     // and lets go of it; nothing when no blob was adopted.
     void ReleaseBody() noexcept {
+        // The caller's body may be gone after this: nothing takes it later.
+        adoptable_ = false;
         if (adopted_.IsEmpty())
             return;
         MessageBytes& bytes = adoptedBody_->bytes;
@@ -212,8 +214,10 @@ public:
 
 protected:
     XiHandle<XiBlobImp> AdoptBlob(uint32_t offset, uint32_t size) override {
-        if (adopted_.IsSet() || size < kLeastAdoptedBlob || size < size_ / 2)
+        // One blob at most takes the block, and only while the body has it.
+        if (!adoptable_ || size < kLeastAdoptedBlob || size < size_ / 2)
             return XiHandle<XiBlobImp>();
+        adoptable_ = false;
         // The move keeps the block where it is: the reader goes on over it.
         adoptedBody_ = new AdoptedBody{std::move(body_)};
         uint8_t* const data = adoptedBody_->bytes.data();
@@ -230,6 +234,7 @@ private:
     XiHandle<XiBlobImp> adopted_;        // the blob over the body, held until ReleaseBody
     AdoptedBody* adoptedBody_ = nullptr; // what adopted_ releases
     uint32_t blobOffset_ = 0;            // where the blob starts in the body
+    bool adoptable_ = true;              // the body's block is still the caller's to give
 };
 
 } // namespace
