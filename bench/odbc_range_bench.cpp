@@ -4,7 +4,8 @@
 // SQLite on a file in a memory-backed folder, PostgreSQL too when
 // QN_BENCH_PG names a data source line ("Servername=...\nPort=...\n
 // Database=...") of a running server. Median of five runs each. One run,
-// not a Google Benchmark program.
+// not a Google Benchmark program. Each way is read on a database just
+// opened, and forward-only also a second time on the same open database.
 
 #include <unistd.h>
 
@@ -88,73 +89,87 @@ void Fill(const char* dsn) {
 }
 
 // Rows per second through the range as a view reads it; the SELECT text
-// goes to out.
-double ThroughRange(const char* dsn, bool forwardOnly, std::string& text) {
+// goes to out. reads: how many times the range is read on one open
+// database, only the last one timed (a view reads its table again and
+// again; a first reading pays for what a database sets up once).
+double ThroughRange(const char* dsn, bool forwardOnly, std::string& text, int reads) {
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     XiDbTable table;
     db->FindTable(table, XiString("Wide"));
     auto group = XiMake<XiDbRowGroupImp>(*table);
     auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), group);
     arguments->SetForwardOnly(forwardOnly);
-    const auto start = std::chrono::steady_clock::now();
-    XiDbRange range;
-    table->CreateRange(range, arguments);
-    int rows = 0;
-    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
-        ++rows;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (rows != kRows) {
-        std::fprintf(stderr, "range read %d rows: %s\n", rows,
-                     table->GetErrorReceiver()->GetMessage().c_str());
-        std::exit(1);
+    double seconds = 0;
+    for (int read = 0; read < reads; ++read) {
+        const auto start = std::chrono::steady_clock::now();
+        XiDbRange range;
+        table->CreateRange(range, arguments);
+        int rows = 0;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+            ++rows;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (rows != kRows) {
+            std::fprintf(stderr, "range read %d rows: %s\n", rows,
+                         table->GetErrorReceiver()->GetMessage().c_str());
+            std::exit(1);
+        }
+        text = static_cast<XiDbAbstractSqlTableRangeImp*>(range.Get())->GetQueryText().c_str();
     }
-    text = static_cast<XiDbAbstractSqlTableRangeImp*>(range.Get())->GetQueryText().c_str();
-    range.Reset();
     (void)db->Close(false);
     return kRows / seconds;
 }
 
-// Rows per second of the same text with bound columns and SQLFetch.
-double BareLoop(const char* dsn, const std::string& text) {
+// Rows per second of the same text with bound columns and SQLFetch, read
+// as often as the range, the last time timed.
+double BareLoop(const char* dsn, const std::string& text, int reads) {
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-    SQLHSTMT statement = SQL_NULL_HSTMT;
-    (void)api.AllocHandle(SQL_HANDLE_STMT, db->GetConnection().connection, &statement);
-    const auto start = std::chrono::steady_clock::now();
-    SQLINTEGER key = 0, count = 0;
-    char name[21];
-    double amount = 0;
-    SQLLEN lengths[4] = {};
-    (void)api.BindCol(statement, 1, SQL_C_LONG, &key, 0, &lengths[0]);
-    (void)api.BindCol(statement, 2, SQL_C_CHAR, name, sizeof name, &lengths[1]);
-    (void)api.BindCol(statement, 3, SQL_C_DOUBLE, &amount, 0, &lengths[2]);
-    (void)api.BindCol(statement, 4, SQL_C_LONG, &count, 0, &lengths[3]);
-    if (!SQL_SUCCEEDED(
-            api.ExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS)))
-        std::exit(1);
-    int rows = 0;
-    while (SQL_SUCCEEDED(api.Fetch(statement)))
-        ++rows;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+    double seconds = 0;
+    for (int read = 0; read < reads; ++read) {
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+        (void)api.AllocHandle(SQL_HANDLE_STMT, db->GetConnection().connection, &statement);
+        const auto start = std::chrono::steady_clock::now();
+        SQLINTEGER key = 0, count = 0;
+        char name[21];
+        double amount = 0;
+        SQLLEN lengths[4] = {};
+        (void)api.BindCol(statement, 1, SQL_C_LONG, &key, 0, &lengths[0]);
+        (void)api.BindCol(statement, 2, SQL_C_CHAR, name, sizeof name, &lengths[1]);
+        (void)api.BindCol(statement, 3, SQL_C_DOUBLE, &amount, 0, &lengths[2]);
+        (void)api.BindCol(statement, 4, SQL_C_LONG, &count, 0, &lengths[3]);
+        if (!SQL_SUCCEEDED(api.ExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                          SQL_NTS)))
+            std::exit(1);
+        int rows = 0;
+        while (SQL_SUCCEEDED(api.Fetch(statement)))
+            ++rows;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+        if (rows != kRows)
+            std::exit(1);
+    }
     (void)db->Close(false);
-    if (rows != kRows)
-        std::exit(1);
     return kRows / seconds;
 }
 
 void Compare(const char* label, const char* dsn) {
     Fill(dsn);
-    for (const bool forwardOnly : {true, false}) {
+    struct Way {
+        bool forwardOnly;
+        int reads;
+        const char* name;
+    };
+    const Way ways[] = {{true, 1, "forward-only"}, {true, 2, "forward-only, read again"}, {false, 1, "scrollable"}};
+    for (const Way& way : ways) {
         std::vector<double> range, bare;
         std::string text;
         for (int run = 0; run < 5; ++run) {
-            range.push_back(ThroughRange(dsn, forwardOnly, text));
-            bare.push_back(BareLoop(dsn, text));
+            range.push_back(ThroughRange(dsn, way.forwardOnly, text, way.reads));
+            bare.push_back(BareLoop(dsn, text, way.reads));
         }
         const double r = Median(range), b = Median(bare);
-        std::printf("%-10s %-12s range %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label,
-                    forwardOnly ? "forward-only" : "scrollable", r, b, r / b);
+        std::printf("%-10s %-25s range %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label, way.name,
+                    r, b, r / b);
     }
 }
 

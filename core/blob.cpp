@@ -1,10 +1,27 @@
 #include "core/blob.h"
 
+#include <cassert>
 #include <cstring>
 
 XiBlobImp::XiBlobImp(uint32_t size, const void* bytes) : size_(size), data_(CopyBlock(size, bytes)) {}
 
-XiBlobImp::~XiBlobImp() { delete[] data_; }
+XiBlobImp::XiBlobImp(uint32_t size, uint8_t* data, Release release, void* context) noexcept
+    : size_(size), data_(data), release_(release), releaseContext_(context) {
+    assert(size > 0 && data && release);
+}
+
+XiBlobImp::~XiBlobImp() { DropBlock(); }
+
+void XiBlobImp::DropBlock() noexcept {
+    if (release_) {
+        Release release = release_;
+        release_ = nullptr;
+        release(releaseContext_);
+    } else {
+        delete[] data_;
+    }
+    data_ = nullptr;
+}
 
 uint8_t* XiBlobImp::CopyBlock(uint32_t size, const void* bytes) {
     if (size == 0)
@@ -18,7 +35,7 @@ uint8_t* XiBlobImp::CopyBlock(uint32_t size, const void* bytes) {
 }
 
 void XiBlobImp::Allocate(uint32_t size) {
-    delete[] data_;
+    DropBlock();
     size_ = size;
     data_ = size == 0 ? nullptr : new uint8_t[size];
 }
@@ -26,7 +43,7 @@ void XiBlobImp::Allocate(uint32_t size) {
 void XiBlobImp::SetData(uint32_t size, const void* bytes) {
     // Copy before freeing: the bytes may come from the old block.
     uint8_t* block = CopyBlock(size, bytes);
-    delete[] data_;
+    DropBlock();
     size_ = size;
     data_ = block;
 }

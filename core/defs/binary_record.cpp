@@ -537,7 +537,15 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
             Damaged();
             return false;
         }
-        XiHandle<XiBlobImp> blob(new XiBlobImp());
+        XiHandle<XiBlobImp> blob;
+        if (memory_ && size > 0)
+            blob = AdoptBlob(memoryPosition_, size);
+        if (blob.IsSet()) {
+            memoryPosition_ += size;
+            node->SetBinary(blob);
+            return true;
+        }
+        blob = XiHandle<XiBlobImp>(new XiBlobImp());
         blob->Allocate(size);
         if (size > 0 && !Get(blob->GetData(), size))
             return false;
@@ -549,6 +557,8 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         return false;
     }
 }
+
+XiHandle<XiBlobImp> XiResBinaryStreamImp::AdoptBlob(uint32_t, uint32_t) { return XiHandle<XiBlobImp>(); }
 
 bool XiResBinaryStreamImp::SkipValue(uint8_t kind, int32_t depth) {
     if (depth > kMaxDepth) {

@@ -130,6 +130,10 @@ protected:
     // without a value. The same checks hold: no read past the bytes, no
     // allocation beyond them, bounded nesting.
     XiResBinaryStreamImp(const uint8_t* data, uint32_t size, const XiError& errors);
+    // The message form: a blob of the size (> 0) bytes at offset in the
+    // bytes read, taken over in place by a reader that owns them, instead of
+    // a copy; empty (as here) to have them copied.
+    virtual XiHandle<XiBlobImp> AdoptBlob(uint32_t offset, uint32_t size);
 
 private:
     enum class Header { kRecord, kEnd, kNone };

@@ -72,9 +72,12 @@ XiDbODBCTableRangeImp::~XiDbODBCTableRangeImp() {
         XiDbODBCTableImp::FreeStatement(statement_);
     statement_ = SQL_NULL_HSTMT;
     if (extraConnection_ != SQL_NULL_HDBC) {
-        const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-        (void)api.Disconnect(extraConnection_);
-        (void)api.FreeHandle(SQL_HANDLE_DBC, extraConnection_);
+        // Its statement is gone: the database keeps it for the next range,
+        // or ends it.
+        if (open)
+            Database()->ReleaseExtraConnection(extraConnection_, extraEpoch_);
+        else
+            XiDbODBCDatabaseImp::DisconnectExtra(extraConnection_);
         extraConnection_ = SQL_NULL_HDBC;
     }
 }
@@ -107,9 +110,12 @@ void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
     SQLHDBC on = SQL_NULL_HDBC;
     if (forwardOnly_ && database->UsesOwnConnections()) {
         // One extra connection at most; a second opening keeps it.
-        if (extraConnection_ == SQL_NULL_HDBC && !database->OpenExtraConnection(extraConnection_)) {
-            extraConnection_ = SQL_NULL_HDBC;
-            return;
+        if (extraConnection_ == SQL_NULL_HDBC) {
+            extraEpoch_ = database->GetConnectionEpoch();
+            if (!database->OpenExtraConnection(extraConnection_)) {
+                extraConnection_ = SQL_NULL_HDBC;
+                return;
+            }
         }
         on = extraConnection_;
     }

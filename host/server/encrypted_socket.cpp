@@ -307,7 +307,7 @@ bool CorvelEncryptedSocket::FinishBody() {
     }
     XiNetworkResource message;
     if (good)
-        message = ReadMessageBody(body.data(), length, definitions_, header);
+        message = ReadMessageBody(body, length, definitions_, header);
     OPENSSL_cleanse(body.data(), body.size());
     keep(body);
     if (message.IsEmpty())

@@ -1,12 +1,14 @@
 #include "host/server/message_frame.h"
 
 #include <sys/mman.h>
+#include <openssl/crypto.h>
 #include <zlib.h>
 
 #include <cassert>
 #include <cstring>
 #include <new>
 
+#include "core/blob.h"
 #include "core/defs/property_def.h"
 #include "host/server/socket_record.h"
 
@@ -163,6 +165,89 @@ XiNetworkResource ReadMessageBody(const uint8_t* body, uint32_t size, const XiRe
     XiResProperty root(new XiResCompositePropertyImp(XiString(), -1));
     XiNetworkResource message(
         new XiNetworkResourceImp(XiResStream(stream), root, definitions, errors, header));
+    if (stream->IsDamaged())
+        return XiNetworkResource();
+    return message;
+}
+
+namespace {
+
+// A received body whose block a blob has taken over; it goes with the blob.
+struct AdoptedBody {
+    MessageBytes bytes;
+};
+
+void ReleaseAdoptedBody(void* context) noexcept {
+    auto* body = static_cast<AdoptedBody*>(context);
+    // A received body is plaintext: not left in freed memory.
+    OPENSSL_cleanse(body->bytes.data(), body->bytes.size());
+    delete body;
+}
+
+// A blob smaller than this, or filling less than half of its body, is
+// copied: taking a block over pays only for a file of many megabytes, and
+// only one blob of a body can fill most of it.
+constexpr uint32_t kLeastAdoptedBlob = 1u << 20;
+
+// Reads a body it may take over: its largest value becomes a blob over the
+// body's own block, and copying 64 MiB out of a received package costs as
+// much as decrypting it.
+class XiAdoptingSocketStreamImp : public XiSocketStreamImp {
+public:
+    XiAdoptingSocketStreamImp(MessageBytes& body, uint32_t size, const XiError& errors)
+        : XiSocketStreamImp(body.data(), size, errors), body_(body), start_(body.data()), size_(size) {}
+
+    // Cleanses what lies outside the adopted blob, which keeps the block,
+    // and lets go of it; nothing when no blob was adopted.
+    void ReleaseBody() noexcept {
+        // The caller's body may be gone after this: nothing takes it later.
+        adoptable_ = false;
+        if (adopted_.IsEmpty())
+            return;
+        MessageBytes& bytes = adoptedBody_->bytes;
+        OPENSSL_cleanse(bytes.data(), blobOffset_);
+        const size_t end = size_t{blobOffset_} + adopted_->GetSize();
+        OPENSSL_cleanse(bytes.data() + end, bytes.size() - end);
+        adopted_.Reset();
+        adoptedBody_ = nullptr;
+    }
+
+protected:
+    XiHandle<XiBlobImp> AdoptBlob(uint32_t offset, uint32_t size) override {
+        // One blob at most takes the block, and only while the body has it.
+        if (!adoptable_ || size < kLeastAdoptedBlob || size < size_ / 2)
+            return XiHandle<XiBlobImp>();
+        adoptable_ = false;
+        // The move keeps the block where it is: the reader goes on over it.
+        adoptedBody_ = new AdoptedBody{std::move(body_)};
+        uint8_t* const data = adoptedBody_->bytes.data();
+        assert(data == start_);
+        blobOffset_ = offset;
+        adopted_ = XiHandle<XiBlobImp>(new XiBlobImp(size, data + offset, ReleaseAdoptedBody, adoptedBody_));
+        return adopted_;
+    }
+
+private:
+    MessageBytes& body_;                 // the caller's body, empty once adopted
+    const uint8_t* start_;               // its block, which the reader goes over
+    uint32_t size_;                      // bytes of it read
+    XiHandle<XiBlobImp> adopted_;        // the blob over the body, held until ReleaseBody
+    AdoptedBody* adoptedBody_ = nullptr; // what adopted_ releases
+    uint32_t blobOffset_ = 0;            // where the blob starts in the body
+    bool adoptable_ = true;              // the body's block is still the caller's to give
+};
+
+} // namespace
+
+XiNetworkResource ReadMessageBody(MessageBytes& body, uint32_t size, const XiResScope& definitions,
+                                  const MessageHeader& header) {
+    assert(size <= body.size());
+    XiError errors(new XiErrorImp());
+    XiHandle<XiAdoptingSocketStreamImp> stream(new XiAdoptingSocketStreamImp(body, size, errors));
+    XiResProperty root(new XiResCompositePropertyImp(XiString(), -1));
+    XiNetworkResource message(
+        new XiNetworkResourceImp(XiResStream(stream), root, definitions, errors, header));
+    stream->ReleaseBody();
     if (stream->IsDamaged())
         return XiNetworkResource();
     return message;

@@ -95,6 +95,13 @@ void SerializeMessage(const XiResNode& root, std::vector<uint8_t>& body);
 // body is damaged (the damage is not passed on).
 XiNetworkResource ReadMessageBody(const uint8_t* body, uint32_t size, const XiResScope& definitions,
                                   const MessageHeader& header);
+// The same over the first size bytes of a received body that the message
+// may take over: a blob of many megabytes filling most of the body then
+// keeps the body's block in place of a copy (body is left empty), and every
+// other byte of the block is cleansed here, the blob's when it is freed.
+// Otherwise body is left as it was.
+XiNetworkResource ReadMessageBody(MessageBytes& body, uint32_t size, const XiResScope& definitions,
+                                  const MessageHeader& header);
 
 // A message root: a composite definition without name, keyword id -1.
 XiResNode NewMessageRoot();

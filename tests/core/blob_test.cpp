@@ -82,4 +82,43 @@ TEST(BlobTest, SetDataFromItsOwnBlock) {
     }
 }
 
+// An adopted block stays where it is and goes back to its owner exactly once,
+// whichever way the blob lets go of it; replacing it from its own bytes copies
+// them before it goes. A release that came twice, or never, or a read of the
+// block after it, shows in the owner's count or under the address sanitizer.
+TEST(BlobTest, AdoptedBlockGoesBackToItsOwnerOnce) {
+    struct Owner {
+        std::string block = "0123456789";
+        int released = 0;
+        static void Release(void* context) noexcept { ++static_cast<Owner*>(context)->released; }
+    };
+    struct Case {
+        const char* what;
+        void (*act)(XiBlobImp& blob);
+        std::string after;
+    };
+    const Case cases[] = {
+        {"destroyed", [](XiBlobImp&) {}, "34567"},
+        {"allocated anew", [](XiBlobImp& blob) { blob.Allocate(2); std::memcpy(blob.GetData(), "ab", 2); }, "ab"},
+        {"emptied", [](XiBlobImp& blob) { blob.Allocate(0); }, ""},
+        {"set from its own bytes", [](XiBlobImp& blob) { blob.SetData(2, blob.GetData() + 1); }, "45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Owner owner;
+        {
+            auto blob = XiMake<XiBlobImp>(5, reinterpret_cast<uint8_t*>(owner.block.data()) + 3, Owner::Release,
+                                          &owner);
+            EXPECT_EQ(static_cast<void*>(blob->GetData()), static_cast<void*>(owner.block.data() + 3));
+            blob->GetData()[0] = 'x'; // written in place
+            EXPECT_EQ(owner.block, "012x456789");
+            blob->GetData()[0] = '3';
+            c.act(*blob);
+            EXPECT_EQ(Bytes(*blob), c.after);
+            EXPECT_EQ(owner.released, c.after == "34567" ? 0 : 1);
+        }
+        EXPECT_EQ(owner.released, 1);
+    }
+}
+
 }  // namespace

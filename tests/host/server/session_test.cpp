@@ -193,6 +193,68 @@ TEST_F(SessionTest, BodiesOfManyMegabytesArriveWhole) {
     socket.SendMessage(MessageWith({}));
 }
 
+// A file of many megabytes keeps the block its body came in rather than a
+// copy: the values read before and after it, a second large value that is
+// copied, and the file itself must all stay whole while later frames arrive
+// and after the socket is gone.
+TEST_F(SessionTest, LargeFileKeepsItsBodyBlockWhole) {
+    const auto pattern = [](size_t size, uint8_t salt) {
+        Bytes bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>((i * 13) ^ (i >> 11) ^ salt);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        uint32_t flags;
+    };
+    const Case cases[] = {{"plain", 0}, {"zipped", kMessageZipped}};
+    const Bytes file = pattern((size_t{6} << 20) + 5, 1);
+    const Bytes second = pattern((size_t{3} << 20) / 2, 2);
+    FakeServer server([&](FakeServer& s) {
+        uint32_t sequence = 1;
+        for (const Case& c : cases) {
+            s.Send(MessageWith({StringNode(1, "before"), BinaryNode(2, file), BinaryNode(3, second),
+                                StringNode(4, "after")}),
+                   sequence++, 0, c.flags);
+            s.Send(MessageWith({BinaryNode(2, pattern(size_t{5} << 20, 3))}), sequence++, 0, c.flags);
+        }
+        s.ReadFrame(); // until the client is done
+    });
+    CorvelClientSocket& socket = Connect(server);
+    std::vector<XiNetworkResource> kept;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XiNetworkResource message = socket.ReceiveMessage();
+        ASSERT_TRUE(message.IsSet());
+        ASSERT_TRUE(socket.ReceiveMessage().IsSet()); // the next body, received and dropped
+        kept.push_back(message);
+    }
+    socket.SendMessage(MessageWith({}));
+    socket_.reset();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const XiResNode& root = kept[k]->GetRoot();
+        ASSERT_EQ(root->GetChildCount(), 4);
+        XiString text;
+        ASSERT_TRUE(GetMessageText(root->ChildAt(0), text));
+        EXPECT_EQ(std::string(text.c_str()), "before");
+        ASSERT_TRUE(GetMessageText(root->ChildAt(3), text));
+        EXPECT_EQ(std::string(text.c_str()), "after");
+        const struct {
+            int32_t child;
+            const Bytes& bytes;
+        } blobs[] = {{1, file}, {2, second}};
+        for (const auto& b : blobs) {
+            const XiHandle<XiBlobImp>& blob = root->ChildAt(b.child)->GetBlob();
+            ASSERT_TRUE(blob.IsSet());
+            ASSERT_EQ(blob->GetSize(), b.bytes.size());
+            EXPECT_EQ(std::memcmp(blob->GetData(), b.bytes.data(), b.bytes.size()), 0) << "child " << b.child;
+        }
+    }
+    EXPECT_EQ(closed_, 0);
+}
+
 // Whatever the peer does wrong ends the wait with an empty answer, tells
 // the closing at most once, and never hangs or crashes.
 TEST_F(SessionTest, BrokenPeersEndTheRequestEmpty) {
