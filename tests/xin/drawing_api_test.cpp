@@ -141,6 +141,48 @@ TEST_F(DrawingApiTest, FontFamilySizeAndUnmappedMeasure) {
     XinFontDestroy(font);
 }
 
+// Fonts are long-lived (the default font lasts the whole run) while the
+// windows they are mapped to come and go: a font must not keep measuring on
+// a window that is gone, and maps again onto the next one.
+TEST_F(DrawingApiTest, AFontWhoseWindowIsGoneIsUnmappedAndMapsAgain) {
+    CChildFrame* second = NewDocument();
+    XinWindow* gone = XinWindowFromNative(second);
+    ASSERT_NE(gone, nullptr);
+    CXinFont* font = XinFontCreate();
+    CXinFont* other = XinFontCreate(); // mapped to a window that stays
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(other, nullptr);
+    XinWindowFontMap(gone, font);
+    XinWindowFontMap(w, other);
+    ASSERT_EQ(XinFontIsMapped(font), 1);
+    const int32_t width = XinFontTextWidthGet(font, "Radio", -1);
+    ASSERT_GT(width, 0);
+
+    DestroyWindow(second->GetSafeHwnd());
+    PumpUntilIdle();
+    EXPECT_EQ(XinFontIsMapped(font), 0);
+    EXPECT_EQ(font->mapped_window, nullptr);
+    EXPECT_EQ(other->mapped_window, w);
+
+    static int32_t reported = 0;
+    reported = 0;
+    XinErrorHandler saved = XinErrorHandlerGet();
+    XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
+        reported = code;
+        return 0; // go on
+    });
+    EXPECT_EQ(XinFontTextWidthGet(font, "Radio", -1), 0);
+    XinErrorHandlerSet(saved);
+    EXPECT_EQ(reported, 20097);
+
+    XinWindowFontMap(w, font);
+    EXPECT_EQ(font->mapped_window, w);
+    EXPECT_EQ(XinFontTextWidthGet(font, "Radio", -1), width);
+    EXPECT_EQ(XinFontTextWidthGet(other, "Radio", -1), width);
+    XinFontDestroy(font);
+    XinFontDestroy(other);
+}
+
 TEST_F(DrawingApiTest, ScrollBarPageIsOneLessThanTheNativePage) {
     XinScrollBarDataSet(w, 1, 0, 100, 9, 50);
     SCROLLINFO info;
