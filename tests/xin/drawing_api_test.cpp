@@ -15,6 +15,30 @@ using namespace plat;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
 
+// Keeps the code of the last XinError raised while it lives and lets the
+// caller go on; the handler before it comes back at its end.
+class ErrorCatcher {
+public:
+    ErrorCatcher() : saved_(XinErrorHandlerGet()) {
+        Last() = 0;
+        XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
+            Last() = code;
+            return 0; // go on
+        });
+    }
+    ~ErrorCatcher() { XinErrorHandlerSet(saved_); }
+    ErrorCatcher(const ErrorCatcher&) = delete;
+    ErrorCatcher& operator=(const ErrorCatcher&) = delete;
+    int32_t Reported() const { return Last(); }
+
+private:
+    static int32_t& Last() {
+        static int32_t last = 0;
+        return last;
+    }
+    XinErrorHandler saved_; // restored at the end
+};
+
 // An open drawing on the document window, cleared to white.
 class DrawingApiTest : public XinTest {
 protected:
@@ -121,18 +145,13 @@ TEST_F(DrawingApiTest, FontFamilySizeAndUnmappedMeasure) {
     EXPECT_EQ(XinFontHeightFor(12, 96), -16);
     EXPECT_EQ(XinFontHeightFor(12, 120), -20);
 
-    static int32_t reported = 0;
-    reported = 0;
-    XinErrorHandler saved = XinErrorHandlerGet();
-    XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
-        reported = code;
-        return 0; // go on
-    });
-    EXPECT_EQ(XinFontCharWidthGet(font), 0);
-    EXPECT_EQ(reported, 20097);
-    EXPECT_EQ(font->average_char_width, 0);
-    EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), 0); // unmapped is reported first
-    XinErrorHandlerSet(saved);
+    {
+        ErrorCatcher errors;
+        EXPECT_EQ(XinFontCharWidthGet(font), 0);
+        EXPECT_EQ(errors.Reported(), 20097);
+        EXPECT_EQ(font->average_char_width, 0);
+        EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), 0); // unmapped is reported first
+    }
 
     XinWindowFontMap(w, font);
     EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), -1);
@@ -164,16 +183,11 @@ TEST_F(DrawingApiTest, AFontWhoseWindowIsGoneIsUnmappedAndMapsAgain) {
     EXPECT_EQ(font->mapped_window, nullptr);
     EXPECT_EQ(other->mapped_window, w);
 
-    static int32_t reported = 0;
-    reported = 0;
-    XinErrorHandler saved = XinErrorHandlerGet();
-    XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
-        reported = code;
-        return 0; // go on
-    });
-    EXPECT_EQ(XinFontTextWidthGet(font, "Radio", -1), 0);
-    XinErrorHandlerSet(saved);
-    EXPECT_EQ(reported, 20097);
+    {
+        ErrorCatcher errors;
+        EXPECT_EQ(XinFontTextWidthGet(font, "Radio", -1), 0);
+        EXPECT_EQ(errors.Reported(), 20097);
+    }
 
     XinWindowFontMap(w, font);
     EXPECT_EQ(font->mapped_window, w);
