@@ -1,7 +1,10 @@
 #include "xin/fonts.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/window/window.h"
@@ -14,6 +17,12 @@ using namespace plat;
 namespace {
 
 constexpr int kTextMax = 3200;
+
+// Every live font, so that a window's end can unmap the fonts mapped to it.
+std::vector<CXinFont*>& LiveFonts() {
+    static auto* fonts = new std::vector<CXinFont*>; // outlives static font holders
+    return *fonts;
+}
 
 HWND HwndOf(const XinWindow* w) {
     return w && w->native ? w->native->GetSafeHwnd() : nullptr;
@@ -80,6 +89,26 @@ int32_t ResolutionOf(const CXinFont* font) {
 }
 
 } // namespace
+
+CXinFont::CXinFont() {
+    LiveFonts().push_back(this);
+}
+
+CXinFont::~CXinFont() {
+    auto& fonts = LiveFonts();
+    auto it = std::find(fonts.begin(), fonts.end(), this);
+    assert(it != fonts.end() && "a live font is always in the font list");
+    if (it != fonts.end())
+        fonts.erase(it);
+}
+
+void XinFontsWindowGone(const XinWindow* w) {
+    if (!w)
+        return;
+    for (CXinFont* font : LiveFonts())
+        if (font->mapped_window == w)
+            font->mapped_window = nullptr;
+}
 
 int32_t XinFontHeightFor(int32_t points, int32_t pixels_per_inch) {
     return -MulDiv(points, pixels_per_inch, 72);
@@ -224,7 +253,7 @@ int16_t XinFontIsMapped(const CXinFont* font) {
 }
 
 void XinFontUnmap(CXinFont* font) {
-    (void)font; // callers announce the window's end; nothing is kept that needs it
+    (void)font; // the window's own end unmaps the fonts mapped to it (XinFontsWindowGone)
 }
 
 namespace {

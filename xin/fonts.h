@@ -10,11 +10,17 @@
 // XIN fonts: a GDI font with its point size, the window it is mapped to and
 // the text metrics read there. Mapping fixes the resolution that turns
 // points into pixels; measuring needs a mapped font (error 20097 else).
+// A font outlives the windows it meets: when its mapped window's record
+// goes away the font is unmapped again, so that no font points at a
+// window that is gone (the next caller that needs it mapped maps it).
 // GUI thread only.
 class CXinFont : public plat::CFont {
 public:
+    CXinFont();
+    ~CXinFont() override;
+
     int32_t point_size = 0;
-    XinWindow* mapped_window = nullptr;
+    XinWindow* mapped_window = nullptr; // null when unmapped; never a deleted record
     int32_t printer_mapped = 0;
     plat::TEXTMETRIC metrics{};
     int32_t average_char_width = 0; // 0 = not yet measured
@@ -38,6 +44,8 @@ int16_t XinFontIsItalic(const CXinFont* font);
 int16_t XinFontIsUnderline(const CXinFont* font);
 int16_t XinFontIsMapped(const CXinFont* font);
 void XinFontUnmap(CXinFont* font);
+// Unmaps every live font mapped to w; called as w's record is deleted.
+void XinFontsWindowGone(const XinWindow* w);
 // A print window's font is made at the printer's resolution (and left
 // selected in its context); mapping it to any other window again makes it
 // at that window's resolution.

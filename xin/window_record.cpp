@@ -6,6 +6,7 @@
 #include "platform/window/cursor.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/window.h"
+#include "xin/fonts.h"
 #include "xin/main_frame.h"
 
 namespace {
@@ -71,6 +72,7 @@ void XinWindowRecordDelete(XinWindow* record) {
         return;
     if (record->back_brush)
         plat::DeleteObject(record->back_brush);
+    XinFontsWindowGone(record);
     delete record;
 }
 

@@ -15,6 +15,30 @@ using namespace plat;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
 
+// Keeps the code of the last XinError raised while it lives and lets the
+// caller go on; the handler before it comes back at its end.
+class ErrorCatcher {
+public:
+    ErrorCatcher() : saved_(XinErrorHandlerGet()) {
+        Last() = 0;
+        XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
+            Last() = code;
+            return 0; // go on
+        });
+    }
+    ~ErrorCatcher() { XinErrorHandlerSet(saved_); }
+    ErrorCatcher(const ErrorCatcher&) = delete;
+    ErrorCatcher& operator=(const ErrorCatcher&) = delete;
+    int32_t Reported() const { return Last(); }
+
+private:
+    static int32_t& Last() {
+        static int32_t last = 0;
+        return last;
+    }
+    XinErrorHandler saved_; // restored at the end
+};
+
 // An open drawing on the document window, cleared to white.
 class DrawingApiTest : public XinTest {
 protected:
@@ -121,24 +145,56 @@ TEST_F(DrawingApiTest, FontFamilySizeAndUnmappedMeasure) {
     EXPECT_EQ(XinFontHeightFor(12, 96), -16);
     EXPECT_EQ(XinFontHeightFor(12, 120), -20);
 
-    static int32_t reported = 0;
-    reported = 0;
-    XinErrorHandler saved = XinErrorHandlerGet();
-    XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
-        reported = code;
-        return 0; // go on
-    });
-    EXPECT_EQ(XinFontCharWidthGet(font), 0);
-    EXPECT_EQ(reported, 20097);
-    EXPECT_EQ(font->average_char_width, 0);
-    EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), 0); // unmapped is reported first
-    XinErrorHandlerSet(saved);
+    {
+        ErrorCatcher errors;
+        EXPECT_EQ(XinFontCharWidthGet(font), 0);
+        EXPECT_EQ(errors.Reported(), 20097);
+        EXPECT_EQ(font->average_char_width, 0);
+        EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), 0); // unmapped is reported first
+    }
 
     XinWindowFontMap(w, font);
     EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), -1);
     EXPECT_GT(XinFontCharWidthGet(font), 0);
     EXPECT_GT(XinFontTextWidthGet(font, "abc", -1), XinFontTextWidthGet(font, "abc", 1));
     XinFontDestroy(font);
+}
+
+// Fonts are long-lived (the default font lasts the whole run) while the
+// windows they are mapped to come and go: a font must not keep measuring on
+// a window that is gone, and maps again onto the next one.
+TEST_F(DrawingApiTest, AFontWhoseWindowIsGoneIsUnmappedAndMapsAgain) {
+    CChildFrame* second = NewDocument();
+    XinWindow* gone = XinWindowFromNative(second);
+    ASSERT_NE(gone, nullptr);
+    CXinFont* font = XinFontCreate();
+    CXinFont* other = XinFontCreate(); // mapped to a window that stays
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(other, nullptr);
+    XinWindowFontMap(gone, font);
+    XinWindowFontMap(w, other);
+    ASSERT_EQ(XinFontIsMapped(font), 1);
+    const int32_t width = XinFontTextWidthGet(font, "Radio", -1);
+    ASSERT_GT(width, 0);
+
+    DestroyWindow(second->GetSafeHwnd());
+    PumpUntilIdle();
+    EXPECT_EQ(XinFontIsMapped(font), 0);
+    EXPECT_EQ(font->mapped_window, nullptr);
+    EXPECT_EQ(other->mapped_window, w);
+
+    {
+        ErrorCatcher errors;
+        EXPECT_EQ(XinFontTextWidthGet(font, "Radio", -1), 0);
+        EXPECT_EQ(errors.Reported(), 20097);
+    }
+
+    XinWindowFontMap(w, font);
+    EXPECT_EQ(font->mapped_window, w);
+    EXPECT_EQ(XinFontTextWidthGet(font, "Radio", -1), width);
+    EXPECT_EQ(XinFontTextWidthGet(other, "Radio", -1), width);
+    XinFontDestroy(font);
+    XinFontDestroy(other);
 }
 
 TEST_F(DrawingApiTest, ScrollBarPageIsOneLessThanTheNativePage) {

@@ -6,7 +6,10 @@
 
 #include "tests/xi/controls/controls_fixture.h"
 #include "xi/classes/application.h"
+#include "xi/controls/field.h"
+#include "xi/controls/form.h"
 #include "xi/controls/toggle.h"
+#include "xi/lib/interface.h"
 
 namespace xi_test {
 namespace {
@@ -60,6 +63,36 @@ TEST_F(ToggleTest, PlainTogglesMeasureByTheirLook) {
         EXPECT_EQ((std::vector<int32_t>{s.preferred_height, s.minimum_height, s.maximum_height}),
                   (std::vector<int32_t>{c.height, c.height, c.height}));
     }
+}
+
+// The default font lasts the whole run; the window an edit field first
+// measured it in does not. A window made after that one is gone measures
+// the same as before, rather than on the window that went away.
+TEST_F(ToggleTest, MeasuresTheSameAfterTheWindowTheFontWasMappedToIsGone) {
+    auto form = XiMake<XiFormImp>(0);
+    form->AddChild(XiMake<XiFieldImp>(7, XiPoint{}, 10, 20)); // maps the default font onto its window
+    CreateWith({form});
+    const int32_t tw = TextWidth("Radio");
+    ASSERT_GT(tw, 0);
+    // The interface lets go of its window as a window object's end makes it
+    // do, then the window goes.
+    XiObj* first = itf->GetCObject();
+    ASSERT_TRUE(XiItfAlive(first));
+    window.Reset();
+    itf->DetachTree();
+    xi_delete(first);
+    plat::PumpUntilIdle();
+    ASSERT_FALSE(XiItfAlive(first));
+
+    itf = XiMake<XiInterfaceImp>(ItfDef());
+    auto again = XiMake<XiRadioButtonImp>(0, XiString("Radio"), XiRect{});
+    CreateWith({again});
+    EXPECT_EQ(TextWidth("Radio"), tw);
+    int32_t ascent = 0, descent = 0;
+    Metrics(ascent, descent);
+    const int32_t drawnHeight = std::max(ascent + descent + 1, 14);
+    again->MeasureLayout(window);
+    EXPECT_EQ(again->GetLayoutSizes().preferred_width, tw + 2 + (drawnHeight - 4) * 3 / 2);
 }
 
 TEST_F(ToggleTest, LooksAndTheLabelOnlyBeforeCreation) {
