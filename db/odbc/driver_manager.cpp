@@ -52,7 +52,6 @@ void ResolveCore(void* m, XiDbODBCEntryPoints& a) {
     Resolve(m, a.DataSources, "SQLDataSources");
     Resolve(m, a.ExecDirect, "SQLExecDirect");
     Resolve(m, a.SetConnectAttr, "SQLSetConnectAttr");
-    Resolve(m, a.GetConnectAttr, "SQLGetConnectAttr");
     Resolve(m, a.Transact, "SQLTransact");
     Resolve(m, a.Prepare, "SQLPrepare");
     Resolve(m, a.Connect, "SQLConnect");

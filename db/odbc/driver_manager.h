@@ -23,7 +23,6 @@ struct XiDbODBCEntryPoints {
     decltype(&::SQLDataSources) DataSources = nullptr;
     decltype(&::SQLExecDirect) ExecDirect = nullptr;
     decltype(&::SQLSetConnectAttr) SetConnectAttr = nullptr;
-    decltype(&::SQLGetConnectAttr) GetConnectAttr = nullptr;
     decltype(&::SQLTransact) Transact = nullptr;
     decltype(&::SQLPrepare) Prepare = nullptr;
     decltype(&::SQLConnect) Connect = nullptr;

@@ -126,7 +126,6 @@ XiDbODBCDatabaseImp::~XiDbODBCDatabaseImp() {
     CloseOnDestroy();
     if (connection_->connection != SQL_NULL_HDBC)
         EndConnection();
-    DisconnectExtra(keptExtraConnection_);
     UnbindDriverManager();
 }
 
@@ -267,9 +266,6 @@ void XiDbODBCDatabaseImp::FreeConnectionHandle() {
 }
 
 void XiDbODBCDatabaseImp::EndConnection() {
-    // A kept range connection belongs to the session that ends here.
-    ++connectionEpoch_;
-    DisconnectExtra(keptExtraConnection_);
     if (connection_->connection != SQL_NULL_HDBC)
         (void)XiDbODBCDriverManager::Api().Disconnect(connection_->connection);
     FreeConnectionHandle();
@@ -316,18 +312,6 @@ SQLRETURN ConnectTo(SQLHDBC connection, const XiString& dsn, const XiString& use
 } // namespace
 
 bool XiDbODBCDatabaseImp::OpenExtraConnection(SQLHDBC& out) {
-    if (keptExtraConnection_ != SQL_NULL_HDBC) {
-        out = keptExtraConnection_;
-        keptExtraConnection_ = SQL_NULL_HDBC;
-        // Only a driver that knows the link is gone says so; any other
-        // answer lets the range find out as with a fresh connection.
-        SQLUINTEGER dead = SQL_CD_FALSE;
-        if (XiDbODBCDriverManager::Api().GetConnectAttr(out, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr) !=
-                SQL_SUCCESS ||
-            dead != SQL_CD_TRUE)
-            return true;
-        DisconnectExtra(out);
-    }
     if (!AllocateConnection(*this, out))
         return false;
     if (Connected(ConnectTo(out, GetFileName(), GetSchemaName(), password_)))
@@ -337,25 +321,6 @@ bool XiDbODBCDatabaseImp::OpenExtraConnection(SQLHDBC& out) {
     (void)XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_DBC, out);
     out = SQL_NULL_HDBC;
     return FailWithText(kXiOdbcErrConnection, text);
-}
-
-void XiDbODBCDatabaseImp::ReleaseExtraConnection(SQLHDBC connection, uint32_t epoch) {
-    if (connection == SQL_NULL_HDBC)
-        return;
-    if (keptExtraConnection_ == SQL_NULL_HDBC && epoch == connectionEpoch_ && IsOpen()) {
-        keptExtraConnection_ = connection;
-        return;
-    }
-    DisconnectExtra(connection);
-}
-
-void XiDbODBCDatabaseImp::DisconnectExtra(SQLHDBC& connection) {
-    if (connection == SQL_NULL_HDBC)
-        return;
-    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-    (void)api.Disconnect(connection);
-    (void)api.FreeHandle(SQL_HANDLE_DBC, connection);
-    connection = SQL_NULL_HDBC;
 }
 
 bool XiDbODBCDatabaseImp::OpenStorage(const XiString& dataSource, const XiString& user,

@@ -119,20 +119,8 @@ public:
     // repeatable read, 3 serializable; any other level does nothing.
     void SetIsolationLevel(int32_t level);
     // A further connection to the data source with the user and password
-    // of the last Open; failures report 210 with the driver's text. The one
-    // a finished range handed back is given out again while it is alive.
+    // of the last Open; failures report 210 with the driver's text.
     bool OpenExtraConnection(SQLHDBC& out);
-    // Takes back a connection of OpenExtraConnection that has no statements
-    // left: it is kept for the next range when none is kept yet and the
-    // database has not been closed since it was opened (epoch is
-    // GetConnectionEpoch at that time); otherwise it is disconnected and
-    // freed. A range that reads forward only then does not connect anew
-    // for every reading.
-    void ReleaseExtraConnection(SQLHDBC connection, uint32_t epoch);
-    // Changes whenever the database's connection ends.
-    uint32_t GetConnectionEpoch() const noexcept { return connectionEpoch_; }
-    // Disconnects and frees an extra connection, leaving the handle null.
-    static void DisconnectExtra(SQLHDBC& connection);
 
     // The one owner (schema) under which the connected user can read the
     // table; the owner is written only when found. The column is any column
@@ -230,8 +218,6 @@ private:
     XiString dateFormat_;
     XiString dateTimeFormat_;
     XiString password_;      // of the last successful Open; for further connections
-    SQLHDBC keptExtraConnection_ = SQL_NULL_HDBC; // a range's connection kept for the next range
-    uint32_t connectionEpoch_ = 0;                // counts the ends of the connection
     char quote_ = '"';       // identifier quote character
     XiString storedVersion_; // read from the information table
     XiString sequenceOwner_; // owner of the sequence table when not the user's

@@ -72,12 +72,9 @@ XiDbODBCTableRangeImp::~XiDbODBCTableRangeImp() {
         XiDbODBCTableImp::FreeStatement(statement_);
     statement_ = SQL_NULL_HSTMT;
     if (extraConnection_ != SQL_NULL_HDBC) {
-        // Its statement is gone: the database keeps it for the next range,
-        // or ends it.
-        if (open)
-            Database()->ReleaseExtraConnection(extraConnection_, extraEpoch_);
-        else
-            XiDbODBCDatabaseImp::DisconnectExtra(extraConnection_);
+        const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+        (void)api.Disconnect(extraConnection_);
+        (void)api.FreeHandle(SQL_HANDLE_DBC, extraConnection_);
         extraConnection_ = SQL_NULL_HDBC;
     }
 }
@@ -110,12 +107,9 @@ void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
     SQLHDBC on = SQL_NULL_HDBC;
     if (forwardOnly_ && database->UsesOwnConnections()) {
         // One extra connection at most; a second opening keeps it.
-        if (extraConnection_ == SQL_NULL_HDBC) {
-            extraEpoch_ = database->GetConnectionEpoch();
-            if (!database->OpenExtraConnection(extraConnection_)) {
-                extraConnection_ = SQL_NULL_HDBC;
-                return;
-            }
+        if (extraConnection_ == SQL_NULL_HDBC && !database->OpenExtraConnection(extraConnection_)) {
+            extraConnection_ = SQL_NULL_HDBC;
+            return;
         }
         on = extraConnection_;
     }

@@ -84,5 +84,4 @@ private:
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
     std::vector<int32_t> listRows_;                              // the access row of each list
     SQLHDBC extraConnection_ = SQL_NULL_HDBC;
-    uint32_t extraEpoch_ = 0; // the database's connection epoch when the extra connection was taken
 };

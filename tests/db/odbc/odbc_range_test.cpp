@@ -280,56 +280,6 @@ TEST_F(OdbcRangeTest, RowsDeletedByOthersWhileTheRangeIsOpen) {
     EXPECT_EQ(Forward(*Range(Arguments(XiExpr(XiValue(true))))), (std::vector<int32_t>{1, 3}));
 }
 
-// A forward-only range reads on a connection of its own; the one a finished
-// range leaves is kept for the next, never shared by two ranges at once,
-// and never carried past a Close. A temporary table on the kept connection
-// (it hides Items there alone) shows which connection a range reads on.
-TEST_F(OdbcRangeTest, ForwardOnlyRangesReuseTheConnectionAFinishedOneLeft) {
-    Fill({{1, "a", 0}, {2, "b", 0}});
-    const std::vector<int32_t> real{1, 2}, hidden{7};
-    auto forwardOnly = [&] {
-        XiDbRangeArguments arguments = Arguments(XiExpr(XiValue(true)));
-        arguments->SetForwardOnly();
-        return Range(arguments);
-    };
-    // Marks the kept connection (taken and handed back as a range would).
-    auto markKept = [&] {
-        SQLHDBC kept = SQL_NULL_HDBC;
-        const uint32_t epoch = db->GetConnectionEpoch();
-        ASSERT_TRUE(db->OpenExtraConnection(kept)) << Error(*db);
-        ASSERT_NE(QueryText(kept, "CREATE TEMP TABLE Items (K INTEGER, Name VARCHAR(20), Owner INTEGER)"),
-                  "<error>");
-        ASSERT_NE(QueryText(kept, "INSERT INTO Items VALUES (7, 'h', 0)"), "<error>");
-        db->ReleaseExtraConnection(kept, epoch);
-    };
-    EXPECT_EQ(Forward(*forwardOnly()), real);
-    markKept();
-    {
-        XiDbRange first = forwardOnly();
-        XiDbRange second = forwardOnly(); // while the first holds the kept one
-        EXPECT_EQ(Forward(*first), hidden);
-        EXPECT_EQ(Forward(*second), real);
-        EXPECT_EQ(Forward(*Range(Arguments(XiExpr(XiValue(true))))), real) << "scrollable: the database's own";
-        first = XiDbRange(); // handed back first: this one is kept, the second's ended
-    }
-    EXPECT_EQ(Forward(*forwardOnly()), hidden);
-
-    // A Close ends the kept connection; one taken before it (the marked one
-    // too) is not kept when it comes back after.
-    SQLHDBC before = SQL_NULL_HDBC;
-    const uint32_t epoch = db->GetConnectionEpoch();
-    ASSERT_TRUE(db->OpenExtraConnection(before));
-    EXPECT_EQ(QueryText(before, "SELECT K FROM Items"), "7");
-    EXPECT_EQ(Forward(*forwardOnly()), real);
-    markKept();
-    ASSERT_TRUE(db->Close(false));
-    ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
-    items = Table("Items");
-    group = XiMake<XiDbRowGroupImp>(*items);
-    db->ReleaseExtraConnection(before, epoch);
-    EXPECT_EQ(Forward(*forwardOnly()), real);
-}
-
 TEST_F(OdbcRangeTest, ForwardOnlyOverBinaryColumnsOnSqlServerScrolls) {
     (void)db->Close(false);
     MapSqlite(4);
