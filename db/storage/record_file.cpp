@@ -262,8 +262,7 @@ bool WritePending(KfsDataFile* file) {
     std::vector<uint8_t> table(static_cast<size_t>(PendingBytes(file)));
     for (int32_t b = file->pendingLow; b <= file->pendingHigh; ++b)
         KfsPut16(&table[2 * static_cast<size_t>(b - file->pendingLow)], KfsFillLevel(file, b));
-    if (!WriteInfAt(file, PendingOffset(file), table.data(),
-                    static_cast<int32_t>(table.size())))
+    if (!WriteInfAt(file, PendingOffset(file), table.data(), static_cast<int32_t>(table.size())))
         return false;
     file->pendingLow = file->pendingHigh = -1;
     return true;
@@ -355,8 +354,7 @@ bool WriteInf(KfsDataFile* file) {
     std::vector<uint8_t> table(2 * static_cast<size_t>(file->fill->count));
     for (int32_t b = 0; b < file->fill->count; ++b)
         KfsPut16(&table[2 * static_cast<size_t>(b)], KfsFillLevel(file, b));
-    return WriteInfAt(file, kInfHeader, table.data(),
-                      static_cast<int32_t>(table.size()));
+    return WriteInfAt(file, kInfHeader, table.data(), static_cast<int32_t>(table.size()));
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
