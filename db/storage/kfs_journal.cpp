@@ -196,10 +196,11 @@ bool WriteEntries(KfsJournal* journal) {
 // The bytes the current set's file holds at the offset, where its mapping
 // covers them (never mapping again: blocks may be read in place), else null.
 const uint8_t* MappedBytes(int fd, int64_t offset, int32_t n) {
-    const KfsReadMap* map = fd == g_kfs.data.datFd ? &g_kfs.data.datMap
-                            : fd == g_kfs.index.fd ? &g_kfs.index.map
-                            : fd == g_kfs.defs.fd  ? &g_kfs.defs.map
-                                                   : nullptr;
+    const KfsReadMap* map = fd == g_kfs.data.datFd   ? &g_kfs.data.datMap
+                            : fd == g_kfs.data.infFd ? &g_kfs.data.infMap
+                            : fd == g_kfs.index.fd   ? &g_kfs.index.map
+                            : fd == g_kfs.defs.fd    ? &g_kfs.defs.map
+                                                     : nullptr;
     if (fd >= 0 && map && KfsMapCovers(*map, offset, n))
         return map->base + offset;
     return nullptr;

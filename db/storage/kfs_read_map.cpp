@@ -13,8 +13,9 @@ namespace {
 // maps again once (costless for the memory: nothing is read into it).
 constexpr int64_t kGrowthRoom = int64_t{256} << 20;
 
-// Closed files' mappings, oldest first (the engine is single-threaded).
-constexpr int kSpareLimit = 6;
+// Closed files' mappings, oldest first (the engine is single-threaded):
+// room for two sets of four mapped files.
+constexpr int kSpareLimit = 8;
 KfsReadMap g_spares[kSpareLimit];
 int g_spareCount = 0;
 

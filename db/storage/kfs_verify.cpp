@@ -383,7 +383,9 @@ int Reorganize() {
         int fd = plat::RawCreate(g_kfs.names[kKfsInf]);
         if (fd >= 0) {
             plat::RawClose(g_kfs.data.infFd);
+            KfsMapClose(&g_kfs.data.infMap); // it shows the removed file
             g_kfs.data.infFd = fd;
+            KfsMapOpen(&g_kfs.data.infMap, fd);
             KfsJournalForgetLengths(g_kfs.journal);
             // The whole fill table, from memory (the last flush had
             // cleared the mark that makes a flush write it).

@@ -239,13 +239,21 @@ int32_t PendingBytes(const KfsDataFile* file) {
     return 2 * (file->pendingHigh - file->pendingLow + 1);
 }
 
+// Writes bytes of .inf, which its mapping then shows.
+bool WriteInfAt(KfsDataFile* file, int64_t offset, const void* bytes, int32_t n) {
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, offset, bytes, n))
+        return false;
+    KfsMapWrote(&file->infMap, offset + n);
+    return true;
+}
+
 // Writes the pending write-through changes; a failed write keeps them for
 // the next flush.
 bool WritePending(KfsDataFile* file) {
     if (file->pendingCount) {
         uint8_t bytes[4];
         KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
-        if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
+        if (!WriteInfAt(file, file->countPos, bytes, 4))
             return false;
         file->pendingCount = false;
     }
@@ -254,8 +262,7 @@ bool WritePending(KfsDataFile* file) {
     std::vector<uint8_t> table(static_cast<size_t>(PendingBytes(file)));
     for (int32_t b = file->pendingLow; b <= file->pendingHigh; ++b)
         KfsPut16(&table[2 * static_cast<size_t>(b - file->pendingLow)], KfsFillLevel(file, b));
-    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, PendingOffset(file), table.data(),
-                    static_cast<int32_t>(table.size())))
+    if (!WriteInfAt(file, PendingOffset(file), table.data(), static_cast<int32_t>(table.size())))
         return false;
     file->pendingLow = file->pendingHigh = -1;
     return true;
@@ -340,15 +347,14 @@ bool WriteInf(KfsDataFile* file) {
     KfsPut16(header + 2, kInfVersion);
     KfsPut32(header + 4, static_cast<uint32_t>(file->fill->count));
     KfsPut16(header + 8, static_cast<uint16_t>(file->blockSize));
-    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, 0, header, kInfHeader))
+    if (!WriteInfAt(file, 0, header, kInfHeader))
         return false;
     if (file->fill->count == 0)
         return true;
     std::vector<uint8_t> table(2 * static_cast<size_t>(file->fill->count));
     for (int32_t b = 0; b < file->fill->count; ++b)
         KfsPut16(&table[2 * static_cast<size_t>(b)], KfsFillLevel(file, b));
-    return KfsWriteAt(file->journal, kKfsInf, file->infFd, kInfHeader, table.data(),
-                      static_cast<int32_t>(table.size()));
+    return WriteInfAt(file, kInfHeader, table.data(), static_cast<int32_t>(table.size()));
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
@@ -958,6 +964,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
         return 0;
     }
     KfsMapOpen(&file->datMap, file->datFd);
+    KfsMapOpen(&file->infMap, file->infFd);
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
@@ -989,6 +996,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
 int KfsDataClose(KfsDataFile* file) {
     bool ok = true;
     KfsMapClose(&file->datMap);
+    KfsMapClose(&file->infMap);
     if (file->datFd >= 0)
         ok = plat::RawClose(file->datFd) == 0 && ok;
     if (file->infFd >= 0)

@@ -50,6 +50,7 @@ struct KfsDataFile {
     int datFd;         // -1 when closed
     KfsReadMap datMap; // .dat's blocks as reads of missing blocks take them
     int infFd;
+    KfsReadMap infMap; // .inf's bytes, from which the journal saves what a flush replaces
     KfsArray* fill;  // u16 fill level per block
     KfsArray* cache; // blocks with their numbers, oldest first
     int32_t cacheLimit;

@@ -396,9 +396,47 @@ bool StoreNode(KfsTree* tree, uint8_t* node) {
     return true;
 }
 
-// Free blocks first, else a new block written at once; kKfsNone when the
-// file cannot grow (the block count is 16 bits and never wraps).
+KfsReleased& ReleasedAt(KfsTree* tree, int32_t i) {
+    return *reinterpret_cast<KfsReleased*>(kfs_array_at(tree->released, i));
+}
+
+// A free block as the file holds it: the next free address, 0xFF at 8.
+void FreeBlockBytes(uint32_t next, uint8_t* block) {
+    std::memset(block, 0, kKfsNodeSize);
+    KfsPut32(block, next);
+    block[8] = 0xFF;
+}
+
+// Writes the blocks freed since the last flush as free blocks; those whose
+// write failed stay to be written by the next flush. False on a failure.
+bool WriteReleased(KfsTree* tree) {
+    bool ok = true;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < tree->released->count; ++i) {
+        const KfsReleased freed = ReleasedAt(tree, i);
+        uint8_t block[kKfsNodeSize];
+        FreeBlockBytes(freed.next, block);
+        if (!WriteBlock(tree, freed.address, block)) {
+            ok = false;
+            ReleasedAt(tree, kept++) = freed;
+        }
+    }
+    tree->released->count = kept;
+    return ok;
+}
+
+// Free blocks first (one freed since the flush without reading the file),
+// else a new block written at once; kKfsNone when the file cannot grow
+// (the block count is 16 bits and never wraps).
 uint32_t AllocBlock(KfsTree* tree) {
+    // The newest freed block leads the list unless its write failed at a
+    // flush that wrote the ones after it.
+    if (tree->released->count > 0 && ReleasedAt(tree, tree->released->count - 1).address == tree->freeHead) {
+        const KfsReleased freed = ReleasedAt(tree, tree->released->count - 1);
+        --tree->released->count;
+        tree->freeHead = freed.next;
+        return freed.address;
+    }
     if (tree->freeHead != kKfsNone) {
         uint32_t address = tree->freeHead;
         uint8_t word[4];
@@ -423,11 +461,18 @@ uint32_t AllocBlock(KfsTree* tree) {
     return address;
 }
 
+// The block joins the head of the free list; it is written as free with
+// the next flush, unless a split takes it again first. Where memory for
+// that note is short it is written at once.
 void ReleaseBlock(KfsTree* tree, uint32_t address) {
     CacheDrop(tree, address);
-    uint8_t block[kKfsNodeSize] = {};
-    KfsPut32(block, tree->freeHead);
-    block[8] = 0xFF;
+    const KfsReleased freed{address, tree->freeHead};
+    if (kfs_array_append(tree->released, 1, &freed)) {
+        tree->freeHead = address;
+        return;
+    }
+    uint8_t block[kKfsNodeSize];
+    FreeBlockBytes(tree->freeHead, block);
     if (WriteBlock(tree, address, block))
         tree->freeHead = address;
 }
@@ -589,6 +634,8 @@ bool ReadHeader(KfsTree* tree) {
 }
 
 void FreeCache(KfsTree* tree) {
+    kfs_array_free(tree->released);
+    tree->released = nullptr;
     if (!tree->cache)
         return;
     for (int32_t i = 0; i < tree->cache->count; ++i)
@@ -941,8 +988,9 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->cacheLimit = kKfsTreeCacheLimit;
     tree->cache = kfs_array_new(sizeof(CacheEntry), kKfsTreeCacheLimit);
     tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
-    if (!tree->cache || !tree->path || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
-        tree->damaged = tree->cache && tree->path;
+    tree->released = kfs_array_new(sizeof(KfsReleased), 16);
+    if (!tree->cache || !tree->path || !tree->released || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
+        tree->damaged = tree->cache && tree->path && tree->released;
         FreeCache(tree);
         kfs_array_free(tree->path);
         tree->path = nullptr;
@@ -958,6 +1006,12 @@ void kfs_tree_presave(KfsTree* tree) {
     uint8_t header[kHeaderSize];
     if (BuildHeader(tree, header))
         KfsJournalSave(tree->journal, tree->journalFile, tree->fd, 0, kHeaderSize);
+    for (int32_t i = 0; i < tree->released->count; ++i) {
+        const KfsReleased freed = ReleasedAt(tree, i);
+        uint8_t block[kKfsNodeSize];
+        FreeBlockBytes(freed.next, block);
+        KfsJournalSaveChanged(tree->journal, tree->journalFile, tree->fd, freed.address, block, kKfsNodeSize);
+    }
     for (int32_t i = 0; i < tree->cache->count; ++i) {
         uint8_t* node = CacheAt(tree, i);
         if (node[9])
@@ -966,7 +1020,9 @@ void kfs_tree_presave(KfsTree* tree) {
 }
 
 int kfs_tree_flush(KfsTree* tree) {
-    bool ok = WriteHeader(tree);
+    // The freed blocks before the header that leads to them.
+    bool ok = WriteReleased(tree);
+    ok = WriteHeader(tree) && ok;
     for (int32_t i = 0; i < tree->cache->count; ++i) {
         uint8_t* node = CacheAt(tree, i);
         if (node[9])
@@ -980,7 +1036,8 @@ int kfs_tree_flush(KfsTree* tree) {
 int kfs_tree_close(KfsTree* tree) {
     if (tree->fd < 0)
         return -1;
-    bool ok = WriteHeader(tree);
+    bool ok = WriteReleased(tree);
+    ok = WriteHeader(tree) && ok;
     FreeCache(tree);
     kfs_array_free(tree->path);
     tree->path = nullptr;
@@ -993,6 +1050,7 @@ int kfs_tree_close(KfsTree* tree) {
 int kfs_tree_reload(KfsTree* tree) {
     Changed(tree);
     DropChanged(tree);
+    tree->released->count = 0; // never written: the file's free list stands
     tree->writeFailed = false;
     if (!ReadHeader(tree))
         return 0;
@@ -1240,6 +1298,12 @@ int kfs_tree_delete_current(KfsTree* tree) {
 
 bool kfs_tree_read_raw(KfsTree* tree, uint32_t address, uint8_t* buffer) {
     std::memset(buffer, 0, kBufferSize);
+    for (int32_t k = 0; k < tree->released->count; ++k) {
+        if (ReleasedAt(tree, k).address == address) {
+            FreeBlockBytes(ReleasedAt(tree, k).next, buffer);
+            return true;
+        }
+    }
     int32_t i = CacheFind(tree, address);
     if (i >= 0) {
         std::memcpy(buffer, CacheAt(tree, i), kKfsNodeSize);

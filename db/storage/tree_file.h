@@ -56,6 +56,11 @@ using KfsCompareFn = int (*)(const uint8_t* a, const uint8_t* b, int parts);
 // Bytes of the entry at the pointer.
 using KfsEntrySizeFn = int (*)(const uint8_t* entry);
 
+struct KfsReleased {
+    uint32_t address; // the freed block
+    uint32_t next;    // the free list's head when it was freed
+};
+
 struct KfsPathStep {
     uint32_t node; // address of the node on this level
     int32_t pos;   // byte position of the entry in the node (from 10)
@@ -72,6 +77,12 @@ struct KfsTree {
     KfsArray* cache;          // node buffers with their nodes' addresses, oldest first
     int32_t cacheLimit;       // 50
     KfsArray* path;           // KfsPathStep per level; element 0 the cursor
+    // Blocks freed since the last flush, not written as free blocks yet:
+    // KfsReleased per block, oldest first. They are the head of the free
+    // list (the newest is freeHead), so a block freed and taken again in
+    // one transaction is never written as free, and the rest are written
+    // with the flush, before the header that leads to them.
+    KfsArray* released;
     KfsCompareFn compare;     // key order
     KfsEntrySizeFn entrySize; // entry lengths
     int16_t height;           // header fields from offset 4

@@ -351,7 +351,7 @@ TEST_F(KfsReadMapTest, AClosedSetsKeptMappingsShowItsFilesAsTheyAreWhenItOpensAg
     Open();
     EXPECT_EQ(Read(5), "R" + Text(5, 1).substr(1) + '\0');
     ASSERT_EQ(kfs_reorganize(), 1);
-    EXPECT_EQ(MappingsUnder(dir_ + "/db.").size(), 3u) << "the set's three files, nothing replaced";
+    EXPECT_EQ(MappingsUnder(dir_ + "/db.").size(), 4u) << "the set's four files, nothing replaced";
     ASSERT_EQ(kfs_close(), 1);
 
     // Removed and made anew under the same names.

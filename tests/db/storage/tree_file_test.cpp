@@ -343,4 +343,107 @@ TEST_F(TreeFileTest, ANodeWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
     EXPECT_EQ(Walk(), expected);
 }
 
+// Every block of the file but the header is a node reachable from the root
+// or on the free list, exactly once, and each free block is marked free:
+// what a freed block taken again before the flush, or one left unwritten,
+// would break. The free list's length goes to freeCount.
+void ExpectEveryBlockAccountedFor(KfsTree* tree, int& freeCount) {
+    std::vector<int> seen(tree->blockCount, 0);
+    std::vector<std::pair<uint32_t, int>> pending{{tree->root, tree->height - 1}};
+    uint8_t node[kKfsNodeBuffer];
+    while (!pending.empty()) {
+        const auto [address, level] = pending.back();
+        pending.pop_back();
+        ASSERT_TRUE(kfs_tree_read_raw(tree, address, node)) << address;
+        ASSERT_EQ(KfsGet32(node), address) << "a node names its own address";
+        ASSERT_EQ(node[8], level) << address;
+        ++seen[address / kKfsNodeSize];
+        if (level == 0)
+            continue;
+        const int32_t end = 10 + static_cast<int32_t>(KfsGet32(node + 4));
+        for (int32_t pos = 10; pos < end; pos += TestSize(node + pos))
+            pending.emplace_back(KfsGet32(node + pos), level - 1);
+    }
+    freeCount = 0;
+    for (uint32_t address = tree->freeHead; address != kKfsNone; ++freeCount) {
+        ASSERT_TRUE(kfs_tree_valid_address(tree, address));
+        ASSERT_TRUE(kfs_tree_read_raw(tree, address, node));
+        ASSERT_EQ(node[8], 0xFF) << "block " << address / kKfsNodeSize << " on the free list is not free";
+        ++seen[address / kKfsNodeSize];
+        address = KfsGet32(node);
+    }
+    for (int32_t block = 1; block < tree->blockCount; ++block)
+        ASSERT_EQ(seen[block], 1) << "block " << block;
+}
+
+// Runs of deletes merge nodes and free their blocks, inserts split nodes
+// and take freed blocks again, all in one transaction over a tree of many
+// times the cache's nodes; the tree holds the model's entries and accounts
+// for every block before the flush, after it and after a reopen, and a
+// transaction of frees dropped unwritten leaves the file as it was.
+TEST_F(TreeFileTest, BlocksFreedAndTakenAgainInOneTransactionLeaveASoundFile) {
+    const std::string pad(90, 'p');
+    auto key = [&](int i) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%06d", i);
+        return digits + pad;
+    };
+    Model model;
+    for (int i = 0; i < 6000; ++i) {
+        ASSERT_EQ(Insert(key(i * 2), static_cast<uint32_t>(i)), 0);
+        model.emplace(key(i * 2), i);
+    }
+    ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+    ASSERT_GT(tree_.blockCount, 5 * kKfsTreeCacheLimit);
+    const uint16_t grown = tree_.blockCount;
+    std::mt19937 rng(51);
+    for (int round = 0; round < 6; ++round) {
+        // A stretch of the keys mostly goes (leaves merge), then new keys
+        // between others of another stretch come in (leaves split).
+        const int from = static_cast<int>(rng() % 5000);
+        for (int i = from; i < from + 900; ++i) {
+            auto it = model.find(key(i * 2));
+            if (it == model.end() || rng() % 8 == 0)
+                continue;
+            auto e = Entry(it->first, it->second);
+            ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0) << i;
+            model.erase(it);
+        }
+        const int into = static_cast<int>(rng() % 5000);
+        for (int i = into; i < into + 500; ++i) {
+            if (model.count(key(i * 2 + 1)))
+                continue;
+            ASSERT_EQ(Insert(key(i * 2 + 1), 100000u + i), 0);
+            model.emplace(key(i * 2 + 1), 100000u + i);
+        }
+        int freeCount = 0;
+        ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount)) << "round " << round;
+    }
+    EXPECT_EQ(tree_.blockCount, grown) << "freed blocks are taken before the file grows";
+    std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+    ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+    int freeCount = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+    EXPECT_GT(freeCount, 0);
+    EXPECT_EQ(Walk(), expected);
+    ASSERT_EQ(kfs_tree_close(&tree_), 0);
+    ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+    EXPECT_EQ(Walk(), expected);
+
+    // Frees dropped by a reload never reach the file.
+    const std::vector<uint8_t> flushed = ReadBytes(path_);
+    for (int i = 0; i < 3000; ++i) {
+        auto e = Entry(key(i * 2), static_cast<uint32_t>(i));
+        if (model.count(key(i * 2))) {
+            ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0) << i;
+        }
+    }
+    ASSERT_NE(tree_.freeHead, kKfsNone);
+    ASSERT_EQ(kfs_tree_reload(&tree_), 1);
+    EXPECT_EQ(ReadBytes(path_), flushed);
+    ASSERT_NO_FATAL_FAILURE(ExpectEveryBlockAccountedFor(&tree_, freeCount));
+    EXPECT_EQ(Walk(), expected);
+}
+
 } // namespace
