@@ -16,6 +16,7 @@
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/core/range.h"
+#include "db/core/row.h"
 #include "db/core/sort_order.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
@@ -609,10 +610,7 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
             const XiValue& value = record.ColumnAt(static_cast<int32_t>(j))->GetValue();
             const XiValue& into = row.ColumnAt(targets[j])->GetValue();
             // The work table's texts convert by the column's assignment.
-            if (value->IsNull())
-                into->SetNull(true);
-            else
-                (void)into->AssignFrom(value);
+            XiDbCopyColumnValue(into, value);
         }
         if (!target.InsertRecord(row, false)) {
             const XiString message =

@@ -260,7 +260,12 @@ void XiCvActionRecordsIterateImp::Bind(const XiResVariableContext& context) {
     const XiDbRowGroup group = view.IsSet() ? view->GetRowGroup() : XiDbRowGroup();
     if (group.IsSet() && group->GetAccessRowCount() > 0) {
         view->Bind(XiResScope(context.Get()));
-        readRows = XiMake<XiDbRowGroupImp>(*group);
+        // The action's own plain view (each copy of the action has its own)
+        // is read by nobody else: the walk reads into its group, which the
+        // range fills anyway, instead of copying each record out of it. A view
+        // found by name, or shared between copies, may be moved by others.
+        const bool ownView = !named && view->ClassId() == XiDbViewImp::StaticTypeId();
+        readRows = ownView ? group : XiMake<XiDbRowGroupImp>(*group);
         iterationRows = XiMake<XiDbRowGroupImp>(*group);
         auto scope = XiMake<XiCvContextImp>();
         scope->PushRowScope(iterationRows, XiDbView(), XiDbClient(), XiError(), XiResAction());

@@ -392,7 +392,7 @@ void XiDbAccessRowImp::AssignRow(const XiDbRowImp& source) {
         for (int32_t k = 0; k < fieldList_.GetCount(); ++k) {
             XiDbColumnImp* from = source.ColumnAtOrNull(fieldList_.AtAs<XiDbFieldImp>(k)->GetPosition());
             if (from)
-                XiValue(row_->ColumnAt(k)->GetValue()).AssignValue(from->GetValue());
+                XiDbCopyColumnValue(row_->ColumnAt(k)->GetValue(), from->GetValue());
         }
         return;
     }
@@ -404,7 +404,7 @@ void XiDbAccessRowImp::AssignRow(const XiDbRowImp& source) {
                                                               : source.ColumnAt(i)->GetName();
         XiDbColumn target = row_->FindColumn(name);
         if (target.IsSet())
-            XiValue(target->GetValue()).AssignValue(source.ColumnAt(i)->GetValue());
+            XiDbCopyColumnValue(target->GetValue(), source.ColumnAt(i)->GetValue());
     }
 }
 
@@ -413,14 +413,14 @@ void XiDbAccessRowImp::AssignValues(const XiValue* values, int32_t count, const 
         return;
     if (count == row_->GetColumnCount()) {
         for (int32_t i = 0; i < count; ++i)
-            XiValue(row_->ColumnAt(i)->GetValue()).AssignValue(values[i]);
+            XiDbCopyColumnValue(row_->ColumnAt(i)->GetValue(), values[i]);
         return;
     }
     if (HasFieldList() && table_ && count == table_->GetFieldCount()) {
         for (int32_t k = 0; k < fieldList_.GetCount(); ++k) {
             const int32_t position = fieldList_.AtAs<XiDbFieldImp>(k)->GetPosition();
             if (position >= 0 && position < count)
-                XiValue(row_->ColumnAt(k)->GetValue()).AssignValue(values[position]);
+                XiDbCopyColumnValue(row_->ColumnAt(k)->GetValue(), values[position]);
         }
         return;
     }
@@ -428,7 +428,7 @@ void XiDbAccessRowImp::AssignValues(const XiValue* values, int32_t count, const 
     for (int32_t i = count - 1; i >= 0; --i) {
         XiDbColumn target = row_->FindColumn(shape.FieldAt(i)->GetName());
         if (target.IsSet())
-            XiValue(target->GetValue()).AssignValue(values[i]);
+            XiDbCopyColumnValue(target->GetValue(), values[i]);
     }
 }
 
@@ -442,7 +442,7 @@ void XiDbAccessRowImp::AssignSavedRow(const XiDbRowImp& source) {
     for (int32_t k = 0; k < fieldList_.GetCount() && k < savedRow_->GetColumnCount(); ++k) {
         XiDbColumnImp* from = source.ColumnAtOrNull(fieldList_.AtAs<XiDbFieldImp>(k)->GetPosition());
         if (from)
-            XiValue(savedRow_->ColumnAt(k)->GetValue()).AssignValue(from->GetValue());
+            XiDbCopyColumnValue(savedRow_->ColumnAt(k)->GetValue(), from->GetValue());
     }
 }
 
@@ -467,7 +467,7 @@ void XiDbAccessRowImp::AssignListedFrom(const XiDbRowImp& sourceRow, const XiDbA
             XiDbColumnImp* to = target.ColumnAtOrNull(parts->AtAs<XiDbIndexFieldImp>(k)->GetFieldPosition());
             XiDbColumnImp* from = sourceRow.ColumnAtOrNull(k);
             if (to && from)
-                XiValue(to->GetValue()).AssignValue(from->GetValue());
+                XiDbCopyColumnValue(to->GetValue(), from->GetValue());
         }
         ReadByPrimaryIndex(target);
         return;
@@ -479,7 +479,7 @@ void XiDbAccessRowImp::AssignListedFrom(const XiDbRowImp& sourceRow, const XiDbA
         if (j >= 0) {
             XiDbColumnImp* from = sourceRow.ColumnAtOrNull(j);
             if (from && i < target.GetColumnCount())
-                XiValue(target.ColumnAt(i)->GetValue()).AssignValue(from->GetValue());
+                XiDbCopyColumnValue(target.ColumnAt(i)->GetValue(), from->GetValue());
             continue;
         }
         // A field the source lacks: the record is read again by its key.
@@ -490,7 +490,7 @@ void XiDbAccessRowImp::AssignListedFrom(const XiDbRowImp& sourceRow, const XiDbA
             XiDbColumnImp* to = full->ColumnAtOrNull(parts->AtAs<XiDbIndexFieldImp>(k)->GetFieldPosition());
             XiDbColumnImp* from = target.ColumnAtOrNull(k);
             if (to && from)
-                XiValue(to->GetValue()).AssignValue(from->GetValue());
+                XiDbCopyColumnValue(to->GetValue(), from->GetValue());
         }
         ReadByPrimaryIndex(*full);
         saved ? AssignSavedRow(*full) : AssignRow(*full);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "core/date_time.h"
 #include "db/core/field.h"
@@ -238,13 +239,45 @@ void XiDbRowImp::SetAllNull() {
         ColumnAt(i)->GetValue()->SetNull(true);
 }
 
+void XiDbCopyColumnValue(const XiValue& target, const XiValue& source) {
+    if (target.IsEmpty() || source.IsEmpty())
+        return;
+    XiValueImp& to = *target;
+    XiValueImp& from = *source;
+    const int32_t code = from.GetTypeCode();
+    if (&to != &from && !from.IsNull() && code == to.GetTypeCode()) {
+        switch (code) {
+        case kXiTypeLongInt: {
+            int32_t number = 0;
+            (void)from.PeekLongInt(number);
+            (void)to.StoreLongInt(number);
+            return;
+        }
+        case kXiTypeVarString: {
+            // The conversion takes a text up to its first zero byte.
+            const char* text = from.GetText();
+            (void)to.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0);
+            return;
+        }
+        case kXiTypeDouble:
+            // Double into Double converts bit for bit.
+            std::memcpy(to.DataPointer(), from.DataPointer(), sizeof(double));
+            to.SetNull(false);
+            return;
+        default:
+            break;
+        }
+    }
+    to.Assign(source);
+}
+
 void XiDbRowImp::CopyValuesFrom(const XiDbRowImp& other) {
     if (&other == this)
         return;
     for (int32_t i = 0; i < GetColumnCount(); ++i) {
         const XiValue& mine = ColumnAt(i)->GetValue();
         if (i < other.GetColumnCount())
-            XiValue(mine).AssignValue(other.ColumnAt(i)->GetValue());
+            XiDbCopyColumnValue(mine, other.ColumnAt(i)->GetValue());
         else
             mine->SetNull(true);
     }

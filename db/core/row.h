@@ -196,3 +196,10 @@ private:
 };
 
 using XiDbRow = XiHandle<XiDbRowImp>;
+
+// One column's value copied into another, leaving the target exactly as the
+// target's own assignment (XiValueImp::Assign) leaves it. Record reads copy
+// every column of every record several times; a LongInt, VarString or Double
+// into a value of the same type is stored directly instead of through the
+// general conversion. Both handles may be empty (nothing happens).
+void XiDbCopyColumnValue(const XiValue& target, const XiValue& source);

@@ -1009,6 +1009,7 @@ struct ProbeRecord {
     int32_t stopAt = 0;
     ExecuteStatus stopStatus = kXiExecuteGoOn;
     XiDbTableImp* log = nullptr;
+    bool scribble = false; // the body overwrites the key and label it read
 };
 ProbeRecord& Probe() {
     static ProbeRecord record;
@@ -1030,6 +1031,11 @@ public:
             row->GetRow()->ColumnAt(1)->GetValue()->ToString(text);
         probe.labels.emplace_back(text.c_str());
         probe.checks.push_back(row.IsSet() && row->GetTable()->ChecksReferences());
+        if (probe.scribble && row.IsSet()) {
+            const int32_t key = 1;
+            (void)row->GetRow()->ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &key);
+            (void)row->GetRow()->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, "scribbled");
+        }
         if (probe.log) {
             XiDbRow entry = dbtest::RowOf(*probe.log, {nullptr});
             EXPECT_TRUE(probe.log->InsertRecord(*entry, false));
@@ -1149,6 +1155,27 @@ TEST_F(IterateTest, TheBodysStatusEndsTheLoopAndDecidesTheLevel) {
         }
     }
     EXPECT_EQ(Probe().labels[0], "record 1");
+}
+
+// The body's row is its own: a body that overwrites the key and the label
+// it was given neither moves the walk nor reaches the next record, whether
+// the walk reads straight through or through the view's record list.
+TEST_F(IterateTest, ABodyChangingItsRowLeavesTheWalkAlone) {
+    Fill(4);
+    Probe().scribble = true;
+    const std::vector<std::string> expected = {"record 1", "record 2", "record 3", "record 4"};
+    for (const char* progress : {"FALSE", "TRUE"}) {
+        SCOPED_TRACE(std::string("ShowProgress ") + progress);
+        Probe().labels.clear();
+        XiValue result(false);
+        EXPECT_EQ(RunIterate(std::string("RecordsIterate { Table(Shop.Items) ShowProgress(") + progress +
+                                 ") Body { Probe(x) } }",
+                             result),
+                  kXiExecuteGoOn);
+        EXPECT_TRUE(result.AsBoolean());
+        EXPECT_EQ(Probe().labels, expected);
+    }
+    EXPECT_EQ(RecordCount(*items), 4);
 }
 
 TEST_F(IterateTest, TheSuspendOptionReachesTheViewMadeBeforeIt) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <string>
+
 #include "core/date_time.h"
 #include "db/core/access_row.h"
 #include "db/core/row.h"
@@ -300,3 +304,109 @@ TEST(AccessRowTest, AFieldTheTableLacksLeavesTheRowAsItWas) {
 }
 
 } // namespace
+
+// A record read copies every column through XiDbCopyColumnValue; the target
+// must end exactly as the value's own assignment leaves it, whether the
+// direct store or the general conversion takes the pair.
+namespace {
+namespace column_copy {
+
+struct Side {
+    int32_t code;
+    int32_t decimals; // Numeric only
+    const char* text; // set through its text form; null: a null value
+};
+
+XiValue Make(const Side& side) {
+    XiValue value(side.code == kXiTypeNumeric ? XiMake<XiValueTypeImp>(XiString("N"), kXiTypeNumeric, side.decimals)
+                                              : XiMake<XiValueTypeImp>(side.code));
+    if (!side.text)
+        value->SetNull(true);
+    else
+        (void)value->SetFromData(kXiTypeVarString, side.text);
+    return value;
+}
+
+XiValue MakeDouble(double number) {
+    XiValue value(XiMake<XiValueTypeImp>(kXiTypeDouble));
+    (void)value->SetFromData(kXiTypeDouble, &number);
+    return value;
+}
+
+void ExpectSameState(const XiValue& copied, const XiValue& assigned) {
+    ASSERT_EQ(copied->GetTypeCode(), assigned->GetTypeCode());
+    EXPECT_EQ(copied->IsNull(), assigned->IsNull());
+    EXPECT_EQ(copied->IsInitialised(), assigned->IsInitialised());
+    if (const char* text = assigned->GetText()) {
+        EXPECT_STREQ(copied->GetText(), text);
+        // The buffer is sized to the text as the conversion sizes it.
+        EXPECT_EQ(copied->GetLength(), assigned->GetLength());
+        return;
+    }
+    if (assigned->IsNull())
+        return;
+    // Fixed-size numbers: the very same bits (a negative zero, a NaN).
+    ASSERT_EQ(copied->GetLength(), assigned->GetLength());
+    EXPECT_EQ(std::memcmp(copied->DataPointer(), assigned->DataPointer(), static_cast<size_t>(assigned->GetLength())),
+              0);
+}
+
+} // namespace column_copy
+} // namespace
+
+TEST(RowTest, AColumnCopyLeavesTheTargetAsItsAssignmentWould) {
+    using column_copy::Side;
+    const std::string longText(70, 'q');
+    struct Case {
+        const char* name;
+        Side source;
+        Side target; // the target's type and what it held before
+    } cases[] = {
+        {"LongInt over LongInt", {kXiTypeLongInt, 0, "-42"}, {kXiTypeLongInt, 0, "7"}},
+        {"null LongInt over LongInt", {kXiTypeLongInt, 0, nullptr}, {kXiTypeLongInt, 0, "7"}},
+        {"LongInt over a null LongInt", {kXiTypeLongInt, 0, "5"}, {kXiTypeLongInt, 0, nullptr}},
+        {"short text over a long one", {kXiTypeVarString, 0, "abc"}, {kXiTypeVarString, 0, longText.c_str()}},
+        {"long text over a short one", {kXiTypeVarString, 0, longText.c_str()}, {kXiTypeVarString, 0, "x"}},
+        {"empty text", {kXiTypeVarString, 0, ""}, {kXiTypeVarString, 0, "held"}},
+        {"text of the same length", {kXiTypeVarString, 0, "bcd"}, {kXiTypeVarString, 0, "abc"}},
+        {"null text over a text", {kXiTypeVarString, 0, nullptr}, {kXiTypeVarString, 0, "held"}},
+        {"Double over Double", {kXiTypeDouble, 0, "2.5"}, {kXiTypeDouble, 0, "9"}},
+        {"null Double over Double", {kXiTypeDouble, 0, nullptr}, {kXiTypeDouble, 0, "9"}},
+        {"Double over a null Double", {kXiTypeDouble, 0, "-1e300"}, {kXiTypeDouble, 0, nullptr}},
+        {"Double into LongInt", {kXiTypeDouble, 0, "3.7"}, {kXiTypeLongInt, 0, "1"}},
+        {"text into LongInt", {kXiTypeVarString, 0, "12"}, {kXiTypeLongInt, 0, "1"}},
+        {"unreadable text into Double", {kXiTypeVarString, 0, "x"}, {kXiTypeDouble, 0, "1"}},
+        {"LongInt into text", {kXiTypeLongInt, 0, "31"}, {kXiTypeVarString, 0, "held"}},
+        {"LongInt into Double", {kXiTypeLongInt, 0, "31"}, {kXiTypeDouble, 0, "1"}},
+        {"Double into text", {kXiTypeDouble, 0, "0.125"}, {kXiTypeVarString, 0, "held"}},
+        {"Numeric into Numeric of other decimals", {kXiTypeNumeric, 3, "1.2345"}, {kXiTypeNumeric, 1, "4"}},
+        {"ShortInt over ShortInt", {kXiTypeShortInt, 0, "12"}, {kXiTypeShortInt, 0, "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XiValue source = column_copy::Make(c.source);
+        const XiValue copied = column_copy::Make(c.target);
+        const XiValue assigned = column_copy::Make(c.target);
+        XiDbCopyColumnValue(copied, source);
+        assigned->Assign(source);
+        column_copy::ExpectSameState(copied, assigned);
+    }
+    // Doubles whose bits a comparison would not tell apart.
+    for (const double number : {-0.0, std::nan("")}) {
+        SCOPED_TRACE(number);
+        const XiValue source = column_copy::MakeDouble(number);
+        const XiValue copied = column_copy::MakeDouble(1);
+        const XiValue assigned = column_copy::MakeDouble(1);
+        XiDbCopyColumnValue(copied, source);
+        assigned->Assign(source);
+        column_copy::ExpectSameState(copied, assigned);
+        EXPECT_EQ(std::signbit(copied->GetStoredNumber()), std::signbit(number));
+    }
+    // A value copied onto itself keeps its text; an empty handle changes nothing.
+    const XiValue text = column_copy::Make({kXiTypeVarString, 0, longText.c_str()});
+    XiDbCopyColumnValue(text, text);
+    EXPECT_EQ(std::string(text->GetText()), longText);
+    XiDbCopyColumnValue(text, XiValue());
+    XiDbCopyColumnValue(XiValue(), text);
+    EXPECT_EQ(std::string(text->GetText()), longText);
+}
