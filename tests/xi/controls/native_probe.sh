@@ -39,19 +39,30 @@ wait_state "notgrey > before" || fail "no menu came up over the image"
 # entries: Load File..., Paste, Clear, a separator, Copy, Save As...: five
 # rows and a separator (a third of a row) between small margins; the mouse
 # picks the third row (keys would depend on what the pointer hovers).
-menu=$(xwininfo -root -tree | awk -v x="$ix" -v y="$iy" '
-    match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/) {
-        n = split($NF, at, "+"); split($(NF - 1), size, /[x+]/)
-        if (at[2] - x >= -4 && at[2] - x <= 8 && at[3] - y >= -4 && at[3] - y <= 8 && size[2] > 60)
-            print size[2], at[3]
-    }' | tail -n1)
-read -r menu_h menu_y <<<"$menu"
+find_menu() {
+    menu=$(xwininfo -root -tree | awk -v x="$ix" -v y="$iy" '
+        match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/) {
+            n = split($NF, at, "+"); split($(NF - 1), size, /[x+]/)
+            if (at[2] - x >= -4 && at[2] - x <= 8 && at[3] - y >= -4 && at[3] - y <= 8 && size[2] > 60)
+                print size[2], at[3]
+        }' | tail -n1)
+    read -r menu_h menu_y <<<"$menu"
+    [ -n "$menu_y" ] && row=$(((menu_h - 6) * 3 / 16))
+}
+find_menu
 [ -n "$menu_y" ] || fail "the menu's window was not found"
-row=$(((menu_h - 6) * 3 / 16))
 # The menu takes a click only on the row the pointer has moved onto; a click
-# it did not take leaves it open, and the move and click are tried again.
+# it did not take leaves it open, and the move and click are tried again. A
+# click a loaded machine delivered before the row was lit closes the menu
+# without a choice: then it is opened again.
 cleared=0
 for _ in 1 2 3; do
+    if ! wait_state "notgrey > before"; then
+        xdotool mousemove "$ix" "$iy" click 3
+        wait_state "notgrey > before" || continue
+        find_menu
+        [ -n "$menu_y" ] || continue
+    fi
     xdotool mousemove "$((ix + 20))" "$((menu_y + 3 + row * 5 / 2))"
     sleep 0.3
     xdotool mousemove_relative 1 0
