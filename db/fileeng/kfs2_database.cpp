@@ -91,7 +91,9 @@ void XiDbKFS2DatabaseImp::ReleaseStatics() {
 }
 
 void XiDbKFS2DatabaseImp::SelectWorkingSet() {
-    if (CurDbName().Equals(GetWorkingPath()))
+    // Every read asks this: a name still sharing the path's text (as the
+    // assignment below leaves it) is the path without comparing the texts.
+    if (CurDbName().c_str() == GetWorkingPath().c_str() || CurDbName().Equals(GetWorkingPath()))
         return;
     // The set was opened under its base, which is what selects it again.
     (void)kfs_open(0, StripFileSetExtension(GetWorkingPath()).c_str());

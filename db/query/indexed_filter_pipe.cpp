@@ -2,8 +2,11 @@
 
 #include "db/query/indexed_filter_pipe.h"
 
+#include <cstdint>
+
 #include "core/xin_services.h"
 #include "db/fileeng/kfs2_table.h"
+#include "db/storage/kfs.h"
 
 namespace {
 
@@ -87,6 +90,41 @@ bool XiDbKFSIndexedFilterPipeImp::WriteKey(int& mode) {
     return true;
 }
 
+bool XiDbKFSIndexedFilterPipeImp::WalkCanBeExact() const {
+    // The walk stops at an end key only where the engine's key order is that
+    // of the values: whole numbers stored as such (a formatted LongInt is
+    // stored as text). On them "below v" is "at most v - 1", which the walk
+    // can stop at itself. The parts before d must be equal in both bounds, so
+    // that every entry the walk meets has the bounds' leading values.
+    for (int32_t p = 0; p <= depth_; ++p) {
+        const XiDbFieldImp* field = table_->FieldAt(index_->PartAt(p)->GetFieldPosition());
+        const XiValue start = StartAt(p), end = EndAt(p);
+        if (!field || !start.IsSet() || !end.IsSet() || start->IsNull() || end->IsNull())
+            return false;
+        const uint8_t type = XiDbKFS2DescriptorOf(*field->ValueType()).type;
+        if ((type != kKfsTypeI16 && type != kKfsTypeI32) ||
+            end->GetTypeCode() != field->ValueType()->GetTypeCode())
+            return false;
+        if (p < depth_ && XiDbCompareNullsFirst(start, end) != 0)
+            return false;
+    }
+    if (includeEnd_)
+        return true;
+    // v - 1 must be a value of the type and not the engine's null marker
+    // (the type's lowest value), which keys place apart from the numbers.
+    const XiValue end = EndAt(depth_);
+    const int64_t below = static_cast<int64_t>(end.AsLongInt()) - 1;
+    const int64_t lowest = end->GetTypeCode() == kXiTypeShortInt ? INT16_MIN : INT32_MIN;
+    return below > lowest;
+}
+
+XiValue XiDbKFSIndexedFilterPipeImp::BelowEnd(const XiValue& end) {
+    const int32_t below = end.AsLongInt() - 1;
+    if (end->GetTypeCode() == kXiTypeShortInt)
+        return XiValue(static_cast<int16_t>(below));
+    return XiValue(below);
+}
+
 KfsArray** XiDbKFSIndexedFilterPipeImp::WriteEndKey(int& parts) {
     if (check_ == kPrefix) {
         // Only a start bound: the walk ends where the parts before d leave
@@ -98,9 +136,12 @@ KfsArray** XiDbKFSIndexedFilterPipeImp::WriteEndKey(int& parts) {
         return nullptr;
     parts = depth_ + 1;
     endValues_.resize(static_cast<size_t>(table_->GetFieldBufferCount()), nullptr);
+    const bool exact = WalkCanBeExact();
     for (int32_t p = 0; p <= depth_; ++p) {
-        const XiValue value = EndAt(p);
+        XiValue value = EndAt(p);
         const XiDbFieldImp* field = table_->FieldAt(index_->PartAt(p)->GetFieldPosition());
+        if (exact && p == depth_ && !includeEnd_)
+            value = BelowEnd(value);
         KfsArray*& buffer = endValues_[static_cast<size_t>(field->GetPosition())];
         if (!buffer)
             buffer = kfs_array_new(1, 16);
@@ -112,6 +153,7 @@ KfsArray** XiDbKFSIndexedFilterPipeImp::WriteEndKey(int& parts) {
             !table_->EncodeValue(*value, *field->ValueType(), buffer))
             return nullptr;
     }
+    exact_ = exact ? 1 : 0;
     return endValues_.data();
 }
 
@@ -201,7 +243,9 @@ void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
         if (ahead >= 0 && ahead < list_.GetCount())
             kfs_prefetch(list_.At(ahead)); // the list is in index order, not in the records'
         XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_), requested_));
-        const int32_t verdict = Judge(*record);
+        // Without a cut-off to judge, the record is read only when someone
+        // asks for its values.
+        const int32_t verdict = exact_ ? 1 : Judge(*record);
         if (verdict < 0)
             break;
         if (verdict > 0) {

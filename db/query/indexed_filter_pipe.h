@@ -24,7 +24,10 @@ struct KfsArray;
 // the list, and GetCount then answers -1 instead of the list's length. A
 // walk upward from the start bound on number parts stops at the end bound
 // (or where the parts before d change), as the cut-off would: the records
-// yielded are the same, the entries behind them are not collected.
+// yielded are the same, the entries behind them are not collected. On whole
+// number parts whose leading values are equal in both bounds the walk stops
+// at the range's own end (below an exclusive end v: at v - 1), and no listed
+// record is judged, so none is read before its values are asked for.
 //
 // States: no list -> list built (with its walk direction and checks, set
 // once); within a walk, ended once end of data was yielded until First.
@@ -71,6 +74,11 @@ private:
     // The field values of the walk's upper bound and its part count; null
     // when the walk has none (a bound that cannot be stored is none).
     KfsArray** WriteEndKey(int& parts);
+    // True when the walk's end key can be the range's own end: the walk then
+    // lists no record outside the range and nothing is cut off.
+    bool WalkCanBeExact() const;
+    // The whole number just below an exclusive end bound, of its type.
+    static XiValue BelowEnd(const XiValue& end);
     // 1 to yield the record, 0 to pass over it, -1 for end of data.
     int32_t Judge(XiDbRecordImp& record) const;
     int32_t JudgePrefix(XiDbRecordImp& record) const;
@@ -90,6 +98,7 @@ private:
     uint8_t ascending_ = 0;       // the list is walked forward
     uint8_t check_ = kNoCheck;    // how listed records are cut to the range
     uint8_t ended_ = 0;           // end of data was yielded since First
+    uint8_t exact_ = 0;           // the walk stopped at the range's end: no cut-off needed
     XiHandleArray requested_{10}; // XiDbArrayPositionImp; the key parts first
     std::vector<KfsArray*> endValues_; // owned; per field, those of the key parts only
 };

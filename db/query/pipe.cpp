@@ -25,6 +25,11 @@ int32_t XiDbCompareNullsFirst(const XiValue& a, const XiValue& b) {
     const bool bNull = b.IsEmpty() || b->IsNull();
     if (aNull || bNull)
         return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    // Two LongInts (most keys a query orders and joins by) compare as
+    // numbers, which is what the general comparison finds for them.
+    int32_t x = 0, y = 0;
+    if (a->PeekLongInt(x) && b->PeekLongInt(y))
+        return x < y ? -1 : (x > y ? 1 : 0);
     return a->Compare(b, kXiNullsFirst);
 }
 

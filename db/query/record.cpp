@@ -19,9 +19,13 @@ XiDbRowImp* AccessRowRow(XiDbRowGroupImp& group, int32_t rowIndex) {
 
 } // namespace
 
-XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position) {
-    XiHandle<XiVariableImp> variable = record.GetVariable(position);
+XiValue XiDbRecordImp::GetValue(const XiDbArrayPositionImp& position) {
+    XiHandle<XiVariableImp> variable = GetVariable(position);
     return variable.IsSet() ? XiValue(variable->GetValueHandle()) : XiValue();
+}
+
+XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position) {
+    return record.GetValue(position);
 }
 
 // --- table records ---------------------------------------------------------------
@@ -47,8 +51,9 @@ void XiDbKFSRecordImp::AddValue(int32_t column) {
     XiDbFieldImp* field = table_->FieldAt(column);
     if (!field)
         return;
-    auto variable = XiMake<XiVariableImp>(field->GetName(), field->ValueType());
-    values_.Append(XiMake<XiDbRecordValueImp>(variable, field->GetPosition()));
+    // A value without a variable: most are only read (sort and join keys),
+    // and a variable is made when one is asked for.
+    values_.Append(XiMake<XiDbRecordValueImp>(XiMake<XiValueImp>(field->ValueType()), field->GetPosition()));
 }
 
 bool XiDbKFSRecordImp::ReadIntoBuffers() {
@@ -111,21 +116,34 @@ void XiDbKFSRecordImp::Load() {
     for (int32_t i = 0; i < values_.GetCount(); ++i) {
         const auto* value = values_.AtAs<XiDbRecordValueImp>(i);
         if (value->GetFieldPosition() < table_->GetFieldBufferCount())
-            table_->DecodeValue(value->GetFieldPosition(), buffers, *value->GetVariable()->GetValueHandle());
+            table_->DecodeValue(value->GetFieldPosition(), buffers, *value->GetValue());
     }
 }
 
-XiHandle<XiVariableImp> XiDbKFSRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
+const XiDbRecordValueImp* XiDbKFSRecordImp::FindValue(const XiDbArrayPositionImp& position) {
     if (position.GetRowIndex() != rowIndex_)
-        return XiHandle<XiVariableImp>();
+        return nullptr;
     if (!loaded_)
         Load();
     for (int32_t i = 0; i < values_.GetCount(); ++i) {
         const auto* value = values_.AtAs<XiDbRecordValueImp>(i);
         if (value->GetFieldPosition() == position.GetColumnIndex())
-            return value->GetVariable();
+            return value;
     }
-    return XiHandle<XiVariableImp>();
+    return nullptr;
+}
+
+XiHandle<XiVariableImp> XiDbKFSRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
+    const XiDbRecordValueImp* value = FindValue(position);
+    const XiDbFieldImp* field = value ? table_->FieldAt(value->GetFieldPosition()) : nullptr;
+    if (!field)
+        return XiHandle<XiVariableImp>();
+    return XiMake<XiVariableImp>(field->GetName(), value->GetValue());
+}
+
+XiValue XiDbKFSRecordImp::GetValue(const XiDbArrayPositionImp& position) {
+    const XiDbRecordValueImp* value = FindValue(position);
+    return value ? XiValue(value->GetValue()) : XiValue();
 }
 
 void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
@@ -179,6 +197,11 @@ XiDbMergeRecordImp::XiDbMergeRecordImp(const XiDbRecord& left, const XiDbRecord&
 XiHandle<XiVariableImp> XiDbMergeRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
     XiHandle<XiVariableImp> answer = left_->GetVariable(position);
     return answer.IsSet() ? answer : right_->GetVariable(position);
+}
+
+XiValue XiDbMergeRecordImp::GetValue(const XiDbArrayPositionImp& position) {
+    XiValue answer = left_->GetValue(position);
+    return answer.IsSet() ? answer : right_->GetValue(position);
 }
 
 void XiDbMergeRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {

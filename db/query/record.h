@@ -25,6 +25,10 @@ public:
     // The variable holding the column's value in this record; empty when the
     // column does not belong to this record.
     virtual XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) = 0;
+    // The column's value in this record (the one its variable holds); empty
+    // when the column does not belong to this record. Records that keep
+    // values without variables answer without making one.
+    virtual XiValue GetValue(const XiDbArrayPositionImp& position);
     // Writes this record's values into the group's access row of its row index.
     virtual void CopyToRowGroup(XiDbRowGroupImp& group) = 0;
 };
@@ -36,21 +40,21 @@ using XiDbRecord = XiHandle<XiDbRecordImp>;
 XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position);
 
 // One converted value of a table record: the field's position in its table
-// and the variable (named after the field, of its type) that holds it.
+// and the value (of the field's type) that holds it.
 class XiDbRecordValueImp : public XiImp {
     XI_TYPE_OWN(XiDbRecordValueImp)
     XI_POOLED(XiDbRecordValueImp, 1000)
 
 public:
-    XiDbRecordValueImp(const XiHandle<XiVariableImp>& variable, int32_t fieldPosition)
-        : fieldPosition_(fieldPosition), variable_(variable) {}
+    XiDbRecordValueImp(const XiHandle<XiValueImp>& value, int32_t fieldPosition)
+        : fieldPosition_(fieldPosition), value_(value) {}
 
     int32_t GetFieldPosition() const noexcept { return fieldPosition_; }
-    const XiHandle<XiVariableImp>& GetVariable() const noexcept { return variable_; }
+    const XiHandle<XiValueImp>& GetValue() const noexcept { return value_; }
 
 private:
     int32_t fieldPosition_;
-    XiHandle<XiVariableImp> variable_; // never empty
+    XiHandle<XiValueImp> value_; // never empty
 };
 
 // One record of a table of the newer file database, read lazily. The values
@@ -74,7 +78,10 @@ public:
     XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                      const XiHandleArray& requestedColumns);
 
+    // A new variable named after the field that holds the record's value
+    // (the same value on every call).
     XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
+    XiValue GetValue(const XiDbArrayPositionImp& position) override;
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
@@ -92,6 +99,8 @@ private:
     // Appends the value of the table's field at the column (none for a
     // column outside the fields).
     void AddValue(int32_t column);
+    // The kept value of the column, loading first; null when none.
+    const XiDbRecordValueImp* FindValue(const XiDbArrayPositionImp& position);
     // Reads the record into the table's field buffers; false when the table
     // has no open storage or the engine refuses.
     bool ReadIntoBuffers();
@@ -170,6 +179,7 @@ public:
 
     // The left part's answer, else the right part's.
     XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
+    XiValue GetValue(const XiDbArrayPositionImp& position) override;
     // The left part, then the right part.
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
 

@@ -81,6 +81,41 @@ protected:
     }
 };
 
+// The comparison that sorts, joins and index ranges order values by: for
+// every pair of values, null first, otherwise the general comparison's
+// answer — numbers at the edges of LongInt (where a difference would
+// overflow) and pairs of other or mixed types included.
+TEST(CompareNullsFirstTest, AnswersAsTheGeneralComparison) {
+    const XiValue values[] = {
+        XiValue(int32_t{INT32_MIN}),
+        XiValue(int32_t{INT32_MIN + 1}),
+        XiValue(int32_t{-1}),
+        XiValue(int32_t{0}),
+        XiValue(int32_t{1}),
+        XiValue(int32_t{INT32_MAX}),
+        XiValue(int16_t{-1}),
+        XiValue(int16_t{7}),
+        XiValue(0.5),
+        XiValue(-1e12),
+        XiValue("7"),
+        XiValue("abc"),
+    };
+    const XiValue nulls[] = {XiValue(), XiValue(XiSharedValueType(kXiTypeLongInt))};
+    for (const XiValue& a : values) {
+        for (const XiValue& b : values) {
+            SCOPED_TRACE(std::string(a.AsString().c_str()) + " against " + b.AsString().c_str());
+            EXPECT_EQ(XiDbCompareNullsFirst(a, b), a->Compare(b, kXiNullsFirst));
+        }
+        for (const XiValue& n : nulls) {
+            EXPECT_EQ(XiDbCompareNullsFirst(a, n), 1);
+            EXPECT_EQ(XiDbCompareNullsFirst(n, a), -1);
+            EXPECT_EQ(XiDbCompareNullsFirst(n, nulls[0]), 0);
+        }
+    }
+    EXPECT_EQ(XiDbCompareNullsFirst(values[0], values[5]), -1);
+    EXPECT_EQ(XiDbCompareNullsFirst(values[5], values[0]), 1);
+}
+
 TEST_F(MemorySortTest, OrdersTextsWithoutCaseNullsFirstAndKeepsTies) {
     Fill(*t, {{"1", "B", "2", nullptr},
               {"2", "a", nullptr, nullptr},

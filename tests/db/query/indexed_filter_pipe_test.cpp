@@ -74,6 +74,46 @@ TEST_F(IndexedFilterTest, ARangeOnTheFirstPartComesOutInIndexOrder) {
     }
 }
 
+// Whole-number ranges stop their walk at the range's own end instead of
+// cutting records off behind it: around the type's edges, next to nulls
+// (the engine's null marker is the lowest number) and next to values just
+// outside the bounds, the records are those of the range, and they read
+// their values when asked for them after the walk.
+TEST_F(IndexedFilterTest, WholeNumberRangesEndWhereTheRangeEnds) {
+    const char* nums[] = {nullptr, "-2147483647", "-2147483646", "-1", "0", "1", "6", "7", "7", "8", "2147483647"};
+    int id = 0;
+    for (const char* num : nums) {
+        const std::string key = std::to_string(++id);
+        Fill(*t, {{key.c_str(), "n", num, nullptr}});
+    }
+    struct Case {
+        const char* name;
+        Bound start, end;
+        bool includeStart, includeEnd;
+        Texts nums;
+    } cases[] = {
+        {"end excluded", {"0"}, {"7"}, true, false, {"0", "1", "6"}},
+        {"end included", {"0"}, {"7"}, true, true, {"0", "1", "6", "7", "7"}},
+        {"both excluded", {"1"}, {"8"}, false, false, {"6", "7", "7"}},
+        {"end below every value", {"-5"}, {"-2147483646"}, true, false, {}},
+        {"next to the null marker", {"-2147483647"}, {"-2147483646"}, true, false, {"-2147483647"}},
+        {"end just above the lowest value", {"-2147483647"}, {"-2147483646"}, true, true,
+         {"-2147483647", "-2147483646"}},
+        {"up to the highest value", {"8"}, {"2147483647"}, true, false, {"8"}},
+        {"the highest value included", {"8"}, {"2147483647"}, true, true, {"8", "2147483647"}},
+        {"start above end", {"7"}, {"1"}, true, false, {}},
+        {"negative to positive", {"-2"}, {"1"}, false, false, {"-1", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto filter = Filter(*t, "I", {}, c.start, c.end, c.includeStart, c.includeEnd);
+        EXPECT_EQ(Drain(*filter, {{0, 2}}), c.nums);
+        EXPECT_EQ(Drain(*filter, {{0, 2}}), c.nums); // replayed
+        // The walk is not counted as the range's length.
+        EXPECT_EQ(filter->GetCount(), c.nums.empty() ? 0 : -1);
+    }
+}
+
 TEST_F(IndexedFilterTest, EqualLeadingPartsAndABoundOnTheNext) {
     FillPairs();
     struct Case {

@@ -47,6 +47,32 @@ TEST_F(RecordTest, TableRecordsLoadOnceAndKeepTheirValues) {
     }
 }
 
+// A table record keeps values, not variables: a variable asked for is named
+// after the field and holds the record's own value, which every later
+// question answers, also through a merge record; a change through it is
+// the record's change.
+TEST_F(RecordTest, ATableRecordsVariablesHoldItsOwnValues) {
+    std::vector<XiDbRecord> records = RecordsOfT();
+    ASSERT_EQ(records.size(), 2u);
+    XiDbRecord merge(new XiDbMergeRecordImp(records[0], XiDbRecord(new XiDbNullRecordImp(1))));
+    for (XiDbRecordImp* record : {records[0].Get(), merge.Get()}) {
+        XiHandle<XiVariableImp> variable = record->GetVariable(*At(0, 1));
+        ASSERT_TRUE(variable.IsSet());
+        EXPECT_STREQ(variable->GetName().c_str(), "Name");
+        const XiValue value = record->GetValue(*At(0, 1));
+        ASSERT_TRUE(value.IsSet());
+        EXPECT_TRUE(variable->GetValueHandle().SameObject(value));
+        EXPECT_TRUE(record->GetVariable(*At(0, 1))->GetValueHandle().SameObject(value));
+        EXPECT_TRUE(record->GetValue(*At(0, 9)).IsEmpty());
+        EXPECT_TRUE(record->GetVariable(*At(0, 9)).IsEmpty());
+    }
+    (void)records[0]->GetVariable(*At(0, 1))->GetValueHandle()->AssignFrom(XiValue("changed"));
+    EXPECT_EQ(ValueText(*records[0], 0, 1), "changed");
+    EXPECT_EQ(ValueText(*merge, 0, 1), "changed");
+    EXPECT_EQ(ValueText(*merge, 1, 1), "null"); // the null record's columns
+    EXPECT_EQ(ValueText(*records[1], 0, 1), "two");
+}
+
 TEST_F(RecordTest, ATableRecordAnswersOnlyTheRequestedColumns) {
     XiDbKFSIndexScanPipeImp scan(*t, 0, IndexAt(*t, 0));
     scan.AddAttribute(At(0, 1));
