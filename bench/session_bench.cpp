@@ -6,7 +6,11 @@
 // inflate and CRC, the same frame bytes, no message tree. The server runs in
 // a child process, so that the process time the pairing measures is the
 // client's alone. Both sides check what they read (the answers' texts and
-// reply numbers, the package's bytes) into one checksum per round.
+// reply numbers, the package's bytes) into one checksum per round. Memory is
+// each side's own: the session keeps its freed package blocks for the next
+// package, so only a process's first package pays for fresh pages; the bare
+// client's malloc keeps the zipped body's block in its heap but maps the
+// unzipped one afresh every time.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +43,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+
+// The bare client's receive buffers take what malloc gives without filling
+// it first, as a client in C would: the receive and inflate write every
+// byte before anything reads it.
+template <typename T> struct Unfilled : std::allocator<T> {
+    template <typename U> struct rebind { using other = Unfilled<U>; };
+    Unfilled() noexcept = default;
+    template <typename U> Unfilled(const Unfilled<U>&) noexcept {}
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using Buffer = std::vector<uint8_t, Unfilled<uint8_t>>;
 
 constexpr int kRoundTrips = 10000;
 constexpr size_t kPackageSize = 64u << 20;
@@ -267,7 +285,7 @@ public:
         return WriteAll(out_.data(), out_.size());
     }
     // The next frame's header words and its body, decrypted.
-    bool Receive(uint32_t& replyTo, uint32_t& sequence, uint32_t& flags, Bytes& body) {
+    bool Receive(uint32_t& replyTo, uint32_t& sequence, uint32_t& flags, Buffer& body) {
         uint8_t head[20];
         if (!ReadAll(head, 20))
             return false;
@@ -320,7 +338,7 @@ private:
 };
 
 // The member of a one-member archive, inflated and its CRC checked.
-bool Unzip(const Bytes& zip, Bytes& out) {
+bool Unzip(const Buffer& zip, Buffer& out) {
     if (zip.size() < 30 || Get32(zip.data()) != 0x04034b50 || Get16(zip.data() + 8) != 8)
         return false;
     const uint32_t crc = Get32(zip.data() + 14);
@@ -362,7 +380,7 @@ std::vector<bench::Round> BareSide() {
     BareClient client;
     bool ok = client.Connect(port) && client.Send(hello, 0);
     std::vector<bench::Round> rounds;
-    Bytes body;
+    Buffer body;
     rounds.push_back(bench::TimeRound([&] {
         uint64_t sum = bench::kCheckStart;
         uint32_t replyTo = 0, sequence = 0, flags = 0;
@@ -377,7 +395,7 @@ std::vector<bench::Round> BareSide() {
         return sum;
     }));
     rounds.back().ok = ok;
-    Bytes plain;
+    Buffer plain;
     rounds.push_back(bench::TimeRound([&] {
         uint32_t replyTo = 0, sequence = 0, flags = 0;
         ok = ok && client.Send(packageRequest, kMessageEncrypted) &&

@@ -64,13 +64,19 @@ struct KeyObject {
     bool exportable = false;
     std::vector<uint8_t> secret; // the session key's bytes
     Pkey pkey;                   // the RSA key of a pair or a public key
-    // A session key's cipher context, kept between messages: making one and
-    // fetching its cipher for every body cost more than the body's RC4.
+    // A session key's cipher contexts, kept between messages: making one and
+    // fetching its cipher for every body cost more than the body's RC4, and
+    // setting the key (RC4's key schedule) costs twice a small body's RC4.
+    // rc4_keyed holds the key stream's start and never ciphers; each body
+    // runs on a copy of it in rc4.
+    EVP_CIPHER_CTX* rc4_keyed = nullptr;
     EVP_CIPHER_CTX* rc4 = nullptr;
 
     ~KeyObject() {
         if (!secret.empty())
             OPENSSL_cleanse(secret.data(), secret.size());
+        // Freeing a context cleanses its key schedule.
+        EVP_CIPHER_CTX_free(rc4_keyed);
         EVP_CIPHER_CTX_free(rc4);
     }
 };
@@ -342,19 +348,24 @@ int32_t ImportSimpleBlob(const ContextObject& context, const uint8_t* blob, uint
 }
 
 // RC4 over the whole of buffer from the key's start: every message is final.
-// Setting the key again restarts the key stream of the kept context.
+// Each body starts from a copy of the keyed context, which is the key
+// stream's first byte.
 bool Rc4(KeyObject& key, uint8_t* buffer, uint32_t length) {
-    if (!key.rc4) {
-        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-        if (!ctx || EVP_EncryptInit_ex2(ctx, g_provider.rc4, nullptr, nullptr, nullptr) <= 0 ||
-            EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.secret.size())) <= 0) {
-            EVP_CIPHER_CTX_free(ctx);
+    if (!key.rc4_keyed) {
+        EVP_CIPHER_CTX* keyed = EVP_CIPHER_CTX_new();
+        EVP_CIPHER_CTX* work = EVP_CIPHER_CTX_new();
+        if (!keyed || !work || EVP_EncryptInit_ex2(keyed, g_provider.rc4, nullptr, nullptr, nullptr) <= 0 ||
+            EVP_CIPHER_CTX_set_key_length(keyed, static_cast<int>(key.secret.size())) <= 0 ||
+            EVP_EncryptInit_ex2(keyed, nullptr, key.secret.data(), nullptr, nullptr) <= 0) {
+            EVP_CIPHER_CTX_free(keyed);
+            EVP_CIPHER_CTX_free(work);
             return false;
         }
-        key.rc4 = ctx;
+        key.rc4_keyed = keyed;
+        key.rc4 = work;
     }
     EVP_CIPHER_CTX* ctx = key.rc4;
-    bool ok = EVP_EncryptInit_ex2(ctx, nullptr, key.secret.data(), nullptr, nullptr) > 0;
+    bool ok = EVP_CIPHER_CTX_copy(ctx, key.rc4_keyed) > 0;
     for (uint32_t done = 0; ok && done < length;) {
         int chunk = static_cast<int>(std::min<uint32_t>(length - done, INT_MAX / 2));
         int written = 0;

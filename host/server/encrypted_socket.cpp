@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -59,6 +60,7 @@ CorvelEncryptedSocket::~CorvelEncryptedSocket() {
     for (; cryptLoads_ > 0; --cryptLoads_)
         XinCryptUnload();
     OPENSSL_cleanse(pieceBuffer_.data(), pieceBuffer_.size());
+    DropReceivedAhead();
 }
 
 bool CorvelEncryptedSocket::Connect(const std::string& host, uint32_t port) {
@@ -90,6 +92,7 @@ void CorvelEncryptedSocket::Adopt(int fd) {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = fd;
+    DropReceivedAhead();
     closeTold_ = false;
     reset_ = false;
     // A server that vanishes without a word is noticed by the system.
@@ -114,6 +117,7 @@ void CorvelEncryptedSocket::Lost() {
         ::close(fd_);
         fd_ = -1;
     }
+    DropReceivedAhead();
     ResetReceive();
     if (closeTold_)
         return;
@@ -232,25 +236,54 @@ bool CorvelEncryptedSocket::WaitReadable() {
     }
 }
 
+void CorvelEncryptedSocket::DropReceivedAhead() noexcept {
+    // In a plain session these are clear text.
+    OPENSSL_cleanse(ahead_.data(), aheadEnd_);
+    aheadStart_ = aheadEnd_ = 0;
+}
+
 bool CorvelEncryptedSocket::ReceiveFrame() {
-    if (fd_ < 0 || (!receiveTimeoutSet_ && !WaitReadable()))
+    if (fd_ < 0)
         return false;
     uint8_t* piece = expectingHeader_ ? headerBuffer_ : pieceBuffer_.data();
-    ssize_t got = ::recv(fd_, piece + pieceFill_, pieceLength_ - pieceFill_, 0);
-    if (got < 0 && errno == EINTR)
-        return true;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // A silent server: the connection is given up as lost.
-        Lost();
-        return false;
+    const uint32_t wanted = pieceLength_ - pieceFill_;
+    if (!HasReceivedAhead()) {
+        if (!receiveTimeoutSet_ && !WaitReadable())
+            return false;
+        // A large piece is received in place; a small one through the
+        // buffer, which then also takes what follows it.
+        const bool through = wanted < kReceiveAhead;
+        if (through && ahead_.empty())
+            ahead_.resize(kReceiveAhead);
+        const ssize_t got = through ? ::recv(fd_, ahead_.data(), kReceiveAhead, 0)
+                                    : ::recv(fd_, piece + pieceFill_, wanted, 0);
+        if (got < 0 && errno == EINTR)
+            return true;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A silent server: the connection is given up as lost.
+            Lost();
+            return false;
+        }
+        if (got <= 0) {
+            // A peer that has closed gives 0 bytes: the end, not a retry.
+            reset_ = got < 0 && errno == ECONNRESET;
+            Lost();
+            return false;
+        }
+        if (through)
+            aheadEnd_ = static_cast<uint32_t>(got);
+        else
+            pieceFill_ += static_cast<uint32_t>(got);
     }
-    if (got <= 0) {
-        // A peer that has closed gives 0 bytes: the end, not a retry.
-        reset_ = got < 0 && errno == ECONNRESET;
-        Lost();
-        return false;
+    if (HasReceivedAhead()) {
+        const uint32_t taken = std::min(wanted, aheadEnd_ - aheadStart_);
+        if (taken > 0)
+            std::memcpy(piece + pieceFill_, ahead_.data() + aheadStart_, taken);
+        aheadStart_ += taken;
+        pieceFill_ += taken;
+        if (!HasReceivedAhead())
+            DropReceivedAhead();
     }
-    pieceFill_ += static_cast<uint32_t>(got);
     if (pieceFill_ < pieceLength_)
         return true;
     if (!expectingHeader_)

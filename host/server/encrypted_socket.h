@@ -91,8 +91,11 @@ public:
     uint32_t GetLastSequence() const noexcept { return lastSequence_; }
     // True after the connection was reset by the peer (ECONNRESET).
     bool WasReset() const noexcept { return reset_; }
-    // True while the receiver is inside a frame.
-    bool IsInsideFrame() const noexcept { return !expectingHeader_ || pieceFill_ > 0; }
+    // True while the receiver is inside a frame, or holds bytes of the next.
+    bool IsInsideFrame() const noexcept { return !expectingHeader_ || pieceFill_ > 0 || HasReceivedAhead(); }
+    // Bytes came in with the last receive beyond the piece it was for: the
+    // next receive steps take them without waiting for the connection.
+    bool HasReceivedAhead() const noexcept { return aheadStart_ < aheadEnd_; }
 
     // Sends every byte; false on an error.
     bool SendAll(const uint8_t* bytes, size_t length);
@@ -118,6 +121,12 @@ private:
     bool FinishBody();
     // Waits for data or the time-out; false (and Lost) on the time-out.
     bool WaitReadable();
+    // Drops the bytes received ahead, cleansed.
+    void DropReceivedAhead() noexcept;
+
+    // A header, and with it a small body and what follows, comes in one
+    // receive: a round trip then reads once instead of twice.
+    static constexpr uint32_t kReceiveAhead = 16u << 10;
 
     ServerSessionSettings settings_;
     int fd_ = -1;                                   // the connection, -1 once closed
@@ -134,6 +143,9 @@ private:
     uint32_t pieceLength_ = kMessageHeaderSize;     // bytes of the piece being collected
     uint8_t headerBuffer_[kMessageHeaderSize] = {}; // the header being collected
     MessageBytes pieceBuffer_;                      // the body being collected
+    std::vector<uint8_t> ahead_;                    // bytes received ahead of the piece being collected
+    uint32_t aheadStart_ = 0;                       // the first of them not yet taken
+    uint32_t aheadEnd_ = 0;                         // the end of those received
     uint32_t pieceFill_ = 0;                        // bytes of it collected
     uint32_t replyToNext_ = 0;                      // replyTo of the next send
     uint32_t lastSequence_ = 0;                     // sequence of the last send

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/blob.h"
@@ -59,13 +60,90 @@ size_t MappedSize(size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
+// Freed mapped blocks kept for the next large body: a package's receive and
+// unzip blocks. Memory the system hands out afresh can cost more on its
+// first touch than decrypting it (on a virtual machine the host may have to
+// back it again first, and whether it must changes from one package to the
+// next), while a kept block is written at the speed of memory. Kept blocks are marked lazily free: the system takes
+// their pages back whenever it needs them, without writing them anywhere,
+// and a block it took back merely faults in again. Every caller cleanses a
+// block before it frees it, so a kept block holds no plaintext.
+constexpr int kKeptBlocks = 2;
+constexpr size_t kKeptBytes = size_t{128} << 20;
+
+struct KeptBlock {
+    uint8_t* start = nullptr;
+    size_t size = 0; // mapped bytes, a whole number of huge pages
+};
+
+std::mutex g_keptMutex;
+KeptBlock g_kept[kKeptBlocks]; // the newest first; empty slots at the end
+
+void Unmap(uint8_t* start, size_t size) noexcept {
+    if (size > 0)
+        ::munmap(start, size);
+}
+
+// The smallest kept block of at least size bytes, cut to size; empty when
+// there is none.
+KeptBlock TakeKept(size_t size) {
+    std::lock_guard lock(g_keptMutex);
+    int best = -1;
+    for (int i = 0; i < kKeptBlocks; ++i) {
+        if (g_kept[i].start && g_kept[i].size >= size && (best < 0 || g_kept[i].size < g_kept[best].size))
+            best = i;
+    }
+    if (best < 0)
+        return KeptBlock();
+    KeptBlock block = g_kept[best];
+    for (int i = best; i + 1 < kKeptBlocks; ++i)
+        g_kept[i] = g_kept[i + 1];
+    g_kept[kKeptBlocks - 1] = KeptBlock();
+    Unmap(block.start + size, block.size - size);
+    block.size = size;
+    return block;
+}
+
+// Keeps a freed block, letting go of the oldest kept ones where the bound
+// needs it.
+void Keep(uint8_t* start, size_t size) noexcept {
+    if (size > kKeptBytes || ::madvise(start, size, MADV_FREE) != 0) {
+        Unmap(start, size);
+        return;
+    }
+    KeptBlock gone[kKeptBlocks];
+    {
+        std::lock_guard lock(g_keptMutex);
+        KeptBlock kept[kKeptBlocks];
+        kept[0] = KeptBlock{start, size};
+        size_t total = size;
+        int n = 1, dropped = 0;
+        for (const KeptBlock& older : g_kept) {
+            if (!older.start)
+                continue;
+            if (n < kKeptBlocks && total + older.size <= kKeptBytes) {
+                kept[n++] = older;
+                total += older.size;
+            } else {
+                gone[dropped++] = older;
+            }
+        }
+        for (int i = 0; i < kKeptBlocks; ++i)
+            g_kept[i] = kept[i];
+    }
+    for (const KeptBlock& block : gone)
+        Unmap(block.start, block.size);
+}
+
 } // namespace
 
 void* AllocateMessageBlock(size_t bytes) {
     if (bytes < kMappedBlock)
         return ::operator new(bytes);
-    // Mapped with a huge page of slack, then trimmed to start on a huge page.
     const size_t size = MappedSize(bytes);
+    if (KeptBlock kept = TakeKept(size); kept.start)
+        return kept.start;
+    // Mapped with a huge page of slack, then trimmed to start on a huge page.
     void* mapped =
         ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
@@ -85,8 +163,28 @@ void FreeMessageBlock(void* block, size_t bytes) noexcept {
     if (bytes < kMappedBlock)
         ::operator delete(block);
     else
-        ::munmap(block, MappedSize(bytes));
+        Keep(static_cast<uint8_t*>(block), MappedSize(bytes));
 }
+
+namespace message_frame_test {
+std::vector<size_t> KeptBlockSizes() {
+    std::lock_guard lock(g_keptMutex);
+    std::vector<size_t> sizes;
+    for (const KeptBlock& block : g_kept) {
+        if (block.start)
+            sizes.push_back(block.size);
+    }
+    return sizes;
+}
+
+void ReleaseKeptBlocks() {
+    std::lock_guard lock(g_keptMutex);
+    for (KeptBlock& block : g_kept) {
+        Unmap(block.start, block.size);
+        block = KeptBlock();
+    }
+}
+} // namespace message_frame_test
 
 void EncodeMessageHeader(const MessageHeader& header, uint8_t out[kMessageHeaderSize]) {
     PutLE(out, header.length, 4);

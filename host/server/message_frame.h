@@ -42,9 +42,18 @@ inline constexpr uint32_t kDefaultLargestMessage = 256u << 20;
 
 // Blocks of many megabytes (a file package) come straight from the system in
 // huge pages: faulting in a 64 MiB body page by page costs more than
-// decrypting it. Smaller blocks come from the heap.
+// decrypting it. Smaller blocks come from the heap. A freed large block is
+// kept for the next large body (two at most, 128 MiB in all, which the
+// system may take back when it needs them); its caller has cleansed it.
 void* AllocateMessageBlock(size_t bytes);
 void FreeMessageBlock(void* block, size_t bytes) noexcept;
+
+namespace message_frame_test {
+// The sizes of the large blocks kept for reuse, the newest first.
+std::vector<size_t> KeptBlockSizes();
+// Gives every kept block back to the system.
+void ReleaseKeptBlocks();
+} // namespace message_frame_test
 
 // Leaves the bytes of a resized buffer as they come: the receive and unzip
 // buffers are overwritten whole before anything reads them, and filling a

@@ -104,14 +104,17 @@ void CXINSocketThread::Loop() {
         pollfd waits[2] = {{requestPipe_[0], POLLIN, 0}, {socket_->GetDescriptor(), POLLIN, 0}};
         // A closed connection leaves the poll set.
         const nfds_t count = socket_->IsOpen() ? 2 : 1;
-        const int timeout = socket_->IsInsideFrame() ? settings_.timeoutMs : -1;
+        // Bytes already received are taken without waiting, after any
+        // request that waits.
+        const bool ahead = socket_->HasReceivedAhead();
+        const int timeout = ahead ? 0 : socket_->IsInsideFrame() ? settings_.timeoutMs : -1;
         const int ready = ::poll(waits, count, timeout);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        if (ready == 0) {
+        if (ready == 0 && !ahead) {
             // The rest of a begun frame did not come in time.
             socket_->Abandon();
             continue;
@@ -122,7 +125,7 @@ void CXINSocketThread::Loop() {
             Dispatch();
             continue;
         }
-        if (count == 2 && waits[1].revents)
+        if (count == 2 && (ahead || waits[1].revents))
             socket_->OnReceive();
     }
 }

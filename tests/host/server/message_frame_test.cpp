@@ -1,7 +1,10 @@
 #include "host/server/message_frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,60 @@ TEST(MessageFrame, DamagedOrOversizedArchivesAreRefused) {
         EXPECT_FALSE(UnzipMemory(c.archive.data(), static_cast<uint32_t>(c.archive.size()), c.largest, out));
         EXPECT_TRUE(out.empty());
     }
+}
+
+// Freed large blocks serve the next large bodies: the smallest that fits,
+// cut to the size asked; the newest two are kept, 128 MiB in all at most,
+// and a block above that bound or below the mapped size is not kept.
+TEST(MessageFrame, FreedLargeBlocksServeTheNextLargeBodies) {
+    constexpr size_t kMiB = size_t{1} << 20;
+    struct Step {
+        bool allocate;            // else free the slot's block
+        int slot;                 // where the block is held
+        size_t mib;               // bytes asked, in MiB
+        int sameAs;               // the slot whose block it must reuse; -1 none
+        std::vector<size_t> kept; // kept sizes after the step, in MiB, the newest first
+    };
+    const Step steps[] = {
+        {true, 0, 9, -1, {}},   {false, 0, 0, -1, {10}},   {true, 1, 5, 0, {}},         {false, 1, 0, -1, {6}},
+        {true, 2, 7, -1, {6}},  {false, 2, 0, -1, {8, 6}}, {true, 3, 5, 1, {8}},        {false, 3, 0, -1, {6, 8}},
+        {true, 4, 20, -1, {6, 8}}, {false, 4, 0, -1, {20, 6}}, {true, 5, 130, -1, {20, 6}}, {false, 5, 0, -1, {20, 6}},
+        {true, 6, 120, -1, {20, 6}}, {false, 6, 0, -1, {120, 6}}, {true, 7, 3, -1, {120, 6}}, {false, 7, 0, -1, {120, 6}},
+    };
+    message_frame_test::ReleaseKeptBlocks();
+    struct Held {
+        uint8_t* block = nullptr;
+        size_t bytes = 0;
+    } held[8];
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        Held& h = held[step.slot];
+        if (step.allocate) {
+            h.bytes = step.mib * kMiB;
+            h.block = static_cast<uint8_t*>(AllocateMessageBlock(h.bytes));
+            // A new block leaves the kept ones as they were (checked below).
+            if (step.sameAs >= 0) {
+                EXPECT_EQ(h.block, held[step.sameAs].block);
+            }
+            // Writable to its end, and a cut block reaches no further.
+            h.block[0] = 1;
+            h.block[h.bytes - 1] = 1;
+            if (step.sameAs == 0) { // 10 MiB cut to 6
+                errno = 0;
+                EXPECT_EQ(::msync(h.block + 6 * kMiB, 4 * kMiB, MS_ASYNC), -1);
+                EXPECT_EQ(errno, ENOMEM);
+            }
+            h.block[0] = h.block[h.bytes - 1] = 0;
+        } else {
+            FreeMessageBlock(h.block, h.bytes);
+        }
+        std::vector<size_t> kept;
+        for (size_t size : message_frame_test::KeptBlockSizes())
+            kept.push_back(size / kMiB);
+        EXPECT_EQ(kept, step.kept);
+    }
+    message_frame_test::ReleaseKeptBlocks();
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,6 +255,77 @@ TEST_F(SessionTest, LargeFileKeepsItsBodyBlockWhole) {
         }
     }
     EXPECT_EQ(closed_, 0);
+}
+
+// A freed large block serves the next large body, so whatever freed it must
+// have cleansed all of it: after each way a body's block goes (a file that
+// took it over, the receive and unzip blocks of a zipped body, values
+// copied out of it, a body given up part way) the kept blocks hold zeros.
+TEST_F(SessionTest, KeptBlocksHoldNoPlaintext) {
+    // Bytes that do not zip smaller, so that the zipped body's receive block
+    // is a large one too; none of them is zero.
+    Bytes file((size_t{6} << 20) + 5);
+    uint32_t state = 12345;
+    for (uint8_t& byte : file) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 23) | 1;
+    }
+    const Bytes third(file.begin(), file.begin() + (size_t{3} << 20));
+    struct Case {
+        const char* what;
+        std::function<void(FakeServer&)> send;
+        bool arrives;
+    };
+    const Case cases[] = {
+        {"a file that takes its body over", [&](FakeServer& s) { s.Send(MessageWith({BinaryNode(2, file)}), 1, 0); },
+         true},
+        {"zipped", [&](FakeServer& s) { s.Send(MessageWith({BinaryNode(2, file)}), 1, 0, kMessageZipped); }, true},
+        {"values copied out",
+         [&](FakeServer& s) {
+             s.Send(MessageWith({BinaryNode(2, third), BinaryNode(3, third), BinaryNode(4, third)}), 1, 0);
+         },
+         true},
+        {"given up part way",
+         [&](FakeServer& s) {
+             Bytes frame = s.FrameOf(MessageWith({BinaryNode(2, file)}), 1, 0);
+             frame.resize(frame.size() / 2);
+             s.SendRaw(frame);
+             s.Close();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        message_frame_test::ReleaseKeptBlocks();
+        {
+            FakeServer server([&](FakeServer& s) {
+                c.send(s);
+                if (c.arrives)
+                    s.ReadFrame(); // until the client is done
+            });
+            CorvelClientSocket& socket = Connect(server);
+            XiNetworkResource message = socket.ReceiveMessage();
+            ASSERT_EQ(message.IsSet(), c.arrives);
+            if (c.arrives) {
+                ASSERT_TRUE(socket.SendMessage(MessageWith({})));
+            }
+            server.Join();
+            socket_.reset();
+        }
+        const std::vector<size_t> sizes = message_frame_test::KeptBlockSizes();
+        ASSERT_FALSE(sizes.empty());
+        std::vector<uint8_t*> blocks;
+        for (size_t size : sizes)
+            blocks.push_back(static_cast<uint8_t*>(AllocateMessageBlock(size)));
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const uint8_t* block = blocks[b];
+            const size_t at = static_cast<size_t>(
+                std::find_if(block, block + sizes[b], [](uint8_t byte) { return byte != 0; }) - block);
+            EXPECT_EQ(at, sizes[b]) << "block of " << sizes[b] << " bytes";
+            FreeMessageBlock(blocks[b], sizes[b]);
+        }
+    }
+    message_frame_test::ReleaseKeptBlocks();
 }
 
 // Whatever the peer does wrong ends the wait with an empty answer, tells

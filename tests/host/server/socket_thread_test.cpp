@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_server.h"
@@ -96,6 +97,36 @@ TEST(SocketThread, PeerRequestsAreHandedToTheGuiSide) {
     XiNetworkResource notice = thread.Receive();
     ASSERT_TRUE(notice.IsSet());
     EXPECT_EQ(notice->GetSequence(), 43u);
+    thread.Send(MessageWith({}));
+}
+
+// Frames that come in one receive while the thread is idle are all handed
+// on, in order, though nothing more arrives after them.
+TEST(SocketThread, FramesOfOneReceiveAllReachTheGuiSide) {
+    FakeServer server([](FakeServer& s) {
+        std::vector<uint8_t> burst;
+        for (uint32_t i = 0; i < 3; ++i) {
+            const std::vector<uint8_t> one = s.FrameOf(MessageWith({LongNode(2, static_cast<int32_t>(i))}), 50 + i, 0);
+            burst.insert(burst.end(), one.begin(), one.end());
+        }
+        s.SendRaw(burst);
+        s.ReadFrame(); // until the client is done
+    });
+    CXINSocketThread thread{ServerSessionSettings()};
+    std::atomic<int> posted{0};
+    thread.SetMessageHook([&] { ++posted; });
+    thread.SetServer("127.0.0.1", server.GetPort());
+    thread.Start();
+    ASSERT_TRUE(thread.WaitConnected());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (posted.load() < 3 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(posted.load(), 3);
+    for (uint32_t i = 0; i < 3; ++i) {
+        XiNetworkResource message = thread.TakeDeferred();
+        ASSERT_TRUE(message.IsSet());
+        EXPECT_EQ(message->GetSequence(), 50 + i);
+    }
     thread.Send(MessageWith({}));
 }
 
