@@ -283,10 +283,10 @@ bool XiCvEditingTableImp::TransferReadingLive() {
     // so the deletes of the transferred rows cost it nothing.
     auto view = XiMake<XiDbViewImp>(*workTable_);
     view->SetUpdatesSuspended(true);
-    // Nor is it told of them. Each row's own level reaches the work table's
-    // clients as a change of the whole table, which would make the view
-    // open its range anew and step past the first row left behind; the
-    // range alone already goes on after a deleted row.
+    // Nor is it told of them: it would pass over every notice, and one of
+    // the whole table (a bulk level's) would make it open its range anew and
+    // step past the first row left behind. The range alone goes on after a
+    // deleted row.
     view->SetRegisterClient(false);
     XiDbRowGroup walk = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
     XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*workTable_);

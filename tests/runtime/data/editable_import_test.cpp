@@ -258,9 +258,9 @@ TEST_F(EditableImportTest, AnExistingWorkTableIsTransferredInSequenceOrderWhatev
 
 TEST_F(EditableImportTest, AReimportUpdatesStoredRecordsInsertsTheOthersAndTransfersEveryRow) {
     // Stored records between new ones: the rows' lookups miss and hit in
-    // turn. Each work row goes in a level of its own, which the work table's
-    // clients hear as a change of the whole table; the walk over the work
-    // rows must not start again at the first row left behind.
+    // turn. The run's bulk level on the work database is over: each work
+    // row's own level is heard row by row, and the walk over the work rows
+    // goes on after each deleted one.
     Build(ItemsDefinition("Window( Fix ) OnlyOnErrors( FALSE ) "));
     XiDbTableImp& items = Table("Items");
     ASSERT_TRUE(shop->BeginTransaction(false));
@@ -289,7 +289,7 @@ TEST_F(EditableImportTest, AReimportUpdatesStoredRecordsInsertsTheOthersAndTrans
     EXPECT_TRUE(Rows(workItems).empty());
     EXPECT_EQ(real->heard, (std::vector<std::string>{"I1|one", "U2|old two>2|two", "I3|three",
                                                      "U4|old four>4|four", "I5|five"}));
-    EXPECT_EQ(left->heard, (std::vector<std::string>(5, "R")));
+    EXPECT_EQ(left->heard, (std::vector<std::string>{"D1|one", "D2|two", "D3|three", "D4|four", "D5|five"}));
 }
 
 TEST_F(EditableImportTest, FixedWidthLinesLandInWorkRowsAndTheGoodOnesTransfer) {
