@@ -147,7 +147,9 @@ void XiDbDatabaseImp::LogChange(XiDbChangeEntry* entry) {
 }
 
 bool XiDbDatabaseImp::IsBulk() const noexcept {
-    return engineBulk_ != 0 || (deferredCount_ > 0 && deferredBulk_ != 0);
+    // The engine's flag is cleared only when its next level starts: once its
+    // levels are done, a later deferred level must not read it.
+    return (engineCount_ > 0 && engineBulk_ != 0) || (deferredCount_ > 0 && deferredBulk_ != 0);
 }
 
 void XiDbDatabaseImp::EndTransactionChanges(bool notify) {

@@ -283,6 +283,11 @@ bool XiCvEditingTableImp::TransferReadingLive() {
     // so the deletes of the transferred rows cost it nothing.
     auto view = XiMake<XiDbViewImp>(*workTable_);
     view->SetUpdatesSuspended(true);
+    // Nor is it told of them: it would pass over every notice, and one of
+    // the whole table (a bulk level's) would make it open its range anew and
+    // step past the first row left behind. The range alone goes on after a
+    // deleted row.
+    view->SetRegisterClient(false);
     XiDbRowGroup walk = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
     XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*workTable_);
     for (bool got = view->First(walk); got; got = view->Next(walk, walk)) {
@@ -602,6 +607,21 @@ void XiCvEditingImportRecordImp::WriteBackWorkRow() {
     (void)InOwnTransaction(*work, [&] { return work->UpdateRecord(*stored, *row); });
 }
 
+XiDbRow XiCvEditingImportRecordImp::FindExisting(XiDbTableImp& real, const XiDbIndex& primary,
+                                                 const XiDbRowImp& row) {
+    if (primary.IsEmpty())
+        return XiDbRow();
+    // Most rows are new: the miss needs no row of its own. A hit is read
+    // again into a fresh row, which a lookup may not fill in every column.
+    if (probeRow_.IsEmpty() || probeRow_->GetRefCount() != 1 ||
+        probeRow_->GetColumnCount() != row.GetColumnCount())
+        probeRow_ = XiDbRow(new XiDbRowImp(row));
+    if (!real.FindRecord(primary, row, *probeRow_, XiHandleBase()))
+        return XiDbRow();
+    XiDbRow existing(new XiDbRowImp(row));
+    return real.FindRecord(primary, row, *existing, XiHandleBase()) ? existing : XiDbRow();
+}
+
 bool XiCvEditingImportRecordImp::ImportRow(XiDbRowGroupImp& group) {
     if (!editingTable_ || realRowGroup_.IsEmpty())
         return false;
@@ -617,7 +637,6 @@ bool XiCvEditingImportRecordImp::ImportRow(XiDbRowGroupImp& group) {
         XiDbIndex primary;
         if (real.GetIndexCount() > 0)
             real.GetIndex(primary, 0);
-        XiDbRow existing(new XiDbRowImp(row));
         if (real.GetErrorReceiver().IsSet())
             real.GetErrorReceiver()->Clear();
         const auto refused = [&] {
@@ -625,7 +644,7 @@ bool XiCvEditingImportRecordImp::ImportRow(XiDbRowGroupImp& group) {
             ReportRecordError(failure.IsSet() ? failure->GetMessage() : XiString());
             ok = false;
         };
-        if (primary.IsSet() && real.FindRecord(primary, row, *existing, XiHandleBase())) {
+        if (const XiDbRow existing = FindExisting(real, primary, row); existing.IsSet()) {
             XiDbRow updated(new XiDbRowImp(*existing));
             updated->CopyValuesFrom(*existing);
             for (int32_t i = 0; i < GetChildCount(); ++i) {

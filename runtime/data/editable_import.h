@@ -203,10 +203,14 @@ private:
     // Stores the work row over its stored copy (found by the primary key).
     void WriteBackWorkRow();
     bool TransferChildren(const XiString* onlyField);
+    // Finds the stored record of the real row's primary key into a row of
+    // the real row's shape; empty when there is none.
+    XiDbRow FindExisting(XiDbTableImp& real, const XiDbIndex& primary, const XiDbRowImp& row);
 
     XiCvEditingTableImp* editingTable_ = nullptr; // owned by the definition
     XiDbColumn flagsColumn_, messageColumn_, validColumn_, acceptedColumn_;
     XiDbRowGroup realRowGroup_;
+    XiDbRow probeRow_; // the lookups' target while nothing else holds it
     bool hasErrors_ = false;
 };
 

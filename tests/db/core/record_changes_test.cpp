@@ -204,6 +204,30 @@ TEST_F(RecordChangesTest, ChangesAreAnnouncedWhenTheOutermostLevelEnds) {
     EXPECT_FALSE(database->EndTransaction(true));
 }
 
+TEST_F(RecordChangesTest, AfterABulkEngineLevelLaterLevelsAreAnnouncedRowByRow) {
+    // A bulk level made an engine level (as a write needing one makes it) is
+    // heard as one refresh of the table; the bulk ends with that level.
+    XiDbTable people = Memory(kPeople);
+    auto client = Watch(*people);
+    ASSERT_TRUE(database->BeginTransaction(true));
+    ASSERT_TRUE(database->InTransaction(true));
+    ASSERT_TRUE(Insert(*people, {nullptr, "A"}));
+    ASSERT_TRUE(database->EndTransaction(true));
+    EXPECT_EQ(client->log, "RPeople ");
+    for (bool engine : {false, true}) {
+        SCOPED_TRACE(engine ? "engine level" : "deferred level");
+        client->log.clear();
+        ASSERT_TRUE(database->BeginTransaction(false));
+        if (engine) {
+            ASSERT_TRUE(database->InTransaction(true));
+        }
+        ASSERT_TRUE(Insert(*people, {nullptr, engine ? "C" : "B"}));
+        EXPECT_FALSE(database->IsBulk());
+        ASSERT_TRUE(database->EndTransaction(true));
+        EXPECT_EQ(client->log, engine ? "I3 " : "I2 ");
+    }
+}
+
 // An abort takes a memory table's changes back, whether the level logs row
 // by row or table by table: inserted records go, updated ones get their old
 // values (and their old place in every index), deleted ones return with

@@ -50,6 +50,23 @@ std::string ItemsDefinition(const std::string& extra, const std::string& priceEx
 
 int g_windowsOpened = 0;
 
+// What a table's client hears, one text per change: the kind and the first
+// two columns of the rows.
+class ChangeLog : public XiDbClientImp {
+public:
+    void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override { heard.push_back("I" + Text(row)); }
+    void OnUpdate(XiDbTableImp&, const XiDbRowImp& before, const XiDbRowImp& after) override {
+        heard.push_back("U" + Text(before) + ">" + Text(after));
+    }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp& row) override { heard.push_back("D" + Text(row)); }
+    void OnRefresh(XiDbTableImp&, bool) override { heard.push_back("R"); }
+    static std::string Text(const XiDbRowImp& row) {
+        return TextOf(row.ColumnAt(0)->GetValue()) + "|" + TextOf(row.ColumnAt(1)->GetValue());
+    }
+    std::vector<std::string> heard;
+};
+constexpr uint32_t kChanges = kXiDbChangeInsert | kXiDbChangeUpdate | kXiDbChangeDelete | kXiDbChangeTable;
+
 class EditableImportTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
@@ -237,6 +254,42 @@ TEST_F(EditableImportTest, AnExistingWorkTableIsTransferredInSequenceOrderWhatev
     EXPECT_FALSE(Definition()->EditingTableAt(0)->ReimportAll());
     EXPECT_TRUE(Rows(Table("Parts")).empty()) << "the transfer stopped at the first row by sequence";
     EXPECT_EQ(Rows(*existing).size(), 2u);
+}
+
+TEST_F(EditableImportTest, AReimportUpdatesStoredRecordsInsertsTheOthersAndTransfersEveryRow) {
+    // Stored records between new ones: the rows' lookups miss and hit in
+    // turn. The run's bulk level on the work database is over: each work
+    // row's own level is heard row by row, and the walk over the work rows
+    // goes on after each deleted one.
+    Build(ItemsDefinition("Window( Fix ) OnlyOnErrors( FALSE ) "));
+    XiDbTableImp& items = Table("Items");
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    for (auto [id, label] : {std::pair{2, "old two"}, std::pair{4, "old four"}, std::pair{6, "six"}}) {
+        XiDbRow row(new XiDbRowImp(items));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(int32_t{id}));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(label));
+        (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(int32_t{id * 100}));
+        ASSERT_TRUE(items.InsertRecord(*row, true));
+    }
+    ASSERT_TRUE(shop->EndTransaction(true));
+    // The window keeps the rows in the work table until the reimport.
+    EXPECT_TRUE(Run("1,one,10\n2,two,20\n3,three,30\n4,four,40\n5,five,50\n"));
+    ASSERT_EQ(g_windowsOpened, 1);
+    XiDbTableImp& workItems = Table("WorkItems", work.Get());
+    ASSERT_EQ(Rows(workItems).size(), 5u);
+    auto real = XiMake<ChangeLog>();
+    auto left = XiMake<ChangeLog>();
+    items.AddClient(XiDbClient(real), XiDbRow(), XiExpr(), kChanges);
+    workItems.AddClient(XiDbClient(left), XiDbRow(), XiExpr(), kChanges);
+    EXPECT_TRUE(Definition()->EditingTableAt(0)->ReimportAll());
+    items.RemoveClient(real.Get());
+    workItems.RemoveClient(left.Get());
+    EXPECT_EQ(Rows(items), (std::vector<std::string>{"1|one|10", "2|two|20", "3|three|30", "4|four|40",
+                                                     "5|five|50", "6|six|600"}));
+    EXPECT_TRUE(Rows(workItems).empty());
+    EXPECT_EQ(real->heard, (std::vector<std::string>{"I1|one", "U2|old two>2|two", "I3|three",
+                                                     "U4|old four>4|four", "I5|five"}));
+    EXPECT_EQ(left->heard, (std::vector<std::string>{"D1|one", "D2|two", "D3|three", "D4|four", "D5|five"}));
 }
 
 TEST_F(EditableImportTest, FixedWidthLinesLandInWorkRowsAndTheGoodOnesTransfer) {
