@@ -1227,9 +1227,25 @@ uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
     uint8_t* node = CacheAt(tree, i);
     int32_t count;
     const uint16_t* positions = EntryPositions(tree, node, count);
-    const uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
-    const auto index = (at - positions) + ahead;
-    if (at == positions + count || *at != step.pos || index < 0 || index >= count)
+    int32_t at = -1;
+    if (tree->aheadNode == step.node) {
+        for (const int32_t near : {tree->aheadIndex + 1, tree->aheadIndex - 1, tree->aheadIndex}) {
+            if (near >= 0 && near < count && positions[near] == step.pos) {
+                at = near;
+                break;
+            }
+        }
+    }
+    if (at < 0) {
+        const uint16_t* found = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
+        if (found == positions + count || *found != step.pos)
+            return kKfsNone;
+        at = static_cast<int32_t>(found - positions);
+    }
+    tree->aheadNode = step.node;
+    tree->aheadIndex = at;
+    const int32_t index = at + ahead;
+    if (index < 0 || index >= count)
         return kKfsNone;
     return KfsGet32(node + positions[index]);
 }
