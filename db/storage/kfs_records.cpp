@@ -234,7 +234,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     TempValues old(def.fieldCount);
     if (!old.get() || !KfsReadRecord(&g_kfs.data, def, address, old.get()))
         return 0;
-    std::vector<KfsArray*> merged(def.fieldCount);
+    static thread_local std::vector<KfsArray*> merged; // kept between updates
+    merged.resize(def.fieldCount);
     for (int f = 0; f < def.fieldCount; ++f)
         merged[f] = values[f] ? values[f] : old.get()[f];
     static thread_local std::vector<uint8_t> codes;
@@ -244,7 +245,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
         !BuildKeys(newKeys, def, codes, merged.data(), address))
         return 0;
-    std::vector<size_t> changed;
+    static thread_local std::vector<size_t> changed;
+    changed.clear();
     for (size_t i = 0; i < codes.size(); ++i) {
         if (oldKeys[i].length != newKeys[i].length ||
             std::memcmp(oldKeys[i].bytes + 4, newKeys[i].bytes + 4,
