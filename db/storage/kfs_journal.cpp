@@ -359,14 +359,19 @@ namespace {
 // long, and giving its pages back at each close (and faulting them in again
 // after the next open) cost more than the rest of the close and the open
 // together. One buffer is kept, of at most kSpareEntriesMax bytes.
+// Never destroyed: a set may be closed while the process ends.
 constexpr size_t kSpareEntriesMax = size_t{8} << 20;
-std::vector<uint8_t> g_spareEntries;
+std::vector<uint8_t>& SpareEntries() {
+    static auto* spare = new std::vector<uint8_t>;
+    return *spare;
+}
 
 void KeepSpareEntries(std::vector<uint8_t>& entries) {
-    if (entries.capacity() > kSpareEntriesMax || entries.capacity() <= g_spareEntries.capacity())
+    std::vector<uint8_t>& spare = SpareEntries();
+    if (entries.capacity() > kSpareEntriesMax || entries.capacity() <= spare.capacity())
         return;
     entries.clear();
-    g_spareEntries.swap(entries);
+    spare.swap(entries);
 }
 
 } // namespace
@@ -376,7 +381,7 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
     if (!journal)
         return nullptr;
     journal->path = path;
-    journal->entries.swap(g_spareEntries);
+    journal->entries.swap(SpareEntries());
     // Generations only grow over a file's life, so that none of its old
     // entries is ever taken for a new one; when they would come round the
     // file is cut and begins again.

@@ -21,18 +21,16 @@ struct Key {
 // The value list of the last TempValues that ended, kept with the room its
 // arrays grew to, so that the next record read into one (every update and
 // delete reads the stored record) allocates nothing. A list whose arrays
-// grew past kSpareValueBytes is given back instead.
+// grew past kSpareValueBytes is given back instead. It serves the engine's
+// one current set, as the rest of its state does; never destroyed (a set may
+// be changed while the process ends).
 constexpr int32_t kSpareValueBytes = 4096;
 struct SpareValues {
-    KfsArray** values = nullptr;
-    int count = 0;
-    bool inUse = false;
-    SpareValues() = default;
-    SpareValues(const SpareValues&) = delete;
-    SpareValues& operator=(const SpareValues&) = delete;
-    ~SpareValues() { KfsFreeValueList(values, count); }
+    KfsArray** values;
+    int count;
+    bool inUse;
 };
-thread_local SpareValues g_spareValues;
+SpareValues g_spareValues = {nullptr, 0, false};
 
 // A temporary field value list, freed (or kept as the spare) on scope exit;
 // its arrays start empty.
