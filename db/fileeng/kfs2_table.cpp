@@ -400,6 +400,17 @@ bool TakeFirstPart(KfsArray* key) {
     return true;
 }
 
+// Puts a key's number into its column. A LongInt column takes the number
+// straight, as converting a LongInt value into it would, without making
+// that value first (one per insert); other types are converted.
+void SetKeyNumber(XiDbColumnImp& column, int32_t number) {
+    if (column.GetValue()->GetTypeCode() == kXiTypeLongInt) {
+        (void)column.GetValue()->SetFromData(kXiTypeLongInt, &number);
+        return;
+    }
+    (void)column.GetValue()->AssignFrom(XiValue(number));
+}
+
 } // namespace
 
 bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
@@ -417,7 +428,7 @@ bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
     if (numberStamp_ != 0 && numberStamp_ == kfs_index_stamp()) {
         numberedPlain_ = true;
         plainNumber_ = lastNumber_ + 1;
-        (void)column->GetValue()->AssignFrom(XiValue(plainNumber_));
+        SetKeyNumber(*column, plainNumber_);
         return true;
     }
     int32_t next = 1;
@@ -449,7 +460,7 @@ bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
             next = last.AsLongInt() + 1;
         }
     }
-    (void)column->GetValue()->AssignFrom(XiValue(next));
+    SetKeyNumber(*column, next);
     return true;
 }
 

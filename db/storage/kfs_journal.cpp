@@ -352,11 +352,36 @@ bool Undo(char* const* names, const std::vector<Entry>& entries, const std::vect
 
 } // namespace
 
+namespace {
+
+// The entries' buffer of the last journal closed, for the next one to take:
+// the saves gathered for one write of a large commit leave it megabytes
+// long, and giving its pages back at each close (and faulting them in again
+// after the next open) cost more than the rest of the close and the open
+// together. One buffer is kept, of at most kSpareEntriesMax bytes.
+// Never destroyed: a set may be closed while the process ends.
+constexpr size_t kSpareEntriesMax = size_t{8} << 20;
+std::vector<uint8_t>& SpareEntries() {
+    static auto* spare = new std::vector<uint8_t>;
+    return *spare;
+}
+
+void KeepSpareEntries(std::vector<uint8_t>& entries) {
+    std::vector<uint8_t>& spare = SpareEntries();
+    if (entries.capacity() > kSpareEntriesMax || entries.capacity() <= spare.capacity())
+        return;
+    entries.clear();
+    spare.swap(entries);
+}
+
+} // namespace
+
 KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
     auto* journal = new (std::nothrow) KfsJournal;
     if (!journal)
         return nullptr;
     journal->path = path;
+    journal->entries.swap(SpareEntries());
     // Generations only grow over a file's life, so that none of its old
     // entries is ever taken for a new one; when they would come round the
     // file is cut and begins again.
@@ -518,6 +543,7 @@ void KfsJournalClose(KfsJournal* journal, bool flushed) {
         if (!committed && flushed)
             plat::RawRemove(journal->path.c_str());
     }
+    KeepSpareEntries(journal->entries);
     delete journal;
 }
 

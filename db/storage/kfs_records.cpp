@@ -18,16 +18,78 @@ struct Key {
     int32_t length;
 };
 
-// A temporary field value list, freed on scope exit.
+// The value list of the last TempValues that ended, kept with the room its
+// arrays grew to, so that the next record read into one (every update and
+// delete reads the stored record) allocates nothing. A list whose arrays
+// grew past kSpareValueBytes is given back instead. It serves the engine's
+// one current set, as the rest of its state does; never destroyed (a set may
+// be changed while the process ends).
+constexpr int32_t kSpareValueBytes = 4096;
+struct SpareValues {
+    KfsArray** values;
+    int count;
+    bool inUse;
+};
+SpareValues g_spareValues = {nullptr, 0, false};
+
+// A temporary field value list, freed (or kept as the spare) on scope exit;
+// its arrays start empty.
 class TempValues {
 public:
-    explicit TempValues(int count) : count_(count), values_(KfsNewValueList(count)) {}
-    ~TempValues() { KfsFreeValueList(values_, count_); }
+    explicit TempValues(int count) : count_(count) {
+        SpareValues& spare = g_spareValues;
+        if (count > 0 && !spare.inUse && spare.values && spare.count >= count) {
+            spare.inUse = true;
+            values_ = spare.values;
+            for (int f = 0; f < count; ++f)
+                values_[f]->count = 0;
+            return;
+        }
+        values_ = KfsNewValueList(count);
+    }
+    ~TempValues() {
+        SpareValues& spare = g_spareValues;
+        const bool kept = spare.inUse && values_ == spare.values;
+        if (kept)
+            spare.inUse = false;
+        if (!values_ || count_ == 0 || Large()) {
+            Drop(kept);
+            return;
+        }
+        if (kept)
+            return;
+        if (spare.inUse || (spare.values && spare.count >= count_)) {
+            KfsFreeValueList(values_, count_);
+            return;
+        }
+        KfsFreeValueList(spare.values, spare.count);
+        spare.values = values_;
+        spare.count = count_;
+    }
     TempValues(const TempValues&) = delete;
     TempValues& operator=(const TempValues&) = delete;
     KfsArray** get() const { return values_; }
 
 private:
+    bool Large() const {
+        for (int f = 0; f < count_; ++f) {
+            if (values_[f]->capacity * values_[f]->elementSize > kSpareValueBytes)
+                return true;
+        }
+        return false;
+    }
+    // Frees the list; the spare's own list stops being the spare.
+    void Drop(bool kept) {
+        SpareValues& spare = g_spareValues;
+        if (kept) {
+            KfsFreeValueList(spare.values, spare.count);
+            spare.values = nullptr;
+            spare.count = 0;
+            return;
+        }
+        KfsFreeValueList(values_, count_);
+    }
+
     int count_;
     KfsArray** values_;
 };
@@ -170,7 +232,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     TempValues old(def.fieldCount);
     if (!old.get() || !KfsReadRecord(&g_kfs.data, def, address, old.get()))
         return 0;
-    std::vector<KfsArray*> merged(def.fieldCount);
+    static thread_local std::vector<KfsArray*> merged; // kept between updates
+    merged.resize(def.fieldCount);
     for (int f = 0; f < def.fieldCount; ++f)
         merged[f] = values[f] ? values[f] : old.get()[f];
     static thread_local std::vector<uint8_t> codes;
@@ -180,7 +243,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
         !BuildKeys(newKeys, def, codes, merged.data(), address))
         return 0;
-    std::vector<size_t> changed;
+    static thread_local std::vector<size_t> changed;
+    changed.clear();
     for (size_t i = 0; i < codes.size(); ++i) {
         if (oldKeys[i].length != newKeys[i].length ||
             std::memcmp(oldKeys[i].bytes + 4, newKeys[i].bytes + 4,

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -248,9 +247,65 @@ uint64_t MapKey(int16_t type, uint32_t address) {
     return (static_cast<uint64_t>(static_cast<uint16_t>(type)) << 32) | address;
 }
 
+// Old record addresses (with their type, MapKey) to new ones. The
+// reorganisation looks every index entry up in it twice, once while copying
+// and once while readdressing: open addressing over a power-of-two table,
+// with no allocation per entry.
+class AddressMap {
+public:
+    // The new address kept for the key, added as kKfsNone when the key is
+    // new (first set then).
+    uint32_t& Insert(uint64_t key, bool& first) {
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        Slot& slot = SlotOf(key);
+        first = slot.key == kEmpty;
+        if (first) {
+            slot = Slot{key, kKfsNone};
+            ++used_;
+        }
+        return slot.value;
+    }
+    // The new address of a key, kKfsNone when the key is not there.
+    uint32_t Find(uint64_t key) const {
+        if (slots_.empty())
+            return kKfsNone;
+        const Slot& slot = slots_[IndexOf(key)];
+        return slot.key == key ? slot.value : kKfsNone;
+    }
+
+private:
+    // No key has its top bits set: a type takes 16 bits above the address.
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    struct Slot {
+        uint64_t key;
+        uint32_t value;
+    };
+    // The key's slot, or the empty one where it would go.
+    size_t IndexOf(uint64_t key) const {
+        const size_t mask = slots_.size() - 1;
+        size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        while (slots_[i].key != kEmpty && slots_[i].key != key)
+            i = (i + 1) & mask;
+        return i;
+    }
+    Slot& SlotOf(uint64_t key) { return slots_[IndexOf(key)]; }
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size(), Slot{kEmpty, kKfsNone});
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.key != kEmpty)
+                SlotOf(slot.key) = slot;
+        }
+    }
+
+    std::vector<Slot> slots_; // a power of two in size, at most half used
+    size_t used_ = 0;
+};
+
 // Copies every record reached by its type's first index into the new data
 // file; the map takes old to new addresses. False leaves the index alone.
-bool CopyRecords(KfsDataFile* fresh, std::unordered_map<uint64_t, uint32_t>& moved) {
+bool CopyRecords(KfsDataFile* fresh, AddressMap& moved) {
     uint8_t entry[kKfsNodeBuffer];
     if (kfs_tree_first(&g_kfs.index) != 0 || kfs_tree_current(entry, &g_kfs.index) < 0)
         return false;
@@ -281,7 +336,8 @@ bool CopyRecords(KfsDataFile* fresh, std::unordered_map<uint64_t, uint32_t>& mov
                 return false;
         }
         uint32_t address = KfsGet32(entry);
-        const auto [at, first] = moved.try_emplace(MapKey(type, address), kKfsNone);
+        bool first;
+        uint32_t& at = moved.Insert(MapKey(type, address), first);
         if (first) {
             // Only the first index of the type reaches a record first.
             const KfsTypeDefState& def = g_kfs.typeDef;
@@ -292,7 +348,7 @@ bool CopyRecords(KfsDataFile* fresh, std::unordered_map<uint64_t, uint32_t>& mov
                 drop();
                 return false;
             }
-            at->second = placed;
+            at = placed;
         }
         if (kfs_tree_next(entry, &g_kfs.index) != 0) {
             drop();
@@ -303,7 +359,7 @@ bool CopyRecords(KfsDataFile* fresh, std::unordered_map<uint64_t, uint32_t>& mov
 
 // Rewrites the index entries' addresses through the map (or back through
 // the saved old ones); false when a node could not be written.
-bool Readdress(const std::unordered_map<uint64_t, uint32_t>* moved, std::vector<uint32_t>& old, bool back) {
+bool Readdress(const AddressMap* moved, std::vector<uint32_t>& old, bool back) {
     uint8_t entry[kKfsNodeBuffer];
     if (kfs_tree_first(&g_kfs.index) != 0 || kfs_tree_current(entry, &g_kfs.index) < 0)
         return false;
@@ -316,7 +372,9 @@ bool Readdress(const std::unordered_map<uint64_t, uint32_t>* moved, std::vector<
             target = old[i];
         } else {
             old.push_back(address);
-            target = moved->at(MapKey(KfsGetI16(entry + 4), address));
+            target = moved->Find(MapKey(KfsGetI16(entry + 4), address));
+            if (target == kKfsNone)
+                return false; // an entry the copy did not meet
         }
         if (target != address) {
             KfsPut32(entry, target);
@@ -361,7 +419,7 @@ int Reorganize() {
     KfsDataFile fresh;
     if (!KfsDataOpen(&fresh, newDat.c_str(), newInf.c_str()))
         return 0;
-    std::unordered_map<uint64_t, uint32_t> moved;
+    AddressMap moved;
     bool ok = CopyRecords(&fresh, moved) && KfsDataFlush(&fresh);
     ok = KfsDataClose(&fresh) && ok;
     std::vector<uint32_t> old;

@@ -33,30 +33,26 @@ int CompareSignedBytes(const uint8_t* a, int la, const uint8_t* b, int lb) {
     return Sign(la - lb);
 }
 
+// A text value as a terminated string and its length up to its first zero.
+// Key bytes normally end with the string's zero; a value without one is
+// given as a terminated copy in copy (room for length + 1). The search for
+// the zero measures the text as well.
+const char* TerminatedText(const uint8_t* bytes, int& length, char* copy) {
+    const auto* end = static_cast<const uint8_t*>(std::memchr(bytes, 0, static_cast<size_t>(length)));
+    if (end) {
+        length = static_cast<int>(end - bytes);
+        return reinterpret_cast<const char*>(bytes);
+    }
+    std::memcpy(copy, bytes, static_cast<size_t>(length));
+    copy[length] = '\0';
+    return copy;
+}
+
 int CompareStrings(const uint8_t* a, int la, const uint8_t* b, int lb) {
-    // Key bytes normally end with the string's zero; a value without one is
-    // compared through a terminated copy.
-    // The search for the zero measures the text as well.
     char copyA[kKfsKeyBytesMax + 1];
     char copyB[kKfsKeyBytesMax + 1];
-    const char* textA = reinterpret_cast<const char*>(a);
-    const char* textB = reinterpret_cast<const char*>(b);
-    const auto* endA = static_cast<const uint8_t*>(std::memchr(a, 0, static_cast<size_t>(la)));
-    const auto* endB = static_cast<const uint8_t*>(std::memchr(b, 0, static_cast<size_t>(lb)));
-    if (endA) {
-        la = static_cast<int>(endA - a);
-    } else {
-        std::memcpy(copyA, a, static_cast<size_t>(la));
-        copyA[la] = '\0';
-        textA = copyA;
-    }
-    if (endB) {
-        lb = static_cast<int>(endB - b);
-    } else {
-        std::memcpy(copyB, b, static_cast<size_t>(lb));
-        copyB[lb] = '\0';
-        textB = copyB;
-    }
+    const char* textA = TerminatedText(a, la, copyA);
+    const char* textB = TerminatedText(b, lb, copyB);
     return plat::XinStringCompare(textA, la, textB, lb);
 }
 
@@ -177,6 +173,122 @@ int KfsKeyCompare(const uint8_t* a, const uint8_t* b, int parts) {
     if (code < kKfsCompoundBase)
         return CompareValues(KfsFieldType(def, code), KfsFieldFixedSize(def, code), a + 8, a[7], b + 8, b[7]);
     return CompareCompound(def, code - kKfsCompoundBase, a, b, parts);
+}
+
+namespace {
+
+void PreparePart(KfsSearchPart& part, const uint8_t* bytes, int32_t length, uint8_t type, int fixed,
+                 char*& copies) {
+    part.bytes = bytes;
+    part.length = length;
+    part.type = type;
+    part.fixed = fixed;
+    if (type != kKfsTypeString)
+        return;
+    int textLength = length;
+    part.text = TerminatedText(bytes, textLength, copies);
+    part.textLength = textLength;
+    if (part.text == copies)
+        copies += textLength + 1;
+}
+
+// A prepared value against an entry's value of the same field, as
+// CompareValues compares them.
+int ComparePart(const KfsSearchPart& part, const uint8_t* b, int lb) {
+    if (part.type != kKfsTypeString)
+        return CompareValues(part.type, part.fixed, part.bytes, part.length, b, lb);
+    char copy[kKfsKeyBytesMax + 1];
+    const char* text = TerminatedText(b, lb, copy);
+    return plat::XinStringCompare(part.text, part.textLength, text, lb);
+}
+
+// The entry's parts against the prepared ones, as CompareCompound walks
+// both keys.
+int ComparePreparedParts(const KfsSearchKey& prepared, const uint8_t* b) {
+    int ib = 8;
+    const int endB = 8 + b[7];
+    for (int i = 0; i < prepared.partCount; ++i) {
+        int lb = ib < endB ? b[ib] : 0;
+        if (lb == 0)
+            return 1;
+        if (ib + 1 + lb > endB)
+            lb = endB - ib - 1;
+        const int r = ComparePart(prepared.part[i], b + ib + 1, lb);
+        if (r != 0)
+            return r;
+        ib += 1 + lb;
+    }
+    return prepared.endsEarly ? -1 : 0;
+}
+
+} // namespace
+
+void KfsPrepareSearchKey(KfsSearchKey& prepared, const uint8_t* a, int parts) {
+    prepared.key = a;
+    prepared.type = KfsGetI16(a + 4);
+    prepared.code = a[6];
+    prepared.partCount = 0;
+    prepared.endsEarly = false;
+    if (prepared.type == kKfsEndType) {
+        prepared.form = KfsSearchKey::kEnd;
+        return;
+    }
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    const int code = a[6];
+    const bool known = def.type == prepared.type && (code < kKfsCompoundBase ? code < def.fieldCount
+                                                                             : code - kKfsCompoundBase < def.keyCount);
+    char* copies = prepared.copies;
+    if (a[7] == 0) {
+        prepared.form = KfsSearchKey::kEmpty;
+    } else if (!known) {
+        prepared.form = KfsSearchKey::kBytes;
+    } else if (code < kKfsCompoundBase) {
+        prepared.form = KfsSearchKey::kValue;
+        PreparePart(prepared.part[0], a + 8, a[7], KfsFieldType(def, code), KfsFieldFixedSize(def, code), copies);
+    } else {
+        prepared.form = KfsSearchKey::kCompound;
+        const int key = code - kKfsCompoundBase;
+        int count = KfsKeyPartCount(def, key) & 0x7F;
+        if (parts > 0 && parts < count)
+            count = parts;
+        int ia = 8;
+        const int endA = 8 + a[7];
+        for (int i = 0; i < count; ++i) {
+            int la = ia < endA ? a[ia] : 0;
+            if (la == 0) {
+                prepared.endsEarly = true;
+                break;
+            }
+            if (ia + 1 + la > endA)
+                la = endA - ia - 1;
+            const int field = KfsKeyPartField(def, key, i);
+            PreparePart(prepared.part[prepared.partCount++], a + ia + 1, la, KfsFieldType(def, field),
+                        KfsFieldFixedSize(def, field), copies);
+            ia += 1 + la;
+        }
+    }
+}
+
+int KfsSearchKeyCompare(const KfsSearchKey& prepared, const uint8_t* b) {
+    const int16_t tb = KfsGetI16(b + 4);
+    if (prepared.type != tb)
+        return prepared.type < tb ? -1 : 1;
+    if (prepared.form == KfsSearchKey::kEnd)
+        return 0;
+    if (prepared.code != b[6])
+        return prepared.code < b[6] ? -1 : 1;
+    if (prepared.form == KfsSearchKey::kEmpty)
+        return -1;
+    if (b[7] == 0)
+        return 1;
+    switch (prepared.form) {
+    case KfsSearchKey::kBytes:
+        return CompareSignedBytes(prepared.key + 8, prepared.key[7], b + 8, b[7]);
+    case KfsSearchKey::kValue:
+        return ComparePart(prepared.part[0], b + 8, b[7]);
+    default:
+        return ComparePreparedParts(prepared, b);
+    }
 }
 
 int KfsDefCompare(const uint8_t* a, const uint8_t* b, int) {

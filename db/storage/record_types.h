@@ -73,6 +73,34 @@ inline int KfsKeySize(const uint8_t* entry) {
         return 6;
     return (8 + entry[7] + 1) & ~1;
 }
+
+// An index key prepared for the comparisons of one search: its type, its
+// parts and the length of each text are taken out once, so that each
+// comparison reads only the entry's side. KfsSearchKeyCompare (prepared,
+// entry) answers what KfsKeyCompare (key, entry, parts) does. The key's
+// bytes and the current type definition must stay as they are while it is
+// used.
+struct KfsSearchPart {
+    const uint8_t* bytes; // the value's bytes in the key
+    int32_t length;       // and their count
+    const char* text;     // a text value: terminated, here or in the copies
+    int32_t textLength;   // up to its first zero
+    uint8_t type;
+    int fixed;
+};
+struct KfsSearchKey {
+    enum Form : uint8_t { kEnd, kEmpty, kBytes, kValue, kCompound };
+    const uint8_t* key;
+    int16_t type;
+    uint8_t code;
+    Form form;
+    int32_t partCount;         // parts compared one by one
+    bool endsEarly;            // part partCount is empty: the key sorts before
+    KfsSearchPart part[128];   // a key of 255 bytes holds at most 127 parts
+    char copies[2 * kKfsKeyBytesMax + 2]; // terminated copies of texts without a zero
+};
+void KfsPrepareSearchKey(KfsSearchKey& prepared, const uint8_t* key, int parts);
+int KfsSearchKeyCompare(const KfsSearchKey& prepared, const uint8_t* entry);
 int KfsDefCompare(const uint8_t* a, const uint8_t* b, int parts);
 int KfsDefSize(const uint8_t* entry);
 

@@ -1074,21 +1074,46 @@ int kfs_tree_end(KfsTree* tree) {
 
 namespace {
 
+// One search's key against the entries it meets: index keys are prepared
+// once for all of the search's comparisons, any other tree's keys go to its
+// own routine.
+class SearchCompare {
+public:
+    SearchCompare(const KfsTree* tree, const uint8_t* key, int parts)
+        : tree_(tree), key_(key), parts_(parts), prepared_(tree->compare == KfsKeyCompare) {
+        if (prepared_)
+            KfsPrepareSearchKey(search_, key, parts);
+    }
+    SearchCompare(const SearchCompare&) = delete;
+    SearchCompare& operator=(const SearchCompare&) = delete;
+
+    int operator()(const uint8_t* entry) const {
+        return prepared_ ? KfsSearchKeyCompare(search_, entry) : tree_->compare(key_, entry, parts_);
+    }
+
+private:
+    const KfsTree* tree_;
+    const uint8_t* key_;
+    int parts_;
+    bool prepared_;       // index keys: search_ holds the key
+    KfsSearchKey search_; // left unset for other trees
+};
+
 // The first entry of the node not below the key (low, and found the
 // comparison with it, 1 past the last entry), guessed from where an
 // earlier search landed in the node: the search for the key after that
 // one lands there or one entry behind it. The guess stands only when the
 // entries on both sides of it confirm it, so a stale place costs a
 // comparison or two and changes nothing.
-bool GuessPlace(const KfsTree* tree, int32_t pos, const uint8_t* key, const uint8_t* node,
-                const uint16_t* positions, int32_t count, int parts, int32_t& low, int& found) {
+bool GuessPlace(const SearchCompare& compare, int32_t pos, const uint8_t* node, const uint16_t* positions,
+                int32_t count, int32_t& low, int& found) {
     const auto g = static_cast<int32_t>(
         std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos)) - positions);
     if (g >= count)
         return false;
-    int c = tree->compare(key, node + positions[g], parts);
+    int c = compare(node + positions[g]);
     if (c <= 0) {
-        if (g > 0 && tree->compare(key, node + positions[g - 1], parts) <= 0)
+        if (g > 0 && compare(node + positions[g - 1]) <= 0)
             return false;
         low = g;
         found = c;
@@ -1099,7 +1124,7 @@ bool GuessPlace(const KfsTree* tree, int32_t pos, const uint8_t* key, const uint
         found = 1;
         return true;
     }
-    c = tree->compare(key, node + positions[g + 1], parts);
+    c = compare(node + positions[g + 1]);
     if (c > 0)
         return false;
     low = g + 1;
@@ -1109,13 +1134,13 @@ bool GuessPlace(const KfsTree* tree, int32_t pos, const uint8_t* key, const uint
 
 // Tries the places kept for the level in the node, newest first; the slot
 // of the one that held, else -1.
-int GuessFromLanded(const KfsTree* tree, int level, uint32_t address, const uint8_t* key, const uint8_t* node,
-                    const uint16_t* positions, int32_t count, int parts, int32_t& low, int& found) {
+int GuessFromLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
+                    const uint8_t* node, const uint16_t* positions, int32_t count, int32_t& low, int& found) {
     for (int i = 0; i < 4; ++i) {
         const int slot = (tree->landedNext[level] + 3 - i) & 3;
         const KfsPathStep& step = tree->landed[level][slot];
         if (step.node == address && count > 0 &&
-            GuessPlace(tree, step.pos, key, node, positions, count, parts, low, found))
+            GuessPlace(compare, step.pos, node, positions, count, low, found))
             return slot;
     }
     return -1;
@@ -1136,6 +1161,7 @@ void KeepLanded(KfsTree* tree, int level, int slot, uint32_t address, int32_t po
 int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     if (kfs_tree_is_end(tree, key))
         return kfs_tree_end(tree) == 0 ? 1 : kKfsTreeFailed;
+    const SearchCompare compare(tree, key, parts);
     uint32_t address = tree->root;
     int result = 1;
     bool guess = tree->guessing || (++tree->guessTurn & 7) == 0;
@@ -1152,7 +1178,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         const bool kept = level < kKfsTreeGuessLevels;
         int slot = -1;
         if (guess && kept) {
-            slot = GuessFromLanded(tree, level, address, key, node, positions, count, parts, low, found);
+            slot = GuessFromLanded(tree, level, address, compare, node, positions, count, low, found);
             guess = slot >= 0;
             tree->guessing = guess;
             if (guess)
@@ -1160,7 +1186,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         }
         while (low < high) {
             const int32_t middle = low + (high - low) / 2;
-            const int c = tree->compare(key, node + positions[middle], parts);
+            const int c = compare(node + positions[middle]);
             if (c <= 0) {
                 high = middle;
                 found = c;
@@ -1201,9 +1227,25 @@ uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
     uint8_t* node = CacheAt(tree, i);
     int32_t count;
     const uint16_t* positions = EntryPositions(tree, node, count);
-    const uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
-    const auto index = (at - positions) + ahead;
-    if (at == positions + count || *at != step.pos || index < 0 || index >= count)
+    int32_t at = -1;
+    if (tree->aheadNode == step.node) {
+        for (const int32_t near : {tree->aheadIndex + 1, tree->aheadIndex - 1, tree->aheadIndex}) {
+            if (near >= 0 && near < count && positions[near] == step.pos) {
+                at = near;
+                break;
+            }
+        }
+    }
+    if (at < 0) {
+        const uint16_t* found = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
+        if (found == positions + count || *found != step.pos)
+            return kKfsNone;
+        at = static_cast<int32_t>(found - positions);
+    }
+    tree->aheadNode = step.node;
+    tree->aheadIndex = at;
+    const int32_t index = at + ahead;
+    if (index < 0 || index >= count)
         return kKfsNone;
     return KfsGet32(node + positions[index]);
 }

@@ -109,6 +109,11 @@ struct KfsTree {
     uint8_t landedNext[kKfsTreeGuessLevels];
     bool guessing;
     uint8_t guessTurn;
+    // The node and entry index that kfs_tree_pointer_ahead found last: a
+    // walk asks for the entry beside it next (checked against the node's
+    // positions, so a stale one only costs the search it would have).
+    uint32_t aheadNode;
+    int32_t aheadIndex;
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file

@@ -230,36 +230,53 @@ TEST_F(KfsReadMapTest, BlocksReadInPlaceSurviveTheMappingBeingReplaced) {
 }
 
 // A cursor walk asks ahead for the records it will read: the pointer it
-// sees ahead in the leaf is the address the walk then reaches.
+// sees ahead in the leaf is the address the walk then reaches, walking
+// forward, and backward after inserts between the keys have moved the
+// entries of the leaves it walked before.
 TEST_F(KfsReadMapTest, AWalkSeesAheadTheAddressesItWillReach) {
     ASSERT_NO_FATAL_FAILURE(Fill());
-    std::vector<uint32_t> reached, ahead, behind;
-    for (int more = kfs_index_first(type_, 0, nullptr, nullptr); more;
-         more = kfs_index_next(nullptr, nullptr)) {
-        int16_t type;
-        uint8_t code;
-        uint32_t address;
-        ASSERT_EQ(kfs_cursor_current(&type, &code, nullptr, nullptr, &address), 1);
-        reached.push_back(address);
-        ahead.push_back(kfs_tree_pointer_ahead(&g_kfs.index, 8));
-        behind.push_back(kfs_tree_pointer_ahead(&g_kfs.index, -3));
-    }
-    ASSERT_EQ(reached.size(), static_cast<size_t>(kRecords));
-    size_t seen = 0;
-    for (size_t i = 0; i < reached.size(); ++i) {
-        if (ahead[i] != kKfsNone) {
-            ++seen;
-            ASSERT_LT(i + 8, reached.size());
-            EXPECT_EQ(ahead[i], reached[i + 8]) << i;
+    // Each step asks ahead by one distance and behind by another; a
+    // distance of none is checked to lie off the walk's ends.
+    auto walk = [&](bool forward, int aheadBy, int behindBy) {
+        SCOPED_TRACE(forward ? "forward" : "backward");
+        std::vector<uint32_t> reached, ahead, behind;
+        for (int more = forward ? kfs_index_first(type_, 0, nullptr, nullptr)
+                                : kfs_index_last(type_, 0, nullptr, nullptr);
+             more; more = forward ? kfs_index_next(nullptr, nullptr) : kfs_index_prev(nullptr, nullptr)) {
+            int16_t type;
+            uint8_t code;
+            uint32_t address;
+            ASSERT_EQ(kfs_cursor_current(&type, &code, nullptr, nullptr, &address), 1);
+            reached.push_back(address);
+            ahead.push_back(kfs_tree_pointer_ahead(&g_kfs.index, forward ? aheadBy : -aheadBy));
+            behind.push_back(kfs_tree_pointer_ahead(&g_kfs.index, forward ? -behindBy : behindBy));
         }
-        if (behind[i] != kKfsNone) {
-            ASSERT_GE(i, 3u);
-            EXPECT_EQ(behind[i], reached[i - 3]) << i;
+        ASSERT_EQ(reached.size(), address_.size());
+        size_t seen = 0;
+        for (size_t i = 0; i < reached.size(); ++i) {
+            if (ahead[i] != kKfsNone) {
+                ++seen;
+                ASSERT_LT(i + aheadBy, reached.size());
+                EXPECT_EQ(ahead[i], reached[i + aheadBy]) << i;
+            }
+            if (behind[i] != kKfsNone) {
+                ASSERT_GE(i, static_cast<size_t>(behindBy));
+                EXPECT_EQ(behind[i], reached[i - behindBy]) << i;
+            }
         }
+        EXPECT_GT(seen, reached.size() / 2) << "most steps see ahead within their leaf";
+        EXPECT_EQ(ahead.back(), kKfsNone);
+        EXPECT_EQ(behind.front(), kKfsNone);
+    };
+    ASSERT_NO_FATAL_FAILURE(walk(true, 8, 3));
+    // Keys between the present ones (Key(i) + 1 sorts before Key(i + 1)).
+    for (int i = 0; i < kRecords; i += 7) {
+        Values v(2);
+        v.Text(0, Key(i) + "+").Text(1, Text(i, 1));
+        ASSERT_EQ(kfs_insert(type_, v.get(), &address_[kRecords + i]), 1) << i;
     }
-    EXPECT_GT(seen, reached.size() / 2) << "most steps see ahead within their leaf";
-    EXPECT_EQ(ahead.back(), kKfsNone);
-    EXPECT_EQ(behind.front(), kKfsNone);
+    ASSERT_NO_FATAL_FAILURE(walk(false, 5, 2));
+    ASSERT_NO_FATAL_FAILURE(walk(true, 1, 1));
 }
 
 // Asking ahead for a record is a hint: any address, of any set or none,

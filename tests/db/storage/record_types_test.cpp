@@ -109,6 +109,74 @@ TEST_F(RecordTypesTest, CompoundKeysHonourThePartLimit) {
     EXPECT_EQ(kb[7], 1 + 4 + 1) << "parts from the limit on are written empty";
 }
 
+// A search compares one key against many entries through the key prepared
+// once; that must order every pair exactly as the plain comparison does,
+// whatever the key holds: other types and fields, empty keys, texts with and
+// without their zero or with one inside, compound parts cut short, empty or
+// missing, and part limits below and above the key's part count.
+TEST_F(RecordTypesTest, APreparedSearchKeyOrdersEntriesAsThePlainComparison) {
+    DefineType({{kKfsTypeI32, 4}});
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed},
+                                     {kKfsTypeString, kKfsIndexed},
+                                     {kKfsTypeDouble, 8 | kKfsIndexed},
+                                     {kKfsTypeI16, 2},
+                                     {kKfsTypeBytes, kKfsIndexed}},
+                                    {2, 3}, {1, 0, 3, 4, 1});
+    ASSERT_EQ(type, 2);
+    const auto t = static_cast<uint8_t>(type);
+    // Raw keys: type (low, high), code, then the key bytes (their count is
+    // put in front).
+    auto key = [](uint8_t typeLow, uint8_t typeHigh, uint8_t code, std::vector<uint8_t> bytes) {
+        std::vector<uint8_t> k = {9, 0, 0, 0, typeLow, typeHigh, code, static_cast<uint8_t>(bytes.size())};
+        k.insert(k.end(), bytes.begin(), bytes.end());
+        k.resize(kKfsNodeBuffer, 0xEE); // what follows a key in a node is not part of it
+        return k;
+    };
+    const std::vector<std::vector<uint8_t>> keys = {
+        key(0xFF, 0x7F, 0, {}),                              // the end entry
+        key(1, 0, 0, {5, 0, 0, 0}),                          // another type
+        key(t, 0, 0, {}),                                    // empty
+        key(t, 0, 0, {0xFF, 0xFF, 0xFF, 0xFF}),              // i32 -1
+        key(t, 0, 0, {7, 0, 0, 0}),                          // i32 7
+        key(t, 0, 0, {7, 0}),                                // i32 cut short
+        key(t, 0, 1, {'a', 'b', 0}),                         // texts
+        key(t, 0, 1, {'a', 'b', 'c', 0}),
+        key(t, 0, 1, {'A', 'b', 0}),
+        key(t, 0, 1, {'a', 'b'}),                            // without its zero
+        key(t, 0, 1, {'a', 0, 'z', 0}),                      // a zero inside
+        key(t, 0, 2, {0, 0, 0, 0, 0, 0, 0xE0, 0xBF}),        // double -0.5
+        key(t, 0, 2, {0, 0, 0, 0, 0, 0, 0, 0x40}),           // double 2
+        key(t, 0, 4, {0x80, 1}),                             // bytes, signed
+        key(t, 0, 4, {0x01}),
+        key(t, 0, 9, {1, 2}),                                // a field the type lacks: raw bytes
+        key(t, 0, 250, {1, 2}),                              // a key the type lacks
+        key(t, 0, 240, {3, 'a', 'b', 0, 4, 7, 0, 0, 0}),     // compound (text, i32)
+        key(t, 0, 240, {3, 'a', 'b', 0, 4, 8, 0, 0, 0}),
+        key(t, 0, 240, {3, 'a', 'b', 0, 0}),                 // second part empty
+        key(t, 0, 240, {3, 'a', 'b', 0}),                    // second part missing
+        key(t, 0, 240, {2, 'a', 'b', 4, 7, 0, 0, 0}),        // first text without its zero
+        key(t, 0, 240, {9, 'a', 'b', 0}),                    // part longer than the key
+        key(t, 0, 240, {0, 4, 7, 0, 0, 0}),                  // first part empty
+        key(t, 0, 241, {2, 3, 0, 2, 0x80, 1, 2, 'q', 0}),    // compound (i16, bytes, text)
+        key(t, 0, 241, {2, 3, 0, 2, 0x80, 1, 2, 'r', 0}),
+        key(t, 0, 241, {2, 3, 0, 1, 0x80, 2, 'q', 0}),
+        key(t, 0, 241, {2, 3, 0, 2, 0x80, 1}),
+        key(t, 0, 241, {2, 2, 0, 2, 0x80, 1, 2, 'q', 0}),
+    };
+    for (int parts : {0, 1, 2, 3, 5}) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            KfsSearchKey prepared;
+            KfsPrepareSearchKey(prepared, keys[i].data(), parts);
+            for (size_t j = 0; j < keys.size(); ++j) {
+                SCOPED_TRACE("parts " + std::to_string(parts) + ", key " + std::to_string(i) + " against " +
+                             std::to_string(j));
+                EXPECT_EQ(KfsSearchKeyCompare(prepared, keys[j].data()),
+                          KfsKeyCompare(keys[i].data(), keys[j].data(), parts));
+            }
+        }
+    }
+}
+
 TEST_F(RecordTypesTest, OverlongValuesAreRefusedNotCut) {
     int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}}, {1}, {1});
     ASSERT_GT(type, 0);
