@@ -10,6 +10,7 @@
 #include "db/core/database.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
+#include "db/odbc/odbc_statement.h"
 #include "db/odbc/odbc_table.h"
 
 namespace {
@@ -155,7 +156,12 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     rowStatus_ = SQL_ROW_SUCCESS;
     (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
-    const SQLRETURN rc = api.Execute(statement_);
+    // The text runs directly on its prepared handle: every run of the range
+    // prepares afresh, so a plan kept for running it again is never used,
+    // and the PostgreSQL driver makes one on the server for a prepared
+    // forward-only statement, which delivers the rows markedly slower. The
+    // preparation still checked the text when the range opened.
+    const SQLRETURN rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
         OdbcTable().ReportStatementError(statement_);
         return false;
