@@ -136,6 +136,8 @@ void XiDbODBCTableRangeImp::CloseStatement() {
     }
     fieldLists_.clear();
     listRows_.clear();
+    boundColumns_.clear();
+    listStarts_.clear();
     statement_ = SQL_NULL_HSTMT;
     executed_ = 0;
 }
@@ -198,6 +200,16 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
             odbc->CollectTableFields(*list);
         }
         odbc->BindColumns(statement_, *list, column);
+        listStarts_.push_back(boundColumns_.size());
+        const bool byNumber = list->GetCount() > 0 && list->At(0)->GetColumnNumber() >= 0;
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            XiDbODBCField* field = list->At(i);
+            const int32_t at = byNumber ? column + field->GetColumnNumber() - 1 : column + i;
+            const SQLLEN* indicator = nullptr;
+            const uint8_t* buffer = field->GetBoundBuffer(statement_, at, indicator);
+            boundColumns_.push_back({field, at, static_cast<int32_t>(fieldLists_.size()), i,
+                                     field->GetCType(), buffer, indicator});
+        }
         column += list->GetCount();
         fieldLists_.push_back(std::move(list));
         listRows_.push_back(r);
@@ -221,7 +233,6 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
         }
         return true;
     }
-    int32_t column = 1;
     bool ok = true;
     size_t read = 0;
     for (; read < fieldLists_.size(); ++read) {
@@ -230,17 +241,46 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
             ok = false;
             break;
         }
-        XiDbAccessRowImp* row = out.AccessRowAt(r);
         auto* table = static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(r)->GetTable());
-        if (!table->ReadRow(statement_, *row->GetRow(), *fieldLists_[read], column)) {
+        if (!ReadList(read, *out.AccessRowAt(r)->GetRow(), *table)) {
             ok = false;
             break;
         }
-        column += fieldLists_[read]->GetCount();
     }
     if (!ok || static_cast<int32_t>(fieldLists_.size()) < out.GetAccessRowCount())
         out.Refresh();
     return ok;
+}
+
+bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row, XiDbODBCTableImp& table) {
+    const size_t end = list + 1 < listStarts_.size() ? listStarts_[list + 1] : boundColumns_.size();
+    const int32_t count = row.GetColumnCount();
+    for (size_t at = listStarts_[list]; at < end; ++at) {
+        const BoundColumn& bound = boundColumns_[at];
+        if (bound.index >= count)
+            break;
+        XiValueImp& value = *row.ColumnAt(bound.index)->GetValue();
+        if (bound.buffer && (bound.cType == SQL_C_LONG || bound.cType == SQL_C_DOUBLE)) {
+            if (*bound.indicator == SQL_NULL_DATA) {
+                value.SetNull(true);
+                continue;
+            }
+            if (bound.cType == SQL_C_LONG) {
+                int32_t number = 0;
+                std::memcpy(&number, bound.buffer, sizeof number);
+                if (value.StoreLongInt(number))
+                    continue;
+            } else if (value.GetTypeCode() == kXiTypeDouble) {
+                (void)value.SetFromData(kXiTypeDouble, bound.buffer);
+                continue;
+            }
+        }
+        if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
+            table.ReportStatementError(statement_);
+            return false;
+        }
+    }
+    return true;
 }
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
