@@ -325,7 +325,8 @@ TEST_F(OdbcRangeTest, NumbersAndNullsReachTheRowTheyWereReadFor) {
         int16_t tag;
     };
     // A null row between two others: each value is null on its own row only.
-    const Line lines[] = {{1, false, 1234567890123.0, 7, 3}, {2, true, 0, 0, 0}, {3, false, -3, -2147483647, -1}};
+    const Line lines[] = {
+        {1, false, 1234567890123.0, 7, 3}, {2, true, 0, 0, 0}, {3, false, -3, -2147483647, -1}};
     ASSERT_TRUE(numbers->BeginTransaction(false));
     for (const Line& line : lines) {
         XiDbRowImp row(*measures);
@@ -366,7 +367,8 @@ TEST_F(OdbcRangeTest, NumbersAndNullsReachTheRowTheyWereReadFor) {
                 line += (c ? ":" : "") + text(row->ColumnAt(c)->GetValue());
             read.push_back(line);
         }
-        EXPECT_EQ(read, (std::vector<std::string>{"1:1234567890123:7:3", "2:<null>:<null>:<null>", "3:-3:-2147483647:-1"}));
+        EXPECT_EQ(read, (std::vector<std::string>{"1:1234567890123:7:3", "2:<null>:<null>:<null>",
+                                                  "3:-3:-2147483647:-1"}));
         EXPECT_FALSE(range->HasFailed());
     }
     EXPECT_TRUE(numbers->Close(false));
