@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/message_text.h"
+#include "core/values/value_text.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
 #include "db/odbc/odbc_database.h"
@@ -260,20 +261,13 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row, XiDbODBCTable
         if (bound.index >= count)
             break;
         XiValueImp& value = *row.ColumnAt(bound.index)->GetValue();
-        if (bound.buffer && (bound.cType == SQL_C_LONG || bound.cType == SQL_C_DOUBLE)) {
+        if (bound.buffer) {
             if (*bound.indicator == SQL_NULL_DATA) {
                 value.SetNull(true);
                 continue;
             }
-            if (bound.cType == SQL_C_LONG) {
-                int32_t number = 0;
-                std::memcpy(&number, bound.buffer, sizeof number);
-                if (value.StoreLongInt(number))
-                    continue;
-            } else if (value.GetTypeCode() == kXiTypeDouble) {
-                (void)value.SetFromData(kXiTypeDouble, bound.buffer);
+            if (StoreFetched(bound, value))
                 continue;
-            }
         }
         if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
             table.ReportStatementError(statement_);
@@ -281,6 +275,38 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row, XiDbODBCTable
         }
     }
     return true;
+}
+
+bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, XiValueImp& value) {
+    switch (bound.cType) {
+    case SQL_C_LONG: {
+        int32_t number = 0;
+        std::memcpy(&number, bound.buffer, sizeof number);
+        return value.StoreLongInt(number);
+    }
+    case SQL_C_DOUBLE:
+        if (value.GetTypeCode() != kXiTypeDouble)
+            return false;
+        (void)value.SetFromData(kXiTypeDouble, bound.buffer);
+        return true;
+    case SQL_C_CHAR: {
+        const char* text = reinterpret_cast<const char*>(bound.buffer);
+        const int32_t code = value.GetTypeCode();
+        if (code == kXiTypeString) {
+            // Cut to the value's fixed size, as the text conversion cuts it.
+            value.SetNull(
+                !XiCopyTextTruncated(text, static_cast<char*>(value.DataPointer()), value.GetLength()));
+            return true;
+        }
+        // A text the driver cut is the field's own read's error.
+        if (code != kXiTypeVarString || *bound.indicator == SQL_NO_TOTAL ||
+            *bound.indicator + 1 > bound.field->GetBufferSize())
+            return false;
+        return value.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0);
+    }
+    default:
+        return false;
+    }
 }
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {

@@ -93,9 +93,12 @@ private:
         const SQLLEN* indicator;
     };
     // Moves the fetched columns of one list into the row, as the fields'
-    // own reads do (failures reported on the list's table); a 4-byte
-    // integer or a double goes straight into a value of its type.
+    // own reads do (failures reported on the list's table).
     bool ReadList(size_t list, XiDbRowImp& row, XiDbODBCTableImp& table);
+    // Stores a fetched, not null column straight into a value of its kind
+    // (4-byte integer, double, text), as the field's own read stores it;
+    // false, with nothing changed, for any other pair.
+    bool StoreFetched(const BoundColumn& bound, XiValueImp& value);
 
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
     std::vector<int32_t> listRows_;                              // the access row of each list
