@@ -112,9 +112,10 @@ void Fill(const char* dsn) {
 }
 
 // Rows per second through the range as a view reads it; the SELECT text
-// goes to out. reads: how many times the range is read on one open
-// database, only the last one timed (a view reads its table again and
-// again; a first reading pays for what a database sets up once).
+// goes to text, what was read to read. reads: how many times the range is
+// read on one open database, only the last one timed (a view reads its
+// table again and again; a first reading pays for what a database sets up
+// once). Both sides stay out of line, so that a profile tells them apart.
 [[gnu::noinline]] double ThroughRange(const char* dsn, bool forwardOnly, std::string& text, int reads,
                                       Read& read) {
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
