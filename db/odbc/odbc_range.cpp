@@ -208,8 +208,7 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
             const int32_t at = byNumber ? column + field->GetColumnNumber() - 1 : column + i;
             const SQLLEN* indicator = nullptr;
             const uint8_t* buffer = field->GetBoundBuffer(statement_, at, indicator);
-            boundColumns_.push_back({field, at, static_cast<int32_t>(fieldLists_.size()), i,
-                                     field->GetCType(), buffer, indicator});
+            boundColumns_.push_back({field, at, i, field->GetCType(), buffer, indicator});
         }
         column += list->GetCount();
         fieldLists_.push_back(std::move(list));

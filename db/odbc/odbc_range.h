@@ -82,11 +82,10 @@ private:
     int32_t recordCount_ = -1;
     uint8_t failed_ = 0;
     // A bound result column as the rows are read: the value it goes into
-    // (by list and column of the row), its buffer and length indicator.
+    // (by its place in the access row's row), its buffer and indicator.
     struct BoundColumn {
         XiDbODBCField* field;
         int32_t column; // of the result
-        int32_t list;   // index into fieldLists_
         int32_t index;  // of the value in the access row's row
         int16_t cType;
         const uint8_t* buffer;
