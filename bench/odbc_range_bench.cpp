@@ -6,6 +6,9 @@
 // Database=...") of a running server. Median of five runs each. One run,
 // not a Google Benchmark program. Each way is read on a database just
 // opened, and forward-only also a second time on the same open database.
+// Both sides ask for the same cursor type, fetch one row per call, read the
+// same four columns into the caller's hands and fold every row's values into
+// a checksum, which must agree; the statement's allocation is timed on both.
 
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +41,24 @@ const char* kSchema = "Name( B ) Table{ Name( Wide ) Field{ Name( K ) DataType( 
                       " Field{ Name( Amount ) DataType( Double ) } Field{ Name( Count ) DataType( LongInt ) }"
                       " Key{ Part( K ) } }";
 
+// What a reading delivered: its rows and a checksum of every row's values
+// (key, name, amount, count), the same on both sides.
+struct Read {
+    int rows = 0;
+    uint64_t check = 0;
+    void Add(int32_t key, const char* name, double amount, int32_t count) {
+        ++rows;
+        uint64_t bytes = 0, length = 0;
+        for (; name[length]; ++length)
+            bytes += static_cast<unsigned char>(name[length]) * (length + 1);
+        uint64_t bits = 0;
+        std::memcpy(&bits, &amount, sizeof bits);
+        check = check * 1000003 + static_cast<uint32_t>(key) + (static_cast<uint64_t>(count) << 20) +
+                (bytes << 32) + length + bits;
+    }
+    bool operator==(const Read& other) const { return rows == other.rows && check == other.check; }
+};
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -52,8 +74,9 @@ XiHandle<XiDbODBCDatabaseImp> OpenDatabase(const char* dsn) {
 }
 
 void Fill(const char* dsn) {
-    CreateBenchTable(dsn, "\"Wide\" (\"K\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Amount\" DOUBLE PRECISION,"
-                          " \"Count\" INTEGER)");
+    CreateBenchTable(dsn,
+                     "\"Wide\" (\"K\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Amount\" DOUBLE PRECISION,"
+                     " \"Count\" INTEGER)");
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     (void)db->ExecuteStatement(XiString("DELETE FROM \"Wide\""));
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
@@ -89,10 +112,12 @@ void Fill(const char* dsn) {
 }
 
 // Rows per second through the range as a view reads it; the SELECT text
-// goes to out. reads: how many times the range is read on one open
-// database, only the last one timed (a view reads its table again and
-// again; a first reading pays for what a database sets up once).
-double ThroughRange(const char* dsn, bool forwardOnly, std::string& text, int reads) {
+// goes to text, what was read to read. reads: how many times the range is
+// read on one open database, only the last one timed (a view reads its
+// table again and again; a first reading pays for what a database sets up
+// once). Both sides stay out of line, so that a profile tells them apart.
+[[gnu::noinline]] double ThroughRange(const char* dsn, bool forwardOnly, std::string& text, int reads,
+                                      Read& read) {
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     XiDbTable table;
     db->FindTable(table, XiString("Wide"));
@@ -100,16 +125,25 @@ double ThroughRange(const char* dsn, bool forwardOnly, std::string& text, int re
     auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), group);
     arguments->SetForwardOnly(forwardOnly);
     double seconds = 0;
-    for (int read = 0; read < reads; ++read) {
+    for (int time = 0; time < reads; ++time) {
+        read = Read();
         const auto start = std::chrono::steady_clock::now();
         XiDbRange range;
         table->CreateRange(range, arguments);
-        int rows = 0;
-        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
-            ++rows;
+        const XiDbRowImp& row = *group->GetFirstRow();
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            int32_t key = 0, count = 0;
+            const XiValueImp& amount = *row.ColumnAt(2)->GetValue();
+            const char* name = row.ColumnAt(1)->GetValue()->GetText();
+            if (!row.ColumnAt(0)->GetValue()->PeekLongInt(key) ||
+                !row.ColumnAt(3)->GetValue()->PeekLongInt(count) || amount.IsNull() ||
+                amount.GetTypeCode() != kXiTypeDouble || !name)
+                std::exit(1);
+            read.Add(key, name, amount.GetStoredNumber(), count);
+        }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (rows != kRows) {
-            std::fprintf(stderr, "range read %d rows: %s\n", rows,
+        if (read.rows != kRows) {
+            std::fprintf(stderr, "range read %d rows: %s\n", read.rows,
                          table->GetErrorReceiver()->GetMessage().c_str());
             std::exit(1);
         }
@@ -119,16 +153,21 @@ double ThroughRange(const char* dsn, bool forwardOnly, std::string& text, int re
     return kRows / seconds;
 }
 
-// Rows per second of the same text with bound columns and SQLFetch, read
-// as often as the range, the last time timed.
-double BareLoop(const char* dsn, const std::string& text, int reads) {
+// Rows per second of the same text with bound columns and SQLFetch on a
+// statement of the range's cursor type, read as often as the range, the
+// last time timed.
+[[gnu::noinline]] double BareLoop(const char* dsn, bool forwardOnly, const std::string& text, int reads,
+                                  Read& read) {
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     double seconds = 0;
-    for (int read = 0; read < reads; ++read) {
+    for (int time = 0; time < reads; ++time) {
+        read = Read();
+        const auto start = std::chrono::steady_clock::now();
         SQLHSTMT statement = SQL_NULL_HSTMT;
         (void)api.AllocHandle(SQL_HANDLE_STMT, db->GetConnection().connection, &statement);
-        const auto start = std::chrono::steady_clock::now();
+        const SQLULEN cursor = forwardOnly ? SQL_CURSOR_FORWARD_ONLY : SQL_CURSOR_KEYSET_DRIVEN;
+        (void)api.SetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursor), 0);
         SQLINTEGER key = 0, count = 0;
         char name[21];
         double amount = 0;
@@ -137,15 +176,17 @@ double BareLoop(const char* dsn, const std::string& text, int reads) {
         (void)api.BindCol(statement, 2, SQL_C_CHAR, name, sizeof name, &lengths[1]);
         (void)api.BindCol(statement, 3, SQL_C_DOUBLE, &amount, 0, &lengths[2]);
         (void)api.BindCol(statement, 4, SQL_C_LONG, &count, 0, &lengths[3]);
-        if (!SQL_SUCCEEDED(api.ExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
-                                          SQL_NTS)))
+        if (!SQL_SUCCEEDED(api.ExecDirect(
+                statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS)))
             std::exit(1);
-        int rows = 0;
-        while (SQL_SUCCEEDED(api.Fetch(statement)))
-            ++rows;
+        while (SQL_SUCCEEDED(api.Fetch(statement))) {
+            if (lengths[0] < 0 || lengths[1] < 0 || lengths[2] < 0 || lengths[3] < 0)
+                std::exit(1);
+            read.Add(key, name, amount, count);
+        }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
-        if (rows != kRows)
+        if (read.rows != kRows)
             std::exit(1);
     }
     (void)db->Close(false);
@@ -159,17 +200,24 @@ void Compare(const char* label, const char* dsn) {
         int reads;
         const char* name;
     };
-    const Way ways[] = {{true, 1, "forward-only"}, {true, 2, "forward-only, read again"}, {false, 1, "scrollable"}};
+    const Way ways[] = {
+        {true, 1, "forward-only"}, {true, 2, "forward-only, read again"}, {false, 1, "scrollable"}};
     for (const Way& way : ways) {
         std::vector<double> range, bare;
         std::string text;
         for (int run = 0; run < 5; ++run) {
-            range.push_back(ThroughRange(dsn, way.forwardOnly, text, way.reads));
-            bare.push_back(BareLoop(dsn, text, way.reads));
+            Read ours, direct;
+            range.push_back(ThroughRange(dsn, way.forwardOnly, text, way.reads, ours));
+            bare.push_back(BareLoop(dsn, way.forwardOnly, text, way.reads, direct));
+            if (!(ours == direct)) {
+                std::fprintf(stderr, "%s %s: the range and the bare loop read different rows\n", label,
+                             way.name);
+                std::exit(1);
+            }
         }
         const double r = Median(range), b = Median(bare);
-        std::printf("%-10s %-25s range %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label, way.name,
-                    r, b, r / b);
+        std::printf("%-10s %-25s range %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label,
+                    way.name, r, b, r / b);
     }
 }
 

@@ -127,6 +127,15 @@ XiDbODBCFieldBinding* XiDbODBCField::FindBinding(SQLHSTMT statement, int32_t col
     return nullptr;
 }
 
+const uint8_t* XiDbODBCField::GetBoundBuffer(SQLHSTMT statement, int32_t column, const SQLLEN*& indicator) {
+    XiDbODBCFieldBinding* binding = FindBinding(statement, column);
+    indicator = nullptr;
+    if (!binding || bufferSize_ <= 0)
+        return nullptr;
+    indicator = &binding->indicator;
+    return buffers_[static_cast<size_t>(binding->bufferIndex)];
+}
+
 bool XiDbODBCField::Bind(SQLHSTMT statement, int32_t column) {
     XiDbODBCFieldBinding* binding = FindBinding(statement, column);
     if (!binding) {

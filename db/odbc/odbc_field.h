@@ -37,6 +37,10 @@ public:
     // than its buffer or a read of long data failed.
     bool ReadValue(SQLHSTMT statement, int32_t column, const XiHandle<XiValueImp>& value);
 
+    // The buffer bound to the statement's column and its length indicator,
+    // for a reader that moves row after row; null when nothing is bound.
+    const uint8_t* GetBoundBuffer(SQLHSTMT statement, int32_t column, const SQLLEN*& indicator);
+
     int32_t GetBufferSize() const noexcept { return bufferSize_; }
     int16_t GetCType() const noexcept { return cType_; }
     int32_t GetColumnNumber() const noexcept { return columnNumber_; }

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "core/message_text.h"
+#include "core/values/value_text.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
+#include "db/odbc/odbc_statement.h"
 #include "db/odbc/odbc_table.h"
 
 namespace {
@@ -135,6 +137,8 @@ void XiDbODBCTableRangeImp::CloseStatement() {
     }
     fieldLists_.clear();
     listRows_.clear();
+    boundColumns_.clear();
+    listStarts_.clear();
     statement_ = SQL_NULL_HSTMT;
     executed_ = 0;
 }
@@ -155,7 +159,12 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     rowStatus_ = SQL_ROW_SUCCESS;
     (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
-    const SQLRETURN rc = api.Execute(statement_);
+    // The text runs directly on its prepared handle: every run of the range
+    // prepares afresh, so a plan kept for running it again is never used,
+    // and the PostgreSQL driver makes one on the server for a prepared
+    // forward-only statement, which delivers the rows markedly slower. The
+    // preparation still checked the text when the range opened.
+    const SQLRETURN rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
         OdbcTable().ReportStatementError(statement_);
         return false;
@@ -192,6 +201,15 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
             odbc->CollectTableFields(*list);
         }
         odbc->BindColumns(statement_, *list, column);
+        listStarts_.push_back(boundColumns_.size());
+        const bool byNumber = list->GetCount() > 0 && list->At(0)->GetColumnNumber() >= 0;
+        for (int32_t i = 0; i < list->GetCount(); ++i) {
+            XiDbODBCField* field = list->At(i);
+            const int32_t at = byNumber ? column + field->GetColumnNumber() - 1 : column + i;
+            const SQLLEN* indicator = nullptr;
+            const uint8_t* buffer = field->GetBoundBuffer(statement_, at, indicator);
+            boundColumns_.push_back({field, at, i, field->GetCType(), buffer, indicator});
+        }
         column += list->GetCount();
         fieldLists_.push_back(std::move(list));
         listRows_.push_back(r);
@@ -215,7 +233,6 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
         }
         return true;
     }
-    int32_t column = 1;
     bool ok = true;
     size_t read = 0;
     for (; read < fieldLists_.size(); ++read) {
@@ -224,17 +241,71 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
             ok = false;
             break;
         }
-        XiDbAccessRowImp* row = out.AccessRowAt(r);
         auto* table = static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(r)->GetTable());
-        if (!table->ReadRow(statement_, *row->GetRow(), *fieldLists_[read], column)) {
+        if (!ReadList(read, *out.AccessRowAt(r)->GetRow(), *table)) {
             ok = false;
             break;
         }
-        column += fieldLists_[read]->GetCount();
     }
     if (!ok || static_cast<int32_t>(fieldLists_.size()) < out.GetAccessRowCount())
         out.Refresh();
     return ok;
+}
+
+bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row, XiDbODBCTableImp& table) {
+    const size_t end = list + 1 < listStarts_.size() ? listStarts_[list + 1] : boundColumns_.size();
+    const int32_t count = row.GetColumnCount();
+    for (size_t at = listStarts_[list]; at < end; ++at) {
+        const BoundColumn& bound = boundColumns_[at];
+        if (bound.index >= count)
+            break;
+        XiValueImp& value = *row.ColumnAt(bound.index)->GetValue();
+        if (bound.buffer) {
+            if (*bound.indicator == SQL_NULL_DATA) {
+                value.SetNull(true);
+                continue;
+            }
+            if (StoreFetched(bound, value))
+                continue;
+        }
+        if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
+            table.ReportStatementError(statement_);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, XiValueImp& value) {
+    switch (bound.cType) {
+    case SQL_C_LONG: {
+        int32_t number = 0;
+        std::memcpy(&number, bound.buffer, sizeof number);
+        return value.StoreLongInt(number);
+    }
+    case SQL_C_DOUBLE:
+        if (value.GetTypeCode() != kXiTypeDouble)
+            return false;
+        (void)value.SetFromData(kXiTypeDouble, bound.buffer);
+        return true;
+    case SQL_C_CHAR: {
+        const char* text = reinterpret_cast<const char*>(bound.buffer);
+        const int32_t code = value.GetTypeCode();
+        if (code == kXiTypeString) {
+            // Cut to the value's fixed size, as the text conversion cuts it.
+            value.SetNull(
+                !XiCopyTextTruncated(text, static_cast<char*>(value.DataPointer()), value.GetLength()));
+            return true;
+        }
+        // A text the driver cut is the field's own read's error.
+        if (code != kXiTypeVarString || *bound.indicator == SQL_NO_TOTAL ||
+            *bound.indicator + 1 > bound.field->GetBufferSize())
+            return false;
+        return value.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0);
+    }
+    default:
+        return false;
+    }
 }
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {

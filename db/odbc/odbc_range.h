@@ -81,7 +81,27 @@ private:
     SQLUSMALLINT rowStatus_ = SQL_ROW_SUCCESS;
     int32_t recordCount_ = -1;
     uint8_t failed_ = 0;
+    // A bound result column as the rows are read: the value it goes into
+    // (by its place in the access row's row), its buffer and indicator.
+    struct BoundColumn {
+        XiDbODBCField* field;
+        int32_t column; // of the result
+        int32_t index;  // of the value in the access row's row
+        int16_t cType;
+        const uint8_t* buffer;
+        const SQLLEN* indicator;
+    };
+    // Moves the fetched columns of one list into the row, as the fields'
+    // own reads do (failures reported on the list's table).
+    bool ReadList(size_t list, XiDbRowImp& row, XiDbODBCTableImp& table);
+    // Stores a fetched, not null column straight into a value of its kind
+    // (4-byte integer, double, text), as the field's own read stores it;
+    // false, with nothing changed, for any other pair.
+    bool StoreFetched(const BoundColumn& bound, XiValueImp& value);
+
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
     std::vector<int32_t> listRows_;                              // the access row of each list
+    std::vector<BoundColumn> boundColumns_;                      // every list's columns, in order
+    std::vector<size_t> listStarts_; // the first of each list's columns in boundColumns_
     SQLHDBC extraConnection_ = SQL_NULL_HDBC;
 };

@@ -306,4 +306,81 @@ TEST_F(OdbcRangeTest, ForwardOnlyOverBinaryColumnsOnSqlServerScrolls) {
     }
 }
 
+TEST_F(OdbcRangeTest, NumbersTextsAndNullsReachTheRowTheyWereReadFor) {
+    (void)db->Close(false);
+    std::filesystem::remove(Folder() + "/lite.db");
+    XiHandle<XiDbODBCDatabaseImp> numbers = FromDefinition(
+        "Name( N ) Table{ Name( Measures ) Field{ Name( K ) DataType( LongInt ) }"
+        " Field{ Name( Amount ) DataType( Double ) } Field{ Name( Count ) DataType( LongInt ) }"
+        " Field{ Name( Tag ) DataType( ShortInt ) } Field{ Name( Code ) DataType( String ) Length( 4 ) }"
+        " Field{ Name( Note ) DataType( VarString ) Length( 12 ) } Key{ Part( K ) } }");
+    ASSERT_TRUE(numbers->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*numbers);
+    XiDbTable measures;
+    numbers->FindTable(measures, XiString("Measures"));
+    ASSERT_TRUE(measures.IsSet());
+    struct Line {
+        int32_t k;
+        bool null;
+        double amount;
+        int32_t count;
+        int16_t tag;
+        const char* code;
+        const char* note;
+    };
+    // A null row between two others: each value is null on its own row only.
+    const Line lines[] = {{1, false, 1234567890123.0, 7, 3, "wxyz", "a long note"},
+                          {2, true, 0, 0, 0, "", ""},
+                          {3, false, -3, -2147483647, -1, "ab", "short"}};
+    ASSERT_TRUE(numbers->BeginTransaction(false));
+    for (const Line& line : lines) {
+        XiDbRowImp row(*measures);
+        Set(row, 0, XiValue(line.k));
+        for (int32_t c = 1; c <= 5; ++c)
+            XiValue(row.ColumnAt(c)->GetValue())->SetNull(true);
+        if (!line.null) {
+            Set(row, 1, XiValue(line.amount));
+            Set(row, 2, XiValue(line.count));
+            Set(row, 3, XiValue(line.tag));
+            Set(row, 4, XiValue(line.code));
+            Set(row, 5, XiValue(line.note));
+        }
+        ASSERT_TRUE(measures->InsertRecord(row, true)) << measures->GetErrorReceiver()->GetMessage().c_str();
+    }
+    ASSERT_TRUE(numbers->EndTransaction(true));
+    // Numbers as they are held (the Double unrounded by any display form).
+    auto text = [](const XiValue& value) {
+        if (value->IsNull())
+            return std::string("<null>");
+        if (value->GetTypeCode() != kXiTypeDouble)
+            return std::string(value.AsString().c_str());
+        char held[32];
+        std::snprintf(held, sizeof held, "%.15g", value->GetStoredNumber());
+        return std::string(held);
+    };
+    for (const bool forwardOnly : {false, true}) {
+        SCOPED_TRACE(forwardOnly ? "forward-only" : "scrollable");
+        auto rows = XiMake<XiDbRowGroupImp>(*measures);
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), rows);
+        arguments->SetForwardOnly(forwardOnly);
+        XiDbRange range;
+        measures->CreateRange(range, arguments);
+        ASSERT_TRUE(range.IsSet());
+        std::vector<std::string> read;
+        for (bool more = range->MoveFirst(*rows); more; more = range->MoveNext(*rows)) {
+            const XiDbRow& row = rows->GetFirstRow();
+            std::string line;
+            for (int32_t c = 0; c < 6; ++c)
+                line += (c ? ":" : "") + text(row->ColumnAt(c)->GetValue());
+            read.push_back(line);
+        }
+        // The longer note before the shorter one: the short one is not
+        // left with the other's tail.
+        EXPECT_EQ(read, (std::vector<std::string>{"1:1234567890123:7:3:wxyz:a long note",
+                                                  "2:<null>:<null>:<null>:<null>:<null>",
+                                                  "3:-3:-2147483647:-1:ab:short"}));
+        EXPECT_FALSE(range->HasFailed());
+    }
+    EXPECT_TRUE(numbers->Close(false));
+}
+
 } // namespace
