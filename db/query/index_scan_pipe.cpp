@@ -55,7 +55,7 @@ int32_t XiDbKFSIndexScanPipeImp::GetCount() {
 }
 
 void XiDbKFSIndexScanPipeImp::GetSortOrder(XiDbSortOrder& out) {
-    out = index_.IsSet() ? index_->MakeSortOrder(rowIndex_) : XiDbSortOrder(new XiDbSortOrderImp());
+    out = index_.IsSet() ? XiDbStoredIndexOrder(*index_, rowIndex_) : XiDbSortOrder(new XiDbSortOrderImp());
 }
 
 void XiDbKFSIndexScanPipeImp::AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) {

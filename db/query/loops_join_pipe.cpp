@@ -115,7 +115,7 @@ XiDbKFSLoopsIndexJoinPipeImp::XiDbKFSLoopsIndexJoinPipeImp(const XiDbPipe& outer
 void XiDbKFSLoopsIndexJoinPipeImp::GetSortOrder(XiDbSortOrder& out) {
     XiDbSortOrder outerOrder;
     outerInput_->GetSortOrder(outerOrder);
-    out = XiDbConcatenateOrders(outerOrder, index_->MakeSortOrder(rowIndex_));
+    out = XiDbConcatenateOrders(outerOrder, XiDbStoredIndexOrder(*index_, rowIndex_));
 }
 
 void XiDbKFSLoopsIndexJoinPipeImp::AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) {

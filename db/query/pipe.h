@@ -4,9 +4,10 @@
 
 #include "core/object.h"
 #include "core/string.h"
+#include "db/core/key.h"
 #include "db/core/sort_order.h"
-#include "db/storage/kfs_array.h"
 #include "db/query/record.h"
+#include "db/storage/kfs_array.h"
 
 // One step of an executing query plan. Pipes hand records upward one at a
 // time; a pipe holds its inputs through handles. The protocol every pipe
@@ -53,6 +54,11 @@ using XiDbPipe = XiHandle<XiDbPipeImp>;
 
 // The indentation of a dump line: two spaces per depth, none below 1.
 XiString XiDbPipeIndent(int32_t depth);
+
+// The order in which the file engine keeps the index's entries: one column
+// per part at (row index, field position), every one ascending. The engine
+// orders each key by its values and leaves a part's descending flag unused.
+XiDbSortOrder XiDbStoredIndexOrder(const XiDbIndexImp& index, int32_t rowIndex);
 
 // True when the list holds a position with the same row and column index.
 bool XiDbHasPosition(const XiHandleArray& positions, const XiDbArrayPositionImp& position);
