@@ -3,6 +3,7 @@
 #include "db/query/index_scan_pipe.h"
 
 #include "core/xin_services.h"
+#include "db/core/index_match.h"
 #include "db/fileeng/kfs2_table.h"
 
 XiDbKFSIndexScanPipeImp::XiDbKFSIndexScanPipeImp(XiDbKFS2TableImp& table, int32_t rowIndex,

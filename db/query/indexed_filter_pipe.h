@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "db/core/index_match.h"
 #include "db/core/key.h"
 #include "db/query/pipe.h"
 

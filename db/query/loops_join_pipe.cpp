@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/xin_services.h"
+#include "db/core/index_match.h"
 #include "db/fileeng/kfs2_table.h"
 #include "db/query/join_keys.h"
 

@@ -13,14 +13,6 @@ XiString XiDbPipeIndent(int32_t depth) {
     return out;
 }
 
-XiDbSortOrder XiDbStoredIndexOrder(const XiDbIndexImp& index, int32_t rowIndex) {
-    XiDbSortOrder order(new XiDbSortOrderImp());
-    for (int32_t i = 0; i < index.GetPartCount(); ++i)
-        order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(
-            XiMake<XiDbArrayPositionImp>(rowIndex, index.PartAt(i)->GetFieldPosition()), false));
-    return order;
-}
-
 bool XiDbHasPosition(const XiHandleArray& positions, const XiDbArrayPositionImp& position) {
     for (int32_t i = 0; i < positions.GetCount(); ++i)
         if (positions.AtAs<XiDbArrayPositionImp>(i)->SamePlace(position))

@@ -4,7 +4,6 @@
 
 #include "core/object.h"
 #include "core/string.h"
-#include "db/core/key.h"
 #include "db/core/sort_order.h"
 #include "db/query/record.h"
 #include "db/storage/kfs_array.h"
@@ -54,11 +53,6 @@ using XiDbPipe = XiHandle<XiDbPipeImp>;
 
 // The indentation of a dump line: two spaces per depth, none below 1.
 XiString XiDbPipeIndent(int32_t depth);
-
-// The order in which the file engine keeps the index's entries: one column
-// per part at (row index, field position), every one ascending. The engine
-// orders each key by its values and leaves a part's descending flag unused.
-XiDbSortOrder XiDbStoredIndexOrder(const XiDbIndexImp& index, int32_t rowIndex);
 
 // True when the list holds a position with the same row and column index.
 bool XiDbHasPosition(const XiHandleArray& positions, const XiDbArrayPositionImp& position);

@@ -1,4 +1,4 @@
-// Ranges of the newer file database over an index with a descending part.
+// Ranges of the file databases over an index with a descending part.
 // The engine keeps every index's entries in ascending value order whatever
 // the part's flag, so a bound on that part must not be turned round and a
 // descending order must still be sorted. Each range is checked against the
@@ -21,17 +21,20 @@
 
 namespace {
 
-class DescendingIndexTest : public fileengtest::FileDbTest {
+// Run over both file database kinds: the newer one through compiled plans,
+// the older one through its own range.
+class DescendingIndexTest : public fileengtest::FileDbTest, public testing::WithParamInterface<int32_t> {
 protected:
     void SetUp() override {
         FileDbTest::SetUp();
         XiDbRegisterKFS2TableRange();
-        db = Define("Name( D ) Version( \"1\" )\n"
-                    "Table { Name( T )\n"
-                    "  Field { Name( Id ) DataType( LongInt ) }\n"
-                    "  Field { Name( Num ) DataType( LongInt ) }\n"
-                    "  Key { Part( Id ) }\n"
-                    "  Index { Name( I ) DescendingPart( Num ) } }\n");
+        db = DefineKind("Name( D ) Version( \"1\" )\n"
+                        "Table { Name( T )\n"
+                        "  Field { Name( Id ) DataType( LongInt ) }\n"
+                        "  Field { Name( Num ) DataType( LongInt ) }\n"
+                        "  Key { Part( Id ) }\n"
+                        "  Index { Name( I ) DescendingPart( Num ) } }\n",
+                        GetParam());
         ASSERT_TRUE(db->Create(XiString("d"), XiString(), XiString(), XiString()));
         t = Table(XiDbDatabase(db.Get()), "T");
         // Num runs 1..9 against the key's order, with 5 twice.
@@ -53,8 +56,10 @@ protected:
     static XiExpr Bin(int32_t code, const XiExpr& a, const XiExpr& b) {
         return XiExpr(new XiExprBinaryImp(code, a, b));
     }
-    // "id:num" of every record the range delivers, in its order.
-    std::vector<std::string> Walk(const XiExpr& filter, int32_t orderColumn, bool descending) {
+    // "id:num" of every record the range delivers, in its order; the order
+    // the range says it delivers goes to delivered.
+    std::vector<std::string> Walk(const XiExpr& filter, int32_t orderColumn, bool descending,
+                                  XiDbSortOrder* delivered = nullptr) {
         auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
         if (orderColumn >= 0) {
             arguments->sortOrder = XiMake<XiDbSortOrderImp>();
@@ -68,7 +73,15 @@ protected:
             return out;
         for (bool more = range->MoveFirst(*rows); more && out.size() < 100; more = range->MoveNext(*rows))
             out.push_back(Current());
+        if (delivered)
+            range->GetSortOrder(*delivered);
         return out;
+    }
+    // The same records in key order, whatever order they came in.
+    static std::vector<std::string> ByKey(std::vector<std::string> records) {
+        std::sort(records.begin(), records.end(),
+                  [](const std::string& a, const std::string& b) { return IdOf(a) < IdOf(b); });
+        return records;
     }
     std::string Current() const {
         return std::string(rows->GetColumn(XiDbArrayPositionImp(0, 0))->GetValue().AsString().c_str()) + ":" +
@@ -83,15 +96,26 @@ protected:
                 out.push_back(std::to_string(i + 1) + ":" + std::to_string(nums[i]));
         return out;
     }
+    // Two "id:num" records along the order (columns 0 and 1 of row 0).
+    static int32_t CompareAlong(const XiDbSortOrderImp& order, const std::string& a, const std::string& b) {
+        for (int32_t i = 0; i < order.GetColumnCount(); ++i) {
+            const XiDbOrderColumnImp& column = *order.ColumnAt(i);
+            const bool num = column.GetPosition()->GetColumnIndex() == 1;
+            const int32_t x = num ? NumOf(a) : IdOf(a), y = num ? NumOf(b) : IdOf(b);
+            if (x != y)
+                return (x < y) != column.IsDescending() ? -1 : 1;
+        }
+        return 0;
+    }
     static int32_t NumOf(const std::string& record) { return std::stoi(record.substr(record.find(':') + 1)); }
     static int32_t IdOf(const std::string& record) { return std::stoi(record.substr(0, record.find(':'))); }
 
     XiHandle<XiDbKFS2DatabaseImp> db;
-    XiDbKFS2TableImp* t = nullptr;
+    XiDbTableImp* t = nullptr;
     XiDbRowGroup rows;
 };
 
-TEST_F(DescendingIndexTest, BoundsOnTheDescendingPartGiveTheFilteredRecords) {
+TEST_P(DescendingIndexTest, BoundsOnTheDescendingPartGiveTheFilteredRecords) {
     XiExpr n = Num();
     struct Case {
         const char* name;
@@ -117,17 +141,12 @@ TEST_F(DescendingIndexTest, BoundsOnTheDescendingPartGiveTheFilteredRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // In key order the records compare one for one with the plain filter.
-        EXPECT_EQ(Walk(c.filter, 0, false), Expected(c.passes));
-        // Without an asked order, whatever order comes, the same records.
-        std::vector<std::string> any = Walk(c.filter, -1, false);
-        std::sort(any.begin(), any.end(),
-                  [](const std::string& a, const std::string& b) { return IdOf(a) < IdOf(b); });
-        EXPECT_EQ(any, Expected(c.passes));
+        EXPECT_EQ(ByKey(Walk(c.filter, -1, false)), Expected(c.passes)) << "no order asked";
+        EXPECT_EQ(ByKey(Walk(c.filter, 0, false)), Expected(c.passes)) << "key order asked";
     }
 }
 
-TEST_F(DescendingIndexTest, AnAskedOrderOnTheDescendingPartIsDelivered) {
+TEST_P(DescendingIndexTest, AnAskedOrderOnTheDescendingPartIsDelivered) {
     XiExpr n = Num();
     struct Case {
         const char* name;
@@ -146,11 +165,32 @@ TEST_F(DescendingIndexTest, AnAskedOrderOnTheDescendingPartIsDelivered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        XiDbSortOrder delivered;
+        const std::vector<std::string> records = Walk(c.filter, 1, c.descending, &delivered);
         std::vector<int32_t> seen;
-        for (const std::string& record : Walk(c.filter, 1, c.descending))
+        for (const std::string& record : records)
             seen.push_back(NumOf(record));
-        EXPECT_EQ(seen, c.nums);
+        if (GetParam() == kXiDbTypeFile) {
+            EXPECT_EQ(seen, c.nums);
+        } else {
+            // The older kind leaves sorting to its caller: the same records.
+            std::vector<int32_t> sorted = c.nums, got = seen;
+            std::sort(sorted.begin(), sorted.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, sorted);
+        }
+        // Callers skip their own sort when the range's answered order covers
+        // theirs: the records must come in that order.
+        ASSERT_TRUE(delivered.IsSet());
+        for (size_t k = 1; k < records.size(); ++k)
+            EXPECT_LE(CompareAlong(*delivered, records[k - 1], records[k]), 0)
+                << records[k - 1] << " before " << records[k];
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FileKinds, DescendingIndexTest, testing::Values(kXiDbTypeFile, kXiDbTypeFileOld),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                             return std::string(info.param == kXiDbTypeFile ? "Newer" : "Older");
+                         });
 
 } // namespace
