@@ -27,8 +27,17 @@ bool IsComparison(int32_t code) {
 
 } // namespace
 
-XiDbIndexMatch::XiDbIndexMatch(const XiDbIndex& index, const XiExpr& filter, const XiDbRowGroup& rowGroup)
-    : index_(index), remaining_(filter) {
+XiDbSortOrder XiDbStoredIndexOrder(const XiDbIndexImp& index, int32_t rowIndex) {
+    XiDbSortOrder order(new XiDbSortOrderImp());
+    for (int32_t i = 0; i < index.GetPartCount(); ++i)
+        order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(
+            XiMake<XiDbArrayPositionImp>(rowIndex, index.PartAt(i)->GetFieldPosition()), false));
+    return order;
+}
+
+XiDbIndexMatch::XiDbIndexMatch(const XiDbIndex& index, const XiExpr& filter, const XiDbRowGroup& rowGroup,
+                               XiDbKeyOrder keyOrder)
+    : index_(index), keyOrder_(keyOrder), remaining_(filter) {
     assert(index.IsSet());
     if (rowGroup.IsSet() && rowGroup->GetFirstRow().IsSet()) {
         row_ = rowGroup->GetFirstRow();
@@ -120,7 +129,11 @@ XiValue XiDbIndexMatch::BoundAt(const XiHandleArray& values) const {
 }
 
 void XiDbIndexMatch::TakeComparison(const XiDbIndexFieldImp& part, const XiValue& given, int32_t code) {
-    if (part.IsDescending())
+    // On a part kept descending the bounds follow the index, larger values
+    // first: a > 5 ends the walk, and of two such bounds the larger is the
+    // tighter.
+    const bool turned = part.IsDescending() && keyOrder_ == XiDbKeyOrder::kPartDirections;
+    if (turned)
         code = Mirrored(code);
     XiValue value(part.GetField()->ValueType());
     (void)value->AssignFrom(given);
@@ -135,7 +148,9 @@ void XiDbIndexMatch::TakeComparison(const XiDbIndexFieldImp& part, const XiValue
         return;
     const bool upper = code == kXiOpLessEqual || code == kXiOpLess;
     const XiValue existing = BoundAt(upper ? endValues_ : startValues_);
-    const int32_t order = existing.IsSet() ? value->Compare(existing, kXiNullsFirst) : 0;
+    int32_t order = existing.IsSet() ? value->Compare(existing, kXiNullsFirst) : 0;
+    if (turned && (order == 1 || order == -1))
+        order = -order;
     const bool inclusive = code == kXiOpLessEqual || code == kXiOpGreaterEqual;
     if (existing.IsSet()) {
         // The tightest bound wins; for equal values the exclusive one.
@@ -168,10 +183,16 @@ void XiDbIndexMatch::SetBound(XiHandleArray& values, const XiValue& value) {
 
 bool XiDbIndexMatch::IsBetterThan(const XiDbIndexMatch& other, const XiDbSortOrder& wanted) const {
     if (wanted.IsSet() && wanted->GetColumnCount() > 0) {
-        const bool mine = wanted->IsPrefixOf(*index_->MakeSortOrder(0));
-        const bool theirs = wanted->IsPrefixOf(*other.index_->MakeSortOrder(0));
+        const bool mine = wanted->IsPrefixOf(*GetDeliveredOrder(0));
+        const bool theirs = wanted->IsPrefixOf(*other.GetDeliveredOrder(0));
         if (mine && !theirs)
             return true;
     }
     return lastBoundPart_ > other.lastBoundPart_;
+}
+
+XiDbSortOrder XiDbIndexMatch::GetDeliveredOrder(int32_t rowIndex) const {
+    if (keyOrder_ == XiDbKeyOrder::kAscending)
+        return XiDbStoredIndexOrder(*index_, rowIndex);
+    return index_->MakeSortOrder(rowIndex);
 }

@@ -9,6 +9,17 @@
 #include "db/core/row_group.h"
 #include "db/core/sort_order.h"
 
+// How an engine keeps the entries of an index, which decides what a bound on
+// a descending part means and which order a walk of the index delivers.
+enum class XiDbKeyOrder : uint8_t {
+    kPartDirections, // each part in its own direction (memory and dBase tables)
+    kAscending,      // every part ascending, its descending flag unused (the file engine)
+};
+
+// The order of an index whose entries are all kept ascending: one column
+// per part at (row index, field position).
+XiDbSortOrder XiDbStoredIndexOrder(const XiDbIndexImp& index, int32_t rowIndex);
+
 // How a filter bounds one index: the values at which a walk of the index
 // starts and ends, and the part of the filter that the bounds do not
 // express. The bounds use a prefix of the index: every part bound by an
@@ -20,8 +31,11 @@
 class XiDbIndexMatch {
 public:
     // Matches the filter against the index's parts in order; the filter's
-    // column references are those of the row group's first access row.
-    XiDbIndexMatch(const XiDbIndex& index, const XiExpr& filter, const XiDbRowGroup& rowGroup);
+    // column references are those of the row group's first access row. The
+    // bounds are values along the engine's key order: on a descending part
+    // kept in its own direction, a > 5 is an end bound.
+    XiDbIndexMatch(const XiDbIndex& index, const XiExpr& filter, const XiDbRowGroup& rowGroup,
+                   XiDbKeyOrder keyOrder = XiDbKeyOrder::kPartDirections);
 
     XiDbIndexMatch(const XiDbIndexMatch&) = delete;
     XiDbIndexMatch& operator=(const XiDbIndexMatch&) = delete;
@@ -31,6 +45,8 @@ public:
     // keep the other (the earlier index).
     bool IsBetterThan(const XiDbIndexMatch& other, const XiDbSortOrder& wanted) const;
 
+    // The order a walk of the index from its start to its end delivers.
+    XiDbSortOrder GetDeliveredOrder(int32_t rowIndex) const;
     const XiDbIndex& GetIndex() const noexcept { return index_; }
     const XiExpr& GetRemainingFilter() const noexcept { return remaining_; }
     const XiHandleArray& GetStartValues() const noexcept { return startValues_; }
@@ -59,6 +75,7 @@ private:
     bool IsPartColumn(const XiExpr& operand, const XiDbIndexFieldImp& part) const;
 
     XiDbIndex index_;
+    XiDbKeyOrder keyOrder_;         // how the engine keeps the index's entries
     XiExpr remaining_;              // what the bounds do not express; may be empty
     XiHandleArray startValues_{10}; // XiValueImp, one per bound part
     XiHandleArray endValues_{10};   // XiValueImp, one per bound part

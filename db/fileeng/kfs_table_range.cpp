@@ -94,11 +94,12 @@ void XiDbKFSTableRangeImp::ChooseIndex(const XiExpr& filter, const XiDbSortOrder
     for (int32_t k = 0; k < table_->GetIndexCount(); ++k) {
         XiDbIndex index;
         table_->GetIndex(index, k);
-        auto candidate = std::make_unique<XiDbIndexMatch>(index, filter, rowGroup_);
+        // The engine keeps every key ascending, whatever a part's flag says.
+        auto candidate = std::make_unique<XiDbIndexMatch>(index, filter, rowGroup_, XiDbKeyOrder::kAscending);
         if (!match_ || candidate->IsBetterThan(*match_, wanted))
             match_ = std::move(candidate);
     }
-    sortOrder_ = match_ ? match_->GetIndex()->MakeSortOrder(0) : XiDbSortOrder();
+    sortOrder_ = match_ ? match_->GetDeliveredOrder(0) : XiDbSortOrder();
 }
 
 void XiDbKFSTableRangeImp::SetUpAggregates(const XiDbSortOrder& grouping,
@@ -232,8 +233,6 @@ bool XiDbKFSTableRangeImp::PastEnd() const {
         if (!column)
             return true;
         order = column->GetValue()->Compare(XiValue(ends.AtAs<XiValueImp>(p)), kXiNullsFirst);
-        if (part->IsDescending() && (order == 1 || order == -1))
-            order = -order;
     }
     return match_->IsEndInclusive() ? order > 0 : order >= 0;
 }

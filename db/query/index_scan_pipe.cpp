@@ -3,6 +3,7 @@
 #include "db/query/index_scan_pipe.h"
 
 #include "core/xin_services.h"
+#include "db/core/index_match.h"
 #include "db/fileeng/kfs2_table.h"
 
 XiDbKFSIndexScanPipeImp::XiDbKFSIndexScanPipeImp(XiDbKFS2TableImp& table, int32_t rowIndex,
@@ -55,7 +56,7 @@ int32_t XiDbKFSIndexScanPipeImp::GetCount() {
 }
 
 void XiDbKFSIndexScanPipeImp::GetSortOrder(XiDbSortOrder& out) {
-    out = index_.IsSet() ? index_->MakeSortOrder(rowIndex_) : XiDbSortOrder(new XiDbSortOrderImp());
+    out = index_.IsSet() ? XiDbStoredIndexOrder(*index_, rowIndex_) : XiDbSortOrder(new XiDbSortOrderImp());
 }
 
 void XiDbKFSIndexScanPipeImp::AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "db/core/index_match.h"
 #include "db/core/key.h"
 #include "db/query/pipe.h"
 
@@ -48,7 +49,7 @@ public:
     // Builds the list when absent; the exact number of records when the walk
     // collects only the range, else -1; 0 when no list could be built.
     int32_t GetCount() override;
-    void GetSortOrder(XiDbSortOrder& out) override { out = index_->MakeSortOrder(rowIndex_); }
+    void GetSortOrder(XiDbSortOrder& out) override { out = XiDbStoredIndexOrder(*index_, rowIndex_); }
     // Positions of the pipe's row index only, each once.
     void AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) override;
     void First(XiDbRecord& out) override;
@@ -92,13 +93,13 @@ private:
     XiHandleArray end_{10};
     uint8_t includeStart_;
     uint8_t includeEnd_;
-    int32_t depth_;               // the bound part d; -1 for none
-    XiDbRecordNumberList list_;   // ascending or descending index order
-    int32_t position_ = 0;        // list index of the current record
-    uint8_t ascending_ = 0;       // the list is walked forward
-    uint8_t check_ = kNoCheck;    // how listed records are cut to the range
-    uint8_t ended_ = 0;           // end of data was yielded since First
-    uint8_t exact_ = 0;           // the walk stopped at the range's end: no cut-off needed
-    XiHandleArray requested_{10}; // XiDbArrayPositionImp; the key parts first
+    int32_t depth_;                    // the bound part d; -1 for none
+    XiDbRecordNumberList list_;        // ascending or descending index order
+    int32_t position_ = 0;             // list index of the current record
+    uint8_t ascending_ = 0;            // the list is walked forward
+    uint8_t check_ = kNoCheck;         // how listed records are cut to the range
+    uint8_t ended_ = 0;                // end of data was yielded since First
+    uint8_t exact_ = 0;                // the walk stopped at the range's end: no cut-off needed
+    XiHandleArray requested_{10};      // XiDbArrayPositionImp; the key parts first
     std::vector<KfsArray*> endValues_; // owned; per field, those of the key parts only
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/xin_services.h"
+#include "db/core/index_match.h"
 #include "db/fileeng/kfs2_table.h"
 #include "db/query/join_keys.h"
 
@@ -115,7 +116,7 @@ XiDbKFSLoopsIndexJoinPipeImp::XiDbKFSLoopsIndexJoinPipeImp(const XiDbPipe& outer
 void XiDbKFSLoopsIndexJoinPipeImp::GetSortOrder(XiDbSortOrder& out) {
     XiDbSortOrder outerOrder;
     outerInput_->GetSortOrder(outerOrder);
-    out = XiDbConcatenateOrders(outerOrder, index_->MakeSortOrder(rowIndex_));
+    out = XiDbConcatenateOrders(outerOrder, XiDbStoredIndexOrder(*index_, rowIndex_));
 }
 
 void XiDbKFSLoopsIndexJoinPipeImp::AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) {

@@ -5,8 +5,8 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/sort_order.h"
-#include "db/storage/kfs_array.h"
 #include "db/query/record.h"
+#include "db/storage/kfs_array.h"
 
 // One step of an executing query plan. Pipes hand records upward one at a
 // time; a pipe holds its inputs through handles. The protocol every pipe

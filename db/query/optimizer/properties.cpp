@@ -218,8 +218,21 @@ bool XiDbOptLogicalPropImp::ContainsKey(const XiDbOptKeyPropImp& key) const {
 
 // ---- physical properties ----
 
+namespace {
+
+// What a walk of the index delivers: the file engine keeps every key in
+// ascending value order, whatever a part's descending flag says.
+XiHandle<XiDbOptKeyPropImp> StoredOrderOf(const XiDbIndexImp& index, int32_t rowIndex) {
+    auto key = XiMake<XiDbOptKeyPropImp>();
+    for (int32_t i = 0; i < index.GetPartCount(); ++i)
+        key->AppendPart(MakePart(rowIndex, index.PartAt(i)->GetFieldPosition(), false));
+    return key;
+}
+
+} // namespace
+
 XiDbOptPhysicalPropImp::XiDbOptPhysicalPropImp(const XiDbIndexImp& index, int32_t rowIndex, int32_t orderKind)
-    : key_(XiMake<XiDbOptKeyPropImp>(index, rowIndex)), orderKind_(orderKind) {}
+    : key_(StoredOrderOf(index, rowIndex)), orderKind_(orderKind) {}
 
 XiDbOptPhysicalPropImp::XiDbOptPhysicalPropImp(const XiHandle<XiDbOptKeyPropImp>& key, int32_t orderKind)
     : key_(key), orderKind_(orderKind) {}
@@ -278,8 +291,8 @@ bool XiDbOptPlanIndexImp::AddBound(int32_t code, const XiDbArrayPositionImp& att
     const int32_t p = PartOf(attribute);
     if (p < 0)
         return false;
-    if (index->PartAt(p)->IsDescending() && code != kXiOptCodeEqual)
-        code = (code == kXiOptCodeLessEqual || code == kXiOptCodeLess) ? code + 1 : code - 1;
+    // The bounds are values along the engine's key order, which is ascending
+    // on a descending part too: the comparison is taken as it reads.
     if (code == kXiOptCodeEqual)
         return AddEqual(p, value);
     if (p < boundDepth)

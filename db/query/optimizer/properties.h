@@ -192,6 +192,8 @@ public:
     static constexpr int32_t kOrdered = 2;
 
     XiDbOptPhysicalPropImp() = default;
+    // The order a walk of the index delivers: its parts at the row index,
+    // each ascending (the file engine's key order).
     XiDbOptPhysicalPropImp(const XiDbIndexImp& index, int32_t rowIndex, int32_t orderKind);
     XiDbOptPhysicalPropImp(const XiHandle<XiDbOptKeyPropImp>& key, int32_t orderKind);
 
@@ -227,7 +229,8 @@ public:
     // One unbounded entry per index part; no depth yet.
     explicit XiDbOptPlanIndexImp(const XiHandle<XiDbIndexImp>& index);
 
-    // Absorbs "attribute code value" into the bounds; false when the
+    // Absorbs "attribute code value" into the bounds, which are values in
+    // ascending order on every part; false when the
     // comparison cannot be used (other column, a part before the depth) or
     // contradicts a bound (empty range). A false answer may still have moved
     // the depth and cleared the include flags.

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "db/core/column_expr.h"
 #include "db/core/index_match.h"
+#include "db/core/memory_table.h"
 #include "db/core/range.h"
 #include "db_test_support.h"
 
@@ -121,6 +123,96 @@ TEST_F(IndexMatchTest, TheBetterMatchBindsMorePartsUnlessOnlyOneDeliversTheWante
     EXPECT_TRUE(bOnlyAb.IsBetterThan(bOnlyBa, orderBy({{0, false}})));
     // Both deliver "b": binding more parts decides.
     EXPECT_TRUE(ba.IsBetterThan(down, orderBy({{1, false}})));
+}
+
+TEST_F(IndexMatchTest, ADescendingPartIsBoundAlongTheEnginesKeyOrder) {
+    XiExpr a = Col(0);
+    struct Case {
+        const char* name;
+        XiExpr filter;
+        XiDbKeyOrder keyOrder;
+        const char* start;
+        const char* end;
+        bool startInclusive, endInclusive;
+    } cases[] = {
+        // Kept descending, larger values come first: bounds follow the index.
+        {"kept descending: a>5 AND a>7", (a > Num(5)) && (a > Num(7)), XiDbKeyOrder::kPartDirections, "", "7",
+         true, false},
+        {"kept descending: a<5 AND a<=3", (a < Num(5)) && (a <= Num(3)), XiDbKeyOrder::kPartDirections, "3",
+         "", true, true},
+        {"kept descending: a>=7 AND a>7", (a >= Num(7)) && (a > Num(7)), XiDbKeyOrder::kPartDirections, "",
+         "7", true, false},
+        // Kept ascending by the engine, the comparisons read as written.
+        {"kept ascending: a>5", a > Num(5), XiDbKeyOrder::kAscending, "5", "", false, true},
+        {"kept ascending: a>5 AND a>7", (a > Num(5)) && (a > Num(7)), XiDbKeyOrder::kAscending, "7", "",
+         false, true},
+        {"kept ascending: a>=2 AND a<4", (a >= Num(2)) && (a < Num(4)), XiDbKeyOrder::kAscending, "2", "4",
+         true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        XiDbIndexMatch match(Index(2), k.filter, group, k.keyOrder);
+        EXPECT_EQ(Values(match.GetStartValues()), k.start);
+        EXPECT_EQ(Values(match.GetEndValues()), k.end);
+        EXPECT_EQ(match.IsStartInclusive(), k.startInclusive);
+        EXPECT_EQ(match.IsEndInclusive(), k.endInclusive);
+        EXPECT_TRUE(match.GetRemainingFilter().IsEmpty());
+        // The walk delivers the index's order only where the engine keeps it.
+        XiDbSortOrder order = match.GetDeliveredOrder(0);
+        ASSERT_EQ(order->GetColumnCount(), 1);
+        EXPECT_EQ(order->ColumnAt(0)->IsDescending(), k.keyOrder == XiDbKeyOrder::kPartDirections);
+    }
+}
+
+// A memory table keeps a descending part in its direction: its range over
+// such an index gives what a plain test of the filter gives.
+TEST_F(IndexMatchTest, AMemoryRangeOverADescendingIndexPassesTheFilteredRecords) {
+    XiDbTable memory(new XiDbMemoryTableImp(XiString(), database.Get(), false));
+    ReadInto(memory, "Name( M )\n"
+                     "Field { Name( a ) DataType( LongInt ) }\n"
+                     "Field { Name( c ) DataType( LongInt ) }\n"
+                     "Key { Part( c ) }\n"
+                     "Index { Name( ADown ) DescendingPart( a ) }\n");
+    const int32_t values[] = {3, 9, 1, 7, 5, 8, 2, 6, 4, 0};
+    ASSERT_TRUE(database->BeginTransaction(false));
+    for (int32_t i = 0; i < 10; ++i) {
+        XiDbRow row(new XiDbRowImp(*memory));
+        row->ColumnAt(0)->GetValue()->Assign(XiValue(values[i]));
+        row->ColumnAt(1)->GetValue()->Assign(XiValue(i));
+        ASSERT_TRUE(memory->InsertRecord(*row, false));
+    }
+    ASSERT_TRUE(database->EndTransaction(true));
+    XiDbRowGroup rows = XiMake<XiDbRowGroupImp>(*memory);
+    XiExpr a = XiDbColumnExprImp::Of(*rows->GetFirstRow()->ColumnAt(0));
+    struct Case {
+        const char* name;
+        XiExpr filter;
+        std::function<bool(int32_t)> passes;
+    } cases[] = {
+        {"a>5", a > Num(5), [](int32_t v) { return v > 5; }},
+        {"a<=4", a <= Num(4), [](int32_t v) { return v <= 4; }},
+        {"a>5 AND a>7", (a > Num(5)) && (a > Num(7)), [](int32_t v) { return v > 7; }},
+        {"a>7 AND a>5", (a > Num(7)) && (a > Num(5)), [](int32_t v) { return v > 7; }},
+        {"a<5 AND a<3", (a < Num(5)) && (a < Num(3)), [](int32_t v) { return v < 3; }},
+        {"a>=3 AND a<=7 AND a>=5", (a >= Num(3)) && (a <= Num(7)) && (a >= Num(5)),
+         [](int32_t v) { return v >= 5 && v <= 7; }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<int32_t> expected, seen;
+        for (int32_t v : values)
+            if (k.passes(v))
+                expected.push_back(v);
+        XiDbRange range;
+        memory->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(k.filter, rows));
+        ASSERT_TRUE(range.IsSet());
+        for (bool more = range->MoveFirst(*rows); more && seen.size() < 20; more = range->MoveNext(*rows))
+            seen.push_back(rows->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt());
+        // An end bound alone is walked from the end: the order may differ.
+        std::sort(seen.begin(), seen.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 } // namespace

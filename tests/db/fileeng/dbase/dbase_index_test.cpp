@@ -297,6 +297,9 @@ TEST_F(DBaseIndexTest, DescendingPartsRunFromTheLargestValue) {
               "1,Bern,40\n4,Aarau,30\n3,Bern,20\n");
     EXPECT_EQ(Walk(*people, [](const XiDbRowGroup& g) { return Col(g, 2) <= Num(30); }),
               "4,Aarau,30\n3,Bern,20\n2,Chur,10\n");
+    // Of two bounds on the descending part the tighter one holds.
+    EXPECT_EQ(Walk(*people, [](const XiDbRowGroup& g) { return Col(g, 2) > Num(15) && Col(g, 2) > Num(25); }),
+              "1,Bern,40\n4,Aarau,30\n");
 }
 
 } // namespace

@@ -292,7 +292,9 @@ TEST_F(OptimizerPhysical, DeliveredOrders) {
         XiHandle<XiDbOptOpImp> op;
         std::string delivered;
     } cases[] = {
-        {"file scan: the index's parts at its row", XiMake<XiDbOptFileScanOpImp>(table, 2, 0), "(2,0)(2,1)d"},
+        // The engine's key order is ascending on a descending part too.
+        {"file scan: the index's parts at its row, ascending", XiMake<XiDbOptFileScanOpImp>(table, 2, 0),
+         "(2,0)(2,1)"},
         {"indexed filter: its plan index's parts", XiMake<XiDbOptIndexedFilterOpImp>(table, 1, plan),
          "(1,2)"},
         {"merge join: left then right, ascending",

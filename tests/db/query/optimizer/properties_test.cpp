@@ -242,7 +242,17 @@ TEST_F(OptimizerPlanIndex, BoundsNarrowStepByStep) {
          0,
          0,
          true},
-        {"descending: x < 10 is an exclusive start", "XDown", {{20, 0, 10, true}}, 0, 10, -999, 0, 0, true},
+        // The engine keeps a descending part's keys in ascending order too.
+        {"descending: x < 10 stays an exclusive end", "XDown", {{20, 0, 10, true}}, 0, -999, 10, 0, 0, true},
+        {"descending: x > 5 then x > 7 tightens to 7",
+         "XDown",
+         {{21, 0, 5, true}, {21, 0, 7, true}},
+         0,
+         7,
+         -999,
+         0,
+         0,
+         true},
         {"y alone leaves x unbounded", "XY", {{19, 1, 2, true}}, 1, 2, -999, 1, 0, false},
         {"a column outside the index", "XOnly", {{19, 1, 2, false}}, -1, -999, -999, 0, 0, false},
     };
