@@ -150,6 +150,17 @@ void XiDbMemoryTableRangeImp::Take(const XiDbMemoryIndexEntry& entry) {
         rowGroup_->AccessRowAt(0)->AssignRow(*entry.row);
 }
 
+const XiValue* XiDbMemoryTableRangeImp::CurrentValues(int32_t& count) const noexcept {
+    count = 0;
+    if (!iterator_ || !iterator_->IsValid())
+        return nullptr;
+    const auto& entry = *static_cast<const XiDbMemoryIndexEntry*>(iterator_->Current());
+    if (!entry.IsCompact())
+        return nullptr;
+    count = entry.count;
+    return entry.values;
+}
+
 bool XiDbMemoryTableRangeImp::IsWithinEnd() const {
     if (!endCheck_)
         return true;
