@@ -96,6 +96,11 @@ bool MayShare(const XiValue& lent, const XiValue& own) {
     return std::memcmp(lent->GetText(), own->GetText(), static_cast<size_t>(own->GetLength())) == 0;
 }
 
+void PrefetchValues(const XiDbMemoryIndexEntry& entry) {
+    for (int32_t i = 0; i < entry.count; ++i)
+        __builtin_prefetch(entry.values[i].Get());
+}
+
 // The row's column of the part's field: the column at the field's position
 // when it bears exactly that name (the rows of the table itself), else the
 // column found by name. Null when the row has none; the row owns it.
@@ -231,8 +236,13 @@ void XiDbMemoryTableImp::ClearIndexLists() {
         // entry); a node a range stands on is only marked removed and stays
         // until the range lets go of it.
         XiSkipListIterator walk(*list);
-        while (walk.IsValid())
-            delete static_cast<XiDbMemoryIndexEntry*>(walk.DetachCurrent());
+        while (walk.IsValid()) {
+            auto* entry = static_cast<XiDbMemoryIndexEntry*>(walk.DetachCurrent());
+            // The next record's value objects load while this one's go.
+            if (walk.IsValid())
+                PrefetchValues(*static_cast<const XiDbMemoryIndexEntry*>(walk.Current()));
+            delete entry;
+        }
         list->Reset();
     }
 }
