@@ -35,13 +35,23 @@ bool IsSeparator(const AdHocTransfer& t, char c) {
 
 // Drops the CR of every CR LF pair; answers the new length.
 int32_t DropCarriageReturns(char* text, int32_t size) {
-    int32_t out = 0;
-    for (int32_t i = 0; i < size; ++i) {
-        if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')
-            continue;
-        text[out++] = text[i];
+    // The text between two CRs moves down as one block.
+    char* out = text;
+    const char* from = text;
+    const char* const end = text + size;
+    while (const char* cr =
+               static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)))) {
+        const bool dropped = cr + 1 < end && cr[1] == '\n';
+        const char* const kept = dropped ? cr : cr + 1;
+        if (out != from)
+            std::memmove(out, from, static_cast<size_t>(kept - from));
+        out += kept - from;
+        from = cr + 1;
     }
-    return out;
+    if (out != from)
+        std::memmove(out, from, static_cast<size_t>(end - from));
+    out += end - from;
+    return static_cast<int32_t>(out - text);
 }
 
 // Buffered writes to the export's file; the first failed write stops all
@@ -192,6 +202,13 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
     bool separator[256] = {};
     for (int32_t i = 0; i < t.separators.GetLength(); ++i)
         separator[static_cast<uint8_t>(t.separators.c_str()[i])] = true;
+    // The bytes a delimited field's run of plain text stops at: outside
+    // quotes the separators too, inside them only the quote and the ends.
+    bool stopOutside[256] = {}, stopInside[256] = {};
+    for (const uint8_t c : {uint8_t{0}, uint8_t{'\n'}, static_cast<uint8_t>(t.quote)})
+        stopOutside[c] = stopInside[c] = true;
+    for (int32_t c = 0; c < 256; ++c)
+        stopOutside[c] = stopOutside[c] || separator[c];
     XiDbRowImp row(target);
     row.ResetColumns();
     char field[AdHocTransfer::kFieldBuffer];
@@ -199,6 +216,26 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
     bool quoted = false, ok = true;
     auto inRange = [&] { return line >= t.firstLine && (t.lastLine == 0 || t.lastLine >= line); };
     for (int32_t i = 0; i <= t.fileSize && (limit <= 0 || records < limit); ++i) {
+        if (!fixed) {
+            // A run of plain bytes joins the field at once; the byte it
+            // stops at (the buffer ends with a NUL) is taken below.
+            const bool* stops = quoted ? stopInside : stopOutside;
+            int32_t run = i;
+            while (!stops[static_cast<uint8_t>(text[run])])
+                ++run;
+            if (run > i) {
+                const int32_t n = run - i;
+                if (length + n >= AdHocTransfer::kFieldBuffer) {
+                    t.Report("Field length in source file exceeded 2K bytes.");
+                    ok = false;
+                    break;
+                }
+                std::memcpy(field + length, text + i, static_cast<size_t>(n));
+                length += n;
+                position += n;
+                i = run;
+            }
+        }
         const char c = text[i];
         // The NUL after a final line end starts no record of its own.
         if (c == 0 && position < 0)

@@ -86,6 +86,23 @@ std::vector<XiDbRow> RecordsOf(XiDbTableImp& table) {
     return rows;
 }
 
+// Lends the target the stored values of the work record the range stands
+// on, each for the target column its field fills (the last such field, as
+// the row's copies are made); held here, so that they outlive the record.
+void LendStoredValues(XiDbMemoryTableImp& target, const XiDbMemoryTableRangeImp& range, const XiDbRowImp& row,
+                      const std::vector<int32_t>& targets, std::vector<XiValue>& lent) {
+    for (XiValue& value : lent)
+        value.Reset();
+    int32_t count = 0;
+    const XiValue* stored = range.CurrentValues(count);
+    if (!stored)
+        return;
+    for (size_t j = 2; j < targets.size() && j < static_cast<size_t>(count); ++j)
+        if (targets[j] >= 0 && static_cast<size_t>(targets[j]) < lent.size())
+            lent[static_cast<size_t>(targets[j])] = stored[j];
+    target.LendValues(row, lent.data());
+}
+
 XiString ColumnTextAt(const XiDbRowImp& row, int32_t position) {
     XiDbColumnImp* column = row.ColumnAtOrNull(position);
     return column ? column->GetValue().AsString() : XiString();
@@ -594,6 +611,17 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
     auto group = XiMake<XiDbRowGroupImp>(source);
     XiHandle<XiDbRangeImp> range;
     source.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiDbRowGroup(group)));
+    // A memory table takes the work table's stored texts themselves where
+    // they are what it would store: the records move instead of being
+    // copied, and the work table's emptying frees no text of theirs.
+    auto* memoryTarget = target.IsKindOf(XiDbMemoryTableImp::StaticTypeId())
+                             ? static_cast<XiDbMemoryTableImp*>(&target)
+                             : nullptr;
+    auto* memoryRange =
+        memoryTarget && range.IsSet() && range->IsKindOf(XiDbMemoryTableRangeImp::StaticTypeId())
+            ? static_cast<XiDbMemoryTableRangeImp*>(range.Get())
+            : nullptr;
+    std::vector<XiValue> lent(memoryRange ? static_cast<size_t>(target.GetFieldCount()) : 0);
     bool ok = true;
     int32_t done = 0;
     for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
@@ -612,7 +640,12 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
             // The work table's texts convert by the column's assignment.
             XiDbCopyColumnValue(into, value);
         }
-        if (!target.InsertRecord(row, false)) {
+        if (memoryRange)
+            LendStoredValues(*memoryTarget, *memoryRange, row, targets, lent);
+        const bool inserted = target.InsertRecord(row, false);
+        if (memoryTarget)
+            memoryTarget->LendValues(row, nullptr);
+        if (!inserted) {
             const XiString message =
                 target.GetErrorReceiver().IsSet() ? target.GetErrorReceiver()->GetMessage() : XiString();
             XiDbRow refused = copyOf(record);

@@ -144,10 +144,26 @@ void XiDbMemoryTableRangeImp::SeekStart() {
 }
 
 void XiDbMemoryTableRangeImp::Take(const XiDbMemoryIndexEntry& entry) {
-    if (entry.IsCompact())
+    if (entry.IsCompact()) {
+        // The record's value objects lie apart: their loads start together
+        // instead of one after the other.
+        for (int32_t i = 0; i < entry.count; ++i)
+            __builtin_prefetch(entry.values[i].Get());
         rowGroup_->AccessRowAt(0)->AssignValues(entry.values, entry.count, *table_);
-    else
-        rowGroup_->AccessRowAt(0)->AssignRow(*entry.row);
+        return;
+    }
+    rowGroup_->AccessRowAt(0)->AssignRow(*entry.row);
+}
+
+const XiValue* XiDbMemoryTableRangeImp::CurrentValues(int32_t& count) const noexcept {
+    count = 0;
+    if (!iterator_ || !iterator_->IsValid())
+        return nullptr;
+    const auto& entry = *static_cast<const XiDbMemoryIndexEntry*>(iterator_->Current());
+    if (!entry.IsCompact())
+        return nullptr;
+    count = entry.count;
+    return entry.values;
 }
 
 bool XiDbMemoryTableRangeImp::IsWithinEnd() const {

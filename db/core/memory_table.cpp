@@ -7,6 +7,7 @@
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
 #include "db/core/db_messages.h"
+#include "db/core/domain.h"
 #include "script/model/action_expression.h"
 #include "script/model/variable_context.h"
 
@@ -70,6 +71,34 @@ XiValue StoredCopy(const XiValue& source) {
         return fresh;
     }
     return XiValue(XiMake<XiValueImp>(*source));
+}
+
+// A non-null text of a type whose values read the same whatever their type
+// object: VarString without a format text or a validation definition (the
+// two things that make a type's text form its own).
+bool IsPlainText(const XiValueImp& value) {
+    if (value.GetTypeCode() != kXiTypeVarString || value.IsNull())
+        return false;
+    const XiValueTypeImp& type = *value.GetType();
+    if (type.ClassId() == XiValueTypeImp::StaticTypeId())
+        return true;
+    if (type.ClassId() != XiDbDomainImp::StaticTypeId())
+        return false;
+    const auto& domain = static_cast<const XiDbDomainImp&>(type);
+    return domain.GetValidateDef().IsEmpty() && domain.GetFormatText().IsEmpty();
+}
+
+// The lent value may stand for a copy of the row's: both plain texts of the
+// same bytes.
+bool MayShare(const XiValue& lent, const XiValue& own) {
+    if (lent.IsEmpty() || !IsPlainText(*lent) || !IsPlainText(*own) || lent->GetLength() != own->GetLength())
+        return false;
+    return std::memcmp(lent->GetText(), own->GetText(), static_cast<size_t>(own->GetLength())) == 0;
+}
+
+void PrefetchValues(const XiDbMemoryIndexEntry& entry) {
+    for (int32_t i = 0; i < entry.count; ++i)
+        __builtin_prefetch(entry.values[i].Get());
 }
 
 // The row's column of the part's field: the column at the field's position
@@ -200,13 +229,21 @@ XiDbMemoryTableImp::~XiDbMemoryTableImp() {
 
 void XiDbMemoryTableImp::ClearIndexLists() {
     justStored_ = nullptr;
+    EndLoan();
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         XiSkipList* list = ListAt(i);
-        // Removed one by one: a range may stand on an entry, and its node
-        // must stay until the range lets go of it.
+        // Every node goes, so none is unlinked on its own (no search per
+        // entry); a node a range stands on is only marked removed and stays
+        // until the range lets go of it.
         XiSkipListIterator walk(*list);
-        while (walk.IsValid())
-            delete static_cast<XiDbMemoryIndexEntry*>(walk.RemoveCurrent(CompareEntries));
+        while (walk.IsValid()) {
+            auto* entry = static_cast<XiDbMemoryIndexEntry*>(walk.DetachCurrent());
+            // The next record's value objects load while this one's go.
+            if (walk.IsValid())
+                PrefetchValues(*static_cast<const XiDbMemoryIndexEntry*>(walk.Current()));
+            delete entry;
+        }
+        list->Reset();
     }
 }
 
@@ -360,8 +397,14 @@ XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const 
     }
     entry->count = row.GetColumnCount();
     entry->values = new XiValue[static_cast<size_t>(entry->count)];
-    for (int32_t i = 0; i < entry->count; ++i)
-        entry->values[i] = StoredCopy(row.ColumnAt(i)->GetValue());
+    const XiValue* lent = lentTo_ == &row ? lent_ : nullptr;
+    for (int32_t i = 0; i < entry->count; ++i) {
+        const XiValue& own = row.ColumnAt(i)->GetValue();
+        if (lent && MayShare(lent[i], own))
+            entry->values[i] = lent[i];
+        else
+            entry->values[i] = StoredCopy(own);
+    }
     return entry;
 }
 
@@ -475,6 +518,12 @@ const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
 }
 
 bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
+    const bool inserted = InsertStoring(row, keepGivenKey);
+    EndLoan();
+    return inserted;
+}
+
+bool XiDbMemoryTableImp::InsertStoring(XiDbRowImp& row, bool keepGivenKey) {
     justStored_ = nullptr;
     NumberKey(row, keepGivenKey);
     // With one list its own insert finds a taken key: one search, not two.
@@ -504,6 +553,7 @@ bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
 
 bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     justStored_ = nullptr;
+    EndLoan();
     const int32_t count = lists_.GetCount();
     std::vector<XiDbMemoryIndexEntry*> kept(static_cast<size_t>(count), nullptr);
     std::vector<uint8_t> moved(static_cast<size_t>(count), 0);
@@ -546,6 +596,7 @@ bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& ne
 
 bool XiDbMemoryTableImp::DeletePhysical(const XiDbRowImp& row) {
     justStored_ = nullptr;
+    EndLoan();
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         if (!HasKeyOf(i, row)) {
             Report(*this, kXiDbErrNoRecord, kXiMsgRecordNotFound);

@@ -114,6 +114,20 @@ public:
     // after any other change and when values of its kinds would not be the
     // entry's own copies.
     const XiValue* TakeStoredValues(const XiDbRowImp& row) override;
+    // Lends stored values to the next insert of the row: the record stored
+    // from it takes lent[i] itself for field i instead of a copy of the
+    // row's column, where lent[i] is set and holds the very bytes of that
+    // column, both being non-null texts of plain text types (VarString
+    // without format or validation, whose copies no reader tells apart).
+    // A caller moving records out of another memory table so hands their
+    // stored values on. REQUIRES: lent has GetFieldCount() entries (empty
+    // handles where none), each value is never changed afterwards, and the
+    // array lives until the insert. The insert, any other change, or a null
+    // lent ends the loan.
+    void LendValues(const XiDbRowImp& row, const XiValue* lent) noexcept {
+        lentTo_ = lent ? &row : nullptr;
+        lent_ = lent;
+    }
     // Numbers a Sequential or Identity primary key (max + 1) unless kept;
     // a key present in any list is refused (208/2045).
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
@@ -150,9 +164,15 @@ protected:
 private:
     friend class XiDbMemoryTableRangeImp;
 
+    void EndLoan() noexcept {
+        lentTo_ = nullptr;
+        lent_ = nullptr;
+    }
     XiSkipList* ListAt(int32_t index) const noexcept { return static_cast<XiSkipList*>(lists_.At(index)); }
     void AddList() { lists_.Append(new XiSkipList(16)); }
     void ReadRecord(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context, bool several);
+    // InsertPhysical's storing, under a loan of LendValues.
+    bool InsertStoring(XiDbRowImp& row, bool keepGivenKey);
     // Automatic numbering of InsertPhysical.
     void NumberKey(XiDbRowImp& row, bool keepGivenKey);
     // The first part of the index the first list is ordered by; null when none.
@@ -179,6 +199,8 @@ private:
     uint8_t caseSensitive_ = 1;
     const XiDbMemoryIndexEntry* justStored_ = nullptr; // see TakeStoredValues; not owned
     const XiDbRowImp* justStoredFrom_ = nullptr;       // the row it was stored from; not owned
+    const XiDbRowImp* lentTo_ = nullptr;               // see LendValues; not owned
+    const XiValue* lent_ = nullptr;                    // its values by field; not owned
     mutable uint8_t namesDistinct_ = 1;                // of the first namesChecked_ fields
     mutable int32_t namesChecked_ = 0;
     XiPtrArray lists_{10}; // owned XiSkipList of owned XiDbMemoryIndexEntry; list i for index i
@@ -204,6 +226,11 @@ public:
     bool UsesResultSet() const override { return false; }
     bool MoveFirst(XiDbRowGroupImp& out) override;
     bool MoveNext(XiDbRowGroupImp& out) override;
+    // The stored values of the record just delivered, in field order, and
+    // their number; null when the walk stands on none (or on a removed one)
+    // or the record is kept as a row. Valid while the walk stands there and
+    // the table does not change; the values never change (see LendValues).
+    const XiValue* CurrentValues(int32_t& count) const noexcept;
 
 private:
     void SeekStart();

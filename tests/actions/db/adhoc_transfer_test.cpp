@@ -283,6 +283,49 @@ TEST_F(AdHocTransferTest, DelimitedSourceFileTableSplitsQuotedFieldsAndStartsRec
     EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)), (std::vector<std::string>{"1|1||3"}));
 }
 
+// Every byte of a delimited field between its quotes and separators is
+// kept, a CR only where a line feed follows is dropped, and the 2K limit
+// counts the field's bytes without its quotes.
+TEST_F(AdHocTransferTest, DelimitedFieldsKeepEveryByteUpToTheLimit) {
+    const std::string full(2047, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* separators;
+        const char* result;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"quotes inside a field", "a\"b,c\"d,e\n", ",", "true", {"0|ab,cd|e"}},
+        {"a lone CR stays, CR LF ends the line", "a\rb,c\r\nd,\re\r\n", ",", "true", {"0|a\rb|c", "1|d|\re"}},
+        {"a CR ends the file", "a,b\r", ",", "true", {"0|a|b\r"}},
+        {"CR CR LF keeps the first CR", "a,b\r\r\nc,d", ",", "true", {"0|a|b\r", "1|c|d"}},
+        {"no line end at the end", "a,b\nc,d", ",", "true", {"0|a|b", "1|c|d"}},
+        {"2047 bytes fill a field", "a," + full + "\n", ",", "true", {"0|a|" + full}},
+        {"quotes are not counted",
+         "\"" + full.substr(0, 1000) + "\"" + full.substr(1000) + ",b\n",
+         ",",
+         "true",
+         {"0|" + full + "|b"}},
+        {"2048 bytes across quotes", "a,\"" + full + "\"y\n", ",", "false", {}},
+        // Last: the work table keeps the columns of a wider file.
+        {"each separator ends a field", "a;b,c\n;,\n", ",;", "true", {"0|a|b|c", "1|||"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("bytes.csv", c.bytes);
+        EXPECT_EQ(Run(std::string("LoadSource { File(\"bytes.csv\") Delimited(1) Separators(\"") +
+                      c.separators + "\") }"),
+                  c.result);
+        XiDbTable source = Work(kAdHocSourceFileTable);
+        ASSERT_TRUE(source.IsSet());
+        if (c.rows.empty())
+            EXPECT_EQ(source->GetRecordCount(), 0);
+        else
+            EXPECT_EQ(Rows(*source), c.rows);
+    }
+}
+
 TEST_F(AdHocTransferTest, KeptAssociationsAreThoseOfThisTableAndFile) {
     WriteFile("in.csv", "a,b\n");
     Associate(1, "Name");

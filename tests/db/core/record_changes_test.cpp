@@ -22,6 +22,7 @@
 
 #include "db/core/client.h"
 #include "db/core/column_expr.h"
+#include "db/core/domain.h"
 #include "db/core/memory_table.h"
 #include "db/core/range.h"
 #include "db/core/text_table.h"
@@ -462,6 +463,115 @@ TEST_F(RecordChangesTest, MemoryRecordsKeepTheirOwnValues) {
     ASSERT_TRUE(table->FindRecord(primary, *Row(*table, {"2"}), *found, XiHandleBase()));
     EXPECT_EQ(std::string(found->ColumnAt(1)->GetValue().AsString().c_str()), "same");
     EXPECT_TRUE(found->ColumnAt(2)->GetValue()->IsNull());
+}
+
+// A record takes a lent value itself only where it is exactly what the
+// record would store (a plain text of the same bytes, for the row it was
+// lent to, in this one insert); elsewhere it stores its own copy of the
+// row. A shared value is never changed by the record's update.
+TEST_F(RecordChangesTest, ARecordTakesLentTextsOnlyWhereTheyAreWhatItWouldStore) {
+    XiDbTable table =
+        Memory("Name(L) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) "
+               "Length(20) AllowNull(true)} Field{Name(Note) DataType(VarString)} Key{Part(Id)}");
+    auto& memory = static_cast<XiDbMemoryTableImp&>(*table);
+    // Note shows its values by a format of its own: its copies are not alike.
+    ASSERT_TRUE(table->FieldAt(2)->ValueType()->IsKindOf(XiDbDomainImp::StaticTypeId()));
+    static_cast<XiDbDomainImp&>(*table->FieldAt(2)->ValueType()).SetFormatText(XiString("!"));
+    auto text = [](const char* t) {
+        XiValue value(XiMake<XiValueImp>(XiMake<XiValueTypeImp>(kXiTypeVarString)));
+        EXPECT_TRUE(value->SetFromData(kXiTypeVarString, t));
+        return value;
+    };
+    XiDbRow other = Row(*table, {"0", "Ann", "x"});
+    const struct {
+        const char* name;
+        const char* id;
+        const char* rowName; // null: a null Name
+        const char* lentName;
+        bool lendToOther;
+        bool lendAtAll;
+        bool shared;
+    } cases[] = {
+        {"the same bytes", "1", "Ann", "Ann", false, true, true},
+        // The last loan went with its insert (and its array with the case).
+        {"nothing lent since the last insert", "2", "Ann", "Ann", false, false, false},
+        {"other bytes of the same length", "3", "Ann", "Abn", false, true, false},
+        {"a longer lent text", "4", "Ann", "Anne", false, true, false},
+        {"a longer row text", "5", "Anne", "Ann", false, true, false},
+        {"a null row value", "6", nullptr, "Ann", false, true, false},
+        {"lent to another row", "7", "Ann", "Ann", true, true, false},
+    };
+    ASSERT_TRUE(database->BeginTransaction(false));
+    XiDbRow row = Row(*table, {"0", "", "n"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        row->ColumnAt(0)->GetValue()->Assign(XiValue(c.id));
+        if (c.rowName)
+            row->ColumnAt(1)->GetValue()->Assign(XiValue(c.rowName));
+        else
+            row->ColumnAt(1)->GetValue()->SetNull(true);
+        row->ColumnAt(2)->GetValue()->Assign(XiValue("n"));
+        XiValue lent[3] = {text(c.id), text(c.lentName), text("n")};
+        if (c.lendAtAll)
+            memory.LendValues(c.lendToOther ? *other : *row, lent);
+        ASSERT_TRUE(table->InsertRecord(*row, false));
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+        XiDbRange range;
+        table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        const XiValue* stored = nullptr;
+        int32_t count = 0;
+        for (bool more = range->MoveFirst(*group); more && !stored; more = range->MoveNext(*group))
+            if (Recorder::Key(*group->GetFirstRow()) == c.id)
+                stored = static_cast<XiDbMemoryTableRangeImp&>(*range).CurrentValues(count);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(count, 3);
+        // A LongInt field and a formatted text never take a lent text.
+        EXPECT_FALSE(stored[0].SameObject(lent[0]));
+        EXPECT_FALSE(stored[2].SameObject(lent[2]));
+        EXPECT_EQ(stored[1].SameObject(lent[1]), c.shared);
+        EXPECT_EQ(stored[1]->IsNull(), c.rowName == nullptr);
+        if (c.rowName) {
+            EXPECT_STREQ(stored[1].AsString().c_str(), c.rowName);
+        }
+    }
+    // The record updated gets new values; the lent one stays as it was.
+    XiValue lent[3] = {text("8"), text("Ann"), XiValue()};
+    XiDbRow seventh = Row(*table, {"8", "Ann", "n"});
+    memory.LendValues(*seventh, lent);
+    ASSERT_TRUE(table->InsertRecord(*seventh, false));
+    ASSERT_TRUE(table->UpdateRecord(*Row(*table, {"8", "Ann", "n"}), *Row(*table, {"8", "Bob", "n"})));
+    EXPECT_STREQ(lent[1].AsString().c_str(), "Ann");
+    XiDbRow found = Row(*table, {"8", nullptr, nullptr});
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    ASSERT_TRUE(table->FindRecord(primary, *Row(*table, {"8"}), *found, XiHandleBase()));
+    EXPECT_STREQ(found->ColumnAt(1)->GetValue().AsString().c_str(), "Bob");
+    ASSERT_TRUE(database->EndTransaction(true));
+}
+
+// Emptying a table under a range standing on a record ends that walk; the
+// emptied lists take new records in order.
+TEST_F(RecordChangesTest, EmptyingATableEndsAWalkStandingInIt) {
+    XiDbTable t = Memory("Name(T) Field{Name(c) DataType(LongInt)} Field{Name(a) DataType(LongInt)} "
+                         "Key{Part(c)} Index{Name(A) Part(a)}");
+    ASSERT_TRUE(database->BeginTransaction(false));
+    for (const char* r : {"1", "2", "3"})
+        ASSERT_TRUE(Insert(*t, {r, r}));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*t);
+    XiDbRange range;
+    t->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    ASSERT_TRUE(range->MoveFirst(*group));
+    ASSERT_TRUE(range->MoveNext(*group));
+    EXPECT_TRUE(t->DeleteAll());
+    EXPECT_FALSE(range->MoveNext(*group));
+    EXPECT_EQ(t->GetRecordCount(), 0);
+    for (const char* r : {"5", "4", "6"})
+        ASSERT_TRUE(Insert(*t, {r, r}));
+    EXPECT_EQ(Walk(*t, XiExpr(), group), "4 5 6 ");
+    auto a = [&] { return XiDbColumnExprImp::Of(*group->GetFirstRow()->ColumnAt(1)); };
+    EXPECT_EQ(Walk(*t, a() > XiExpr(XiValue(4)), group), "5 6 ");
+    EXPECT_EQ(t->GetRecordCount(), 3);
+    ASSERT_TRUE(database->EndTransaction(true));
 }
 
 // What the clients hear of an insert is the row as it was inserted, whatever
