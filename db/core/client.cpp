@@ -1,5 +1,8 @@
 #include "db/core/client.h"
 
+#include <cassert>
+#include <new>
+
 #include "core/values/variable.h"
 #include "db/core/record_class.h"
 #include "db/core/table.h"
@@ -11,7 +14,59 @@ void XiDbClientImp::OnRefresh(XiDbTableImp&, bool) {}
 void XiDbClientImp::OnClose() {}
 void XiDbClientImp::RefreshCurrent() {}
 
+namespace {
+
+// The pools of column blocks, one per size class of 4, 8, 16 and 32
+// columns; longer rows take their block from the heap.
+constexpr int32_t kColumnClasses = 4;
+constexpr int32_t kPooledColumns = 4 << (kColumnClasses - 1);
+
+int32_t ColumnClassOf(int32_t count) {
+    int32_t c = 0;
+    while ((4 << c) < count)
+        ++c;
+    return c;
+}
+
+XiBlockPool*& ColumnPool(int32_t sizeClass) {
+    static XiBlockPool* pools[kColumnClasses] = {};
+    return pools[sizeClass];
+}
+
+} // namespace
+
 XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) : XiDbKeptRow(row, ~uint64_t{0}) {}
+
+XiDbKeptRow::~XiDbKeptRow() {
+    if (!columns_)
+        return;
+    for (int32_t k = 0; k < keptCount_; ++k)
+        columns_[k].~Column();
+    const size_t size = sizeof(Column) * static_cast<size_t>(keptCount_);
+    if (keptCount_ > kPooledColumns) {
+        ::operator delete(columns_);
+        return;
+    }
+    const int32_t sizeClass = ColumnClassOf(keptCount_);
+    XiPooledFree(ColumnPool(sizeClass), sizeof(Column) * (size_t{4} << sizeClass), columns_, size);
+}
+
+void XiDbKeptRow::MakeColumns() {
+    assert(keptCount_ > 1 && !columns_);
+    const size_t size = sizeof(Column) * static_cast<size_t>(keptCount_);
+    void* block = nullptr;
+    if (keptCount_ > kPooledColumns) {
+        block = ::operator new(size);
+    } else {
+        const int32_t sizeClass = ColumnClassOf(keptCount_);
+        const size_t blockSize = sizeof(Column) * (size_t{4} << sizeClass);
+        block =
+            XiPooledAlloc(ColumnPool(sizeClass), blockSize, static_cast<int32_t>(32000 / blockSize), size);
+    }
+    columns_ = static_cast<Column*>(block);
+    for (int32_t k = 0; k < keptCount_; ++k)
+        new (&columns_[k]) Column();
+}
 
 XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
     if (!row)
@@ -25,7 +80,7 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
     if (keptCount_ == 0)
         return;
     if (keptCount_ > 1)
-        columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
+        MakeColumns();
     for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
         if (!kept(i))
             continue;
@@ -47,7 +102,7 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues) {
     if (keptCount_ == 0)
         return;
     if (keptCount_ > 1)
-        columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
+        MakeColumns();
     for (int32_t i = 0; i < columnCount_; ++i) {
         const XiDbColumnImp* column = row->ColumnAt(i);
         Column& copy = KeptAt(i);

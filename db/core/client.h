@@ -63,6 +63,7 @@ public:
     // column i, held and never changed (a table's own stored values, the
     // same as the row's): nothing is copied but the structure.
     XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues);
+    ~XiDbKeptRow();
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
@@ -84,13 +85,19 @@ private:
     };
 
     Column& KeptAt(int32_t k) const { return keptCount_ == 1 ? single_ : columns_[static_cast<size_t>(k)]; }
+    // Room for keptCount_ columns, made.
+    void MakeColumns();
 
     XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
     // The kept columns by position: one lives in the row itself, so that
     // the undo copies of a long level (one key column each) take nothing
-    // from the heap; more are in columns_.
+    // from the heap; more are in columns_, a block of a pool of its size
+    // class. A long transaction keeps one such block per change until its
+    // end: taken from the general heap, they would be cut from the free
+    // space that a driver reuses for each statement and slow every one of
+    // its allocations after them.
     mutable Column single_;
-    std::unique_ptr<Column[]> columns_;
+    Column* columns_ = nullptr;
     int32_t columnCount_ = 0; // of the row
     int32_t keptCount_ = 0;
     mutable XiDbRow row_; // built from the above on the first Get

@@ -230,17 +230,21 @@ TEST_F(ClientTest, AChangeEntrysRowIsTheLoggedRowsLikeness) {
     EXPECT_EQ(kept.FindColumn("Qty").Get(), kept.ColumnAt(1));
 }
 
-// Rows of every width around the point where a change copy stops keeping
-// its columns in itself, with every column kept and with some left out (an
-// undo copy): each reads back what was logged, nulls for the left out, and
-// later changes of the logged row never reach it.
+// Rows of every width around the points where a change copy stops keeping
+// its columns in itself and where its columns move to a larger block (4, 8,
+// 16, 32 columns, then the heap), with every column kept and with some left
+// out (an undo copy): each reads back what was logged, nulls for the left
+// out, and later changes of the logged row never reach it.
 TEST_F(ClientTest, ChangeCopiesOfRowsOfEveryWidthReadBackWhatWasLogged) {
     struct Case {
         int32_t columns;
         uint64_t kept; // the after copy's mask
     };
-    const Case cases[] = {{1, ~uint64_t{0}}, {2, 0x1}, {3, ~uint64_t{0}}, {4, 0x5}, {4, ~uint64_t{0}},
-                          {5, ~uint64_t{0}}, {5, 0x1F}, {6, 0x2B}, {7, 0x1}};
+    const Case cases[] = {{1, ~uint64_t{0}},  {2, 0x1},           {3, ~uint64_t{0}}, {4, 0x5},
+                          {4, ~uint64_t{0}},  {5, ~uint64_t{0}},  {5, 0x1F},         {6, 0x2B},
+                          {7, 0x1},           {8, ~uint64_t{0}},  {9, ~uint64_t{0}}, {9, 0x1FE},
+                          {16, ~uint64_t{0}}, {17, ~uint64_t{0}}, {17, 0xFFFF},      {32, ~uint64_t{0}},
+                          {33, ~uint64_t{0}}, {33, 0x3},          {40, ~uint64_t{0}}};
     int32_t made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columns << " columns, mask " << c.kept);
