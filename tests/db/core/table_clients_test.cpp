@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,41 @@ TEST_F(ClientTest, AChangeEntrysRowIsTheLoggedRowsLikeness) {
     EXPECT_EQ(XiValue(kept.ColumnAt(0)->GetValue()).AsLongInt(), 7);
     EXPECT_TRUE(kept.ColumnAt(1)->GetValue()->IsNull());
     EXPECT_EQ(kept.FindColumn("Qty").Get(), kept.ColumnAt(1));
+}
+
+// Copies of rows logged one after another share what their rows have in
+// common: rows over one class whose columns differ only in their infos
+// still read back their own names, infos and values, whatever came before.
+TEST_F(ClientTest, ChangeCopiesOfRowsOfOneClassKeepTheirOwnNamesAndInfos) {
+    XiDbRow plain = Row(1, 5);
+    const XiHandle<XiDbRecordClassImp>& recordClass = plain->GetRecordClass();
+    const auto made = [&](const XiHandle<XiDbColumnInfoImp>& first, const XiHandle<XiDbColumnInfoImp>& second,
+                          int32_t qty) {
+        XiDbRow row(new XiDbRowImp(recordClass, 2));
+        row->AppendColumnCopy(XiString("Id"), XiValue(int32_t(2)), first);
+        row->AppendColumnCopy(XiString("Qty"), XiValue(qty), second);
+        return row;
+    };
+    const XiHandle<XiDbColumnInfoImp> none;
+    const XiDbRow firstBare = made(none, plain->ColumnAt(1)->GetInfo(), 6);
+    const XiDbRow secondBare = made(plain->ColumnAt(0)->GetInfo(), none, 7);
+    const XiDbRow rows[] = {plain, firstBare, plain, secondBare, secondBare, firstBare, plain};
+    std::vector<std::unique_ptr<XiDbChangeEntry>> entries;
+    for (const XiDbRow& row : rows)
+        entries.push_back(
+            std::make_unique<XiDbChangeEntry>(kXiDbChangeInsert, table, XiDbRow(), row, XiHandleBase()));
+    for (size_t n = 0; n < entries.size(); ++n) {
+        SCOPED_TRACE(n);
+        const XiDbRowImp& source = *rows[n];
+        const XiDbRowImp& kept = *entries[n]->after;
+        ASSERT_EQ(kept.GetColumnCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_STREQ(kept.ColumnAt(i)->GetName().c_str(), source.ColumnAt(i)->GetName().c_str());
+            EXPECT_EQ(kept.ColumnAt(i)->GetInfo().Get(), source.ColumnAt(i)->GetInfo().Get());
+            EXPECT_EQ(XiValue(kept.ColumnAt(i)->GetValue()).AsLongInt(),
+                      XiValue(source.ColumnAt(i)->GetValue()).AsLongInt());
+        }
+    }
 }
 
 // Rows of every width around the points where a change copy stops keeping
