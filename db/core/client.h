@@ -42,11 +42,15 @@ protected:
 
 using XiDbClient = XiHandle<XiDbClientImp>;
 
+struct XiDbKeptLayout;
+
 // A change entry's own copy of a row, taken when the change is logged. Only
-// what the copy is made of is kept: the class, and each column's name, info
-// and a copy of its value. The row itself is built on the first ask, so a
-// change that no reader looks at (no client to tell, no undo) never pays for
-// a row's object, scope, variables and columns. Reads like a row handle.
+// what the copy is made of is kept: the class with each column's name, info
+// and position (its layout), and a copy of each value. The row itself is
+// built on the first ask, so a change that no reader looks at (no client to
+// tell, no undo) never pays for a row's object, scope, variables and
+// columns. Copies of rows of one shape logged one after another share one
+// layout, so each keeps little more than its values. Reads like a row handle.
 class XiDbKeptRow {
 public:
     // No row.
@@ -63,10 +67,11 @@ public:
     // column i, held and never changed (a table's own stored values, the
     // same as the row's): nothing is copied but the structure.
     XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues);
+    ~XiDbKeptRow();
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
-    bool IsSet() const noexcept { return recordClass_.IsSet(); }
+    bool IsSet() const noexcept { return layout_ != nullptr; }
     bool IsEmpty() const noexcept { return !IsSet(); }
     // The row, built on the first call and the same object after; null
     // without a row.
@@ -76,23 +81,22 @@ public:
     XiDbRowImp* operator->() const { return Get(); }
 
 private:
-    struct Column {
-        XiString name;
-        XiHandle<XiDbColumnInfoImp> info;
-        XiValue value; // own copy, or a shared value that never changes
-        int32_t position = 0;
-    };
+    // Takes the row's layout and makes room for its kept values; false (and
+    // no row) for a row without class.
+    bool Start(const XiDbRowImp& row, uint64_t keptValues);
+    XiValue& ValueAt(int32_t k) const { return keptCount_ == 1 ? single_ : values_[static_cast<size_t>(k)]; }
 
-    Column& KeptAt(int32_t k) const { return keptCount_ == 1 ? single_ : columns_[static_cast<size_t>(k)]; }
-
-    XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
-    // The kept columns by position: one lives in the row itself, so that
-    // the undo copies of a long level (one key column each) take nothing
-    // from the heap; more are in columns_.
-    mutable Column single_;
-    std::unique_ptr<Column[]> columns_;
-    int32_t columnCount_ = 0; // of the row
-    int32_t keptCount_ = 0;
+    XiDbKeptLayout* layout_ = nullptr; // shared and counted; null: no row
+    int32_t keptCount_ = 0;            // the layout's kept columns
+    // The kept values by the layout's kept columns: one lives in the row
+    // itself, so that the undo copies of a long level (one key column each)
+    // take nothing from the heap; more are in values_, a block of a pool of
+    // its size class. A long transaction keeps one such block per change
+    // until its end: taken from the general heap, they would be cut from the
+    // free space that a driver reuses for each statement and slow every one
+    // of its allocations after them.
+    mutable XiValue single_;
+    XiValue* values_ = nullptr;
     mutable XiDbRow row_; // built from the above on the first Get
 };
 

@@ -171,9 +171,21 @@ private:
     bool RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey);
     // Frees the kept statements; the connection must still stand.
     void DropPreparedInserts();
+    // What a marker was last bound to: the driver reads the buffers at each
+    // execution, so a marker whose binding would be the same is left bound.
+    struct BoundMarker {
+        SQLSMALLINT cType = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLULEN size = 0;
+        SQLPOINTER data = nullptr;
+        SQLLEN room = 0;
+        SQLLEN* indicator = nullptr;
+        bool operator==(const BoundMarker&) const = default;
+    };
     struct PreparedInsert {
         XiString text;
         SQLHSTMT statement = SQL_NULL_HSTMT;
+        std::vector<BoundMarker> bound; // by marker, as bound on the statement
     };
 
 public:

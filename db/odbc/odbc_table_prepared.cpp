@@ -146,23 +146,28 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
         preparedInserts_.push_back(std::move(used));
         at = preparedInserts_.size() - 1;
     }
-    const SQLHSTMT statement = preparedInserts_[at].statement;
+    PreparedInsert& prepared = preparedInserts_[at];
+    const SQLHSTMT statement = prepared.statement;
 
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     bool bound = true;
+    prepared.bound.resize(used);
     for (size_t k = 0; k < used && bound; ++k) {
         Parameter& p = insertParameters_[k];
-        SQLPOINTER data = &p.number;
-        SQLULEN size = 10;
-        SQLLEN room = sizeof p.number;
+        BoundMarker marker{p.cType, p.sqlType, 10, &p.number, sizeof p.number, &p.length};
         if (p.cType == SQL_C_CHAR) {
             p.length = static_cast<SQLLEN>(p.bytes.size());
-            data = p.bytes.data();
-            size = p.bytes.empty() ? 1 : p.bytes.size();
-            room = p.length;
+            marker.data = p.bytes.data();
+            marker.size = p.bytes.empty() ? 1 : p.bytes.size();
+            marker.room = p.length;
         }
+        if (prepared.bound[k] == marker)
+            continue;
         bound = SQL_SUCCEEDED(api.BindParameter(statement, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
-                                                p.cType, p.sqlType, size, 0, data, room, &p.length));
+                                                marker.cType, marker.sqlType, marker.size, 0, marker.data,
+                                                marker.room, marker.indicator));
+        // A refused binding leaves the driver's state unknown: bind afresh.
+        prepared.bound[k] = bound ? marker : BoundMarker();
     }
     const SQLRETURN rc = bound ? api.Execute(statement) : SQL_ERROR;
     if (rc == SQL_SUCCESS_WITH_INFO) {
@@ -180,7 +185,7 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
         return false;
     }
     // The bindings stay: they point into the table's own parameter buffers,
-    // which outlive its statements, and every execution binds each marker
-    // of its text afresh first.
+    // which outlive its statements, and every execution first binds each
+    // marker whose buffer, type or size is not the one bound.
     return true;
 }

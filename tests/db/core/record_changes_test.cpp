@@ -334,6 +334,126 @@ TEST_F(RecordChangesTest, AnEngineAbortAnnouncesEachChangedTableOnceLatestFirst)
     EXPECT_EQ(client->log, "RFirst RSecond ");
 }
 
+// Writes "<name>:<kind><values>" for every change it hears of, each row's
+// column values joined by "/" ("-" for null), before and after by ">".
+class RowRecorder : public XiDbClientImp {
+public:
+    RowRecorder(std::string name, std::string* log) : name_(std::move(name)), log_(log) {}
+    void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override { Log("I" + Values(row)); }
+    void OnUpdate(XiDbTableImp&, const XiDbRowImp& a, const XiDbRowImp& b) override {
+        Log("U" + Values(a) + ">" + Values(b));
+    }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp& row) override { Log("D" + Values(row)); }
+    void OnRefresh(XiDbTableImp&, bool) override { Log("R"); }
+
+private:
+    static std::string Values(const XiDbRowImp& row) {
+        std::string out;
+        for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+            const XiValue& value = row.ColumnAt(i)->GetValue();
+            out += (i ? "/" : "") + std::string(value->IsNull() ? "-" : value.AsString().c_str());
+        }
+        return out;
+    }
+    void Log(const std::string& text) { *log_ += name_ + ":" + text + " "; }
+    std::string name_;
+    std::string* log_;
+};
+
+// A table with storage that accepts every physical change.
+class AcceptingTable : public StoredTable {
+public:
+    using StoredTable::StoredTable;
+    bool UpdatePhysical(const XiDbRowImp&, XiDbRowImp&) override { return true; }
+    bool DeletePhysical(const XiDbRowImp&) override { return true; }
+};
+
+// What the clients of a table hear when a transaction ends is fixed by the
+// changes logged and the registrations present at that end: a client that
+// registers in the middle of the transaction hears the changes made before
+// it came as well, each with the rows as they were when it was made (the
+// caller's row is reused and changed after every insert); a client that
+// goes before the end hears nothing; an end without notify tells no one.
+// The same for a table with storage of its own (the entry keeps copies of
+// the rows) and for a memory table (the entry shares its stored values),
+// with rows of three and of ten columns.
+TEST_F(RecordChangesTest, ClientsPresentAtTheEndHearEveryChangeAsItWasMade) {
+    for (const bool memory : {false, true}) {
+        for (const int32_t width : {3, 10}) {
+            SCOPED_TRACE(testing::Message() << (memory ? "memory" : "stored") << ", " << width << " columns");
+            std::string definition = "Name(Notes) Field{Name(Id) DataType(LongInt)}";
+            for (int32_t i = 1; i < width; ++i)
+                definition +=
+                    " Field{Name(F" + std::to_string(i) + ") DataType(VarString) Length(30) AllowNull(true)}";
+            definition += " Key{Part(Id)}";
+            XiDbTable table =
+                memory ? Memory(definition.c_str()) : XiDbTable(new AcceptingTable("", database.Get()));
+            if (!memory)
+                ReadInto(table, definition.c_str());
+            ASSERT_TRUE(Errors().empty());
+            // "1/a1/b1/-/…": the key, then texts, the last column null.
+            const auto fill = [&](XiDbRowImp& row, int32_t id, const char* text) {
+                row.ColumnAt(0)->GetValue()->Assign(XiValue(id));
+                for (int32_t i = 1; i < width; ++i) {
+                    if (i == width - 1)
+                        row.ColumnAt(i)->GetValue()->SetNull(true);
+                    else
+                        row.ColumnAt(i)->GetValue()->Assign(XiValue((text + std::to_string(i)).c_str()));
+                }
+            };
+            const auto shown = [&](int32_t id, const char* text) {
+                std::string out = std::to_string(id);
+                for (int32_t i = 1; i < width; ++i)
+                    out += i == width - 1 ? std::string("/-") : "/" + std::string(text) + std::to_string(i);
+                return out;
+            };
+            std::string log;
+            auto early = XiMake<RowRecorder>("early", &log);
+            auto late = XiMake<RowRecorder>("late", &log);
+            auto gone = XiMake<RowRecorder>("gone", &log);
+            table->AddClient(XiDbClient(early.Get()), XiDbRow(), XiExpr(), 0xFF);
+            table->AddClient(XiDbClient(gone.Get()), XiDbRow(), XiExpr(), 0xFF);
+
+            ASSERT_TRUE(database->BeginTransaction(false));
+            XiDbRow row(new XiDbRowImp(*table));
+            fill(*row, 1, "a");
+            ASSERT_TRUE(table->InsertRecord(*row, false));
+            fill(*row, 2, "b");
+            ASSERT_TRUE(table->InsertRecord(*row, false));
+            fill(*row, 99, "z"); // the caller's row changes after the last insert
+            table->AddClient(XiDbClient(late.Get()), XiDbRow(), XiExpr(), 0xFF);
+            table->RemoveClient(gone.Get());
+            XiDbRow before(new XiDbRowImp(*table));
+            XiDbRow after(new XiDbRowImp(*table));
+            fill(*before, 1, "a");
+            fill(*after, 1, "c");
+            ASSERT_TRUE(table->UpdateRecord(*before, *after));
+            fill(*after, 98, "y");
+            XiDbRow doomed(new XiDbRowImp(*table));
+            fill(*doomed, 2, "b");
+            ASSERT_TRUE(table->DeleteRecord(*doomed, XiHandleBase()));
+            fill(*doomed, 97, "x");
+            EXPECT_EQ(log, "") << "nothing is told before the end";
+            ASSERT_TRUE(database->EndTransaction(true));
+            std::string expected;
+            for (const std::string& change : {"I" + shown(1, "a"), "I" + shown(2, "b"),
+                                              "U" + shown(1, "a") + ">" + shown(1, "c"), "D" + shown(2, "b")})
+                expected += "late:" + change + " early:" + change + " ";
+            EXPECT_EQ(log, expected);
+
+            log.clear();
+            ASSERT_TRUE(database->BeginTransaction(false));
+            fill(*row, 3, "d");
+            ASSERT_TRUE(table->InsertRecord(*row, false));
+            ASSERT_TRUE(database->EndTransaction(false));
+            EXPECT_EQ(log, "") << "an end without notify";
+            table->RemoveClient(early.Get());
+            table->RemoveClient(late.Get());
+            ASSERT_TRUE(database->RemoveTable(table.Get()));
+        }
+    }
+}
+
 TEST_F(RecordChangesTest, ReferentialRules) {
     XiDbTable parents = Memory("Name(Parent) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
     XiDbTable children = Memory(

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,17 +231,56 @@ TEST_F(ClientTest, AChangeEntrysRowIsTheLoggedRowsLikeness) {
     EXPECT_EQ(kept.FindColumn("Qty").Get(), kept.ColumnAt(1));
 }
 
-// Rows of every width around the point where a change copy stops keeping
-// its columns in itself, with every column kept and with some left out (an
-// undo copy): each reads back what was logged, nulls for the left out, and
-// later changes of the logged row never reach it.
+// Copies of rows logged one after another share what their rows have in
+// common: rows over one class whose columns differ only in their infos
+// still read back their own names, infos and values, whatever came before.
+TEST_F(ClientTest, ChangeCopiesOfRowsOfOneClassKeepTheirOwnNamesAndInfos) {
+    XiDbRow plain = Row(1, 5);
+    const XiHandle<XiDbRecordClassImp>& recordClass = plain->GetRecordClass();
+    const auto made = [&](const XiHandle<XiDbColumnInfoImp>& first, const XiHandle<XiDbColumnInfoImp>& second,
+                          int32_t qty) {
+        XiDbRow row(new XiDbRowImp(recordClass, 2));
+        row->AppendColumnCopy(XiString("Id"), XiValue(int32_t(2)), first);
+        row->AppendColumnCopy(XiString("Qty"), XiValue(qty), second);
+        return row;
+    };
+    const XiHandle<XiDbColumnInfoImp> none;
+    const XiDbRow firstBare = made(none, plain->ColumnAt(1)->GetInfo(), 6);
+    const XiDbRow secondBare = made(plain->ColumnAt(0)->GetInfo(), none, 7);
+    const XiDbRow rows[] = {plain, firstBare, plain, secondBare, secondBare, firstBare, plain};
+    std::vector<std::unique_ptr<XiDbChangeEntry>> entries;
+    for (const XiDbRow& row : rows)
+        entries.push_back(
+            std::make_unique<XiDbChangeEntry>(kXiDbChangeInsert, table, XiDbRow(), row, XiHandleBase()));
+    for (size_t n = 0; n < entries.size(); ++n) {
+        SCOPED_TRACE(n);
+        const XiDbRowImp& source = *rows[n];
+        const XiDbRowImp& kept = *entries[n]->after;
+        ASSERT_EQ(kept.GetColumnCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_STREQ(kept.ColumnAt(i)->GetName().c_str(), source.ColumnAt(i)->GetName().c_str());
+            EXPECT_EQ(kept.ColumnAt(i)->GetInfo().Get(), source.ColumnAt(i)->GetInfo().Get());
+            EXPECT_EQ(XiValue(kept.ColumnAt(i)->GetValue()).AsLongInt(),
+                      XiValue(source.ColumnAt(i)->GetValue()).AsLongInt());
+        }
+    }
+}
+
+// Rows of every width around the points where a change copy stops keeping
+// its columns in itself and where its columns move to a larger block (4, 8,
+// 16, 32 columns, then the heap), with every column kept and with some left
+// out (an undo copy): each reads back what was logged, nulls for the left
+// out, and later changes of the logged row never reach it.
 TEST_F(ClientTest, ChangeCopiesOfRowsOfEveryWidthReadBackWhatWasLogged) {
     struct Case {
         int32_t columns;
         uint64_t kept; // the after copy's mask
     };
-    const Case cases[] = {{1, ~uint64_t{0}}, {2, 0x1}, {3, ~uint64_t{0}}, {4, 0x5}, {4, ~uint64_t{0}},
-                          {5, ~uint64_t{0}}, {5, 0x1F}, {6, 0x2B}, {7, 0x1}};
+    const Case cases[] = {{1, ~uint64_t{0}},  {2, 0x1},           {3, ~uint64_t{0}}, {4, 0x5},
+                          {4, ~uint64_t{0}},  {5, ~uint64_t{0}},  {5, 0x1F},         {6, 0x2B},
+                          {7, 0x1},           {8, ~uint64_t{0}},  {9, ~uint64_t{0}}, {9, 0x1FE},
+                          {16, ~uint64_t{0}}, {17, ~uint64_t{0}}, {17, 0xFFFF},      {32, ~uint64_t{0}},
+                          {33, ~uint64_t{0}}, {33, 0x3},          {40, ~uint64_t{0}}};
     int32_t made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columns << " columns, mask " << c.kept);

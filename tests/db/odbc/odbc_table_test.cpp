@@ -363,6 +363,10 @@ TEST_F(OdbcTableTest, PreparedInsertsStoreWhatTheLiteralFormStores) {
         {"an empty text and a fraction", "", "", -2147483647, false, 1.0 / 3.0, true, 1},
         {"a second row of the first shape", "Z", "z", 7, false, 2.5, true, 3},
         {"right after it, shorter texts through the same buffers", "", "", 8, false, 0.25, true, 3},
+        {"then texts of one length", "Q", "q", 9, false, 0.75, true, 3},
+        {"and new values of the same lengths, the markers left bound", "R", "r", 10, false, 0.125, true, 3},
+        {"a text longer than any before it", "S", "a text of thirty-three characters", 11, false, 2.0, true,
+         3},
     };
     for (const char* table : {"Mix", "Lit"}) {
         db->SetDebug(std::string(table) == "Lit");
