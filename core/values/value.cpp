@@ -59,7 +59,6 @@ int32_t DateCodeOf(const XiDateTimeImp& date) {
 // ---- construction ----------------------------------------------------------
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type) : type_(TypeOrUnknown(type)) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     InitData();
     null_ = (GetTypeCode() != kXiTypeObject && type_->GetInitiallyNull()) ? 1 : 0;
@@ -71,7 +70,6 @@ XiValueImp::XiValueImp(const char* text)
     : XiValueImp(XiMake<XiValueTypeImp>(kXiTypeVarString), text, text ? std::strlen(text) : 0) {}
 
 XiValueImp::XiValueImp(int16_t number) : type_(XiMake<XiValueTypeImp>(kXiTypeShortInt)), length_(2) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.shortInt = number;
 }
@@ -91,7 +89,6 @@ XiValueImp::XiValueImp(XiLiteralTypeTag, const XiString& text)
 
 XiValueImp::XiValueImp(XiLiteralTypeTag, int16_t number)
     : type_(XiLiteralValueType(kXiTypeShortInt)), length_(2) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.shortInt = number;
 }
@@ -106,7 +103,6 @@ XiValueImp::XiValueImp(XiLiteralTypeTag, double number)
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, size_t length)
     : type_(type), length_(static_cast<int32_t>(length + 1)) {
-    TakeTypeCode();
     data_.text = NewTextBuffer(length + 1);
     if (length > 0)
         std::memcpy(data_.text, text, length);
@@ -114,19 +110,16 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, s
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, int32_t number) : type_(type), length_(4) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.longInt = number;
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, bool flag) : type_(type), length_(1) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.boolean = flag ? 1 : 0;
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, double number) : type_(type), length_(8) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.number = number;
 }
@@ -134,13 +127,11 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, double number) : ty
 XiValueImp::XiValueImp(const XiHandle<XiDateTimeImp>& dateTime) {
     XiDateTime copy = XiMake<XiDateTimeImp>(dateTime);
     type_ = XiMake<XiValueTypeImp>(DateCodeOf(*copy));
-    TakeTypeCode();
     length_ = type_->DataSize();
     data_.dateTime = new XiDateTime(copy);
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : type_(TypeOrUnknown(type)) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     switch (GetTypeCode()) {
     case kXiTypeArray: {
@@ -168,13 +159,9 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : t
 XiValueImp::XiValueImp(const XiValueImp& other)
     : XiImp(other), null_(other.null_), initialised_(1), type_(other.type_), length_(other.length_),
       elementCount_(other.elementCount_) {
-    TakeTypeCode();
     std::memset(&data_, 0, sizeof data_);
     CopyData(other);
 }
-
-// The flags and the code fill the base's tail: a value stays one pool block of 64 bytes.
-static_assert(sizeof(XiValueImp) == 64);
 
 XiValueImp::~XiValueImp() {
     ReleaseData();
@@ -410,7 +397,6 @@ void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {
     XiValueType keep = TypeOrUnknown(type);
     FreeData();
     type_ = keep;
-    TakeTypeCode();
     InitData();
 }
 
@@ -421,7 +407,6 @@ void XiValueImp::ReplaceType(const XiHandle<XiValueTypeImp>& type) {
         return;
     }
     type_ = keep;
-    TakeTypeCode();
 }
 
 // ---- arrays ----------------------------------------------------------------

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 
 #include "core/block_pool.h"
@@ -120,7 +119,7 @@ public:
     // The number of a non-null LongInt value, read in place as a conversion
     // to LongInt would give it; false for any other value.
     bool PeekLongInt(int32_t& out) const noexcept {
-        if (null_ || !HasCode(kXiTypeLongInt))
+        if (null_ || GetTypeCode() != kXiTypeLongInt)
             return false;
         out = data_.longInt;
         return true;
@@ -129,7 +128,7 @@ public:
     // as the converting assignment would store it; false (nothing changed)
     // for a value of any other type.
     bool StoreLongInt(int32_t number) noexcept {
-        if (!HasCode(kXiTypeLongInt))
+        if (GetTypeCode() != kXiTypeLongInt)
             return false;
         SetNull(false);
         data_.longInt = number;
@@ -181,7 +180,8 @@ public:
 
     // Text values: the buffer (length bytes, zero-terminated); null otherwise.
     const char* GetText() const noexcept {
-        return (HasCode(kXiTypeString) || HasCode(kXiTypeVarString)) ? data_.text : nullptr;
+        const int32_t code = GetTypeCode();
+        return (code == kXiTypeString || code == kXiTypeVarString) ? data_.text : nullptr;
     }
     // Numeric values: the stored number (the value times 10^decimals).
     double GetStoredNumber() const noexcept { return data_.number; }
@@ -230,23 +230,6 @@ private:
             delete[] buffer;
     }
 
-    // Codes the value keeps beside its flags (0 .. 14); any other code of a
-    // type is only read from the type.
-    static constexpr uint8_t kOtherCode = 0xff;
-    // Keeps the code of type_: called wherever type_ is set. A type's code
-    // does not change while values hold it (their data are laid out by it).
-    void TakeTypeCode() noexcept {
-        const int32_t code = type_->GetTypeCode();
-        code_ = code >= 0 && code <= kXiTypeUnknown ? static_cast<uint8_t>(code) : kOtherCode;
-    }
-    // The type's code is the given one of 0 .. 14, read beside the null
-    // flag instead of through the type: the in-place reads and stores of
-    // numbers and texts ask it on every step.
-    bool HasCode(XiValueTypeCode code) const noexcept {
-        assert(code_ == kOtherCode || code_ == type_->GetTypeCode());
-        return code_ == code;
-    }
-
     void InitData();
     void FreeData() noexcept;
     // What FreeData lets go of, without clearing the fields (the destructor).
@@ -260,7 +243,6 @@ private:
 
     // The flags first: they fill the base's tail, so that a value takes 64 bytes.
     uint8_t null_ = 0;              // 1 = the value has no content
-    uint8_t code_ = kOtherCode;     // type_'s code, see TakeTypeCode
     uint8_t initialised_ = 1;       // 0 only after the null constructor
     XiHandle<XiValueTypeImp> type_; // never empty
     int32_t length_ = 0;            // bytes of the data buffer or fixed data

@@ -455,9 +455,10 @@ TEST(ValueTest, LongIntStoredInPlaceMatchesTheAssignment) {
     EXPECT_TRUE(shortValue->IsNull());
 }
 
-// The in-place reads and stores (numbers, texts) follow the value's type
-// however it got it: made, copied, re-typed, given a type of the same
-// storage, or of a code outside the known ones.
+// The in-place reads and stores (numbers, texts) that the compact forms
+// use follow the value's type however it got it: made, copied, re-typed,
+// given a type of the same storage, or of a code outside the known ones.
+// (A copy of the type code kept in the value would have to follow each.)
 TEST(ValueTest, InPlaceAccessFollowsEveryRetyping) {
     struct Case {
         const char* name;
@@ -501,4 +502,21 @@ TEST(ValueTest, InPlaceAccessFollowsEveryRetyping) {
         }
     }
     EXPECT_EQ(odd->GetTypeCode(), 99);
+}
+
+// A type whose code changes while a value holds it (a domain re-typed at
+// run time): the value's in-place reads follow the type's new code, as
+// GetTypeCode does.
+TEST(ValueTest, InPlaceAccessFollowsACodeChangedUnderTheValue) {
+    XiValueType type = XiMake<XiValueTypeImp>(kXiTypeLongInt);
+    XiValue value(type);
+    ASSERT_TRUE(value->StoreLongInt(12));
+    type->SetTypeCode(kXiTypeDouble);
+    int32_t number = 0;
+    EXPECT_EQ(value->GetTypeCode(), kXiTypeDouble);
+    EXPECT_FALSE(value->PeekLongInt(number));
+    EXPECT_FALSE(value->StoreLongInt(3));
+    // Values made after the change read the new code too.
+    XiValue later(type);
+    EXPECT_FALSE(later->StoreLongInt(3));
 }
