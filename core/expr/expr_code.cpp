@@ -5,6 +5,7 @@
 
 #include "core/expr/expr_code.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -263,6 +264,21 @@ bool XiExprCode::RunShort(int32_t& out) const {
     }
     if (shape_ == kLoneStep)
         return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
+    if (shape_ == kLeafChain) {
+        // A leaf and fused operators one after the other (`i % 2 == 0`).
+        const XiValueImp* left = first.slot->Get();
+        int32_t number = 0;
+        if (!left || !left->PeekLongInt(number))
+            return false;
+        for (const Step* step = &second; step->op != kEnd; ++step) {
+            const XiValueImp* right = step->slot->Get();
+            int32_t other = 0;
+            if (!right || !right->PeekLongInt(other) || !Fused(step->op, number, other, number))
+                return false;
+        }
+        out = number;
+        return true;
+    }
     // A leaf assigned or compound-assigned to a plain variable.
     const XiValueImp* leaf = first.slot->Get();
     int32_t number = 0;
@@ -325,6 +341,10 @@ bool XiExprCode::Compile(const XiExpr& root) {
              : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
                      steps_.back().op <= kNotEqualLoad
                  ? kLeafPair
+             : steps_.size() > 2 && steps_.front().op == kLoad &&
+                     std::all_of(steps_.begin() + 1, steps_.end(),
+                                 [](const Step& step) { return step.op >= kAddLoad && step.op <= kNotEqualLoad; })
+                 ? kLeafChain
              : steps_.size() == 2 && steps_.front().op == kLoad &&
                      (steps_.back().op == kAssign || steps_.back().op == kCompound)
                  ? kLeafStore
