@@ -5,6 +5,7 @@
 
 #include "core/expr/expr_code.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -247,19 +248,54 @@ enum XiExprCode::Op : uint8_t {
 
 bool XiExprCode::RunShort(int32_t& out) const {
     const Step& first = steps_.front();
+    const Step& second = steps_[1];
+    // Each shape makes its steps' own checks, in order; the most frequent
+    // one, two leaves and a fused operator, is asked first.
+    if (shape_ == kLeafPair) {
+        const XiValueImp* left = first.slot->Get();
+        int32_t number = 0;
+        if (!left || !left->PeekLongInt(number))
+            return false;
+        const XiValueImp* right = second.slot->Get();
+        int32_t other = 0;
+        if (!right || !right->PeekLongInt(other))
+            return false;
+        return Fused(second.op, number, other, out);
+    }
     if (shape_ == kLoneStep)
         return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
-    // Two leaves and a fused operator: the steps' own checks, in order.
-    const XiValueImp* left = first.slot->Get();
+    if (shape_ == kLeafChain) {
+        // A leaf and fused operators one after the other (`i % 2 == 0`).
+        const XiValueImp* left = first.slot->Get();
+        int32_t number = 0;
+        if (!left || !left->PeekLongInt(number))
+            return false;
+        for (const Step* step = &second; step->op != kEnd; ++step) {
+            const XiValueImp* right = step->slot->Get();
+            int32_t other = 0;
+            if (!right || !right->PeekLongInt(other) || !Fused(step->op, number, other, number))
+                return false;
+        }
+        out = number;
+        return true;
+    }
+    // A leaf assigned or compound-assigned to a plain variable.
+    const XiValueImp* leaf = first.slot->Get();
     int32_t number = 0;
-    if (!left || !left->PeekLongInt(number))
+    if (!leaf || !leaf->PeekLongInt(number))
         return false;
-    const Step& second = steps_[1];
-    const XiValueImp* right = second.slot->Get();
-    int32_t other = 0;
-    if (!right || !right->PeekLongInt(other))
+    XiValueImp* target = second.slot ? second.slot->Get() : nullptr;
+    if (!target)
         return false;
-    return Fused(second.op, number, other, out);
+    if (second.op == kCompound) {
+        int32_t current = 0;
+        if (!target->PeekLongInt(current) || !Arithmetic(second.operand, current, number, number))
+            return false;
+    }
+    if (!target->StoreLongInt(number))
+        return false;
+    out = number;
+    return true;
 }
 
 namespace {
@@ -305,6 +341,13 @@ bool XiExprCode::Compile(const XiExpr& root) {
              : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
                      steps_.back().op <= kNotEqualLoad
                  ? kLeafPair
+             : steps_.size() > 2 && steps_.front().op == kLoad &&
+                     std::all_of(steps_.begin() + 1, steps_.end(),
+                                 [](const Step& step) { return step.op >= kAddLoad && step.op <= kNotEqualLoad; })
+                 ? kLeafChain
+             : steps_.size() == 2 && steps_.front().op == kLoad &&
+                     (steps_.back().op == kAssign || steps_.back().op == kCompound)
+                 ? kLeafStore
              : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
                                                                        : kWithMembers;
     Append(kEnd);

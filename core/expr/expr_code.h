@@ -145,7 +145,7 @@ private:
     // the loop with them.
     template <bool kMembers>
     bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
-    // Run of the shapes kLoneStep and kLeafPair.
+    // Run of the shapes kLoneStep, kLeafPair, kLeafChain and kLeafStore.
     bool RunShort(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
@@ -171,8 +171,10 @@ private:
     bool sideEffect_ = false;
     // What Run looks at first: one load, or steps that call out (members,
     // texts), take their own ways.
-    // The two shortest codes run without the loop: an increment or
-    // decrement alone, and two leaves with a fused operator.
-    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair };
+    // The shortest codes run without the loop: an increment or decrement
+    // alone, two leaves with a fused operator, a leaf followed by fused
+    // operators only, and a leaf assigned or compound-assigned to a plain
+    // variable.
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair, kLeafStore, kLeafChain };
     Shape shape_ = kSteps;
 };

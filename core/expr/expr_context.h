@@ -45,6 +45,10 @@ public:
             MakeErrors();
         return errors_;
     }
+    // Whether an error stands in the collection (its code is not 0). The
+    // collection is always of the plain error class (this class makes it,
+    // a copy shares it), so its code is read without a virtual call.
+    [[gnu::always_inline]] bool HasPendingError() { return GetErrors()->XiErrorImp::GetCode() != 0; }
     uint32_t GetKind() const noexcept { return kind_; }
 
     // Whether the expression depends on the item, a context whose values

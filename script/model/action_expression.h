@@ -65,7 +65,7 @@ struct ActionExpression {
     [[gnu::always_inline]] bool RunCompact(int32_t& out, XiExprContextImp* context) {
         if (!Code.IsSet() || Code.GetRoot() != Bound.Get())
             return false;
-        if (context && context->GetErrors()->GetCode() != 0)
+        if (context && context->HasPendingError())
             return false;
         return Code.Run(out);
     }

@@ -18,10 +18,18 @@ XiActionCreator& GroupCreator() {
 
 } // namespace
 
-XiResActionGroupImp::XiResActionGroupImp() : localScope_(XiMake<XiResVariableContextImp>()) {}
+XiResActionGroupImp::XiResActionGroupImp() : localScope_(XiMake<XiResVariableContextImp>()) {
+    NoteScopeClass();
+}
 
 XiResActionGroupImp::XiResActionGroupImp(const XiResVariableContext& scope) : localScope_(scope) {
     assert(scope.IsSet());
+    NoteScopeClass();
+}
+
+void XiResActionGroupImp::NoteScopeClass() {
+    const XiResVariableContextImp& scope = *localScope_;
+    plainScope_ = typeid(scope) == typeid(XiResVariableContextImp);
 }
 
 XiResActionGroupImp::XiResActionGroupImp(XiResourceImp& reader, const XiResVariableContext& parent)
@@ -45,6 +53,7 @@ XiResActionGroupImp::XiResActionGroupImp(const XiResActionGroupImp& other) : XiR
     XiExprContext scope;
     other.localScope_->Clone(scope);
     localScope_ = XiResVariableContext::Cast(scope);
+    NoteScopeClass();
     if (statements_.GetCount() > 0)
         SetResultType(statements_.AtAs<XiResActionImp>(statements_.GetCount() - 1)->GetResultType());
 }
@@ -76,8 +85,7 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
         scope->SetParent(context);
     // A scope of the plain class without variables has nothing to set up
     // or let go of around the run (its registration steps do nothing).
-    const bool plain = typeid(*scope) == typeid(XiResVariableContextImp);
-    const auto bare = [&] { return plain && scope->GetVariableCount() == 0; };
+    const auto bare = [&] { return plainScope_ && scope->GetVariableCount() == 0; };
     if (!bare()) {
         scope->InitialiseVariables();
         scope->Register();
@@ -85,9 +93,9 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
         ExecuteStatus status;
         // The forms serve while they are the list's (asked at every step:
-        // a list changed after Bind has none).
-        const bool compact = compact_.size() == static_cast<size_t>(statements_.GetCount());
-        if (compact && compact_[static_cast<size_t>(i)].kind != XiCompactStatement::kNone) {
+        // a list changed after Bind has none, and Bind leaves one per
+        // statement).
+        if (!compact_.empty() && compact_[static_cast<size_t>(i)].kind != XiCompactStatement::kNone) {
             status = RunCompactly(compact_[static_cast<size_t>(i)], i, result);
         } else {
             // The list may not change while a statement runs, but the

@@ -68,6 +68,8 @@ protected:
 private:
     // Let go of the scope after a run.
     void EndRun();
+    // Sets plainScope_ for the scope just set.
+    void NoteScopeClass();
 
     // Runs the statement at index by its compact form, else its general
     // way, as Execute runs a statement.
@@ -78,6 +80,9 @@ private:
     // The statements' compact forms as Bind found them, by position; empty
     // (none used) once the list changed after.
     std::vector<XiCompactStatement> compact_;
+    // The scope is of the plain class, whose registration steps do nothing
+    // while it has no variables; the scope object is the group's for life.
+    bool plainScope_ = false;
 };
 
 // The group creator hook. The registration of the run-time group stores its

@@ -163,14 +163,17 @@ void XiResArgumentImp::DeclareVariable(const XiResVariableContext& local) {
     if (existing.IsSet()) {
         variable_ =
             existing.HoldsKind<XiResVariableImp>() ? static_cast<XiResVariableImp*>(existing.Get()) : nullptr;
+        variablePlain_ = kPlainPassUnasked;
         return;
     }
     auto variable = XiMake<XiResVariableImp>(name_, type_);
     variable->SetReferenceVariable(byReference_ != 0);
     if (defaultValue_.IsSet())
         variable->SetInitialValue(defaultValue_);
-    if (local->AddVariable(variable, false))
+    if (local->AddVariable(variable, false)) {
         variable_ = variable.Get();
+        variablePlain_ = kPlainPassUnasked;
+    }
 }
 
 void XiResArgumentImp::ResolveClassName(const XiResVariableContext& context) {
@@ -286,9 +289,15 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
     variable_->SetValue(ignored, value);
 }
 
+bool XiResArgumentImp::VariablePlain() const noexcept {
+    if (variablePlain_ == kPlainPassUnasked)
+        variablePlain_ = variable_->HasPlainAccess() ? 1 : 0;
+    return variablePlain_ != 0;
+}
+
 bool XiResArgumentImp::PassNumber(int32_t number) {
     if (!PlainPass() || !variable_ || byReference_ ||
-        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !variable_->HasPlainAccess())
+        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !VariablePlain())
         return false;
     // Only a LongInt value takes the number in place, and a LongInt
     // argument accepts a LongInt actual whatever its expression names.

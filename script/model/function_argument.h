@@ -109,6 +109,11 @@ private:
         return plainPass_ != 0;
     }
 
+    // The variable's HasPlainAccess, asked once per variable (its class
+    // never changes).
+    // REQUIRES: variable_ is set.
+    bool VariablePlain() const noexcept;
+
     static constexpr uint8_t kPlainPassUnasked = 2;
 
     XiString name_;                        // also the variable's name
@@ -116,6 +121,7 @@ private:
     uint8_t byReference_ = 0;              // passed by reference
     uint8_t required_ = 1;                 // a call must give it
     mutable uint8_t plainPass_ = kPlainPassUnasked; // HasPlainPass's answer, once asked
+    mutable uint8_t variablePlain_ = kPlainPassUnasked; // VariablePlain's answer for variable_
     XiValue defaultValue_;                 // used when a call omits it
     XiResVariableImp* variable_ = nullptr; // in the local scope, which owns it
     XiValue savedValue_;                   // the variable's own value during a by-reference call

@@ -52,6 +52,28 @@ const Row kRows[] = {
      "7) } } "
      "If { Condition(n != 3) Then { Do(r += 10000) } } Do(n--) Do(h = n) Do(n--)",
      true},
+    // A leaf assigned or compound-assigned alone runs without the step
+    // loop: a null leaf or target, a remainder by 0 that must leave the
+    // target as it was, wrapping, targets of other types.
+    {"LeavesStoredAlone",
+     "Variable { Name(u) Type(LongInt) } Variable { Name(w) Type(LongInt) } "
+     "Do(n = 0) While { Break(n >= 3) Do(r -= 1) Do(i = n) Do(i *= 3) Do(r += i) Do(z %= n) Do(n++) } "
+     "Do(w += 5) Do(r += u) Do(u = r) Do(h = n) Do(h += 2) Do(d = i) Do(d += 1) Do(t = n) "
+     "Do(i = 2147483647) Do(i += 1) Do(z = 7) Do(z %= 0) Do(r = z)",
+     true},
+    // A leaf followed by fused operators only (`n % 2 == 0`) runs without
+    // the step loop: in conditions, arguments and returns, with a null and
+    // a zero divisor in the middle of the chain, and wrapping.
+    {"LeafChains",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(k * 3 - 1 + u) } }\n"
+     "Function { Name(q) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(k * 3 % 7 - 2) } }\n"
+     "Do(n = 0) While { Break(n * 2 + 1 >= 9) If { Condition(n % 2 == 0) Then { Do(r = r + q{ k(n) }) } "
+     "Else { Do(r = r - g{ k(n % z + 1) }) } } Do(z = z + n) Do(n++) } "
+     "Do(i = 2147483600) Do(i = g{ k(i + 100 - 1) }) If { Condition(n - u - 1 > 2) Then { Do(h = 1) } }",
+     true},
     {"ARemainderByZeroReportsAtEveryTurn",
      "Do(n = 0) While { Break(n >= 3) Do(r = 5 % z) Do(r += 1) Do(n++) }", true},
     {"TheDivisorIsZeroOnOneTurnOnly", "Do(n = 0) While { Break(n >= 4) Do(r = r + 12 % (n - 2)) Do(n++) }",

@@ -87,6 +87,23 @@ TEST(ExprContext, ErrorCollectionIsSharedByClones) {
     EXPECT_EQ(fresh->GetErrors()->GetCode(), 106);
 }
 
+// The pending-error test the compact statements ask before each run reads
+// the shared collection's code: a clone sees what the original reported.
+TEST(ExprContext, PendingErrorFollowsTheSharedCollection) {
+    XiExprContext context = Context(0);
+    XiExprContext clone;
+    context->Clone(clone);
+    EXPECT_FALSE(context->HasPendingError());
+    clone->GetErrors()->Report(5, XiString("five"));
+    EXPECT_TRUE(context->HasPendingError());
+    EXPECT_TRUE(clone->HasPendingError());
+    context->GetErrors()->Clear();
+    EXPECT_FALSE(clone->HasPendingError());
+    // A message without a code is no error standing.
+    context->GetErrors()->Report(0, XiString("note"));
+    EXPECT_FALSE(context->HasPendingError());
+}
+
 TEST(ExprContext, ComparePrecedence) {
     EXPECT_EQ(ComparePrecedence(kXiOpNegate, kXiOpAdd), -1);
     EXPECT_EQ(ComparePrecedence(kXiOpAdd, kXiOpSubtract), 0);

@@ -454,3 +454,69 @@ TEST(ValueTest, LongIntStoredInPlaceMatchesTheAssignment) {
     EXPECT_FALSE(shortValue->StoreLongInt(3));
     EXPECT_TRUE(shortValue->IsNull());
 }
+
+// The in-place reads and stores (numbers, texts) that the compact forms
+// use follow the value's type however it got it: made, copied, re-typed,
+// given a type of the same storage, or of a code outside the known ones.
+// (A copy of the type code kept in the value would have to follow each.)
+TEST(ValueTest, InPlaceAccessFollowsEveryRetyping) {
+    struct Case {
+        const char* name;
+        XiValue value;
+        bool longInt; // PeekLongInt / StoreLongInt answer
+        bool text;    // GetText gives a buffer
+    };
+    auto retyped = [](XiValue value, int32_t code) {
+        value->SetType(TypeOf(code));
+        value->SetNull(false);
+        return value;
+    };
+    auto replaced = [](XiValue value, const XiValueType& type) {
+        value->ReplaceType(type);
+        value->SetNull(false);
+        return value;
+    };
+    XiValue original(41);
+    XiValue odd(XiMake<XiValueTypeImp>(99));
+    odd->SetNull(false);
+    Case cases[] = {
+        {"made LongInt", XiValue(41), true, false},
+        {"made VarString", XiValue("41"), false, true},
+        {"copied LongInt", XiValue(new XiValueImp(*original)), true, false},
+        {"text retyped to LongInt", retyped(XiValue("7"), kXiTypeLongInt), true, false},
+        {"LongInt retyped to String", retyped(XiValue(7), kXiTypeString), false, true},
+        {"LongInt given a VarString type", replaced(XiValue(7), TypeOf(kXiTypeVarString)), false, true},
+        {"VarString given a String type", replaced(XiValue("ab"), TypeOf(kXiTypeString)), false, true},
+        {"ShortInt given a LongInt type", replaced(XiValue(int16_t{7}), TypeOf(kXiTypeLongInt)), true, false},
+        {"LongInt given a ShortInt type", replaced(XiValue(7), TypeOf(kXiTypeShortInt)), false, false},
+        {"a code outside the known ones", odd, false, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t number = 0;
+        EXPECT_EQ(c.value->PeekLongInt(number), c.longInt);
+        EXPECT_EQ(c.value->GetText() != nullptr, c.text);
+        EXPECT_EQ(c.value->StoreLongInt(5), c.longInt);
+        if (c.longInt) {
+            EXPECT_EQ(c.value.AsLongInt(), 5);
+        }
+    }
+    EXPECT_EQ(odd->GetTypeCode(), 99);
+}
+
+// A type whose code changes while a value holds it (a domain re-typed at
+// run time): the value's in-place reads follow the type's new code, as
+// GetTypeCode does.
+TEST(ValueTest, InPlaceAccessFollowsACodeChangedUnderTheValue) {
+    XiValueType type = XiMake<XiValueTypeImp>(kXiTypeLongInt);
+    XiValue value(type);
+    ASSERT_TRUE(value->StoreLongInt(12));
+    type->SetTypeCode(kXiTypeDouble);
+    int32_t number = 0;
+    EXPECT_EQ(value->GetTypeCode(), kXiTypeDouble);
+    EXPECT_FALSE(value->PeekLongInt(number));
+    EXPECT_FALSE(value->StoreLongInt(3));
+    // Values made after the change read the new code too.
+    XiValue later(type);
+    EXPECT_FALSE(later->StoreLongInt(3));
+}
