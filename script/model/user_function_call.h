@@ -127,6 +127,11 @@ private:
     ExecuteStatus RunFreshBody(Frame& frame, const XiResNode& bodyNode,
                                const XiHandle<XiValueObjectDefImp>& objectClass,
                                const XiHandle<XiResVariableContextImp>& runtime, const XiValue& result);
+    // RunFreshBody's second case (kept out of line: the kept body is the
+    // common one and runs without a call of its own).
+    ExecuteStatus BuildAndRunBody(Frame& frame, const XiResNode& bodyNode,
+                                  const XiHandle<XiValueObjectDefImp>& objectClass,
+                                  const XiHandle<XiResVariableContextImp>& runtime, const XiValue& result);
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus RecursiveCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus MethodCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
