@@ -335,7 +335,7 @@ XiValueTypeImp* PassedType(const XiHandleArray& formals, int32_t i) {
 // would give them (without making the list on every call): the same type
 // object, or Object types of the same class, since a method's "this" is
 // given a type of its own class for every call.
-bool SameTypes(const std::vector<XiValueType>& built, const XiHandleArray& formals) {
+[[gnu::always_inline]] inline bool SameTypes(const std::vector<XiValueType>& built, const XiHandleArray& formals) {
     if (built.size() != static_cast<size_t>(formals.GetCount()))
         return false;
     for (size_t i = 0; i < built.size(); ++i) {
