@@ -431,7 +431,9 @@ ExecuteStatus XiResActionUserFunctionImp::BuildAndRunBody(Frame& frame, const Xi
     return kXiExecuteGoOn;
 }
 
-ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
+// Out of line: inlined into Execute it leaves RunMethod a call of its own,
+// which costs a method call more than this call saves.
+[[gnu::noinline]] ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
                                                      const XiValue& result) {
     std::unique_ptr<Frame> frame = TakeFrame(true);
     const XiResVariableContext scope = frame->scope;
@@ -520,6 +522,8 @@ auto TypeState(const XiValueTypeImp& type) {
 }
 
 } // namespace
+
+[[gnu::noinline]] XiResCallFrame::~XiResCallFrame() = default;
 
 const XiValueType& XiResCallFrame::ThisType(XiValueObjectDefImp* classDef) {
     // The type a method's "this" takes for one call is new to that call:
