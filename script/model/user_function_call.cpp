@@ -249,7 +249,7 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     ReportActionNote(kXiErrRunTime, message);
 }
 
-[[gnu::always_inline]] inline ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
+ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
                                                     const XiValue& result) {
     localContext_->SetOuterContext(context);
     const int32_t failure = PassArguments(formals_, localContext_, context, 0, argumentCount_);
