@@ -177,7 +177,7 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     return PlainCall(context, result);
 }
 
-int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
+[[gnu::always_inline]] inline int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
                                                   const XiResVariableContext& scope,
                                                   const XiResVariableContext& runtime, int32_t first,
                                                   int32_t end) {
@@ -195,21 +195,21 @@ int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
     return failure;
 }
 
-bool XiResActionUserFunctionImp::HasCompactForm(const XiExprImp* actual, int32_t index) const noexcept {
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::HasCompactForm(const XiExprImp* actual, int32_t index) const noexcept {
     if (static_cast<size_t>(index) >= actualCodes_.size())
         return false;
     const XiExprCode& code = actualCodes_[static_cast<size_t>(index)];
     return code.IsSet() && code.GetRoot() == actual;
 }
 
-bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
     int32_t number = 0;
     if (!HasCompactForm(actual, index) || !actualCodes_[static_cast<size_t>(index)].Run(number))
         return false;
     return formal->PassNumber(number);
 }
 
-void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
+[[gnu::always_inline]] inline void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
                                                const XiResVariableContext& scope,
                                                const XiResVariableContext& runtime) {
     const int32_t pairs = std::min(actuals_.GetCount(), formals.GetCount());
@@ -240,7 +240,7 @@ void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
     }
 }
 
-void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result, ExecuteStatus status) {
+[[gnu::always_inline]] inline void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result, ExecuteStatus status) {
     (void)result;
     if (GetResultType().IsEmpty() || status == kXiExecuteReturn)
         return;
@@ -280,7 +280,7 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
     }
 }
 
-std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::TakeFrame(bool method) {
+[[gnu::always_inline]] inline std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::TakeFrame(bool method) {
     XiResCallFrames& frames = sharedFrames_ ? *sharedFrames_ : ownFrames_;
     std::vector<std::unique_ptr<Frame>>& idle = frames.idle[method ? 1 : 0];
     if (idle.empty()) {
@@ -297,7 +297,7 @@ std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::T
     return frame;
 }
 
-void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame, bool method) {
+[[gnu::always_inline]] inline void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame, bool method) {
     // A kept scope stays among its parent's children, which only the
     // parent's destruction walks (and unlinks it then): linking it anew at
     // every call would search that list twice.
@@ -335,7 +335,7 @@ XiValueTypeImp* PassedType(const XiHandleArray& formals, int32_t i) {
 // would give them (without making the list on every call): the same type
 // object, or Object types of the same class, since a method's "this" is
 // given a type of its own class for every call.
-bool SameTypes(const std::vector<XiValueType>& built, const XiHandleArray& formals) {
+[[gnu::always_inline]] inline bool SameTypes(const std::vector<XiValueType>& built, const XiHandleArray& formals) {
     if (built.size() != static_cast<size_t>(formals.GetCount()))
         return false;
     for (size_t i = 0; i < built.size(); ++i) {
@@ -377,17 +377,23 @@ private:
 
 } // namespace
 
-ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(Frame& frame, const XiResNode& bodyNode,
-                                                       const XiHandle<XiValueObjectDefImp>& objectClass,
-                                                       const XiResVariableContext& runtime,
-                                                       const XiValue& result) {
-    const XiResVariableContext& scope = frame.scope;
+[[gnu::always_inline]] inline ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(
+    Frame& frame, const XiResNode& bodyNode, const XiHandle<XiValueObjectDefImp>& objectClass,
+    const XiResVariableContext& runtime, const XiValue& result) {
     if (frame.body.IsSet() && frame.bodyNode.SameObject(bodyNode) &&
         frame.objectClass.SameObject(objectClass) && SameTypes(frame.argumentTypes, frame.formals)) {
-        const ExecuteStatus status = frame.body->Execute(scope, result);
+        const ExecuteStatus status = frame.body->Execute(frame.scope, result);
         ReportMissingReturn(result, status);
         return status;
     }
+    return BuildAndRunBody(frame, bodyNode, objectClass, runtime, result);
+}
+
+ExecuteStatus XiResActionUserFunctionImp::BuildAndRunBody(Frame& frame, const XiResNode& bodyNode,
+                                                          const XiHandle<XiValueObjectDefImp>& objectClass,
+                                                          const XiResVariableContext& runtime,
+                                                          const XiValue& result) {
+    const XiResVariableContext& scope = frame.scope;
     frame.body.Reset();
     std::vector<XiValueType> types = ArgumentTypes(frame.formals);
     const XiError errors = runtime.IsSet() ? runtime->GetErrors() : XiError();
@@ -413,7 +419,7 @@ ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(Frame& frame, const XiRes
     return status;
 }
 
-ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context,
+[[gnu::always_inline]] inline ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context,
                                                         const XiValue& result) {
     std::unique_ptr<Frame> frame = TakeFrame(false);
     const XiResVariableContext scope = frame->scope;
@@ -425,7 +431,9 @@ ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableConte
     return kXiExecuteGoOn;
 }
 
-ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
+// Out of line: inlined into Execute it leaves RunMethod a call of its own,
+// which costs a method call more than this call saves.
+[[gnu::noinline]] ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
                                                      const XiValue& result) {
     std::unique_ptr<Frame> frame = TakeFrame(true);
     const XiResVariableContext scope = frame->scope;
@@ -514,6 +522,8 @@ auto TypeState(const XiValueTypeImp& type) {
 }
 
 } // namespace
+
+[[gnu::noinline]] XiResCallFrame::~XiResCallFrame() = default;
 
 const XiValueType& XiResCallFrame::ThisType(XiValueObjectDefImp* classDef) {
     // The type a method's "this" takes for one call is new to that call:

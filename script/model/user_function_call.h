@@ -30,6 +30,13 @@ class XiValueObjectDefImp;
 // A fresh scope of a script function's call, the copies of the formals
 // declared in it, and the body last built there with what it was built for.
 struct XiResCallFrame {
+    XiResCallFrame() = default;
+    // Out of line: every call hands a frame back, and the holder's test for
+    // an empty pointer then stays in the call instead of a call of its own.
+    ~XiResCallFrame();
+    XiResCallFrame(const XiResCallFrame&) = delete;
+    XiResCallFrame& operator=(const XiResCallFrame&) = delete;
+
     XiHandle<XiResVariableContextImp> scope;
     XiHandleArray formals{10};
     XiResAction body; // empty until a clean build
@@ -127,6 +134,11 @@ private:
     ExecuteStatus RunFreshBody(Frame& frame, const XiResNode& bodyNode,
                                const XiHandle<XiValueObjectDefImp>& objectClass,
                                const XiHandle<XiResVariableContextImp>& runtime, const XiValue& result);
+    // RunFreshBody's second case (kept out of line: the kept body is the
+    // common one and runs without a call of its own).
+    ExecuteStatus BuildAndRunBody(Frame& frame, const XiResNode& bodyNode,
+                                  const XiHandle<XiValueObjectDefImp>& objectClass,
+                                  const XiHandle<XiResVariableContextImp>& runtime, const XiValue& result);
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus RecursiveCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus MethodCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);

@@ -98,6 +98,19 @@ const Case kCases[] = {
      "101/703 101/644", "", 5},
     {"AMissingReturnReports707",
      "Function { Name(f) Result { Type(LongInt) } Body { Do(g = 1) } }\nDo(r = f{ })", "", "106/707", -1},
+    // A recursive call keeps the body built for its frame only while the
+    // by-reference object has the class the body was bound for: when an A
+    // comes, each deeper frame builds its body again and reports the member
+    // of B; when a B comes back, the member is found again.
+    {"ARecursiveBodyIsBuiltAgainForAnotherClassByReference",
+     "Class { Name(A) Variable { Name(a) Type(LongInt) } Constructor { Body { Do(a = 1) } } }\n"
+     "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } Constructor { Body { Do(b = 7) } } }\n"
+     "Function { Name(walk) Argument { Name(o) Class(A) ByReference(TRUE) } Argument { Name(k) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { If { Condition(k < 1) Then { Return(o.b) } } "
+     "Return(walk{ o(o) k(k - 1) } + k) } }\n"
+     "Variable { Name(x) New(B{ }) }\nVariable { Name(y) New(A{ }) }\n"
+     "Do(r = walk{ o(x) k(2) } * 100) Do(r = r + walk{ o(y) k(2) }) Do(r = r * 100 + walk{ o(x) k(2) })",
+     "101/654", "106/654 106/654", 100310},
 };
 
 std::string Expand(const char* script) {
