@@ -115,8 +115,9 @@ public:
     CXinAnimateWindow(const char* file, bool play_on_create, plat::CWnd* owner)
         : file_name(file ? file : ""), play_on_create(play_on_create), owner(owner) {}
     // XinWindowDestroy frees the record itself after unhooking it (its
-    // native link is cleared first); any other end of the window frees it
-    // here.
+    // native link is cleared first, and a window that outlives the call,
+    // inside its parent's destruction, is let go of the record); any other
+    // end of the window frees it here.
     void PostNcDestroy() override {
         if (creating)
             return; // a creation that failed: the creator deletes the window

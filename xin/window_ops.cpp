@@ -9,6 +9,7 @@
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "xin/animation.h"
 #include "xin/app.h"
 #include "xin/button.h"
 #include "xin/dock_window.h"
@@ -113,10 +114,14 @@ void DestroyControl(XinWindow* w) {
         SetWindowLongPtr(hwnd, GWL_USERDATA, 0);
     native->DestroyWindow();
     // Inside its parent's destruction the window lives on until that
-    // reaches it; its event core must not find the record freed below.
+    // reaches it; its event core, or the animation window that keeps its
+    // record itself, must not find the record freed below.
     if (IsWindow(hwnd)) {
         if (auto* owner = dynamic_cast<XinWCoreOwner*>(native); owner && owner->GetCore()->record == w)
             owner->GetCore()->record = nullptr;
+        else if (auto* animation = dynamic_cast<CXinAnimateWindow*>(native);
+                 animation && animation->record == w)
+            animation->record = nullptr;
     }
     XinWindowRecordDelete(w);
 }

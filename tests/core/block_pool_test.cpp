@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -255,7 +256,7 @@ TEST(BlockPoolTest, ObjectsMadeAndFreedOnTwoThreadsAtOnceStayWhole) {
     EXPECT_FALSE(bad.load());
 }
 
-TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree) {
+void ReleaseAllSteps() {
     Pooled* kept = new Pooled;
     ASSERT_NE(Pooled::PoolSlot(), nullptr);
     XiBlockPool* idle = nullptr;
@@ -275,6 +276,18 @@ TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree
     EXPECT_EQ(again->payload[3], 4);
     EXPECT_NE(Pooled::PoolSlot(), nullptr);
     delete again;
+}
+
+// Release mode lasts to the end of the process (it is the last step before
+// exit): the steps run in a child process, so that the tests after this one
+// keep pools that free as usual.
+TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree) {
+    EXPECT_EXIT(
+        {
+            ReleaseAllSteps();
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

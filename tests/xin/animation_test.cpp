@@ -421,6 +421,26 @@ TEST_F(AnimationTest, AClipThatCannotBeOpenedIsReportedAndMakesNoWindow) {
     }
 }
 
+// Closing the document ends its animation inside the document's own
+// destruction (with the application's destroy step installed, as at start):
+// the animation window outlives its record for a while and must not read
+// the freed record when it finally goes.
+TEST_F(AnimationTest, ClosingTheDocumentEndsItsPlayingAnimation) {
+    const XinWindowDestroyFn before = XinWindowDestroyFnSet(XinWindowDestroy);
+    MakeClip(dir / "colours.avi", kTwoColours);
+    XinWindow* record = Create("colours.avi", XiRect{0, 0, 24, 32});
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(XinAnimationPlay(record, nullptr, true), 1);
+    Run(100);
+    const plat::HWND animation = record->native->GetSafeHwnd();
+    const plat::HWND document = DocHwnd();
+    plat::DestroyWindow(document);
+    plat::PumpUntilIdle();
+    EXPECT_FALSE(plat::IsWindow(animation));
+    EXPECT_FALSE(plat::IsWindow(document));
+    XinWindowDestroyFnSet(before);
+}
+
 TEST_F(AnimationTest, SizeQueryAnswersTheFrameSizeOrTheFileError) {
     MakeClip(dir / "colours.avi", kTwoColours);
     MakeClip(dir / "tone.avi", kSoundOnly);

@@ -13,6 +13,7 @@ std::vector<XiFontImp*>& FontList() {
 struct DefaultFont {
     XiFontHandle font;
     bool set_by_app = false;
+    uint32_t generation = 1; // see XiFontDefaultGeneration
 };
 
 DefaultFont& Default() {
@@ -74,6 +75,8 @@ XiFontImp& XiFontImp::operator=(const XiFontImp& other) {
     if (xinFont_)
         XinFontDestroy(xinFont_);
     xinFont_ = CopyOf(other.xinFont_);
+    if (Default().font.Get() == this)
+        ++Default().generation;
     return *this;
 }
 
@@ -152,10 +155,12 @@ void XiFontGetDefault(XiFontHandle& out) {
 void XiFontSetDefault(const XiFontHandle& font) {
     Default().set_by_app = true;
     Default().font = font;
+    ++Default().generation;
 }
 
 void XiFontDefaultInit(const XiFontHandle& font) {
     Default().font = font;
+    ++Default().generation;
 }
 
 bool XiFontDefaultIsSetByApp() {
@@ -165,6 +170,10 @@ bool XiFontDefaultIsSetByApp() {
 void XiFontReleaseDefault() {
     Default().set_by_app = false;
     Default().font.Reset();
+}
+
+uint32_t XiFontDefaultGeneration() {
+    return Default().generation;
 }
 
 const XiFontHandle& XiFontEmpty() {

@@ -60,6 +60,11 @@ void XiFontDefaultInit(const XiFontHandle& font);
 bool XiFontDefaultIsSetByApp();
 // Empties the default font; the next initialisation chooses it again.
 void XiFontReleaseDefault();
+// A number that changes whenever the default font is set, initialised,
+// released or assigned another record: what was measured from the default
+// font is stale once it changes, even when a new default font lives at a
+// freed one's address.
+uint32_t XiFontDefaultGeneration();
 // The shared font without native record that new objects copy as their
 // initial font (made on first use); XiFontReleaseEmpty lets it go.
 const XiFontHandle& XiFontEmpty();

@@ -36,9 +36,11 @@ CXinFont* MappedRecord(const XiFontImp* font) {
     return record;
 }
 
-// The default font's cell, measured once per default font.
+// The default font's cell, measured once per default font. It is keyed by
+// the default font's generation, not its address: a new default font can be
+// made where a freed one lived.
 struct DefaultCell {
-    const XiFontImp* font = nullptr;
+    uint32_t generation = 0; // XiFontDefaultGeneration when measured; 0 never
     int32_t width = 8, height = 16;
 };
 
@@ -46,8 +48,8 @@ const DefaultCell& DefaultFontCell() {
     static DefaultCell cell;
     XiFontHandle def;
     XiFontGetDefault(def);
-    if (def.Get() != cell.font && def.IsSet()) {
-        cell.font = def.Get();
+    if (def.IsSet() && cell.generation != XiFontDefaultGeneration()) {
+        cell.generation = XiFontDefaultGeneration();
         cell.width = XiFontCharWidth(def.Get());
         cell.height = XiFontCharHeight(def.Get());
     }

@@ -182,9 +182,15 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
 
 constexpr XiResKeywordId kListSelectionIterate = 3669;
 
-TEST_F(ListRowActionsTest, ListSelectionIterateRunsTheBodyOncePerSelectedRecord) {
+// The iterating statements, registered once per process: a second
+// registration of the same codes is refused, whichever test comes first.
+bool IterateActionsRegistered() {
     static const bool registered = RegisterIterateActions();
-    ASSERT_TRUE(registered);
+    return registered;
+}
+
+TEST_F(ListRowActionsTest, ListSelectionIterateRunsTheBodyOncePerSelectedRecord) {
+    ASSERT_TRUE(IterateActionsRegistered());
     list->SetKeepSelection(true);
     list->CreateSelectionTable(interface.Get(), XiError());
     ASSERT_TRUE(list->GetSelectionTable().IsSet());
@@ -238,8 +244,7 @@ TEST_F(ListRowActionsTest, ListSelectionIterateRunsTheBodyOncePerSelectedRecord)
 }
 
 TEST_F(ListRowActionsTest, ListSelectionIterateChecksTheListAndTheTargetRowAtBind) {
-    static const bool registered = RegisterIterateActions();
-    (void)registered;
+    ASSERT_TRUE(IterateActionsRegistered());
     XiHandle<XiDbTableImp> pets = runtimetest::MemoryTable("Pets", {"Id"}, work.Get());
     ASSERT_TRUE(work->AddTable(pets));
     auto pet = XiMake<XiDbRowGroupImp>(*pets);

@@ -299,6 +299,8 @@ TEST_F(RecordedInstallerTest, AccessDataSourcesAreRegisteredWithTheirFileAndFold
 }
 
 TEST_F(OdbcTest, AccessFileCreationFailsWithoutTheDriversSetUp) {
+    // The file that earlier tests of the same process may have left.
+    std::filesystem::remove(Folder() + "/sales.mdb");
     MapSqlite(2);
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     db->SetDialect(2);

@@ -2,6 +2,7 @@
 
 #include "tests/xin/xin_fixture.h"
 #include "xi/base/font.h"
+#include "xi/lib/geometry.h"
 
 namespace {
 
@@ -101,6 +102,31 @@ TEST_F(FontTest, CopiesAndAssignmentOwnTheirOwnRecords) {
     EXPECT_FALSE(XiFontSame(copy.Get(), a.Get()));
     *copy = *copy.Get(); // the same record: nothing happens
     EXPECT_EQ(copy->GetSize(), 20);
+}
+
+// The cell of an interface without one of its own is the default font's as
+// it is now: a default font changed in place, or released and replaced by
+// another (which may live where the old one did), is measured again.
+TEST_F(FontTest, TheDefaultCellFollowsTheDefaultFont) {
+    XiFontHandle small, large;
+    XiFontGet(small, 3, 9, false, false, false);
+    XiFontGet(large, 3, 24, false, false, false);
+    ASSERT_NE(XiFontCharWidth(small.Get()), XiFontCharWidth(large.Get()));
+    ASSERT_NE(XiFontCharHeight(small.Get()), XiFontCharHeight(large.Get()));
+    XiFontHandle def(new XiFontImp(*small.Get()));
+    XiFontSetDefault(def);
+    EXPECT_EQ(XiCharWidth(nullptr), XiFontCharWidth(small.Get()));
+    EXPECT_EQ(XiCharHeight(nullptr), XiFontCharHeight(small.Get()));
+
+    *def = *large.Get();
+    EXPECT_EQ(XiCharWidth(nullptr), XiFontCharWidth(large.Get()));
+    EXPECT_EQ(XiCharHeight(nullptr), XiFontCharHeight(large.Get()));
+
+    XiFontReleaseDefault();
+    def.Reset();
+    XiFontSetDefault(small);
+    EXPECT_EQ(XiCharWidth(nullptr), XiFontCharWidth(small.Get()));
+    EXPECT_EQ(XiCharHeight(nullptr), XiFontCharHeight(small.Get()));
 }
 
 } // namespace
