@@ -182,6 +182,15 @@ protected:
         kept.push_back(made);
         return made;
     }
+
+    // A plain database "Shop" of the root context, kept to the test's end.
+    XiDbDatabase KeptShop() {
+        XiDbDatabase shop(
+            new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+        kept.push_back(shop);
+        return shop;
+    }
+
     XiResAction Load(const std::string& text) {
         const XiResVariableContext context(application->GetRootContext());
         auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
@@ -397,9 +406,7 @@ TEST_F(MaintenanceTest, TheSwitchStatementsAreOnlyTheirOwnKind) {
 }
 
 TEST_F(MaintenanceTest, TextDomainsTurnIntoNumbersShownWithFillCharacters) {
-    XiDbDatabase shop(
-        new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
-    kept.push_back(shop);
+    XiDbDatabase shop = KeptShop();
     const struct {
         const char* name;
         int32_t type;
@@ -434,14 +441,12 @@ TEST_F(MaintenanceTest, TextDomainsTurnIntoNumbersShownWithFillCharacters) {
     EXPECT_EQ(Codes(loadErrors), (std::vector<std::string>{"106/646"}));
 }
 
-// Values of a text domain that live when the domain turns into numbers (rows,
-// variables, field defaults) keep their texts: they are read, assigned,
+// Values of a text domain that live when the domain turns into numbers (a
+// row's values, a variable's) keep their texts: they are read, assigned,
 // copied, compared and freed as the texts they were made as, while values
 // made afterwards are numbers.
 TEST_F(MaintenanceTest, ValuesOfADomainMadeBeforeItTurnsIntoNumbersStayTexts) {
-    XiDbDatabase shop(
-        new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
-    kept.push_back(shop);
+    XiDbDatabase shop = KeptShop();
     const struct {
         const char* name;
         int32_t type;
