@@ -238,7 +238,7 @@ private:
 
     // Takes type_'s code as the form the data are kept in; every change of
     // type_ is followed by it.
-    void TakeCode() noexcept { code_ = static_cast<int16_t>(type_->GetTypeCode()); }
+    void TakeCode() noexcept { code_ = static_cast<uint8_t>(type_->GetTypeCode()); }
     void InitData();
     void FreeData() noexcept;
     // What FreeData lets go of, without clearing the fields (the destructor).
@@ -253,7 +253,7 @@ private:
     // The flags first: they fill the base's tail, so that a value takes 64 bytes.
     uint8_t null_ = 0;              // 1 = the value has no content
     uint8_t initialised_ = 1;       // 0 only after the null constructor
-    int16_t code_ = kXiTypeUnknown; // the form of data_, taken from type_ by TakeCode
+    uint8_t code_ = kXiTypeUnknown; // the form of data_, taken from type_ by TakeCode
     XiHandle<XiValueTypeImp> type_; // never empty
     int32_t length_ = 0;            // bytes of the data buffer or fixed data
     int32_t elementCount_ = 0;      // Array elements
