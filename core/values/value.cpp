@@ -59,6 +59,7 @@ int32_t DateCodeOf(const XiDateTimeImp& date) {
 // ---- construction ----------------------------------------------------------
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type) : type_(TypeOrUnknown(type)) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     InitData();
     null_ = (GetTypeCode() != kXiTypeObject && type_->GetInitiallyNull()) ? 1 : 0;
@@ -70,6 +71,7 @@ XiValueImp::XiValueImp(const char* text)
     : XiValueImp(XiMake<XiValueTypeImp>(kXiTypeVarString), text, text ? std::strlen(text) : 0) {}
 
 XiValueImp::XiValueImp(int16_t number) : type_(XiMake<XiValueTypeImp>(kXiTypeShortInt)), length_(2) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.shortInt = number;
 }
@@ -89,6 +91,7 @@ XiValueImp::XiValueImp(XiLiteralTypeTag, const XiString& text)
 
 XiValueImp::XiValueImp(XiLiteralTypeTag, int16_t number)
     : type_(XiLiteralValueType(kXiTypeShortInt)), length_(2) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.shortInt = number;
 }
@@ -103,6 +106,7 @@ XiValueImp::XiValueImp(XiLiteralTypeTag, double number)
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, size_t length)
     : type_(type), length_(static_cast<int32_t>(length + 1)) {
+    TakeCode();
     data_.text = NewTextBuffer(length + 1);
     if (length > 0)
         std::memcpy(data_.text, text, length);
@@ -110,16 +114,19 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, s
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, int32_t number) : type_(type), length_(4) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.longInt = number;
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, bool flag) : type_(type), length_(1) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.boolean = flag ? 1 : 0;
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, double number) : type_(type), length_(8) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     data_.number = number;
 }
@@ -127,11 +134,13 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, double number) : ty
 XiValueImp::XiValueImp(const XiHandle<XiDateTimeImp>& dateTime) {
     XiDateTime copy = XiMake<XiDateTimeImp>(dateTime);
     type_ = XiMake<XiValueTypeImp>(DateCodeOf(*copy));
+    TakeCode();
     length_ = type_->DataSize();
     data_.dateTime = new XiDateTime(copy);
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : type_(TypeOrUnknown(type)) {
+    TakeCode();
     std::memset(&data_, 0, sizeof data_);
     switch (GetTypeCode()) {
     case kXiTypeArray: {
@@ -157,11 +166,15 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : t
 }
 
 XiValueImp::XiValueImp(const XiValueImp& other)
-    : XiImp(other), null_(other.null_), initialised_(1), type_(other.type_), length_(other.length_),
+    : XiImp(other), null_(other.null_), initialised_(1), code_(other.code_), type_(other.type_),
+      length_(other.length_),
       elementCount_(other.elementCount_) {
     std::memset(&data_, 0, sizeof data_);
     CopyData(other);
 }
+
+// The flags and the code fill the base's tail: a value stays one pool block of 64 bytes.
+static_assert(sizeof(XiValueImp) == 64);
 
 XiValueImp::~XiValueImp() {
     ReleaseData();
@@ -397,6 +410,7 @@ void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {
     XiValueType keep = TypeOrUnknown(type);
     FreeData();
     type_ = keep;
+    TakeCode();
     InitData();
 }
 
@@ -407,6 +421,7 @@ void XiValueImp::ReplaceType(const XiHandle<XiValueTypeImp>& type) {
         return;
     }
     type_ = keep;
+    TakeCode();
 }
 
 // ---- arrays ----------------------------------------------------------------

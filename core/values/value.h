@@ -113,7 +113,10 @@ public:
     // count), objects through their own assignment, others by conversion.
     virtual void Assign(const XiHandle<XiValueImp>& source);
 
-    int32_t GetTypeCode() const noexcept { return type_->GetTypeCode(); }
+    // The code the value was made with (or last re-typed to): its data are
+    // kept in that code's form even when the type's own code changes later
+    // (a domain turned from text into numbers while values of it live).
+    int32_t GetTypeCode() const noexcept { return code_; }
     const XiHandle<XiValueTypeImp>& GetType() const noexcept { return type_; }
     bool IsNull() const noexcept { return null_ != 0; }
     // The number of a non-null LongInt value, read in place as a conversion
@@ -202,6 +205,9 @@ public:
 private:
     friend bool ConvertValue(XiValueImp& source, XiValueImp& destination);
 
+    // CompareTo for data kept in the form of the code given.
+    int32_t CompareData(int32_t otherCode, int32_t otherDecimals, const void* otherData);
+
     // The data by type code; pointers are owned by the value.
     union Data {
         char* text;                         // String, VarString: length bytes
@@ -230,6 +236,9 @@ private:
             delete[] buffer;
     }
 
+    // Takes type_'s code as the form the data are kept in; every change of
+    // type_ is followed by it.
+    void TakeCode() noexcept { code_ = static_cast<uint8_t>(type_->GetTypeCode()); }
     void InitData();
     void FreeData() noexcept;
     // What FreeData lets go of, without clearing the fields (the destructor).
@@ -244,6 +253,7 @@ private:
     // The flags first: they fill the base's tail, so that a value takes 64 bytes.
     uint8_t null_ = 0;              // 1 = the value has no content
     uint8_t initialised_ = 1;       // 0 only after the null constructor
+    uint8_t code_ = kXiTypeUnknown; // the form of data_, taken from type_ by TakeCode
     XiHandle<XiValueTypeImp> type_; // never empty
     int32_t length_ = 0;            // bytes of the data buffer or fixed data
     int32_t elementCount_ = 0;      // Array elements

@@ -228,12 +228,16 @@ bool NullOrder(bool mineNull, bool theirsNull, int32_t nullMode, int32_t* result
 } // namespace
 
 int32_t XiValueImp::CompareTo(const XiHandle<XiValueTypeImp>& otherType, const void* otherData) {
-    if (otherType.IsNull() || !otherData)
+    if (otherType.IsNull())
+        return kXiNotComparable;
+    return CompareData(otherType->GetTypeCode(), otherType->GetDecimals(), otherData);
+}
+
+int32_t XiValueImp::CompareData(int32_t theirs, int32_t theirDecimals, const void* otherData) {
+    if (!otherData)
         return kXiNotComparable;
     int32_t mine = GetTypeCode();
-    int32_t theirs = otherType->GetTypeCode();
     int32_t myDecimals = type_->GetDecimals();
-    int32_t theirDecimals = otherType->GetDecimals();
 
     if (mine == kXiTypeNumeric && theirs == kXiTypeNumeric) {
         // Both scaled: bring the side with fewer decimals up to the other.
@@ -271,7 +275,8 @@ int32_t XiValueImp::Compare(const XiHandle<XiValueImp>& other, int32_t nullMode)
     int32_t result = 0;
     if (NullOrder(IsNull(), other->IsNull(), nullMode, &result))
         return result;
-    return CompareTo(other->GetType(), other->DataPointer());
+    // The other value's own code: its data are in that form, whatever its type says now.
+    return CompareData(other->GetTypeCode(), other->GetType()->GetDecimals(), other->DataPointer());
 }
 
 int32_t XiValueImp::CompareDeep(const XiHandle<XiValueImp>& other, int32_t nullMode) {
@@ -304,6 +309,6 @@ int32_t XiValueImp::CompareDeep(const XiHandle<XiValueImp>& other, int32_t nullM
         return 0;
     }
     default:
-        return CompareTo(other->GetType(), other->DataPointer());
+        return CompareData(other->GetTypeCode(), other->GetType()->GetDecimals(), other->DataPointer());
     }
 }

@@ -70,6 +70,8 @@ void XiDbDomainImp::SetStringAsNumber(char fill) {
     int32_t count = GetTypeCode() == kXiTypeVarString ? 10 : GetLength();
     if (count > 10)
         count = 10;
+    // Values made of the domain before keep their texts (a value keeps the
+    // code its data were made in); values made from now on are numbers.
     SetTypeCode(kXiTypeLongInt);
     XiString format;
     for (int32_t i = 0; i < count; ++i)

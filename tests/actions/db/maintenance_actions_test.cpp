@@ -182,6 +182,15 @@ protected:
         kept.push_back(made);
         return made;
     }
+
+    // A plain database "Shop" of the root context, kept to the test's end.
+    XiDbDatabase KeptShop() {
+        XiDbDatabase shop(
+            new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+        kept.push_back(shop);
+        return shop;
+    }
+
     XiResAction Load(const std::string& text) {
         const XiResVariableContext context(application->GetRootContext());
         auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
@@ -397,9 +406,7 @@ TEST_F(MaintenanceTest, TheSwitchStatementsAreOnlyTheirOwnKind) {
 }
 
 TEST_F(MaintenanceTest, TextDomainsTurnIntoNumbersShownWithFillCharacters) {
-    XiDbDatabase shop(
-        new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
-    kept.push_back(shop);
+    XiDbDatabase shop = KeptShop();
     const struct {
         const char* name;
         int32_t type;
@@ -432,6 +439,57 @@ TEST_F(MaintenanceTest, TextDomainsTurnIntoNumbersShownWithFillCharacters) {
     Run("DomainStringAsNumber{Domain(\"Shop.Missing\")}");
     EXPECT_EQ(Codes(actionErrors), std::vector<std::string>{});
     EXPECT_EQ(Codes(loadErrors), (std::vector<std::string>{"106/646"}));
+}
+
+// Values of a text domain that live when the domain turns into numbers (a
+// row's values, a variable's) keep their texts: they are read, assigned,
+// copied, compared and freed as the texts they were made as, while values
+// made afterwards are numbers.
+TEST_F(MaintenanceTest, ValuesOfADomainMadeBeforeItTurnsIntoNumbersStayTexts) {
+    XiDbDatabase shop = KeptShop();
+    const struct {
+        const char* name;
+        int32_t type;
+        int32_t length;
+        const char* text; // longer than a value's inline buffer for the first
+    } cases[] = {
+        {"String", kXiTypeString, 40, "an article number kept as a long text 1"},
+        {"VarString", kXiTypeVarString, 0, "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto domain = XiMake<XiDbDomainImp>(XiString(c.name), c.type, 0);
+        domain->SetLength(c.length);
+        ASSERT_TRUE(shop->AddDomain(domain));
+        XiValue before(XiValueType{domain});
+        before.AssignValue(XiValue(c.text));
+        XiValue assigned(XiValueType{domain});
+        Run(std::string("DomainStringAsNumber{Domain(\"Shop.") + c.name + "\")}");
+        ASSERT_EQ(domain->GetTypeCode(), kXiTypeLongInt);
+
+        EXPECT_EQ(before->GetTypeCode(), c.type);
+        ASSERT_NE(before->GetText(), nullptr);
+        EXPECT_STREQ(before.AsString().c_str(), c.text);
+        int32_t number = 0;
+        EXPECT_FALSE(before->PeekLongInt(number));
+        EXPECT_FALSE(before->StoreLongInt(5));
+        XiValue copy(new XiValueImp(*before));
+        EXPECT_STREQ(copy.AsString().c_str(), c.text);
+        EXPECT_EQ(copy->Compare(before, kXiNullsFirst), 0);
+        // A number assigned to a value made before takes its text form.
+        assigned.AssignValue(XiValue(int32_t{34}));
+        EXPECT_STREQ(assigned.AsString().c_str(), "34");
+        EXPECT_EQ(assigned->GetText() != nullptr, true);
+
+        // Made afterwards: a number, which takes the old texts by conversion.
+        XiValue after(XiValueType{domain});
+        EXPECT_EQ(after->GetTypeCode(), kXiTypeLongInt);
+        after.AssignValue(assigned);
+        EXPECT_EQ(after.AsLongInt(), 34);
+        EXPECT_EQ(after->Compare(assigned, kXiNullsFirst), 0);
+        before.AssignValue(after);
+        EXPECT_STREQ(before.AsString().c_str(), "34");
+    }
 }
 
 // --- Import and export ---------------------------------------------------------------------------

@@ -504,19 +504,66 @@ TEST(ValueTest, InPlaceAccessFollowsEveryRetyping) {
     EXPECT_EQ(odd->GetTypeCode(), 99);
 }
 
+// A type whose code changes while values hold it (a domain turned from text
+// into numbers at run time, or back): each value keeps the form its data
+// were made in, so texts are never read or freed as numbers nor numbers as
+// texts; values made afterwards, and a value re-typed, take the new code.
+TEST(ValueTest, ValuesKeepTheirFormWhenTheirTypesCodeChanges) {
+    const std::string longText(40, 'x');
+    struct Case {
+        const char* name;
+        int32_t from;
+        int32_t to;
+        XiValue source; // assigned before the change
+        const char* text;
+    } cases[] = {
+        {"long text to LongInt", kXiTypeVarString, kXiTypeLongInt, XiValue(longText.c_str()), longText.c_str()},
+        {"short text to LongInt", kXiTypeString, kXiTypeLongInt, XiValue("17"), "17"},
+        {"LongInt to text", kXiTypeLongInt, kXiTypeVarString, XiValue(int32_t{17}), "17"},
+        {"Double to text", kXiTypeDouble, kXiTypeString, XiValue(2.5), "2.50"},
+        {"LongInt to Double", kXiTypeLongInt, kXiTypeDouble, XiValue(int32_t{12}), "12"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiValueType type = XiMake<XiValueTypeImp>(XiString(), c.from, 2);
+        type->SetTypeCode(c.from);
+        type->SetLength(50);
+        type->SetDecimals(2);
+        XiValue value(type);
+        value.AssignValue(c.source);
+        type->SetTypeCode(c.to);
+        EXPECT_EQ(value->GetTypeCode(), c.from);
+        EXPECT_STREQ(value.AsString().c_str(), c.text);
+        XiValue copy(new XiValueImp(*value));
+        EXPECT_EQ(copy->GetTypeCode(), c.from);
+        EXPECT_EQ(copy->Compare(value, kXiNullsFirst), 0);
+        EXPECT_EQ(value->CompareDeep(copy, kXiNullsFirst), 0);
+        XiValue later(type);
+        EXPECT_EQ(later->GetTypeCode(), c.to);
+        later.AssignValue(value);
+        value.AssignValue(later);
+        EXPECT_EQ(value->GetTypeCode(), c.from);
+        value->SetType(type);
+        EXPECT_EQ(value->GetTypeCode(), c.to);
+    }
+}
+
 // A type whose code changes while a value holds it (a domain re-typed at
-// run time): the value's in-place reads follow the type's new code, as
-// GetTypeCode does.
-TEST(ValueTest, InPlaceAccessFollowsACodeChangedUnderTheValue) {
+// run time): the value's in-place reads and stores keep to the code its
+// number was stored under, as GetTypeCode does; values made after the
+// change take the new code.
+TEST(ValueTest, InPlaceAccessKeepsToTheCodeTheValueWasMadeWith) {
     XiValueType type = XiMake<XiValueTypeImp>(kXiTypeLongInt);
     XiValue value(type);
     ASSERT_TRUE(value->StoreLongInt(12));
     type->SetTypeCode(kXiTypeDouble);
     int32_t number = 0;
-    EXPECT_EQ(value->GetTypeCode(), kXiTypeDouble);
-    EXPECT_FALSE(value->PeekLongInt(number));
-    EXPECT_FALSE(value->StoreLongInt(3));
-    // Values made after the change read the new code too.
+    EXPECT_EQ(value->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_TRUE(value->PeekLongInt(number));
+    EXPECT_EQ(number, 12);
+    EXPECT_TRUE(value->StoreLongInt(3));
+    EXPECT_EQ(value.AsLongInt(), 3);
     XiValue later(type);
+    EXPECT_EQ(later->GetTypeCode(), kXiTypeDouble);
     EXPECT_FALSE(later->StoreLongInt(3));
 }
