@@ -89,6 +89,11 @@ private:
                 char* block = data + freeHead;
                 int16_t link;
                 std::memcpy(&link, block, sizeof link);
+                // The next Take reads its link from the block this one links
+                // to: start that load now, so that a run of allocations does
+                // not wait on one cache miss after another. A link of -1 points
+                // into the chunk header, which is harmless to prefetch.
+                __builtin_prefetch(data + link, 1);
                 freeHead = link;
                 --freeCount;
                 return block;

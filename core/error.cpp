@@ -19,6 +19,10 @@ constinit ErrorSinkSlot g_sink;
 // again, without end.
 bool g_inSink = false;
 
+// A string made without a text: it shares the common empty body that a fresh
+// receiver's message holds.
+const XiString g_noMessage;
+
 // Keeps reports from reaching the current receiver while it lasts.
 class SinkPause {
 public:
@@ -60,6 +64,10 @@ bool XiErrorImp::Report(int32_t code, const XiString& message) {
 }
 
 void XiErrorImp::Clear() {
+    // Every statement group clears its receiver when it ends, and most often
+    // nothing was reported since: the state is then already the fresh one.
+    if (code_ == 0 && message_.SharesBodyWith(g_noMessage))
+        return;
     code_ = 0;
     message_ = XiString();
 }

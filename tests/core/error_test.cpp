@@ -71,6 +71,61 @@ TEST_F(ErrorTest, ReceiverKeepsTheLastErrorAndForwardsIt) {
     EXPECT_FALSE(group->IsKindOf(XiErrorImp::StaticTypeId())) << "each class answers for its own kind only";
 }
 
+// Clear skips its work when there is nothing to clear; whatever the receiver
+// held before, it must then read exactly as a fresh one, down to sharing the
+// common empty text (a text that is merely empty, or has room, is not that).
+TEST_F(ErrorTest, ClearedReceiverReadsAsAFreshOne) {
+    XiString roomy;
+    roomy.Reserve(100, false);
+    struct Case {
+        const char* name;
+        bool report;
+        int32_t code;
+        XiString message;
+    };
+    const Case cases[] = {
+        {"never reported", false, 0, XiString()},
+        {"code and text", true, 106, "it failed"},
+        {"code, no text", true, 7, XiString()},
+        {"text, code 0", true, 0, "only text"},
+        {"own empty text, code 0", true, 0, ""},
+        {"empty text with room, code 0", true, 0, roomy},
+        {"shared empty text, code 0", true, 0, XiString()},
+    };
+    const XiError fresh = XiMake<XiErrorImp>();
+    const XiString freshMessage = fresh->GetMessage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool grouped : {false, true}) {
+            SCOPED_TRACE(grouped ? "group" : "plain");
+            XiError error = grouped ? XiError(XiMake<XiErrorGroupImp>(0)) : XiMake<XiErrorImp>();
+            if (c.report) {
+                ASSERT_TRUE(error->Report(c.code, c.message));
+            }
+            const XiString before = error->GetMessage();
+            for (int round = 0; round < 2; ++round) {  // a second Clear finds nothing to do
+                error->Clear();
+                EXPECT_EQ(error->GetCode(), fresh->GetCode());
+                const XiString message = error->GetMessage();
+                EXPECT_TRUE(message.Equals(freshMessage));
+                EXPECT_EQ(message.GetLength(), freshMessage.GetLength());
+                EXPECT_EQ(message.GetCapacity(), freshMessage.GetCapacity());
+                EXPECT_TRUE(message.SharesBodyWith(freshMessage));
+                if (grouped) {
+                    EXPECT_EQ(static_cast<XiErrorGroupImp*>(error.Get())->GetErrorCount(), 0);
+                }
+            }
+            EXPECT_TRUE(before.Equals(c.message)) << "a copy taken before Clear keeps its text";
+            auto target = XiMake<Recorder>();
+            EXPECT_TRUE(error->ForwardTo(target));
+            EXPECT_EQ(target->seen, grouped ? std::vector<std::string>{} : std::vector<std::string>{"0:"});
+            ASSERT_TRUE(error->Report(3, "again"));
+            EXPECT_EQ(error->GetCode(), 3) << "a cleared receiver stores again";
+            EXPECT_TRUE(error->GetMessage() == "again");
+        }
+    }
+}
+
 TEST_F(ErrorTest, ReportsReachTheCurrentReceiverButNeverItselfAgain) {
     auto sink = XiMake<Recorder>();
     XiError plain = XiMake<XiErrorImp>();
