@@ -13,9 +13,10 @@ probe_title=XI-Tabs-Probe
 read -r _ tx ty <<<"$(grep '^tab ' "$work/out")"
 read -r _ ix iy <<<"$(grep '^image ' "$work/out")"
 [ -n "$ty" ] && [ -n "$iy" ] || fail "no tab or image point reported"
-# Waits up to five seconds for a state line whose fields make the test true.
+# Waits up to five seconds (or the given tenths) for a state line whose
+# fields make the test true.
 wait_state() {
-    for _ in $(seq 50); do
+    for _ in $(seq "${2:-50}"); do
         read -r _ page field text red right below notgrey lines <<<"$(grep '^state ' "$work/out" | tail -n1)"
         (($1)) && return 0
         sleep 0.1
@@ -56,7 +57,12 @@ find_menu
 # click a loaded machine delivered before the row was lit closes the menu
 # without a choice: then it is opened again.
 cleared=0
-for _ in 1 2 3; do
+for _ in 1 2 3 4; do
+    # A choice a loaded machine carried out late may show only now.
+    if wait_state "notgrey == 0" 1; then
+        cleared=1
+        break
+    fi
     if ! wait_state "notgrey > before"; then
         xdotool mousemove "$ix" "$iy" click 3
         wait_state "notgrey > before" || continue
@@ -68,7 +74,7 @@ for _ in 1 2 3; do
     xdotool mousemove_relative 1 0
     sleep 0.3
     xdotool click 1
-    if wait_state "notgrey == 0"; then
+    if wait_state "notgrey == 0" 100; then
         cleared=1
         break
     fi
