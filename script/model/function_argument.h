@@ -65,7 +65,7 @@ public:
     // whenever PassActual would do anything else (another class of argument
     // or variable, by reference, an Object or refused type, another type of
     // value held); the caller then passes the actual the general way.
-    inline bool PassNumber(int32_t number);
+    [[gnu::always_inline]] inline bool PassNumber(int32_t number);
     // True when PassActual and RestoreVariable are this class's own for
     // this argument, so that PassNumber may stand in for them. Each class
     // answers for itself alone: one deriving from it answers false until it
