@@ -163,13 +163,6 @@ void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
         if (code.Compile(actual) && (code.GetTypeCode() != kXiTypeLongInt || code.HasSideEffect()))
             code.Clear();
     }
-    // Asked at every pass and undo; the actuals and their codes change only here.
-    compactCodes_.assign(static_cast<size_t>(pairs), nullptr);
-    for (int32_t i = 0; i < pairs; ++i) {
-        XiExprCode& code = actualCodes_[static_cast<size_t>(i)];
-        if (code.IsSet() && code.GetRoot() == actuals_.AtAs<XiExprImp>(i))
-            compactCodes_[static_cast<size_t>(i)] = &code;
-    }
 }
 
 ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
@@ -203,15 +196,15 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
 }
 
 [[gnu::always_inline]] inline bool XiResActionUserFunctionImp::HasCompactForm(const XiExprImp* actual, int32_t index) const noexcept {
-    // The actual at an index is the one the code there was made of.
-    assert(!actual || actual == ActualAt(actuals_, index));
-    (void)actual;
-    return static_cast<size_t>(index) < compactCodes_.size() && compactCodes_[static_cast<size_t>(index)];
+    if (static_cast<size_t>(index) >= actualCodes_.size())
+        return false;
+    const XiExprCode& code = actualCodes_[static_cast<size_t>(index)];
+    return code.IsSet() && code.GetRoot() == actual;
 }
 
 [[gnu::always_inline]] inline bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
     int32_t number = 0;
-    if (!HasCompactForm(actual, index) || !compactCodes_[static_cast<size_t>(index)]->Run(number))
+    if (!HasCompactForm(actual, index) || !actualCodes_[static_cast<size_t>(index)].Run(number))
         return false;
     return formal->PassNumber(number);
 }

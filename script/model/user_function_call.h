@@ -149,7 +149,6 @@ private:
 
     XiHandleArray actuals_{10};                      // XiExprImp per position (empty where none)
     std::vector<XiExprCode> actualCodes_;            // the actuals' compact forms, by position
-    std::vector<XiExprCode*> compactCodes_;          // actualCodes_[i] where it is the actual's, else null
     XiHandleArray formals_{10};                      // this call's copies of XiResArgumentImp
     XiHandle<XiResVariableContextImp> localContext_; // the function's, shared
     XiResActionImp* body_;                           // the function's body; not counted
