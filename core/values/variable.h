@@ -157,7 +157,7 @@ public:
     void SetAlias(const XiString& alias) { alias_ = alias; }
     const XiString& GetName() const noexcept { return name_; }
     const XiString& GetAlias() const noexcept { return alias_; }
-    const XiHandle<XiValueImp>& GetValueHandle() const noexcept { return value_; }
+    const XiValue& GetValueHandle() const noexcept { return value_; }
     // The value's type; empty without a value.
     XiHandle<XiValueTypeImp> GetValueType() const;
     // Takes the source's value: an array source first gives its element counts
@@ -173,6 +173,8 @@ private:
 
     XiString name_;               // current name
     XiString alias_;              // the name the variable was made with
-    XiHandle<XiValueImp> value_;  // the value object, may be shared
+    // The value object, may be shared; held as an XiValue, so that callers
+    // that take it as one read it without a copy of the handle.
+    XiValue value_;
     uint8_t declaredByClass_ = 0; // the declaration names a class
 };

@@ -69,11 +69,11 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
         statements_.AtAs<XiResActionImp>(i)->Bind(localScope_);
     compact_.clear();
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
-        XiCompactStatement form = statements_.AtAs<XiResActionImp>(i)->GetCompactForm();
-        // Without a compact form now the statement's own Execute serves.
-        if (form.expression && !form.expression->Code.IsSet())
-            form.kind = XiCompactStatement::kNone;
-        compact_.push_back(form);
+        // Kept also where the expression has no compact code (a Return of
+        // calls): RunCompactly then goes on the general way as the
+        // statement's Execute would, after the same focus check, without
+        // the statement's call and its second try of the form.
+        compact_.push_back(statements_.AtAs<XiResActionImp>(i)->GetCompactForm());
     }
 }
 

@@ -74,7 +74,9 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     }
     if (statement_.IsEmpty())
         return;
-    Prepare(context);
+    // The node's own Prepare, once (asked here without its call).
+    if (preparePending_)
+        XiExprFunctionImp::Prepare(context);
     const XiResVariableContext runtime = XiResVariableContext::Cast(context);
     const XiValueType& type = statement_->GetResultType();
     if (type.IsEmpty()) {

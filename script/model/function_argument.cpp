@@ -289,22 +289,6 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
     variable_->SetValue(ignored, value);
 }
 
-bool XiResArgumentImp::VariablePlain() const noexcept {
-    if (variablePlain_ == kPlainPassUnasked)
-        variablePlain_ = variable_->HasPlainAccess() ? 1 : 0;
-    return variablePlain_ != 0;
-}
-
-bool XiResArgumentImp::PassNumber(int32_t number) {
-    if (!PlainPass() || !variable_ || byReference_ ||
-        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !VariablePlain())
-        return false;
-    // Only a LongInt value takes the number in place, and a LongInt
-    // argument accepts a LongInt actual whatever its expression names.
-    XiValueImp* own = variable_->GetValueHandle().Get();
-    return own && own->StoreLongInt(number);
-}
-
 void XiResArgumentImp::PassObject(const XiValue& value) {
     XiValue own = variable_->GetValueHandle();
     XiHandle<XiValueObjectImp> held = own->GetObject();

@@ -8,6 +8,7 @@
 #include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
+#include "script/model/script_variable.h"
 
 class XiResourceImp;
 class XiResVariableContextImp;
@@ -64,7 +65,7 @@ public:
     // whenever PassActual would do anything else (another class of argument
     // or variable, by reference, an Object or refused type, another type of
     // value held); the caller then passes the actual the general way.
-    bool PassNumber(int32_t number);
+    [[gnu::always_inline]] inline bool PassNumber(int32_t number);
     // True when PassActual and RestoreVariable are this class's own for
     // this argument, so that PassNumber may stand in for them. Each class
     // answers for itself alone: one deriving from it answers false until it
@@ -112,7 +113,11 @@ private:
     // The variable's HasPlainAccess, asked once per variable (its class
     // never changes).
     // REQUIRES: variable_ is set.
-    bool VariablePlain() const noexcept;
+    bool VariablePlain() const noexcept {
+        if (variablePlain_ == kPlainPassUnasked)
+            variablePlain_ = variable_->HasPlainAccess() ? 1 : 0;
+        return variablePlain_ != 0;
+    }
 
     static constexpr uint8_t kPlainPassUnasked = 2;
 
@@ -129,3 +134,14 @@ private:
 };
 
 using XiResArgument = XiHandle<XiResArgumentImp>;
+
+// Inline: every call of a script function passes its numbers through it.
+bool XiResArgumentImp::PassNumber(int32_t number) {
+    if (!PlainPass() || !variable_ || byReference_ ||
+        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !VariablePlain())
+        return false;
+    // Only a LongInt value takes the number in place, and a LongInt
+    // argument accepts a LongInt actual whatever its expression names.
+    XiValueImp* own = variable_->GetValueHandle().Get();
+    return own && own->StoreLongInt(number);
+}

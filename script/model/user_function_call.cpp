@@ -422,7 +422,9 @@ ExecuteStatus XiResActionUserFunctionImp::BuildAndRunBody(Frame& frame, const Xi
 [[gnu::always_inline]] inline ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context,
                                                         const XiValue& result) {
     std::unique_ptr<Frame> frame = TakeFrame(false);
-    const XiResVariableContext scope = frame->scope;
+    // The frame is this call's alone until it is kept again: its scope
+    // stays held without a handle of its own.
+    const XiResVariableContext& scope = frame->scope;
     scope->SetOuterContext(context);
     if (PassArguments(frame->formals, scope, context, 0, argumentCount_) == 0)
         (void)RunFreshBody(*frame, bodyNode_, XiHandle<XiValueObjectDefImp>(), context, result);

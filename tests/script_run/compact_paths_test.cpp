@@ -281,4 +281,100 @@ INSTANTIATE_TEST_SUITE_P(Statements, CompactPathsTest, ::testing::ValuesIn(kRows
                              return std::string(info.param.name);
                          });
 
+// Every statement run checks the focus once, before anything else, whichever
+// way it runs: its compact form, a compact form that declines (no compact
+// code, or values it does not take) and goes on the general way, or no
+// compact form at all; so does every call of a script function. A context
+// of its own class above the global scope counts the checks.
+class CountingContext : public XiResVariableContextImp {
+    XI_TYPE_KIND(CountingContext, XiResVariableContextImp)
+
+public:
+    bool ValidateFocus() override {
+        ++checks;
+        return true;
+    }
+    int32_t checks = 0;
+};
+
+struct FocusRow {
+    const char* name;
+    const char* script;
+    int32_t checks; // statements run plus calls made
+};
+
+void PrintTo(const FocusRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const FocusRow kFocusRows[] = {
+    // Do, then per turn Break, the text Do, If and the increment (the Then
+    // branch's Do on the first turn), and the last Break: 1 + 5 + 4 + 1.
+    {"LoopStatements",
+     "Do(n = 0) While { Break(n >= 2) Do(t = t + \"a\") If { Condition(t == \"a\") Then { Do(r = 1) } } "
+     "Do(n++) }",
+     11},
+    // The Do of calls, g's call and Return of calls, two calls of c and
+    // their Returns.
+    {"ReturnOfCalls",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * 3) } "
+     "}\n"
+     "Function { Name(g) Result { Type(LongInt) } Body { Return(c{ k(1) } + c{ k(2) }) } }\n"
+     "Do(r = g{})",
+     7},
+    // Forms that decline at run time: a remainder by zero, a null operand,
+    // a Return converted into a Double result; each call and its Return.
+    {"FormsThatDecline",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k + 1) } }\n"
+     "Do(r = 5 % z) Do(i = u + 1) Do(d = f{ k(2) }) If { Condition(u > 1) Then { Do(r = 2) } }",
+     6},
+    // A recursive function: each of its five calls, its If, and its Return
+    // at every depth (the Then branch's Return at the last).
+    {"Recursion",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k < 1) Then { Return(0) } } Return(k + f{ k(k - 1) }) } }\n"
+     "Do(r = f{ k(4) })",
+     16},
+};
+
+int32_t FocusChecks(bool compact, const FocusRow& row, std::string& outcome) {
+    XiExprCode::SetEnabled(compact);
+    const XiHandle<CountingContext> counter = XiMake<CountingContext>();
+    int32_t checks = 0;
+    {
+        StatementRunner run;
+        run.Global()->SetParent(XiResScope(counter.Get()));
+        for (const char* name : {"r", "i", "n", "z"})
+            run.Declare(name, kXiTypeLongInt, "0");
+        run.Declare("d", kXiTypeDouble, "0");
+        run.Declare("t", kXiTypeVarString, "");
+        const bool loaded = run.Load(row.script);
+        counter->checks = 0;
+        if (loaded)
+            outcome = std::to_string(run.Run());
+        checks = counter->checks;
+        outcome += std::string(" r=") + run.Value("r").AsString().c_str() + " errors:" + run.ErrorIds() +
+                   " notes:" + run.NoteIds();
+        run.Global()->SetParent(XiResScope());
+    }
+    XiExprCode::SetEnabled(true);
+    return checks;
+}
+
+class FocusChecksTest : public ::testing::TestWithParam<FocusRow> {};
+
+TEST_P(FocusChecksTest, OnceForEveryStatementAndCall) {
+    const FocusRow& row = GetParam();
+    std::string general, compact;
+    EXPECT_EQ(FocusChecks(false, row, general), row.checks) << general;
+    EXPECT_EQ(FocusChecks(true, row, compact), row.checks) << compact;
+    EXPECT_EQ(compact, general);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, FocusChecksTest, ::testing::ValuesIn(kFocusRows),
+                         [](const ::testing::TestParamInfo<FocusRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace
