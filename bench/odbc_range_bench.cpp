@@ -3,8 +3,9 @@
 // a bare SQLFetch loop on the same driver. 100,000 rows of four columns;
 // SQLite on a file in a memory-backed folder, PostgreSQL too when
 // QN_BENCH_PG names a data source line ("Servername=...\nPort=...\n
-// Database=...") of a running server. Median of five runs each. One run,
-// not a Google Benchmark program. Each way is read on a database just
+// Database=...") of a running server. Median of five runs each, after one
+// that warms both sides up; a server's table is vacuumed once filled. One
+// run, not a Google Benchmark program. Each way is read on a database just
 // opened, and forward-only also a second time on the same open database.
 // Both sides ask for the same cursor type, fetch one row per call, read the
 // same four columns into the caller's hands and fold every row's values into
@@ -108,6 +109,14 @@ void Fill(const char* dsn) {
     (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                              0);
     (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+    // Otherwise a server's first reader marks the fresh rows visible
+    // (writing the pages), every reader steps over the rows the fill
+    // deleted, and the server's background vacuum starts in the middle of
+    // the runs: both sides read a table that has settled.
+    if (std::string(dsn) != "lite" && !db->ExecuteStatement(XiString("VACUUM ANALYZE \"Wide\""))) {
+        std::fprintf(stderr, "vacuum failed: %s\n", db->GetErrorReceiver()->GetMessage().c_str());
+        std::exit(1);
+    }
     (void)db->Close(false);
 }
 
@@ -205,10 +214,24 @@ void Compare(const char* label, const char* dsn) {
     for (const Way& way : ways) {
         std::vector<double> range, bare;
         std::string text;
-        for (int run = 0; run < 5; ++run) {
+        // Run 0 warms both sides up (code, caches, the driver's first
+        // statement) and is not counted; the sides then take turns at going
+        // first, so that neither always reads right after the other's
+        // server process went.
+        for (int run = 0; run <= 5; ++run) {
             Read ours, direct;
-            range.push_back(ThroughRange(dsn, way.forwardOnly, text, way.reads, ours));
-            bare.push_back(BareLoop(dsn, way.forwardOnly, text, way.reads, direct));
+            double r = 0, b = 0;
+            if (run % 2 == 0) {
+                r = ThroughRange(dsn, way.forwardOnly, text, way.reads, ours);
+                b = BareLoop(dsn, way.forwardOnly, text, way.reads, direct);
+            } else {
+                b = BareLoop(dsn, way.forwardOnly, text, way.reads, direct);
+                r = ThroughRange(dsn, way.forwardOnly, text, way.reads, ours);
+            }
+            if (run > 0) {
+                range.push_back(r);
+                bare.push_back(b);
+            }
             if (!(ours == direct)) {
                 std::fprintf(stderr, "%s %s: the range and the bare loop read different rows\n", label,
                              way.name);

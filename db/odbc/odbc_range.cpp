@@ -241,8 +241,7 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
             ok = false;
             break;
         }
-        auto* table = static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(r)->GetTable());
-        if (!ReadList(read, *out.AccessRowAt(r)->GetRow(), *table)) {
+        if (!ReadList(read, *out.AccessRowAt(r)->GetRow())) {
             ok = false;
             break;
         }
@@ -252,7 +251,7 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
     return ok;
 }
 
-bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row, XiDbODBCTableImp& table) {
+bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row) {
     const size_t end = list + 1 < listStarts_.size() ? listStarts_[list + 1] : boundColumns_.size();
     const int32_t count = row.GetColumnCount();
     for (size_t at = listStarts_[list]; at < end; ++at) {
@@ -269,7 +268,8 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row, XiDbODBCTable
                 continue;
         }
         if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
-            table.ReportStatementError(statement_);
+            static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(listRows_[list])->GetTable())
+                ->ReportStatementError(statement_);
             return false;
         }
     }
@@ -286,7 +286,9 @@ bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, XiValueImp& v
     case SQL_C_DOUBLE:
         if (value.GetTypeCode() != kXiTypeDouble)
             return false;
-        (void)value.SetFromData(kXiTypeDouble, bound.buffer);
+        // A double into a Double is a plain copy, as its conversion is.
+        std::memcpy(value.DataPointer(), bound.buffer, sizeof(double));
+        value.SetNull(false);
         return true;
     case SQL_C_CHAR: {
         const char* text = reinterpret_cast<const char*>(bound.buffer);
@@ -336,7 +338,13 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::FetchAt(int32_t index) {
 }
 
 bool XiDbODBCTableRangeImp::Usable() const {
-    return !failed_ && !HasFailed() && Table()->IsOpen();
+    return !failed_ && !XiDbAbstractSqlTableRangeImp::HasFailed() && Table()->IsOpen();
+}
+
+void XiDbODBCTableRangeImp::LearnRecordCount() {
+    // Only a scrollable range still without its count asks the driver.
+    if (!forwardOnly_ && recordCount_ == -1)
+        (void)GetRecordCount(true);
 }
 
 // --- Moves ------------------------------------------------------------------------
@@ -374,7 +382,7 @@ bool XiDbODBCTableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
         return false;
     }
     const bool read = ReadInto(out);
-    (void)GetRecordCount(true);
+    LearnRecordCount();
     position_ = 1;
     return read;
 }
@@ -393,7 +401,7 @@ bool XiDbODBCTableRangeImp::MoveNext(XiDbRowGroupImp& out) {
             break;
     }
     const bool read = ReadInto(out);
-    (void)GetRecordCount(true);
+    LearnRecordCount();
     return read;
 }
 
@@ -428,7 +436,7 @@ bool XiDbODBCTableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
             break;
     }
     const bool read = ReadInto(out);
-    (void)GetRecordCount(true);
+    LearnRecordCount();
     return read;
 }
 

@@ -69,6 +69,8 @@ private:
     // The row at index (from 0) fetched absolutely.
     Fetched FetchAt(int32_t index);
     bool Usable() const;
+    // After a read: asks for the count the driver may know by now.
+    void LearnRecordCount();
     // -1, 0, 1 of the order columns; 2: not comparable. With a key row only
     // the order columns of the first access row count.
     int32_t Compare(const XiDbRowGroupImp& a, const XiDbRowGroupImp* b, const XiDbRowImp* key) const;
@@ -93,7 +95,7 @@ private:
     };
     // Moves the fetched columns of one list into the row, as the fields'
     // own reads do (failures reported on the list's table).
-    bool ReadList(size_t list, XiDbRowImp& row, XiDbODBCTableImp& table);
+    bool ReadList(size_t list, XiDbRowImp& row);
     // Stores a fetched, not null column straight into a value of its kind
     // (4-byte integer, double, text), as the field's own read stores it;
     // false, with nothing changed, for any other pair.
