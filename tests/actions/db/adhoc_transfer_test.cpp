@@ -770,6 +770,28 @@ TEST_F(AdHocTransferTest, ACancelEndsTheRunWithFalse) {
     EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  Exporting was not completed..\r\n"});
 }
 
+TEST_F(AdHocTransferTest, ACancelledImportKeepsTheRecordsNotReachedWhole) {
+    // A short line leaves its last fields null.
+    WriteFile("people.csv", "Ann;Paris;30\nBob;Rome;41\nCy\n");
+    Associate(1, "Name");
+    Associate(2, "City");
+    Associate(3, "Age");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    ASSERT_EQ(
+        Run("LoadImport { Table(\"People\") File(\"people.csv\") Delimited(1) Separators(\";\") }", scope),
+        "true");
+    XiCvServiceHooks hooks = GetServiceHooks();
+    hooks.makeProgressBar = [](XiHandleBase& out, const XiString&) { out = XiMake<CancelledProgress>(); };
+    SetServiceHooks(hooks);
+    // The cancel comes after the first record: the others stay as loaded.
+    EXPECT_EQ(Run("ImportRows { File(\"people.csv\") Table(\"People\") }"), "false");
+    EXPECT_EQ(Rows(*people), std::vector<std::string>{"Ann|30|Paris"});
+    EXPECT_EQ(Rows(*Work(kAdHocMemoryImportTable)),
+              (std::vector<std::string>{"1|null|Bob|Rome|41", "2|null|Cy|null|null"}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"IMPORT ERROR:  Importing was not completed..\r\n"});
+}
+
 } // namespace
 
 namespace {
