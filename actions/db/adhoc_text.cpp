@@ -86,9 +86,8 @@ public:
             const __m128i b2 = _mm_set1_epi8(wide_[2]), b3 = _mm_set1_epi8(wide_[3]);
             for (;; p += 16) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i hit =
-                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
-                                 _mm_or_si128(_mm_cmpeq_epi8(v, b2), _mm_cmpeq_epi8(v, b3)));
+                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(v, b2), _mm_cmpeq_epi8(v, b3)));
                 if (const int mask = _mm_movemask_epi8(hit))
                     return p + __builtin_ctz(static_cast<unsigned>(mask));
             }
@@ -272,7 +271,8 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
         if (!fixed) {
             // A run of plain bytes joins the field at once; the byte it
             // stops at (the buffer ends with a NUL) is taken below.
-            const int32_t run = static_cast<int32_t>((quoted ? findInside : findOutside).Find(text + i) - text);
+            const int32_t run =
+                static_cast<int32_t>((quoted ? findInside : findOutside).Find(text + i) - text);
             if (run > i) {
                 const int32_t n = run - i;
                 if (length + n >= AdHocTransfer::kFieldBuffer) {
