@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "actions/db/adhoc_transfer.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
@@ -28,6 +32,9 @@ constexpr XiStringId kMsgAmbiguousField = 3261;
 constexpr int32_t kScanLines = 1002;
 // Export output is written in blocks of this size.
 constexpr size_t kWriteBlock = 64 * 1024;
+// Zero bytes kept after the NUL that ends the read text: a field's run is
+// looked for, and copied, 16 bytes at a time without leaving the buffer.
+constexpr int32_t kReadPadding = 16;
 
 bool IsSeparator(const AdHocTransfer& t, char c) {
     return std::memchr(t.separators.c_str(), c, static_cast<size_t>(t.separators.GetLength())) != nullptr;
@@ -53,6 +60,50 @@ int32_t DropCarriageReturns(char* text, int32_t size) {
     out += end - from;
     return static_cast<int32_t>(out - text);
 }
+
+// The bytes a run of plain field text stops at. A set of a few bytes is
+// looked for 16 bytes at a time; a larger one byte by byte.
+class StopSet {
+public:
+    explicit StopSet(const bool (&stops)[256]) {
+        for (int32_t c = 0; c < 256; ++c) {
+            table_[c] = stops[c];
+            if (stops[c] && count_ < kWide)
+                wide_[count_] = static_cast<char>(c);
+            count_ += stops[c] ? 1 : 0;
+        }
+        // Unused places repeat the first byte: they find nothing new.
+        for (int32_t k = count_; k < kWide; ++k)
+            wide_[k] = wide_[0];
+    }
+    // The first stop byte at or after p.
+    // REQUIRES: a stop byte (the buffer's NUL) lies before the text's
+    // padding, and p is in the text.
+    const char* Find(const char* p) const noexcept {
+#ifdef __SSE2__
+        if (count_ <= kWide) {
+            const __m128i b0 = _mm_set1_epi8(wide_[0]), b1 = _mm_set1_epi8(wide_[1]);
+            const __m128i b2 = _mm_set1_epi8(wide_[2]), b3 = _mm_set1_epi8(wide_[3]);
+            for (;; p += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1)),
+                                                 _mm_or_si128(_mm_cmpeq_epi8(v, b2), _mm_cmpeq_epi8(v, b3)));
+                if (const int mask = _mm_movemask_epi8(hit))
+                    return p + __builtin_ctz(static_cast<unsigned>(mask));
+            }
+        }
+#endif
+        while (!table_[static_cast<uint8_t>(*p)])
+            ++p;
+        return p;
+    }
+
+private:
+    static constexpr int32_t kWide = 4;
+    bool table_[256];
+    char wide_[kWide] = {};
+    int32_t count_ = 0; // bytes in the set
+};
 
 // Buffered writes to the export's file; the first failed write stops all
 // further writing, and the state says so.
@@ -118,7 +169,7 @@ bool Open(AdHocTransfer& t) {
         return false;
     }
     const int32_t size = static_cast<int32_t>(status.st_size);
-    t.buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    t.buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1 + kReadPadding]);
     if (!t.buffer) {
         t.Report("Source file is too large.");
         return false;
@@ -138,7 +189,7 @@ bool Open(AdHocTransfer& t) {
         return false;
     }
     t.fileSize = DropCarriageReturns(t.buffer.get(), got);
-    t.buffer[t.fileSize] = 0;
+    std::memset(t.buffer.get() + t.fileSize, 0, static_cast<size_t>(size - t.fileSize + 1 + kReadPadding));
     return true;
 }
 
@@ -209,6 +260,7 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
         stopOutside[c] = stopInside[c] = true;
     for (int32_t c = 0; c < 256; ++c)
         stopOutside[c] = stopOutside[c] || separator[c];
+    const StopSet findOutside(stopOutside), findInside(stopInside);
     XiDbRowImp row(target);
     row.ResetColumns();
     char field[AdHocTransfer::kFieldBuffer];
@@ -219,10 +271,8 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
         if (!fixed) {
             // A run of plain bytes joins the field at once; the byte it
             // stops at (the buffer ends with a NUL) is taken below.
-            const bool* stops = quoted ? stopInside : stopOutside;
-            int32_t run = i;
-            while (!stops[static_cast<uint8_t>(text[run])])
-                ++run;
+            const int32_t run =
+                static_cast<int32_t>((quoted ? findInside : findOutside).Find(text + i) - text);
             if (run > i) {
                 const int32_t n = run - i;
                 if (length + n >= AdHocTransfer::kFieldBuffer) {
@@ -230,7 +280,12 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
                     ok = false;
                     break;
                 }
-                std::memcpy(field + length, text + i, static_cast<size_t>(n));
+                // A short run goes over as one block of 16 (the text is
+                // padded, the field buffer ends with it cut at its length).
+                if (n <= 16 && length + 16 <= AdHocTransfer::kFieldBuffer)
+                    std::memcpy(field + length, text + i, 16);
+                else
+                    std::memcpy(field + length, text + i, static_cast<size_t>(n));
                 length += n;
                 position += n;
                 i = run;

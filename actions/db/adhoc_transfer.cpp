@@ -86,21 +86,25 @@ std::vector<XiDbRow> RecordsOf(XiDbTableImp& table) {
     return rows;
 }
 
-// Lends the target the stored values of the work record the range stands
-// on, each for the target column its field fills (the last such field, as
-// the row's copies are made); held here, so that they outlive the record.
-void LendStoredValues(XiDbMemoryTableImp& target, const XiDbMemoryTableRangeImp& range, const XiDbRowImp& row,
+// Lends the target the stored values of the work record, each for the
+// target column its field fills (the last such field, as the row's copies
+// are made); held here, so that they outlive the record.
+void LendStoredValues(XiDbMemoryTableImp& target, const std::vector<XiValue>& stored, const XiDbRowImp& row,
                       const std::vector<int32_t>& targets, std::vector<XiValue>& lent) {
     for (XiValue& value : lent)
         value.Reset();
-    int32_t count = 0;
-    const XiValue* stored = range.CurrentValues(count);
-    if (!stored)
-        return;
-    for (size_t j = 2; j < targets.size() && j < static_cast<size_t>(count); ++j)
+    for (size_t j = 2; j < targets.size() && j < stored.size(); ++j)
         if (targets[j] >= 0 && static_cast<size_t>(targets[j]) < lent.size())
             lent[static_cast<size_t>(targets[j])] = stored[j];
     target.LendValues(row, lent.data());
+}
+
+// A text copied through the work row's text column comes out as the text
+// up to its first zero byte, which is what a direct copy into a text
+// column gives: the row's copy can be left out.
+bool CopiesStraight(const XiValue& stored, const XiValue& through, const XiValue& into) {
+    return !stored->IsNull() && stored->GetTypeCode() == kXiTypeVarString &&
+           through->GetTypeCode() == kXiTypeVarString && into->GetTypeCode() == kXiTypeVarString;
 }
 
 XiString ColumnTextAt(const XiDbRowImp& row, int32_t position) {
@@ -611,23 +615,42 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
     auto group = XiMake<XiDbRowGroupImp>(source);
     XiHandle<XiDbRangeImp> range;
     source.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiDbRowGroup(group)));
+    // A memory work table's walk hands over its stored values: the import
+    // reads each record from them and fills the work row only where a
+    // record has to be copied whole.
+    auto* workRange = range.IsSet() && range->IsKindOf(XiDbMemoryTableRangeImp::StaticTypeId())
+                          ? static_cast<XiDbMemoryTableRangeImp*>(range.Get())
+                          : nullptr;
+    if (workRange)
+        workRange->SetKeysOnly(true);
     // A memory table takes the work table's stored texts themselves where
     // they are what it would store: the records move instead of being
     // copied, and the work table's emptying frees no text of theirs.
     auto* memoryTarget = target.IsKindOf(XiDbMemoryTableImp::StaticTypeId())
                              ? static_cast<XiDbMemoryTableImp*>(&target)
                              : nullptr;
-    auto* memoryRange =
-        memoryTarget && range.IsSet() && range->IsKindOf(XiDbMemoryTableRangeImp::StaticTypeId())
-            ? static_cast<XiDbMemoryTableRangeImp*>(range.Get())
-            : nullptr;
-    std::vector<XiValue> lent(memoryRange ? static_cast<size_t>(target.GetFieldCount()) : 0);
+    std::vector<XiValue> lent(memoryTarget && workRange ? static_cast<size_t>(target.GetFieldCount()) : 0);
+    // The stored values of the record at hand, held so that they outlive a
+    // change of the work table while the record is imported.
+    std::vector<XiValue> stored;
     bool ok = true;
     int32_t done = 0;
     for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
         const XiDbRowImp& record = *group->GetFirstRow();
+        int32_t count = 0;
+        const XiValue* values = workRange ? workRange->CurrentValues(count) : nullptr;
+        if (values && count == record.GetColumnCount())
+            stored.assign(values, values + count);
+        else
+            stored.clear();
+        // The work row as a delivery fills it: where the walk filled only its key.
+        auto wholeRecord = [&]() -> const XiDbRowImp& {
+            if (!stored.empty())
+                group->AccessRowAt(0)->AssignValues(stored.data(), count, source);
+            return record;
+        };
         if (!ok) {
-            staying.push_back(copyOf(record));
+            staying.push_back(copyOf(wholeRecord()));
             continue;
         }
         // Fields that no work-table field fills are null, not the last record's.
@@ -635,20 +658,28 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
         for (size_t j = 2; j < targets.size(); ++j) {
             if (targets[j] < 0)
                 continue;
-            const XiValue& value = record.ColumnAt(static_cast<int32_t>(j))->GetValue();
             const XiValue& into = row.ColumnAt(targets[j])->GetValue();
-            // The work table's texts convert by the column's assignment.
-            XiDbCopyColumnValue(into, value);
+            const XiValue& through = record.ColumnAt(static_cast<int32_t>(j))->GetValue();
+            // The work table's texts convert by the column's assignment, as
+            // they come out of the work row.
+            if (!stored.empty()) {
+                if (CopiesStraight(stored[j], through, into)) {
+                    XiDbCopyColumnValue(into, stored[j]);
+                    continue;
+                }
+                XiDbCopyColumnValue(through, stored[j]);
+            }
+            XiDbCopyColumnValue(into, through);
         }
-        if (memoryRange)
-            LendStoredValues(*memoryTarget, *memoryRange, row, targets, lent);
+        if (!lent.empty() && !stored.empty())
+            LendStoredValues(*memoryTarget, stored, row, targets, lent);
         const bool inserted = target.InsertRecord(row, false);
         if (memoryTarget)
             memoryTarget->LendValues(row, nullptr);
         if (!inserted) {
             const XiString message =
                 target.GetErrorReceiver().IsSet() ? target.GetErrorReceiver()->GetMessage() : XiString();
-            XiDbRow refused = copyOf(record);
+            XiDbRow refused = copyOf(wholeRecord());
             (void)refused->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, message.c_str());
             staying.push_back(refused);
         }

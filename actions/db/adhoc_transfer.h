@@ -104,7 +104,7 @@ struct AdHocTransfer {
     // The text file of the run.
     int32_t fileSize = 0;
     int file = -1;                  // open descriptor, -1 when none
-    std::unique_ptr<char[]> buffer; // the whole file read, followed by a NUL
+    std::unique_ptr<char[]> buffer; // the whole file read, followed by a NUL and zero padding
 
     int32_t recordCount = 0;       // export: records of the view or table
     int32_t fieldCount = 0;        // fields of the project table

@@ -144,6 +144,19 @@ void XiDbMemoryTableRangeImp::SeekStart() {
 }
 
 void XiDbMemoryTableRangeImp::Take(const XiDbMemoryIndexEntry& entry) {
+    if (keysOnly_ && entry.IsCompact() && entry.count == current_->GetColumnCount() &&
+        match_->GetRemainingFilter().IsEmpty()) {
+        // The caller reads the values next: their loads start together.
+        for (int32_t i = 0; i < entry.count; ++i)
+            __builtin_prefetch(entry.values[i].Get());
+        const XiDbIndexImp& index = *match_->GetIndex();
+        for (int32_t i = 0; i < index.GetPartCount(); ++i) {
+            const int32_t position = index.PartAt(i)->GetFieldPosition();
+            if (position >= 0 && position < entry.count)
+                XiDbCopyColumnValue(current_->ColumnAt(position)->GetValue(), entry.values[position]);
+        }
+        return;
+    }
     if (entry.IsCompact()) {
         // The record's value objects lie apart: their loads start together
         // instead of one after the other.

@@ -231,6 +231,12 @@ public:
     // or the record is kept as a row. Valid while the walk stands there and
     // the table does not change; the values never change (see LendValues).
     const XiValue* CurrentValues(int32_t& count) const noexcept;
+    // With keysOnly set, a delivery of a compact record of the row's width
+    // copies into the group's row only the columns of the walk's index (what
+    // a move after a removed record goes on from), as long as no remaining
+    // filter reads the row; the caller reads the record through
+    // CurrentValues. Every other delivery fills the whole row.
+    void SetKeysOnly(bool keysOnly) noexcept { keysOnly_ = keysOnly ? 1 : 0; }
 
 private:
     void SeekStart();
@@ -253,6 +259,7 @@ private:
     uint8_t endCheck_ = 0;
     uint8_t backward_ = 0;
     uint8_t caseSensitive_ = 1;
+    uint8_t keysOnly_ = 0;                   // see SetKeysOnly
     XiSkipListIterator* iterator_ = nullptr; // owned; over the match's index list
 };
 

@@ -301,6 +301,11 @@ TEST_F(AdHocTransferTest, DelimitedFieldsKeepEveryByteUpToTheLimit) {
         {"a CR ends the file", "a,b\r", ",", "true", {"0|a|b\r"}},
         {"CR CR LF keeps the first CR", "a,b\r\r\nc,d", ",", "true", {"0|a|b\r", "1|c|d"}},
         {"no line end at the end", "a,b\nc,d", ",", "true", {"0|a|b", "1|c|d"}},
+        {"fields about 16 bytes long, the last at the end of the file",
+         "0123456789abcde,0123456789abcdef\n\"0123456789abcdefg\",0123456789abcdefgh",
+         ",",
+         "true",
+         {"0|0123456789abcde|0123456789abcdef", "1|0123456789abcdefg|0123456789abcdefgh"}},
         {"2047 bytes fill a field", "a," + full + "\n", ",", "true", {"0|a|" + full}},
         {"quotes are not counted",
          "\"" + full.substr(0, 1000) + "\"" + full.substr(1000) + ",b\n",
@@ -768,6 +773,28 @@ TEST_F(AdHocTransferTest, ACancelEndsTheRunWithFalse) {
         << "the first record is kept";
     EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) }"), "false");
     EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  Exporting was not completed..\r\n"});
+}
+
+TEST_F(AdHocTransferTest, ACancelledImportKeepsTheRecordsNotReachedWhole) {
+    // A short line leaves its last fields null.
+    WriteFile("people.csv", "Ann;Paris;30\nBob;Rome;41\nCy\n");
+    Associate(1, "Name");
+    Associate(2, "City");
+    Associate(3, "Age");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    ASSERT_EQ(
+        Run("LoadImport { Table(\"People\") File(\"people.csv\") Delimited(1) Separators(\";\") }", scope),
+        "true");
+    XiCvServiceHooks hooks = GetServiceHooks();
+    hooks.makeProgressBar = [](XiHandleBase& out, const XiString&) { out = XiMake<CancelledProgress>(); };
+    SetServiceHooks(hooks);
+    // The cancel comes after the first record: the others stay as loaded.
+    EXPECT_EQ(Run("ImportRows { File(\"people.csv\") Table(\"People\") }"), "false");
+    EXPECT_EQ(Rows(*people), std::vector<std::string>{"Ann|30|Paris"});
+    EXPECT_EQ(Rows(*Work(kAdHocMemoryImportTable)),
+              (std::vector<std::string>{"1|null|Bob|Rome|41", "2|null|Cy|null|null"}));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"IMPORT ERROR:  Importing was not completed..\r\n"});
 }
 
 } // namespace
