@@ -47,16 +47,22 @@ namespace {
 
 using Form = XiDbKeptLayout::Form;
 
-// The layout made or shared last, on the thread that owns the pools: the
-// next copy of a row of the same shape shares it. Not counted: a layout
-// clears it when its last copy lets it go.
-XiDbKeptLayout* g_lastLayout = nullptr;
+// The layouts made last, on the thread that owns the pools: the next copy
+// of a row of the same shape shares one. Several, because an update keeps
+// two rows whose column infos differ (the stored record read and the new
+// values) one after the other. Not counted: a layout clears its place when
+// its last copy lets it go.
+constexpr int32_t kLastLayouts = 4;
+XiDbKeptLayout* g_lastLayouts[kLastLayouts] = {};
+int32_t g_nextLayoutPlace = 0; // where the next layout made goes
 
 void ReleaseLayout(XiDbKeptLayout* layout) noexcept {
     if (!layout || --layout->refs > 0)
         return;
-    if (layout == g_lastLayout)
-        g_lastLayout = nullptr;
+    for (XiDbKeptLayout*& last : g_lastLayouts) {
+        if (last == layout)
+            last = nullptr;
+    }
     delete layout;
 }
 
@@ -199,13 +205,21 @@ bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData)
         return false;
     const int32_t declared = recordClass->GetDeclarationCount();
     const bool shared = XiOnPoolThread();
-    if (shared && g_lastLayout && LayoutFits(*g_lastLayout, row, declared, keptValues, asData)) {
-        layout_ = g_lastLayout;
-        ++layout_->refs;
-    } else {
+    if (shared) {
+        for (XiDbKeptLayout* last : g_lastLayouts) {
+            if (last && LayoutFits(*last, row, declared, keptValues, asData)) {
+                layout_ = last;
+                ++layout_->refs;
+                break;
+            }
+        }
+    }
+    if (!layout_) {
         layout_ = MakeLayout(row, declared, keptValues, asData);
-        if (shared)
-            g_lastLayout = layout_;
+        if (shared) {
+            g_lastLayouts[g_nextLayoutPlace] = layout_;
+            g_nextLayoutPlace = (g_nextLayoutPlace + 1) % kLastLayouts;
+        }
     }
     keptCount_ = layout_->keptCount;
     if (keptCount_ == 0)
