@@ -92,8 +92,8 @@ Form FormOf(int32_t code) {
 // Whether the layout is the one a copy of the row under the mask would make.
 bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t declared, uint64_t keptValues,
                 bool asData) {
-    if (layout.recordClass.Get() != row.GetRecordClass().Get() || layout.columnCount != row.GetColumnCount() ||
-        layout.asData != (asData ? 1 : 0))
+    if (layout.recordClass.Get() != row.GetRecordClass().Get() ||
+        layout.columnCount != row.GetColumnCount() || layout.asData != (asData ? 1 : 0))
         return false;
     int32_t k = 0;
     for (int32_t i = 0; i < layout.columnCount; ++i) {
@@ -111,8 +111,9 @@ bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t dec
             continue;
         const XiValueImp& value = *given->GetValue();
         const Form form = FormOf(value.GetTypeCode());
-        if (form != column.form || (form != XiDbKeptLayout::kHeld && (value.GetTypeCode() != column.code ||
-                                                                      value.GetType().Get() != column.type.Get())))
+        if (form != column.form ||
+            (form != XiDbKeptLayout::kHeld &&
+             (value.GetTypeCode() != column.code || value.GetType().Get() != column.type.Get())))
             return false;
     }
     return k == layout.keptCount;

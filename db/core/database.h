@@ -585,12 +585,12 @@ private:
     // Transactions. States: no level; deferred levels (deferredCount_ > 0,
     // engineCount_ == 0); engine levels (engineCount_ > 0, deferredCount_
     // may still count levels not yet handed over).
-    uint8_t deferredBulk_ = 0;  // bulk request of the deferred levels
-    int32_t deferredCount_ = 0; // levels not yet handed to the engine
-    uint8_t loadFlag_ = 0;      // a load level is open
-    int32_t engineCount_ = 0;   // levels open in the engine
-    uint8_t rollback_ = 0;      // a rollback started: nothing more is logged
-    uint8_t engineBulk_ = 0;    // bulk request of the engine levels
+    uint8_t deferredBulk_ = 0;                 // bulk request of the deferred levels
+    int32_t deferredCount_ = 0;                // levels not yet handed to the engine
+    uint8_t loadFlag_ = 0;                     // a load level is open
+    int32_t engineCount_ = 0;                  // levels open in the engine
+    uint8_t rollback_ = 0;                     // a rollback started: nothing more is logged
+    uint8_t engineBulk_ = 0;                   // bulk request of the engine levels
     std::vector<XiDbChangeEntry*> openList_;   // owned entries logged since the outermost begin
     std::vector<XiDbChangeEntry*> notifyList_; // owned entries being delivered; non-empty only during a pass
 };

@@ -320,7 +320,8 @@ XiDbRow RowAsCopiedValuesGiveIt(const XiDbRowImp& source) {
     XiDbRow row(new XiDbRowImp(source.GetRecordClass(), source.GetColumnCount()));
     for (int32_t i = 0; i < source.GetColumnCount(); ++i) {
         const XiDbColumnImp* column = source.ColumnAt(i);
-        row->AppendColumnCopy(column->GetName(), XiValue(new XiValueImp(*column->GetValue())), column->GetInfo());
+        row->AppendColumnCopy(column->GetName(), XiValue(new XiValueImp(*column->GetValue())),
+                              column->GetInfo());
     }
     return row;
 }
@@ -341,7 +342,8 @@ void ExpectSameValues(const XiDbRowImp& kept, const XiDbRowImp& expected) {
         EXPECT_STREQ(got.AsString().c_str(), want.AsString().c_str());
         if (got->GetText() && want->GetText()) {
             EXPECT_STREQ(got->GetText(), want->GetText());
-        } else if (!got->IsNull() && (got->GetTypeCode() == kXiTypeDouble || got->GetTypeCode() == kXiTypeNumeric)) {
+        } else if (!got->IsNull() &&
+                   (got->GetTypeCode() == kXiTypeDouble || got->GetTypeCode() == kXiTypeNumeric)) {
             EXPECT_EQ(got->GetStoredNumber(), want->GetStoredNumber());
         }
     }
@@ -373,14 +375,15 @@ TEST_F(ClientTest, ChangeCopiesGiveBackWhatCopiesOfTheValuesGave) {
     };
     const std::string past(900, 'x');
     const Case cases[] = {
-        {"every value set", {"7", "abc", "label-of-record-00000007:more", "-12", "2.5", "1234.0625", "1", "12.34",
-                             "2024/02/29", "2024/02/29 13:14:15"}},
+        {"every value set",
+         {"7", "abc", "label-of-record-00000007:more", "-12", "2.5", "1234.0625", "1", "12.34", "2024/02/29",
+          "2024/02/29 13:14:15"}},
         {"short texts", {"8", "", "", "0", "0", "0", "0", "0", "1900/01/01", "1900/01/01 00:00:00"}},
         {"full fixed text", {"9", "abcdefg", "a", "32767", "-1.5", "-0.0", "0", "-99.99", nullptr, nullptr}},
-        {"text past a pool block", {"10", "x", past.c_str(), nullptr, nullptr, "1e300", nullptr, nullptr,
-                                    "2000/01/01", nullptr}},
-        {"all null but the key", {"11", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr}},
+        {"text past a pool block",
+         {"10", "x", past.c_str(), nullptr, nullptr, "1e300", nullptr, nullptr, "2000/01/01", nullptr}},
+        {"all null but the key",
+         {"11", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
     };
     XiDbRow row(new XiDbRowImp(*typed));
     std::vector<std::unique_ptr<XiDbChangeEntry>> entries;
