@@ -1,6 +1,7 @@
 #include "db/core/client.h"
 
 #include <cassert>
+#include <cstring>
 #include <new>
 
 #include "core/values/variable.h"
@@ -18,31 +19,50 @@ void XiDbClientImp::RefreshCurrent() {}
 // Immutable once made; holds what it names, so that a pointer equal to one
 // of its own is the same living object.
 struct XiDbKeptLayout {
+    // How a kept column keeps its value (see XiDbKeptRow).
+    enum Form : uint8_t {
+        kHeld,   // the slot holds a value object
+        kNumber, // the slot holds the value's 8 bytes of data
+        kText,   // the slot holds the text's offset in the block
+    };
     struct Column {
         XiString name;
         XiHandle<XiDbColumnInfoImp> info;
         int32_t position = 0;
+        Form form = kHeld;
+        uint8_t code = 0; // kNumber, kText: the code the data are kept in
+        XiValueType type; // kNumber, kText: the type of every value kept
+        XiValue model;    // kNumber, kText: a copy of the first, to convert from
     };
 
     int32_t refs = 1;
     XiHandle<XiDbRecordClassImp> recordClass;
     int32_t columnCount = 0;
     int32_t keptCount = 0;
+    uint8_t asData = 0;                // whether numbers and texts are kept as data
     std::unique_ptr<Column[]> columns; // the kept ones, by position
 };
 
 namespace {
 
-// The layout made or shared last, on the thread that owns the pools: the
-// next copy of a row of the same shape shares it. Not counted: a layout
-// clears it when its last copy lets it go.
-XiDbKeptLayout* g_lastLayout = nullptr;
+using Form = XiDbKeptLayout::Form;
+
+// The layouts made last, on the thread that owns the pools: the next copy
+// of a row of the same shape shares one. Several, because an update keeps
+// two rows whose column infos differ (the stored record read and the new
+// values) one after the other. Not counted: a layout clears its place when
+// its last copy lets it go.
+constexpr int32_t kLastLayouts = 4;
+XiDbKeptLayout* g_lastLayouts[kLastLayouts] = {};
+int32_t g_nextLayoutPlace = 0; // where the next layout made goes
 
 void ReleaseLayout(XiDbKeptLayout* layout) noexcept {
     if (!layout || --layout->refs > 0)
         return;
-    if (layout == g_lastLayout)
-        g_lastLayout = nullptr;
+    for (XiDbKeptLayout*& last : g_lastLayouts) {
+        if (last == layout)
+            last = nullptr;
+    }
     delete layout;
 }
 
@@ -51,9 +71,29 @@ bool IsKept(int32_t position, int32_t declared, uint64_t keptValues) {
     return position >= 64 || position >= declared || (keptValues >> position & 1) != 0;
 }
 
+// How a value of the code is kept when values may be kept as data.
+Form FormOf(int32_t code) {
+    switch (code) {
+    case kXiTypeShortInt:
+    case kXiTypeLongInt:
+    case kXiTypeFloat:
+    case kXiTypeDouble:
+    case kXiTypeBoolean:
+    case kXiTypeNumeric:
+        return XiDbKeptLayout::kNumber;
+    case kXiTypeString:
+    case kXiTypeVarString:
+        return XiDbKeptLayout::kText;
+    default:
+        return XiDbKeptLayout::kHeld;
+    }
+}
+
 // Whether the layout is the one a copy of the row under the mask would make.
-bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t declared, uint64_t keptValues) {
-    if (layout.recordClass.Get() != row.GetRecordClass().Get() || layout.columnCount != row.GetColumnCount())
+bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t declared, uint64_t keptValues,
+                bool asData) {
+    if (layout.recordClass.Get() != row.GetRecordClass().Get() ||
+        layout.columnCount != row.GetColumnCount() || layout.asData != (asData ? 1 : 0))
         return false;
     int32_t k = 0;
     for (int32_t i = 0; i < layout.columnCount; ++i) {
@@ -67,14 +107,23 @@ bool LayoutFits(const XiDbKeptLayout& layout, const XiDbRowImp& row, int32_t dec
         if (column.position != i || column.info.Get() != given->GetInfo().Get() ||
             (column.name.c_str() != name.c_str() && !column.name.Equals(name)))
             return false;
+        if (!asData)
+            continue;
+        const XiValueImp& value = *given->GetValue();
+        const Form form = FormOf(value.GetTypeCode());
+        if (form != column.form ||
+            (form != XiDbKeptLayout::kHeld &&
+             (value.GetTypeCode() != column.code || value.GetType().Get() != column.type.Get())))
+            return false;
     }
     return k == layout.keptCount;
 }
 
-XiDbKeptLayout* MakeLayout(const XiDbRowImp& row, int32_t declared, uint64_t keptValues) {
+XiDbKeptLayout* MakeLayout(const XiDbRowImp& row, int32_t declared, uint64_t keptValues, bool asData) {
     auto* layout = new XiDbKeptLayout();
     layout->recordClass = row.GetRecordClass();
     layout->columnCount = row.GetColumnCount();
+    layout->asData = asData ? 1 : 0;
     for (int32_t i = 0; i < layout->columnCount; ++i)
         layout->keptCount += IsKept(i, declared, keptValues) ? 1 : 0;
     layout->columns = std::make_unique<XiDbKeptLayout::Column[]>(static_cast<size_t>(layout->keptCount));
@@ -86,93 +135,174 @@ XiDbKeptLayout* MakeLayout(const XiDbRowImp& row, int32_t declared, uint64_t kep
         column.name = given->GetName();
         column.info = given->GetInfo();
         column.position = i;
+        if (!asData)
+            continue;
+        const XiValue& value = given->GetValue();
+        column.form = FormOf(value->GetTypeCode());
+        if (column.form == XiDbKeptLayout::kHeld)
+            continue;
+        column.code = static_cast<uint8_t>(value->GetTypeCode());
+        column.type = value->GetType();
+        column.model = XiValue(new XiValueImp(*value));
     }
     return layout;
 }
 
-// The pools of value blocks, one per size class of 4, 8, 16 and 32
-// values; longer rows take their block from the heap.
-constexpr int32_t kValueClasses = 4;
-constexpr int32_t kPooledValues = 4 << (kValueClasses - 1);
+// The pools of value blocks, one per size class of 32, 64, ... 512 bytes;
+// larger blocks come from the heap.
+constexpr int32_t kBlockClasses = 5;
+constexpr size_t kSmallestBlock = 32;
+constexpr size_t kLargestPooledBlock = kSmallestBlock << (kBlockClasses - 1);
 
-int32_t ValueClassOf(int32_t count) {
+int32_t BlockClassOf(size_t size) {
     int32_t c = 0;
-    while ((4 << c) < count)
+    while ((kSmallestBlock << c) < size)
         ++c;
     return c;
 }
 
-XiBlockPool*& ValuePool(int32_t sizeClass) {
-    static XiBlockPool* pools[kValueClasses] = {};
+XiBlockPool*& BlockPool(int32_t sizeClass) {
+    static XiBlockPool* pools[kBlockClasses] = {};
     return pools[sizeClass];
+}
+
+void* TakeBlock(size_t size) {
+    if (size > kLargestPooledBlock)
+        return ::operator new(size);
+    const int32_t sizeClass = BlockClassOf(size);
+    const size_t blockSize = kSmallestBlock << sizeClass;
+    return XiPooledAlloc(BlockPool(sizeClass), blockSize, static_cast<int32_t>(32000 / blockSize), size);
+}
+
+void GiveBlock(void* block, size_t size) noexcept {
+    if (size > kLargestPooledBlock) {
+        ::operator delete(block);
+        return;
+    }
+    const int32_t sizeClass = BlockClassOf(size);
+    XiPooledFree(BlockPool(sizeClass), kSmallestBlock << sizeClass, block, size);
 }
 
 } // namespace
 
 XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) : XiDbKeptRow(row, ~uint64_t{0}) {}
 
-bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues) {
+size_t XiDbKeptRow::TextBytesOf(const XiDbRowImp& row) const {
+    size_t bytes = 0;
+    for (int32_t k = 0; k < keptCount_; ++k) {
+        const XiDbKeptLayout::Column& column = layout_->columns[static_cast<size_t>(k)];
+        if (column.form != XiDbKeptLayout::kText)
+            continue;
+        const XiValueImp& value = *row.ColumnAt(column.position)->GetValue();
+        if (!value.IsNull())
+            bytes += std::strlen(value.GetText()) + 1;
+    }
+    return bytes;
+}
+
+bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData) {
     const XiHandle<XiDbRecordClassImp>& recordClass = row.GetRecordClass();
     if (recordClass.IsEmpty())
         return false;
     const int32_t declared = recordClass->GetDeclarationCount();
     const bool shared = XiOnPoolThread();
-    if (shared && g_lastLayout && LayoutFits(*g_lastLayout, row, declared, keptValues)) {
-        layout_ = g_lastLayout;
-        ++layout_->refs;
-    } else {
-        layout_ = MakeLayout(row, declared, keptValues);
-        if (shared)
-            g_lastLayout = layout_;
+    if (shared) {
+        for (XiDbKeptLayout* last : g_lastLayouts) {
+            if (last && LayoutFits(*last, row, declared, keptValues, asData)) {
+                layout_ = last;
+                ++layout_->refs;
+                break;
+            }
+        }
+    }
+    if (!layout_) {
+        layout_ = MakeLayout(row, declared, keptValues, asData);
+        if (shared) {
+            g_lastLayouts[g_nextLayoutPlace] = layout_;
+            g_nextLayoutPlace = (g_nextLayoutPlace + 1) % kLastLayouts;
+        }
     }
     keptCount_ = layout_->keptCount;
-    if (keptCount_ <= 1)
+    if (keptCount_ == 0)
         return true;
-    const size_t size = sizeof(XiValue) * static_cast<size_t>(keptCount_);
-    void* block = nullptr;
-    if (keptCount_ > kPooledValues) {
-        block = ::operator new(size);
+    const size_t size = 9 * static_cast<size_t>(keptCount_) + (asData ? TextBytesOf(row) : 0);
+    if (size <= kInlineBytes) {
+        block_ = inline_;
     } else {
-        const int32_t sizeClass = ValueClassOf(keptCount_);
-        const size_t blockSize = sizeof(XiValue) * (size_t{4} << sizeClass);
-        block = XiPooledAlloc(ValuePool(sizeClass), blockSize, static_cast<int32_t>(32000 / blockSize), size);
+        block_ = static_cast<uint8_t*>(TakeBlock(size));
+        blockSize_ = static_cast<uint32_t>(size);
     }
-    values_ = static_cast<XiValue*>(block);
-    for (int32_t k = 0; k < keptCount_; ++k)
-        new (&values_[k]) XiValue();
     return true;
 }
 
 XiDbKeptRow::~XiDbKeptRow() {
     row_.Reset();
-    if (values_) {
-        for (int32_t k = 0; k < keptCount_; ++k)
-            values_[k].~XiValue();
-        const size_t size = sizeof(XiValue) * static_cast<size_t>(keptCount_);
-        if (keptCount_ > kPooledValues) {
-            ::operator delete(values_);
-        } else {
-            const int32_t sizeClass = ValueClassOf(keptCount_);
-            XiPooledFree(ValuePool(sizeClass), sizeof(XiValue) * (size_t{4} << sizeClass), values_, size);
+    if (block_) {
+        for (int32_t k = 0; k < keptCount_; ++k) {
+            if (layout_->columns[static_cast<size_t>(k)].form == XiDbKeptLayout::kHeld)
+                HeldAt(k).~XiValue();
         }
+        if (block_ != inline_)
+            GiveBlock(block_, blockSize_);
     }
     ReleaseLayout(layout_);
 }
 
 XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
-    if (!row || !Start(*row, keptValues))
+    if (!row || !Start(*row, keptValues, true))
         return;
+    size_t text = 9 * static_cast<size_t>(keptCount_);
     for (int32_t k = 0; k < keptCount_; ++k) {
-        const XiDbColumnImp* column = row->ColumnAt(layout_->columns[static_cast<size_t>(k)].position);
-        ValueAt(k) = XiValue(new XiValueImp(*column->GetValue()));
+        const XiDbKeptLayout::Column& column = layout_->columns[static_cast<size_t>(k)];
+        const XiValue& value = row->ColumnAt(column.position)->GetValue();
+        uint8_t* slot = SlotAt(k);
+        NullAt(k) = value->IsNull() ? 1 : 0;
+        switch (column.form) {
+        case XiDbKeptLayout::kHeld:
+            new (slot) XiValue(new XiValueImp(*value));
+            break;
+        case XiDbKeptLayout::kNumber:
+            std::memcpy(slot, value->DataPointer(), 8);
+            break;
+        case XiDbKeptLayout::kText: {
+            if (NullAt(k))
+                break;
+            const char* from = value->GetText();
+            const size_t bytes = std::strlen(from) + 1;
+            std::memcpy(block_ + text, from, bytes);
+            const auto offset = static_cast<uint32_t>(text);
+            std::memcpy(slot, &offset, sizeof offset);
+            text += bytes;
+            break;
+        }
+        }
     }
 }
 
 XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues) {
-    if (!row || !Start(*row, ~uint64_t{0}))
+    if (!row || !Start(*row, ~uint64_t{0}, false))
         return;
-    for (int32_t k = 0; k < keptCount_; ++k)
-        ValueAt(k) = sharedValues[k];
+    for (int32_t k = 0; k < keptCount_; ++k) {
+        new (SlotAt(k)) XiValue(sharedValues[k]);
+        NullAt(k) = 0;
+    }
+}
+
+void XiDbKeptRow::LoadInto(int32_t k, XiValueImp& value) const {
+    const XiDbKeptLayout::Column& column = layout_->columns[static_cast<size_t>(k)];
+    if (NullAt(k)) {
+        value.SetNull(true);
+        return;
+    }
+    if (column.form == XiDbKeptLayout::kNumber) {
+        (void)value.SetFromData(column.code, SlotAt(k));
+        return;
+    }
+    uint32_t offset = 0;
+    std::memcpy(&offset, SlotAt(k), sizeof offset);
+    const char* text = reinterpret_cast<const char*>(block_ + offset);
+    if (!value.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0))
+        (void)value.SetFromData(column.code, text);
 }
 
 XiDbRowImp* XiDbKeptRow::Get() const {
@@ -183,7 +313,22 @@ XiDbRowImp* XiDbKeptRow::Get() const {
         for (int32_t i = 0, k = 0; i < layout.columnCount; ++i) {
             if (k < keptCount_ && layout.columns[static_cast<size_t>(k)].position == i) {
                 const XiDbKeptLayout::Column& column = layout.columns[static_cast<size_t>(k)];
-                row_->AppendColumnCopy(column.name, ValueAt(k++), column.info);
+                if (column.form == XiDbKeptLayout::kHeld) {
+                    row_->AppendColumnCopy(column.name, HeldAt(k), column.info);
+                } else {
+                    XiValueImp& target = row_->AppendColumnOfType(column.name, column.type, column.info);
+                    // Data of the target's own code and type go straight in,
+                    // as assigning a copy would put them; anything else
+                    // converts from a value of the kept code, as a copy did.
+                    if (target.GetTypeCode() == column.code && target.GetType().Get() == column.type.Get()) {
+                        LoadInto(k, target);
+                    } else {
+                        XiValue from(new XiValueImp(*column.model));
+                        LoadInto(k, *from);
+                        target.Assign(from);
+                    }
+                }
+                ++k;
                 continue;
             }
             const XiVariableImp* declaration = layout.recordClass->DeclarationAt(i);

@@ -46,11 +46,16 @@ struct XiDbKeptLayout;
 
 // A change entry's own copy of a row, taken when the change is logged. Only
 // what the copy is made of is kept: the class with each column's name, info
-// and position (its layout), and a copy of each value. The row itself is
-// built on the first ask, so a change that no reader looks at (no client to
-// tell, no undo) never pays for a row's object, scope, variables and
-// columns. Copies of rows of one shape logged one after another share one
-// layout, so each keeps little more than its values. Reads like a row handle.
+// and position (its layout), and each value. The row itself is built on the
+// first ask, so a change that no reader looks at (no client to tell, no
+// undo) never pays for a row's object, scope, variables and columns. Copies
+// of rows of one shape logged one after another share one layout, so each
+// keeps little more than its values. Reads like a row handle.
+//
+// Numbers, Booleans and texts are kept as their bare data in one block per
+// row (a number's bytes, a text up to its end); the row built from them holds
+// what a copy of each value assigned into the row's column would hold. Other
+// values (dates, arrays, objects, blobs) are kept as copies of the values.
 class XiDbKeptRow {
 public:
     // No row.
@@ -81,22 +86,35 @@ public:
     XiDbRowImp* operator->() const { return Get(); }
 
 private:
-    // Takes the row's layout and makes room for its kept values; false (and
+    // Takes the row's layout (values kept as data where they can be, or all
+    // as held value objects) and makes room for its kept values; false (and
     // no row) for a row without class.
-    bool Start(const XiDbRowImp& row, uint64_t keptValues);
-    XiValue& ValueAt(int32_t k) const { return keptCount_ == 1 ? single_ : values_[static_cast<size_t>(k)]; }
+    bool Start(const XiDbRowImp& row, uint64_t keptValues, bool asData);
+    // Bytes a row needs beyond its slots and flags: its kept texts with their ends.
+    size_t TextBytesOf(const XiDbRowImp& row) const;
+    // The kept value k: its slot of 8 bytes (a number's data, a text's place
+    // in the block, or a held value object) and its null flag.
+    uint8_t* SlotAt(int32_t k) const noexcept { return block_ + 8 * static_cast<size_t>(k); }
+    XiValue& HeldAt(int32_t k) const noexcept { return *reinterpret_cast<XiValue*>(SlotAt(k)); }
+    uint8_t& NullAt(int32_t k) const noexcept { return block_[8 * static_cast<size_t>(keptCount_) + k]; }
+    // Sets the value from kept value k's data, as assigning a copy of the
+    // value it was kept from would.
+    void LoadInto(int32_t k, XiValueImp& value) const;
+
+    static constexpr size_t kInlineBytes = 16;
 
     XiDbKeptLayout* layout_ = nullptr; // shared and counted; null: no row
     int32_t keptCount_ = 0;            // the layout's kept columns
-    // The kept values by the layout's kept columns: one lives in the row
-    // itself, so that the undo copies of a long level (one key column each)
-    // take nothing from the heap; more are in values_, a block of a pool of
-    // its size class. A long transaction keeps one such block per change
-    // until its end: taken from the general heap, they would be cut from the
-    // free space that a driver reuses for each statement and slow every one
-    // of its allocations after them.
-    mutable XiValue single_;
-    XiValue* values_ = nullptr;
+    // The block of the kept values: for each kept column a slot of 8 bytes,
+    // then a null flag byte each, then the texts. Rows of up to 16 bytes (an
+    // undo copy's single key number) keep it in inline_; others take it from
+    // a pool of its size class, or the heap past 512 bytes. A long
+    // transaction keeps one block per change until its end: taken from the
+    // general heap in pieces, they would be cut from the free space that a
+    // driver reuses for each statement and slow every one of its allocations.
+    uint8_t* block_ = nullptr;
+    uint32_t blockSize_ = 0; // bytes asked for block_ when it is not inline_
+    alignas(8) mutable uint8_t inline_[kInlineBytes];
     mutable XiDbRow row_; // built from the above on the first Get
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "core/array.h"
 #include "core/defs/resource_reader.h"
@@ -326,7 +327,7 @@ public:
     int32_t GetEngineLevelCount() const noexcept { return engineCount_; }
     bool IsLoadingDefinitions() const noexcept { return loadFlag_ != 0; }
     bool IsRollingBack() const noexcept { return rollback_ != 0; }
-    int32_t GetLoggedChangeCount() const noexcept { return openList_.GetCount(); }
+    int32_t GetLoggedChangeCount() const noexcept { return static_cast<int32_t>(openList_.size()); }
 
     // --- Definitions --------------------------------------------------------
 
@@ -532,7 +533,10 @@ private:
     // Removes and deletes the pending record at the index.
     void DropPendingAt(int32_t index);
     // Destroys every entry of the list and empties it.
-    static void DestroyEntries(XiPtrArray& list);
+    // Destroys every entry of the list and empties it. The list keeps its
+    // storage (up to a bound) for the next transaction: a long one would
+    // otherwise take it from the system page by page each time.
+    static void DestroyEntries(std::vector<XiDbChangeEntry*>& list);
     // Close of an open working copy: discard or write back.
     bool FinishCopyClose(bool closeMode);
     void ClearTableErrors();
@@ -581,14 +585,14 @@ private:
     // Transactions. States: no level; deferred levels (deferredCount_ > 0,
     // engineCount_ == 0); engine levels (engineCount_ > 0, deferredCount_
     // may still count levels not yet handed over).
-    uint8_t deferredBulk_ = 0;  // bulk request of the deferred levels
-    int32_t deferredCount_ = 0; // levels not yet handed to the engine
-    uint8_t loadFlag_ = 0;      // a load level is open
-    int32_t engineCount_ = 0;   // levels open in the engine
-    uint8_t rollback_ = 0;      // a rollback started: nothing more is logged
-    uint8_t engineBulk_ = 0;    // bulk request of the engine levels
-    XiPtrArray openList_{10};   // owned XiDbChangeEntry logged since the outermost begin
-    XiPtrArray notifyList_{10}; // owned XiDbChangeEntry being delivered; non-empty only during a pass
+    uint8_t deferredBulk_ = 0;                 // bulk request of the deferred levels
+    int32_t deferredCount_ = 0;                // levels not yet handed to the engine
+    uint8_t loadFlag_ = 0;                     // a load level is open
+    int32_t engineCount_ = 0;                  // levels open in the engine
+    uint8_t rollback_ = 0;                     // a rollback started: nothing more is logged
+    uint8_t engineBulk_ = 0;                   // bulk request of the engine levels
+    std::vector<XiDbChangeEntry*> openList_;   // owned entries logged since the outermost begin
+    std::vector<XiDbChangeEntry*> notifyList_; // owned entries being delivered; non-empty only during a pass
 };
 
 template <class... A> bool XiDbDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {

@@ -4,10 +4,20 @@
 #include "db/core/database.h"
 #include "db/core/table.h"
 
-void XiDbDatabaseImp::DestroyEntries(XiPtrArray& list) {
-    for (int32_t i = 0; i < list.GetCount(); ++i)
-        delete static_cast<XiDbChangeEntry*>(list.At(i));
-    list.RemoveAll();
+namespace {
+
+// Entries whose list storage outlives a transaction: beyond it, the storage
+// goes back at the end.
+constexpr size_t kKeptListCapacity = size_t{1} << 20;
+
+} // namespace
+
+void XiDbDatabaseImp::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
+    for (XiDbChangeEntry* entry : list)
+        delete entry;
+    list.clear();
+    if (list.capacity() > kKeptListCapacity)
+        std::vector<XiDbChangeEntry*>().swap(list);
 }
 
 bool XiDbDatabaseImp::InTransaction(bool start) {
@@ -65,13 +75,13 @@ bool XiDbDatabaseImp::AbortTransaction() {
     rollback_ = 1;
     if (--deferredCount_ == 0)
         deferredBulk_ = 0;
-    for (int32_t i = openList_.GetCount() - 1; i >= 0; --i) {
-        auto* entry = static_cast<XiDbChangeEntry*>(openList_.At(i));
+    for (size_t i = openList_.size(); i-- > 0;) {
+        XiDbChangeEntry* entry = openList_[i];
         if (entry->table.IsSet())
             entry->table->EndChange(*entry);
         delete entry;
     }
-    openList_.RemoveAll();
+    openList_.clear();
     return true;
 }
 
@@ -103,8 +113,8 @@ bool XiDbDatabaseImp::RollbackEngineTransaction() {
     // changed as a whole, in the order of its last logged change, latest
     // first.
     XiPtrArray announced(10);
-    for (int32_t i = openList_.GetCount() - 1; i >= 0; --i) {
-        auto* entry = static_cast<XiDbChangeEntry*>(openList_.At(i));
+    for (size_t i = openList_.size(); i-- > 0;) {
+        XiDbChangeEntry* entry = openList_[i];
         XiDbTableImp* table = entry->table.Get();
         if (table) {
             table->EndChange(*entry);
@@ -117,9 +127,9 @@ bool XiDbDatabaseImp::RollbackEngineTransaction() {
         }
         delete entry;
     }
-    openList_.RemoveAll();
+    openList_.clear();
     for (int32_t i = 0; i < announced.GetCount(); ++i)
-        openList_.Append(announced.At(i));
+        openList_.push_back(static_cast<XiDbChangeEntry*>(announced.At(i)));
     announced.RemoveAll();
     EndTransactionChanges(true);
     return true;
@@ -140,7 +150,7 @@ bool XiDbDatabaseImp::EndLoadTransaction(bool notify) {
 void XiDbDatabaseImp::LogChange(XiDbChangeEntry* entry) {
     assert(entry);
     if ((deferredCount_ > 0 || engineCount_ > 0) && !rollback_) {
-        openList_.Append(entry);
+        openList_.push_back(entry);
         return;
     }
     delete entry;
@@ -157,16 +167,19 @@ void XiDbDatabaseImp::EndTransactionChanges(bool notify) {
         DestroyEntries(openList_);
         return;
     }
-    const int32_t running = notifyList_.GetCount();
-    for (int32_t i = 0; i < openList_.GetCount(); ++i)
-        notifyList_.Append(openList_.At(i));
-    openList_.RemoveAll();
-    if (running != 0)
-        return; // the pass further up the call chain delivers them
+    if (!notifyList_.empty()) {
+        // The pass further up the call chain delivers them.
+        notifyList_.insert(notifyList_.end(), openList_.begin(), openList_.end());
+        openList_.clear();
+        return;
+    }
+    // The entries move as they stand: the empty list's storage serves the
+    // next transaction.
+    openList_.swap(notifyList_);
     // The length is read again at every step: clients that commit while
     // they are told append to the list being walked.
-    for (int32_t i = 0; i < notifyList_.GetCount(); ++i) {
-        auto* entry = static_cast<XiDbChangeEntry*>(notifyList_.At(i));
+    for (size_t i = 0; i < notifyList_.size(); ++i) {
+        XiDbChangeEntry* entry = notifyList_[i];
         if (entry->table.IsSet() && !entry->undoOnly)
             entry->table->NotifyChange(*entry);
     }

@@ -162,8 +162,15 @@ bool XiDbRowImp::AddColumnLike(const XiDbColumnImp& column, bool allowDuplicates
 
 void XiDbRowImp::AppendColumnCopy(const XiString& name, const XiValue& value,
                                   const XiHandle<XiDbColumnInfoImp>& info) {
-    AppendColumn(name, value->GetType(), false, info);
-    XiValue(ColumnAt(GetColumnCount() - 1)->GetValue()).AssignValue(value);
+    XiValueImp& target = AppendColumnOfType(name, value->GetType(), info);
+    if (value.IsSet())
+        target.Assign(value);
+}
+
+XiValueImp& XiDbRowImp::AppendColumnOfType(const XiString& name, const XiHandle<XiValueTypeImp>& type,
+                                           const XiHandle<XiDbColumnInfoImp>& info) {
+    AppendColumn(name, type, false, info);
+    return *ColumnAt(GetColumnCount() - 1)->GetValue();
 }
 
 void XiDbRowImp::AppendColumn(const XiString& name, const XiHandle<XiValueTypeImp>& type, bool declare,

@@ -147,6 +147,10 @@ public:
     // given by its name, info and a value: the column takes the value's type
     // and a copy of the value.
     void AppendColumnCopy(const XiString& name, const XiValue& value, const XiHandle<XiDbColumnInfoImp>& info);
+    // The same step before the copy: the new column's value, as the column
+    // was made, for a caller that sets it itself.
+    XiValueImp& AppendColumnOfType(const XiString& name, const XiHandle<XiValueTypeImp>& type,
+                                   const XiHandle<XiDbColumnInfoImp>& info);
     // Makes the other row's column object itself (and its variable) the last
     // column of this row as well. False when the other row has no column of
     // that name or this row has one.

@@ -313,4 +313,132 @@ TEST_F(ClientTest, ChangeCopiesOfRowsOfEveryWidthReadBackWhatWasLogged) {
     }
 }
 
+// What a copy of a row read back before change copies kept numbers and texts
+// as bare data: the row over the class, each value copied and assigned into
+// its column.
+XiDbRow RowAsCopiedValuesGiveIt(const XiDbRowImp& source) {
+    XiDbRow row(new XiDbRowImp(source.GetRecordClass(), source.GetColumnCount()));
+    for (int32_t i = 0; i < source.GetColumnCount(); ++i) {
+        const XiDbColumnImp* column = source.ColumnAt(i);
+        row->AppendColumnCopy(column->GetName(), XiValue(new XiValueImp(*column->GetValue())),
+                              column->GetInfo());
+    }
+    return row;
+}
+
+void ExpectSameValues(const XiDbRowImp& kept, const XiDbRowImp& expected) {
+    ASSERT_EQ(kept.GetColumnCount(), expected.GetColumnCount());
+    for (int32_t i = 0; i < kept.GetColumnCount(); ++i) {
+        SCOPED_TRACE(expected.ColumnAt(i)->GetName().c_str());
+        const XiValue& got = kept.ColumnAt(i)->GetValue();
+        const XiValue& want = expected.ColumnAt(i)->GetValue();
+        EXPECT_STREQ(kept.ColumnAt(i)->GetName().c_str(), expected.ColumnAt(i)->GetName().c_str());
+        EXPECT_EQ(kept.ColumnAt(i)->GetInfo().Get(), expected.ColumnAt(i)->GetInfo().Get());
+        EXPECT_EQ(got->GetType().Get(), want->GetType().Get());
+        EXPECT_EQ(got->GetTypeCode(), want->GetTypeCode());
+        EXPECT_EQ(got->IsNull(), want->IsNull());
+        EXPECT_EQ(got->GetLength(), want->GetLength());
+        EXPECT_EQ(got->Compare(want, 1), 0);
+        EXPECT_STREQ(got.AsString().c_str(), want.AsString().c_str());
+        if (got->GetText() && want->GetText()) {
+            EXPECT_STREQ(got->GetText(), want->GetText());
+        } else if (!got->IsNull() &&
+                   (got->GetTypeCode() == kXiTypeDouble || got->GetTypeCode() == kXiTypeNumeric)) {
+            EXPECT_EQ(got->GetStoredNumber(), want->GetStoredNumber());
+        }
+    }
+}
+
+// A change copy keeps each kind of value a column can hold and gives back
+// what copies of the values gave, whatever the caller does to its row
+// after: every type (texts of fixed and of varying length, short, long,
+// empty and past a pool block, numbers with and without decimals, dates),
+// set and null; a column whose value was given another type than its
+// field's; and a text domain turned into numbers before the copy is read.
+TEST_F(ClientTest, ChangeCopiesGiveBackWhatCopiesOfTheValuesGave) {
+    XiDbTable typed = ReadTable("Name( Typed )\n"
+                                "Field { Name( Id ) DataType( LongInt ) }\n"
+                                "Field { Name( Code ) DataType( String ) Length( 7 ) }\n"
+                                "Field { Name( Label ) DataType( VarString ) Length( 1000 ) }\n"
+                                "Field { Name( Small ) DataType( ShortInt ) }\n"
+                                "Field { Name( Ratio ) DataType( Float ) }\n"
+                                "Field { Name( Price ) DataType( Double ) }\n"
+                                "Field { Name( Flag ) DataType( Boolean ) }\n"
+                                "Field { Name( Amount ) DataType( Numeric ) Length( 10 ) Precision( 2 ) }\n"
+                                "Field { Name( Day ) DataType( Date ) }\n"
+                                "Field { Name( Stamp ) DataType( DateTime ) }\n"
+                                "Key { Part( Id ) }\n");
+    ASSERT_TRUE(Errors().empty());
+    struct Case {
+        const char* name;
+        const char* texts[10]; // by column; null: the column is null
+    };
+    const std::string past(900, 'x');
+    const Case cases[] = {
+        {"every value set",
+         {"7", "abc", "label-of-record-00000007:more", "-12", "2.5", "1234.0625", "1", "12.34", "2024/02/29",
+          "2024/02/29 13:14:15"}},
+        {"short texts", {"8", "", "", "0", "0", "0", "0", "0", "1900/01/01", "1900/01/01 00:00:00"}},
+        {"full fixed text", {"9", "abcdefg", "a", "32767", "-1.5", "-0.0", "0", "-99.99", nullptr, nullptr}},
+        {"text past a pool block",
+         {"10", "x", past.c_str(), nullptr, nullptr, "1e300", nullptr, nullptr, "2000/01/01", nullptr}},
+        {"all null but the key",
+         {"11", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}},
+    };
+    XiDbRow row(new XiDbRowImp(*typed));
+    std::vector<std::unique_ptr<XiDbChangeEntry>> entries;
+    std::vector<XiDbRow> expected;
+    for (const Case& c : cases) {
+        for (int32_t i = 0; i < 10; ++i) {
+            XiValue value(row->ColumnAt(i)->GetValue());
+            if (c.texts[i])
+                value.AssignValue(XiValue(c.texts[i]));
+            else
+                value->SetNull(true);
+        }
+        entries.push_back(std::make_unique<XiDbChangeEntry>(kXiDbChangeUpdate, typed, row.Get(), row.Get(),
+                                                            XiHandleBase()));
+        expected.push_back(RowAsCopiedValuesGiveIt(*row));
+    }
+    // A column whose value has another type than its field, kept as data of
+    // that type: read back, it converts into the field's type as a copy did.
+    XiValue(row->ColumnAt(3)->GetValue())->SetType(XiValue(XiString("77")).Get()->GetType());
+    XiValue(row->ColumnAt(3)->GetValue()).AssignValue(XiValue("0x4D"));
+    entries.push_back(
+        std::make_unique<XiDbChangeEntry>(kXiDbChangeInsert, typed, XiDbRow(), row, XiHandleBase()));
+    expected.push_back(RowAsCopiedValuesGiveIt(*row));
+    for (int32_t i = 0; i < 10; ++i)
+        XiValue(row->ColumnAt(i)->GetValue()).AssignValue(XiValue("99"));
+    for (size_t n = 0; n < entries.size(); ++n) {
+        SCOPED_TRACE(n < std::size(cases) ? cases[n].name : "another type");
+        ExpectSameValues(*entries[n]->after, *expected[n]);
+        if (entries[n]->before.IsSet())
+            ExpectSameValues(*entries[n]->before, *expected[n]);
+    }
+    EXPECT_EQ(XiValue(entries.back()->after->ColumnAt(3)->GetValue()).AsLongInt(), 77);
+}
+
+TEST_F(ClientTest, ChangeCopiesOfATextDomainTurnedIntoNumbersConvertAsCopiesDid) {
+    XiDbTable coded = ReadTable("Name( Coded )\n"
+                                "Field { Name( Id ) DataType( LongInt ) }\n"
+                                "Field { Name( Code ) DataType( VarString ) Length( 10 ) }\n"
+                                "Key { Part( Id ) }\n");
+    ASSERT_TRUE(Errors().empty());
+    XiDbRow row(new XiDbRowImp(*coded));
+    XiValue(row->ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t(1)));
+    XiValue(row->ColumnAt(1)->GetValue()).AssignValue(XiValue("0x1F"));
+    XiDbChangeEntry entry(kXiDbChangeInsert, coded, XiDbRow(), row, XiHandleBase());
+    XiValue copied(new XiValueImp(*row->ColumnAt(1)->GetValue()));
+    XiValue(row->ColumnAt(1)->GetValue()).AssignValue(XiValue("5"));
+    row->ColumnAt(1)->GetValue()->GetType()->SetTypeCode(kXiTypeLongInt);
+    // Read only now, into a column of the type as it is now.
+    const XiDbRowImp& kept = *entry.after;
+    XiDbRow expected(new XiDbRowImp(kept.GetRecordClass(), 2));
+    expected->AppendColumnCopy(XiString("Id"), XiValue(int32_t(1)), kept.ColumnAt(0)->GetInfo());
+    expected->AppendColumnCopy(XiString("Code"), copied, kept.ColumnAt(1)->GetInfo());
+    EXPECT_EQ(kept.ColumnAt(1)->GetValue()->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_EQ(XiValue(kept.ColumnAt(1)->GetValue()).AsLongInt(), 31);
+    ExpectSameValues(kept, *expected);
+}
+
 } // namespace
