@@ -2,6 +2,8 @@
 
 #include "db/query/sort_entry.h"
 
+#include <algorithm>
+
 #include "db/query/pipe.h"
 
 namespace {
@@ -66,7 +68,7 @@ XiDbSortedRecordList::~XiDbSortedRecordList() {
     reader_.reset(); // let go of its node before the list goes
 }
 
-XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
+XiDbSortEntry& XiDbSortedRecordList::MakeEntry(const XiDbRecord& record, const XiDbSortOrder& order) {
     XiDbSortEntry& entry = owned_.emplace_back();
     entry.record = record;
     entry.order = order;
@@ -76,10 +78,60 @@ XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDb
         entry.laterKeys.reserve(static_cast<size_t>(n - XiDbSortEntry::kInlineKeys));
     for (int32_t i = 0; i < n; ++i)
         entry.AddKey(XiDbRecordValue(*entry.record, *order->ColumnAt(i)->GetPosition()));
+    return entry;
+}
+
+XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
+    XiDbSortEntry& entry = MakeEntry(record, order);
     const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
     assert(added && "arrival numbers make every entry distinct");
     (void)added;
     return &entry;
+}
+
+void XiDbSortedRecordList::Add(const XiDbRecord& record, const XiDbSortOrder& order) {
+    (void)MakeEntry(record, order);
+}
+
+namespace {
+
+// True when every key of every entry is a LongInt or null (or missing):
+// the comparison is then a strict order (numbers, nulls below them, ties by
+// arrival), which a library sort puts in the one order the list would have.
+// Texts and other types keep the list's own insertion, which takes pairs
+// that cannot be ordered as it meets them.
+bool AllKeysWholeOrNull(const std::deque<XiDbSortEntry>& entries) {
+    int32_t n = 0;
+    for (const XiDbSortEntry& entry : entries)
+        for (int32_t i = 0; i < entry.keyCount; ++i) {
+            const XiValue& key = entry.Key(i);
+            if (key.IsSet() && !key->IsNull() && !key->PeekLongInt(n))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+void XiDbSortedRecordList::Order() {
+    assert(entries_.GetCount() == 0 && ordered_.empty());
+    if (owned_.empty())
+        return;
+    if (!AllKeysWholeOrNull(owned_)) {
+        for (XiDbSortEntry& entry : owned_) {
+            const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
+            assert(added && "arrival numbers make every entry distinct");
+            (void)added;
+        }
+        return;
+    }
+    ordered_.reserve(owned_.size());
+    for (XiDbSortEntry& entry : owned_)
+        ordered_.push_back(&entry);
+    std::sort(ordered_.begin(), ordered_.end(), [](const XiDbSortEntry* a, const XiDbSortEntry* b) {
+        return XiDbCompareSortEntries(a, b) < 0;
+    });
+    orderedAt_ = ordered_.size();
 }
 
 XiDbSortEntry* XiDbSortedRecordList::FindByRow(const XiDbRowImp& row) {
@@ -87,6 +139,13 @@ XiDbSortEntry* XiDbSortedRecordList::FindByRow(const XiDbRowImp& row) {
 }
 
 void XiDbSortedRecordList::Read(XiDbRecord& out) const {
+    if (!ordered_.empty()) {
+        if (orderedAt_ < ordered_.size())
+            out = ordered_[orderedAt_]->record;
+        else
+            out.Reset();
+        return;
+    }
     if (reader_ && reader_->IsValid())
         out = static_cast<XiDbSortEntry*>(reader_->Current())->record;
     else
@@ -94,12 +153,17 @@ void XiDbSortedRecordList::Read(XiDbRecord& out) const {
 }
 
 void XiDbSortedRecordList::First(XiDbRecord& out) {
-    reader_ = std::make_unique<XiSkipListIterator>(entries_);
+    if (!ordered_.empty())
+        orderedAt_ = 0;
+    else
+        reader_ = std::make_unique<XiSkipListIterator>(entries_);
     Read(out);
 }
 
 void XiDbSortedRecordList::Next(XiDbRecord& out) {
-    if (reader_)
+    if (!ordered_.empty() && orderedAt_ < ordered_.size())
+        ++orderedAt_;
+    else if (reader_)
         reader_->Next();
     Read(out);
 }
