@@ -95,19 +95,34 @@ void XiDbSortedRecordList::Add(const XiDbRecord& record, const XiDbSortOrder& or
 
 namespace {
 
-// True when every key of every entry is a LongInt or null (or missing):
-// the comparison is then a strict order (numbers, nulls below them, ties by
-// arrival), which a library sort puts in the one order the list would have.
-// Texts and other types keep the list's own insertion, which takes pairs
-// that cannot be ordered as it meets them.
-bool AllKeysWholeOrNull(const std::deque<XiDbSortEntry>& entries) {
-    int32_t n = 0;
-    for (const XiDbSortEntry& entry : entries)
-        for (int32_t i = 0; i < entry.keyCount; ++i) {
+// The entries' keys as numbers that order as the comparison orders them, k
+// per entry in arrival order: a LongInt as itself (turned round for a
+// descending column), a null (or missing) key below every number (above,
+// descending). False when a key is neither LongInt nor null, or the entries
+// do not share one order: the comparison then decides pair by pair (texts,
+// other types and pairs that cannot be ordered).
+bool WholeNumberKeys(const std::deque<XiDbSortEntry>& entries, std::vector<int64_t>& out) {
+    const XiDbSortOrderImp* order = entries.front().order.Get();
+    const int32_t k = entries.front().keyCount;
+    std::vector<uint8_t> descending(static_cast<size_t>(k));
+    for (int32_t i = 0; i < k; ++i)
+        descending[static_cast<size_t>(i)] = order->ColumnAt(i)->IsDescending() ? 1 : 0;
+    out.reserve(entries.size() * static_cast<size_t>(k));
+    for (const XiDbSortEntry& entry : entries) {
+        if (entry.order.Get() != order || entry.keyCount != k)
+            return false;
+        for (int32_t i = 0; i < k; ++i) {
             const XiValue& key = entry.Key(i);
-            if (key.IsSet() && !key->IsNull() && !key->PeekLongInt(n))
+            const bool down = descending[static_cast<size_t>(i)] != 0;
+            int32_t number = 0;
+            if (key.IsEmpty() || key->IsNull())
+                out.push_back(down ? INT64_MAX : INT64_MIN);
+            else if (key->PeekLongInt(number))
+                out.push_back(down ? -static_cast<int64_t>(number) : number);
+            else
                 return false;
         }
+    }
     return true;
 }
 
@@ -117,7 +132,8 @@ void XiDbSortedRecordList::Order() {
     assert(entries_.GetCount() == 0 && ordered_.empty());
     if (owned_.empty())
         return;
-    if (!AllKeysWholeOrNull(owned_)) {
+    std::vector<int64_t> keys;
+    if (!WholeNumberKeys(owned_, keys)) {
         for (XiDbSortEntry& entry : owned_) {
             const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
             assert(added && "arrival numbers make every entry distinct");
@@ -125,12 +141,24 @@ void XiDbSortedRecordList::Order() {
         }
         return;
     }
-    ordered_.reserve(owned_.size());
-    for (XiDbSortEntry& entry : owned_)
-        ordered_.push_back(&entry);
-    std::sort(ordered_.begin(), ordered_.end(), [](const XiDbSortEntry* a, const XiDbSortEntry* b) {
-        return XiDbCompareSortEntries(a, b) < 0;
+    // The numbers give a strict order (ties by arrival, the entry's place),
+    // which a library sort puts in the one order the list would have.
+    const size_t k = static_cast<size_t>(owned_.front().keyCount);
+    std::vector<uint32_t> places(owned_.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        places[i] = static_cast<uint32_t>(i);
+    const int64_t* base = keys.data();
+    std::sort(places.begin(), places.end(), [base, k](uint32_t a, uint32_t b) {
+        const int64_t* x = base + a * k;
+        const int64_t* y = base + b * k;
+        for (size_t i = 0; i < k; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i];
+        return a < b;
     });
+    ordered_.reserve(places.size());
+    for (uint32_t place : places)
+        ordered_.push_back(&owned_[place]);
     orderedAt_ = ordered_.size();
 }
 
