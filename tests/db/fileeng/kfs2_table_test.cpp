@@ -31,6 +31,17 @@ std::string Hex(const KfsArray* buffer) {
     return out;
 }
 
+// A value of the type holding the text, null without one; empty when the
+// text does not convert.
+XiValue ValueOf(const XiValueType& type, const char* text) {
+    XiValue value(type);
+    if (!text)
+        value->SetNull(true);
+    else if (!value->AssignFrom(XiValue(text)))
+        return XiValue();
+    return value;
+}
+
 class Kfs2TableTest : public fileengtest::FileDbTest {
 protected:
     void SetUp() override {
@@ -145,11 +156,8 @@ TEST_F(Kfs2TableTest, ADecodedValueReplacesWhatItsTargetHeldWhateverTheTargetsTy
         XiValue target(c.target);
         for (size_t i = 0; i < c.stored.size(); ++i) {
             SCOPED_TRACE(i);
-            XiValue value(c.field);
-            if (c.stored[i])
-                ASSERT_TRUE(value->AssignFrom(XiValue(c.stored[i])));
-            else
-                value->SetNull(true);
+            const XiValue value = ValueOf(c.field, c.stored[i]);
+            ASSERT_TRUE(value.IsSet());
             ASSERT_TRUE(probe.EncodeValue(*value, *c.field, buffer));
             probe.DecodeValue(0, &buffer, *target);
             EXPECT_EQ(target->GetTypeCode(), c.target->GetTypeCode());
@@ -234,11 +242,8 @@ TEST_F(Kfs2TableTest, AnOpenTableDecodesAsTheFieldsTypeDecodes) {
         XiValue fromPlain(c.target), fromOpen(c.target);
         for (size_t i = 0; i < c.stored.size(); ++i) {
             SCOPED_TRACE(i);
-            XiValue value(c.field);
-            if (c.stored[i])
-                ASSERT_TRUE(value->AssignFrom(XiValue(c.stored[i])));
-            else
-                value->SetNull(true);
+            const XiValue value = ValueOf(c.field, c.stored[i]);
+            ASSERT_TRUE(value.IsSet());
             ASSERT_TRUE(plain.EncodeValue(*value, *c.field, buffer));
             plain.DecodeValue(0, &buffer, *fromPlain);
             open.DecodeValue(0, &buffer, *fromOpen);
