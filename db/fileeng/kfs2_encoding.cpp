@@ -255,7 +255,102 @@ bool XiDbKFS2TableImp::EncodeValue(const XiValueImp& constValue, const XiValueTy
     }
 }
 
+namespace {
+
+void DecodeText(const KfsArray* buffer, XiValueImp& value) {
+    if (StartsNull(buffer) || buffer->count == 0) {
+        value.SetNull(true);
+        return;
+    }
+    // Into a VarString (most rows' text columns) the text goes in place,
+    // as the converting assignment stores it.
+    if (!StoreTextInPlace(buffer, value))
+        (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
+}
+
+void DecodeShortInt(const KfsArray* buffer, XiValueImp& value) {
+    int16_t n;
+    if (!GetLittleEndian(buffer, n) || n == kNullShort)
+        value.SetNull(true);
+    else
+        (void)value.AssignFrom(XiValue(n));
+}
+
+void DecodePlainLongInt(const KfsArray* buffer, XiValueImp& value) {
+    int32_t n;
+    if (!GetLittleEndian(buffer, n) || n == kNullLong)
+        value.SetNull(true);
+    else if (!value.StoreLongInt(n))
+        (void)value.AssignFrom(XiValue(n));
+}
+
+// Double and Numeric (code) alike.
+void DecodeDouble(const KfsArray* buffer, int32_t code, XiValueImp& value) {
+    double d;
+    if (!GetLittleEndian(buffer, d) || d == kNullDouble)
+        value.SetNull(true);
+    else
+        (void)value.SetFromData(code, &d);
+}
+
+// The decoding a field's type takes, when it is one of the common kinds.
+enum DecodeKind : uint8_t { kDecodeOther, kDecodeText, kDecodeShortInt, kDecodePlainLongInt, kDecodeDouble };
+
+DecodeKind KindOf(const XiValueTypeImp& type) {
+    XiString format;
+    switch (type.GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        return kDecodeText;
+    case kXiTypeShortInt:
+        return kDecodeShortInt;
+    case kXiTypeLongInt:
+        return XiDbKFS2FormatOf(type, format) ? kDecodeOther : kDecodePlainLongInt;
+    case kXiTypeDouble:
+    case kXiTypeNumeric:
+        return kDecodeDouble;
+    default:
+        return kDecodeOther;
+    }
+}
+
+} // namespace
+
+void XiDbKFS2TableImp::PlanDecoding() {
+    decodeSteps_.clear();
+    for (int32_t i = 0; i < GetFieldCount(); ++i) {
+        const XiHandle<XiValueTypeImp>& type = FieldAt(i)->ValueType();
+        decodeSteps_.push_back(
+            DecodeStep{type, static_cast<uint8_t>(type.IsSet() ? KindOf(*type) : kDecodeOther)});
+    }
+}
+
 void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
+    // Each record read decodes every field: the kind its type was planned
+    // as spares the type's code and format, while the field still has the
+    // very type the plan was made for (it holds that type, so no other can
+    // take its place).
+    if (static_cast<size_t>(field) < decodeSteps_.size()) {
+        const DecodeStep& step = decodeSteps_[static_cast<size_t>(field)];
+        if (step.type.Get() == FieldAt(field)->ValueType().Get()) {
+            switch (step.kind) {
+            case kDecodeText:
+                return DecodeText(buffers[field], value);
+            case kDecodeShortInt:
+                return DecodeShortInt(buffers[field], value);
+            case kDecodePlainLongInt:
+                return DecodePlainLongInt(buffers[field], value);
+            case kDecodeDouble:
+                return DecodeDouble(buffers[field], step.type->GetTypeCode(), value);
+            default:
+                break;
+            }
+        }
+    }
+    DecodeAnyValue(field, buffers, value);
+}
+
+void XiDbKFS2TableImp::DecodeAnyValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
     const KfsArray* buffer = buffers[field];
     const XiValueTypeImp& type = *FieldAt(field)->ValueType();
     const int32_t code = type.GetTypeCode();
@@ -263,14 +358,7 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
     switch (code) {
     case kXiTypeString:
     case kXiTypeVarString:
-        if (StartsNull(buffer) || buffer->count == 0) {
-            value.SetNull(true);
-            return;
-        }
-        // Into a VarString (most rows' text columns) the text goes in place,
-        // as the converting assignment stores it.
-        if (!StoreTextInPlace(buffer, value))
-            (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
+        DecodeText(buffer, value);
         return;
     case kXiTypeBoolean:
         if (StartsNull(buffer) || buffer->count == 0) {
@@ -280,14 +368,9 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
         if (!value.StoreBoolean(buffer->data[0] != 0))
             (void)value.AssignFrom(XiValue(buffer->data[0] != 0));
         return;
-    case kXiTypeShortInt: {
-        int16_t n;
-        if (!GetLittleEndian(buffer, n) || n == kNullShort)
-            value.SetNull(true);
-        else
-            (void)value.AssignFrom(XiValue(n));
+    case kXiTypeShortInt:
+        DecodeShortInt(buffer, value);
         return;
-    }
     case kXiTypeLongInt: {
         if (XiDbKFS2FormatOf(type, format)) {
             if (StartsNull(buffer) || buffer->count == 0)
@@ -296,11 +379,7 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
                 (void)value.AssignFrom(XiValue(ParseFormatted(TextOf(buffer))));
             return;
         }
-        int32_t n;
-        if (!GetLittleEndian(buffer, n) || n == kNullLong)
-            value.SetNull(true);
-        else if (!value.StoreLongInt(n))
-            (void)value.AssignFrom(XiValue(n));
+        DecodePlainLongInt(buffer, value);
         return;
     }
     case kXiTypeFloat: {
@@ -312,14 +391,9 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
         return;
     }
     case kXiTypeDouble:
-    case kXiTypeNumeric: {
-        double d;
-        if (!GetLittleEndian(buffer, d) || d == kNullDouble)
-            value.SetNull(true);
-        else
-            (void)value.SetFromData(code, &d);
+    case kXiTypeNumeric:
+        DecodeDouble(buffer, code, value);
         return;
-    }
     case kXiTypeDateTime:
     case kXiTypeDate:
     case kXiTypeTime:

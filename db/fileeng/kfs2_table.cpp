@@ -141,6 +141,8 @@ bool XiDbKFS2TableImp::MakeBuffers() {
     }
     if (!ok)
         FreeBuffers();
+    else
+        PlanDecoding();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/error.h"
 #include "core/message_text.h"
@@ -132,6 +133,10 @@ protected:
 
 private:
     template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
+    // The decoding of every field, from the fields' types as they are now.
+    void PlanDecoding();
+    // Decodes by the field's type, whatever it is.
+    void DecodeAnyValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
     bool MakeBuffers();
     void FreeBuffers();
     void ClearBuffers(const XiDbIndexImp& index, int32_t from);
@@ -149,6 +154,14 @@ private:
     int32_t fieldBufferCount_ = 0;      // fields, plus one link field with sets
     KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
     int32_t cachedRecordCount_ = -1;    // -1: not known
+    // Per field, the type its decoding was planned for (held, so that the
+    // address names no other type while planned) and the kind of decoding
+    // (made with the buffers).
+    struct DecodeStep {
+        XiHandle<XiValueTypeImp> type;
+        uint8_t kind;
+    };
+    std::vector<DecodeStep> decodeSteps_;
     // The plain LongInt number the last insert gave the sequential key and
     // the index's stamp right after it: while the stamp holds, that number
     // is the last key, and the next is one more (kfs_index_stamp).

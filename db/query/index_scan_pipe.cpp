@@ -37,14 +37,29 @@ bool XiDbKFSIndexScanPipeImp::Prepare() {
     return BuildList();
 }
 
+namespace {
+
+// Addresses closer than this (the largest block of a record file) name
+// records in the same or the next blocks.
+constexpr uint32_t kNearAddresses = 8192;
+
+} // namespace
+
 void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t step) {
-    // The list is in index order, which the records' places do not share:
+    // The list is in index order, which the records' places need not share:
     // the record some steps on starts coming in now (the table's set is the
-    // current one while its records are read).
+    // current one while its records are read). Where the index's order is
+    // the records' own (a primary index over records stored in key order),
+    // the record ahead lies next to the ones being read, which memory brings
+    // in without being asked.
+    const uint32_t address = list_.At(at);
     const int32_t ahead = at + step * kKfsPrefetchDistance;
-    if (ahead >= 0 && ahead < list_.GetCount())
-        kfs_prefetch(list_.At(ahead));
-    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(at), requested_));
+    if (ahead >= 0 && ahead < list_.GetCount()) {
+        const uint32_t later = list_.At(ahead);
+        if (later - address >= kNearAddresses && address - later >= kNearAddresses)
+            kfs_prefetch(later);
+    }
+    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, requested_));
 }
 
 int32_t XiDbKFSIndexScanPipeImp::GetCount() {

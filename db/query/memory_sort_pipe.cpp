@@ -16,7 +16,8 @@ void XiDbMemorySortPipeImp::SortInput() {
         return;
     XiDbRecord record;
     for (input_->First(record); record.IsSet(); input_->Next(record))
-        entries_.Insert(record, order_);
+        entries_.Add(record, order_);
+    entries_.Order();
     sorted_ = 1;
 }
 

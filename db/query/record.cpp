@@ -3,6 +3,7 @@
 #include "db/query/record.h"
 
 #include <cstring>
+#include <vector>
 
 #include "db/core/access_row.h"
 #include "db/fileeng/kfs2_table.h"
@@ -35,25 +36,43 @@ XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, ui
     : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber) {
     // Most records of a scan or a filter are never asked for a value: their
     // values are made only by the load.
-    const bool inline_ = requestedColumns.GetCount() <= kInlineColumns;
-    for (int32_t i = 0; i < requestedColumns.GetCount(); ++i) {
-        const int32_t column = requestedColumns.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
-        if (!table.FieldAt(column))
-            continue;
-        if (inline_)
-            columns_[columnCount_++] = static_cast<int16_t>(column);
-        else
-            AddValue(column);
+    const int32_t n = requestedColumns.GetCount();
+    if (n <= kInlineColumns) {
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t column = requestedColumns.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
+            if (table.FieldAt(column))
+                columns_[columnCount_++] = static_cast<int16_t>(column);
+        }
+        return;
     }
+    std::vector<int16_t> columns;
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t column = requestedColumns.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
+        if (table.FieldAt(column))
+            columns.push_back(static_cast<int16_t>(column));
+    }
+    MakeValues(columns.data(), static_cast<int32_t>(columns.size()));
 }
 
-void XiDbKFSRecordImp::AddValue(int32_t column) {
-    XiDbFieldImp* field = table_->FieldAt(column);
-    if (!field)
+XiDbKFSRecordImp::~XiDbKFSRecordImp() {
+    delete[] values_;
+}
+
+void XiDbKFSRecordImp::MakeValues(const int16_t* columns, int32_t count) {
+    assert(!values_);
+    if (count == 0)
         return;
-    // A value without a variable: most are only read (sort and join keys),
-    // and a variable is made when one is asked for.
-    values_.Append(XiMake<XiDbRecordValueImp>(XiMake<XiValueImp>(field->ValueType()), field->GetPosition()));
+    values_ = new Value[static_cast<size_t>(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        // A value without a variable: most are only read (sort and join
+        // keys), and a variable is made when one is asked for.
+        const XiDbFieldImp* field = table_->FieldAt(columns[i]);
+        if (!field)
+            continue; // a field gone since it was asked for: no value
+        values_[valueCount_].value = XiMake<XiValueImp>(field->ValueType());
+        values_[valueCount_].field = field->GetPosition();
+        ++valueCount_;
+    }
 }
 
 bool XiDbKFSRecordImp::ReadIntoBuffers() {
@@ -102,8 +121,8 @@ bool XiDbKFSRecordImp::RestoreBuffers() {
 
 void XiDbKFSRecordImp::Load() {
     loaded_ = 1;
-    for (int32_t i = 0; i < columnCount_; ++i)
-        AddValue(columns_[i]);
+    if (columnCount_ > 0)
+        MakeValues(columns_, columnCount_);
     columnCount_ = 0;
     // A failed read leaves the buffers empty (the values come out null, and
     // the range that hands the record out sees the table's damage); without
@@ -113,37 +132,36 @@ void XiDbKFSRecordImp::Load() {
     KfsArray** buffers = table_->GetFieldBuffers();
     if (!buffers)
         return;
-    for (int32_t i = 0; i < values_.GetCount(); ++i) {
-        const auto* value = values_.AtAs<XiDbRecordValueImp>(i);
-        if (value->GetFieldPosition() < table_->GetFieldBufferCount())
-            table_->DecodeValue(value->GetFieldPosition(), buffers, *value->GetValue());
+    for (int32_t i = 0; i < valueCount_; ++i) {
+        const Value& value = values_[i];
+        if (value.field < table_->GetFieldBufferCount())
+            table_->DecodeValue(value.field, buffers, *value.value);
     }
 }
 
-const XiDbRecordValueImp* XiDbKFSRecordImp::FindValue(const XiDbArrayPositionImp& position) {
+const XiDbKFSRecordImp::Value* XiDbKFSRecordImp::FindValue(const XiDbArrayPositionImp& position) {
     if (position.GetRowIndex() != rowIndex_)
         return nullptr;
     if (!loaded_)
         Load();
-    for (int32_t i = 0; i < values_.GetCount(); ++i) {
-        const auto* value = values_.AtAs<XiDbRecordValueImp>(i);
-        if (value->GetFieldPosition() == position.GetColumnIndex())
-            return value;
+    for (int32_t i = 0; i < valueCount_; ++i) {
+        if (values_[i].field == position.GetColumnIndex())
+            return &values_[i];
     }
     return nullptr;
 }
 
 XiHandle<XiVariableImp> XiDbKFSRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
-    const XiDbRecordValueImp* value = FindValue(position);
-    const XiDbFieldImp* field = value ? table_->FieldAt(value->GetFieldPosition()) : nullptr;
+    const Value* value = FindValue(position);
+    const XiDbFieldImp* field = value ? table_->FieldAt(value->field) : nullptr;
     if (!field)
         return XiHandle<XiVariableImp>();
-    return XiMake<XiVariableImp>(field->GetName(), value->GetValue());
+    return XiMake<XiVariableImp>(field->GetName(), value->value);
 }
 
 XiValue XiDbKFSRecordImp::GetValue(const XiDbArrayPositionImp& position) {
-    const XiDbRecordValueImp* value = FindValue(position);
-    return value ? XiValue(value->GetValue()) : XiValue();
+    const Value* value = FindValue(position);
+    return value ? XiValue(value->value) : XiValue();
 }
 
 void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {

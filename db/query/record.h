@@ -39,24 +39,6 @@ using XiDbRecord = XiHandle<XiDbRecordImp>;
 // answer for the column.
 XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position);
 
-// One converted value of a table record: the field's position in its table
-// and the value (of the field's type) that holds it.
-class XiDbRecordValueImp : public XiImp {
-    XI_TYPE_OWN(XiDbRecordValueImp)
-    XI_POOLED(XiDbRecordValueImp, 1000)
-
-public:
-    XiDbRecordValueImp(const XiHandle<XiValueImp>& value, int32_t fieldPosition)
-        : fieldPosition_(fieldPosition), value_(value) {}
-
-    int32_t GetFieldPosition() const noexcept { return fieldPosition_; }
-    const XiHandle<XiValueImp>& GetValue() const noexcept { return value_; }
-
-private:
-    int32_t fieldPosition_;
-    XiHandle<XiValueImp> value_; // never empty
-};
-
 // One record of a table of the newer file database, read lazily. The values
 // of the requested columns are made and converted all at once on the first
 // question for this record's row index, so a later read of another record
@@ -77,6 +59,9 @@ public:
     // the table's fields are left out. Nothing is read here.
     XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                      const XiHandleArray& requestedColumns);
+    ~XiDbKFSRecordImp() override;
+    XiDbKFSRecordImp(const XiDbKFSRecordImp&) = delete;
+    XiDbKFSRecordImp& operator=(const XiDbKFSRecordImp&) = delete;
 
     // A new variable named after the field that holds the record's value
     // (the same value on every call).
@@ -95,12 +80,18 @@ private:
     static constexpr int32_t kInlineColumns = 16;
     static constexpr int32_t kKeptBytes = 96;
 
+    // One converted value: the table's field and the value (of the field's
+    // type) that holds it.
+    struct Value {
+        XiHandle<XiValueImp> value; // never empty once made
+        int32_t field = -1;
+    };
+
     void Load();
-    // Appends the value of the table's field at the column (none for a
-    // column outside the fields).
-    void AddValue(int32_t column);
+    // Makes the values of the columns (fields of the table), all at once.
+    void MakeValues(const int16_t* columns, int32_t count);
     // The kept value of the column, loading first; null when none.
-    const XiDbRecordValueImp* FindValue(const XiDbArrayPositionImp& position);
+    const Value* FindValue(const XiDbArrayPositionImp& position);
     // Reads the record into the table's field buffers; false when the table
     // has no open storage or the engine refuses.
     bool ReadIntoBuffers();
@@ -114,10 +105,15 @@ private:
     XiHandle<XiDbKFS2TableImp> table_; // its field buffers are shared by all its records
     int32_t rowIndex_;                 // access row of the table in the query
     uint32_t recordNumber_;            // the engine's address of the record
-    XiHandleArray values_{10};         // XiDbRecordValueImp per requested column, made by the load
-    uint8_t loaded_ = 0;               // values converted from the engine record
+    // One per requested column inside the table's fields (valueCount_ of
+    // them, owned), made by the load; more than kInlineColumns are made at
+    // once. One block: a record asked for its values makes no more than it
+    // must, and a record never asked (most of a scan's or a filter's) none.
+    Value* values_ = nullptr;
+    int16_t valueCount_ = 0;
+    uint8_t loaded_ = 0; // values converted from the engine record
     // Requested columns inside the table's fields, until the load makes
-    // their values; more than kInlineColumns make their values at once.
+    // their values.
     int16_t columnCount_ = 0;
     int16_t columns_[kInlineColumns];
     // What the load read, valid while the set's record stamp is keptStamp_

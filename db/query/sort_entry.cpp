@@ -2,6 +2,8 @@
 
 #include "db/query/sort_entry.h"
 
+#include <algorithm>
+
 #include "db/query/pipe.h"
 
 namespace {
@@ -66,7 +68,7 @@ XiDbSortedRecordList::~XiDbSortedRecordList() {
     reader_.reset(); // let go of its node before the list goes
 }
 
-XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
+XiDbSortEntry& XiDbSortedRecordList::MakeEntry(const XiDbRecord& record, const XiDbSortOrder& order) {
     XiDbSortEntry& entry = owned_.emplace_back();
     entry.record = record;
     entry.order = order;
@@ -76,10 +78,88 @@ XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDb
         entry.laterKeys.reserve(static_cast<size_t>(n - XiDbSortEntry::kInlineKeys));
     for (int32_t i = 0; i < n; ++i)
         entry.AddKey(XiDbRecordValue(*entry.record, *order->ColumnAt(i)->GetPosition()));
+    return entry;
+}
+
+XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
+    XiDbSortEntry& entry = MakeEntry(record, order);
     const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
     assert(added && "arrival numbers make every entry distinct");
     (void)added;
     return &entry;
+}
+
+void XiDbSortedRecordList::Add(const XiDbRecord& record, const XiDbSortOrder& order) {
+    (void)MakeEntry(record, order);
+}
+
+namespace {
+
+// The entries' keys as numbers that order as the comparison orders them, k
+// per entry in arrival order: a LongInt as itself (turned round for a
+// descending column), a null (or missing) key below every number (above,
+// descending). False when a key is neither LongInt nor null, or the entries
+// do not share one order: the comparison then decides pair by pair (texts,
+// other types and pairs that cannot be ordered).
+bool WholeNumberKeys(const std::deque<XiDbSortEntry>& entries, std::vector<int64_t>& out) {
+    const XiDbSortOrderImp* order = entries.front().order.Get();
+    const int32_t k = entries.front().keyCount;
+    std::vector<uint8_t> descending(static_cast<size_t>(k));
+    for (int32_t i = 0; i < k; ++i)
+        descending[static_cast<size_t>(i)] = order->ColumnAt(i)->IsDescending() ? 1 : 0;
+    out.reserve(entries.size() * static_cast<size_t>(k));
+    for (const XiDbSortEntry& entry : entries) {
+        if (entry.order.Get() != order || entry.keyCount != k)
+            return false;
+        for (int32_t i = 0; i < k; ++i) {
+            const XiValue& key = entry.Key(i);
+            const bool down = descending[static_cast<size_t>(i)] != 0;
+            int32_t number = 0;
+            if (key.IsEmpty() || key->IsNull())
+                out.push_back(down ? INT64_MAX : INT64_MIN);
+            else if (key->PeekLongInt(number))
+                out.push_back(down ? -static_cast<int64_t>(number) : number);
+            else
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void XiDbSortedRecordList::Order() {
+    assert(entries_.GetCount() == 0 && ordered_.empty());
+    if (owned_.empty())
+        return;
+    std::vector<int64_t> keys;
+    if (!WholeNumberKeys(owned_, keys)) {
+        for (XiDbSortEntry& entry : owned_) {
+            const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
+            assert(added && "arrival numbers make every entry distinct");
+            (void)added;
+        }
+        return;
+    }
+    // The numbers give a strict order (ties by arrival, the entry's place),
+    // which a library sort puts in the one order the list would have.
+    const size_t k = static_cast<size_t>(owned_.front().keyCount);
+    std::vector<uint32_t> places(owned_.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        places[i] = static_cast<uint32_t>(i);
+    const int64_t* base = keys.data();
+    std::sort(places.begin(), places.end(), [base, k](uint32_t a, uint32_t b) {
+        const int64_t* x = base + a * k;
+        const int64_t* y = base + b * k;
+        for (size_t i = 0; i < k; ++i)
+            if (x[i] != y[i])
+                return x[i] < y[i];
+        return a < b;
+    });
+    ordered_.reserve(places.size());
+    for (uint32_t place : places)
+        ordered_.push_back(&owned_[place]);
+    orderedAt_ = ordered_.size();
 }
 
 XiDbSortEntry* XiDbSortedRecordList::FindByRow(const XiDbRowImp& row) {
@@ -87,6 +167,13 @@ XiDbSortEntry* XiDbSortedRecordList::FindByRow(const XiDbRowImp& row) {
 }
 
 void XiDbSortedRecordList::Read(XiDbRecord& out) const {
+    if (!ordered_.empty()) {
+        if (orderedAt_ < ordered_.size())
+            out = ordered_[orderedAt_]->record;
+        else
+            out.Reset();
+        return;
+    }
     if (reader_ && reader_->IsValid())
         out = static_cast<XiDbSortEntry*>(reader_->Current())->record;
     else
@@ -94,12 +181,17 @@ void XiDbSortedRecordList::Read(XiDbRecord& out) const {
 }
 
 void XiDbSortedRecordList::First(XiDbRecord& out) {
-    reader_ = std::make_unique<XiSkipListIterator>(entries_);
+    if (!ordered_.empty())
+        orderedAt_ = 0;
+    else
+        reader_ = std::make_unique<XiSkipListIterator>(entries_);
     Read(out);
 }
 
 void XiDbSortedRecordList::Next(XiDbRecord& out) {
-    if (reader_)
+    if (!ordered_.empty() && orderedAt_ < ordered_.size())
+        ++orderedAt_;
+    else if (reader_)
         reader_->Next();
     Read(out);
 }

@@ -73,9 +73,19 @@ public:
 
     // The new entry; it stays where it is while the list lives.
     XiDbSortEntry* Insert(const XiDbRecord& record, const XiDbSortOrder& order);
+    // Takes the entry's keys now, as Insert does, and leaves its place to
+    // Order: a list that is filled whole before it is read is put in order
+    // once instead of entry by entry.
+    void Add(const XiDbRecord& record, const XiDbSortOrder& order);
+    // Puts the entries made by Add in order (ascending in
+    // XiDbCompareSortEntries, as Insert would have them). REQUIRES: no entry
+    // made by Insert.
+    void Order();
     // The entry whose record's key equals the row's, or null.
     XiDbSortEntry* FindByRow(const XiDbRowImp& row);
-    int32_t GetCount() const noexcept { return entries_.GetCount(); }
+    int32_t GetCount() const noexcept {
+        return ordered_.empty() ? entries_.GetCount() : static_cast<int32_t>(ordered_.size());
+    }
 
     // A new read position on the first entry; its record or end of data.
     void First(XiDbRecord& out);
@@ -83,15 +93,25 @@ public:
     void Next(XiDbRecord& out);
     // Every entry in order, for a pass over all of them.
     template <class F> void ForEach(F&& visit) {
+        if (!ordered_.empty()) {
+            for (XiDbSortEntry* entry : ordered_)
+                visit(*entry);
+            return;
+        }
         XiSkipListIterator walk(entries_);
         for (bool more = walk.IsValid(); more; more = walk.Next())
             visit(*static_cast<XiDbSortEntry*>(walk.Current()));
     }
 
 private:
+    XiDbSortEntry& MakeEntry(const XiDbRecord& record, const XiDbSortOrder& order);
     void Read(XiDbRecord& out) const;
 
     std::deque<XiDbSortEntry> owned_;            // every entry, in arrival order; never moved
     XiSkipList entries_{16};                     // ordered; items point into owned_
     std::unique_ptr<XiSkipListIterator> reader_; // absent until the first First
+    // Entries that Order sorted at once (the skip list then stays empty),
+    // and the read position in them (its size: none).
+    std::vector<XiDbSortEntry*> ordered_;
+    size_t orderedAt_ = 0;
 };

@@ -31,6 +31,17 @@ std::string Hex(const KfsArray* buffer) {
     return out;
 }
 
+// A value of the type holding the text, null without one; empty when the
+// text does not convert.
+XiValue ValueOf(const XiValueType& type, const char* text) {
+    XiValue value(type);
+    if (!text)
+        value->SetNull(true);
+    else if (!value->AssignFrom(XiValue(text)))
+        return XiValue();
+    return value;
+}
+
 class Kfs2TableTest : public fileengtest::FileDbTest {
 protected:
     void SetUp() override {
@@ -110,16 +121,31 @@ TEST_F(Kfs2TableTest, ADecodedValueReplacesWhatItsTargetHeldWhateverTheTargetsTy
         std::vector<const char*> stored; // null: a null value
         std::vector<const char*> read;   // null: null
     } cases[] = {
-        {"VarString into VarString", XiSharedValueType(kXiTypeVarString), XiSharedValueType(kXiTypeVarString),
-         {"a longer text", "ab", nullptr, "xyz"}, {"a longer text", "ab", nullptr, "xyz"}},
-        {"VarString into String(5)", XiSharedValueType(kXiTypeVarString),
-         XiValueType(new XiValueTypeImp(XiString(), 5)), {"abcdefg", nullptr, "xy"}, {"abcde", nullptr, "xy"}},
-        {"LongInt into LongInt", XiSharedValueType(kXiTypeLongInt), XiSharedValueType(kXiTypeLongInt),
-         {"7", nullptr, "-12"}, {"7", nullptr, "-12"}},
-        {"LongInt into Double", XiSharedValueType(kXiTypeLongInt), XiSharedValueType(kXiTypeDouble),
-         {"3", nullptr, "4"}, {"3.000000", nullptr, "4.000000"}},
-        {"Boolean into Boolean", XiSharedValueType(kXiTypeBoolean), XiSharedValueType(kXiTypeBoolean),
-         {"TRUE", nullptr, "FALSE"}, {"TRUE", nullptr, "FALSE"}},
+        {"VarString into VarString",
+         XiSharedValueType(kXiTypeVarString),
+         XiSharedValueType(kXiTypeVarString),
+         {"a longer text", "ab", nullptr, "xyz"},
+         {"a longer text", "ab", nullptr, "xyz"}},
+        {"VarString into String(5)",
+         XiSharedValueType(kXiTypeVarString),
+         XiValueType(new XiValueTypeImp(XiString(), 5)),
+         {"abcdefg", nullptr, "xy"},
+         {"abcde", nullptr, "xy"}},
+        {"LongInt into LongInt",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeLongInt),
+         {"7", nullptr, "-12"},
+         {"7", nullptr, "-12"}},
+        {"LongInt into Double",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeDouble),
+         {"3", nullptr, "4"},
+         {"3.000000", nullptr, "4.000000"}},
+        {"Boolean into Boolean",
+         XiSharedValueType(kXiTypeBoolean),
+         XiSharedValueType(kXiTypeBoolean),
+         {"TRUE", nullptr, "FALSE"},
+         {"TRUE", nullptr, "FALSE"}},
     };
     ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
     for (const Case& c : cases) {
@@ -130,11 +156,8 @@ TEST_F(Kfs2TableTest, ADecodedValueReplacesWhatItsTargetHeldWhateverTheTargetsTy
         XiValue target(c.target);
         for (size_t i = 0; i < c.stored.size(); ++i) {
             SCOPED_TRACE(i);
-            XiValue value(c.field);
-            if (c.stored[i])
-                ASSERT_TRUE(value->AssignFrom(XiValue(c.stored[i])));
-            else
-                value->SetNull(true);
+            const XiValue value = ValueOf(c.field, c.stored[i]);
+            ASSERT_TRUE(value.IsSet());
             ASSERT_TRUE(probe.EncodeValue(*value, *c.field, buffer));
             probe.DecodeValue(0, &buffer, *target);
             EXPECT_EQ(target->GetTypeCode(), c.target->GetTypeCode());
@@ -145,6 +168,97 @@ TEST_F(Kfs2TableTest, ADecodedValueReplacesWhatItsTargetHeldWhateverTheTargetsTy
             }
         }
         kfs_array_free(buffer);
+    }
+    EXPECT_TRUE(db->Close(false));
+}
+
+// A table with open storage decodes its records' fields by a plan made from
+// their types; what it reads must be what the type's own decoding reads (a
+// table without storage), for every kind, stored value and target.
+TEST_F(Kfs2TableTest, AnOpenTableDecodesAsTheFieldsTypeDecodes) {
+    struct Case {
+        const char* name;
+        XiValueType field;
+        XiValueType target;
+        std::vector<const char*> stored; // null: a null value
+    } cases[] = {
+        {"VarString",
+         XiSharedValueType(kXiTypeVarString),
+         XiSharedValueType(kXiTypeVarString),
+         {"a longer text", "", nullptr, "Paris"}},
+        {"String(5) into VarString",
+         XiValueType(new XiValueTypeImp(XiString(), 5)),
+         XiSharedValueType(kXiTypeVarString),
+         {"abcde", nullptr, "x"}},
+        {"VarString into String(3)",
+         XiSharedValueType(kXiTypeVarString),
+         XiValueType(new XiValueTypeImp(XiString(), 3)),
+         {"abcdef", nullptr}},
+        {"ShortInt",
+         XiSharedValueType(kXiTypeShortInt),
+         XiSharedValueType(kXiTypeShortInt),
+         {"-32767", "32767", "0", nullptr}},
+        {"ShortInt into LongInt",
+         XiSharedValueType(kXiTypeShortInt),
+         XiSharedValueType(kXiTypeLongInt),
+         {"-2", nullptr}},
+        {"LongInt",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeLongInt),
+         {"-2147483647", "2147483647", "0", nullptr}},
+        {"LongInt into Double",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeDouble),
+         {"3", nullptr}},
+        {"formatted LongInt",
+         XiValueType(new FormattedType("000000")),
+         XiSharedValueType(kXiTypeLongInt),
+         {"123", "-5", nullptr}},
+        {"Double",
+         XiSharedValueType(kXiTypeDouble),
+         XiSharedValueType(kXiTypeDouble),
+         {"0.5", "-1e300", nullptr}},
+        {"Numeric",
+         XiValueType(new XiValueTypeImp(XiString(), kXiTypeNumeric, 2)),
+         XiValueType(new XiValueTypeImp(XiString(), kXiTypeNumeric, 2)),
+         {"12.34", "-0.5", nullptr}},
+        {"Double into LongInt",
+         XiSharedValueType(kXiTypeDouble),
+         XiSharedValueType(kXiTypeLongInt),
+         {"7.75", nullptr}},
+        {"Boolean", XiSharedValueType(kXiTypeBoolean), XiSharedValueType(kXiTypeBoolean), {"TRUE", nullptr}},
+    };
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbKFS2TableImp plain(XiString("Plain"), db.Get());
+        const std::string name = "Open" + std::to_string(++number);
+        XiDbKFS2TableImp open(XiString(name.c_str()), db.Get());
+        for (XiDbKFS2TableImp* table : {&plain, &open})
+            ASSERT_TRUE(table->AddField(XiDbField(new XiDbFieldImp(XiString("F"), c.field)), true));
+        ASSERT_TRUE(open.Open());
+        KfsArray* buffer = kfs_array_new(1, 8);
+        XiValue fromPlain(c.target), fromOpen(c.target);
+        for (size_t i = 0; i < c.stored.size(); ++i) {
+            SCOPED_TRACE(i);
+            const XiValue value = ValueOf(c.field, c.stored[i]);
+            ASSERT_TRUE(value.IsSet());
+            ASSERT_TRUE(plain.EncodeValue(*value, *c.field, buffer));
+            plain.DecodeValue(0, &buffer, *fromPlain);
+            open.DecodeValue(0, &buffer, *fromOpen);
+            EXPECT_EQ(fromOpen->GetTypeCode(), fromPlain->GetTypeCode());
+            ASSERT_EQ(fromOpen->IsNull(), fromPlain->IsNull());
+            XiString a, b;
+            EXPECT_EQ(std::string(fromOpen->ToString(a).c_str()), fromPlain->ToString(b).c_str());
+            if (c.stored[i] && fromPlain->GetTypeCode() == c.field->GetTypeCode() &&
+                c.field->GetTypeCode() != kXiTypeDouble && c.field->GetTypeCode() != kXiTypeBoolean &&
+                c.field->GetTypeCode() != kXiTypeNumeric) {
+                EXPECT_EQ(std::string(b.c_str()), c.stored[i]); // and it is the stored value
+            }
+        }
+        kfs_array_free(buffer);
+        EXPECT_TRUE(open.Close());
     }
     EXPECT_TRUE(db->Close(false));
 }

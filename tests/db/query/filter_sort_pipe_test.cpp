@@ -1,5 +1,6 @@
 // The filter and the memory sort pipe over index scans of a real table.
 
+#include <algorithm>
 #include <cmath>
 
 #include "db/query/filter_pipe.h"
@@ -139,6 +140,66 @@ TEST_F(MemorySortTest, OrdersTextsWithoutCaseNullsFirstAndKeepsTies) {
         sort->AddAttribute(At(0, 0));
         EXPECT_EQ(Drain(*sort, {{0, 0}}), c.ids);
         EXPECT_EQ(sort->GetCount(), 5);
+    }
+}
+
+// Whole-number keys with nulls, repeats and the type's edges, in both
+// directions and over two columns, against an order worked out here: nulls
+// below every number (so last when descending), ties in arrival order.
+TEST_F(MemorySortTest, WholeNumberKeysComeOutInKeyOrderTiesInArrival) {
+    struct Record {
+        int32_t id;
+        bool null;
+        int32_t num;
+    };
+    std::vector<Record> records;
+    const int32_t edges[] = {INT32_MIN + 1, INT32_MAX, -1, 0, 1};
+    for (int32_t id = 1; id <= 90; ++id) {
+        const int32_t pick = (id * 37) % 11;
+        Record r{id, pick == 3, pick < 5 ? edges[pick] : (id * 53) % 7 - 3};
+        records.push_back(r);
+        const std::string idText = std::to_string(id), num = std::to_string(r.num);
+        ASSERT_TRUE(Insert(*t, *Row(*t, {idText.c_str(), "x", r.null ? nullptr : num.c_str(), nullptr})));
+    }
+    // Column 0 is Id, column 2 is Num; a descending column turns its result round.
+    auto compare = [](const Record& a, const Record& b, int32_t column) {
+        if (column == 0)
+            return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+        if (a.null || b.null)
+            return a.null == b.null ? 0 : (a.null ? -1 : 1);
+        return a.num < b.num ? -1 : (a.num > b.num ? 1 : 0);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, bool>> columns; // column, descending
+    } cases[] = {
+        {"number", {{2, false}}},
+        {"number descending", {{2, true}}},
+        {"number, then id descending", {{2, false}, {0, true}}},
+        {"number descending, then id", {{2, true}, {0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbSortOrder order(new XiDbSortOrderImp());
+        for (auto [column, descending] : c.columns)
+            order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, column), descending));
+        std::vector<Record> expected = records;
+        std::stable_sort(expected.begin(), expected.end(), [&](const Record& a, const Record& b) {
+            for (auto [column, descending] : c.columns) {
+                const int r = compare(a, b, column);
+                if (r != 0)
+                    return descending ? r > 0 : r < 0;
+            }
+            return false;
+        });
+        Texts ids;
+        for (const Record& r : expected)
+            ids.push_back(std::to_string(r.id));
+        auto sort = Sort(ScanOf(*t, 0, "Primary"), order);
+        sort->AddAttribute(At(0, 0));
+        EXPECT_EQ(Drain(*sort, {{0, 0}}), ids);
+        EXPECT_EQ(Drain(*sort, {{0, 0}}), ids); // a replay gives the same
+        EXPECT_EQ(sort->GetCount(), 90);
     }
 }
 

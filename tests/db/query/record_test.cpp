@@ -1,5 +1,6 @@
 // Records of executing queries over real file-database tables.
 
+#include <algorithm>
 #include <functional>
 
 #include "db/query/index_scan_pipe.h"
@@ -83,6 +84,40 @@ TEST_F(RecordTest, ATableRecordAnswersOnlyTheRequestedColumns) {
     EXPECT_EQ(ValueText(*record, 0, 2), "-");
 }
 
+// However many columns are asked for (a few, or more than a record keeps
+// beside itself, repeats and columns outside the fields among them), each
+// field asked for answers its own value and the others none.
+TEST_F(RecordTest, ARecordAnswersEveryRequestedFieldHoweverManyAreAsked) {
+    const char* expected[] = {"2", "two", "20", "null"};
+    struct Case {
+        const char* name;
+        std::vector<int32_t> columns;
+    } cases[] = {
+        {"one", {2}},
+        {"every field", {0, 1, 2, 3}},
+        {"sixteen with repeats and one outside", {3, 1, 7, 1, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+        {"seventeen", {3, 1, 7, 1, 0, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2}},
+        {"twenty", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandleArray requested(4);
+        for (int32_t column : c.columns)
+            requested.Append(At(0, column));
+        XiDbRecord record(new XiDbKFSRecordImp(
+            *t, 0, static_cast<XiDbKFSRecordImp*>(RecordsOfT()[1].Get())->GetRecordNumber(), requested));
+        for (int32_t column = 0; column < 5; ++column) {
+            SCOPED_TRACE(column);
+            const bool asked = std::find(c.columns.begin(), c.columns.end(), column) != c.columns.end();
+            EXPECT_EQ(ValueText(*record, 0, column), asked && column < 4 ? expected[column] : "-");
+        }
+        EXPECT_EQ(ValueText(*record, 0, 7), "-");
+        XiHandle<XiVariableImp> variable = record->GetVariable(*At(0, c.columns.back()));
+        ASSERT_TRUE(variable.IsSet());
+        EXPECT_TRUE(variable->GetValueHandle().SameObject(record->GetValue(*At(0, c.columns.back()))));
+    }
+}
+
 TEST_F(RecordTest, CopyToRowGroupWritesEveryFieldOfTheRecordsRow) {
     std::vector<XiDbRecord> records = RecordsOfT();
     ASSERT_EQ(records.size(), 2u);
@@ -116,20 +151,28 @@ TEST_F(RecordTest, ALoadedRecordIsCopiedFromWhatItReadOnlyWhileNoRecordChanged) 
         std::function<bool()> change;
         const char* name1; // Name of record 1 as it reads afterwards
     } cases[] = {
-        {"this record updated", [&] {
+        {"this record updated",
+         [&] {
              auto changed = Row(*t, {"1", "uno", "10", "1.5"});
              (void)db->BeginTransaction(false);
              const bool ok = t->UpdateRecord(*Row(*t, {"1", "one", "10", "1.5"}), *changed);
              (void)db->EndTransaction(true);
              return ok;
-         }, "uno"},
-        {"another record inserted", [&] { return Insert(*u, *Row(*u, {"8", "2", "y"})); }, "uno"},
-        {"another record deleted", [&] {
+         },
+         "uno"},
+        {"another record inserted",
+         [&] {
+             return Insert(*u, *Row(*u, {"8", "2", "y"}));
+         },
+         "uno"},
+        {"another record deleted",
+         [&] {
              (void)db->BeginTransaction(false);
              const bool ok = t->DeleteRecord(*Row(*t, {"2", "two", "20", nullptr}), XiHandleBase());
              (void)db->EndTransaction(true);
              return ok;
-         }, "uno"},
+         },
+         "uno"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
