@@ -120,7 +120,8 @@ bool XiDbODBCTableImp::InsertHeadUnchanged() const {
     // The kept copies share their bodies with the names, so a name that was
     // set or changed since has another body.
     if (insertHeadNames_[0].c_str() != GetQuoteText().c_str() ||
-        insertHeadNames_[1].c_str() != GetQualifier().c_str() || insertHeadNames_[2].c_str() != GetName().c_str())
+        insertHeadNames_[1].c_str() != GetQualifier().c_str() ||
+        insertHeadNames_[2].c_str() != GetName().c_str())
         return false;
     for (size_t i = 0; i < fields; ++i)
         if (insertHeadNames_[i + 3].c_str() != FieldAt(static_cast<int32_t>(i))->GetName().c_str())
