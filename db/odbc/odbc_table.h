@@ -206,6 +206,7 @@ public:
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLSMALLINT sqlType = SQL_VARCHAR;
         std::string bytes; // SQL_C_CHAR: the literal's content
+        bool counted = false; // the bytes hold a zero: passed with their length
         SQLINTEGER number = 0;
         SQLLEN length = 0;
     };

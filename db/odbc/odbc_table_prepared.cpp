@@ -34,6 +34,7 @@ using Parameter = XiDbODBCTableImp::InsertParameter;
 bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
     out.cType = SQL_C_CHAR;
     out.sqlType = SQL_VARCHAR;
+    out.counted = false;
     if (value.IsNull())
         return false;
     switch (value.GetTypeCode()) {
@@ -49,6 +50,7 @@ bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
         XiString shown;
         if (XiDbLongIntOverFormat(value, shown)) {
             out.bytes.assign(shown.c_str(), static_cast<size_t>(shown.GetLength()));
+            out.counted = std::memchr(out.bytes.data(), 0, out.bytes.size()) != nullptr;
             return true;
         }
         out.cType = SQL_C_SLONG;
@@ -235,8 +237,7 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
             // A text without a zero inside is passed zero-terminated: a
             // driver then reads it in place, where a counted text is first
             // copied to add the terminator.
-            const bool zeroInside = std::memchr(p.bytes.data(), 0, p.bytes.size()) != nullptr;
-            p.length = zeroInside ? static_cast<SQLLEN>(p.bytes.size()) : SQL_NTS;
+            p.length = p.counted ? static_cast<SQLLEN>(p.bytes.size()) : SQL_NTS;
             marker.data = p.bytes.data();
             marker.size = p.bytes.empty() ? 1 : p.bytes.size();
             marker.room = static_cast<SQLLEN>(p.bytes.size());
