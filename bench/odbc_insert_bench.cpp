@@ -76,12 +76,21 @@ double ThroughTable(const char* dsn) {
     XiDbTable table;
     db->FindTable(table, XiString("Rows"));
     XiDbRowImp row(*table);
+    // The row's numbers are set in place, as the bare loop sets its buffers:
+    // making new values and types per row would be the caller's cost, not
+    // the insert's. The name is still copied into the row for every row.
+    const XiValue name("name");
+    XiValueImp& key = *row.ColumnAt(0)->GetValue();
+    XiValueImp& amount = *row.ColumnAt(2)->GetValue();
     const auto start = std::chrono::steady_clock::now();
     (void)db->BeginTransaction(false);
     for (int i = 0; i < kRows; ++i) {
-        XiValue(row.ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t{i}));
-        XiValue(row.ColumnAt(1)->GetValue()).AssignValue(XiValue("name"));
-        XiValue(row.ColumnAt(2)->GetValue()).AssignValue(XiValue(i * 0.5));
+        const double number = i * 0.5;
+        if (!key.StoreLongInt(i) || !amount.SetFromData(kXiTypeDouble, &number)) {
+            std::fprintf(stderr, "the row's values could not be set\n");
+            std::exit(1);
+        }
+        XiValue(row.ColumnAt(1)->GetValue()).AssignValue(name);
         if (!table->InsertRecord(row, false)) {
             std::fprintf(stderr, "insert failed: %s\n", table->GetErrorReceiver()->GetMessage().c_str());
             std::exit(1);

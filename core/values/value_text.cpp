@@ -25,6 +25,78 @@ constexpr int32_t kNumberTextBuffer = 128;
 constexpr int32_t kMaxPrecision = 350;
 constexpr int32_t kMaxWidth = 1024;
 
+// printf's "%.*f" of a finite double, worked out in integers: the value is
+// mantissa * 2^e exactly, so its fraction times 10^decimals, with the rest
+// rounded half to even as printf rounds, gives the digits after the point.
+// Covers values whose whole part fits 63 bits and whose binary fraction
+// fits 64 bits (|v| >= 2^-11 or 0); -1 leaves others to to_chars.
+int32_t ExactFixedText(double v, int32_t decimals, char* buffer, int32_t size) {
+    if (decimals < 0 || decimals > 19)
+        return -1;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int32_t biased = static_cast<int32_t>((bits >> 52) & 0x7ff);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff || (biased == 0 && mantissa != 0))
+        return -1; // not finite, or subnormal
+    int32_t e = 0;
+    if (biased != 0) {
+        mantissa |= uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    uint64_t whole = 0, fraction = 0;
+    int32_t shift = 0; // binary digits of the fraction
+    if (e >= 0) {
+        if (e > 10)
+            return -1;
+        whole = mantissa << e;
+    } else {
+        shift = -e;
+        if (shift > 64)
+            return -1;
+        whole = shift == 64 ? 0 : mantissa >> shift;
+        fraction = shift == 64 ? mantissa : mantissa & ((uint64_t{1} << shift) - 1);
+    }
+    uint64_t scale = 1;
+    for (int32_t i = 0; i < decimals; ++i)
+        scale *= 10;
+    uint64_t digits = 0;
+    if (shift > 0) {
+        const unsigned __int128 scaled = static_cast<unsigned __int128>(fraction) * scale;
+        const unsigned __int128 quotient = scaled >> shift;
+        const unsigned __int128 rest = scaled - (quotient << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        digits = static_cast<uint64_t>(quotient);
+        // The last digit written decides a tie: the whole part's without decimals.
+        const bool odd = ((decimals > 0 ? digits : whole) & 1) != 0;
+        if (rest > half || (rest == half && odd))
+            ++digits;
+        if (digits == scale) {
+            digits = 0;
+            ++whole;
+        }
+    }
+    char text[64];
+    char* out = text;
+    if (negative)
+        *out++ = '-';
+    out = std::to_chars(out, text + sizeof text, whole).ptr;
+    if (decimals > 0) {
+        *out++ = '.';
+        for (int32_t i = decimals - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        out += decimals;
+    }
+    const int32_t length = static_cast<int32_t>(out - text);
+    if (length > size)
+        return -1;
+    std::memcpy(buffer, text, static_cast<size_t>(length));
+    return length;
+}
+
 // The C locale's white space, whatever the process locale is.
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -263,6 +335,11 @@ int32_t XiNumberText(XiValueImp& source, char* buffer, int32_t size) {
         // printf's own forms of these (and of a negative precision) are left to it.
         if (!std::isfinite(v) || type.GetDecimals() < 0)
             return -1;
+        if (!type.GetGeneralFormat()) {
+            const int32_t exact = ExactFixedText(v, type.GetDecimals(), buffer, size);
+            if (exact >= 0)
+                return exact;
+        }
         // to_chars with a precision writes exactly what printf's %.*g / %.*f
         // write in the C locale.
         r = std::to_chars(buffer, last, v,

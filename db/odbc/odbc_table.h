@@ -186,7 +186,19 @@ private:
         XiString text;
         SQLHSTMT statement = SQL_NULL_HSTMT;
         std::vector<BoundMarker> bound; // by marker, as bound on the statement
+        // The text is the head of the remembered names with a marker for
+        // each of columns row columns, leftOut left out.
+        bool markersOnly = false;
+        int32_t columns = 0;
+        int32_t leftOut = -1;
     };
+    // Whether the quote, owner, table and field names are those the kept
+    // texts were written with.
+    bool InsertHeadUnchanged() const;
+    // Remembers the current names; no kept text counts as markers only.
+    void RememberInsertHead();
+    // The kept markers-only statement of that shape, or the count of kept.
+    size_t FindMarkersOnlyInsert(int32_t columns, int32_t leftOut) const;
 
 public:
     // One value carried by a marker of a prepared insert.
@@ -194,6 +206,7 @@ public:
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLSMALLINT sqlType = SQL_VARCHAR;
         std::string bytes; // SQL_C_CHAR: the literal's content
+        bool counted = false; // the bytes hold a zero: passed with their length
         SQLINTEGER number = 0;
         SQLLEN length = 0;
     };
@@ -209,4 +222,6 @@ private:
     XiString insertText_;                          // the text of the insert being made
     XiString insertScratch_;                       // a value's text on its way into a parameter
     std::vector<InsertParameter> insertParameters_; // reused row after row
+    std::vector<uint8_t> insertMarked_;             // by row column: its value goes through a marker
+    std::vector<XiString> insertHeadNames_;         // quote, owner, table, fields: shared copies
 };

@@ -6,8 +6,10 @@
 // text. Rows whose texts agree share one prepared statement, so a table
 // that is filled row after row parses its INSERT once.
 
+#include <cstring>
 #include <string>
 
+#include "core/values/value_text.h"
 #include "db/core/database.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_statement.h"
@@ -19,20 +21,28 @@ namespace {
 // have texts of their own.
 constexpr size_t kKeptInserts = 8;
 
+// Room for a number's digits written without allocating; longer forms
+// (wide fixed-point numbers) take the text path.
+constexpr int32_t kNumberRoom = 64;
+
 using Parameter = XiDbODBCTableImp::InsertParameter;
 
 // Whether the value goes through a marker, and the parameter that carries
-// it; false leaves its literal in the text. scratch holds number texts.
+// it; false leaves its literal in the text. scratch holds number texts that
+// need more than a plain number's room. The bytes are those ToString gives,
+// which the literal form quotes.
 bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
     out.cType = SQL_C_CHAR;
     out.sqlType = SQL_VARCHAR;
+    out.counted = false;
     if (value.IsNull())
         return false;
     switch (value.GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString: {
-        const_cast<XiValueImp&>(value).ToString(scratch);
-        out.bytes.assign(scratch.c_str(), static_cast<size_t>(scratch.GetLength()));
+        // A text's form is its buffer up to the first zero.
+        const char* text = value.GetText();
+        out.bytes.assign(text ? text : "", text ? std::strlen(text) : 0);
         return true;
     }
     case kXiTypeLongInt: {
@@ -40,6 +50,7 @@ bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
         XiString shown;
         if (XiDbLongIntOverFormat(value, shown)) {
             out.bytes.assign(shown.c_str(), static_cast<size_t>(shown.GetLength()));
+            out.counted = std::memchr(out.bytes.data(), 0, out.bytes.size()) != nullptr;
             return true;
         }
         out.cType = SQL_C_SLONG;
@@ -51,8 +62,14 @@ bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
     case kXiTypeFloat:
     case kXiTypeDouble: {
         // The literal's own digits (the type's precision), not the full double.
-        const_cast<XiValueImp&>(value).ToString(scratch);
         out.sqlType = SQL_DOUBLE;
+        char digits[kNumberRoom];
+        const int32_t length = XiNumberText(const_cast<XiValueImp&>(value), digits, kNumberRoom);
+        if (length >= 0) {
+            out.bytes.assign(digits, static_cast<size_t>(length));
+            return true;
+        }
+        const_cast<XiValueImp&>(value).ToString(scratch);
         out.bytes.assign(scratch.c_str(), static_cast<size_t>(scratch.GetLength()));
         return true;
     }
@@ -98,49 +115,110 @@ void XiDbODBCTableImp::DropPreparedInserts() {
     preparedInserts_.clear();
 }
 
+bool XiDbODBCTableImp::InsertHeadUnchanged() const {
+    const size_t fields = static_cast<size_t>(GetFieldCount());
+    if (insertHeadNames_.size() != fields + 3)
+        return false;
+    // The kept copies share their bodies with the names, so a name that was
+    // set or changed since has another body.
+    if (insertHeadNames_[0].c_str() != GetQuoteText().c_str() ||
+        insertHeadNames_[1].c_str() != GetQualifier().c_str() ||
+        insertHeadNames_[2].c_str() != GetName().c_str())
+        return false;
+    for (size_t i = 0; i < fields; ++i)
+        if (insertHeadNames_[i + 3].c_str() != FieldAt(static_cast<int32_t>(i))->GetName().c_str())
+            return false;
+    return true;
+}
+
+void XiDbODBCTableImp::RememberInsertHead() {
+    insertHeadNames_.clear();
+    insertHeadNames_.push_back(GetQuoteText());
+    insertHeadNames_.push_back(GetQualifier());
+    insertHeadNames_.push_back(GetName());
+    for (int32_t i = 0; i < GetFieldCount(); ++i)
+        insertHeadNames_.push_back(FieldAt(i)->GetName());
+    for (PreparedInsert& kept : preparedInserts_)
+        kept.markersOnly = false;
+}
+
+size_t XiDbODBCTableImp::FindMarkersOnlyInsert(int32_t columns, int32_t leftOut) const {
+    for (size_t at = preparedInserts_.size(); at-- > 0;) {
+        const PreparedInsert& kept = preparedInserts_[at];
+        if (kept.markersOnly && kept.columns == columns && kept.leftOut == leftOut)
+            return at;
+    }
+    return preparedInserts_.size();
+}
+
 bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
     const int32_t leftOut = LeftOutPosition(keepGivenKey);
-    // The text and the parameters are built in buffers the table keeps, so a
-    // table filled row after row allocates nothing per row for them.
-    XiString& text = insertText_;
-    text.Truncate(0);
-    AppendInsertHead(text, leftOut);
+    const int32_t columns = row.GetColumnCount();
+    // The parameters and buffers are the table's own, reused row after row.
+    insertMarked_.resize(static_cast<size_t>(columns > 0 ? columns : 0));
     size_t used = 0;
-    bool first = true;
-    for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+    bool literals = false;
+    for (int32_t i = 0; i < columns; ++i) {
         if (i == leftOut)
             continue;
-        if (!first)
-            text.AppendChar(',');
-        first = false;
         const XiValueImp& value = *row.ColumnAt(i)->GetValue();
         if (used == insertParameters_.size())
             insertParameters_.emplace_back();
-        if (ToParameter(value, insertParameters_[used], insertScratch_)) {
+        const bool marked = ToParameter(value, insertParameters_[used], insertScratch_);
+        insertMarked_[static_cast<size_t>(i)] = marked;
+        if (marked)
             ++used;
-            text.AppendChar('?');
-        } else {
-            AppendLiteral(text, value);
-        }
+        else
+            literals = true;
     }
-    text.AppendChar(')');
 
-    // The kept statement of this text, or a new one (the oldest let go).
-    size_t at = 0;
-    while (at < preparedInserts_.size() && !preparedInserts_[at].text.Equals(text))
-        ++at;
+    // A row of markers alone has the text of the head and the column count:
+    // while the table's names are those the kept text was made with, its
+    // statement is found without writing the text again.
+    const bool headUnchanged = InsertHeadUnchanged();
+    size_t at = !literals && headUnchanged ? FindMarkersOnlyInsert(columns, leftOut) : preparedInserts_.size();
     if (at == preparedInserts_.size()) {
-        PreparedInsert made;
-        made.text = text;
-        if (!PrepareStatement(text, made.statement, SQL_NULL_HDBC))
-            return false;
-        if (preparedInserts_.size() == kKeptInserts) {
-            FreeStatement(preparedInserts_.front().statement);
-            preparedInserts_.erase(preparedInserts_.begin());
+        if (!headUnchanged)
+            RememberInsertHead();
+        XiString& text = insertText_;
+        text.Truncate(0);
+        AppendInsertHead(text, leftOut);
+        bool first = true;
+        for (int32_t i = 0; i < columns; ++i) {
+            if (i == leftOut)
+                continue;
+            if (!first)
+                text.AppendChar(',');
+            first = false;
+            if (insertMarked_[static_cast<size_t>(i)])
+                text.AppendChar('?');
+            else
+                AppendLiteral(text, *row.ColumnAt(i)->GetValue());
         }
-        preparedInserts_.push_back(std::move(made));
-        at = preparedInserts_.size() - 1;
-    } else if (at + 1 != preparedInserts_.size()) {
+        text.AppendChar(')');
+
+        // The kept statement of this text, or a new one (the oldest let go).
+        at = 0;
+        while (at < preparedInserts_.size() && !preparedInserts_[at].text.Equals(text))
+            ++at;
+        if (at == preparedInserts_.size()) {
+            PreparedInsert made;
+            made.text = text;
+            if (!PrepareStatement(text, made.statement, SQL_NULL_HDBC))
+                return false;
+            if (preparedInserts_.size() == kKeptInserts) {
+                FreeStatement(preparedInserts_.front().statement);
+                preparedInserts_.erase(preparedInserts_.begin());
+            }
+            preparedInserts_.push_back(std::move(made));
+            at = preparedInserts_.size() - 1;
+        }
+        PreparedInsert& found = preparedInserts_[at];
+        found.markersOnly = !literals;
+        found.columns = columns;
+        found.leftOut = leftOut;
+    }
+    if (at + 1 != preparedInserts_.size()) {
         PreparedInsert used = std::move(preparedInserts_[at]);
         preparedInserts_.erase(preparedInserts_.begin() + static_cast<std::ptrdiff_t>(at));
         preparedInserts_.push_back(std::move(used));
@@ -156,10 +234,13 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
         Parameter& p = insertParameters_[k];
         BoundMarker marker{p.cType, p.sqlType, 10, &p.number, sizeof p.number, &p.length};
         if (p.cType == SQL_C_CHAR) {
-            p.length = static_cast<SQLLEN>(p.bytes.size());
+            // A text without a zero inside is passed zero-terminated: a
+            // driver then reads it in place, where a counted text is first
+            // copied to add the terminator.
+            p.length = p.counted ? static_cast<SQLLEN>(p.bytes.size()) : SQL_NTS;
             marker.data = p.bytes.data();
             marker.size = p.bytes.empty() ? 1 : p.bytes.size();
-            marker.room = p.length;
+            marker.room = static_cast<SQLLEN>(p.bytes.size());
         }
         if (prepared.bound[k] == marker)
             continue;

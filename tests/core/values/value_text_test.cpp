@@ -142,6 +142,57 @@ TEST(ValueTextTest, NumberTextsAreWhatPrintfWrites) {
     EXPECT_EQ(std::string(buffer, static_cast<size_t>(XiNumberText(*XiValue(false), buffer, 5))), "FALSE");
 }
 
+// Fixed-point texts are worked out in integers for most doubles: across
+// magnitudes, signs, decimals and halfway cases they are printf's to the byte.
+TEST(ValueTextTest, FixedNumberTextsMatchPrintfAcrossMagnitudes) {
+    struct Case {
+        const char* name;
+        double low;  // magnitudes drawn in [low, high)
+        double high;
+    } cases[] = {
+        {"below the integer path (left to to_chars)", 1e-7, 1e-3},
+        {"small fractions", 1e-3, 1.0},
+        {"ordinary amounts", 1.0, 1e6},
+        {"large with few fraction bits", 1e6, 1e15},
+        {"the top of the integer path and beyond", 1e15, 1e22},
+    };
+    uint64_t seed = 0x9e3779b97f4a7c15u;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    XiValueType type = TypeOf(kXiTypeDouble);
+    XiValue value(type);
+    char buffer[128], expected[512];
+    auto check = [&](double number, int32_t decimals) {
+        type->SetDecimals(decimals);
+        ASSERT_TRUE(value->AssignFrom(XiValue(number)));
+        std::snprintf(expected, sizeof expected, "%.*f", decimals, number);
+        const int32_t length = XiNumberText(*value, buffer, sizeof buffer);
+        ASSERT_GE(length, 0) << number;
+        ASSERT_EQ(std::string(buffer, static_cast<size_t>(length)), expected) << decimals;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 4000; ++i) {
+            const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+            double number = c.low * std::pow(c.high / c.low, unit);
+            if (i % 2)
+                number = -number;
+            check(number, static_cast<int32_t>(next() % 20));
+        }
+    }
+    // Halfway cases round to even, carries reach the whole part, and the sign
+    // of a negative value that rounds to zero stays.
+    SCOPED_TRACE("edges");
+    for (double number : {0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 1.005, 9.9999995, 0.9999999, -0.0001, -0.0, 0.0,
+                          4503599627370495.5, 9007199254740993.0, 1.0 / 1024, 1.0 / 2048, 3.0 / 4096})
+        for (int32_t decimals = 0; decimals <= 19; ++decimals)
+            check(number, decimals);
+}
+
 TEST(ValueTextTest, RawFormsOfNumbers) {
     char buffer[64];
     XiValue numeric = NumericValue(1234.0, 2);

@@ -441,3 +441,48 @@ TEST_F(OdbcTableTest, PreparedInsertsOutliveTransactionsFailuresAndReopening) {
     EXPECT_TRUE(insert(5, true));
     EXPECT_EQ(Query("SELECT group_concat(K) FROM (SELECT K FROM P ORDER BY K)"), "1,3,4,5");
 }
+
+TEST_F(OdbcTableTest, PreparedInsertsFollowTheTableAndFieldNames) {
+    ASSERT_TRUE(OpenDefinition("Table{ Name( P ) Field{ Name( K ) DataType( LongInt ) }"
+                               " Field{ Name( V ) DataType( VarString ) Length( 10 ) } Key{ Part( K ) } }"))
+        << Error(*db);
+    ASSERT_TRUE(db->ExecuteStatement(XiString("CREATE TABLE P2 (K INTEGER, V VARCHAR(10), W VARCHAR(10))")));
+    db->SetDebug(false);
+    XiDbODBCTableImp* table = Table("P");
+    ASSERT_NE(table, nullptr);
+    enum class Change { kNone, kTable, kField, kSameFieldName };
+    struct Step {
+        const char* name;
+        Change change;
+        const char* value; // nullptr: left null, a literal in the text
+    };
+    const Step steps[] = {
+        {"markers only", Change::kNone, "a"},
+        {"a null left in the text", Change::kNone, nullptr},
+        {"markers only again", Change::kNone, "c"},
+        {"the table renamed", Change::kTable, "d"},
+        {"the field renamed", Change::kField, "e"},
+        {"a null after the renaming", Change::kNone, nullptr},
+        {"the field's name given again as a new text", Change::kSameFieldName, "g"},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(step.name);
+        if (step.change == Change::kTable)
+            table->SetName(XiString("P2"));
+        if (step.change == Change::kField)
+            table->FieldAt(1)->SetName(XiString("W"));
+        if (step.change == Change::kSameFieldName)
+            table->FieldAt(1)->SetName(XiString(std::string("W").c_str()));
+        XiDbRowImp row(*table);
+        Set(row, 0, XiValue(static_cast<int32_t>(i + 1)));
+        if (step.value)
+            Set(row, 1, XiValue(step.value));
+        ASSERT_TRUE(Insert(*table, row)) << table->GetErrorReceiver()->GetMessage().c_str();
+    }
+    EXPECT_EQ(Query("SELECT group_concat(K || ':' || quote(V)) FROM (SELECT * FROM P ORDER BY K)"),
+              "1:'a',2:NULL,3:'c'");
+    EXPECT_EQ(Query("SELECT group_concat(K || ':' || quote(V) || ':' || quote(W))"
+                    " FROM (SELECT * FROM P2 ORDER BY K)"),
+              "4:'d':NULL,5:NULL:'e',6:NULL:NULL,7:NULL:'g'");
+}
