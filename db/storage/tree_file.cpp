@@ -154,10 +154,17 @@ uint8_t* CacheAt(KfsTree* tree, int32_t i) {
     return EntryAt(tree, i).node;
 }
 
+// Each address is cached at most once.
 int32_t CacheFind(KfsTree* tree, uint32_t address) {
+    const int32_t last = tree->foundAt;
+    if (last >= 0 && last < tree->cache->count && EntryAt(tree, last).address == address &&
+        address != kKfsNone)
+        return last;
     for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
-        if (EntryAt(tree, i).address == address)
+        if (EntryAt(tree, i).address == address) {
+            tree->foundAt = i;
             return i;
+        }
     }
     return -1;
 }

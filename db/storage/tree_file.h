@@ -114,6 +114,10 @@ struct KfsTree {
     // positions, so a stale one only costs the search it would have).
     uint32_t aheadNode;
     int32_t aheadIndex;
+    // The cache element a lookup of a node found last: a walk asks for its
+    // leaf several times per entry, so that element is tried first (checked
+    // against the address, so a stale one only costs the search).
+    int32_t foundAt;
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file
