@@ -1190,6 +1190,7 @@ const uint8_t* MappedBlockOf(const KfsDataFile* file, uint32_t address, int32_t&
 // mapping of that time, so that nothing is read through a mapping that
 // ended or in a set that is no longer current.
 constexpr int kPrefetchLag = 4;
+static_assert((kPrefetchLag & (kPrefetchLag - 1)) == 0, "the lag wraps by a mask");
 uint32_t g_prefetched[kPrefetchLag] = {kKfsNone, kKfsNone, kKfsNone, kKfsNone};
 int g_prefetchNext = 0;
 
@@ -1197,17 +1198,22 @@ int g_prefetchNext = 0;
 
 void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
     int32_t slot;
-    if (const uint8_t* block = MappedBlockOf(file, address, slot))
+    if (const uint8_t* block = MappedBlockOf(file, address, slot)) {
+        __builtin_prefetch(block);
         __builtin_prefetch(block + 2 * slot);
+    }
     const uint32_t earlier = g_prefetched[g_prefetchNext];
     g_prefetched[g_prefetchNext] = address;
-    g_prefetchNext = (g_prefetchNext + 1) % kPrefetchLag;
+    g_prefetchNext = (g_prefetchNext + 1) & (kPrefetchLag - 1);
     const uint8_t* block = MappedBlockOf(file, earlier, slot);
     if (!block || 2 + 2 * slot > file->blockSize)
         return;
     const uint16_t offset = KfsGet16(block + 2 * slot);
-    if (offset < file->blockSize)
+    if (offset < file->blockSize) {
         __builtin_prefetch(block + offset);
+        if (offset + 63 < file->blockSize)
+            __builtin_prefetch(block + offset + 63);
+    }
 }
 
 int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values) {

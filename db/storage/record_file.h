@@ -49,7 +49,7 @@ struct KfsBlock {
 struct KfsCachedBlock; // an element of the block cache (record_file.cpp)
 // Classes of block numbers (number % this) whose cached members are counted,
 // so that a block that is not cached is known without looking at the cache.
-constexpr int32_t kKfsCachedNumberClasses = 1024;
+constexpr int32_t kKfsCachedNumberClasses = 4096;
 
 struct KfsDataFile {
     int datFd;         // -1 when closed

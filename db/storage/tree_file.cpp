@@ -1263,6 +1263,14 @@ int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
     uint8_t* node = NodeAt(tree, step.node, 0);
     if (!node || kfs_tree_is_end(tree, node + step.pos))
         return -2;
+    // A step within the leaf cannot fail, so it needs no guard, and the
+    // entry is copied from the node at hand.
+    const int32_t pos = step.pos + EntrySize(tree, node + step.pos);
+    if (pos < NodeEnd(node)) {
+        Step(tree, 0).pos = pos;
+        std::memcpy(buffer, node + pos, static_cast<size_t>(EntrySize(tree, node + pos)));
+        return 0;
+    }
     if (!Guarded(tree, [&] { return StepNext(tree, 0); }))
         return -2;
     return kfs_tree_current(buffer, tree) < 0 ? -2 : 0;
