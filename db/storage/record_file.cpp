@@ -61,6 +61,8 @@ uint8_t& NumberClass(KfsDataFile* file, int32_t number) {
 // Every change of a cached element's number goes through here, so that the
 // class counts stay those of the elements.
 void SetNumber(KfsDataFile* file, int32_t i, int32_t number) {
+    if (i < file->roomlessPrefix)
+        file->roomlessPrefix = i;
     CacheEntry& entry = EntryAt(file, i);
     --NumberClass(file, entry.number);
     ++NumberClass(file, number);
@@ -75,6 +77,8 @@ void AppendEntry(KfsDataFile* file, const CacheEntry& entry) {
 }
 
 void RemoveEntry(KfsDataFile* file, int32_t i) {
+    if (i < file->roomlessPrefix)
+        --file->roomlessPrefix;
     --NumberClass(file, EntryAt(file, i).number);
     for (int32_t k = i; k + 1 < file->cacheCount; ++k)
         EntryAt(file, k) = EntryAt(file, k + 1);
@@ -131,6 +135,8 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
     const int32_t last = file->cacheCount - 1;
     if (i == last)
         return;
+    if (i < file->roomlessPrefix)
+        --file->roomlessPrefix; // the ones behind it move up a place
     if (i == 0) {
         // The oldest goes behind the newest: with the ring full that is
         // where it already lies.
@@ -260,6 +266,8 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 // commit instead of one per placed chunk, and the files at every commit
 // are the same. It still counts as written for a discard.
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
+    if (level < KfsFillLevel(file, block))
+        file->roomlessPrefix = 0;
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
     NoteRoom(file, block);
@@ -385,6 +393,7 @@ void FreeCache(KfsDataFile* file) {
     std::free(file->cacheRing);
     file->cacheRing = nullptr;
     file->cacheHead = file->cacheCount = 0;
+    file->roomlessPrefix = 0;
     std::memset(file->cachedNumbers, 0, sizeof file->cachedNumbers);
 }
 
@@ -441,6 +450,7 @@ bool ReadInfTable(KfsDataFile* file) {
         return false;
     DropRoomTree(file);
     kfs_array_free(file->fill);
+    file->roomlessPrefix = 0;
     file->fill = kfs_array_new(2, count > 10 ? static_cast<int32_t>(count) : 10);
     if (!file->fill)
         return false;
@@ -743,13 +753,27 @@ KfsBlock* NewBlock(KfsDataFile* file) {
 // A block with room for length bytes beside the reserve: the oldest cached
 // one, else the lowest-numbered, else a new one.
 KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
-    // The numbers beside the cache's pointers: the walk reads no block.
-    for (int32_t i = 0; i < file->cacheCount; ++i) {
+    auto hasRoom = [&](int32_t i) {
         const CacheEntry& entry = EntryAt(file, i);
-        if (entry.number >= 0 &&
-            file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
-            return Writable(file, i);
+        return entry.number >= 0 &&
+               file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length;
+    };
+#ifndef NDEBUG
+    for (int32_t i = 0; i < file->roomlessPrefix; ++i) {
+        const CacheEntry& entry = EntryAt(file, i);
+        assert(entry.number < 0 ||
+               file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve < file->roomlessBelow);
     }
+#endif
+    // The numbers beside the cache's pointers: the walk reads no block.
+    int32_t i = length >= file->roomlessBelow ? file->roomlessPrefix : 0;
+    while (i < file->cacheCount && !hasRoom(i))
+        ++i;
+    // Every element before i has less room than length.
+    file->roomlessPrefix = i;
+    file->roomlessBelow = length;
+    if (i < file->cacheCount)
+        return Writable(file, i);
     const int32_t b = LowestBlockWithRoom(file, length);
     assert(b == WalkForRoom(file, length));
     return b >= 0 ? KfsBlockAt(file, b) : NewBlock(file);
@@ -1130,6 +1154,7 @@ int KfsDataReload(KfsDataFile* file) {
     if (ReadInf(file))
         return 1;
     DropRoomTree(file);
+    file->roomlessPrefix = 0;
     if (file->fill)
         file->fill->count = 0;
     return 0;

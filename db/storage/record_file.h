@@ -69,6 +69,11 @@ struct KfsDataFile {
     // read of a block whose class counts none (nearly every read in an
     // index's order) needs no search of the cache to miss.
     uint8_t cachedNumbers[kKfsCachedNumberClasses];
+    // The oldest roomlessPrefix cache elements each have less room than
+    // roomlessBelow bytes, so that placing a chunk at least that long
+    // starts looking behind them (inserts meet a cache of full blocks).
+    int32_t roomlessPrefix;
+    int32_t roomlessBelow;
     bool writeThrough; // the flush writes the changed fill entries and count, not all of .inf
     bool converted;    // opening converted the old layout
     int32_t blockSize;

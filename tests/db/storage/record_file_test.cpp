@@ -316,6 +316,43 @@ TEST_F(RecordFileTest, AChunkTakesTheLowestBlockWithRoomOutsideTheCache) {
     }
 }
 
+// A chunk takes the oldest cached block with room for it, also where that
+// block had none when the chunk before was placed: room made by a delete
+// or by a record rewritten shorter, in the oldest block or one behind it.
+TEST_F(RecordFileTest, AChunkTakesTheOldestCachedBlockWithRoomMadeSinceTheLastPlacement) {
+    struct Case {
+        const char* name;
+        int32_t block; // where room is made
+        bool shrink;   // a record rewritten shorter, else one deleted
+    } cases[] = {{"delete in the oldest", 0, false},
+                 {"delete behind it", 1, false},
+                 {"shorter rewrite in the oldest", 0, true},
+                 {"shorter rewrite behind it", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kfs_open(1, Path(std::string("room_") + std::to_string(&c - cases)).c_str()), 1);
+        const int16_t type = DefineType({{kKfsTypeString, 0}});
+        Values v(1);
+        v.Text(0, std::string(900, 'x')); // four records to a block
+        std::vector<uint32_t> addresses(13);
+        for (uint32_t& a : addresses)
+            ASSERT_EQ(kfs_insert(type, v.get(), &a), 1);
+        ASSERT_EQ(addresses[12] / 4096, 3u) << "blocks 0 to 2 are full";
+        const uint32_t changed = addresses[static_cast<size_t>(4 * c.block + 1)];
+        if (c.shrink) {
+            Values shorter(1);
+            shorter.Text(0, "short");
+            ASSERT_EQ(kfs_update(type, changed, shorter.get()), 1);
+        } else {
+            ASSERT_EQ(kfs_delete(type, changed, nullptr), 1);
+        }
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+        EXPECT_EQ(address / 4096, static_cast<uint32_t>(c.block));
+        ASSERT_EQ(kfs_close(), 1);
+    }
+}
+
 // The same over a file of hundreds of full blocks, grown in one session
 // (and so past several sizes of what placement keeps to find room fast):
 // blocks freed anywhere, in any order, are taken lowest first once no
