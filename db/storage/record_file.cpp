@@ -1221,12 +1221,21 @@ int g_prefetchNext = 0;
 
 } // namespace
 
-void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
+void KfsPrefetchRecordSlot(KfsDataFile* file, uint32_t address) {
     int32_t slot;
     if (const uint8_t* block = MappedBlockOf(file, address, slot)) {
         __builtin_prefetch(block);
         __builtin_prefetch(block + 2 * slot);
     }
+}
+
+void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
+    KfsPrefetchRecordSlot(file, address);
+    KfsPrefetchRecordLater(file, address);
+}
+
+void KfsPrefetchRecordLater(KfsDataFile* file, uint32_t address) {
+    int32_t slot;
     const uint32_t earlier = g_prefetched[g_prefetchNext];
     g_prefetched[g_prefetchNext] = address;
     g_prefetchNext = (g_prefetchNext + 1) & (kPrefetchLag - 1);

@@ -152,6 +152,12 @@ int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
 // that the blocks do not share (an index's) otherwise waits on memory for
 // every record.
 void KfsPrefetchRecord(KfsDataFile* file, uint32_t address);
+// The first step of KfsPrefetchRecord alone: the record's block line and
+// slot entry. Where records lie on pages far apart, each first touch waits
+// for the page's translation; several taken one after another wait once.
+void KfsPrefetchRecordSlot(KfsDataFile* file, uint32_t address);
+// KfsPrefetchRecord for a record whose first step was taken already.
+void KfsPrefetchRecordLater(KfsDataFile* file, uint32_t address);
 
 // Verification: the cached copy of a block, null when it cannot be read.
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);
