@@ -451,8 +451,10 @@ int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
     // starts coming in now, the first steps for a run of them at a time.
     const int32_t way = forward ? 1 : -1;
     if ((++g_walkSteps & (kKfsPrefetchDistance - 1)) == 0) {
-        for (int32_t k = kKfsPrefetchDistance; k < 2 * kKfsPrefetchDistance; ++k)
-            KfsPrefetchRecordSlot(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, way * k));
+        uint32_t run[kKfsPrefetchDistance];
+        kfs_tree_pointers_ahead(&g_kfs.index, way * kKfsPrefetchDistance, way, kKfsPrefetchDistance, run);
+        for (const uint32_t address : run)
+            KfsPrefetchRecordSlot(&g_kfs.data, address);
     }
     KfsPrefetchRecordLater(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, way * kKfsPrefetchDistance));
     return CopyOut(value, buffer);

@@ -1226,15 +1226,19 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
     return length;
 }
 
-uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
+namespace {
+
+// The cursor's leaf, its entries' positions and the cursor's index among
+// them (memo kept); null when the leaf is not cached or the cursor is not
+// on one of its entries.
+uint8_t* CursorPlace(KfsTree* tree, const uint16_t*& positions, int32_t& count, int32_t& at) {
     const KfsPathStep step = Step(tree, 0);
     const int32_t i = CacheFind(tree, step.node);
     if (i < 0)
-        return kKfsNone;
+        return nullptr;
     uint8_t* node = CacheAt(tree, i);
-    int32_t count;
-    const uint16_t* positions = EntryPositions(tree, node, count);
-    int32_t at = -1;
+    positions = EntryPositions(tree, node, count);
+    at = -1;
     if (tree->aheadNode == step.node) {
         for (const int32_t near : {tree->aheadIndex + 1, tree->aheadIndex - 1, tree->aheadIndex}) {
             if (near >= 0 && near < count && positions[near] == step.pos) {
@@ -1246,15 +1250,30 @@ uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
     if (at < 0) {
         const uint16_t* found = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
         if (found == positions + count || *found != step.pos)
-            return kKfsNone;
+            return nullptr;
         at = static_cast<int32_t>(found - positions);
     }
     tree->aheadNode = step.node;
     tree->aheadIndex = at;
-    const int32_t index = at + ahead;
-    if (index < 0 || index >= count)
-        return kKfsNone;
-    return KfsGet32(node + positions[index]);
+    return node;
+}
+
+} // namespace
+
+uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
+    uint32_t out;
+    kfs_tree_pointers_ahead(tree, ahead, 0, 1, &out);
+    return out;
+}
+
+void kfs_tree_pointers_ahead(KfsTree* tree, int from, int step, int n, uint32_t* out) {
+    const uint16_t* positions;
+    int32_t count, at;
+    const uint8_t* node = CursorPlace(tree, positions, count, at);
+    for (int k = 0; k < n; ++k) {
+        const int32_t index = at + from + k * step;
+        out[k] = node && index >= 0 && index < count ? KfsGet32(node + positions[index]) : kKfsNone;
+    }
 }
 
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
