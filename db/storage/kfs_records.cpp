@@ -433,6 +433,10 @@ int CopyOut(KfsArray* value, uint8_t* buffer) {
     return 1;
 }
 
+// Steps of index walks, for taking the first prefetch steps in runs.
+uint32_t g_walkSteps = 0;
+static_assert((kKfsPrefetchDistance & (kKfsPrefetchDistance - 1)) == 0, "runs are counted by a mask");
+
 int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
     KfsClearError();
     if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey))
@@ -444,8 +448,15 @@ int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
     if (moved != 0 || !CursorIn(type, code) || !KfsSelect(type))
         return 0;
     // A walk mostly reads each entry's record: the one some entries on
-    // starts coming in now.
-    KfsPrefetchRecord(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, forward ? kKfsPrefetchDistance : -kKfsPrefetchDistance));
+    // starts coming in now, the first steps for a run of them at a time.
+    const int32_t way = forward ? 1 : -1;
+    if ((++g_walkSteps & (kKfsPrefetchDistance - 1)) == 0) {
+        uint32_t run[kKfsPrefetchDistance];
+        kfs_tree_pointers_ahead(&g_kfs.index, way * kKfsPrefetchDistance, way, kKfsPrefetchDistance, run);
+        for (const uint32_t address : run)
+            KfsPrefetchRecordSlot(&g_kfs.data, address);
+    }
+    KfsPrefetchRecordLater(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, way * kKfsPrefetchDistance));
     return CopyOut(value, buffer);
 }
 

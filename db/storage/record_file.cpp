@@ -27,19 +27,62 @@ int32_t Even(int32_t n) {
     return (n + 1) & ~1;
 }
 
+} // namespace
+
 // A cache element: the block and its number, kept beside the pointer so
 // that a lookup reads no block. A block that was only read may stay where
 // the mapping of .dat shows it (view): its buffer then holds nothing, until
 // a caller that may change the block asks for it (Writable) and it is
 // copied in. A view's block is never changed.
-struct CacheEntry {
+struct KfsCachedBlock {
     KfsBlock* block;
     int32_t number;
     const uint8_t* view; // the block's bytes in the mapping, or null
 };
 
+namespace {
+
+using CacheEntry = KfsCachedBlock;
+
+int32_t RingSlot(const KfsDataFile* file, int32_t i) {
+    const int32_t at = file->cacheHead + i;
+    return at < kKfsDataCacheLimit ? at : at - kKfsDataCacheLimit;
+}
+
 CacheEntry& EntryAt(KfsDataFile* file, int32_t i) {
-    return *reinterpret_cast<CacheEntry*>(kfs_array_at(file->cache, i));
+    assert(i >= 0 && i < file->cacheCount);
+    return file->cacheRing[RingSlot(file, i)];
+}
+
+uint8_t& NumberClass(KfsDataFile* file, int32_t number) {
+    return file->cachedNumbers[static_cast<uint32_t>(number) % kKfsCachedNumberClasses];
+}
+
+// Every change of a cached element's number goes through here, so that the
+// class counts stay those of the elements.
+void SetNumber(KfsDataFile* file, int32_t i, int32_t number) {
+    if (i < file->roomlessPrefix)
+        file->roomlessPrefix = i;
+    CacheEntry& entry = EntryAt(file, i);
+    --NumberClass(file, entry.number);
+    ++NumberClass(file, number);
+    entry.number = number;
+}
+
+// Appends an element at the newest end; the cache has room for it.
+void AppendEntry(KfsDataFile* file, const CacheEntry& entry) {
+    assert(file->cacheCount < kKfsDataCacheLimit);
+    file->cacheRing[RingSlot(file, file->cacheCount++)] = entry;
+    ++NumberClass(file, entry.number);
+}
+
+void RemoveEntry(KfsDataFile* file, int32_t i) {
+    if (i < file->roomlessPrefix)
+        --file->roomlessPrefix;
+    --NumberClass(file, EntryAt(file, i).number);
+    for (int32_t k = i; k + 1 < file->cacheCount; ++k)
+        EntryAt(file, k) = EntryAt(file, k + 1);
+    --file->cacheCount;
 }
 
 KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
@@ -67,12 +110,14 @@ const uint8_t* EntryBytes(KfsDataFile* file, int32_t i) {
 // Copies every view into its buffer: the mapping they point into is about
 // to be replaced.
 void DetachViews(KfsDataFile* file) {
-    for (int32_t i = 0; i < file->cache->count; ++i)
+    for (int32_t i = 0; i < file->cacheCount; ++i)
         (void)Writable(file, i);
 }
 
 int32_t CacheFind(KfsDataFile* file, int32_t number) {
-    for (int32_t i = file->cache->count - 1; i >= 0; --i) {
+    if (NumberClass(file, number) == 0)
+        return -1;
+    for (int32_t i = file->cacheCount - 1; i >= 0; --i) {
         if (EntryAt(file, i).number == number)
             return i;
     }
@@ -81,14 +126,29 @@ int32_t CacheFind(KfsDataFile* file, int32_t number) {
 
 // Numbers the block of the newest cache entry (the one CacheSlot gave).
 void NumberNewest(KfsDataFile* file, int32_t number) {
-    CacheEntry& entry = EntryAt(file, file->cache->count - 1);
-    entry.block->number = number;
-    entry.number = number;
+    const int32_t newest = file->cacheCount - 1;
+    EntryAt(file, newest).block->number = number;
+    SetNumber(file, newest, number);
 }
 
 void MoveToNewest(KfsDataFile* file, int32_t i) {
-    if (i != file->cache->count - 1)
-        kfs_array_move(file->cache, i, file->cache->count - 1, 1);
+    const int32_t last = file->cacheCount - 1;
+    if (i == last)
+        return;
+    if (i < file->roomlessPrefix)
+        --file->roomlessPrefix; // the ones behind it move up a place
+    if (i == 0) {
+        // The oldest goes behind the newest: with the ring full that is
+        // where it already lies.
+        if (file->cacheCount < kKfsDataCacheLimit)
+            file->cacheRing[RingSlot(file, file->cacheCount)] = EntryAt(file, 0);
+        file->cacheHead = RingSlot(file, 1);
+        return;
+    }
+    const CacheEntry moved = EntryAt(file, i);
+    for (int32_t k = i; k < last; ++k)
+        EntryAt(file, k) = EntryAt(file, k + 1);
+    EntryAt(file, last) = moved;
 }
 
 // The room tree (KfsDataFile::room). A block's room is what a new chunk
@@ -206,6 +266,8 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 // commit instead of one per placed chunk, and the files at every commit
 // are the same. It still counts as written for a discard.
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
+    if (level < KfsFillLevel(file, block))
+        file->roomlessPrefix = 0;
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
     NoteRoom(file, block);
@@ -296,47 +358,50 @@ bool WriteOldest(KfsDataFile* file, int32_t count) {
 // shortage, or when that write failed: the changed block is kept rather
 // than overwritten.
 KfsBlock* CacheSlot(KfsDataFile* file) {
-    if (file->cache->count < file->cacheLimit) {
+    assert(file->cacheLimit <= kKfsDataCacheLimit);
+    if (file->cacheCount < file->cacheLimit) {
         // Cleared once: no routine writes a block buffer past the block
         // size, so its tail stays clear through every later read into it.
         auto* block = static_cast<KfsBlock*>(std::calloc(1, sizeof(KfsBlock)));
-        const CacheEntry entry{block, -1, nullptr};
-        if (!block || !kfs_array_append(file->cache, 1, &entry)) {
-            std::free(block);
+        if (!block) {
             KfsSetError(kKfsErrorMemory);
             return nullptr;
         }
+        AppendEntry(file, CacheEntry{block, -1, nullptr});
         return block;
     }
     int32_t victim = 0;
-    while (victim < file->cache->count && CacheAt(file, victim)->changed)
+    while (victim < file->cacheCount && CacheAt(file, victim)->changed)
         ++victim;
-    if (victim == file->cache->count) {
+    if (victim == file->cacheCount) {
         victim = 0;
-        if (!WriteOldest(file, (file->cache->count + 1) / 2)) {
+        if (!WriteOldest(file, (file->cacheCount + 1) / 2)) {
             KfsSetError(kKfsErrorSeek);
             return nullptr;
         }
     }
     MoveToNewest(file, victim);
-    EntryAt(file, file->cache->count - 1).view = nullptr;
-    return CacheAt(file, file->cache->count - 1);
+    EntryAt(file, file->cacheCount - 1).view = nullptr;
+    return CacheAt(file, file->cacheCount - 1);
 }
 
 void FreeCache(KfsDataFile* file) {
-    if (!file->cache)
+    if (!file->cacheRing)
         return;
-    for (int32_t i = 0; i < file->cache->count; ++i)
+    for (int32_t i = 0; i < file->cacheCount; ++i)
         std::free(CacheAt(file, i));
-    kfs_array_free(file->cache);
-    file->cache = nullptr;
+    std::free(file->cacheRing);
+    file->cacheRing = nullptr;
+    file->cacheHead = file->cacheCount = 0;
+    file->roomlessPrefix = 0;
+    std::memset(file->cachedNumbers, 0, sizeof file->cachedNumbers);
 }
 
 void DropChanged(KfsDataFile* file) {
-    for (int32_t i = file->cache->count - 1; i >= 0; --i) {
+    for (int32_t i = file->cacheCount - 1; i >= 0; --i) {
         if (CacheAt(file, i)->changed) {
             std::free(CacheAt(file, i));
-            kfs_array_remove(file->cache, i, 1);
+            RemoveEntry(file, i);
         }
     }
 }
@@ -385,6 +450,7 @@ bool ReadInfTable(KfsDataFile* file) {
         return false;
     DropRoomTree(file);
     kfs_array_free(file->fill);
+    file->roomlessPrefix = 0;
     file->fill = kfs_array_new(2, count > 10 ? static_cast<int32_t>(count) : 10);
     if (!file->fill)
         return false;
@@ -455,9 +521,9 @@ void KeepMapCovering(KfsDataFile* file, int64_t offset) {
 // full; -1 when the block is not cached.
 int32_t CacheHit(KfsDataFile* file, int32_t number) {
     int32_t i = CacheFind(file, number);
-    if (i >= 0 && file->cache->count == file->cacheLimit) {
+    if (i >= 0 && file->cacheCount == file->cacheLimit) {
         MoveToNewest(file, i);
-        i = file->cache->count - 1;
+        i = file->cacheCount - 1;
     }
     return i;
 }
@@ -479,8 +545,8 @@ const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
     if (!block)
         return nullptr;
     block->changed = false;
-    CacheEntry& entry = EntryAt(file, file->cache->count - 1);
-    entry.number = number;
+    SetNumber(file, file->cacheCount - 1, number);
+    CacheEntry& entry = EntryAt(file, file->cacheCount - 1);
     entry.view = file->datMap.base + offset;
     return entry.view;
 }
@@ -687,13 +753,27 @@ KfsBlock* NewBlock(KfsDataFile* file) {
 // A block with room for length bytes beside the reserve: the oldest cached
 // one, else the lowest-numbered, else a new one.
 KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
-    // The numbers beside the cache's pointers: the walk reads no block.
-    for (int32_t i = 0; i < file->cache->count; ++i) {
+    auto hasRoom = [&](int32_t i) {
         const CacheEntry& entry = EntryAt(file, i);
-        if (entry.number >= 0 &&
-            file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
-            return Writable(file, i);
+        return entry.number >= 0 &&
+               file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length;
+    };
+#ifndef NDEBUG
+    for (int32_t i = 0; i < file->roomlessPrefix; ++i) {
+        const CacheEntry& entry = EntryAt(file, i);
+        assert(entry.number < 0 ||
+               file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve < file->roomlessBelow);
     }
+#endif
+    // The numbers beside the cache's pointers: the walk reads no block.
+    int32_t i = length >= file->roomlessBelow ? file->roomlessPrefix : 0;
+    while (i < file->cacheCount && !hasRoom(i))
+        ++i;
+    // Every element before i has less room than length.
+    file->roomlessPrefix = i;
+    file->roomlessBelow = length;
+    if (i < file->cacheCount)
+        return Writable(file, i);
     const int32_t b = LowestBlockWithRoom(file, length);
     assert(b == WalkForRoom(file, length));
     return b >= 0 ? KfsBlockAt(file, b) : NewBlock(file);
@@ -834,7 +914,7 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
             KfsSetError(kKfsErrorSeek);
         file->damagedDat = true; // a block the fill table counts is not in the file
         std::free(block);
-        kfs_array_remove(file->cache, file->cache->count - 1, 1);
+        RemoveEntry(file, file->cacheCount - 1);
         return nullptr;
     }
     NumberNewest(file, number);
@@ -929,8 +1009,8 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     file->cacheLimit = kKfsDataCacheLimit;
     file->countPos = 4;
     file->tablePos = kInfHeader;
-    file->cache = kfs_array_new(sizeof(CacheEntry), kKfsDataCacheLimit);
-    bool ok = file->cache != nullptr;
+    file->cacheRing = static_cast<CacheEntry*>(std::calloc(kKfsDataCacheLimit, sizeof(CacheEntry)));
+    bool ok = file->cacheRing != nullptr;
     file->datFd = plat::RawOpen(datPath);
     if (ok && file->infFd >= 0) {
         ok = ReadInf(file);
@@ -1037,7 +1117,7 @@ void KfsDataPresave(KfsDataFile* file) {
         KfsJournalSave(file->journal, kKfsInf, file->infFd, file->countPos, 4);
     if (file->writeThrough && file->pendingLow >= 0)
         KfsJournalSave(file->journal, kKfsInf, file->infFd, PendingOffset(file), PendingBytes(file));
-    for (int32_t i = 0; i < file->cache->count; ++i) {
+    for (int32_t i = 0; i < file->cacheCount; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
             KfsJournalSaveChanged(file->journal, kKfsDat, file->datFd,
@@ -1050,7 +1130,7 @@ int KfsDataFlush(KfsDataFile* file) {
     bool ok = !WholeInfDue(file) || WriteInf(file);
     if (ok)
         file->infChanged = file->infRewrite = false;
-    for (int32_t i = 0; i < file->cache->count; ++i) {
+    for (int32_t i = 0; i < file->cacheCount; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
             ok = WriteBlock(file, block) && ok;
@@ -1074,6 +1154,7 @@ int KfsDataReload(KfsDataFile* file) {
     if (ReadInf(file))
         return 1;
     DropRoomTree(file);
+    file->roomlessPrefix = 0;
     if (file->fill)
         file->fill->count = 0;
     return 0;
@@ -1134,24 +1215,39 @@ const uint8_t* MappedBlockOf(const KfsDataFile* file, uint32_t address, int32_t&
 // mapping of that time, so that nothing is read through a mapping that
 // ended or in a set that is no longer current.
 constexpr int kPrefetchLag = 4;
+static_assert((kPrefetchLag & (kPrefetchLag - 1)) == 0, "the lag wraps by a mask");
 uint32_t g_prefetched[kPrefetchLag] = {kKfsNone, kKfsNone, kKfsNone, kKfsNone};
 int g_prefetchNext = 0;
 
 } // namespace
 
-void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
+void KfsPrefetchRecordSlot(KfsDataFile* file, uint32_t address) {
     int32_t slot;
-    if (const uint8_t* block = MappedBlockOf(file, address, slot))
+    if (const uint8_t* block = MappedBlockOf(file, address, slot)) {
+        __builtin_prefetch(block);
         __builtin_prefetch(block + 2 * slot);
+    }
+}
+
+void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
+    KfsPrefetchRecordSlot(file, address);
+    KfsPrefetchRecordLater(file, address);
+}
+
+void KfsPrefetchRecordLater(KfsDataFile* file, uint32_t address) {
+    int32_t slot;
     const uint32_t earlier = g_prefetched[g_prefetchNext];
     g_prefetched[g_prefetchNext] = address;
-    g_prefetchNext = (g_prefetchNext + 1) % kPrefetchLag;
+    g_prefetchNext = (g_prefetchNext + 1) & (kPrefetchLag - 1);
     const uint8_t* block = MappedBlockOf(file, earlier, slot);
     if (!block || 2 + 2 * slot > file->blockSize)
         return;
     const uint16_t offset = KfsGet16(block + 2 * slot);
-    if (offset < file->blockSize)
+    if (offset < file->blockSize) {
         __builtin_prefetch(block + offset);
+        if (offset + 63 < file->blockSize)
+            __builtin_prefetch(block + offset + 63);
+    }
 }
 
 int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values) {

@@ -46,14 +46,34 @@ struct KfsBlock {
     uint8_t bytes[kKfsBlockMax];
 };
 
+struct KfsCachedBlock; // an element of the block cache (record_file.cpp)
+// Classes of block numbers (number % this) whose cached members are counted,
+// so that a block that is not cached is known without looking at the cache.
+constexpr int32_t kKfsCachedNumberClasses = 4096;
+
 struct KfsDataFile {
     int datFd;         // -1 when closed
     KfsReadMap datMap; // .dat's blocks as reads of missing blocks take them
     int infFd;
     KfsReadMap infMap; // .inf's bytes, from which the journal saves what a flush replaces
-    KfsArray* fill;  // u16 fill level per block
-    KfsArray* cache; // blocks with their numbers, oldest first
-    int32_t cacheLimit;
+    KfsArray* fill; // u16 fill level per block
+    // The block cache, oldest first: element i of cacheCount lies at
+    // cacheRing[(cacheHead + i) % kKfsDataCacheLimit], so that the oldest
+    // element becomes the newest without the others moving (what a read of
+    // a missing block does once the cache is full). Null while closed.
+    KfsCachedBlock* cacheRing;
+    int32_t cacheHead;
+    int32_t cacheCount;
+    int32_t cacheLimit; // at most kKfsDataCacheLimit
+    // How many cached elements' numbers fall in each class of numbers: a
+    // read of a block whose class counts none (nearly every read in an
+    // index's order) needs no search of the cache to miss.
+    uint8_t cachedNumbers[kKfsCachedNumberClasses];
+    // The oldest roomlessPrefix cache elements each have less room than
+    // roomlessBelow bytes, so that placing a chunk at least that long
+    // starts looking behind them (inserts meet a cache of full blocks).
+    int32_t roomlessPrefix;
+    int32_t roomlessBelow;
     bool writeThrough; // the flush writes the changed fill entries and count, not all of .inf
     bool converted;    // opening converted the old layout
     int32_t blockSize;
@@ -132,6 +152,12 @@ int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
 // that the blocks do not share (an index's) otherwise waits on memory for
 // every record.
 void KfsPrefetchRecord(KfsDataFile* file, uint32_t address);
+// The first step of KfsPrefetchRecord alone: the record's block line and
+// slot entry. Where records lie on pages far apart, each first touch waits
+// for the page's translation; several taken one after another wait once.
+void KfsPrefetchRecordSlot(KfsDataFile* file, uint32_t address);
+// KfsPrefetchRecord for a record whose first step was taken already.
+void KfsPrefetchRecordLater(KfsDataFile* file, uint32_t address);
 
 // Verification: the cached copy of a block, null when it cannot be read.
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);

@@ -154,10 +154,17 @@ uint8_t* CacheAt(KfsTree* tree, int32_t i) {
     return EntryAt(tree, i).node;
 }
 
+// Each address is cached at most once.
 int32_t CacheFind(KfsTree* tree, uint32_t address) {
+    const int32_t last = tree->foundAt;
+    if (last >= 0 && last < tree->cache->count && EntryAt(tree, last).address == address &&
+        address != kKfsNone)
+        return last;
     for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
-        if (EntryAt(tree, i).address == address)
+        if (EntryAt(tree, i).address == address) {
+            tree->foundAt = i;
             return i;
+        }
     }
     return -1;
 }
@@ -1219,15 +1226,19 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
     return length;
 }
 
-uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
+namespace {
+
+// The cursor's leaf, its entries' positions and the cursor's index among
+// them (memo kept); null when the leaf is not cached or the cursor is not
+// on one of its entries.
+uint8_t* CursorPlace(KfsTree* tree, const uint16_t*& positions, int32_t& count, int32_t& at) {
     const KfsPathStep step = Step(tree, 0);
     const int32_t i = CacheFind(tree, step.node);
     if (i < 0)
-        return kKfsNone;
+        return nullptr;
     uint8_t* node = CacheAt(tree, i);
-    int32_t count;
-    const uint16_t* positions = EntryPositions(tree, node, count);
-    int32_t at = -1;
+    positions = EntryPositions(tree, node, count);
+    at = -1;
     if (tree->aheadNode == step.node) {
         for (const int32_t near : {tree->aheadIndex + 1, tree->aheadIndex - 1, tree->aheadIndex}) {
             if (near >= 0 && near < count && positions[near] == step.pos) {
@@ -1239,15 +1250,30 @@ uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
     if (at < 0) {
         const uint16_t* found = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
         if (found == positions + count || *found != step.pos)
-            return kKfsNone;
+            return nullptr;
         at = static_cast<int32_t>(found - positions);
     }
     tree->aheadNode = step.node;
     tree->aheadIndex = at;
-    const int32_t index = at + ahead;
-    if (index < 0 || index >= count)
-        return kKfsNone;
-    return KfsGet32(node + positions[index]);
+    return node;
+}
+
+} // namespace
+
+uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
+    uint32_t out;
+    kfs_tree_pointers_ahead(tree, ahead, 0, 1, &out);
+    return out;
+}
+
+void kfs_tree_pointers_ahead(KfsTree* tree, int from, int step, int n, uint32_t* out) {
+    const uint16_t* positions;
+    int32_t count, at;
+    const uint8_t* node = CursorPlace(tree, positions, count, at);
+    for (int k = 0; k < n; ++k) {
+        const int32_t index = at + from + k * step;
+        out[k] = node && index >= 0 && index < count ? KfsGet32(node + positions[index]) : kKfsNone;
+    }
 }
 
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
@@ -1256,6 +1282,14 @@ int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
     uint8_t* node = NodeAt(tree, step.node, 0);
     if (!node || kfs_tree_is_end(tree, node + step.pos))
         return -2;
+    // A step within the leaf cannot fail, so it needs no guard, and the
+    // entry is copied from the node at hand.
+    const int32_t pos = step.pos + EntrySize(tree, node + step.pos);
+    if (pos < NodeEnd(node)) {
+        Step(tree, 0).pos = pos;
+        std::memcpy(buffer, node + pos, static_cast<size_t>(EntrySize(tree, node + pos)));
+        return 0;
+    }
     if (!Guarded(tree, [&] { return StepNext(tree, 0); }))
         return -2;
     return kfs_tree_current(buffer, tree) < 0 ? -2 : 0;

@@ -114,6 +114,10 @@ struct KfsTree {
     // positions, so a stale one only costs the search it would have).
     uint32_t aheadNode;
     int32_t aheadIndex;
+    // The cache element a lookup of a node found last: a walk asks for its
+    // leaf several times per entry, so that element is tried first (checked
+    // against the address, so a stale one only costs the search).
+    int32_t foundAt;
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file
@@ -152,6 +156,9 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree);
 // when negative) the cursor's in the cursor's leaf; kKfsNone when the leaf
 // ends first or its node is not cached. Moves nothing.
 uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead);
+// kfs_tree_pointer_ahead for ahead = from, from + step, ... (n of them)
+// into out, with one look for the cursor's place.
+void kfs_tree_pointers_ahead(KfsTree* tree, int from, int step, int n, uint32_t* out);
 // True when the entry has the end entry's key.
 bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry);
 // Replaces the cursor's entry by one of the same length; 0 or -1.

@@ -232,7 +232,8 @@ TEST_F(KfsReadMapTest, BlocksReadInPlaceSurviveTheMappingBeingReplaced) {
 // A cursor walk asks ahead for the records it will read: the pointer it
 // sees ahead in the leaf is the address the walk then reaches, walking
 // forward, and backward after inserts between the keys have moved the
-// entries of the leaves it walked before.
+// entries of the leaves it walked before; a run of pointers asked for at
+// once is the same as each asked for alone.
 TEST_F(KfsReadMapTest, AWalkSeesAheadTheAddressesItWillReach) {
     ASSERT_NO_FATAL_FAILURE(Fill());
     // Each step asks ahead by one distance and behind by another; a
@@ -250,6 +251,12 @@ TEST_F(KfsReadMapTest, AWalkSeesAheadTheAddressesItWillReach) {
             reached.push_back(address);
             ahead.push_back(kfs_tree_pointer_ahead(&g_kfs.index, forward ? aheadBy : -aheadBy));
             behind.push_back(kfs_tree_pointer_ahead(&g_kfs.index, forward ? -behindBy : behindBy));
+            // A run asked at once sees what each asked alone sees.
+            const int way = forward ? 1 : -1;
+            uint32_t run[4];
+            kfs_tree_pointers_ahead(&g_kfs.index, way * aheadBy, way, 4, run);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(run[k], kfs_tree_pointer_ahead(&g_kfs.index, way * (aheadBy + k))) << k;
         }
         ASSERT_EQ(reached.size(), address_.size());
         size_t seen = 0;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
@@ -78,6 +82,132 @@ TEST_F(RecordFileTest, ABlockWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
     ASSERT_EQ(dat.size(), 4u * 4096u);
     for (int32_t b = 0; b < 3; ++b)
         EXPECT_EQ(dat[static_cast<size_t>(b) * 4096 + 100], '0' + b) << "block " << b;
+}
+
+// The block cache against a model of what it promises: a hit in a full
+// cache makes the block the newest, a miss takes the oldest unchanged block
+// (or, with every block changed, writes the older half first and takes the
+// oldest), a reload drops the changed ones, and every read sees the newest
+// bytes of its block. Ops of many blocks, old and new, with block numbers
+// that lie 1024 apart, turn the cache over many times at three sizes; after
+// every op the file holds exactly what the model says was written.
+TEST_F(RecordFileTest, TheBlockCacheGivesUpItsOldestBlocksAndKeepsEveryChange) {
+    Open();
+    const int16_t type = DefineType({{kKfsTypeString, 0}});
+    constexpr int32_t kBlocks = 1100;
+    constexpr int32_t kMarkAt = 100; // the record's text at 84: block 12 + chunk word + piece word
+    {
+        Values v(1);
+        v.Text(0, std::string(3000, 'a')); // one record a block
+        for (int32_t b = 0; b < kBlocks; ++b) {
+            uint32_t address;
+            ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+            ASSERT_EQ(address, static_cast<uint32_t>(b) * 4096 + 1);
+        }
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    const int fd = ::open(Path("db.dat").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    auto fileByte = [&](int32_t b) {
+        uint8_t byte = 0;
+        EXPECT_EQ(::pread(fd, &byte, 1, static_cast<off_t>(b) * 4096 + kMarkAt), 1);
+        return byte;
+    };
+    std::vector<uint8_t> inFile(kBlocks, 'a');
+    std::mt19937 rng(51);
+    for (const int32_t limit : {3, 7, kKfsDataCacheLimit}) {
+        SCOPED_TRACE("cache of " + std::to_string(limit));
+        Open();
+        KfsDataFile& file = g_kfs.data;
+        file.cacheLimit = limit;
+        struct Cached {
+            int32_t block;
+            bool changed;
+            uint8_t byte;
+        };
+        std::vector<Cached> model;
+        ASSERT_LE(file.cacheCount, 1);
+        if (file.cacheCount == 1)
+            model.push_back({0, false, inFile[0]}); // the open looks at block 0
+        // The model's step for one access; the blocks it writes.
+        auto access = [&](int32_t b) -> std::vector<int32_t> {
+            auto hit = std::find_if(model.begin(), model.end(), [&](const Cached& c) { return c.block == b; });
+            if (hit != model.end()) {
+                if (static_cast<int32_t>(model.size()) == limit)
+                    std::rotate(hit, hit + 1, model.end());
+                return {};
+            }
+            if (static_cast<int32_t>(model.size()) < limit) {
+                model.push_back({b, false, inFile[static_cast<size_t>(b)]});
+                return {};
+            }
+            std::vector<int32_t> written;
+            auto victim = std::find_if(model.begin(), model.end(), [](const Cached& c) { return !c.changed; });
+            if (victim == model.end()) {
+                for (size_t i = 0; i < (model.size() + 1) / 2; ++i) {
+                    inFile[static_cast<size_t>(model[i].block)] = model[i].byte;
+                    model[i].changed = false;
+                    written.push_back(model[i].block);
+                }
+                victim = model.begin();
+            }
+            std::rotate(victim, victim + 1, model.end());
+            model.back() = {b, false, inFile[static_cast<size_t>(b)]};
+            return written;
+        };
+        auto seen = [&](int32_t b) {
+            return std::find_if(model.begin(), model.end(), [&](const Cached& c) { return c.block == b; })->byte;
+        };
+        for (int op = 0; op < 3000; ++op) {
+            SCOPED_TRACE("op " + std::to_string(op));
+            int32_t b;
+            const uint32_t pick = rng() % 10;
+            if (pick < 4 && !model.empty())
+                b = model[rng() % model.size()].block;
+            else if (pick < 7)
+                b = static_cast<int32_t>(rng() % 8) * 1024 % kBlocks + static_cast<int32_t>(rng() % 4);
+            else
+                b = static_cast<int32_t>(rng() % kBlocks);
+            const uint32_t kind = rng() % 50;
+            std::vector<int32_t> written;
+            if (kind == 0) {
+                ASSERT_EQ(KfsDataReload(&file), 1);
+                model.erase(std::remove_if(model.begin(), model.end(), [](const Cached& c) { return c.changed; }),
+                            model.end());
+            } else if (kind < 25) {
+                Values out(1);
+                ASSERT_EQ(kfs_read(type, static_cast<uint32_t>(b) * 4096 + 1, out.get()), 1);
+                written = access(b);
+                ASSERT_EQ(static_cast<uint8_t>(out.AsText(0)[kMarkAt - 16]), seen(b)) << "block " << b;
+            } else {
+                KfsBlock* block = KfsBlockAt(&file, b);
+                ASSERT_NE(block, nullptr);
+                written = access(b);
+                ASSERT_EQ(block->bytes[kMarkAt], seen(b)) << "block " << b;
+                const auto mark = static_cast<uint8_t>(op % 250 + 1);
+                block->bytes[kMarkAt] = mark;
+                block->changed = true;
+                auto& cached = *std::find_if(model.begin(), model.end(), [&](const Cached& c) { return c.block == b; });
+                cached.byte = mark;
+                cached.changed = true;
+            }
+            ASSERT_EQ(file.cacheCount, static_cast<int32_t>(model.size()));
+            for (int32_t w : written)
+                ASSERT_EQ(fileByte(w), inFile[static_cast<size_t>(w)]) << "written block " << w;
+            for (const Cached& c : model) {
+                if (c.changed) {
+                    ASSERT_EQ(fileByte(c.block), inFile[static_cast<size_t>(c.block)]) << "changed block " << c.block;
+                }
+            }
+        }
+        ASSERT_EQ(KfsDataFlush(&file), 1);
+        for (const Cached& c : model)
+            inFile[static_cast<size_t>(c.block)] = c.byte;
+        for (int32_t b = 0; b < kBlocks; ++b)
+            ASSERT_EQ(fileByte(b), inFile[static_cast<size_t>(b)]) << "block " << b;
+        ASSERT_EQ(kfs_close(), 1);
+    }
+    ::close(fd);
 }
 
 TEST_F(RecordFileTest, LargeRecordsChainAndReadBack) {
@@ -183,6 +313,43 @@ TEST_F(RecordFileTest, AChunkTakesTheLowestBlockWithRoomOutsideTheCache) {
         ASSERT_NO_FATAL_FAILURE(pushOutLowBlocks());
         ASSERT_EQ(insert(address), 1);
         EXPECT_EQ(blockOf(address), freed);
+    }
+}
+
+// A chunk takes the oldest cached block with room for it, also where that
+// block had none when the chunk before was placed: room made by a delete
+// or by a record rewritten shorter, in the oldest block or one behind it.
+TEST_F(RecordFileTest, AChunkTakesTheOldestCachedBlockWithRoomMadeSinceTheLastPlacement) {
+    struct Case {
+        const char* name;
+        int32_t block; // where room is made
+        bool shrink;   // a record rewritten shorter, else one deleted
+    } cases[] = {{"delete in the oldest", 0, false},
+                 {"delete behind it", 1, false},
+                 {"shorter rewrite in the oldest", 0, true},
+                 {"shorter rewrite behind it", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kfs_open(1, Path(std::string("room_") + std::to_string(&c - cases)).c_str()), 1);
+        const int16_t type = DefineType({{kKfsTypeString, 0}});
+        Values v(1);
+        v.Text(0, std::string(900, 'x')); // four records to a block
+        std::vector<uint32_t> addresses(13);
+        for (uint32_t& a : addresses)
+            ASSERT_EQ(kfs_insert(type, v.get(), &a), 1);
+        ASSERT_EQ(addresses[12] / 4096, 3u) << "blocks 0 to 2 are full";
+        const uint32_t changed = addresses[static_cast<size_t>(4 * c.block + 1)];
+        if (c.shrink) {
+            Values shorter(1);
+            shorter.Text(0, "short");
+            ASSERT_EQ(kfs_update(type, changed, shorter.get()), 1);
+        } else {
+            ASSERT_EQ(kfs_delete(type, changed, nullptr), 1);
+        }
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+        EXPECT_EQ(address / 4096, static_cast<uint32_t>(c.block));
+        ASSERT_EQ(kfs_close(), 1);
     }
 }
 
