@@ -289,7 +289,7 @@ TEST(FoldingTest, ARowOfSignsFoldsInLinearTime) {
 // Beyond the bound of an expression's operators the text is refused with
 // its report, quickly and without exhausting the stack. The time is the
 // thread's own: a read that is quadratic in the row's length needs many
-// times the bound whatever the load, a sound one a small part of it.
+// times the bound whatever the load, a sound one a fraction of it.
 TEST(FoldingTest, AVeryLongRowOfSignsIsRefusedQuickly) {
     StatementRunner run;
     const double start = ThreadSeconds();
