@@ -9,7 +9,10 @@ done
 work=$(mktemp -d)
 trap 'kill $xvfb $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
 exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: by default the server resets whenever its last client leaves, and
+# a client that connects meanwhile is refused; the xwininfo calls that look
+# for the probe's window come and go before a slow probe has connected.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 50); do

@@ -298,10 +298,13 @@ void BarWidget::AskAnswerer(QMenu* qmenu) {
     PostChoice(hwnd_, menu, id);
 }
 
-// Messages of this thread keep flowing while a tracked popup runs.
-void PumpQueue() {
+// Messages of this thread keep flowing while a tracked popup runs. The menu's
+// own loop waits until this returns, so it returns as soon as the menu has
+// closed: a timer whose procedure takes longer than its interval is always
+// due again, and would otherwise keep the choice from being carried out.
+void PumpQueue(const QMenu& menu) {
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (menu.isVisible() && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             if (QWidget* popup = QApplication::activePopupWidget()) {
@@ -321,7 +324,7 @@ UINT RunPopup(HMENU menu, HWND owner, int x, int y) {
     QObject::connect(&qmenu, &QMenu::hovered, &qmenu,
                      [&qmenu, owner](QAction* a) { SendMenuSelect(owner, MenuOf(&qmenu), a); });
     QTimer pump;
-    QObject::connect(&pump, &QTimer::timeout, &pump, PumpQueue);
+    QObject::connect(&pump, &QTimer::timeout, &pump, [&qmenu] { PumpQueue(qmenu); });
     pump.start(10);
     QAction* chosen = qmenu.exec(QPoint(x, y));
     pump.stop();

@@ -157,17 +157,26 @@ bool TakeTimer(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     DWORD now = GetTickCount();
     DWORD me = GetCurrentThreadId();
     std::lock_guard<std::mutex> lock(queue_mutex);
+    // The timer due the longest comes first: a timer whose procedure takes
+    // longer than its interval is due again when it returns, and taking the
+    // first due timer of the list would then never reach those after it.
+    Timer* next = nullptr;
     for (Timer& t : timers) {
         if (t.thread != me || static_cast<int32_t>(now - t.due) < 0 || !MatchesWindow(filter, t.hwnd)) {
             continue;
         }
-        *out = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, {}};
-        if (remove) {
-            t.due = now + t.interval;
+        if (next == nullptr || static_cast<int32_t>(t.due - next->due) < 0) {
+            next = &t;
         }
-        return true;
     }
-    return false;
+    if (next == nullptr) {
+        return false;
+    }
+    *out = MSG{next->hwnd, WM_TIMER, next->id, reinterpret_cast<LPARAM>(next->proc), now, {}};
+    if (remove) {
+        next->due = now + next->interval;
+    }
+    return true;
 }
 
 // Milliseconds until this thread's next timer is due; -1 without timers.

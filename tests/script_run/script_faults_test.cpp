@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 #include <cstring>
 #include <filesystem>
@@ -254,16 +253,22 @@ TEST(ArgumentTest, AnEmptyClassNameIsReportedWhateverTheType) {
     }
 }
 
-// Processor time of this thread for one read of the script, in seconds:
-// steadier than the wall clock on a loaded machine.
+// Processor time this thread has used, in seconds: unlike the wall clock it
+// does not grow while other programs of a loaded machine hold the cores.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// Processor time of this thread for one read of the script, in seconds.
 double SecondsToRead(const std::string& script) {
     StatementRunner run;
-    timespec start{}, end{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    const double start = ThreadSeconds();
     EXPECT_TRUE(run.Load(script.c_str()));
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    const double spent = ThreadSeconds() - start;
     EXPECT_EQ(run.ErrorIds(), "");
-    return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
+    return spent;
 }
 
 // Folding a row of signs on a property that is not an expression takes
@@ -282,14 +287,16 @@ TEST(FoldingTest, ARowOfSignsFoldsInLinearTime) {
 }
 
 // Beyond the bound of an expression's operators the text is refused with
-// its report, quickly and without exhausting the stack.
+// its report, quickly and without exhausting the stack. The time is the
+// thread's own: a read that is quadratic in the row's length needs many
+// times the bound whatever the load, a sound one a fraction of it.
 TEST(FoldingTest, AVeryLongRowOfSignsIsRefusedQuickly) {
     StatementRunner run;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     EXPECT_TRUE(run.Load(("Variable { Name(s) Type(String) Length(" + Signs(300000) + "3) }").c_str()));
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    const double spent = ThreadSeconds() - start;
     EXPECT_EQ(run.ErrorIds().rfind("101/9002", 0), 0u) << run.ErrorIds();
-    EXPECT_LT(spent.count(), 3.0);
+    EXPECT_LT(spent, 3.0);
 }
 
 } // namespace

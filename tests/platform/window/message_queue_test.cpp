@@ -104,6 +104,30 @@ TEST_F(WindowTest, TimersWithoutWindowGetNewIdsAndCallTheirProcedure) {
     KillTimer(nullptr, b);
 }
 
+// A procedure that takes 15 ms of a 10 ms interval, as a report on a loaded
+// machine may: its timer is due again as soon as it returns.
+int slow_calls = 0;
+void SlowTimer(HWND, UINT, uintptr_t, DWORD) {
+    ++slow_calls;
+    AdvanceClock(15);
+}
+
+TEST_F(WindowTest, ATimerThatOutlastsItsIntervalLeavesTheOthersTheirTurn) {
+    const uintptr_t slow = SetTimer(nullptr, 0, 10, SlowTimer);
+    const uintptr_t other = SetTimer(nullptr, 0, 10, CountTimer);
+    slow_calls = 0;
+    proc_calls = 0;
+    AdvanceClock(10);
+    // Never idle while the slow timer runs: a bounded number of messages.
+    MSG m;
+    for (int i = 0; i < 20 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessage(&m);
+    EXPECT_GE(slow_calls, 5);
+    EXPECT_GE(proc_calls, 5) << "the timer set after the slow one was starved";
+    KillTimer(nullptr, slow);
+    KillTimer(nullptr, other);
+}
+
 TEST_F(WindowTest, UpdateRegionsGivePaintUntilValidated) {
     HWND w = Frame();
     PumpUntilIdle();
