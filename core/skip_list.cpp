@@ -18,13 +18,15 @@ XiSkipList::XiSkipList(int32_t maxLevel) : maxLevel_(maxLevel < 1 ? 1 : maxLevel
     RefillRandom();
     header_ = NewNode(maxLevel_ - 1, nullptr);
     path_ = new XiSkipListNode*[static_cast<size_t>(maxLevel_)];
+    tails_ = new XiSkipListNode*[static_cast<size_t>(maxLevel_)];
     for (int32_t i = 0; i < maxLevel_; ++i)
-        path_[i] = header_;
+        path_[i] = tails_[i] = header_;
 }
 
 XiSkipList::~XiSkipList() {
     RemoveAll();
     delete[] path_;
+    delete[] tails_;
     FreeNode(header_);
 }
 
@@ -102,30 +104,27 @@ XiSkipListNode* XiSkipList::Search(const void* key, XiSkipListCompareFn compare,
 
 bool XiSkipList::Insert(void* item, XiSkipListCompareFn compare) {
     XiSkipListNode* last = LastNode();
-    if (last && compare(last->item, item) < 0) {
-        // Items often arrive in order (numbered keys, sorted loads): one
-        // comparison with the last item places them, and the path to the end
-        // is each level's last node, found without comparing.
-        XiSkipListNode* x = header_;
-        for (int32_t level = topLevel_; level >= 0; --level) {
-            while (x->links[level])
-                x = x->links[level];
-            path_[level] = x;
-        }
-    } else if (Search(item, compare, kEqual)) {
+    // Items often arrive in order (numbered keys, sorted loads): one
+    // comparison with the last item places them, and each level's last node
+    // is its predecessor, so nothing is searched or walked.
+    const bool append = last && compare(last->item, item) < 0;
+    if (!append && Search(item, compare, kEqual))
         return false;
-    }
     int32_t level = RandomLevel();
     if (level > topLevel_) {
         level = ++topLevel_;
         path_[level] = header_;
     }
     XiSkipListNode* node = NewNode(level, item);
+    XiSkipListNode** before = append ? tails_ : path_;
     for (int32_t i = 0; i <= level; ++i) {
-        node->links[i] = path_[i]->links[i];
-        path_[i]->links[i] = node;
+        XiSkipListNode* next = before[i]->links[i];
+        before[i]->links[i] = node;
+        node->links[i] = next;
+        if (!next)
+            tails_[i] = node;
     }
-    node->prev = path_[0];
+    node->prev = append ? last : path_[0];
     if (node->links[0])
         node->links[0]->prev = node;
     else
@@ -138,8 +137,11 @@ void* XiSkipList::Remove(const void* key, XiSkipListCompareFn compare) {
     XiSkipListNode* node = Search(key, compare, kEqual);
     if (!node)
         return nullptr;
-    for (int32_t i = 0; i <= topLevel_ && path_[i]->links[i] == node; ++i)
+    for (int32_t i = 0; i <= topLevel_ && path_[i]->links[i] == node; ++i) {
         path_[i]->links[i] = node->links[i];
+        if (!node->links[i])
+            tails_[i] = path_[i];
+    }
     XiSkipListNode* before = node->prev;
     if (node->links[0])
         node->links[0]->prev = before;
@@ -166,11 +168,41 @@ void XiSkipList::RemoveAll() {
 void XiSkipList::Reset() {
     for (int32_t i = 0; i < maxLevel_; ++i) {
         header_->links[i] = nullptr;
-        path_[i] = header_;
+        path_[i] = tails_[i] = header_;
     }
     header_->prev = nullptr;
     topLevel_ = 0;
     count_ = 0;
+}
+
+bool XiSkipList::CheckStructure(XiSkipListCompareFn compare) const {
+    int32_t counted = 0;
+    const XiSkipListNode* last = header_;
+    for (const XiSkipListNode* next = last->links[0]; next; last = next, next = next->links[0]) {
+        if (next->prev != last || (last != header_ && compare(last->item, next->item) >= 0))
+            return false;
+        ++counted;
+    }
+    if (counted != count_ || header_->prev != (last == header_ ? nullptr : last))
+        return false;
+    for (int32_t level = 0; level < maxLevel_; ++level) {
+        if ((level > topLevel_ || (level > 0 && count_ == 0)) && header_->links[level])
+            return false;
+        // Each node of this level also stands, in the same order, on the level below.
+        const XiSkipListNode* below = header_;
+        const XiSkipListNode* x = header_;
+        for (; x->links[level]; x = x->links[level]) {
+            if (level == 0)
+                continue;
+            while (below && below != x->links[level])
+                below = below->links[level - 1];
+            if (!below)
+                return false;
+        }
+        if (tails_[level] != x)
+            return false;
+    }
+    return count_ == 0 || topLevel_ == 0 || header_->links[topLevel_];
 }
 
 void XiSkipList::RefillRandom() noexcept {

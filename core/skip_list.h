@@ -65,6 +65,11 @@ public:
     // freed them all): an empty list.
     void Reset();
 
+    // Debug check of the links: every level ordered and drawn from the level
+    // below, the last node of each level known, the level-0 back links and
+    // the count right. True when all hold.
+    bool CheckStructure(XiSkipListCompareFn compare) const;
+
     int32_t GetCount() const noexcept { return count_; }
     int32_t GetTopLevel() const noexcept { return topLevel_; }
     int32_t GetMaxLevel() const noexcept { return maxLevel_; }
@@ -86,6 +91,7 @@ private:
 
     XiSkipListNode* header_;      // links start every level; prev is the last node (null when empty)
     XiSkipListNode** path_;       // predecessor on each level found by the last search
+    XiSkipListNode** tails_;      // last node of each level (the header on an empty level)
     int32_t maxLevel_;            // number of levels
     int32_t topLevel_ = 0;        // highest level in use (0 when empty)
     int32_t count_ = 0;           // items in the list

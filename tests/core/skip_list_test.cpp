@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -150,6 +152,104 @@ TEST(SkipListTest, ItemsInOrderAreLinkedOnEveryLevel) {
         ASSERT_EQ(V(list.Remove(P(v), CompareValues)), v);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetTopLevel(), 0);
+}
+
+// Each insert order against a plain ordered set: the same answers to every
+// search mode, the same walks both ways, equal items refused wherever they
+// fall, and the links sound on every level after each step. Removals of the
+// last item move the end back, so the next items in order must link after the
+// new last node on every level.
+TEST(SkipListTest, InsertOrdersMatchAnOrderedReference) {
+    struct Step {
+        bool remove;
+        intptr_t value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    auto run = [](intptr_t from, intptr_t to, intptr_t by) {
+        std::vector<Step> steps;
+        for (intptr_t v = from; by > 0 ? v <= to : v >= to; v += by)
+            steps.push_back({false, v});
+        return steps;
+    };
+    auto join = [](std::initializer_list<std::vector<Step>> parts) {
+        std::vector<Step> steps;
+        for (const auto& part : parts)
+            steps.insert(steps.end(), part.begin(), part.end());
+        return steps;
+    };
+    std::vector<Step> mixed;
+    std::mt19937 random(7);
+    for (int i = 0; i < 600; ++i)
+        mixed.push_back({random() % 4 == 0, static_cast<intptr_t>(random() % 400 + 1)});
+    std::vector<Step> climbing;  // mostly ascending, with repeats and the last removed now and then
+    for (intptr_t v = 1; v <= 900; ++v) {
+        climbing.push_back({false, v});
+        if (v % 7 == 0)
+            climbing.push_back({false, v});
+        if (v % 11 == 0)
+            climbing.push_back({true, v});
+        if (v % 13 == 0)
+            climbing.push_back({false, v - 3});
+    }
+    const Case cases[] = {
+        {"ascending", run(1, 700, 1)},
+        {"descending", run(700, 1, -1)},
+        {"ascending with each item twice", join({run(2, 400, 2), run(2, 400, 2), run(1, 401, 2)})},
+        {"ascending after removing the last ones",
+         join({run(1, 300, 1), run(300, 200, -1), {{true, 300}, {true, 299}, {true, 250}}, run(250, 600, 1)})},
+        {"emptied from the end, then ascending again",
+         join({run(1, 200, 1), {{true, 200}}, run(199, 1, -1), run(1, 200, 1)})},
+        {"ascending runs that interleave", join({run(10, 1000, 10), run(5, 1005, 10), run(1001, 1500, 1)})},
+        {"random inserts and removals", mixed},
+        {"climbing with repeats and removals", climbing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiSkipList list;
+        std::set<intptr_t> reference;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            // The removal steps name values that may also be absent.
+            if (step.remove) {
+                const bool present = reference.erase(step.value) != 0;
+                ASSERT_EQ(V(list.Remove(P(step.value), CompareValues)), present ? step.value : 0) << "step " << i;
+            } else {
+                const bool fresh = reference.insert(step.value).second;
+                ASSERT_EQ(list.Insert(P(step.value), CompareValues), fresh) << "step " << i;
+            }
+            ASSERT_TRUE(list.CheckStructure(CompareValues)) << "step " << i;
+        }
+        ASSERT_EQ(list.GetCount(), static_cast<int32_t>(reference.size()));
+        const std::vector<intptr_t> ordered(reference.begin(), reference.end());
+        EXPECT_EQ(Forward(list), ordered);
+        EXPECT_EQ(Backward(list), std::vector<intptr_t>(ordered.rbegin(), ordered.rend()));
+        const intptr_t top = ordered.empty() ? 1 : ordered.back() + 1;
+        for (intptr_t key = 0; key <= top; ++key) {
+            auto atOrAbove = reference.lower_bound(key);
+            auto above = reference.upper_bound(key);
+            const intptr_t expected[5] = {
+                reference.count(key) ? key : 0,
+                atOrAbove == reference.begin() ? 0 : *std::prev(atOrAbove),
+                above == reference.begin() ? 0 : *std::prev(above),
+                above == reference.end() ? 0 : *above,
+                atOrAbove == reference.end() ? 0 : *atOrAbove,
+            };
+            for (int mode = 0; mode <= 4; ++mode)
+                ASSERT_EQ(V(list.Find(P(key), CompareValues, mode)), expected[mode])
+                    << "key " << key << " mode " << mode;
+        }
+        // Emptying from the end and filling in order again reuses the end links.
+        for (auto it = ordered.rbegin(); it != ordered.rend(); ++it)
+            ASSERT_EQ(V(list.Remove(P(*it), CompareValues)), *it);
+        ASSERT_TRUE(list.CheckStructure(CompareValues));
+        for (intptr_t v : ordered)
+            ASSERT_TRUE(list.Insert(P(v), CompareValues));
+        ASSERT_TRUE(list.CheckStructure(CompareValues));
+        EXPECT_EQ(Forward(list), ordered);
+    }
 }
 
 TEST(SkipListTest, RemovingTheOnlyOrLastNodeUpdatesTheEnd) {
