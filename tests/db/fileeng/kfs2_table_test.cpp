@@ -522,6 +522,41 @@ TEST_F(Kfs2TableTest, EachNumberFollowsTheLastKeyWhateverChangedBefore) {
     EXPECT_TRUE(db->Close(false));
 }
 
+TEST_F(Kfs2TableTest, AVarStringKeyIsMeasuredByItsTextUpToTheLimit) {
+    auto texts = Define("Name( Texts ) Version( \"1\" )\n"
+                        "Table { Name( T ) Field { Name( S ) DataType( VarString ) }\n"
+                        "  Key { Part( S ) } }\n");
+    ASSERT_TRUE(texts->Create(XiString("texts"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* table = Table(XiDbDatabase(texts.Get()), "T");
+    table->SetErrorReceiver(errors);
+    const std::string fits(249, 'k'), over(250, 'k');
+    struct Case {
+        const char* name;
+        const char* text;
+        bool stored;
+    } cases[] = {
+        {"249 characters and the end byte", fits.c_str(), true},
+        {"one more", over.c_str(), false},
+        {"empty", "", true},
+        {"short", "abc", true},
+    };
+    ASSERT_TRUE(texts->BeginTransaction(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrors();
+        table->SetErrorReceiver(errors);
+        XiDbRow row = Row(*table, {c.text});
+        EXPECT_EQ(table->InsertRecord(*row, false), c.stored);
+        EXPECT_EQ(Codes().empty(), c.stored);
+        if (!c.stored && !Codes().empty()) {
+            EXPECT_EQ(Codes().front(), "215/2142");
+        }
+    }
+    (void)texts->EndTransaction(true);
+    EXPECT_EQ(table->GetRecordCount(), 3);
+    EXPECT_TRUE(texts->Close(false));
+}
+
 TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
     XiDbKFS2TableImp* formatted = new XiDbKFS2TableImp(XiString("Codes"), db.Get());
     ASSERT_TRUE(db->AddTable(XiDbTable(formatted)));
