@@ -523,20 +523,6 @@ bool XiDbKFS2TableImp::DeletePhysical(const XiDbRowImp& row) {
     return true;
 }
 
-namespace {
-
-// The length of the value's text form; a text value's own bytes are
-// counted where they are, without a copy aside.
-int32_t TextLengthOf(XiValueImp& value) {
-    const char* text = value.IsNull() ? nullptr : value.GetText();
-    if (text)
-        return static_cast<int32_t>(std::strlen(text));
-    XiString form;
-    return value.ToString(form).GetLength();
-}
-
-} // namespace
-
 bool XiDbKFS2TableImp::CheckKeyLengths(const XiDbRowImp* row) {
     for (auto it = GetKeyIterator(); it.IsValid(); it.Next()) {
         const XiDbKeyImp* key = it.CurrentAs<XiDbKeyImp>();
@@ -551,7 +537,10 @@ bool XiDbKFS2TableImp::CheckKeyLengths(const XiDbRowImp* row) {
                 break;
             case kXiTypeVarString: {
                 const XiDbColumnImp* column = row ? row->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
-                bytes += column ? 1 + TextLengthOf(*column->GetValue()) : 2;
+                XiString text;
+                if (column)
+                    column->GetValue()->ToString(text);
+                bytes += column ? 1 + text.GetLength() : 2;
                 break;
             }
             case kXiTypeLongInt:
