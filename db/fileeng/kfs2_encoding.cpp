@@ -413,10 +413,46 @@ void XiDbKFS2TableImp::DecodeAnyValue(int32_t field, KfsArray** buffers, XiValue
     }
 }
 
+bool XiDbKFS2TableImp::EncodeFieldValue(int32_t field, const XiValueImp& value, KfsArray* buffer) {
+    // Every insert and update encodes every field: the kind planned for the
+    // field's type spares its code and format, and a value of the field's
+    // own kind is written from its data (a text from its bytes, with no copy
+    // aside). Anything else takes the full encoding, which writes the same.
+    if (static_cast<size_t>(field) < decodeSteps_.size()) {
+        const DecodeStep& step = decodeSteps_[static_cast<size_t>(field)];
+        if (step.type.Get() == FieldAt(field)->ValueType().Get()) {
+            buffer->count = 0;
+            switch (step.kind) {
+            case kDecodeText: {
+                if (value.IsNull())
+                    return Put(buffer, kNullText, 2);
+                const char* text = value.GetText();
+                if (text)
+                    return PutText(buffer, text);
+                break;
+            }
+            case kDecodePlainLongInt: {
+                int32_t number;
+                if (value.IsNull())
+                    return PutLittleEndian(buffer, kNullLong);
+                if (value.PeekLongInt(number))
+                    return PutLittleEndian(buffer, number);
+                break;
+            }
+            case kDecodeDouble:
+                return PutLittleEndian(buffer, value.IsNull() ? kNullDouble : value.GetStoredNumber());
+            default:
+                break;
+            }
+        }
+    }
+    return EncodeValue(value, *FieldAt(field)->ValueType(), buffer);
+}
+
 bool XiDbKFS2TableImp::RowToBuffers(const XiDbRowImp& row, KfsArray** buffers) {
     const int32_t n = row.GetColumnCount() < GetFieldCount() ? row.GetColumnCount() : GetFieldCount();
     for (int32_t i = 0; i < n; ++i)
-        if (!EncodeValue(*row.ColumnAt(i)->GetValue(), *FieldAt(i)->ValueType(), buffers[i]))
+        if (!EncodeFieldValue(i, *row.ColumnAt(i)->GetValue(), buffers[i]))
             return false;
     return true;
 }

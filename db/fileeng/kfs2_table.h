@@ -103,6 +103,9 @@ public:
     // Encodes the value (of the field's type) into the buffer; false when a
     // formatted LongInt does not fit its format.
     [[nodiscard]] bool EncodeValue(const XiValueImp& value, const XiValueTypeImp& type, KfsArray* buffer);
+    // Encodes the value into the buffer as EncodeValue does with field i's
+    // type, by the kind planned for the field while it keeps that type.
+    [[nodiscard]] bool EncodeFieldValue(int32_t field, const XiValueImp& value, KfsArray* buffer);
     // Decodes buffer i of the list into the value (of field i's type).
     void DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
     [[nodiscard]] bool RowToBuffers(const XiDbRowImp& row, KfsArray** buffers);
@@ -154,9 +157,9 @@ private:
     int32_t fieldBufferCount_ = 0;      // fields, plus one link field with sets
     KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
     int32_t cachedRecordCount_ = -1;    // -1: not known
-    // Per field, the type its decoding was planned for (held, so that the
-    // address names no other type while planned) and the kind of decoding
-    // (made with the buffers).
+    // Per field, the type its decoding and encoding were planned for (held,
+    // so that the address names no other type while planned) and the kind
+    // of coding (made with the buffers).
     struct DecodeStep {
         XiHandle<XiValueTypeImp> type;
         uint8_t kind;

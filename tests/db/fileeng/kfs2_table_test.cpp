@@ -263,6 +263,113 @@ TEST_F(Kfs2TableTest, AnOpenTableDecodesAsTheFieldsTypeDecodes) {
     EXPECT_TRUE(db->Close(false));
 }
 
+TEST_F(Kfs2TableTest, AnOpenTableEncodesEveryValueAsTheFieldsTypeEncodes) {
+    const std::string forty(40, 'x'), long300(300, 'q');
+    struct Case {
+        const char* name;
+        XiValueType field;
+        XiValueType given;               // the value's own type
+        std::vector<const char*> values; // null: a null value
+    } cases[] = {
+        {"VarString",
+         XiSharedValueType(kXiTypeVarString),
+         XiSharedValueType(kXiTypeVarString),
+         {"Paris", "", nullptr, forty.c_str(), long300.c_str(), "\xE9t\xE9"}},
+        {"String(5)",
+         XiValueType(new XiValueTypeImp(XiString(), 5)),
+         XiValueType(new XiValueTypeImp(XiString(), 5)),
+         {"abcde", "", "x", nullptr}},
+        {"VarString into String(3)",
+         XiValueType(new XiValueTypeImp(XiString(), 3)),
+         XiSharedValueType(kXiTypeVarString),
+         {"abcdef", nullptr}},
+        {"LongInt into VarString",
+         XiSharedValueType(kXiTypeVarString),
+         XiSharedValueType(kXiTypeLongInt),
+         {"42", "-7", nullptr}},
+        {"Double into VarString",
+         XiSharedValueType(kXiTypeVarString),
+         XiSharedValueType(kXiTypeDouble),
+         {"0.25", nullptr}},
+        {"LongInt",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeLongInt),
+         {"-2147483647", "2147483647", "0", nullptr}},
+        {"VarString into LongInt",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeVarString),
+         {"0x1F", "12", "", nullptr}},
+        {"Double into LongInt", XiSharedValueType(kXiTypeLongInt), XiSharedValueType(kXiTypeDouble), {"7.75"}},
+        {"ShortInt into LongInt",
+         XiSharedValueType(kXiTypeLongInt),
+         XiSharedValueType(kXiTypeShortInt),
+         {"-2", nullptr}},
+        {"formatted LongInt",
+         XiValueType(new FormattedType("000000")),
+         XiSharedValueType(kXiTypeLongInt),
+         {"123", "-5", "999999", nullptr}},
+        {"ShortInt",
+         XiSharedValueType(kXiTypeShortInt),
+         XiSharedValueType(kXiTypeShortInt),
+         {"-32767", "32767", nullptr}},
+        {"Float", XiSharedValueType(kXiTypeFloat), XiSharedValueType(kXiTypeFloat), {"1.5", nullptr}},
+        {"Double",
+         XiSharedValueType(kXiTypeDouble),
+         XiSharedValueType(kXiTypeDouble),
+         {"0.5", "-1e300", "-0", nullptr}},
+        {"Numeric",
+         XiValueType(new XiValueTypeImp(XiString(), kXiTypeNumeric, 2)),
+         XiValueType(new XiValueTypeImp(XiString(), kXiTypeNumeric, 2)),
+         {"12.34", "-0.5", nullptr}},
+        {"Boolean", XiSharedValueType(kXiTypeBoolean), XiSharedValueType(kXiTypeBoolean), {"TRUE", nullptr}},
+        {"Date", XiSharedValueType(kXiTypeDate), XiSharedValueType(kXiTypeDate), {nullptr}},
+        {"Binary", XiSharedValueType(kXiTypeBinary), XiSharedValueType(kXiTypeBinary), {nullptr}},
+    };
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    KfsArray* fromPlain = kfs_array_new(1, 8);
+    KfsArray* fromOpen = kfs_array_new(1, 8);
+    // Compares what both tables write for the value into their field.
+    auto check = [&](XiDbKFS2TableImp& plain, XiDbKFS2TableImp& open, const XiValue& value,
+                     const XiValueType& field) {
+        const bool plainDone = plain.EncodeValue(*value, *field, fromPlain);
+        ASSERT_EQ(open.EncodeFieldValue(0, *value, fromOpen), plainDone);
+        if (plainDone) {
+            EXPECT_EQ(Hex(fromOpen), Hex(fromPlain));
+        }
+    };
+    int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbKFS2TableImp plain(XiString("Plain"), db.Get());
+        const std::string name = "Enc" + std::to_string(++number);
+        XiDbKFS2TableImp open(XiString(name.c_str()), db.Get());
+        for (XiDbKFS2TableImp* table : {&plain, &open})
+            ASSERT_TRUE(table->AddField(XiDbField(new XiDbFieldImp(XiString("F"), c.field)), true));
+        ASSERT_TRUE(open.Open());
+        for (const char* text : c.values) {
+            SCOPED_TRACE(text ? text : "(null)");
+            const XiValue value = ValueOf(c.given, text);
+            ASSERT_TRUE(value.IsSet());
+            check(plain, open, value, c.field);
+        }
+        // A value of each other kind as well, set and null.
+        XiValue when(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 2, 29, 13, 5, 9, 42)));
+        const uint8_t bytes[3] = {1, 0, 2};
+        XiValue blob(XiSharedValueType(kXiTypeBinary));
+        blob->SetBlob(XiHandle<XiBlobImp>(new XiBlobImp(3, bytes)));
+        blob->SetNull(false);
+        XiValue nullText = ValueOf(XiSharedValueType(kXiTypeVarString), nullptr);
+        for (const XiValue& other : {when, blob, nullText}) {
+            SCOPED_TRACE(other->GetTypeCode());
+            check(plain, open, other, c.field);
+        }
+        EXPECT_TRUE(open.Close());
+    }
+    kfs_array_free(fromPlain);
+    kfs_array_free(fromOpen);
+    EXPECT_TRUE(db->Close(false));
+}
+
 TEST_F(Kfs2TableTest, DatesBinariesAndOverlongFormattedNumbers) {
     XiDbKFS2TableImp probe(XiString("Probe"), db.Get());
     for (int32_t code : {kXiTypeDateTime, kXiTypeBinary})
@@ -413,6 +520,41 @@ TEST_F(Kfs2TableTest, EachNumberFollowsTheLastKeyWhateverChangedBefore) {
     (void)db->EndTransaction(true);
     EXPECT_EQ(items->GetRecordCount(), 5);
     EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(Kfs2TableTest, AVarStringKeyIsMeasuredByItsTextUpToTheLimit) {
+    auto texts = Define("Name( Texts ) Version( \"1\" )\n"
+                        "Table { Name( T ) Field { Name( S ) DataType( VarString ) }\n"
+                        "  Key { Part( S ) } }\n");
+    ASSERT_TRUE(texts->Create(XiString("texts"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* table = Table(XiDbDatabase(texts.Get()), "T");
+    table->SetErrorReceiver(errors);
+    const std::string fits(249, 'k'), over(250, 'k');
+    struct Case {
+        const char* name;
+        const char* text;
+        bool stored;
+    } cases[] = {
+        {"249 characters and the end byte", fits.c_str(), true},
+        {"one more", over.c_str(), false},
+        {"empty", "", true},
+        {"short", "abc", true},
+    };
+    ASSERT_TRUE(texts->BeginTransaction(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrors();
+        table->SetErrorReceiver(errors);
+        XiDbRow row = Row(*table, {c.text});
+        EXPECT_EQ(table->InsertRecord(*row, false), c.stored);
+        EXPECT_EQ(Codes().empty(), c.stored);
+        if (!c.stored && !Codes().empty()) {
+            EXPECT_EQ(Codes().front(), "215/2142");
+        }
+    }
+    (void)texts->EndTransaction(true);
+    EXPECT_EQ(table->GetRecordCount(), 3);
+    EXPECT_TRUE(texts->Close(false));
 }
 
 TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
