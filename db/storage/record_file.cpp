@@ -148,20 +148,8 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
         return;
     }
     const CacheEntry moved = EntryAt(file, i);
-    // The ones behind it slide one place, a stretch of the ring at a time:
-    // a hit in the middle of a full cache moves half of it.
-    CacheEntry* ring = file->cacheRing;
-    for (int32_t k = i; k < last;) {
-        const int32_t at = RingSlot(file, k);
-        const int32_t run = std::min(last - k, kKfsDataCacheLimit - 1 - at);
-        if (run > 0) {
-            std::memmove(ring + at, ring + at + 1, static_cast<size_t>(run) * sizeof(CacheEntry));
-            k += run;
-        } else {
-            ring[at] = ring[0]; // the next one lies at the ring's start
-            ++k;
-        }
-    }
+    for (int32_t k = i; k < last; ++k)
+        EntryAt(file, k) = EntryAt(file, k + 1);
     EntryAt(file, last) = moved;
 }
 
