@@ -7,6 +7,9 @@
 #include <cstring>
 #include <optional>
 #include <unordered_set>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "db/storage/kfs.h"
@@ -815,13 +818,22 @@ KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
 
 // The lowest free slot among 1 to slots; -1 when every one is in use. A
 // block filled in order has every slot in use, so the whole directory is
-// read on each placement: four entries are tested per 64-bit word (a free
-// entry is all ones, whatever the byte order, so a lane of the inverted
-// word is zero; the lowest flagged lane is always a true one).
+// read on each placement: entries are tested eight to a vector compare, the
+// rest four to a 64-bit word (a free entry is all ones, whatever the byte
+// order, so a lane of the inverted word is zero; the lowest flagged lane is
+// always a true one).
 int32_t LowestFreeSlot(const KfsBlock* block, int32_t slots) {
     constexpr uint64_t kLow = 0x0001000100010001ULL;
     constexpr uint64_t kHigh = 0x8000800080008000ULL;
     int32_t s = 1;
+#ifdef __SSE2__
+    const __m128i freeEntries = _mm_set1_epi16(-1);
+    for (; s + 7 <= slots; s += 8) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block->bytes + 2 * s));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(entries, freeEntries)))
+            return s + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; s + 3 <= slots; s += 4) {
             uint64_t word;
