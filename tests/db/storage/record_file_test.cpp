@@ -220,7 +220,8 @@ TEST_F(RecordFileTest, LargeRecordsChainAndReadBack) {
     } cases[] = {{"fills one chunk", 4059, 0},
                  {"one byte more chains", 4060, 0},
                  {"three blocks", 9000, 300},
-                 {"split field boundary", 4070, 4070}};
+                 {"split field boundary", 4070, 4070},
+                 {"a chain of twenty chunks", 80000, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Values in(3);
