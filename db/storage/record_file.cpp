@@ -1,10 +1,15 @@
 #include "db/storage/record_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "db/storage/kfs.h"
@@ -599,15 +604,47 @@ Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse 
     return Located::kFound;
 }
 
+// A record's chunk addresses. Nearly every record is one chunk or a few,
+// and a list is made for every write, rewrite and delete: the first ones are
+// held in place, so those take no allocation.
+class AddressList {
+public:
+    AddressList() = default;
+    AddressList(const AddressList&) = delete;
+    AddressList& operator=(const AddressList&) = delete;
+
+    void push_back(uint32_t address) {
+        if (count_ < kHeld) {
+            held_[count_++] = address;
+            return;
+        }
+        if (count_ == kHeld)
+            more_.assign(held_, held_ + kHeld);
+        more_.push_back(address);
+        ++count_;
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    uint32_t front() const { return *begin(); }
+    const uint32_t* begin() const { return count_ <= kHeld ? held_ : more_.data(); }
+    const uint32_t* end() const { return begin() + count_; }
+
+private:
+    static constexpr size_t kHeld = 8;
+    uint32_t held_[kHeld];
+    size_t count_ = 0;
+    std::vector<uint32_t> more_;
+};
+
 // The addresses of a record's chunks in chain order; false when the chain
 // is damaged or returns to a chunk it passed.
-bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& chain) {
-    std::unordered_set<uint32_t> seen;
+bool CollectChain(KfsDataFile* file, uint32_t address, AddressList& chain) {
+    std::optional<std::unordered_set<uint32_t>> seen; // once the chain is long
     for (;;) {
         Chunk chunk;
         if (!FindChunk(file, address, chunk, chain.empty(), ChunkUse::kRead))
             return false;
-        if (chain.size() >= kChainTrackAfter && !seen.insert(address).second) {
+        if (chain.size() >= kChainTrackAfter && !seen->insert(address).second) {
             file->damagedDat = true; // a chain that loops
             return false;
         }
@@ -615,7 +652,7 @@ bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& ch
         if (chunk.last)
             return true;
         if (chain.size() == kChainTrackAfter)
-            seen.insert(chain.begin(), chain.end());
+            seen.emplace(chain.begin(), chain.end());
         address = chunk.next;
     }
 }
@@ -637,7 +674,7 @@ void RemoveChunk(KfsDataFile* file, const Chunk& chunk) {
     chunk.block->changed = true;
 }
 
-void RemoveChain(KfsDataFile* file, const std::vector<uint32_t>& chain) {
+void RemoveChain(KfsDataFile* file, const AddressList& chain) {
     for (uint32_t address : chain) {
         Chunk chunk;
         if (FindChunk(file, address, chunk))
@@ -779,13 +816,45 @@ KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
     return b >= 0 ? KfsBlockAt(file, b) : NewBlock(file);
 }
 
-// The lowest free slot of the block, growing the directory when none is.
-int32_t FreeSlot(KfsDataFile* file, KfsBlock* block) {
-    int32_t slots = SlotCount(block);
-    for (int32_t s = 1; s <= slots; ++s) {
+// The lowest free slot among 1 to slots; -1 when every one is in use. A
+// block filled in order has every slot in use, so the whole directory is
+// read on each placement: entries are tested eight to a vector compare, the
+// rest four to a 64-bit word (a free entry is all ones, whatever the byte
+// order, so a lane of the inverted word is zero; the lowest flagged lane is
+// always a true one).
+int32_t LowestFreeSlot(const KfsBlock* block, int32_t slots) {
+    constexpr uint64_t kLow = 0x0001000100010001ULL;
+    constexpr uint64_t kHigh = 0x8000800080008000ULL;
+    int32_t s = 1;
+#ifdef __SSE2__
+    const __m128i freeEntries = _mm_set1_epi16(-1);
+    for (; s + 7 <= slots; s += 8) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block->bytes + 2 * s));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(entries, freeEntries)))
+            return s + std::countr_zero(static_cast<unsigned>(mask)) / 2;
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; s + 3 <= slots; s += 4) {
+            uint64_t word;
+            std::memcpy(&word, block->bytes + 2 * s, 8);
+            const uint64_t inverted = ~word;
+            if (const uint64_t zero = (inverted - kLow) & word & kHigh)
+                return s + std::countr_zero(zero) / 16;
+        }
+    }
+    for (; s <= slots; ++s) {
         if (SlotOffset(block, s) == kFreeSlot)
             return s;
     }
+    return -1;
+}
+
+// The lowest free slot of the block, growing the directory when none is.
+int32_t FreeSlot(KfsDataFile* file, KfsBlock* block) {
+    int32_t slots = SlotCount(block);
+    if (const int32_t s = LowestFreeSlot(block, slots); s > 0)
+        return s;
     int32_t fill = KfsFillLevel(file, block->number);
     int32_t start = 2 + 2 * slots;
     int32_t grow = 2 * kSlotGrowth;
@@ -842,7 +911,7 @@ void LinkChunk(KfsDataFile* file, uint32_t previous, uint32_t next) {
 
 // Chunks placed by a failed write; the last of them still says "continued"
 // with no next address, so they are removed by address, not by chain.
-void Unplace(KfsDataFile* file, const std::vector<uint32_t>& placed) {
+void Unplace(KfsDataFile* file, const AddressList& placed) {
     for (uint32_t address : placed) {
         Chunk chunk;
         if (FindChunk(file, address, chunk))
@@ -1166,7 +1235,7 @@ uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray*
     if (!FixedSizesMatch(def, values))
         return kKfsNone;
     static thread_local uint8_t chunk[kKfsBlockMax];
-    std::vector<uint32_t> placed;
+    AddressList placed;
     Builder at;
     uint32_t previous = kKfsNone;
     for (;;) {
@@ -1266,7 +1335,7 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
             return 1;
         return PiecesDamaged(file);
     }
-    std::vector<uint32_t> chain;
+    AddressList chain;
     if (!CollectChain(file, address, chain))
         return 0;
     for (uint32_t at : chain) {
@@ -1287,7 +1356,7 @@ uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_
     if (!FixedSizesMatch(def, values))
         return kKfsNone;
     Chunk old;
-    std::vector<uint32_t> chain;
+    AddressList chain;
     if (!CollectChain(file, address, chain) || !FindChunk(file, address, old))
         return kKfsNone;
     int32_t room = file->blockSize - KfsFillLevel(file, old.block->number) + old.length;
@@ -1323,13 +1392,13 @@ uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_
 }
 
 int KfsRecordChainSound(KfsDataFile* file, uint32_t address) {
-    std::vector<uint32_t> chain;
+    AddressList chain;
     return CollectChain(file, address, chain) ? 1 : 0;
 }
 
 int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
     file->changes = KfsNextChangeStamp();
-    std::vector<uint32_t> chain;
+    AddressList chain;
     if (!CollectChain(file, address, chain))
         return 0;
     RemoveChain(file, chain);

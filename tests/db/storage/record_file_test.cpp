@@ -220,7 +220,8 @@ TEST_F(RecordFileTest, LargeRecordsChainAndReadBack) {
     } cases[] = {{"fills one chunk", 4059, 0},
                  {"one byte more chains", 4060, 0},
                  {"three blocks", 9000, 300},
-                 {"split field boundary", 4070, 4070}};
+                 {"split field boundary", 4070, 4070},
+                 {"a chain of twenty chunks", 80000, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Values in(3);
@@ -262,6 +263,54 @@ TEST_F(RecordFileTest, SlotsGrowAndShrinkBackToTheEmptyBlock) {
     EXPECT_EQ(KfsFillLevel(&g_kfs.data, 0), 22) << "directories never shrink";
     Values v(1);
     EXPECT_EQ(kfs_read(type, addresses[0], v.get()), 0);
+}
+
+// A placed chunk takes the lowest free slot of its block, wherever in the
+// directory the free ones lie (first or last, beside each other or apart),
+// and grows the directory only when none is free.
+TEST_F(RecordFileTest, AChunkTakesTheLowestFreeSlotOfItsBlock) {
+    struct Case {
+        int filled;                    // records placed in block 0 first
+        std::vector<uint32_t> freed;   // then deleted, by slot
+        std::vector<uint32_t> expected; // the slots the next records take
+    };
+    const std::vector<Case> cases = {
+        {23, {}, {24, 25, 26}},      {25, {}, {26, 27}},          {25, {1}, {1, 26}},
+        {25, {4}, {4, 26}},          {25, {5}, {5, 26}},          {25, {14, 7}, {7, 14, 26}},
+        {25, {25}, {25, 26}},        {25, {22, 23}, {22, 23, 26}}, {25, {2, 3, 24}, {2, 3, 24, 26}},
+        {9, {9, 8, 6}, {6, 8, 9, 10}},  {30, {}, {31}},             {30, {27}, {27, 31}},
+        {30, {29, 26}, {26, 29, 31}}, {30, {30, 25}, {25, 30, 31}}, {35, {33, 17}, {17, 33, 36}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << n);
+        Open(("slots" + std::to_string(n++)).c_str());
+        const int16_t type = DefineType({{kKfsTypeI32, 4}});
+        for (int i = 0; i < c.filled; ++i) {
+            Values v(1);
+            v.I32(0, i);
+            uint32_t address;
+            ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+            ASSERT_EQ(address, static_cast<uint32_t>(i + 1));
+        }
+        for (uint32_t slot : c.freed)
+            ASSERT_EQ(kfs_delete(type, slot, nullptr), 1);
+        std::vector<uint32_t> taken;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            Values v(1);
+            v.I32(0, 1000 + static_cast<int32_t>(i));
+            uint32_t address;
+            ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+            taken.push_back(address);
+        }
+        EXPECT_EQ(taken, c.expected);
+        for (size_t i = 0; i < taken.size(); ++i) {
+            Values v(1);
+            ASSERT_EQ(kfs_read(type, taken[i], v.get()), 1);
+            EXPECT_EQ(v.AsI32(0), 1000 + static_cast<int32_t>(i));
+        }
+        ASSERT_EQ(kfs_close(), 1);
+    }
 }
 
 // A chunk that no cached block takes goes to the lowest-numbered block of
