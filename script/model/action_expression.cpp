@@ -186,15 +186,16 @@ void ActionExpression::CompileCalls() {
         Calls.Clear();
 }
 
-bool ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made,
-                                 int32_t& number) {
+// Inline: both runs of the calls make them.
+[[gnu::always_inline]] inline bool
+ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number) {
     const size_t count = Calls.calls.size();
     made = 0;
     bool numbers = true;
     while (numbers && made < count) {
         XiValue& value = Calls.values[made];
         // Collected as function nodes of that very class: no virtual call.
-        static_cast<XiExprFunctionImp*>(Calls.calls[made])->XiExprFunctionImp::Evaluate(value, context);
+        static_cast<XiExprFunctionImp*>(Calls.calls[made])->EvaluateCall(value, context);
         ++made;
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)

@@ -85,11 +85,7 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
         out->SetNull(true);
         return;
     }
-    // The last result serves again once no one else holds it: a number or
-    // flag put back into the state of a new value of its type.
-    if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 ||
-        lastResult_->GetType().Get() != type.Get() || !lastResult_->ResetToFresh())
-        lastResult_ = XiValue(type);
+    RenewLastResult(type);
     if (type->GetTypeCode() == kXiTypeObject) {
         XiValue returned(type);
         (void)statement_->Execute(runtime, returned);

@@ -204,23 +204,24 @@ const Row kRows[] = {
     // A Do or Return of calls in arithmetic runs from its group without the
     // statement's general way while every call hands out a number: calls in
     // order, a value that goes nowhere, an assignment, and calls that give
-    // way to the general evaluation after others were made: a result left
-    // null by a body without Return, an argument divided by zero on one
-    // turn, a remainder by zero over the calls' numbers (also in a Return).
+    // way to the general evaluation after others were made: an argument
+    // divided by zero on one turn, a remainder by zero over the calls'
+    // numbers (also in a Return), a result left null by a body that returns
+    // on one turn only.
     {"CallsRunFromTheirGroup",
      "Variable { Name(u) Type(LongInt) } "
      "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
      "Function { Name(nr) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
-     "Body { Do(r = r + k) } }\n"
+     "Body { Do(r = r + k) If { Condition(k == 1) Then { Return(k) } } } }\n"
      "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Return(c{ k(k) } * 2 - c{ k(1) }) } }\n"
      "Function { Name(gz) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Return(c{ k(k) } % c{ k(u + k - 1) }) } }\n"
      "Do(n = 0) While { Break(n >= 3) Do(c{ k(n) } + c{ k(2) }) Do(i = c{ k(3) } * c{ k(n) } + i) "
      "Do(r = gz{ k(n) } + 1) "
-     "Do(i = c{ k(4) } - c{ k(7 % (n - 1)) }) Do(i = nr{ k(n) } + c{ k(5) }) "
-     "Do(i = c{ k(6) } % c{ k(u) }) Do(c{ k(6) } % c{ k(u) }) Do(i = g{ k(n) } + g{ k(2) } % 5) Do(n++) }",
+     "Do(i = c{ k(4) } - c{ k(7 % (n - 1)) }) Do(i = c{ k(6) } % c{ k(u) }) Do(c{ k(6) } % c{ k(u) }) "
+     "Do(i = g{ k(n) } + g{ k(2) } % 5) Do(i = nr{ k(n) } + c{ k(5) }) Do(n++) }",
      true},
     // Members of an object: read and stored in a method (as this.k), through
     // an object variable, for objects of two classes through one argument,
