@@ -34,7 +34,7 @@ public:
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Evaluate itself, the common case inline for the calls in arithmetic,
     // which evaluate their function nodes one after the other.
-    [[gnu::always_inline]] inline void EvaluateCall(XiValue& out, const XiExprContext& context);
+    inline void EvaluateCall(XiValue& out, const XiExprContext& context);
     // Record 10 with the function's name for a user-function call, else
     // record 11 followed by the call node.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
