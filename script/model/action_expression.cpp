@@ -195,7 +195,7 @@ ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, si
     while (numbers && made < count) {
         XiValue& value = Calls.values[made];
         // Collected as function nodes of that very class: no virtual call.
-        static_cast<XiExprFunctionImp*>(Calls.calls[made])->EvaluateCall(value, context);
+        static_cast<XiExprFunctionImp*>(Calls.calls[made])->XiExprFunctionImp::Evaluate(value, context);
         ++made;
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)

@@ -85,7 +85,11 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
         out->SetNull(true);
         return;
     }
-    RenewLastResult(type);
+    // The last result serves again once no one else holds it: a number or
+    // flag put back into the state of a new value of its type.
+    if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 ||
+        lastResult_->GetType().Get() != type.Get() || !lastResult_->ResetToFresh())
+        lastResult_ = XiValue(type);
     if (type->GetTypeCode() == kXiTypeObject) {
         XiValue returned(type);
         (void)statement_->Execute(runtime, returned);

@@ -7,7 +7,6 @@
 #include "core/defs/node.h"
 #include "core/expr/expr_node.h"
 #include "script/model/action.h"
-#include "script/model/variable_context.h"
 
 // A resolved call: holds the statement that performs it (a user-function
 // call, a built-in statement) and the bound call node. Evaluating the node
@@ -32,9 +31,6 @@ public:
     void Prepare(const XiExprContext& context) override;
     bool TypeCheck(const XiError& errors) override;
     void Evaluate(XiValue& out, const XiExprContext& context) override;
-    // Evaluate itself, the common case inline for the calls in arithmetic,
-    // which evaluate their function nodes one after the other.
-    inline void EvaluateCall(XiValue& out, const XiExprContext& context);
     // Record 10 with the function's name for a user-function call, else
     // record 11 followed by the call node.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
@@ -52,14 +48,6 @@ public:
     const XiResNode& GetCallNode() const noexcept { return callNode_; }
 
 private:
-    // The last result serves again once no one else holds it: a number or
-    // flag put back into the state of a new value of its type.
-    void RenewLastResult(const XiValueType& type) {
-        if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 ||
-            lastResult_->GetType().Get() != type.Get() || !lastResult_->ResetToFresh())
-            lastResult_ = XiValue(type);
-    }
-
     XiResAction statement_; // what runs the call
     XiResNode callNode_;    // the bound arguments
     XiValue lastResult_;    // the latest evaluation's value
@@ -67,22 +55,6 @@ private:
     XiValue resultBuffer_;  // the value an Object result is first returned into
     uint8_t preparePending_ = 1;
 };
-
-void XiExprFunctionImp::EvaluateCall(XiValue& out, const XiExprContext& context) {
-    // A preset result, a first evaluation and the rare result types go
-    // the general way.
-    const XiValueType* type = statement_.IsSet() ? &statement_->GetResultType() : nullptr;
-    if (!type || type->IsEmpty() || (*type)->GetTypeCode() == kXiTypeObject || preset_.IsSet() ||
-        preparePending_) {
-        XiExprFunctionImp::Evaluate(out, context);
-        return;
-    }
-    out.Reset();
-    const XiResVariableContext runtime = XiResVariableContext::Cast(context);
-    RenewLastResult(*type);
-    (void)statement_->Execute(runtime, lastResult_);
-    out = lastResult_;
-}
 
 // Installs the call resolution of the script model into the call node by
 // name (done once when the family is linked in).
