@@ -1,5 +1,6 @@
 #include "script/model/action_expression.h"
 
+#include <cassert>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -185,6 +186,38 @@ void ActionExpression::CompileCalls() {
         Calls.Clear();
 }
 
+// Inline: both runs of the calls make them.
+[[gnu::always_inline]] inline bool
+ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number) {
+    const size_t count = Calls.calls.size();
+    made = 0;
+    bool numbers = true;
+    while (numbers && made < count) {
+        XiValue& value = Calls.values[made];
+        // Collected as function nodes of that very class: no virtual call.
+        static_cast<XiExprFunctionImp*>(Calls.calls[made])->XiExprFunctionImp::Evaluate(value, context);
+        ++made;
+        // (A call that hands out nothing ran nothing: the general way
+        // asks it again.)
+        int32_t result = 0;
+        numbers = value.IsSet() && value->PeekLongInt(result) && !(errors && errors->GetCode() != 0);
+    }
+    return numbers && Calls.code.Run(number);
+}
+
+void ActionExpression::ResumeCalls(size_t made, XiValue& out, const XiExprContext& context) {
+    for (size_t i = 0; i < made; ++i)
+        static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(std::move(Calls.values[i]));
+    Bound->Evaluate(out, context);
+    // The evaluation takes every preset, as it makes the calls in the
+    // same order; none is left for a later one all the same.
+    for (size_t i = 0; i < made; ++i)
+        static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(XiValue());
+    for (XiValue& value : Calls.values)
+        value.Reset();
+    Calls.running = false;
+}
+
 bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context, int32_t* numberOut,
                                      bool* numbered) {
     // Run again from inside one of its calls: the general way alone.
@@ -193,46 +226,82 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context,
     Calls.running = true;
     // The context holds its error collection for its life.
     XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
-    const size_t count = Calls.calls.size();
     size_t made = 0;
-    bool numbers = true;
-    while (numbers && made < count) {
-        XiValue& value = Calls.values[made];
-        Calls.calls[made]->Evaluate(value, context);
-        ++made;
-        // (A call that hands out nothing ran nothing: the general way
-        // asks it again.)
-        int32_t number = 0;
-        numbers = value.IsSet() && value->PeekLongInt(number) && !(errors && errors->GetCode() != 0);
-    }
     int32_t number = 0;
-    const bool compact = numbers && Calls.code.Run(number);
-    if (compact && Calls.target) {
+    if (!MakeCalls(context, errors, made, number)) {
+        ResumeCalls(made, out, context);
+        return true;
+    }
+    if (Calls.target) {
         // What the assignment hands out: the variable's value, stored into.
         out = static_cast<const XiExprVariableImp*>(Calls.target)->GetVariableHandle()->GetValueHandle();
-    } else if (compact && numberOut) {
+    } else if (numberOut) {
         *numberOut = number;
         *numbered = true;
-    } else if (compact) {
+    } else {
         // What the operator node hands out: a fresh LongInt value.
         XiValue& result = Calls.result;
         if (result.IsEmpty() || result->GetRefCount() != 1 || !result->ResetToFresh())
             result = XiNewValueOfCode(kXiTypeLongInt);
         (void)result->StoreLongInt(number);
         out = result;
-    } else {
-        for (size_t i = 0; i < made; ++i)
-            static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(std::move(Calls.values[i]));
-        Bound->Evaluate(out, context);
-        // The evaluation takes every preset, as it makes the calls in the
-        // same order; none is left for a later one all the same.
-        for (size_t i = 0; i < made; ++i)
-            static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(XiValue());
     }
     for (XiValue& value : Calls.values)
         value.Reset();
     Calls.running = false;
     return true;
+}
+
+bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, const XiValue* result,
+                                         ExecuteStatus& status) {
+    // What Evaluate would take the general way before any call: an
+    // unbound or unchecked argument, a run from inside one of the calls, a
+    // Return that stores anything but a number into a LongInt result.
+    if (Unresolved || !Checked || Calls.running || Calls.code.GetRoot() != Bound.Get())
+        return false;
+    if (result && (result->IsEmpty() || (*result)->GetTypeCode() != kXiTypeLongInt || Calls.target))
+        return false;
+    XiErrorImp* errors = context.IsSet() ? context->GetErrors().Get() : nullptr;
+    // A pending error is put aside and back by the general way.
+    if (errors && errors->GetCode() != 0)
+        return false;
+    const XiExprContext runtime(context);
+    Calls.running = true;
+    size_t made = 0;
+    int32_t number = 0;
+    if (MakeCalls(runtime, errors, made, number)) {
+        // A Do hands its value to no one: an assignment has stored, an
+        // operator's number goes nowhere.
+        if (result)
+            (void)(*result)->StoreLongInt(number);
+        for (XiValue& value : Calls.values)
+            value.Reset();
+        Calls.running = false;
+        status = result ? kXiExecuteReturn : kXiExecuteGoOn;
+        return true;
+    }
+    XiValue value;
+    ResumeCalls(made, value, runtime);
+    if (errors && errors->GetCode() != 0)
+        ReportLeftErrors(errors);
+    status = kXiExecuteGoOn;
+    if (result) {
+        // The Return's own general end: the value assigned, references let go.
+        if (value.IsSet())
+            (*result)->Assign(value);
+        Release();
+        status = kXiExecuteReturn;
+    }
+    return true;
+}
+
+[[gnu::noinline]] void ActionExpression::ReportLeftErrors(XiErrorImp* errors) {
+    assert(errors && errors->GetCode() != 0);
+    XiString placed = errors->GetMessage();
+    if (SourceReference.IsSet())
+        SourceReference->FormatMessage(placed, errors->GetMessage());
+    ReportActionNote(kXiErrRunTime, placed);
+    errors->Clear();
 }
 
 namespace {
@@ -282,13 +351,8 @@ bool ActionExpression::EvaluateWith(XiValue& out, const XiExprContext& context, 
     // plain variable: none of them lets anything go.
     if (!keepReferences && Calls.code.GetRoot() != Bound.Get())
         Bound->Release();
-    if (errors && errors->GetCode() != 0) {
-        XiString placed = errors->GetMessage();
-        if (SourceReference.IsSet())
-            SourceReference->FormatMessage(placed, errors->GetMessage());
-        ReportActionNote(kXiErrRunTime, placed);
-        errors->Clear();
-    }
+    if (errors && errors->GetCode() != 0)
+        ReportLeftErrors(errors);
     if (pendingCode != 0)
         (void)errors->Report(pendingCode, pendingMessage);
     out = std::move(value);

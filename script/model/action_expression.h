@@ -130,6 +130,22 @@ struct ActionExpression {
     // computed goes there instead of into out, and numbered is set.
     bool EvaluateCalls(XiValue& out, const XiExprContext& context, int32_t* number = nullptr,
                        bool* numbered = nullptr);
+    // The whole run of a Do (result null) or of a Return into a LongInt
+    // result of calls in arithmetic, as the statement's general way runs it
+    // with no error pending: true with the statement's status; false,
+    // nothing done, where the statement's general way must run.
+    bool RunCallsStatement(const XiResVariableContext& context, const XiValue* result, ExecuteStatus& status);
+    // The calls made in order while each hands out a LongInt number and
+    // leaves no error, then the compact form: true with its number, made
+    // the calls made. REQUIRES: Calls.running.
+    bool MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number);
+    // The general evaluation into out after MakeCalls declined, given the
+    // results of the made calls; the run of the calls ends.
+    void ResumeCalls(size_t made, XiValue& out, const XiExprContext& context);
+    // The errors an evaluation left in the context, as action notes with
+    // the argument's position; the context's collection cleared.
+    // REQUIRES: an error is left (a code other than 0).
+    void ReportLeftErrors(XiErrorImp* errors);
     // Evaluate's body; true where the number went into number (see
     // EvaluateNumber), never without number.
     bool EvaluateWith(XiValue& out, const XiExprContext& context, bool keepReferences, int32_t* number);
@@ -154,7 +170,7 @@ ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableCon
     switch (form.kind) {
     case XiCompactStatement::kDo:
         if (!expression.RunCompact(number, context.Get()))
-            return false;
+            return expression.Calls.code.IsSet() && expression.RunCallsStatement(context, nullptr, status);
         status = kXiExecuteGoOn;
         return true;
     case XiCompactStatement::kJump:
@@ -174,6 +190,8 @@ ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableCon
         // A pure LongInt value goes straight into a LongInt result, as the
         // general assignment would store it; the general way computes the
         // pure value again.
+        if (!expression.Code.IsSet() && expression.Calls.code.IsSet())
+            return expression.RunCallsStatement(context, &result, status);
         if (result.IsEmpty() || expression.Code.GetTypeCode() != kXiTypeLongInt ||
             expression.Code.HasSideEffect() || !expression.RunCompact(number, context.Get()) ||
             !result->StoreLongInt(number))

@@ -201,6 +201,28 @@ const Row kRows[] = {
      "Function { Name(gl) Result { Type(LongInt) } Body { Return(c{ k(6) } % 4) Do(z = 99) } }\n"
      "Do(d = gd{}) Do(h = gs{}) Do(t = gt{}) Do(i = gl{} + gl{} * 10) Do(n = gs{})",
      false},
+    // A Do or Return of calls in arithmetic runs from its group without the
+    // statement's general way while every call hands out a number: calls in
+    // order, a value that goes nowhere, an assignment, and calls that give
+    // way to the general evaluation after others were made: an argument
+    // divided by zero on one turn, a remainder by zero over the calls'
+    // numbers (also in a Return), a result left null by a body that returns
+    // on one turn only.
+    {"CallsRunFromTheirGroup",
+     "Variable { Name(u) Type(LongInt) } "
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
+     "Function { Name(nr) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(r = r + k) If { Condition(k == 1) Then { Return(k) } } } }\n"
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(c{ k(k) } * 2 - c{ k(1) }) } }\n"
+     "Function { Name(gz) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(c{ k(k) } % c{ k(u + k - 1) }) } }\n"
+     "Do(n = 0) While { Break(n >= 3) Do(c{ k(n) } + c{ k(2) }) Do(i = c{ k(3) } * c{ k(n) } + i) "
+     "Do(r = gz{ k(n) } + 1) "
+     "Do(i = c{ k(4) } - c{ k(7 % (n - 1)) }) Do(i = c{ k(6) } % c{ k(u) }) Do(c{ k(6) } % c{ k(u) }) "
+     "Do(i = g{ k(n) } + g{ k(2) } % 5) Do(i = nr{ k(n) } + c{ k(5) }) Do(n++) }",
+     true},
     // Members of an object: read and stored in a method (as this.k), through
     // an object variable, for objects of two classes through one argument,
     // in a destructor, and where the object is not there or the member null.
@@ -322,6 +344,17 @@ const FocusRow kFocusRows[] = {
      "Function { Name(g) Result { Type(LongInt) } Body { Return(c{ k(1) } + c{ k(2) }) } }\n"
      "Do(r = g{})",
      7},
+    // A Do of calls run from its group, and a Return of calls in the
+    // callee: the Do, g's call, its Return, c's two calls and their Returns;
+    // then a Do whose second call leaves its result null: the Do, two calls,
+    // one Return.
+    {"DoOfCalls",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * 3) } "
+     "}\n"
+     "Function { Name(nr) Result { Type(LongInt) } Body { } }\n"
+     "Function { Name(g) Result { Type(LongInt) } Body { Return(c{ k(1) } + c{ k(2) }) } }\n"
+     "Do(r = g{} - 1) Do(i = c{ k(4) } + nr{})",
+     11},
     // Forms that decline at run time: a remainder by zero, a null operand,
     // a Return converted into a Double result; each call and its Return.
     {"FormsThatDecline",
