@@ -339,9 +339,8 @@ void XiDbKFS2TableImp::PlanDecoding() {
     decodeSteps_.clear();
     for (int32_t i = 0; i < GetFieldCount(); ++i) {
         const XiHandle<XiValueTypeImp>& type = FieldAt(i)->ValueType();
-        decodeSteps_.push_back(DecodeStep{type,
-                                          static_cast<uint8_t>(type.IsSet() ? KindOf(*type) : kDecodeOther),
-                                          type.IsSet() ? KeyBytesOf(*type) : -1});
+        decodeSteps_.push_back(
+            DecodeStep{type, static_cast<uint8_t>(type.IsSet() ? KindOf(*type) : kDecodeOther)});
     }
 }
 

@@ -523,54 +523,41 @@ bool XiDbKFS2TableImp::DeletePhysical(const XiDbRowImp& row) {
     return true;
 }
 
-int32_t XiDbKFS2TableImp::KeyBytesOf(const XiValueTypeImp& type) {
-    XiString format;
-    switch (type.GetTypeCode()) {
-    case kXiTypeString:
-        return 1 + type.GetLength();
-    case kXiTypeVarString:
-        return -1;
-    case kXiTypeLongInt:
-        return XiDbKFS2FormatOf(type, format) ? 1 + format.GetLength() : 4;
-    case kXiTypeDateTime:
-        return 18;
-    case kXiTypeDate:
-        return 9;
-    case kXiTypeTime:
-        return 10;
-    default:
-        return type.DataSize();
-    }
-}
-
-int32_t XiDbKFS2TableImp::KeyPartBytes(int32_t position, const XiValueTypeImp& type,
-                                       const XiDbRowImp* row) const {
-    // Every insert and update measures every key: a field still of the type
-    // its plan was made for adds the bytes planned for it.
-    int32_t bytes;
-    if (position >= 0 && static_cast<size_t>(position) < decodeSteps_.size() &&
-        decodeSteps_[static_cast<size_t>(position)].type.Get() == &type)
-        bytes = decodeSteps_[static_cast<size_t>(position)].keyBytes;
-    else
-        bytes = KeyBytesOf(type);
-    if (bytes >= 0)
-        return bytes;
-    // A VarString part is as long as the row's text.
-    const XiDbColumnImp* column = row ? row->ColumnAtOrNull(position) : nullptr;
-    if (!column)
-        return 2;
-    XiString text;
-    column->GetValue()->ToString(text);
-    return 1 + text.GetLength();
-}
-
 bool XiDbKFS2TableImp::CheckKeyLengths(const XiDbRowImp* row) {
     for (auto it = GetKeyIterator(); it.IsValid(); it.Next()) {
         const XiDbKeyImp* key = it.CurrentAs<XiDbKeyImp>();
         int32_t bytes = 0;
         for (int32_t p = 0; p < key->GetPartCount(); ++p) {
             const XiDbIndexFieldImp* part = key->PartAt(p);
-            bytes += KeyPartBytes(part->GetFieldPosition(), *part->GetField()->ValueType(), row);
+            const XiValueTypeImp& type = *part->GetField()->ValueType();
+            XiString format;
+            switch (type.GetTypeCode()) {
+            case kXiTypeString:
+                bytes += 1 + type.GetLength();
+                break;
+            case kXiTypeVarString: {
+                const XiDbColumnImp* column = row ? row->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
+                XiString text;
+                if (column)
+                    column->GetValue()->ToString(text);
+                bytes += column ? 1 + text.GetLength() : 2;
+                break;
+            }
+            case kXiTypeLongInt:
+                bytes += XiDbKFS2FormatOf(type, format) ? 1 + format.GetLength() : 4;
+                break;
+            case kXiTypeDateTime:
+                bytes += 18;
+                break;
+            case kXiTypeDate:
+                bytes += 9;
+                break;
+            case kXiTypeTime:
+                bytes += 10;
+                break;
+            default:
+                bytes += type.DataSize();
+            }
         }
         if (bytes > kMaxKeyBytes)
             return Fail(kKfs2ErrKeyLength, kKfs2MsgKeyTooLong, GetName());

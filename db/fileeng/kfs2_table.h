@@ -145,12 +145,6 @@ private:
     void DecodeAnyValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
     bool MakeBuffers();
     void FreeBuffers();
-    // What a part of the field at the position, of the type, adds to a key
-    // of the row (no row: a VarString counts as its null form).
-    int32_t KeyPartBytes(int32_t position, const XiValueTypeImp& type, const XiDbRowImp* row) const;
-    // The same by the type alone; -1 for a VarString, which counts as long
-    // as the row's text.
-    static int32_t KeyBytesOf(const XiValueTypeImp& type);
     void ClearBuffers(const XiDbIndexImp& index, int32_t from);
     [[nodiscard]] bool EncodeParts(const XiDbIndexImp& index, const XiDbRowImp& key, int32_t partCount);
     bool FirstAddress(int mode, uint8_t code, uint32_t& address);
@@ -167,14 +161,11 @@ private:
     KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
     int32_t cachedRecordCount_ = -1;    // -1: not known
     // Per field, the type its decoding and encoding were planned for (held,
-    // so that the address names no other type while planned), the kind of
-    // coding and what the field adds to a key as one of its parts when that
-    // does not depend on the row (-1: worked out for each row), made with
-    // the buffers.
+    // so that the address names no other type while planned) and the kind
+    // of coding (made with the buffers).
     struct DecodeStep {
         XiHandle<XiValueTypeImp> type;
         uint8_t kind;
-        int32_t keyBytes;
     };
     std::vector<DecodeStep> decodeSteps_;
     // The plain LongInt number the last insert gave the sequential key and
