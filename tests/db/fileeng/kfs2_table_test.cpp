@@ -558,6 +558,46 @@ TEST_F(Kfs2TableTest, AVarStringKeyIsMeasuredByItsTextUpToTheLimit) {
     EXPECT_TRUE(texts->Close(false));
 }
 
+// Each field's buffer serves every record: a value goes straight into the
+// room a longer one left, or the buffer grows. Texts just below, at and
+// past the room a buffer has, after longer and shorter ones, read back
+// whole with the numbers beside them.
+TEST_F(Kfs2TableTest, ValuesOfEveryLengthInTurnReadBackWhole) {
+    auto texts = Define("Name( Texts ) Version( \"1\" )\n"
+                        "Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                        "  Field { Name( S ) DataType( VarString ) } Field { Name( N ) DataType( Double ) }\n"
+                        "  Key { Part( Id ) Sequential( TRUE ) } }\n");
+    ASSERT_TRUE(texts->Create(XiString("texts"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* table = Table(XiDbDatabase(texts.Get()), "T");
+    const int lengths[] = {15, 16, 17, 0, 31, 32, 33, 1, 300, 299, 2, -1, 64, 63};
+    std::vector<std::string> expected;
+    ASSERT_TRUE(texts->BeginTransaction(false));
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        std::string text;
+        for (int c = 0; c < lengths[i]; ++c)
+            text += static_cast<char>('a' + (c + i) % 26);
+        expected.push_back(lengths[i] < 0 ? "null" : text);
+        const std::string number = std::to_string(i * 0.5);
+        XiDbRow row = Row(*table, {nullptr, lengths[i] < 0 ? nullptr : text.c_str(), number.c_str()});
+        ASSERT_TRUE(table->InsertRecord(*row, false)) << lengths[i];
+    }
+    (void)texts->EndTransaction(true);
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+    XiDbRange range;
+    table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    size_t i = 0;
+    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group), ++i) {
+        ASSERT_LT(i, expected.size());
+        SCOPED_TRACE(std::to_string(lengths[i]) + " characters");
+        const XiDbRowImp& back = *group->GetFirstRow();
+        EXPECT_EQ(Text(back, 0), std::to_string(i + 1));
+        EXPECT_EQ(Text(back, 1), expected[i]);
+        EXPECT_EQ(back.ColumnAt(2)->GetValue().AsDouble(), i * 0.5);
+    }
+    EXPECT_EQ(i, expected.size());
+    EXPECT_TRUE(texts->Close(false));
+}
+
 // A key's fixed parts count by their types (a String its length and end
 // byte, dates, times and numbers their stored sizes), a VarString part by
 // its text: the longest text that fits is stored, one more character is
