@@ -22,7 +22,21 @@ constexpr int32_t kNullLong = INT32_MIN;
 constexpr float kNullFloat = -FLT_MAX;
 constexpr double kNullDouble = -DBL_MAX;
 
+// Where n more bytes go in a buffer of bytes that has room for them, or
+// null (the engine's append then grows it). A field's buffer keeps the room
+// of the longest value it held, so most values are copied straight in.
+inline uint8_t* RoomFor(KfsArray* buffer, int32_t n) {
+    if (buffer->elementSize != 1 || n > buffer->capacity - buffer->count)
+        return nullptr;
+    return buffer->data + buffer->count;
+}
+
 bool Put(KfsArray* buffer, const void* bytes, int32_t n) {
+    if (uint8_t* at = n > 0 ? RoomFor(buffer, n) : nullptr) {
+        std::memcpy(at, bytes, static_cast<size_t>(n));
+        buffer->count += n;
+        return true;
+    }
     return kfs_array_append(buffer, n, bytes) == 1;
 }
 
@@ -36,7 +50,12 @@ template <class T> bool PutLittleEndian(KfsArray* buffer, T number) {
     if constexpr (std::endian::native == std::endian::big)
         for (size_t i = 0; i < sizeof(T) / 2; ++i)
             std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
-    return Put(buffer, bytes, sizeof(T));
+    if (uint8_t* at = RoomFor(buffer, sizeof(T))) {
+        std::memcpy(at, bytes, sizeof(T));
+        buffer->count += static_cast<int32_t>(sizeof(T));
+        return true;
+    }
+    return kfs_array_append(buffer, sizeof(T), bytes) == 1;
 }
 
 template <class T> bool GetLittleEndian(const KfsArray* buffer, T& number) {

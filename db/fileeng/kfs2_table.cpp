@@ -201,6 +201,9 @@ bool XiDbKFS2TableImp::CreateStorage() {
         typeNumber_ = 0;
         return false;
     }
+    // A type just defined holds no records: the count is known from here on
+    // and follows every insert and delete, with no scan of the index.
+    cachedRecordCount_ = 0;
     MarkChanged();
     return true;
 }
@@ -406,11 +409,8 @@ bool TakeFirstPart(KfsArray* key) {
 // straight, as converting a LongInt value into it would, without making
 // that value first (one per insert); other types are converted.
 void SetKeyNumber(XiDbColumnImp& column, int32_t number) {
-    if (column.GetValue()->GetTypeCode() == kXiTypeLongInt) {
-        (void)column.GetValue()->SetFromData(kXiTypeLongInt, &number);
-        return;
-    }
-    (void)column.GetValue()->AssignFrom(XiValue(number));
+    if (!column.GetValue()->StoreLongInt(number))
+        (void)column.GetValue()->AssignFrom(XiValue(number));
 }
 
 } // namespace

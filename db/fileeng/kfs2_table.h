@@ -55,6 +55,9 @@ public:
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     // -1 on failure; kept until a change makes it unknown.
     int32_t GetRecordCount() override;
+    // For writers that store records of the type past this table: the
+    // count is worked out again at the next ask.
+    void ForgetRecordCount() noexcept { cachedRecordCount_ = -1; }
     // Defines the record type and enters it in the catalogue.
     bool CreateStorage() override;
     bool Open() override { return OpenStorage(); }

@@ -287,6 +287,8 @@ bool XiDbKFS2DatabaseImp::LoadTable(const OldEngineApi& api, XiDbDatabaseImp& ta
     OldValueList values(api, table.GetFieldBufferCount(), 1);
     if (!values.IsValid())
         return false;
+    // The records go straight into the type, past the table's own count.
+    table.ForgetRecordCount();
     for (int more = api.indexFirst(oldType, kKfsCompoundBase, nullptr, nullptr); more != 0;
          more = api.indexNext(nullptr, nullptr)) {
         int16_t type;

@@ -1,6 +1,7 @@
 // Records of the newer file database's tables and their stored forms.
 
 #include <cstring>
+#include <functional>
 
 #include "core/blob.h"
 #include "core/date_time.h"
@@ -555,6 +556,185 @@ TEST_F(Kfs2TableTest, AVarStringKeyIsMeasuredByItsTextUpToTheLimit) {
     (void)texts->EndTransaction(true);
     EXPECT_EQ(table->GetRecordCount(), 3);
     EXPECT_TRUE(texts->Close(false));
+}
+
+// Each field's buffer serves every record: a value goes straight into the
+// room a longer one left, or the buffer grows. Texts just below, at and
+// past the room a buffer has, after longer and shorter ones, read back
+// whole with the numbers beside them.
+TEST_F(Kfs2TableTest, ValuesOfEveryLengthInTurnReadBackWhole) {
+    auto texts = Define("Name( Texts ) Version( \"1\" )\n"
+                        "Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                        "  Field { Name( S ) DataType( VarString ) } Field { Name( N ) DataType( Double ) }\n"
+                        "  Key { Part( Id ) Sequential( TRUE ) } }\n");
+    ASSERT_TRUE(texts->Create(XiString("texts"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* table = Table(XiDbDatabase(texts.Get()), "T");
+    const int lengths[] = {15, 16, 17, 0, 31, 32, 33, 1, 300, 299, 2, -1, 64, 63};
+    std::vector<std::string> expected;
+    ASSERT_TRUE(texts->BeginTransaction(false));
+    for (size_t i = 0; i < std::size(lengths); ++i) {
+        std::string text;
+        for (int c = 0; c < lengths[i]; ++c)
+            text += static_cast<char>('a' + (c + i) % 26);
+        expected.push_back(lengths[i] < 0 ? "null" : text);
+        const std::string number = std::to_string(i * 0.5);
+        XiDbRow row = Row(*table, {nullptr, lengths[i] < 0 ? nullptr : text.c_str(), number.c_str()});
+        ASSERT_TRUE(table->InsertRecord(*row, false)) << lengths[i];
+    }
+    (void)texts->EndTransaction(true);
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+    XiDbRange range;
+    table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    size_t i = 0;
+    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group), ++i) {
+        ASSERT_LT(i, expected.size());
+        SCOPED_TRACE(std::to_string(lengths[i]) + " characters");
+        const XiDbRowImp& back = *group->GetFirstRow();
+        EXPECT_EQ(Text(back, 0), std::to_string(i + 1));
+        EXPECT_EQ(Text(back, 1), expected[i]);
+        EXPECT_EQ(back.ColumnAt(2)->GetValue().AsDouble(), i * 0.5);
+    }
+    EXPECT_EQ(i, expected.size());
+    EXPECT_TRUE(texts->Close(false));
+}
+
+// A key's fixed parts count by their types (a String its length and end
+// byte, dates, times and numbers their stored sizes), a VarString part by
+// its text: the longest text that fits is stored, one more character is
+// refused with the key-length error.
+TEST_F(Kfs2TableTest, AKeyOfFixedAndTextPartsFitsUpToItsLastByte) {
+    auto keys = Define("Name( Keys ) Version( \"1\" )\n"
+                       "Table { Name( Named ) Field { Name( S ) DataType( String ) Length( 200 ) }\n"
+                       "  Field { Name( V ) DataType( VarString ) } Key { Part( S ) Part( V ) } }\n"
+                       "Table { Name( Dated ) Field { Name( D ) DataType( Date ) }\n"
+                       "  Field { Name( W ) DataType( DateTime ) } Field { Name( M ) DataType( Time ) }\n"
+                       "  Field { Name( H ) DataType( ShortInt ) } Field { Name( V ) DataType( VarString ) }\n"
+                       "  Key { Part( D ) Part( W ) Part( M ) Part( H ) Part( V ) } }\n"
+                       "Table { Name( Between ) Field { Name( S ) DataType( String ) Length( 200 ) }\n"
+                       "  Field { Name( V ) DataType( VarString ) } Field { Name( N ) DataType( LongInt ) }\n"
+                       "  Field { Name( H ) DataType( ShortInt ) } Key { Part( S ) Part( V ) Part( N ) Part( H ) } }\n");
+    ASSERT_TRUE(keys->Create(XiString("keys"), XiString(), XiString(), XiString()));
+    const XiValue when(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 2, 29, 13, 5, 9, 42)));
+    struct Case {
+        const char* name;
+        const char* table;
+        int32_t textColumn;
+        size_t longest; // characters of the longest text that fits
+    } cases[] = {
+        {"a String(200) then the text", "Named", 1, 250 - 201 - 1},
+        {"a date, a date and time, a time, a ShortInt then the text", "Dated", 4, 250 - 9 - 18 - 10 - 2 - 1},
+        {"the text between a String(200) and two numbers", "Between", 1, 250 - 201 - 4 - 2 - 1},
+    };
+    ASSERT_TRUE(keys->BeginTransaction(false));
+    for (const Case& c : cases) {
+        XiDbKFS2TableImp* table = Table(XiDbDatabase(keys.Get()), c.table);
+        for (size_t length : {c.longest, c.longest + 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " characters");
+            ClearErrors();
+            table->SetErrorReceiver(errors);
+            XiDbRow row(new XiDbRowImp(*table));
+            for (int32_t i = 0; i < table->GetFieldCount(); ++i) {
+                const XiValue& value = row->ColumnAt(i)->GetValue();
+                const int32_t code = value->GetTypeCode();
+                const bool dated = code == kXiTypeDate || code == kXiTypeDateTime || code == kXiTypeTime;
+                ASSERT_TRUE(value->AssignFrom(dated                  ? when
+                                              : i == c.textColumn    ? XiValue(std::string(length, 'k').c_str())
+                                              : code == kXiTypeString ? XiValue("s")
+                                                                      : XiValue(int32_t{7})));
+            }
+            const bool fits = length == c.longest;
+            EXPECT_EQ(table->InsertRecord(*row, false), fits);
+            if (fits) {
+                EXPECT_TRUE(Codes().empty()) << ::testing::PrintToString(Codes());
+            } else {
+                EXPECT_EQ(Codes(), std::vector<std::string>{"215/2142"});
+            }
+        }
+        EXPECT_EQ(table->GetRecordCount(), 1);
+    }
+    (void)keys->EndTransaction(true);
+    EXPECT_TRUE(keys->Close(false));
+}
+
+// The count a table keeps from its creation on follows every change: after
+// each step it is what a walk of the records counts.
+TEST_F(Kfs2TableTest, TheCountKeptFromTheTablesCreationIsWhatAWalkCounts) {
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    items->SetErrorReceiver(errors);
+    auto walked = [&] {
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*items);
+        XiDbRange range;
+        items->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        int32_t n = 0;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+            ++n;
+        return n;
+    };
+    // Each change in a transaction of its own, unless a step holds one.
+    auto within = [&](const std::function<bool()>& change) {
+        const bool ok = db->BeginTransaction(false) && change();
+        return db->EndTransaction(true) && ok;
+    };
+    auto insertNow = [&](const char* id) {
+        XiDbRow row = Row(*items, {id, "x", nullptr});
+        return items->InsertRecord(*row, id != nullptr);
+    };
+    auto insert = [&](const char* id) { return within([&] { return insertNow(id); }); };
+    auto stored = [&](const char* id) {
+        XiDbRow key = Row(*items, {id, nullptr, nullptr}), found(new XiDbRowImp(*items));
+        XiDbIndex primary;
+        items->GetIndex(primary, 0);
+        return items->FindRecord(primary, *key, *found, XiHandleBase()) ? found : XiDbRow();
+    };
+    auto removeNow = [&](const char* id) {
+        XiDbRow found = stored(id);
+        return found.IsSet() && items->DeleteRecord(*found, XiHandleBase());
+    };
+    struct Step {
+        const char* name;
+        std::function<bool()> run;
+        int32_t count;
+    } steps[] = {
+        {"made", [] { return true; }, 0},
+        {"three inserts", [&] { return insert(nullptr) && insert(nullptr) && insert(nullptr); }, 3},
+        {"a duplicate key refused", [&] { return !insert("2"); }, 3},
+        {"two inserts rolled back",
+         [&] {
+             const bool ok = db->BeginTransaction(false) && insertNow(nullptr) && insertNow(nullptr);
+             return db->AbortTransaction() && ok;
+         },
+         3},
+        {"a delete", [&] { return within([&] { return removeNow("2"); }); }, 2},
+        {"a delete rolled back",
+         [&] {
+             const bool ok = db->BeginTransaction(false) && removeNow("3");
+             return db->AbortTransaction() && ok;
+         },
+         2},
+        {"an update",
+         [&] {
+             return within([&] {
+                 XiDbRow before = stored("1");
+                 return before.IsSet() && items->UpdateRecord(*before, *Row(*items, {"1", "y", "2"}));
+             });
+         },
+         2},
+        {"a given key", [&] { return insert("40"); }, 3},
+        {"all deleted", [&] { return within([&] { return items->DeleteAll(); }); }, 0},
+        {"one more", [&] { return insert(nullptr); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ClearErrors();
+        items->SetErrorReceiver(errors);
+        EXPECT_TRUE(step.run());
+        EXPECT_EQ(items->GetRecordCount(), step.count);
+        EXPECT_EQ(walked(), step.count);
+    }
+    ASSERT_TRUE(db->Close(true));
+    ASSERT_TRUE(db->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(items->GetRecordCount(), 1) << "counted again after the open";
+    EXPECT_TRUE(db->Close(false));
 }
 
 TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
