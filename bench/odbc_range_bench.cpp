@@ -3,8 +3,8 @@
 // a bare SQLFetch loop on the same driver. 100,000 rows of four columns;
 // SQLite on a file in a memory-backed folder, PostgreSQL too when
 // QN_BENCH_PG names a data source line ("Servername=...\nPort=...\n
-// Database=...") of a running server. Median of five runs each, after one
-// that warms both sides up; a server's table is vacuumed once filled. One
+// Database=...") of a running server. Median of fifteen runs each (see
+// below), after one that warms both sides up; a server's table is vacuumed once filled. One
 // run, not a Google Benchmark program. Each way is read on a database just
 // opened, and forward-only also a second time on the same open database.
 // Both sides ask for the same cursor type, read the same four columns into
@@ -21,7 +21,10 @@
 // side with it. For a server on this machine that this process may place,
 // this process is kept on two CPUs and the server's new processes (every
 // connection of a reading is new) on the others for the run, and put back
-// after; the line "placement" says what was done.
+// after; the line "placement" says what was done. Placed so, most readings
+// take the faster speed, and the CPUs' other load still slows some on
+// either side: fifteen runs keep each side's median among the many, and
+// the ratio of the two best readings is shown too.
 
 #include <sched.h>
 #include <unistd.h>
@@ -52,6 +55,7 @@ namespace {
 
 using namespace odbctest;
 constexpr int kRows = 100000;
+constexpr int kRuns = 15; // counted, after the warm-up
 const char* kSchema = "Name( B ) Table{ Name( Wide ) Field{ Name( K ) DataType( LongInt ) }"
                       " Field{ Name( Name ) DataType( String ) Length( 20 ) }"
                       " Field{ Name( Amount ) DataType( Double ) } Field{ Name( Count ) DataType( LongInt ) }"
@@ -340,7 +344,7 @@ void Compare(const char* label, const char* dsn) {
         // statement) and is not counted; the sides then take turns at going
         // first, so that neither always reads right after the other's
         // server process went.
-        for (int run = 0; run <= 5; ++run) {
+        for (int run = 0; run <= kRuns; ++run) {
             Read ours, direct;
             double r = 0, b = 0;
             if (run % 2 == 0) {
@@ -360,9 +364,13 @@ void Compare(const char* label, const char* dsn) {
                 std::exit(1);
             }
         }
+        // The best reading of each side as well: the one least slowed by
+        // the machine's other load, on either side alike.
         const double r = Median(range), b = Median(bare);
-        std::printf("%-10s %-25s range %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label,
-                    way.name, r, b, r / b);
+        const double best = *std::max_element(range.begin(), range.end()) /
+                            *std::max_element(bare.begin(), bare.end());
+        std::printf("%-10s %-25s range %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f   best %.2f\n",
+                    label, way.name, r, b, r / b, best);
     }
 }
 
