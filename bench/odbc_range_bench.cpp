@@ -176,19 +176,30 @@ public:
             return;
         }
         placed_ = true;
+        // A failure ends the bench by exit, past this object's end: the
+        // server gets its CPUs back then too.
+        active_ = this;
+        static const bool registered = std::atexit([] {
+            if (active_)
+                active_->Restore();
+        }) == 0;
+        (void)registered;
         std::printf("placement  this process on 2 CPUs, the server's new processes on the other %d\n",
                     CPU_COUNT(&server));
     }
-    ~Placement() {
-        if (!placed_)
-            return;
-        (void)sched_setaffinity(server_, sizeof serverWas_, &serverWas_);
-        (void)sched_setaffinity(0, sizeof ownWas_, &ownWas_);
-    }
+    ~Placement() { Restore(); }
     Placement(const Placement&) = delete;
     Placement& operator=(const Placement&) = delete;
 
 private:
+    void Restore() {
+        if (!placed_)
+            return;
+        placed_ = false;
+        active_ = nullptr;
+        (void)sched_setaffinity(server_, sizeof serverWas_, &serverWas_);
+        (void)sched_setaffinity(0, sizeof ownWas_, &ownWas_);
+    }
     static pid_t BackendProcess(XiDbODBCDatabaseImp& db) {
         const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
         SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -225,6 +236,7 @@ private:
     pid_t server_ = 0;
     cpu_set_t serverWas_{}, ownWas_{};
     bool placed_ = false;
+    static inline Placement* active_ = nullptr;
 };
 
 // Rows per second through the range as a view reads it; the SELECT text
