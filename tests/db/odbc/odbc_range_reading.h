@@ -73,6 +73,15 @@ inline std::vector<std::string> FillLedger(XiDbODBCDatabaseImp& db, int32_t rows
     return lines;
 }
 
+// A range over every row of the table into the group.
+inline XiDbRange WholeTableRange(XiDbTableImp& table, const XiDbRowGroup& group, bool forwardOnly) {
+    auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), group);
+    arguments->SetForwardOnly(forwardOnly);
+    XiDbRange range;
+    table.CreateRange(range, arguments);
+    return range;
+}
+
 // Fills the ledger with rows rows and reads them back both ways, each range
 // started again after a part of its rows and then read to the end.
 inline void CheckLedgerReadsBack(XiDbODBCDatabaseImp& db, int32_t rows) {
@@ -83,10 +92,7 @@ inline void CheckLedgerReadsBack(XiDbODBCDatabaseImp& db, int32_t rows) {
     for (const bool forwardOnly : {true, false}) {
         SCOPED_TRACE(forwardOnly ? "forward-only" : "scrollable");
         auto group = XiMake<XiDbRowGroupImp>(*ledger);
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), group);
-        arguments->SetForwardOnly(forwardOnly);
-        XiDbRange range;
-        ledger->CreateRange(range, arguments);
+        XiDbRange range = WholeTableRange(*ledger, group, forwardOnly);
         ASSERT_TRUE(range.IsSet());
         for (const int32_t stop : {rows / 2 + 3, rows + 1}) {
             std::vector<std::string> read;

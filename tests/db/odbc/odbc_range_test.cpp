@@ -361,10 +361,7 @@ TEST_F(OdbcRangeTest, NumbersTextsAndNullsReachTheRowTheyWereReadFor) {
     for (const bool forwardOnly : {false, true}) {
         SCOPED_TRACE(forwardOnly ? "forward-only" : "scrollable");
         auto rows = XiMake<XiDbRowGroupImp>(*measures);
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), rows);
-        arguments->SetForwardOnly(forwardOnly);
-        XiDbRange range;
-        measures->CreateRange(range, arguments);
+        XiDbRange range = WholeTableRange(*measures, rows, forwardOnly);
         ASSERT_TRUE(range.IsSet());
         std::vector<std::string> read;
         for (bool more = range->MoveFirst(*rows); more; more = range->MoveNext(*rows)) {
