@@ -3,6 +3,7 @@
 
 #include "db/odbc/odbc_range.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/message_text.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr SQLSMALLINT kCursorRowCount = -1249; // SQL_DIAG_CURSOR_ROW_COUNT
+// Rows of a forward-only block: enough that the calls per row stop
+// counting, few enough that a wide row keeps the block small.
+constexpr int32_t kBlockRows = 64;
+constexpr int32_t kBlockBytes = 64 * 1024;
 
 // Bytes, or bytes with ASCII letters folded to upper case.
 int32_t CompareTexts(const XiString& a, const XiString& b, bool withCase) {
@@ -141,6 +146,10 @@ void XiDbODBCTableRangeImp::CloseStatement() {
     listStarts_.clear();
     statement_ = SQL_NULL_HSTMT;
     executed_ = 0;
+    blockRowBytes_ = 0;
+    blockFetched_ = 0;
+    blockAt_ = 0;
+    rowOffset_ = 0;
 }
 
 std::unique_ptr<XiDbAbstractSqlField>
@@ -208,12 +217,77 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
             const int32_t at = byNumber ? column + field->GetColumnNumber() - 1 : column + i;
             const SQLLEN* indicator = nullptr;
             const uint8_t* buffer = field->GetBoundBuffer(statement_, at, indicator);
-            boundColumns_.push_back({field, at, i, field->GetCType(), buffer, indicator});
+            // The field's own buffers are its to write; the range fills
+            // them from a block only for the field's own read.
+            boundColumns_.push_back({field, at, i, field->GetCType(), buffer, indicator,
+                                     const_cast<uint8_t*>(buffer), const_cast<SQLLEN*>(indicator)});
         }
         column += list->GetCount();
         fieldLists_.push_back(std::move(list));
         listRows_.push_back(r);
     }
+    if (forwardOnly_)
+        (void)BindBlock();
+    return true;
+}
+
+bool XiDbODBCTableRangeImp::BindBlock() {
+    // Every column must read from its buffer: a binary field may ask the
+    // driver for the rest of its column, which it would give for the
+    // block's first row.
+    if (boundColumns_.empty())
+        return false;
+    int32_t bytes = 0;
+    std::vector<int32_t> offsets;
+    offsets.reserve(boundColumns_.size() * 2);
+    for (const BoundColumn& bound : boundColumns_) {
+        if (!bound.buffer || bound.cType == SQL_C_BINARY)
+            return false;
+        offsets.push_back(bytes);
+        bytes += (bound.field->GetBufferSize() + 7) & ~7;
+        offsets.push_back(bytes);
+        bytes += static_cast<int32_t>(sizeof(SQLLEN) + 7) & ~7;
+    }
+    int32_t rows = kBlockBytes / bytes;
+    if (rows > kBlockRows)
+        rows = kBlockRows;
+    if (rows < 2)
+        return false;
+    block_.assign(static_cast<size_t>(rows) * static_cast<size_t>(bytes) / sizeof(uint64_t), 0);
+    blockStatus_.assign(static_cast<size_t>(rows), SQL_ROW_SUCCESS);
+    auto* base = reinterpret_cast<uint8_t*>(block_.data());
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    bool bound = api.SetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bytes)), 0) == SQL_SUCCESS &&
+                 api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS &&
+                 api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, blockStatus_.data(), 0) == SQL_SUCCESS &&
+                 api.SetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &blockFetched_, 0) == SQL_SUCCESS;
+    for (size_t i = 0; bound && i < boundColumns_.size(); ++i) {
+        const BoundColumn& column = boundColumns_[i];
+        bound = api.BindCol(statement_, static_cast<SQLUSMALLINT>(column.column), column.cType,
+                            base + offsets[2 * i], column.field->GetBufferSize(),
+                            reinterpret_cast<SQLLEN*>(base + offsets[2 * i + 1])) == SQL_SUCCESS;
+    }
+    if (!bound) {
+        // Back to one row per fetch into the fields' own buffers.
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE,
+                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_BIND_BY_COLUMN)), 0);
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
+        for (const BoundColumn& column : boundColumns_)
+            (void)column.field->Bind(statement_, column.column);
+        return false;
+    }
+    for (size_t i = 0; i < boundColumns_.size(); ++i) {
+        boundColumns_[i].buffer = base + offsets[2 * i];
+        boundColumns_[i].indicator = reinterpret_cast<const SQLLEN*>(base + offsets[2 * i + 1]);
+    }
+    blockRowBytes_ = bytes;
+    blockFetched_ = 0;
+    blockAt_ = 0;
+    rowOffset_ = 0;
     return true;
 }
 
@@ -260,12 +334,20 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row) {
             break;
         XiValueImp& value = *row.ColumnAt(bound.index)->GetValue();
         if (bound.buffer) {
-            if (*bound.indicator == SQL_NULL_DATA) {
+            const uint8_t* buffer = bound.buffer + rowOffset_;
+            SQLLEN indicator = 0;
+            std::memcpy(&indicator, reinterpret_cast<const uint8_t*>(bound.indicator) + rowOffset_,
+                        sizeof indicator);
+            if (indicator == SQL_NULL_DATA) {
                 value.SetNull(true);
                 continue;
             }
-            if (StoreFetched(bound, value))
+            if (StoreFetched(bound, buffer, indicator, value))
                 continue;
+            if (blockRowBytes_) {
+                std::memcpy(bound.ownBuffer, buffer, static_cast<size_t>(bound.field->GetBufferSize()));
+                *bound.ownIndicator = indicator;
+            }
         }
         if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
             static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(listRows_[list])->GetTable())
@@ -276,22 +358,23 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row) {
     return true;
 }
 
-bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, XiValueImp& value) {
+bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, const uint8_t* buffer, SQLLEN indicator,
+                                         XiValueImp& value) {
     switch (bound.cType) {
     case SQL_C_LONG: {
         int32_t number = 0;
-        std::memcpy(&number, bound.buffer, sizeof number);
+        std::memcpy(&number, buffer, sizeof number);
         return value.StoreLongInt(number);
     }
     case SQL_C_DOUBLE:
         if (value.GetTypeCode() != kXiTypeDouble)
             return false;
         // A double into a Double is a plain copy, as its conversion is.
-        std::memcpy(value.DataPointer(), bound.buffer, sizeof(double));
+        std::memcpy(value.DataPointer(), buffer, sizeof(double));
         value.SetNull(false);
         return true;
     case SQL_C_CHAR: {
-        const char* text = reinterpret_cast<const char*>(bound.buffer);
+        const char* text = reinterpret_cast<const char*>(buffer);
         const int32_t code = value.GetTypeCode();
         if (code == kXiTypeString) {
             // Cut to the value's fixed size, as the text conversion cuts it.
@@ -300,8 +383,7 @@ bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, XiValueImp& v
             return true;
         }
         // A text the driver cut is the field's own read's error.
-        if (code != kXiTypeVarString || *bound.indicator == SQL_NO_TOTAL ||
-            *bound.indicator + 1 > bound.field->GetBufferSize())
+        if (code != kXiTypeVarString || indicator == SQL_NO_TOTAL || indicator + 1 > bound.field->GetBufferSize())
             return false;
         return value.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0);
     }
@@ -312,9 +394,29 @@ bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, XiValueImp& v
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-    rowStatus_ = SQL_ROW_SUCCESS;
-    const SQLRETURN rc =
-        forwardOnly_ ? api.Fetch(statement_) : api.FetchScroll(statement_, orientation, offset);
+    SQLRETURN rc = SQL_SUCCESS;
+    if (blockRowBytes_) {
+        // The block's rows come as one fetch each would have given them:
+        // with the block's answer and the row's own status.
+        if (++blockAt_ >= blockFetched_) {
+            blockAt_ = 0;
+            blockFetched_ = 0;
+            std::fill(blockStatus_.begin(), blockStatus_.end(), static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
+            blockReturn_ = api.Fetch(statement_);
+            if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
+                if (blockFetched_ == 0)
+                    blockReturn_ = SQL_NO_DATA;
+            } else {
+                blockFetched_ = 0;
+            }
+        }
+        rc = blockReturn_;
+        rowOffset_ = blockAt_ * static_cast<size_t>(blockRowBytes_);
+        rowStatus_ = blockStatus_[blockAt_];
+    } else {
+        rowStatus_ = SQL_ROW_SUCCESS;
+        rc = forwardOnly_ ? api.Fetch(statement_) : api.FetchScroll(statement_, orientation, offset);
+    }
     if (rc == SQL_NO_DATA)
         return Fetched::kNone;
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {

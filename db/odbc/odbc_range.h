@@ -85,6 +85,8 @@ private:
     uint8_t failed_ = 0;
     // A bound result column as the rows are read: the value it goes into
     // (by its place in the access row's row), its buffer and indicator.
+    // In blocks, buffer and indicator are those of the block's first row;
+    // the field's own ones then take a row only for the field's own read.
     struct BoundColumn {
         XiDbODBCField* field;
         int32_t column; // of the result
@@ -92,6 +94,8 @@ private:
         int16_t cType;
         const uint8_t* buffer;
         const SQLLEN* indicator;
+        uint8_t* ownBuffer;
+        SQLLEN* ownIndicator;
     };
     // Moves the fetched columns of one list into the row, as the fields'
     // own reads do (failures reported on the list's table).
@@ -99,11 +103,25 @@ private:
     // Stores a fetched, not null column straight into a value of its kind
     // (4-byte integer, double, text), as the field's own read stores it;
     // false, with nothing changed, for any other pair.
-    bool StoreFetched(const BoundColumn& bound, XiValueImp& value);
+    bool StoreFetched(const BoundColumn& bound, const uint8_t* buffer, SQLLEN indicator, XiValueImp& value);
+    // Binds the columns to rows of a block, for a forward-only statement
+    // whose columns all read from their buffers; false, with the fields'
+    // own bindings kept, when the driver refuses.
+    bool BindBlock();
 
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
     std::vector<int32_t> listRows_;                              // the access row of each list
     std::vector<BoundColumn> boundColumns_;                      // every list's columns, in order
     std::vector<size_t> listStarts_; // the first of each list's columns in boundColumns_
     SQLHDBC extraConnection_ = SQL_NULL_HDBC;
+    // A forward-only range takes its rows from the driver a block at a time
+    // (one call into the driver manager and driver per block instead of per
+    // row) and moves along the block; blockRowBytes_ 0: one row per fetch.
+    std::vector<uint64_t> block_; // the rows, each blockRowBytes_ long
+    std::vector<SQLUSMALLINT> blockStatus_;
+    SQLULEN blockFetched_ = 0;  // rows of the block the driver gave
+    SQLULEN blockAt_ = 0;       // the block's row the range stands on
+    SQLRETURN blockReturn_ = SQL_SUCCESS;
+    int32_t blockRowBytes_ = 0;
+    size_t rowOffset_ = 0; // of the current row from the block's first
 };

@@ -13,6 +13,7 @@
 #include "db/odbc/odbc_range.h"
 #include "db/odbc/odbc_table.h"
 #include "db/views/aggregate.h"
+#include "tests/db/odbc/odbc_range_reading.h"
 #include "tests/db/odbc/odbc_test_support.h"
 
 namespace {
@@ -360,10 +361,7 @@ TEST_F(OdbcRangeTest, NumbersTextsAndNullsReachTheRowTheyWereReadFor) {
     for (const bool forwardOnly : {false, true}) {
         SCOPED_TRACE(forwardOnly ? "forward-only" : "scrollable");
         auto rows = XiMake<XiDbRowGroupImp>(*measures);
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), rows);
-        arguments->SetForwardOnly(forwardOnly);
-        XiDbRange range;
-        measures->CreateRange(range, arguments);
+        XiDbRange range = WholeTableRange(*measures, rows, forwardOnly);
         ASSERT_TRUE(range.IsSet());
         std::vector<std::string> read;
         for (bool more = range->MoveFirst(*rows); more; more = range->MoveNext(*rows)) {
@@ -381,6 +379,25 @@ TEST_F(OdbcRangeTest, NumbersTextsAndNullsReachTheRowTheyWereReadFor) {
         EXPECT_FALSE(range->HasFailed());
     }
     EXPECT_TRUE(numbers->Close(false));
+}
+
+} // namespace
+
+namespace {
+
+// More rows than a forward-only range takes from the driver at a time, the
+// last lot not full, dates among them (read by the field's own conversion).
+TEST_F(OdbcRangeTest, ManyRowsReachTheViewAsWrittenEitherWay) {
+    (void)db->Close(false);
+    std::filesystem::remove(Folder() + "/lite.db");
+    for (const int32_t rows : {1, 150}) {
+        SCOPED_TRACE(rows);
+        std::filesystem::remove(Folder() + "/lite.db");
+        XiHandle<XiDbODBCDatabaseImp> ledger = FromDefinition(kLedger);
+        ASSERT_TRUE(ledger->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*ledger);
+        CheckLedgerReadsBack(*ledger, rows);
+        EXPECT_TRUE(ledger->Close(false));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "db/odbc/odbc_table.h"
+#include "tests/db/odbc/odbc_range_reading.h"
 #include "tests/db/odbc/odbc_test_support.h"
 
 namespace {
@@ -473,5 +474,17 @@ TEST_F(MariaDbTest, FindKeyFollowsTheServersOrderOfCaseAndNulls) {
     db->SetTableCheck(false);
     ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
     SearchMixedCase(*db, {"abc", "abd", "b"});
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(PostgresTest, ManyRowsReachTheViewAsWrittenEitherWay) {
+    ASSERT_TRUE(Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
+                                  " \"Label\" VARCHAR(12), \"Code\" VARCHAR(4), \"Day\" DATE, \"Tag\" SMALLINT)"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
+    db->SetTableCheck(false);
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    // The forward-only range reads on a connection of its own.
+    ASSERT_TRUE(db->UsesOwnConnections());
+    CheckLedgerReadsBack(*db, 150);
     EXPECT_TRUE(db->Close(false));
 }
