@@ -1167,14 +1167,14 @@ int32_t CacheFindNear(KfsTree* tree, uint32_t address, int32_t hint) {
 
 // The search's answer for a key that sorts just behind the entry the last
 // insert put in, from the cursor's path as it stands. That path is the one
-// the walk down would take: each level's node is the one its parent's entry
-// names, and in the leaf the key sorts after the inserted entry and not
-// after the cursor's, so on every level the first entry not below the key
+// the walk down would take: in the leaf the key sorts after the inserted
+// entry and not after the cursor's, and each level's node is the one its
+// parent's entry names, so on every level the first entry not below the key
 // is the one the path stands on (a node's entry above is a copy of its last
 // entry). The path's nodes are then taken as the walk's lookups take them,
 // so that the cache's order, and with it what is written when, is the same.
-// False, with nothing changed, when a check does not hold or a node of the
-// path is not cached.
+// False, with nothing changed but the hints, when a check does not hold or
+// a node of the path is not cached.
 bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
     const int height = tree->height;
     if (!tree->searchFromInserted || tree->insertedChanges != tree->changes || parts != 0 ||
@@ -1183,30 +1183,39 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
     const KfsPathStep cursor = Step(tree, 0);
     if (cursor.node != tree->insertedLeaf || cursor.pos != tree->insertedCursor)
         return false;
+    // Keys that do not come in order (a second index of the same records)
+    // would pay the comparisons each time for nothing: after a miss they
+    // are tried again only now and then.
+    if (tree->insertedMissed && (++tree->insertedTurn & 63) != 0)
+        return false;
+    const int32_t leafAt = CacheFindNear(tree, cursor.node, tree->insertedAt[0]);
+    if (leafAt < 0)
+        return false;
+    uint8_t* leaf = CacheAt(tree, leafAt);
+    if (cursor.pos >= NodeEnd(leaf))
+        return false;
+    const int c = tree->compare(key, leaf + cursor.pos, 0);
+    tree->insertedMissed = c > 0 || tree->compare(key, leaf + tree->insertedPos, 0) <= 0;
+    if (tree->insertedMissed)
+        return false;
     int32_t at[kKfsTreeGuessLevels];
-    uint8_t* leaf = nullptr;
     uint32_t address = tree->root;
-    for (int level = height - 1; level >= 0; --level) {
+    for (int level = height - 1; level > 0; --level) {
         const KfsPathStep step = Step(tree, level);
         if (step.node != address || address == kKfsNone)
             return false;
         const int32_t i = CacheFindNear(tree, address, tree->insertedAt[level]);
         if (i < 0)
             return false;
-        uint8_t* node = CacheAt(tree, i);
+        const uint8_t* node = CacheAt(tree, i);
         if (step.pos < kEntriesStart || step.pos >= NodeEnd(node))
             return false;
         at[level] = i;
-        if (level > 0)
-            address = KfsGet32(node + step.pos);
-        else
-            leaf = node;
+        address = KfsGet32(node + step.pos);
     }
-    if (tree->compare(key, leaf + tree->insertedPos, 0) <= 0)
+    if (address != cursor.node)
         return false;
-    const int c = tree->compare(key, leaf + cursor.pos, 0);
-    if (c > 0)
-        return false;
+    at[0] = leafAt;
     // As NodeAt from the root down: a hit in the older half of a full cache
     // moves to the newest end, and those behind it one place up.
     const int32_t count = tree->cache->count;

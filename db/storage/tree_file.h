@@ -130,6 +130,8 @@ struct KfsTree {
     uint32_t insertedLeaf;
     int32_t insertedPos;
     int32_t insertedCursor;
+    bool insertedMissed;  // the last search that compared missed the place
+    uint8_t insertedTurn; // counts the searches skipped after a miss
     // Cache elements where the path's nodes were last found, per level (a
     // hint checked against the address, as foundAt).
     int32_t insertedAt[kKfsTreeGuessLevels];

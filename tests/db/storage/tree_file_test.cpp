@@ -485,6 +485,18 @@ std::vector<TreeStep> RunsTakingTurns(int count) {
     return steps;
 }
 
+// An ascending run and keys in no order taking turns, as two indexes of
+// the same records are inserted.
+std::vector<TreeStep> AscendingAndScattered(int count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<TreeStep> steps;
+    for (int i = 0; i < count; ++i) {
+        steps.push_back({TreeStep::kInsert, Numbered("a", i)});
+        steps.push_back({TreeStep::kInsert, Numbered("r", static_cast<int>(rng() % 100000))});
+    }
+    return steps;
+}
+
 std::vector<TreeStep> Descending(int count) {
     std::vector<TreeStep> steps;
     for (int i = count; i-- > 0;)
@@ -632,6 +644,7 @@ TEST_F(InsertedPlaceTest, SearchesFromTheInsertedPlaceAnswerAndWriteAsTheWalkDow
         {"each key twice", 5, AscendingRun(1500, 2)},
         {"three ascending runs taking turns", 5, RunsTakingTurns(3000)},
         {"descending keys", 4, Descending(1500)},
+        {"an ascending run and scattered keys taking turns", 5, AscendingAndScattered(1500, 3)},
         {"ascending with searches, deletes, steps and flushes between", 4, AscendingWithOthers(3000, 7)},
         {"the same with long keys in a larger cache", 50, AscendingWithOthers(1500, 19, 220)},
     };
