@@ -637,16 +637,17 @@ TEST_F(InsertedPlaceTest, SearchesFromTheInsertedPlaceAnswerAndWriteAsTheWalkDow
         const char* name;
         int32_t cacheLimit;
         std::vector<TreeStep> steps;
+        int height; // at least
     } cases[] = {
-        {"ascending keys at the end", 50, AscendingRun(3000, 1)},
-        {"ascending long keys, four levels", 50, AscendingRun(2000, 1, 220)},
-        {"ascending long keys, a cache of three nodes", 3, AscendingRun(1000, 1, 220)},
-        {"each key twice", 5, AscendingRun(1500, 2)},
-        {"three ascending runs taking turns", 5, RunsTakingTurns(3000)},
-        {"descending keys", 4, Descending(1500)},
-        {"an ascending run and scattered keys taking turns", 5, AscendingAndScattered(1500, 3)},
-        {"ascending with searches, deletes, steps and flushes between", 4, AscendingWithOthers(3000, 7)},
-        {"the same with long keys in a larger cache", 50, AscendingWithOthers(1500, 19, 220)},
+        {"ascending keys at the end", 50, AscendingRun(3000, 1), 2},
+        {"ascending long keys, four levels", 50, AscendingRun(2000, 1, 220), 4},
+        {"ascending long keys, a cache of three nodes", 3, AscendingRun(1000, 1, 220), 3},
+        {"each key twice", 5, AscendingRun(1500, 2), 2},
+        {"three ascending runs taking turns", 5, RunsTakingTurns(3000), 2},
+        {"descending keys", 4, Descending(1500), 2},
+        {"an ascending run and scattered keys taking turns", 5, AscendingAndScattered(1500, 3), 2},
+        {"ascending with searches, deletes, steps and flushes between", 4, AscendingWithOthers(3000, 7), 2},
+        {"the same with long keys in a larger cache", 50, AscendingWithOthers(1500, 19, 220), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -660,7 +661,7 @@ TEST_F(InsertedPlaceTest, SearchesFromTheInsertedPlaceAnswerAndWriteAsTheWalkDow
                 ASSERT_EQ(ReadBytes(paths_[0]), ReadBytes(paths_[1])) << "what evictions wrote by step " << i;
             }
         }
-        EXPECT_GE(trees_[0].height, 2);
+        EXPECT_GE(trees_[0].height, c.height);
         EXPECT_EQ(trees_[0].height, trees_[1].height);
         for (KfsTree& tree : trees_) {
             ASSERT_EQ(kfs_tree_flush(&tree), 0);
