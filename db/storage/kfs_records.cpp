@@ -187,7 +187,9 @@ bool ReturnToFoundEntry() {
 }
 
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
-    const KfsTypeDefState def = g_kfs.typeDef;
+    // Nothing below selects another type, so the current definition holds
+    // for the whole insert and is not copied.
+    const KfsTypeDefState& def = g_kfs.typeDef;
     static thread_local std::vector<uint8_t> codes;
     IndexCodes(def, codes);
     static thread_local std::vector<Key> keys; // kept: an insert allocates nothing

@@ -58,6 +58,13 @@ int CompareStrings(const uint8_t* a, int la, const uint8_t* b, int lb) {
 
 // Two values of one field by the field's type.
 int CompareValues(uint8_t type, int fixed, const uint8_t* a, int la, const uint8_t* b, int lb) {
+    // Whole numbers of their full width (what every stored key holds) are
+    // read in one load; shorter ones go the byte-wise way below.
+    if (type == kKfsTypeI32 && la >= 4 && lb >= 4) {
+        const auto x = static_cast<int32_t>(KfsGet32(a));
+        const auto y = static_cast<int32_t>(KfsGet32(b));
+        return (x > y) - (x < y);
+    }
     switch (type) {
     case kKfsTypeI16:
         return Sign(static_cast<int16_t>(Number(a, la, 2)) - static_cast<int16_t>(Number(b, lb, 2)));

@@ -992,6 +992,7 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     }
     tree->compare = compare;
     tree->entrySize = entrySize;
+    tree->searchFromInserted = true;
     tree->cacheLimit = kKfsTreeCacheLimit;
     tree->cache = kfs_array_new(sizeof(CacheEntry), kKfsTreeCacheLimit);
     tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
@@ -1153,6 +1154,91 @@ int GuessFromLanded(const KfsTree* tree, int level, uint32_t address, const Sear
     return -1;
 }
 
+// The cache element of the address, tried first where it was found last
+// and one before that (where the move of an older element to the newest
+// end leaves it).
+int32_t CacheFindNear(KfsTree* tree, uint32_t address, int32_t hint) {
+    for (const int32_t i : {hint, hint - 1}) {
+        if (i >= 0 && i < tree->cache->count && EntryAt(tree, i).address == address)
+            return i;
+    }
+    return CacheFind(tree, address);
+}
+
+// The search's answer for a key that sorts just behind the entry the last
+// insert put in, from the cursor's path as it stands. That path is the one
+// the walk down would take: in the leaf the key sorts after the inserted
+// entry and not after the cursor's, and each level's node is the one its
+// parent's entry names, so on every level the first entry not below the key
+// is the one the path stands on (a node's entry above is a copy of its last
+// entry). The path's nodes are then taken as the walk's lookups take them,
+// so that the cache's order, and with it what is written when, is the same.
+// False, with nothing changed but the hints, when a check does not hold or
+// a node of the path is not cached.
+bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
+    const int height = tree->height;
+    if (!tree->searchFromInserted || tree->insertedChanges != tree->changes || parts != 0 ||
+        height > kKfsTreeGuessLevels || tree->path->count != height)
+        return false;
+    const KfsPathStep cursor = Step(tree, 0);
+    if (cursor.node != tree->insertedLeaf || cursor.pos != tree->insertedCursor)
+        return false;
+    // Keys that do not come in order (a second index of the same records)
+    // would pay the comparisons each time for nothing: after a miss they
+    // are tried again only now and then.
+    if (tree->insertedMissed && (++tree->insertedTurn & 63) != 0)
+        return false;
+    const int32_t leafAt = CacheFindNear(tree, cursor.node, tree->insertedAt[0]);
+    if (leafAt < 0)
+        return false;
+    uint8_t* leaf = CacheAt(tree, leafAt);
+    if (cursor.pos >= NodeEnd(leaf))
+        return false;
+    const int c = tree->compare(key, leaf + cursor.pos, 0);
+    tree->insertedMissed = c > 0 || tree->compare(key, leaf + tree->insertedPos, 0) <= 0;
+    if (tree->insertedMissed)
+        return false;
+    int32_t at[kKfsTreeGuessLevels];
+    uint32_t address = tree->root;
+    for (int level = height - 1; level > 0; --level) {
+        const KfsPathStep step = Step(tree, level);
+        if (step.node != address || address == kKfsNone)
+            return false;
+        const int32_t i = CacheFindNear(tree, address, tree->insertedAt[level]);
+        if (i < 0)
+            return false;
+        const uint8_t* node = CacheAt(tree, i);
+        if (step.pos < kEntriesStart || step.pos >= NodeEnd(node))
+            return false;
+        at[level] = i;
+        address = KfsGet32(node + step.pos);
+    }
+    if (address != cursor.node)
+        return false;
+    at[0] = leafAt;
+    // As NodeAt from the root down: a hit in the older half of a full cache
+    // moves to the newest end, and those behind it one place up.
+    const int32_t count = tree->cache->count;
+    if (count == tree->cacheLimit) {
+        for (int level = height - 1; level >= 0; --level) {
+            const int32_t i = at[level];
+            if (i >= (count + 1) / 2)
+                continue;
+            MoveToNewest(tree, i);
+            for (int other = 0; other < height; ++other)
+                at[other] -= at[other] > i ? 1 : 0;
+            at[level] = count - 1;
+        }
+    }
+    for (int level = 0; level < height; ++level)
+        tree->insertedAt[level] = at[level];
+    tree->foundAt = at[0];
+    if (c == 0)
+        std::memcpy(key, leaf + cursor.pos, 4);
+    result = c == 0 ? 0 : -1;
+    return true;
+}
+
 // Keeps the place a search took on the level: in the slot its guess came
 // from, else in the oldest.
 void KeepLanded(KfsTree* tree, int level, int slot, uint32_t address, int32_t pos) {
@@ -1168,6 +1254,9 @@ void KeepLanded(KfsTree* tree, int level, int slot, uint32_t address, int32_t po
 int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     if (kfs_tree_is_end(tree, key))
         return kfs_tree_end(tree) == 0 ? 1 : kKfsTreeFailed;
+    int behind;
+    if (SearchBehindInserted(tree, key, parts, behind))
+        return behind;
     const SearchCompare compare(tree, key, parts);
     uint32_t address = tree->root;
     int result = 1;
@@ -1324,7 +1413,16 @@ int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
     if (length < 6 || length > kKfsEntryMax)
         return -1;
     Changed(tree);
-    return InsertAt(tree, 0, entry, length, nullptr);
+    if (InsertAt(tree, 0, entry, length, nullptr) != 0)
+        return -1;
+    // The entry went in just before the cursor's; a split may have left it
+    // at the end of the node before.
+    const KfsPathStep cursor = Step(tree, 0);
+    tree->insertedChanges = cursor.pos - length >= kEntriesStart ? tree->changes : 0;
+    tree->insertedLeaf = cursor.node;
+    tree->insertedPos = cursor.pos - length;
+    tree->insertedCursor = cursor.pos;
+    return 0;
 }
 
 int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {

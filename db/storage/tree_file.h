@@ -118,6 +118,23 @@ struct KfsTree {
     // leaf several times per entry, so that element is tried first (checked
     // against the address, so a stale one only costs the search).
     int32_t foundAt;
+    // Where the last insert left its entry: while changes is still
+    // insertedChanges and the cursor still stands where the insert left it
+    // (on insertedCursor in insertedLeaf, the inserted entry just before it
+    // at insertedPos), a search for a key that sorts between those two
+    // entries takes the cursor's path as it stands: the next key of an
+    // ascending run (a sequential key) needs no walk down the levels. The
+    // search checks the path's links and both comparisons first.
+    bool searchFromInserted; // set by the open; false: every search walks down
+    uint64_t insertedChanges;
+    uint32_t insertedLeaf;
+    int32_t insertedPos;
+    int32_t insertedCursor;
+    bool insertedMissed;  // the last search that compared missed the place
+    uint8_t insertedTurn; // counts the searches skipped after a miss
+    // Cache elements where the path's nodes were last found, per level (a
+    // hint checked against the address, as foundAt).
+    int32_t insertedAt[kKfsTreeGuessLevels];
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file

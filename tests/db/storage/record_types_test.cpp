@@ -67,6 +67,13 @@ TEST_F(RecordTypesTest, ValuesCompareByFieldType) {
         int sign;
     } cases[] = {
         {"i32 -1 < 1", 0, {0xFF, 0xFF, 0xFF, 0xFF}, {1, 0, 0, 0}, -1},
+        {"i32 lowest < highest", 0, {0, 0, 0, 0x80}, {0xFF, 0xFF, 0xFF, 0x7F}, -1},
+        {"i32 lowest < -1", 0, {0, 0, 0, 0x80}, {0xFF, 0xFF, 0xFF, 0xFF}, -1},
+        {"i32 equal", 0, {0x39, 0x30, 0, 0}, {0x39, 0x30, 0, 0}, 0},
+        {"i32 256 > 255: the high bytes count", 0, {0, 1, 0, 0}, {0xFF, 0, 0, 0}, 1},
+        {"i32 cut short: missing bytes read as zero", 0, {0xFF, 0xFF}, {0xFF, 0xFF, 0, 0}, 0},
+        {"i32 cut short: 65535 > -1", 0, {0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}, 1},
+        {"i32 past four bytes: the first four count", 0, {1, 0, 0, 0, 9}, {1, 0, 0, 0, 3}, 0},
         {"bytes signed: 0x80 < 0x01", 1, {0x80}, {0x01}, -1},
         {"bytes: shorter first", 1, {1, 2}, {1, 2, 3}, -1},
         {"string ab < abc", 2, {'a', 'b', 0}, {'a', 'b', 'c', 0}, -1},

@@ -446,4 +446,229 @@ TEST_F(TreeFileTest, BlocksFreedAndTakenAgainInOneTransactionLeaveASoundFile) {
     EXPECT_EQ(Walk(), expected);
 }
 
+// The place the last insert left is where the search for the next key of
+// an ascending run lands, and the search takes it from the cursor's path
+// without walking down. Two trees are given the same operations, one
+// searching so where it may and one always walking down from the root:
+// every answer, the cursor's path, the cache's order (which decides what an
+// eviction writes when) and the file's bytes must be the same after every
+// step, whether the key sorts behind the last one, equals it, comes before
+// it or the cursor moved in between.
+struct TreeStep {
+    enum Kind { kInsert, kSearch, kDelete, kPrev, kNext, kFlush } kind;
+    std::string key;
+};
+
+std::string Numbered(const char* prefix, int n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", n);
+    return prefix + std::string(number);
+}
+
+// Keys padded to pad letters make nodes of a few entries, so that a short
+// run builds a tree of several levels.
+std::vector<TreeStep> AscendingRun(int count, int repeats, int pad = 0) {
+    std::vector<TreeStep> steps;
+    for (int i = 0; i < count; ++i) {
+        for (int r = 0; r < repeats; ++r)
+            steps.push_back(
+                {TreeStep::kInsert, Numbered("k", i) + std::string(static_cast<size_t>(pad), 'p')});
+    }
+    return steps;
+}
+
+std::vector<TreeStep> RunsTakingTurns(int count) {
+    std::vector<TreeStep> steps;
+    const char* prefixes[] = {"a", "b", "c"};
+    for (int i = 0; i < count; ++i)
+        steps.push_back({TreeStep::kInsert, Numbered(prefixes[i % 3], i / 3)});
+    return steps;
+}
+
+// An ascending run and keys in no order taking turns, as two indexes of
+// the same records are inserted.
+std::vector<TreeStep> AscendingAndScattered(int count, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<TreeStep> steps;
+    for (int i = 0; i < count; ++i) {
+        steps.push_back({TreeStep::kInsert, Numbered("a", i)});
+        steps.push_back({TreeStep::kInsert, Numbered("r", static_cast<int>(rng() % 100000))});
+    }
+    return steps;
+}
+
+std::vector<TreeStep> Descending(int count) {
+    std::vector<TreeStep> steps;
+    for (int i = count; i-- > 0;)
+        steps.push_back({TreeStep::kInsert, Numbered("k", i)});
+    return steps;
+}
+
+// An ascending run with other operations between its inserts: searches for
+// keys before, at and behind the run's end, deletes (of the last entry put
+// in among them), cursor steps and flushes. Entries of a later run stand
+// behind it, so that a step moves the cursor onto one of them.
+std::vector<TreeStep> AscendingWithOthers(int count, uint32_t seed, int pad = 0) {
+    std::mt19937 rng(seed);
+    std::vector<TreeStep> steps;
+    for (int i = 0; i < 300; ++i)
+        steps.push_back({TreeStep::kInsert, Numbered("z", i)});
+    std::vector<std::string> inserted;
+    for (int i = 0; i < count; ++i) {
+        const std::string tail(static_cast<size_t>(pad), 'p');
+        const std::string key = Numbered("k", 2 * i) + tail;
+        steps.push_back({TreeStep::kInsert, key});
+        inserted.push_back(key);
+        switch (rng() % 10) {
+        case 0:
+            steps.push_back({TreeStep::kSearch, Numbered("k", static_cast<int>(rng() % (2 * i + 3))) + tail});
+            break;
+        case 1: {
+            const size_t at = rng() % 2 ? inserted.size() - 1 : rng() % inserted.size();
+            steps.push_back({TreeStep::kDelete, inserted[at]});
+            inserted.erase(inserted.begin() + static_cast<long>(at));
+            break;
+        }
+        case 2:
+            steps.push_back({TreeStep::kPrev, ""});
+            break;
+        case 3:
+            steps.push_back({TreeStep::kNext, ""});
+            break;
+        case 4:
+            if (rng() % 8 == 0)
+                steps.push_back({TreeStep::kFlush, ""});
+            break;
+        default:
+            break;
+        }
+    }
+    return steps;
+}
+
+class InsertedPlaceTest : public KfsTest {
+protected:
+    void SetUp() override {
+        KfsTest::SetUp();
+        for (int t = 0; t < 2; ++t) {
+            paths_[t] = Path("t" + std::to_string(t) + ".idx");
+            ASSERT_EQ(kfs_tree_create(paths_[t].c_str(), kEnd, 6), 0);
+            ASSERT_EQ(kfs_tree_open(paths_[t].c_str(), &trees_[t], TestCompare, TestSize), 0);
+        }
+        trees_[1].searchFromInserted = false;
+    }
+    void TearDown() override {
+        for (KfsTree& tree : trees_) {
+            if (tree.fd >= 0)
+                kfs_tree_close(&tree);
+        }
+        KfsTest::TearDown();
+    }
+    // The addresses of the cached nodes, oldest first (each cache buffer
+    // begins with its node, which begins with its own address).
+    static std::vector<uint32_t> CacheOrder(const KfsTree& tree) {
+        std::vector<uint32_t> order;
+        for (int32_t i = 0; i < tree.cache->count; ++i) {
+            const uint8_t* node;
+            std::memcpy(&node, kfs_array_at(tree.cache, i), sizeof node);
+            order.push_back(KfsGet32(node));
+        }
+        return order;
+    }
+    static std::vector<std::pair<uint32_t, int32_t>> CursorPath(const KfsTree& tree) {
+        std::vector<std::pair<uint32_t, int32_t>> path;
+        for (int32_t i = 0; i < tree.path->count; ++i) {
+            KfsPathStep step;
+            std::memcpy(&step, kfs_array_at(tree.path, i), sizeof step);
+            path.emplace_back(step.node, step.pos);
+        }
+        return path;
+    }
+    // Runs the step on both trees; the answers are compared.
+    void Run(const TreeStep& step, uint32_t pointer) {
+        int answers[2];
+        uint32_t found[2];
+        std::string current[2];
+        for (int t = 0; t < 2; ++t) {
+            KfsTree* tree = &trees_[t];
+            auto e = Entry(step.key, pointer);
+            auto probe = Entry(step.key, 0);
+            uint8_t buffer[kKfsNodeBuffer];
+            switch (step.kind) {
+            case TreeStep::kInsert:
+                answers[t] = kfs_tree_search(probe.data(), tree, 0);
+                answers[t] = answers[t] == kKfsTreeFailed ? answers[t]
+                                                          : 10 * answers[t] + kfs_tree_insert(e.data(), tree);
+                break;
+            case TreeStep::kSearch:
+                answers[t] = kfs_tree_search(probe.data(), tree, 0);
+                break;
+            case TreeStep::kDelete:
+                answers[t] = kfs_tree_delete_exact(e.data(), tree);
+                break;
+            case TreeStep::kPrev:
+                answers[t] = kfs_tree_prev(buffer, tree);
+                break;
+            case TreeStep::kNext:
+                answers[t] = kfs_tree_next(buffer, tree);
+                break;
+            case TreeStep::kFlush:
+                answers[t] = kfs_tree_flush(tree);
+                break;
+            }
+            found[t] = KfsGet32(probe.data());
+            current[t] = kfs_tree_current(buffer, tree) > 0
+                             ? KeyOf(buffer) + "/" + std::to_string(KfsGet32(buffer))
+                             : "none";
+        }
+        ASSERT_EQ(answers[0], answers[1]);
+        ASSERT_EQ(found[0], found[1]) << "the pointer an exact match hands out";
+        ASSERT_EQ(current[0], current[1]);
+        ASSERT_EQ(CursorPath(trees_[0]), CursorPath(trees_[1]));
+        ASSERT_EQ(CacheOrder(trees_[0]), CacheOrder(trees_[1]));
+        ASSERT_EQ(trees_[0].blockCount, trees_[1].blockCount);
+    }
+    KfsTree trees_[2]{};
+    std::string paths_[2];
+};
+
+TEST_F(InsertedPlaceTest, SearchesFromTheInsertedPlaceAnswerAndWriteAsTheWalkDown) {
+    struct Case {
+        const char* name;
+        int32_t cacheLimit;
+        std::vector<TreeStep> steps;
+        int height; // at least
+    } cases[] = {
+        {"ascending keys at the end", 50, AscendingRun(3000, 1), 2},
+        {"ascending long keys, four levels", 50, AscendingRun(2000, 1, 220), 4},
+        {"ascending long keys, a cache of three nodes", 3, AscendingRun(1000, 1, 220), 3},
+        {"each key twice", 5, AscendingRun(1500, 2), 2},
+        {"three ascending runs taking turns", 5, RunsTakingTurns(3000), 2},
+        {"descending keys", 4, Descending(1500), 2},
+        {"an ascending run and scattered keys taking turns", 5, AscendingAndScattered(1500, 3), 2},
+        {"ascending with searches, deletes, steps and flushes between", 4, AscendingWithOthers(3000, 7), 2},
+        {"the same with long keys in a larger cache", 50, AscendingWithOthers(1500, 19, 220), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (KfsTree& tree : trees_)
+            tree.cacheLimit = c.cacheLimit;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(Run(c.steps[i], static_cast<uint32_t>(i))) << "step " << i;
+            if (i % 128 == 0) {
+                ASSERT_EQ(ReadBytes(paths_[0]), ReadBytes(paths_[1])) << "what evictions wrote by step " << i;
+            }
+        }
+        EXPECT_GE(trees_[0].height, c.height);
+        EXPECT_EQ(trees_[0].height, trees_[1].height);
+        for (KfsTree& tree : trees_) {
+            ASSERT_EQ(kfs_tree_flush(&tree), 0);
+            ASSERT_EQ(kfs_tree_close(&tree), 0);
+        }
+        EXPECT_EQ(ReadBytes(paths_[0]), ReadBytes(paths_[1]));
+    }
+}
+
 } // namespace
