@@ -535,3 +535,41 @@ TEST_F(OdbcTableTest, PreparedInsertsWriteLongIntsOverAFormatAsTheirLiterals) {
         EXPECT_EQ(Query(("SELECT typeof(N) || ':' || quote(N) FROM Pre" + where).c_str()), cases[i].stored);
     }
 }
+
+TEST_F(OdbcTableTest, PreparedInsertsCarryTextsOfEveryLength) {
+    // Short texts live in the parameter itself, long ones in a buffer that
+    // grows and moves; each row must reach the driver whole and terminated,
+    // whichever buffer the row before used.
+    ASSERT_TRUE(OpenDefinition("Table{ Name( P ) Field{ Name( K ) DataType( LongInt ) }"
+                               " Field{ Name( V ) DataType( VarString ) Length( 400 ) } Key{ Part( K ) } }"))
+        << Error(*db);
+    db->SetDebug(false);
+    const struct {
+        const char* name;
+        size_t length;
+    } cases[] = {
+        {"short", 5},
+        {"the longest short text", 63},
+        {"the shortest long text", 64},
+        {"short after long", 2},
+        {"longer than any before", 150},
+        {"long, the buffer grown again", 390},
+        {"long but shorter", 70},
+        {"empty", 0},
+        {"short again", 40},
+    };
+    XiDbODBCTableImp* table = Table("P");
+    ASSERT_NE(table, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string text;
+        for (size_t k = 0; k < cases[i].length; ++k)
+            text += static_cast<char>('a' + (i + k) % 26);
+        XiDbRowImp row(*table);
+        Set(row, 0, XiValue(static_cast<int32_t>(i + 1)));
+        Set(row, 1, XiValue(text.c_str()));
+        ASSERT_TRUE(Insert(*table, row)) << table->GetErrorReceiver()->GetMessage().c_str();
+        EXPECT_EQ(Query(("SELECT V FROM P WHERE K = " + std::to_string(i + 1)).c_str()), text);
+    }
+    EXPECT_EQ(table->GetPreparedInsertCount(), 1);
+}
