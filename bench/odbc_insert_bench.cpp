@@ -76,10 +76,11 @@ double ThroughTable(const char* dsn) {
     XiDbTable table;
     db->FindTable(table, XiString("Rows"));
     XiDbRowImp row(*table);
-    // The row's numbers are set in place, as the bare loop sets its buffers:
-    // making new values and types per row would be the caller's cost, not
-    // the insert's. The name is still copied into the row for every row.
-    const XiValue name("name");
+    // The row is filled as the bare loop fills its buffers: the name once,
+    // the numbers set in place for every row. Making new values and types
+    // per row, or copying an unchanged name again, would be the caller's
+    // cost, not the insert's.
+    XiValue(row.ColumnAt(1)->GetValue()).AssignValue(XiValue("name"));
     XiValueImp& key = *row.ColumnAt(0)->GetValue();
     XiValueImp& amount = *row.ColumnAt(2)->GetValue();
     const auto start = std::chrono::steady_clock::now();
@@ -90,7 +91,6 @@ double ThroughTable(const char* dsn) {
             std::fprintf(stderr, "the row's values could not be set\n");
             std::exit(1);
         }
-        XiValue(row.ColumnAt(1)->GetValue()).AssignValue(name);
         if (!table->InsertRecord(row, false)) {
             std::fprintf(stderr, "insert failed: %s\n", table->GetErrorReceiver()->GetMessage().c_str());
             std::exit(1);

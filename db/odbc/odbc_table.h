@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "core/defs/resource_reader.h"
@@ -201,18 +200,29 @@ private:
     size_t FindMarkersOnlyInsert(int32_t columns, int32_t leftOut) const;
 
 public:
-    // One value carried by a marker of a prepared insert.
+    // One value carried by a marker of a prepared insert. Its text lives in
+    // the parameter itself while it is short, else in a buffer that only
+    // grows, so that a row of the usual sizes copies a few bytes and
+    // allocates nothing.
     struct InsertParameter {
+        static constexpr size_t kShortText = 64;
+
+        // SQL_C_CHAR of the bytes and a zero behind them.
+        void SetText(const char* bytes, size_t count, bool zeroInside, SQLSMALLINT type);
+        // The text's bytes, zero-terminated.
+        const char* Text() const noexcept { return size < kShortText ? shortText : longText.data(); }
+
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLSMALLINT sqlType = SQL_VARCHAR;
-        std::string bytes; // SQL_C_CHAR: the literal's content
-        bool counted = false; // the bytes hold a zero: passed with their length
-        SQLINTEGER number = 0;
-        SQLLEN length = 0;
+        bool counted = false;       // the text holds a zero: passed with its length
+        SQLINTEGER number = 0;      // SQL_C_SLONG
+        SQLLEN length = 0;          // the indicator
+        size_t size = 0;            // SQL_C_CHAR: bytes of the text
+        std::vector<char> longText; // a text of kShortText bytes or more, and its zero
+        char shortText[kShortText] = {}; // a shorter text and its zero
     };
 
 private:
-
     SQLHDBC connection_ = SQL_NULL_HDBC;
     uint8_t opened_ = 0;
     uint8_t binaryField_ = 0;

@@ -7,7 +7,6 @@
 // that is filled row after row parses its INSERT once.
 
 #include <cstring>
-#include <string>
 
 #include "core/values/value_text.h"
 #include "db/core/database.h"
@@ -21,20 +20,13 @@ namespace {
 // have texts of their own.
 constexpr size_t kKeptInserts = 8;
 
-// Room for a number's digits written without allocating; longer forms
-// (wide fixed-point numbers) take the text path.
-constexpr int32_t kNumberRoom = 64;
-
 using Parameter = XiDbODBCTableImp::InsertParameter;
 
 // Whether the value goes through a marker, and the parameter that carries
-// it; false leaves its literal in the text. scratch holds number texts that
-// need more than a plain number's room. The bytes are those ToString gives,
-// which the literal form quotes.
+// it; false leaves its literal in the text. scratch holds texts that are
+// made on the way (a LongInt over a format, wide number forms). The bytes
+// are those ToString gives, which the literal form quotes.
 bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
-    out.cType = SQL_C_CHAR;
-    out.sqlType = SQL_VARCHAR;
-    out.counted = false;
     if (value.IsNull())
         return false;
     switch (value.GetTypeCode()) {
@@ -42,35 +34,38 @@ bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
     case kXiTypeVarString: {
         // A text's form is its buffer up to the first zero.
         const char* text = value.GetText();
-        out.bytes.assign(text ? text : "", text ? std::strlen(text) : 0);
+        out.SetText(text ? text : "", text ? std::strlen(text) : 0, false, SQL_VARCHAR);
         return true;
     }
-    case kXiTypeLongInt: {
+    case kXiTypeLongInt:
         // Over a format the literal is a quoted text.
-        XiString shown;
-        if (XiDbLongIntOverFormat(value, shown)) {
-            out.bytes.assign(shown.c_str(), static_cast<size_t>(shown.GetLength()));
-            out.counted = std::memchr(out.bytes.data(), 0, out.bytes.size()) != nullptr;
+        if (XiDbLongIntOverFormat(value, scratch)) {
+            const size_t count = static_cast<size_t>(scratch.GetLength());
+            out.SetText(scratch.c_str(), count, std::memchr(scratch.c_str(), 0, count) != nullptr,
+                        SQL_VARCHAR);
             return true;
         }
         out.cType = SQL_C_SLONG;
         out.sqlType = SQL_INTEGER;
-        out.number = XiValue(XiHandle<XiValueImp>(const_cast<XiValueImp*>(&value))).AsLongInt();
+        (void)value.PeekLongInt(out.number);
         out.length = sizeof out.number;
         return true;
-    }
     case kXiTypeFloat:
     case kXiTypeDouble: {
-        // The literal's own digits (the type's precision), not the full double.
-        out.sqlType = SQL_DOUBLE;
-        char digits[kNumberRoom];
-        const int32_t length = XiNumberText(const_cast<XiValueImp&>(value), digits, kNumberRoom);
+        // The literal's own digits (the type's precision), not the full
+        // double, written straight into the parameter where they fit.
+        const int32_t length = XiNumberText(const_cast<XiValueImp&>(value), out.shortText,
+                                            static_cast<int32_t>(Parameter::kShortText - 1));
         if (length >= 0) {
-            out.bytes.assign(digits, static_cast<size_t>(length));
+            out.shortText[length] = '\0';
+            out.size = static_cast<size_t>(length);
+            out.cType = SQL_C_CHAR;
+            out.sqlType = SQL_DOUBLE;
+            out.counted = false;
             return true;
         }
         const_cast<XiValueImp&>(value).ToString(scratch);
-        out.bytes.assign(scratch.c_str(), static_cast<size_t>(scratch.GetLength()));
+        out.SetText(scratch.c_str(), static_cast<size_t>(scratch.GetLength()), false, SQL_DOUBLE);
         return true;
     }
     default:
@@ -79,6 +74,22 @@ bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
 }
 
 } // namespace
+
+void XiDbODBCTableImp::InsertParameter::SetText(const char* bytes, size_t count, bool zeroInside,
+                                                SQLSMALLINT type) {
+    cType = SQL_C_CHAR;
+    sqlType = type;
+    counted = zeroInside;
+    size = count;
+    char* room = shortText;
+    if (count >= kShortText) {
+        if (longText.size() <= count)
+            longText.resize(count + 1);
+        room = longText.data();
+    }
+    std::memcpy(room, bytes, count);
+    room[count] = '\0';
+}
 
 bool XiDbODBCTableImp::UsesPreparedInsert(bool keepGivenKey) {
     XiDbODBCDatabaseImp* database = Database();
@@ -237,10 +248,10 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
             // A text without a zero inside is passed zero-terminated: a
             // driver then reads it in place, where a counted text is first
             // copied to add the terminator.
-            p.length = p.counted ? static_cast<SQLLEN>(p.bytes.size()) : SQL_NTS;
-            marker.data = p.bytes.data();
-            marker.size = p.bytes.empty() ? 1 : p.bytes.size();
-            marker.room = static_cast<SQLLEN>(p.bytes.size());
+            p.length = p.counted ? static_cast<SQLLEN>(p.size) : SQL_NTS;
+            marker.data = const_cast<char*>(p.Text());
+            marker.size = p.size == 0 ? 1 : p.size;
+            marker.room = static_cast<SQLLEN>(p.size);
         }
         if (prepared.bound[k] == marker)
             continue;

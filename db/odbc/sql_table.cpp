@@ -4,6 +4,7 @@
 #include "db/odbc/sql_table.h"
 
 #include "core/message_text.h"
+#include "core/values/value_text.h"
 #include "db/core/database.h"
 #include "db/core/domain.h"
 #include "db/odbc/odbc_messages.h"
@@ -82,17 +83,17 @@ XiString XiDbAbstractSqlTableImp::PlainName() const {
     return out;
 }
 
-bool XiDbLongIntOverFormat(const XiValueImp& value, XiString& out) {
-    XiString format;
-    if (value.GetType().IsEmpty() || !value.GetType()->GetFormat(format) || format.IsEmpty())
-        return false;
-    // The digits right-aligned over the format; extra leading digits fall off.
-    XiString joined = format;
-    XiString digits;
-    const_cast<XiValueImp&>(value).ToString(digits);
-    joined += digits;
-    out = joined.Mid(joined.GetLength() - format.GetLength(), joined.GetLength());
-    return true;
+void XiDbAlignLongIntOverFormat(const XiValueImp& value, XiString& out) {
+    char digits[16];
+    const int32_t written = XiNumberText(const_cast<XiValueImp&>(value), digits, sizeof digits);
+    const int32_t count = written < 0 ? 0 : written; // a null shows no digits
+    const int32_t width = out.GetLength();
+    if (count >= width) {
+        out = XiString(digits + count - width, width);
+        return;
+    }
+    out.Truncate(width - count);
+    out.AppendBytes(digits, count);
 }
 
 void XiDbAbstractSqlTableImp::AppendLiteral(XiString& out, const XiValueImp& value) const {
@@ -206,8 +207,8 @@ bool XiDbAbstractSqlTableImp::UpdateText(XiString& out, const XiDbRowImp& oldRow
     if (GetIndexCount() == 0)
         return false;
     XiString set;
-    const int32_t count = newRow.GetColumnCount() < oldRow.GetColumnCount() ? newRow.GetColumnCount()
-                                                                           : oldRow.GetColumnCount();
+    const int32_t count =
+        newRow.GetColumnCount() < oldRow.GetColumnCount() ? newRow.GetColumnCount() : oldRow.GetColumnCount();
     for (int32_t i = 0; i < count; ++i) {
         const XiValue& now = newRow.ColumnAt(i)->GetValue();
         if (now->Compare(oldRow.ColumnAt(i)->GetValue(), kXiNullsFirst) == 0)

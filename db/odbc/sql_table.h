@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "core/string.h"
+#include "core/values/value.h"
+#include "core/values/value_type.h"
 #include "db/core/table.h"
 
 // The base of the fields of SQL tables.
@@ -11,10 +13,21 @@ public:
     virtual ~XiDbAbstractSqlField() = default;
 };
 
+// The digits of a LongInt right-aligned over the format that out holds
+// (leading digits beyond it fall off), into out.
+void XiDbAlignLongIntOverFormat(const XiValueImp& value, XiString& out);
+
 // A LongInt whose type has a format is written as the text of its digits
-// right-aligned over the format (leading digits beyond it fall off); false
-// for a LongInt without a format.
-bool XiDbLongIntOverFormat(const XiValueImp& value, XiString& out);
+// right-aligned over the format; false for a LongInt without a format. The
+// format is read into out itself, so that the common case, a LongInt
+// without one, makes no text at all.
+inline bool XiDbLongIntOverFormat(const XiValueImp& value, XiString& out) {
+    const XiValueTypeImp* type = value.GetType().Get();
+    if (!type || !type->GetFormat(out) || out.IsEmpty())
+        return false;
+    XiDbAlignLongIntOverFormat(value, out);
+    return true;
+}
 
 // A table that lives in an SQL database: its row changes become INSERT,
 // UPDATE and DELETE statements with every value written as a literal of the

@@ -7,6 +7,7 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
+#include "db/core/domain.h"
 #include "db/core/row.h"
 #include "db/odbc/odbc_table.h"
 #include "tests/db/odbc/odbc_test_support.h"
@@ -485,4 +486,90 @@ TEST_F(OdbcTableTest, PreparedInsertsFollowTheTableAndFieldNames) {
     EXPECT_EQ(Query("SELECT group_concat(K || ':' || quote(V) || ':' || quote(W))"
                     " FROM (SELECT * FROM P2 ORDER BY K)"),
               "4:'d':NULL,5:NULL:'e',6:NULL:NULL,7:NULL:'g'");
+}
+
+TEST_F(OdbcTableTest, PreparedInsertsWriteLongIntsOverAFormatAsTheirLiterals) {
+    // The same rows go into Pre through markers and into Lit as literal text;
+    // the format changes between rows, so that one marker changes between a
+    // text and a number while the statement stays. The INTEGER column turns
+    // a text of digits into its number, as the literal's text is turned.
+    ASSERT_TRUE(OpenDefinition("Table{ Name( Pre ) Field{ Name( K ) DataType( LongInt ) }"
+                               " Field{ Name( N ) DataType( LongInt ) } Key{ Part( K ) } }"
+                               " Table{ Name( Lit ) Field{ Name( K ) DataType( LongInt ) }"
+                               " Field{ Name( N ) DataType( LongInt ) } Key{ Part( K ) } }"))
+        << Error(*db);
+    struct Case {
+        const char* name;
+        const char* format; // "": none, the number bound as a number
+        int32_t number;
+        const char* stored; // typeof:quote
+    };
+    const Case cases[] = {
+        {"leading digits fall off", "00000", 1234567, "integer:34567"},
+        {"padded from the format", "00000", 42, "integer:42"},
+        {"no format: a number again", "", 43, "integer:43"},
+        {"a sign among the digits", "0000", -5, "text:'00-5'"},
+        {"a format of one place", "#", 987, "integer:7"},
+        {"digits exactly as wide", "000", 123, "integer:123"},
+        {"no format after a text", "", -7, "integer:-7"},
+    };
+    for (const char* name : {"Pre", "Lit"}) {
+        db->SetDebug(std::string(name) == "Lit");
+        XiDbODBCTableImp* table = Table(name);
+        ASSERT_NE(table, nullptr);
+        auto& domain = static_cast<XiDbDomainImp&>(*table->FieldAt(1)->ValueType());
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            domain.SetFormatText(XiString(cases[i].format));
+            XiDbRowImp row(*table);
+            Set(row, 0, XiValue(static_cast<int32_t>(i + 1)));
+            Set(row, 1, XiValue(cases[i].number));
+            ASSERT_TRUE(Insert(*table, row)) << table->GetErrorReceiver()->GetMessage().c_str();
+        }
+    }
+    EXPECT_EQ(Table("Pre")->GetPreparedInsertCount(), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string where = " WHERE K = " + std::to_string(i + 1);
+        EXPECT_EQ(Query(("SELECT typeof(N) || ':' || quote(N) FROM Lit" + where).c_str()), cases[i].stored);
+        EXPECT_EQ(Query(("SELECT typeof(N) || ':' || quote(N) FROM Pre" + where).c_str()), cases[i].stored);
+    }
+}
+
+TEST_F(OdbcTableTest, PreparedInsertsCarryTextsOfEveryLength) {
+    // Short texts live in the parameter itself, long ones in a buffer that
+    // grows and moves; each row must reach the driver whole and terminated,
+    // whichever buffer the row before used.
+    ASSERT_TRUE(OpenDefinition("Table{ Name( P ) Field{ Name( K ) DataType( LongInt ) }"
+                               " Field{ Name( V ) DataType( VarString ) Length( 400 ) } Key{ Part( K ) } }"))
+        << Error(*db);
+    db->SetDebug(false);
+    const struct {
+        const char* name;
+        size_t length;
+    } cases[] = {
+        {"short", 5},
+        {"the longest short text", 63},
+        {"the shortest long text", 64},
+        {"short after long", 2},
+        {"longer than any before", 150},
+        {"long, the buffer grown again", 390},
+        {"long but shorter", 70},
+        {"empty", 0},
+        {"short again", 40},
+    };
+    XiDbODBCTableImp* table = Table("P");
+    ASSERT_NE(table, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        std::string text;
+        for (size_t k = 0; k < cases[i].length; ++k)
+            text += static_cast<char>('a' + (i + k) % 26);
+        XiDbRowImp row(*table);
+        Set(row, 0, XiValue(static_cast<int32_t>(i + 1)));
+        Set(row, 1, XiValue(text.c_str()));
+        ASSERT_TRUE(Insert(*table, row)) << table->GetErrorReceiver()->GetMessage().c_str();
+        EXPECT_EQ(Query(("SELECT V FROM P WHERE K = " + std::to_string(i + 1)).c_str()), text);
+    }
+    EXPECT_EQ(table->GetPreparedInsertCount(), 1);
 }
