@@ -240,7 +240,7 @@ bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData,
     return true;
 }
 
-XiDbKeptRow::~XiDbKeptRow() {
+void XiDbKeptRow::Release() noexcept {
     row_.Reset();
     if (block_) {
         for (int32_t k = 0; layout_->holds && k < keptCount_; ++k) {
@@ -253,13 +253,13 @@ XiDbKeptRow::~XiDbKeptRow() {
     ReleaseLayout(layout_);
 }
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues, XiDbChangeArena* arena) {
-    if (!row || !Start(*row, keptValues, true, arena))
+void XiDbKeptRow::CopyFrom(const XiDbRowImp& row, uint64_t keptValues, XiDbChangeArena* arena) {
+    if (!Start(row, keptValues, true, arena))
         return;
     size_t text = 9 * static_cast<size_t>(keptCount_);
     for (int32_t k = 0; k < keptCount_; ++k) {
         const XiDbKeptLayout::Column& column = layout_->columns[static_cast<size_t>(k)];
-        const XiValue& value = row->ColumnAt(column.position)->GetValue();
+        const XiValue& value = row.ColumnAt(column.position)->GetValue();
         uint8_t* slot = SlotAt(k);
         NullAt(k) = value->IsNull() ? 1 : 0;
         switch (column.form) {
@@ -284,8 +284,8 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues, XiDbChangeA
     }
 }
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues, XiDbChangeArena* arena) {
-    if (!row || !Start(*row, ~uint64_t{0}, false, arena))
+void XiDbKeptRow::ShareFrom(const XiDbRowImp& row, const XiValue* sharedValues, XiDbChangeArena* arena) {
+    if (!Start(row, ~uint64_t{0}, false, arena))
         return;
     for (int32_t k = 0; k < keptCount_; ++k) {
         new (SlotAt(k)) XiValue(sharedValues[k]);

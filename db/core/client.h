@@ -70,12 +70,21 @@ public:
     // declared names and types. For copies that serve an undo, which needs
     // only what finds the record. With an arena the block of the kept
     // values comes from it (see XiDbChangeEntry::MakeLogged).
-    XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues, XiDbChangeArena* arena = nullptr);
+    XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues, XiDbChangeArena* arena = nullptr) {
+        if (row)
+            CopyFrom(*row, keptValues, arena);
+    }
     // A copy of the row whose values are the given objects, value i for
     // column i, held and never changed (a table's own stored values, the
     // same as the row's): nothing is copied but the structure.
-    XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues, XiDbChangeArena* arena = nullptr);
-    ~XiDbKeptRow();
+    XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues, XiDbChangeArena* arena = nullptr) {
+        if (row)
+            ShareFrom(*row, sharedValues, arena);
+    }
+    ~XiDbKeptRow() {
+        if (layout_)
+            Release();
+    }
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
@@ -89,12 +98,17 @@ public:
     XiDbRowImp* operator->() const { return Get(); }
 
 private:
+    // The constructors' work: a row without class keeps nothing.
+    void CopyFrom(const XiDbRowImp& row, uint64_t keptValues, XiDbChangeArena* arena);
+    void ShareFrom(const XiDbRowImp& row, const XiValue* sharedValues, XiDbChangeArena* arena);
     // Takes the row's layout (values kept as data where they can be, or all
     // as held value objects) and makes room for its kept values, in the
     // arena when one is given; false (and no row) for a row without class.
     bool Start(const XiDbRowImp& row, uint64_t keptValues, bool asData, XiDbChangeArena* arena);
     // Bytes a row needs beyond its slots and flags: its kept texts with their ends.
     size_t TextBytesOf(const XiDbRowImp& row) const;
+    // The destructor's work for a row that is set.
+    void Release() noexcept;
     // The kept value k: its slot of 8 bytes (a number's data, a text's place
     // in the block, or a held value object) and its null flag.
     uint8_t* SlotAt(int32_t k) const noexcept { return block_ + 8 * static_cast<size_t>(k); }
