@@ -4,8 +4,10 @@
 
 XiDbChangeArena::~XiDbChangeArena() {
     Reset();
-    for (char* chunk : chunks_)
+    for (char* chunk : chunks_) {
+        QN_ARENA_UNPOISON(chunk, kChunkBytes);
         ::operator delete(chunk);
+    }
 }
 
 void* XiDbChangeArena::AllocateFallback(size_t bytes) {
@@ -18,12 +20,15 @@ void* XiDbChangeArena::AllocateFallback(size_t bytes) {
     // a new one.
     if (next_)
         ++used_;
-    if (used_ == chunks_.size())
+    if (used_ == chunks_.size()) {
         chunks_.push_back(static_cast<char*>(::operator new(kChunkBytes)));
+        QN_ARENA_POISON(chunks_.back(), kChunkBytes);
+    }
     next_ = chunks_[used_];
     end_ = next_ + kChunkBytes;
     char* block = next_;
     next_ += bytes;
+    QN_ARENA_UNPOISON(block, bytes);
     return block;
 }
 
@@ -32,9 +37,12 @@ void XiDbChangeArena::Reset() noexcept {
         ::operator delete(block);
     large_.clear();
     while (chunks_.size() > kKeptChunks) {
+        QN_ARENA_UNPOISON(chunks_.back(), kChunkBytes);
         ::operator delete(chunks_.back());
         chunks_.pop_back();
     }
+    for (char* chunk : chunks_)
+        QN_ARENA_POISON(chunk, kChunkBytes);
     used_ = 0;
     next_ = FirstBlock();
     end_ = next_ ? next_ + kChunkBytes : nullptr;

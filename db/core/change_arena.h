@@ -4,6 +4,24 @@
 #include <cstdint>
 #include <vector>
 
+// Under AddressSanitizer the memory not handed out is poisoned, so that a
+// use of an entry after its arena was reset is reported where it happens.
+#if defined(__SANITIZE_ADDRESS__)
+#define QN_ARENA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QN_ARENA_SANITIZED 1
+#endif
+#endif
+#ifdef QN_ARENA_SANITIZED
+#include <sanitizer/asan_interface.h>
+#define QN_ARENA_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define QN_ARENA_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define QN_ARENA_POISON(block, size) ((void)(block), (void)(size))
+#define QN_ARENA_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
+
 // Memory for the entries a database's change log keeps during one
 // transaction: handed out in order from large chunks and taken back all at
 // once, when the log holds no entry any more. A long transaction logs one
@@ -30,6 +48,7 @@ public:
         if (bytes <= static_cast<size_t>(end_ - next_)) {
             char* block = next_;
             next_ += bytes;
+            QN_ARENA_UNPOISON(block, bytes);
             return block;
         }
         return AllocateFallback(bytes);
