@@ -40,6 +40,7 @@ struct XiDbKeptLayout {
     int32_t columnCount = 0;
     int32_t keptCount = 0;
     uint8_t asData = 0;                // whether numbers and texts are kept as data
+    uint8_t holds = 0;                 // whether a kept column holds a value object
     std::unique_ptr<Column[]> columns; // the kept ones, by position
 };
 
@@ -135,12 +136,16 @@ XiDbKeptLayout* MakeLayout(const XiDbRowImp& row, int32_t declared, uint64_t kep
         column.name = given->GetName();
         column.info = given->GetInfo();
         column.position = i;
-        if (!asData)
+        if (!asData) {
+            layout->holds = 1;
             continue;
+        }
         const XiValue& value = given->GetValue();
         column.form = FormOf(value->GetTypeCode());
-        if (column.form == XiDbKeptLayout::kHeld)
+        if (column.form == XiDbKeptLayout::kHeld) {
+            layout->holds = 1;
             continue;
+        }
         column.code = static_cast<uint8_t>(value->GetTypeCode());
         column.type = value->GetType();
         column.model = XiValue(new XiValueImp(*value));
@@ -185,7 +190,7 @@ void GiveBlock(void* block, size_t size) noexcept {
 
 } // namespace
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) : XiDbKeptRow(row, ~uint64_t{0}) {}
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) : XiDbKeptRow(row, ~uint64_t{0}, nullptr) {}
 
 size_t XiDbKeptRow::TextBytesOf(const XiDbRowImp& row) const {
     size_t bytes = 0;
@@ -200,7 +205,7 @@ size_t XiDbKeptRow::TextBytesOf(const XiDbRowImp& row) const {
     return bytes;
 }
 
-bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData) {
+bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData, XiDbChangeArena* arena) {
     const XiHandle<XiDbRecordClassImp>& recordClass = row.GetRecordClass();
     if (recordClass.IsEmpty())
         return false;
@@ -226,8 +231,8 @@ bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData)
     if (keptCount_ == 0)
         return true;
     const size_t size = 9 * static_cast<size_t>(keptCount_) + (asData ? TextBytesOf(row) : 0);
-    if (size <= kInlineBytes) {
-        block_ = inline_;
+    if (arena) {
+        block_ = static_cast<uint8_t*>(arena->Allocate(size));
     } else {
         block_ = static_cast<uint8_t*>(TakeBlock(size));
         blockSize_ = static_cast<uint32_t>(size);
@@ -235,26 +240,26 @@ bool XiDbKeptRow::Start(const XiDbRowImp& row, uint64_t keptValues, bool asData)
     return true;
 }
 
-XiDbKeptRow::~XiDbKeptRow() {
+void XiDbKeptRow::Release() noexcept {
     row_.Reset();
     if (block_) {
-        for (int32_t k = 0; k < keptCount_; ++k) {
+        for (int32_t k = 0; layout_->holds && k < keptCount_; ++k) {
             if (layout_->columns[static_cast<size_t>(k)].form == XiDbKeptLayout::kHeld)
                 HeldAt(k).~XiValue();
         }
-        if (block_ != inline_)
+        if (blockSize_ != 0)
             GiveBlock(block_, blockSize_);
     }
     ReleaseLayout(layout_);
 }
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
-    if (!row || !Start(*row, keptValues, true))
+void XiDbKeptRow::CopyFrom(const XiDbRowImp& row, uint64_t keptValues, XiDbChangeArena* arena) {
+    if (!Start(row, keptValues, true, arena))
         return;
     size_t text = 9 * static_cast<size_t>(keptCount_);
     for (int32_t k = 0; k < keptCount_; ++k) {
         const XiDbKeptLayout::Column& column = layout_->columns[static_cast<size_t>(k)];
-        const XiValue& value = row->ColumnAt(column.position)->GetValue();
+        const XiValue& value = row.ColumnAt(column.position)->GetValue();
         uint8_t* slot = SlotAt(k);
         NullAt(k) = value->IsNull() ? 1 : 0;
         switch (column.form) {
@@ -279,8 +284,8 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
     }
 }
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues) {
-    if (!row || !Start(*row, ~uint64_t{0}, false))
+void XiDbKeptRow::ShareFrom(const XiDbRowImp& row, const XiValue* sharedValues, XiDbChangeArena* arena) {
+    if (!Start(row, ~uint64_t{0}, false, arena))
         return;
     for (int32_t k = 0; k < keptCount_; ++k) {
         new (SlotAt(k)) XiValue(sharedValues[k]);
@@ -340,6 +345,26 @@ XiDbRowImp* XiDbKeptRow::Get() const {
     return row_.Get();
 }
 
+XiBlockPool*& XiDbChangeEntry::PoolSlot() noexcept {
+    static XiBlockPool* pool = nullptr;
+    return pool;
+}
+
+void* XiDbChangeEntry::operator new(size_t size) {
+    return XiPooledAlloc(PoolSlot(), sizeof(XiDbChangeEntry), 500, size);
+}
+
+void XiDbChangeEntry::operator delete(void* block, size_t size) noexcept {
+    XiPooledFree(PoolSlot(), sizeof(XiDbChangeEntry), block, size);
+}
+
+void XiDbChangeEntry::operator delete(XiDbChangeEntry* entry, std::destroying_delete_t) noexcept {
+    const bool inArena = entry->inArena != 0;
+    entry->~XiDbChangeEntry();
+    if (!inArena)
+        XiPooledFree(PoolSlot(), sizeof(XiDbChangeEntry), entry, sizeof(XiDbChangeEntry));
+}
+
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_, const XiDbRow& before_,
                                  const XiDbRow& after_, const XiHandleBase& extra_)
     : kind(kind_), table(table_), before(before_.Get()), after(after_.Get()), extra(extra_) {}
@@ -347,12 +372,27 @@ XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& t
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* before_, const XiDbRowImp* after_,
                                  const XiHandleBase& extra_)
-    : kind(kind_), table(table_), before(before_), after(after_), extra(extra_) {}
+    : XiDbChangeEntry(nullptr, kind_, table_, before_, after_, extra_) {}
 
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* before_, const XiDbRowImp* after_, uint64_t keptAfter)
-    : kind(kind_), table(table_), before(before_), after(after_, keptAfter), undoOnly(1) {}
+    : XiDbChangeEntry(nullptr, kind_, table_, before_, after_, keptAfter) {}
 
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* after_, const XiValue* sharedAfter)
-    : kind(kind_), table(table_), after(after_, sharedAfter) {}
+    : XiDbChangeEntry(nullptr, kind_, table_, after_, sharedAfter) {}
+
+XiDbChangeEntry::XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_,
+                                 const XiHandleBase& extra_)
+    : kind(kind_), inArena(arena ? 1 : 0), table(table_), before(before_, ~uint64_t{0}, arena),
+      after(after_, ~uint64_t{0}, arena), extra(extra_) {}
+
+XiDbChangeEntry::XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_, uint64_t keptAfter)
+    : kind(kind_), undoOnly(1), inArena(arena ? 1 : 0), table(table_), before(before_, ~uint64_t{0}, arena),
+      after(after_, keptAfter, arena) {}
+
+XiDbChangeEntry::XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* after_, const XiValue* sharedAfter)
+    : kind(kind_), inArena(arena ? 1 : 0), table(table_), after(after_, sharedAfter, arena) {}

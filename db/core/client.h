@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "core/block_pool.h"
 #include "core/object.h"
+#include "db/core/change_arena.h"
 #include "db/core/row.h"
 
 class XiDbTableImp;
@@ -66,13 +68,23 @@ public:
     // from position 64 on, and any the row's class does not declare, are
     // always kept); the others are not copied and read as nulls under their
     // declared names and types. For copies that serve an undo, which needs
-    // only what finds the record.
-    XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues);
+    // only what finds the record. With an arena the block of the kept
+    // values comes from it (see XiDbChangeEntry::MakeLogged).
+    XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues, XiDbChangeArena* arena = nullptr) {
+        if (row)
+            CopyFrom(*row, keptValues, arena);
+    }
     // A copy of the row whose values are the given objects, value i for
     // column i, held and never changed (a table's own stored values, the
     // same as the row's): nothing is copied but the structure.
-    XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues);
-    ~XiDbKeptRow();
+    XiDbKeptRow(const XiDbRowImp* row, const XiValue* sharedValues, XiDbChangeArena* arena = nullptr) {
+        if (row)
+            ShareFrom(*row, sharedValues, arena);
+    }
+    ~XiDbKeptRow() {
+        if (layout_)
+            Release();
+    }
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
@@ -86,12 +98,17 @@ public:
     XiDbRowImp* operator->() const { return Get(); }
 
 private:
+    // The constructors' work: a row without class keeps nothing.
+    void CopyFrom(const XiDbRowImp& row, uint64_t keptValues, XiDbChangeArena* arena);
+    void ShareFrom(const XiDbRowImp& row, const XiValue* sharedValues, XiDbChangeArena* arena);
     // Takes the row's layout (values kept as data where they can be, or all
-    // as held value objects) and makes room for its kept values; false (and
-    // no row) for a row without class.
-    bool Start(const XiDbRowImp& row, uint64_t keptValues, bool asData);
+    // as held value objects) and makes room for its kept values, in the
+    // arena when one is given; false (and no row) for a row without class.
+    bool Start(const XiDbRowImp& row, uint64_t keptValues, bool asData, XiDbChangeArena* arena);
     // Bytes a row needs beyond its slots and flags: its kept texts with their ends.
     size_t TextBytesOf(const XiDbRowImp& row) const;
+    // The destructor's work for a row that is set.
+    void Release() noexcept;
     // The kept value k: its slot of 8 bytes (a number's data, a text's place
     // in the block, or a held value object) and its null flag.
     uint8_t* SlotAt(int32_t k) const noexcept { return block_ + 8 * static_cast<size_t>(k); }
@@ -101,20 +118,19 @@ private:
     // value it was kept from would.
     void LoadInto(int32_t k, XiValueImp& value) const;
 
-    static constexpr size_t kInlineBytes = 16;
-
     XiDbKeptLayout* layout_ = nullptr; // shared and counted; null: no row
     int32_t keptCount_ = 0;            // the layout's kept columns
+    // Bytes asked for block_ from the pools or the heap; 0 when it lies in
+    // an arena (not freed here) or there is none.
+    uint32_t blockSize_ = 0;
     // The block of the kept values: for each kept column a slot of 8 bytes,
-    // then a null flag byte each, then the texts. Rows of up to 16 bytes (an
-    // undo copy's single key number) keep it in inline_; others take it from
-    // a pool of its size class, or the heap past 512 bytes. A long
-    // transaction keeps one block per change until its end: taken from the
-    // general heap in pieces, they would be cut from the free space that a
-    // driver reuses for each statement and slow every one of its allocations.
+    // then a null flag byte each, then the texts; null without kept
+    // columns. Taken from an arena, or else from a pool of its size class
+    // (the heap past 512 bytes). A long transaction keeps one block per
+    // change until its end: taken from the general heap in pieces, they
+    // would be cut from the free space that a driver reuses for each
+    // statement and slow every one of its allocations.
     uint8_t* block_ = nullptr;
-    uint32_t blockSize_ = 0; // bytes asked for block_ when it is not inline_
-    alignas(8) mutable uint8_t inline_[kInlineBytes];
     mutable XiDbRow row_; // built from the above on the first Get
 };
 
@@ -123,8 +139,14 @@ private:
 // for a delete the client that made it. A plain record owned by whoever
 // holds it: a database's change lists or the caller of NotifyChange.
 struct XiDbChangeEntry {
-    // A transaction logs one entry per row change: they come from a pool.
-    XI_POOLED(XiDbChangeEntry, 500)
+    // Entries made with new come from a pool, as the few made outside a log
+    // do; a database's log makes its own in its arena (MakeLogged).
+    static void* operator new(size_t size);
+    // Destroys the entry and gives its memory back where it came from (an
+    // entry in an arena: nothing to give back).
+    static void operator delete(XiDbChangeEntry* entry, std::destroying_delete_t) noexcept;
+    // Only for the memory of an entry whose construction did not finish.
+    static void operator delete(void* block, size_t size) noexcept;
 
     // Copies each given row (structure and values); an empty row stays empty.
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRow& before,
@@ -143,12 +165,32 @@ struct XiDbChangeEntry {
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
 
-    uint32_t kind;                // XiDbChangeKind
+    // An entry made with the arguments of one of the constructors, in the
+    // arena together with its rows' blocks, for a database's log: it may be
+    // deleted as any entry, and its memory goes back when the arena is
+    // reset. REQUIRES: the arena outlives the entry and is not reset before
+    // the entry is deleted.
+    template <class... A> static XiDbChangeEntry* MakeLogged(XiDbChangeArena& arena, A&&... args) {
+        return ::new (arena.Allocate(sizeof(XiDbChangeEntry))) XiDbChangeEntry(&arena, args...);
+    }
+
+    uint32_t kind; // XiDbChangeKind
+    // Logged only so that a rollback can take the change back (a bulk
+    // transaction on an engine without its own undo): never delivered.
+    uint8_t undoOnly = 0;
+    uint8_t inArena = 0;          // made by MakeLogged
     XiHandle<XiDbTableImp> table; // the changed table
     XiDbKeptRow before;           // may be empty
     XiDbKeptRow after;            // may be empty
     XiHandleBase extra;           // a delete's own client; empty otherwise
-    // Logged only so that a rollback can take the change back (a bulk
-    // transaction on an engine without its own undo): never delivered.
-    uint8_t undoOnly = 0;
+
+private:
+    // The constructors of the same arguments, with the rows' blocks from the arena.
+    XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind, const XiHandle<XiDbTableImp>& table,
+                    const XiDbRowImp* before, const XiDbRowImp* after, const XiHandleBase& extra);
+    XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind, const XiHandle<XiDbTableImp>& table,
+                    const XiDbRowImp* before, const XiDbRowImp* after, uint64_t keptAfter);
+    XiDbChangeEntry(XiDbChangeArena* arena, uint32_t kind, const XiHandle<XiDbTableImp>& table,
+                    const XiDbRowImp* after, const XiValue* sharedAfter);
+    static XiBlockPool*& PoolSlot() noexcept;
 };

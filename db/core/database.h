@@ -11,6 +11,7 @@
 #include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "db/core/change_arena.h"
 #include "db/core/domain.h"
 
 class XiDbContextImp;
@@ -315,8 +316,15 @@ public:
     virtual bool EndLoadTransaction(bool notify);
 
     // Takes the entry over: kept while a level is open and no rollback is
-    // under way, else destroyed.
+    // under way (KeepsChanges), else destroyed.
     void LogChange(XiDbChangeEntry* entry);
+    // Whether LogChange keeps an entry given now.
+    bool KeepsChanges() const noexcept { return (deferredCount_ > 0 || engineCount_ > 0) && !rollback_; }
+    // Where the entries of this database's log may be made
+    // (XiDbChangeEntry::MakeLogged): its memory goes back whenever the log
+    // holds no entry any more. Only for entries given to LogChange while
+    // KeepsChanges holds.
+    XiDbChangeArena& GetChangeArena() noexcept { return changeArena_; }
     // A begin of the open transaction asked for bulk notification.
     bool IsBulk() const noexcept;
     // The end of the outermost level: notify false drops the logged
@@ -532,11 +540,12 @@ private:
     void ReadDomain(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context);
     // Removes and deletes the pending record at the index.
     void DropPendingAt(int32_t index);
-    // Destroys every entry of the list and empties it.
     // Destroys every entry of the list and empties it. The list keeps its
     // storage (up to a bound) for the next transaction: a long one would
     // otherwise take it from the system page by page each time.
-    static void DestroyEntries(std::vector<XiDbChangeEntry*>& list);
+    void DestroyEntries(std::vector<XiDbChangeEntry*>& list);
+    // Once neither list holds an entry, the arena's memory is free again.
+    void ReleaseChangeArenaWhenIdle() noexcept;
     // Close of an open working copy: discard or write back.
     bool FinishCopyClose(bool closeMode);
     void ClearTableErrors();
@@ -593,6 +602,7 @@ private:
     uint8_t engineBulk_ = 0;                   // bulk request of the engine levels
     std::vector<XiDbChangeEntry*> openList_;   // owned entries logged since the outermost begin
     std::vector<XiDbChangeEntry*> notifyList_; // owned entries being delivered; non-empty only during a pass
+    XiDbChangeArena changeArena_; // memory of the logged entries of both lists (MakeLogged)
 };
 
 template <class... A> bool XiDbDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {

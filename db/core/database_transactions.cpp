@@ -18,6 +18,14 @@ void XiDbDatabaseImp::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
     list.clear();
     if (list.capacity() > kKeptListCapacity)
         std::vector<XiDbChangeEntry*>().swap(list);
+    ReleaseChangeArenaWhenIdle();
+}
+
+void XiDbDatabaseImp::ReleaseChangeArenaWhenIdle() noexcept {
+    // An entry of either list may lie in the arena: one being delivered
+    // while a client's own transaction ends or aborts still needs its memory.
+    if (openList_.empty() && notifyList_.empty())
+        changeArena_.Reset();
 }
 
 bool XiDbDatabaseImp::InTransaction(bool start) {
@@ -82,6 +90,7 @@ bool XiDbDatabaseImp::AbortTransaction() {
         delete entry;
     }
     openList_.clear();
+    ReleaseChangeArenaWhenIdle();
     return true;
 }
 
@@ -128,6 +137,8 @@ bool XiDbDatabaseImp::RollbackEngineTransaction() {
         delete entry;
     }
     openList_.clear();
+    // The announcements below are made with new, not in the arena.
+    ReleaseChangeArenaWhenIdle();
     for (int32_t i = 0; i < announced.GetCount(); ++i)
         openList_.push_back(static_cast<XiDbChangeEntry*>(announced.At(i)));
     announced.RemoveAll();

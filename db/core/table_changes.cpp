@@ -117,14 +117,15 @@ int32_t XiDbTableImp::AdmitChange() {
 
 void XiDbTableImp::LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
                                    const XiHandleBase& extra, const XiValue* sharedAfter) {
-    if (!database_)
+    if (!database_ || !database_->KeepsChanges())
         return;
+    XiDbChangeArena& arena = database_->GetChangeArena();
     if (sharedAfter && !before && extra.IsEmpty()) {
         // The table's stored values are the row's: the entry shares them.
-        database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), after, sharedAfter));
+        database_->LogChange(XiDbChangeEntry::MakeLogged(arena, kind, XiDbTable(this), after, sharedAfter));
         return;
     }
-    database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), before, after, extra));
+    database_->LogChange(XiDbChangeEntry::MakeLogged(arena, kind, XiDbTable(this), before, after, extra));
 }
 
 void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
@@ -133,11 +134,12 @@ void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const Xi
         LogRecordChange(kind, before, after, extra, sharedAfter);
         return;
     }
-    if (!database_ || !UndoesFromLog())
+    if (!database_ || !UndoesFromLog() || !database_->KeepsChanges())
         return;
     // The undo finds an inserted or updated record by its key values and
     // writes back only the row before: of the row after it needs no more.
-    database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), before, after, IndexedColumns()));
+    database_->LogChange(XiDbChangeEntry::MakeLogged(database_->GetChangeArena(), kind, XiDbTable(this),
+                                                     before, after, IndexedColumns()));
 }
 
 uint64_t XiDbTableImp::IndexedColumns() const {

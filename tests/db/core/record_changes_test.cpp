@@ -454,6 +454,165 @@ TEST_F(RecordChangesTest, ClientsPresentAtTheEndHearEveryChangeAsItWasMade) {
     }
 }
 
+// Writes "<kind><key>:<length><first letter of Name>" for every change it
+// hears of ("U<before>><after>", "R" for the table as a whole), and runs
+// the action, if any, when it hears its first insert.
+class ShapeRecorder : public XiDbClientImp {
+public:
+    void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override {
+        log += "I" + Shape(row) + " ";
+        if (onFirstInsert) {
+            auto action = std::move(onFirstInsert);
+            onFirstInsert = nullptr;
+            action();
+        }
+    }
+    void OnUpdate(XiDbTableImp&, const XiDbRowImp& a, const XiDbRowImp& b) override {
+        log += "U" + Shape(a) + ">" + Shape(b) + " ";
+    }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp& row) override { log += "D" + Shape(row) + " "; }
+    void OnRefresh(XiDbTableImp&, bool) override { log += "R "; }
+    static std::string Shape(const XiDbRowImp& row) {
+        const XiValue& name = row.ColumnAt(1)->GetValue();
+        const std::string text = name->IsNull() ? std::string() : name.AsString().c_str();
+        return Recorder::Key(row) + ":" + std::to_string(text.size()) + text.substr(0, 1);
+    }
+    std::string log;
+    std::function<void()> onFirstInsert;
+};
+
+// A long transaction's log: thousands of changes, rows whose copies are far
+// larger than the rest (a text of 70,000 characters), levels nested, the
+// memory of one transaction used again by the next, and clients that run
+// transactions of their own while they are told. Whatever the log held
+// must come out as it went in: what the clients hear at the end, what an
+// abort puts back, and what a later transaction logs.
+TEST_F(RecordChangesTest, ALongTransactionsLogGivesBackEveryChangeAsItWasMade) {
+    enum End { kCommit, kSilent, kAbort };
+    struct Case {
+        const char* name;
+        End end;
+        bool bulk = false;
+        bool nested = false;
+        bool engine = false;      // a table with storage changes first: an engine level
+        bool clientOwn = false;   // a client runs its own transactions while it is told
+    } cases[] = {
+        {"committed", kCommit},
+        {"committed, nested", kCommit, false, true},
+        {"committed without notice", kSilent},
+        {"aborted", kAbort},
+        {"aborted, nested", kAbort, false, true},
+        {"bulk, committed", kCommit, true},
+        {"bulk, aborted", kAbort, true},
+        {"engine level, aborted", kAbort, false, false, true},
+        {"engine level, committed", kCommit, false, false, true},
+        {"a client's own transactions during the delivery", kCommit, false, false, false, true},
+    };
+    constexpr int32_t kInserts = 3000;
+    const std::string longA(70000, 'a'), longB(70000, 'b');
+    XiDbTable stored(new StoredTable("Stored", database.Get()));
+    (void)stored->AddField(
+        XiDbField(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt))), true);
+    ASSERT_TRUE(database->AddTable(stored));
+    const char* definition = "Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) "
+                             "Length(80000) AllowNull(true)} Key{Part(Id) Sequential(true)}";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbTable people = Memory((std::string("Name(People) ") + definition).c_str());
+        XiDbTable other = Memory((std::string("Name(Other) ") + definition).c_str());
+        ASSERT_TRUE(database->BeginTransaction(false));
+        for (const char* n : {"Ann", longB.c_str(), "Cid"})
+            ASSERT_TRUE(Insert(*people, {nullptr, n}));
+        ASSERT_TRUE(database->EndTransaction(true));
+        auto client = XiMake<ShapeRecorder>();
+        people->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
+        auto otherClient = XiMake<ShapeRecorder>();
+        other->AddClient(XiDbClient(otherClient.Get()), XiDbRow(), XiExpr(), 0xFF);
+        if (c.clientOwn) {
+            // Told of the first change, the client aborts a transaction of its
+            // own and then commits one as long: the changes still to be told
+            // must not have lost their rows meanwhile.
+            client->onFirstInsert = [&] {
+                for (const bool abort : {true, false}) {
+                    ASSERT_TRUE(database->BeginTransaction(false));
+                    for (int32_t i = 0; i < 2000; ++i)
+                        ASSERT_TRUE(Insert(*other, {nullptr, abort ? "zz" : "yy"}));
+                    ASSERT_TRUE(abort ? database->AbortTransaction() : database->EndTransaction(true));
+                }
+            };
+        }
+
+        ASSERT_TRUE(database->BeginTransaction(c.bulk));
+        if (c.engine) {
+            ASSERT_TRUE(Insert(*stored, {"1"}));
+        }
+        if (c.nested) {
+            ASSERT_TRUE(database->BeginTransaction(false));
+        }
+        XiDbRow row(new XiDbRowImp(*people));
+        for (int32_t i = 0; i < kInserts; ++i) {
+            row->ColumnAt(0)->GetValue()->SetNull(true);
+            row->ColumnAt(1)->GetValue()->Assign(XiValue(i % 2 ? "odd" : "even"));
+            ASSERT_TRUE(people->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(people->UpdateRecord(*Row(*people, {"2", longB.c_str()}), *Row(*people, {"2", "short"})));
+        ASSERT_TRUE(people->UpdateRecord(*Row(*people, {"1", "Ann"}), *Row(*people, {"1", longA.c_str()})));
+        ASSERT_TRUE(people->DeleteRecord(*Row(*people, {"3", "Cid"}), XiHandleBase()));
+        if (c.nested) {
+            ASSERT_TRUE(database->EndTransaction(true));
+            EXPECT_EQ(client->log, "") << "an inner end tells no one";
+        }
+        if (c.end == kAbort)
+            ASSERT_TRUE(database->AbortTransaction());
+        else
+            ASSERT_TRUE(database->EndTransaction(c.end == kCommit));
+
+        std::string heard;
+        if (c.end == kCommit && c.bulk) {
+            heard = "R ";
+        } else if (c.end == kAbort && c.engine) {
+            heard = "R "; // an engine rollback announces the table as a whole
+        } else if (c.end == kCommit) {
+            for (int32_t i = 0; i < kInserts; ++i)
+                heard += "I" + std::to_string(i + 4) + (i % 2 ? ":3o " : ":4e ");
+            heard += "U2:70000b>2:5s U1:3A>1:70000a D3:3C ";
+        }
+        EXPECT_EQ(client->log, heard);
+        const bool kept = c.end != kAbort;
+        EXPECT_EQ(people->GetRecordCount(), kept ? kInserts + 2 : 3);
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*people);
+        XiDbRange range;
+        people->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        std::string firstRecords;
+        int32_t walked = 0;
+        for (bool more = range->MoveFirst(*group); more && walked < 3; more = range->MoveNext(*group), ++walked)
+            firstRecords += ShapeRecorder::Shape(*group->GetFirstRow()) + " ";
+        EXPECT_EQ(firstRecords, kept ? "1:70000a 2:5s 4:4e " : "1:3A 2:70000b 3:3C ");
+        if (c.clientOwn) {
+            std::string otherHeard;
+            for (int32_t i = 0; i < 2000; ++i)
+                otherHeard += "I" + std::to_string(i + 1) + ":2y ";
+            EXPECT_EQ(otherClient->log, otherHeard) << "the aborted one is taken back and not told";
+            EXPECT_EQ(other->GetRecordCount(), 2000);
+        }
+
+        // The next transaction logs into memory the last one used.
+        client->log.clear();
+        ASSERT_TRUE(database->BeginTransaction(false));
+        ASSERT_TRUE(Insert(*people, {nullptr, "Next"}));
+        ASSERT_TRUE(people->UpdateRecord(*Row(*people, {"1", kept ? longA.c_str() : "Ann"}),
+                                         *Row(*people, {"1", "First"})));
+        ASSERT_TRUE(database->EndTransaction(true));
+        const std::string next = std::to_string(kept ? kInserts + 4 : 4);
+        EXPECT_EQ(client->log, "I" + next + ":4N U1:" + (kept ? "70000a" : "3A") + ">1:5F ");
+
+        people->RemoveClient(client.Get());
+        other->RemoveClient(otherClient.Get());
+        ASSERT_TRUE(database->RemoveTable(people.Get()));
+        ASSERT_TRUE(database->RemoveTable(other.Get()));
+    }
+}
+
 TEST_F(RecordChangesTest, ReferentialRules) {
     XiDbTable parents = Memory("Name(Parent) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
     XiDbTable children = Memory(
