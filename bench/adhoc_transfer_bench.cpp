@@ -14,12 +14,22 @@
 //   xlsx write   the 30,000 x 8 table exported to a new workbook (3901);
 //                XlsxWriter: the same cells written as strings and numbers
 //
-// Our side is timed in process time; the peers are child processes timed
-// in their own processor time (bench/child_process_time.h), the process
-// start included, which is small beside the work. Both sides check the
-// same answer: the rows the target holds and the sum of their first column
-// (for the written workbooks, read back afterwards outside the time).
-// Sides alternate over five rounds; each keeps its best.
+// Our side is timed in process time; the peers are child processes, run
+// without a shell, timed in their own processor time as wait4 reports it,
+// the process start included (sqlite3 with a CSV file of no rows shows what
+// that start costs: about 2 ms beside some 75 ms of work). Both sides check
+// the same answer: the rows the target holds and the sum of their first
+// column (for the written workbooks, read back afterwards outside the time).
+//
+// The processor time of the same work swings by up to a factor of two over
+// seconds on a shared virtual machine, for both sides alike. So the sides
+// alternate round by round (the one that starts changes every round), the
+// CSV pairing runs 21 rounds on its own (a round of both sides takes a third
+// of a second; the workbook pairing, five rounds of some five seconds, runs
+// apart), and each side reports its median, beneath which the spread of
+// both sides and of the ratios of the rounds run side by side are printed.
+// Our first round takes the heap's first growth (page faults the later
+// rounds no longer have); a sqlite3 process pays its own in every round.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -137,8 +147,9 @@ bool Run(const std::vector<std::string>& args, std::string& out, double& seconds
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool Python(const std::string& program, const std::string& argument, std::string& out, double& seconds) {
-    return Run({"/usr/bin/python3", "-c", program, argument}, out, seconds);
+bool Python(const std::string& program, const std::string& argument, std::string& out, double& seconds,
+            const char* mode = "") {
+    return Run({"/usr/bin/python3", "-c", program, argument, mode}, out, seconds);
 }
 
 // "rows sum" printed by a peer, or 0 where it failed.
@@ -156,15 +167,17 @@ constexpr const char* kReadBack = "import openpyxl, sys\n"
                                   "    n += 1; s += int(row[0])\n"
                                   "print(n, s)\n";
 // A CSV file written to a workbook as XlsxWriter writes it: the first column
-// as numbers, the others as strings.
-constexpr const char* kWriteBook = "import xlsxwriter, csv, sys\n"
-                                   "rows = list(csv.reader(open('rows.csv', newline='')))\n"
-                                   "wb = xlsxwriter.Workbook(sys.argv[1], {'constant_memory': True})\n"
-                                   "ws = wb.add_worksheet()\n"
-                                   "for r, row in enumerate(rows):\n"
-                                   "    ws.write_number(r, 0, int(row[0]))\n"
-                                   "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
-                                   "wb.close()\n";
+// as numbers, the others as strings; with a second argument "stream", row by
+// row in its constant-memory mode (strings inline, no shared-string table).
+constexpr const char* kWriteBook =
+    "import xlsxwriter, csv, sys\n"
+    "rows = list(csv.reader(open('rows.csv', newline='')))\n"
+    "wb = xlsxwriter.Workbook(sys.argv[1], {'constant_memory': sys.argv[2:] == ['stream']})\n"
+    "ws = wb.add_worksheet()\n"
+    "for r, row in enumerate(rows):\n"
+    "    ws.write_number(r, 0, int(row[0]))\n"
+    "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
+    "wb.close()\n";
 
 // A workbook's rows and the sum of its first column, read back by openpyxl.
 uint64_t BookCheck(const char* path, bool& ok) {
@@ -344,7 +357,7 @@ public:
 
 // Loads the CSV file into the work table and imports it into the target:
 // the memory table "Rows" (emptied first), or a new file database's table
-// (made before the time; its commits inside, closed after).
+// (made before the time, its commits inside, closed after: some 0.1 ms).
 Round CsvPhase(Runtime& r, bool file, int round) {
     XiDbTable target;
     if (file) {
@@ -431,7 +444,8 @@ Round PeerPhase(const std::vector<std::string>& command) {
 std::vector<Round> PeerCsvRound(int round) {
     const std::string file = "lite" + std::to_string(round) + ".sqlite";
     std::remove(file.c_str());
-    std::vector<Round> phases = {PeerPhase(Sqlite(":memory:", "rows.csv")), PeerPhase(Sqlite(file, "rows.csv"))};
+    std::vector<Round> phases = {PeerPhase(Sqlite(":memory:", "rows.csv")),
+                                 PeerPhase(Sqlite(file, "rows.csv"))};
     std::remove(file.c_str());
     return phases;
 }
@@ -443,7 +457,7 @@ std::vector<Round> PeerBookRound() {
     read.check = CheckOf(ran, out, read.ok);
     std::remove("peer.xlsx");
     Round write;
-    const bool written = Python(kWriteBook, "peer.xlsx", out, write.seconds);
+    const bool written = Python(kWriteBook, "peer.xlsx", out, write.seconds, "stream");
     write.check = BookCheck("peer.xlsx", write.ok);
     write.ok = write.ok && written;
     return {read, write};
@@ -513,10 +527,11 @@ void ReportMedians(benchmark::State& state, const char* peer, const std::vector<
             ratios.push_back(t.peer[k] / t.ours[k]);
 
         std::printf("    %zu rounds: %s %.1f-%.1f ms, project %.1f-%.1f ms; ratio by round %.2f-%.2f, "
-                    "middle half %.2f-%.2f\n",
+                    "middle half %.2f-%.2f, median %.2f\n",
                     t.ours.size(), peer, Quantile(t.peer, 0) * 1e3, Quantile(t.peer, 1) * 1e3,
                     Quantile(t.ours, 0) * 1e3, Quantile(t.ours, 1) * 1e3, Quantile(ratios, 0),
-                    Quantile(ratios, 1), Quantile(ratios, 0.25), Quantile(ratios, 0.75));
+                    Quantile(ratios, 1), Quantile(ratios, 0.25), Quantile(ratios, 0.75),
+                    Quantile(ratios, 0.5));
         std::fflush(stdout);
         ours += medians.ours;
         theirs += medians.peer;

@@ -78,9 +78,8 @@ TEST(BlockPoolTest, AWhollyFreedChunkHandsOutItsBlocksInAddressOrderAgain) {
         const char* name;
         std::vector<int> freeOrder;
     };
-    const Case cases[] = {{"ascending", {0, 1, 2, 3, 4}},
-                          {"descending", {4, 3, 2, 1, 0}},
-                          {"shuffled", {3, 0, 4, 1, 2}}};
+    const Case cases[] = {
+        {"ascending", {0, 1, 2, 3, 4}}, {"descending", {4, 3, 2, 1, 0}}, {"shuffled", {3, 0, 4, 1, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiBlockPool pool(32, 8);
