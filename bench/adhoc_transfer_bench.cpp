@@ -30,7 +30,9 @@
 // both sides and of the ratios of the rounds run side by side are printed.
 // Our first round takes the heap's first growth (page faults the later
 // rounds no longer have); a sqlite3 process pays its own in every round.
+// Both sides run on the one processor the pairing starts on (OneProcessor).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -560,6 +562,34 @@ void PrintPeerStart() {
                 Quantile(start, 0.5) * 1e3);
 }
 
+// Both sides on one processor for the pairing: a sqlite3 or python3 process
+// left to the scheduler starts wherever a processor is free, often one that
+// another program keeps busy or whose caches are cold, and its time swings
+// by up to a factor of two with it (and flatters us); the child inherits
+// the processor we run on, so both sides work under the same conditions.
+class OneProcessor {
+public:
+    OneProcessor() {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof saved_, &saved_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (pinned_)
+            (void)sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t saved_{};
+    bool pinned_ = false;
+};
+
 Runtime* StartedRuntime(benchmark::State& state, Runtime& r) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!r.Start()) {
@@ -576,6 +606,7 @@ void AdHocCsvAgainstSqlite(benchmark::State& state) {
     if (!r)
         return;
     int ours = 0, theirs = 0;
+    const OneProcessor pinned;
     const std::vector<Timings> timings = InTurns([&] { return OurCsvRound(*r, ++ours); },
                                                  [&] { return PeerCsvRound(++theirs); }, 2, kCsvRounds);
     r->Stop();
@@ -596,6 +627,7 @@ void AdHocWorkbookAgainstPython(benchmark::State& state) {
         r->Stop();
         return state.SkipWithError("the rows or the workbook were not made");
     }
+    const OneProcessor pinned;
     const std::vector<Timings> timings =
         InTurns([&] { return OurBookRound(*r); }, [&] { return PeerBookRound(); }, 2, kBookRounds);
     r->Stop();
