@@ -475,8 +475,8 @@ struct Timings {
 
 // Runs the rounds in turns (the side that starts changes every round), both
 // sides' rounds of a phase checked against the first answer.
-std::vector<Timings> InTurns(const std::function<std::vector<Round>()>& ours,
-                             const std::function<std::vector<Round>()>& peer, size_t phases, int rounds) {
+std::vector<Timings> AllRounds(const std::function<std::vector<Round>()>& ours,
+                               const std::function<std::vector<Round>()>& peer, size_t phases, int rounds) {
     std::vector<Timings> t(phases);
     std::vector<uint64_t> answers;
     auto take = [&](const std::vector<Round>& got, bool peerSide) {
@@ -491,15 +491,8 @@ std::vector<Timings> InTurns(const std::function<std::vector<Round>()>& ours,
             (peerSide ? t[i].peer : t[i].ours).push_back(got[i].seconds);
         }
     };
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2 == 0) {
-            take(ours(), false);
-            take(peer(), true);
-        } else {
-            take(peer(), true);
-            take(ours(), false);
-        }
-    }
+    bench::InTurns(
+        rounds, [&] { take(ours(), false); }, [&] { take(peer(), true); });
     return t;
 }
 
@@ -607,8 +600,8 @@ void AdHocCsvAgainstSqlite(benchmark::State& state) {
         return;
     int ours = 0, theirs = 0;
     const OneProcessor pinned;
-    const std::vector<Timings> timings = InTurns([&] { return OurCsvRound(*r, ++ours); },
-                                                 [&] { return PeerCsvRound(++theirs); }, 2, kCsvRounds);
+    const std::vector<Timings> timings = AllRounds([&] { return OurCsvRound(*r, ++ours); },
+                                                   [&] { return PeerCsvRound(++theirs); }, 2, kCsvRounds);
     r->Stop();
     ReportMedians(state, "sqlite3", kCsvPhases, timings);
     PrintPeerStart();
@@ -629,7 +622,7 @@ void AdHocWorkbookAgainstPython(benchmark::State& state) {
     }
     const OneProcessor pinned;
     const std::vector<Timings> timings =
-        InTurns([&] { return OurBookRound(*r); }, [&] { return PeerBookRound(); }, 2, kBookRounds);
+        AllRounds([&] { return OurBookRound(*r); }, [&] { return PeerBookRound(); }, 2, kBookRounds);
     r->Stop();
     ReportMedians(state, "python3", kBookPhases, timings);
 }
