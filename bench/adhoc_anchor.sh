@@ -4,10 +4,11 @@
 # and into a file-database table, against the sqlite3 tool's CSV import
 # into an in-memory database and into a database file; and a 30,000 x 8
 # workbook read (3906) and written (3901), against openpyxl in read-only
-# mode and XlsxWriter. The sides alternate over five rounds; each keeps its
-# best processor time (ours: the process; the peers: the child process).
-# Prints each pairing and its ratio (the peer's time over ours: above 1 we
-# are faster).
+# mode and XlsxWriter. The sides alternate round by round (21 CSV rounds,
+# five workbook rounds), each timed in processor time (ours: the process;
+# the peers: the child process, run without a shell). Prints each pairing's
+# medians and their ratio (the peer's time over ours: above 1 we are
+# faster), and beneath it the spread of both sides and of the rounds' ratios.
 # Why the two sides do the same work: both read the same CSV file and the
 # same workbook, both parse every field and store every row into a table
 # (SQLite: a table of 8 columns, an INTEGER first one; ours: a table of 8

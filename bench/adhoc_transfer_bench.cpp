@@ -14,27 +14,44 @@
 //   xlsx write   the 30,000 x 8 table exported to a new workbook (3901);
 //                XlsxWriter: the same cells written as strings and numbers
 //
-// Our side is timed in process time; the peers are child processes timed
-// in their own processor time (bench/child_process_time.h), the process
-// start included, which is small beside the work. Both sides check the
-// same answer: the rows the target holds and the sum of their first column
-// (for the written workbooks, read back afterwards outside the time).
-// Sides alternate over five rounds; each keeps its best.
+// Our side is timed in process time; the peers are child processes, run
+// without a shell, timed in their own processor time as wait4 reports it,
+// the process start included (sqlite3 with a CSV file of no rows shows what
+// that start costs: about 2 ms beside some 75 ms of work). Both sides check
+// the same answer: the rows the target holds and the sum of their first
+// column (for the written workbooks, read back afterwards outside the time).
+//
+// The processor time of the same work swings by up to a factor of two over
+// seconds on a shared virtual machine, for both sides alike. So the sides
+// alternate round by round (the one that starts changes every round), the
+// CSV pairing runs 21 rounds on its own (a round of both sides takes a third
+// of a second; the workbook pairing, five rounds of some five seconds, runs
+// apart), and each side reports its median, beneath which the spread of
+// both sides and of the ratios of the rounds run side by side are printed.
+// Our first round takes the heap's first growth (page faults the later
+// rounds no longer have); a sqlite3 process pays its own in every round.
+// Both sides run on the one processor the pairing starts on (OneProcessor).
 #include <benchmark/benchmark.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "actions/db/adhoc_transfer.h"
 #include "actions/db/database_actions.h"
-#include "bench/child_process_time.h"
 #include "bench/paired_benchmark.h"
 #include "db/core/database_registry.h"
 #include "db/core/key.h"
@@ -47,6 +64,8 @@
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
+extern char** environ;
+
 namespace {
 
 using bench::kCheckStart;
@@ -55,11 +74,14 @@ using bench::Round;
 
 constexpr int32_t kRows = 30000;
 constexpr int32_t kColumns = 8;
-constexpr int kBenchRounds = 5;
-const std::vector<bench::Measure> kPhases = {{"CSV load+import, memory table", ">= 1.0"},
-                                             {"CSV load+import, file table", ">= 1.0"},
-                                             {"xlsx read 30000x8", ">= 1.0"},
-                                             {"xlsx write 30000x8", ">= 1.0"}};
+// A CSV round of both sides takes about a third of a second, a workbook
+// round about five seconds.
+constexpr int kCsvRounds = 21;
+constexpr int kBookRounds = 5;
+const std::vector<bench::Measure> kCsvPhases = {{"CSV load+import, memory table", ">= 1.0"},
+                                                {"CSV load+import, file table", ">= 1.0"}};
+const std::vector<bench::Measure> kBookPhases = {{"xlsx read 30000x8", ">= 1.0"},
+                                                 {"xlsx write 30000x8", ">= 1.0"}};
 
 uint64_t Check(int64_t rows, int64_t sum) {
     return MixValue(MixValue(kCheckStart, rows), sum);
@@ -85,34 +107,87 @@ void WriteCsv(const std::string& path) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The standard output of a command, and its processor time.
-std::string Command(const std::string& command, double& seconds) {
-    const double before = bench::ChildSeconds();
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
+// A program run directly (no shell between, whose time would not be the
+// peer's): whether it ended with 0, its standard output, and the processor
+// time of it and of any children it waited for (wait4 reports exactly that
+// child).
+bool Run(const std::vector<std::string>& args, std::string& out, double& seconds) {
+    seconds = 0;
+    out.clear();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[4096];
+    for (ssize_t n; started && (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            out.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
     }
-    seconds = bench::ChildSeconds() - before;
-    return out;
+    close(fds[0]);
+    if (!started)
+        return false;
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// "rows sum" printed by a peer.
-uint64_t CheckOf(const std::string& printed, bool& ok) {
+bool Python(const std::string& program, const std::string& argument, std::string& out, double& seconds,
+            const char* mode = "") {
+    return Run({"/usr/bin/python3", "-c", program, argument, mode}, out, seconds);
+}
+
+// "rows sum" printed by a peer, or 0 where it failed.
+uint64_t CheckOf(bool ran, const std::string& printed, bool& ok) {
     long long rows = -1, sum = -1;
-    ok = std::sscanf(printed.c_str(), "%lld %lld", &rows, &sum) == 2;
-    return Check(rows, sum);
+    ok = ran && std::sscanf(printed.c_str(), "%lld %lld", &rows, &sum) == 2;
+    return ok ? Check(rows, sum) : 0;
 }
 
-constexpr const char* kReadBack = "/usr/bin/python3 -c \"import openpyxl,sys\n"
+// The rows of a workbook's first sheet and the sum of its first column.
+constexpr const char* kReadBack = "import openpyxl, sys\n"
                                   "ws = openpyxl.load_workbook(sys.argv[1], read_only=True).active\n"
                                   "n = s = 0\n"
                                   "for row in ws.iter_rows(values_only=True):\n"
                                   "    n += 1; s += int(row[0])\n"
-                                  "print(n, s)\" ";
+                                  "print(n, s)\n";
+// A CSV file written to a workbook as XlsxWriter writes it: the first column
+// as numbers, the others as strings; with a second argument "stream", row by
+// row in its constant-memory mode (strings inline, no shared-string table).
+constexpr const char* kWriteBook =
+    "import xlsxwriter, csv, sys\n"
+    "rows = list(csv.reader(open('rows.csv', newline='')))\n"
+    "wb = xlsxwriter.Workbook(sys.argv[1], {'constant_memory': sys.argv[2:] == ['stream']})\n"
+    "ws = wb.add_worksheet()\n"
+    "for r, row in enumerate(rows):\n"
+    "    ws.write_number(r, 0, int(row[0]))\n"
+    "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
+    "wb.close()\n";
+
+// A workbook's rows and the sum of its first column, read back by openpyxl.
+uint64_t BookCheck(const char* path, bool& ok) {
+    std::string out;
+    double ignored = 0;
+    const bool ran = Python(kReadBack, path, out, ignored);
+    return CheckOf(ran, out, ok);
+}
 
 // --- ours ---------------------------------------------------------------------------------
 
@@ -282,6 +357,9 @@ public:
     XiResAction loadCsv, importMemory, importFile, readBook, writeBook;
 };
 
+// Loads the CSV file into the work table and imports it into the target:
+// the memory table "Rows" (emptied first), or a new file database's table
+// (made before the time, its commits inside, closed after: some 0.1 ms).
 Round CsvPhase(Runtime& r, bool file, int round) {
     XiDbTable target;
     if (file) {
@@ -301,17 +379,22 @@ Round CsvPhase(Runtime& r, bool file, int round) {
     });
     timed.check = Runtime::TableCheck(*target, 0);
     timed.ok = ok;
-    if (file && !r.shop->Close(true))
-        timed.ok = false;
+    if (file) {
+        if (!r.shop->Close(true))
+            timed.ok = false;
+        std::remove(("shop" + std::to_string(round)).c_str());
+    }
     return timed;
 }
 
-std::vector<Round> OurRound(Runtime& r, int round) {
-    std::vector<Round> phases;
+std::vector<Round> OurCsvRound(Runtime& r, int round) {
     r.Associate();
-    phases.push_back(CsvPhase(r, false, round));
-    phases.push_back(CsvPhase(r, true, round));
-    // The memory table holds the 30,000 rows now: read the workbook, then write them.
+    return {CsvPhase(r, false, round), CsvPhase(r, true, round)};
+}
+
+// The workbook written from the CSV, read (3906); then the memory table's
+// 30,000 rows (loaded before the first round) written to a new workbook (3901).
+std::vector<Round> OurBookRound(Runtime& r) {
     bool ok = true;
     Round read = bench::TimeRound([&] {
         ok = r.Execute(r.readBook, r.Root_());
@@ -320,87 +403,232 @@ std::vector<Round> OurRound(Runtime& r, int round) {
     XiDbTable source = r.Find(kAdHocSourceFileTable);
     read.check = source.IsSet() ? Runtime::TableCheck(*source, 1) : 0;
     read.ok = ok;
-    phases.push_back(read);
     std::remove("ours.xlsx");
     Round write = bench::TimeRound([&] {
         ok = r.Execute(r.writeBook, r.Root_());
         return uint64_t{0};
     });
-    double ignored = 0;
-    write.check = CheckOf(Command(std::string(kReadBack) + "ours.xlsx", ignored), write.ok);
+    write.check = BookCheck("ours.xlsx", write.ok);
     write.ok = write.ok && ok;
-    phases.push_back(write);
-    return phases;
+    return {read, write};
 }
 
 // --- the peers ------------------------------------------------------------------------------
 
-std::string SqliteCommands(const char* database) {
+// sqlite3 making a table of 8 columns, importing the CSV file into it and
+// answering its rows and the sum of its first column.
+std::vector<std::string> Sqlite(const std::string& database, const char* csv) {
     std::string columns;
     for (int32_t c = 1; c <= kColumns; ++c)
         columns += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + (c == 1 ? " INTEGER" : " TEXT");
-    return std::string("sqlite3 ") + database + " -cmd 'PRAGMA synchronous=OFF' -cmd 'CREATE TABLE t(" +
-           columns +
-           ")' -cmd '.mode csv' '.import rows.csv t' '.mode list' '.separator \" \"' "
-           "'SELECT count(*), sum(c1) FROM t'";
+    return {"sqlite3",
+            database,
+            "-cmd",
+            "PRAGMA synchronous=OFF",
+            "-cmd",
+            "CREATE TABLE t(" + columns + ")",
+            "-cmd",
+            ".mode csv",
+            std::string(".import ") + csv + " t",
+            ".mode list",
+            ".separator \" \"",
+            "SELECT count(*), sum(c1) FROM t"};
 }
 
-Round PeerPhase(const std::string& command) {
+Round PeerPhase(const std::vector<std::string>& command) {
     Round round;
-    const std::string out = Command(command, round.seconds);
-    round.check = CheckOf(out, round.ok);
+    std::string out;
+    const bool ran = Run(command, out, round.seconds);
+    round.check = CheckOf(ran, out, round.ok);
     return round;
 }
 
-std::vector<Round> PeerRound(int round) {
-    std::vector<Round> phases;
-    phases.push_back(PeerPhase(SqliteCommands(":memory:")));
+std::vector<Round> PeerCsvRound(int round) {
     const std::string file = "lite" + std::to_string(round) + ".sqlite";
     std::remove(file.c_str());
-    phases.push_back(PeerPhase(SqliteCommands(file.c_str())));
-    phases.push_back(PeerPhase(std::string(kReadBack) + "rows.xlsx"));
+    std::vector<Round> phases = {PeerPhase(Sqlite(":memory:", "rows.csv")),
+                                 PeerPhase(Sqlite(file, "rows.csv"))};
+    std::remove(file.c_str());
+    return phases;
+}
+
+std::vector<Round> PeerBookRound() {
+    std::string out;
+    Round read;
+    const bool ran = Python(kReadBack, "rows.xlsx", out, read.seconds);
+    read.check = CheckOf(ran, out, read.ok);
     std::remove("peer.xlsx");
     Round write;
-    (void)Command(
-        "/usr/bin/python3 -c \"import xlsxwriter, csv\n"
-        "rows = list(csv.reader(open('rows.csv', newline='')))\n"
-        "wb = xlsxwriter.Workbook('peer.xlsx', {'constant_memory': True}); ws = wb.add_worksheet()\n"
-        "for r, row in enumerate(rows):\n"
-        "    ws.write_number(r, 0, int(row[0]))\n"
-        "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
-        "wb.close()\"",
-        write.seconds);
-    double ignored = 0;
-    write.check = CheckOf(Command(std::string(kReadBack) + "peer.xlsx", ignored), write.ok);
-    phases.push_back(write);
-    return phases;
+    const bool written = Python(kWriteBook, "peer.xlsx", out, write.seconds, "stream");
+    write.check = BookCheck("peer.xlsx", write.ok);
+    write.ok = write.ok && written;
+    return {read, write};
 }
 
 // --- the pairing ----------------------------------------------------------------------------
 
-void AdHocTransferAgainstPeers(benchmark::State& state) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Runtime r;
-    if (!r.Start())
-        return state.SkipWithError("the statements or the tables were not made");
-    WriteCsv("rows.csv");
-    // The workbook both sides read: the CSV's rows as XlsxWriter writes them.
-    double ignored = 0;
-    (void)Command("/usr/bin/python3 -c \"import xlsxwriter, csv\n"
-                  "wb = xlsxwriter.Workbook('rows.xlsx'); ws = wb.add_worksheet()\n"
-                  "for r, row in enumerate(csv.reader(open('rows.csv', newline=''))):\n"
-                  "    ws.write_number(r, 0, int(row[0]))\n"
-                  "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
-                  "wb.close()\"",
-                  ignored);
-    int ours = 0, theirs = 0;
-    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
-        [&] { return OurRound(r, ++ours); }, [&] { return PeerRound(++theirs); }, kBenchRounds);
-    r.Stop();
-    bench::Report(state, "peers", kPhases, paired);
+// Every round's time of both sides, per phase, and whether all answers agreed.
+struct Timings {
+    std::vector<double> ours, peer;
+    bool same = true;
+};
+
+// Runs the rounds in turns (the side that starts changes every round), both
+// sides' rounds of a phase checked against the first answer.
+std::vector<Timings> AllRounds(const std::function<std::vector<Round>()>& ours,
+                               const std::function<std::vector<Round>()>& peer, size_t phases, int rounds) {
+    std::vector<Timings> t(phases);
+    std::vector<uint64_t> answers;
+    auto take = [&](const std::vector<Round>& got, bool peerSide) {
+        if (answers.empty())
+            for (const Round& r : got)
+                answers.push_back(r.check);
+        for (size_t i = 0; i < phases; ++i) {
+            if (got.size() != phases || !got[i].ok || got[i].check != answers[i]) {
+                t[i].same = false;
+                continue;
+            }
+            (peerSide ? t[i].peer : t[i].ours).push_back(got[i].seconds);
+        }
+    };
+    bench::InTurns(
+        rounds, [&] { take(ours(), false); }, [&] { take(peer(), true); });
+    return t;
 }
 
-BENCHMARK(AdHocTransferAgainstPeers)->Apply(bench::Once);
+// The value a share q of the sorted values lies below (0.5: the median).
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const size_t low = static_cast<size_t>(at);
+    const size_t high = std::min(low + 1, values.size() - 1);
+    return values[low] + (values[high] - values[low]) * (at - static_cast<double>(low));
+}
+
+// Each phase's medians go to the closing table; the spread of both sides and
+// of the ratios of the rounds run side by side is printed beneath it.
+void ReportMedians(benchmark::State& state, const char* peer, const std::vector<bench::Measure>& measures,
+                   const std::vector<Timings>& timings) {
+    double ours = 0, theirs = 0;
+    bool same = true;
+    for (size_t i = 0; i < measures.size(); ++i) {
+        const Timings& t = timings[i];
+        const bench::Paired medians{Quantile(t.peer, 0.5), Quantile(t.ours, 0.5), t.same};
+        bench::Record(measures[i].name + " (median)", peer, medians, measures[i].goal);
+        std::vector<double> ratios;
+        for (size_t k = 0; k < t.ours.size() && k < t.peer.size(); ++k)
+            ratios.push_back(t.peer[k] / t.ours[k]);
+
+        std::printf("    %zu rounds: %s %.1f-%.1f ms, project %.1f-%.1f ms; ratio by round %.2f-%.2f, "
+                    "middle half %.2f-%.2f, median %.2f\n",
+                    t.ours.size(), peer, Quantile(t.peer, 0) * 1e3, Quantile(t.peer, 1) * 1e3,
+                    Quantile(t.ours, 0) * 1e3, Quantile(t.ours, 1) * 1e3, Quantile(ratios, 0),
+                    Quantile(ratios, 1), Quantile(ratios, 0.25), Quantile(ratios, 0.75),
+                    Quantile(ratios, 0.5));
+        std::fflush(stdout);
+        ours += medians.ours;
+        theirs += medians.peer;
+        same = same && t.same;
+    }
+    if (!same)
+        return state.SkipWithError("the answers differ");
+    for (auto _ : state)
+        state.SetIterationTime(ours);
+    state.counters["peer_ms"] = theirs * 1e3;
+}
+
+// What the sqlite3 side's time holds beyond the import: the process start,
+// the table made and the answer given, for a CSV file without rows.
+void PrintPeerStart() {
+    std::ofstream("empty.csv", std::ios::binary);
+    std::vector<double> start;
+    for (int i = 0; i < kCsvRounds; ++i) {
+        double seconds = 0;
+        std::string out;
+        if (!Run(Sqlite(":memory:", "empty.csv"), out, seconds))
+            return;
+        start.push_back(seconds);
+    }
+    std::printf("    sqlite3 with a CSV file of no rows (process start, table, answer): median %.2f ms\n",
+                Quantile(start, 0.5) * 1e3);
+}
+
+// Both sides on one processor for the pairing: a sqlite3 or python3 process
+// left to the scheduler starts wherever a processor is free, often one that
+// another program keeps busy or whose caches are cold, and its time swings
+// by up to a factor of two with it (and flatters us); the child inherits
+// the processor we run on, so both sides work under the same conditions.
+class OneProcessor {
+public:
+    OneProcessor() {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof saved_, &saved_) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (pinned_)
+            (void)sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t saved_{};
+    bool pinned_ = false;
+};
+
+Runtime* StartedRuntime(benchmark::State& state, Runtime& r) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!r.Start()) {
+        state.SkipWithError("the statements or the tables were not made");
+        return nullptr;
+    }
+    WriteCsv("rows.csv");
+    return &r;
+}
+
+void AdHocCsvAgainstSqlite(benchmark::State& state) {
+    Runtime runtime;
+    Runtime* r = StartedRuntime(state, runtime);
+    if (!r)
+        return;
+    int ours = 0, theirs = 0;
+    const OneProcessor pinned;
+    const std::vector<Timings> timings = AllRounds([&] { return OurCsvRound(*r, ++ours); },
+                                                   [&] { return PeerCsvRound(++theirs); }, 2, kCsvRounds);
+    r->Stop();
+    ReportMedians(state, "sqlite3", kCsvPhases, timings);
+    PrintPeerStart();
+}
+
+void AdHocWorkbookAgainstPython(benchmark::State& state) {
+    Runtime runtime;
+    Runtime* r = StartedRuntime(state, runtime);
+    if (!r)
+        return;
+    // The rows both sides write and the workbook both sides read.
+    double ignored = 0;
+    std::string out;
+    if (!r->Execute(r->loadCsv, r->Scope()) || !r->Execute(r->importMemory, r->Root_()) ||
+        !Python(kWriteBook, "rows.xlsx", out, ignored)) {
+        r->Stop();
+        return state.SkipWithError("the rows or the workbook were not made");
+    }
+    const OneProcessor pinned;
+    const std::vector<Timings> timings =
+        AllRounds([&] { return OurBookRound(*r); }, [&] { return PeerBookRound(); }, 2, kBookRounds);
+    r->Stop();
+    ReportMedians(state, "python3", kBookPhases, timings);
+}
+
+BENCHMARK(AdHocCsvAgainstSqlite)->Apply(bench::Once);
+BENCHMARK(AdHocWorkbookAgainstPython)->Apply(bench::Once);
 
 } // namespace
 

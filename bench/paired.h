@@ -71,6 +71,19 @@ template <typename T> uint64_t MixValue(uint64_t sum, const T& value) {
 }
 constexpr uint64_t kCheckStart = 0xcbf29ce484222325ULL;
 
+// Calls each side once a round, the side that starts changing every round.
+template <typename Ours, typename Peer> void InTurns(int rounds, Ours&& ours, Peer&& peer) {
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            ours();
+            peer();
+        } else {
+            peer();
+            ours();
+        }
+    }
+}
+
 // Runs the rounds in turns; each side is a callable answering the Rounds of
 // its phases, in the same order on both sides. One Paired for each phase.
 inline std::vector<Paired> RunPairedPhases(const std::function<std::vector<Round>()>& ours,
@@ -100,15 +113,8 @@ inline std::vector<Paired> RunPairedPhases(const std::function<std::vector<Round
             best = best == 0 ? r.seconds : std::min(best, r.seconds);
         }
     };
-    for (int i = 0; i < std::max(rounds, kRounds); ++i) {
-        if (i % 2 == 0) {
-            take(ours(), false);
-            take(peer(), true);
-        } else {
-            take(peer(), true);
-            take(ours(), false);
-        }
-    }
+    InTurns(
+        std::max(rounds, kRounds), [&] { take(ours(), false); }, [&] { take(peer(), true); });
     return result;
 }
 

@@ -10,7 +10,8 @@
 
 // Fixed-size block allocator for the many small objects of the system.
 // Blocks are carved from chunks of at most 32,000 bytes; free blocks are
-// chained by 16-bit offsets stored in their first two bytes. All pools are
+// chained by 16-bit offsets stored in their first two bytes, and a chunk
+// whose every block has come back is carved again from its start. All pools are
 // linked in one process-wide list so that they can be trimmed together and
 // released at exit. The pools belong to the thread that used one first (the
 // GUI thread); see XiPooledAlloc for what other threads get.
@@ -70,7 +71,7 @@ private:
         Chunk* next;
         uint32_t blockSize;
         int32_t capacity;
-        int32_t used;     // blocks ever carved from the untouched tail
+        int32_t used;     // blocks carved from the untouched tail since the chunk was last wholly idle
         int32_t freeHead; // byte offset of the first free block, -1 when none
         int32_t freeCount;
         uint64_t sequence; // creation order: a chunk lies before every older one in the list
@@ -104,6 +105,16 @@ private:
         }
 
         void Give(void* block) noexcept {
+            if (freeCount + 1 == used) {
+                // The chunk's last block in use came back: it is carved
+                // afresh from its start, so that the next blocks lie in
+                // address order instead of in the order they were freed,
+                // whose links would each be a cache miss to read.
+                freeHead = -1;
+                freeCount = 0;
+                used = 0;
+                return;
+            }
             int16_t link = static_cast<int16_t>(freeHead);
             std::memcpy(block, &link, sizeof link);
             freeHead = static_cast<int32_t>(static_cast<char*>(block) - data);

@@ -69,6 +69,40 @@ TEST(BlockPoolTest, LastFreedIsFirstReusedAndAnEarlierChunkBecomesCurrent) {
         pool.Free(p);
 }
 
+// Once every block of a chunk is back, whatever the order of the frees, the
+// chunk hands its blocks out again in address order (a run of new objects
+// then lies side by side rather than scattered in the order they were
+// freed); while one block is still out, the last freed comes first.
+TEST(BlockPoolTest, AWhollyFreedChunkHandsOutItsBlocksInAddressOrderAgain) {
+    struct Case {
+        const char* name;
+        std::vector<int> freeOrder;
+    };
+    const Case cases[] = {
+        {"ascending", {0, 1, 2, 3, 4}}, {"descending", {4, 3, 2, 1, 0}}, {"shuffled", {3, 0, 4, 1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiBlockPool pool(32, 8);
+        std::vector<char*> blocks;
+        for (int i = 0; i < 5; ++i)
+            blocks.push_back(static_cast<char*>(pool.Alloc(32)));
+        for (int i : c.freeOrder)
+            pool.Free(blocks[static_cast<size_t>(i)]);
+        std::vector<char*> again;
+        for (int i = 0; i < 5; ++i)
+            again.push_back(static_cast<char*>(pool.Alloc(32)));
+        EXPECT_EQ(again, blocks);
+        // One block kept out: the frees chain, the last freed comes back first.
+        pool.Free(again[1]);
+        pool.Free(again[3]);
+        EXPECT_EQ(pool.Alloc(32), again[3]);
+        EXPECT_EQ(pool.Alloc(32), again[1]);
+        for (char* b : again)
+            pool.Free(b);
+        EXPECT_EQ(pool.GetChunkCount(), 1);
+    }
+}
+
 TEST(BlockPoolTest, DistinctBlocksDoNotOverlap) {
     XiBlockPool pool(24, 50);
     std::vector<char*> blocks;
