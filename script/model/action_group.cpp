@@ -6,6 +6,7 @@
 #include "core/defs/resource_reader.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_expression.h"
+#include "script/model/flat_function.h"
 #include "script/model/script_definitions.h"
 #include "script/model/variable_context.h"
 
@@ -58,11 +59,18 @@ XiResActionGroupImp::XiResActionGroupImp(const XiResActionGroupImp& other) : XiR
         SetResultType(statements_.AtAs<XiResActionImp>(statements_.GetCount() - 1)->GetResultType());
 }
 
+bool XiResActionGroupImp::IsBare() const noexcept {
+    return plainScope_ && localScope_->GetVariableCount() == 0;
+}
+
 void XiResActionGroupImp::GetLocalContext(XiResVariableContext& out) const {
     out = localScope_;
 }
 
 void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
+    if (bound_)
+        XiNextFlatEpoch();
+    bound_ = true;
     localScope_->SetParent(context);
     localScope_->ReparentDefinitions(localScope_);
     for (int32_t i = 0; i < statements_.GetCount(); ++i)
@@ -161,6 +169,7 @@ bool XiResActionGroupImp::ReadProperty(XiResourceImp& reader) {
         return false;
     statements_.Append(statement);
     compact_.clear();
+    XiNextFlatEpoch();
     return true;
 }
 
@@ -176,12 +185,14 @@ void XiResActionGroupImp::Append(const XiResAction& statement) {
     assert(statement.IsSet());
     statements_.Append(statement);
     compact_.clear();
+    XiNextFlatEpoch();
 }
 
 void XiResActionGroupImp::InsertFirst(const XiResAction& statement) {
     assert(statement.IsSet());
     statements_.InsertAt(statement, 0);
     compact_.clear();
+    XiNextFlatEpoch();
 }
 
 XiResActionImp* XiResActionGroupImp::Create(XiResourceImp& reader, const XiResVariableContext& context) {

@@ -49,6 +49,13 @@ public:
     // Empty outside 0 .. count - 1.
     void GetStatement(XiResAction& out, int32_t index) const;
     int32_t GetCount() const noexcept { return statements_.GetCount(); }
+    // The statements' compact forms as Bind found them, by position (empty
+    // once the list changed after).
+    const std::vector<XiCompactStatement>& GetCompactForms() const noexcept { return compact_; }
+    // The scope is of the plain class and has no variables, so a run sets
+    // nothing up around its statements.
+    bool IsBare() const noexcept;
+    const XiHandle<XiResVariableContextImp>& GetScope() const noexcept { return localScope_; }
     // REQUIRES: the statement is set.
     void Append(const XiResAction& statement);
     void InsertFirst(const XiResAction& statement);
@@ -83,6 +90,9 @@ private:
     // The scope is of the plain class, whose registration steps do nothing
     // while it has no variables; the scope object is the group's for life.
     bool plainScope_ = false;
+    // Bind ran before: binding again changes what a kept flat form was
+    // made from.
+    bool bound_ = false;
 };
 
 // The group creator hook. The registration of the run-time group stores its

@@ -45,6 +45,8 @@ public:
     void Preset(XiValue value) noexcept { preset_ = std::move(value); }
 
     const XiResAction& GetStatement() const noexcept { return statement_; }
+    // Whether the statement was bound (Prepare ran).
+    bool IsPrepared() const noexcept { return preparePending_ == 0; }
     const XiResNode& GetCallNode() const noexcept { return callNode_; }
 
 private:

@@ -9,6 +9,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_group.h"
 #include "script/model/class_def.h"
+#include "script/model/flat_function.h"
 #include "script/model/function_argument.h"
 #include "script/model/function_def.h"
 #include "script/model/script_variable.h"
@@ -129,6 +130,9 @@ int32_t XiResActionUserFunctionImp::DependsOn(const XiChangedVariableList& list,
 }
 
 void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
+    if (bound_)
+        XiNextFlatEpoch();
+    bound_ = 1;
     const bool constructor = name_.Equals(XiString("Constructor"));
     const int32_t pairs = std::min(actuals_.GetCount(), formals_.GetCount());
     for (int32_t i = 0; i < pairs; ++i) {
@@ -163,6 +167,11 @@ void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
         if (code.Compile(actual) && (code.GetTypeCode() != kXiTypeLongInt || code.HasSideEffect()))
             code.Clear();
     }
+    // A plain call whose actuals all have compact forms may run the flat
+    // form with their numbers.
+    flatCompact_ = TakesFlatForm();
+    for (int32_t i = 0; flatCompact_ && i < pairs; ++i)
+        flatCompact_ = HasCompactForm(ActualAt(actuals_, i), i);
 }
 
 ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
@@ -249,9 +258,90 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     ReportActionNote(kXiErrRunTime, message);
 }
 
+namespace {
+
+// Flat runs under way: a form is not compiled again while one may run.
+int32_t gFlatRuns = 0;
+
+// The most arguments a flat call passes.
+constexpr int32_t kMaxFlatSlots = 16;
+
+} // namespace
+
+void XiResActionUserFunctionImp::RenewFlat(XiResCallFrames& store, uint64_t epoch) {
+    if (gFlatRuns != 0)
+        return;
+    store.flat.reset();
+    if (store.flatWait > 0) {
+        --store.flatWait;
+        return;
+    }
+    bool waiting = false;
+    store.flat = XiFlatFunction::IsEnabled() ? XiFlatFunction::Compile(*this, waiting) : nullptr;
+    if (waiting) {
+        store.flatWait = 1u << std::min<uint32_t>(store.flatTries++, 16);
+        return;
+    }
+    store.flatEpoch = epoch;
+    store.flatBody = body_;
+}
+
+bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
+    const int32_t count = argumentCount_;
+    if (methodCall_ || constructorOrDestructor_ || !body_ || !sharedFrames_ ||
+        GetResultTypeCode() != kXiTypeLongInt || count > kMaxFlatSlots || formals_.GetCount() != count ||
+        actuals_.GetCount() != count)
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const XiResArgumentImp* formal = FormalAt(formals_, i);
+        if (!ActualAt(actuals_, i) || formal->IsByReference() || !formal->GetVariable() ||
+            formal->GetType().IsEmpty() || formal->GetType()->GetTypeCode() != kXiTypeLongInt)
+            return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::RunFlat(const XiValue& result) {
+    XiResCallFrames& store = *sharedFrames_;
+    const uint64_t epoch = XiFlatEpoch();
+    if (store.flatEpoch != epoch || store.flatBody != body_) {
+        RenewFlat(store, epoch);
+        if (store.flatEpoch != epoch || store.flatBody != body_)
+            return false;
+    }
+    const XiFlatFunction* flat = store.flat.get();
+    if (!flat || !XiFlatFunction::IsEnabled() || flat->GetSlotCount() != argumentCount_ || result.IsEmpty() ||
+        result->GetTypeCode() != kXiTypeLongInt)
+        return false;
+    // What the body group checks and sets up around its statements: its
+    // scope linked under the local one, bare, no error pending there.
+    XiResVariableContextImp* scope = flat->GetScope();
+    if (scope->GetParentPointer() != localContext_.Get() || scope->GetVariableCount() != 0 ||
+        scope->HasPendingError())
+        return false;
+    // The arguments as the general pass computes them. The argument
+    // variables are left alone: only the body reads them, and the flat form
+    // reads the slots instead (every general call passes all of them anew).
+    const int32_t count = argumentCount_;
+    int32_t numbers[kMaxFlatSlots];
+    for (int32_t i = 0; i < count; ++i) {
+        if (!actualCodes_[static_cast<size_t>(i)].Run(numbers[i]))
+            return false;
+    }
+    ++gFlatRuns;
+    body_->SetExecuting(true);
+    const int32_t number = flat->Run(numbers);
+    body_->SetExecuting(false);
+    --gFlatRuns;
+    (void)result->StoreLongInt(number);
+    return true;
+}
+
 ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
                                                     const XiValue& result) {
     localContext_->SetOuterContext(context);
+    if (flatCompact_ && RunFlat(result))
+        return kXiExecuteGoOn;
     const int32_t failure = PassArguments(formals_, localContext_, context, 0, argumentCount_);
     if (failure == 0) {
         const ExecuteStatus status = body_->Execute(localContext_, result);

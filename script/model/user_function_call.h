@@ -14,6 +14,7 @@ class XiResourceImp;
 class XiResArgumentImp;
 class XiValueObjectImp;
 class XiValueObjectDefImp;
+class XiFlatFunction;
 
 // The call of a script function: the statement a function-call node runs.
 // It shares the function's local scope, argument objects (its own copies of
@@ -69,6 +70,15 @@ private:
 // it is reused. Owned by the function's definition.
 struct XiResCallFrames {
     std::vector<std::unique_ptr<XiResCallFrame>> idle[2]; // recursive, method calls
+    // The function's flat form (see XiFlatFunction), when its body has one:
+    // compiled from flatBody at flatEpoch. A body whose calls were not all
+    // bound yet (their first evaluation binds them) is tried again after
+    // flatWait more calls, the wait doubled at every try.
+    std::shared_ptr<XiFlatFunction> flat;
+    const XiResActionImp* flatBody = nullptr;
+    uint64_t flatEpoch = 0;
+    uint32_t flatWait = 1; // the first call binds what it reaches
+    uint32_t flatTries = 0;
 };
 
 class XiResActionUserFunctionImp : public XiResActionImp {
@@ -106,6 +116,7 @@ protected:
     int32_t GetArgumentCount() const noexcept { return argumentCount_; }
 
 private:
+    friend class XiFlatCompiler;
     bool IsConstructorOrDestructor() const noexcept { return constructorOrDestructor_ != 0; }
     // Passes the pairs from first up to (not including) end, each actual
     // evaluated once; the failure code of the first pair that failed, 0
@@ -139,6 +150,16 @@ private:
     ExecuteStatus BuildAndRunBody(Frame& frame, const XiResNode& bodyNode,
                                   const XiHandle<XiValueObjectDefImp>& objectClass,
                                   const XiHandle<XiResVariableContextImp>& runtime, const XiValue& result);
+    // A plain call of a function with a body and a LongInt result, each
+    // declared argument a LongInt passed by value and given by the call:
+    // what a flat form can stand for.
+    bool TakesFlatForm() const noexcept;
+    // A plain call through the function's flat form: true, with the result
+    // stored, where the form ran; false, before any step, where the general
+    // way must run (no form, or an argument or result it does not take).
+    bool RunFlat(const XiValue& result);
+    // Compiles the function's flat form when the bindings seem settled.
+    [[gnu::noinline]] void RenewFlat(XiResCallFrames& store, uint64_t epoch);
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus RecursiveCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus MethodCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
@@ -159,6 +180,8 @@ private:
     XiResNode bodyNode_;                             // to build the body afresh
     uint8_t missingBodyReported_ = 0;                // 771 reported once
     uint8_t constructorOrDestructor_ = 0;            // the name is "Constructor" or "Destructor"
+    uint8_t bound_ = 0;                              // Bind ran (again: kept flat forms are stale)
+    uint8_t flatCompact_ = 0;                        // TakesFlatForm, every actual compact (at Bind)
     XiResCallFrames ownFrames_;                      // used without the function's store
     XiResCallFrames* sharedFrames_ = nullptr;        // the function's; not owned
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/expr/expr_code.h"
+#include "script/model/flat_function.h"
 #include "tests/script_run/statement_runner.h"
 
 // Statements whose arguments run in the compact form against the same
@@ -371,17 +372,22 @@ const FocusRow kFocusRows[] = {
      16},
 };
 
+// The variables the rows use, in a global scope under the counter.
+void DeclareUnderCounter(StatementRunner& run, CountingContext& counter) {
+    run.Global()->SetParent(XiResScope(&counter));
+    for (const char* name : {"r", "i", "n", "z"})
+        run.Declare(name, kXiTypeLongInt, "0");
+    run.Declare("d", kXiTypeDouble, "0");
+    run.Declare("t", kXiTypeVarString, "");
+}
+
 int32_t FocusChecks(bool compact, const FocusRow& row, std::string& outcome) {
     XiExprCode::SetEnabled(compact);
     const XiHandle<CountingContext> counter = XiMake<CountingContext>();
     int32_t checks = 0;
     {
         StatementRunner run;
-        run.Global()->SetParent(XiResScope(counter.Get()));
-        for (const char* name : {"r", "i", "n", "z"})
-            run.Declare(name, kXiTypeLongInt, "0");
-        run.Declare("d", kXiTypeDouble, "0");
-        run.Declare("t", kXiTypeVarString, "");
+        DeclareUnderCounter(run, *counter);
         const bool loaded = run.Load(row.script);
         counter->checks = 0;
         if (loaded)
@@ -409,5 +415,178 @@ INSTANTIATE_TEST_SUITE_P(Statements, FocusChecksTest, ::testing::ValuesIn(kFocus
                          [](const ::testing::TestParamInfo<FocusRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// Calls of simple functions run through their flat form against the same
+// scripts run the general way (flat forms off, and compact forms off too):
+// the same values, reports, sink and focus checks. Every script calls its
+// functions from a loop, so that the form is compiled after the first turns
+// and runs in the later ones; some turns leave the form's set (an argument
+// that is no number, a call the form cannot stand for) and some functions
+// are never in it.
+struct FlatRow {
+    const char* name;
+    const char* script;
+    const char* then; // run after the script in the same global scope; may be null
+    bool reports;     // the runs report something (else they must not)
+};
+
+void PrintTo(const FlatRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+constexpr const char* kFib =
+    "Function { Name(fib) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { If { Condition(k < 2) Then { Return(k) } } "
+    "Return(fib{ k(k - 1) } + fib{ k(k - 2) }) } }\n";
+
+const FlatRow kFlatRows[] = {
+    {"Recursion",
+     "Function { Name(fib) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k < 2) Then { Return(k) } } Return(fib{ k(k - 1) } + fib{ k(k - 2) }) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r * 31 + fib{ k(n + 4) }) Do(n++) }",
+     nullptr, false},
+    // Two arguments, an If with an Else, a call of another simple function
+    // inside an argument, numbers that wrap.
+    {"CallsOfCallsAndWrap",
+     "Function { Name(c) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { If { Condition(a > b) Then { Return(a * 65537 - b) } "
+     "Else { Return(b * 65537 + a) } } } }\n"
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(c{ a(k) b(c{ a(k * 40000) b(k + 1) }) } * 3) } }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(r = r + g{ k(n * 7919) } % 1000) Do(i = c{ a(i) b(n) }) Do(n++) }",
+     nullptr, false},
+    // A by-reference argument changed by a simple body's caller, around
+    // calls of a simple function.
+    {"ByReferenceAround",
+     "Function { Name(inc) Argument { Name(x) Type(LongInt) ByReference(TRUE) } Body { Do(x = x + 1) } }\n"
+     "Function { Name(sq) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * k) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 6) Do(inc{ x(i) }) Do(r = r + sq{ k(i) }) Do(n++) }",
+     nullptr, false},
+    // A body that misses its Return on some turns (707 and a null result),
+    // called directly and from a simple function.
+    {"MissingReturn",
+     "Function { Name(m) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k > 2) Then { Return(k) } } } }\n"
+     "Function { Name(w) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(m{ k(k) } "
+     "+ 1) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r + w{ k(n) }) Do(i = m{ k(n) }) Do(n++) }",
+     nullptr, true},
+    // Errors mid-call: an argument divided by zero on one turn, a callee
+    // outside the form that divides by zero, a remainder over a simple
+    // function's number.
+    {"ErrorsMidCall",
+     "Function { Name(q) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(100 % k) "
+     "} }\n"
+     "Function { Name(p) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
+     "}\n"
+     "Function { Name(pq) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(p{ k(q{ "
+     "k(k) }) }) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(z = 3 - n) Do(r = r + p{ k(n % z) }) Do(i = i + pq{ k(z) }) "
+     "Do(d = p{ k(n) } % z) Do(n++) }",
+     nullptr, true},
+    // Functions calling each other: left to the general way.
+    {"MutualRecursion",
+     "Function { Name(ev) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k == 0) Then { Return(1) } } Return(od{ k(k - 1) }) } }\n"
+     "Function { Name(od) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k == 0) Then { Return(0) } } Return(ev{ k(k - 1) }) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r * 2 + ev{ k(n) }) Do(n++) }",
+     nullptr, false},
+    // A call that omits an argument, and results of other types.
+    {"OtherCallsOfTheSameFunction",
+     "Function { Name(f) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a - b) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r + f{ a(n) b(2) }) Do(i = f{ a(n) }) Do(d = f{ a(n) b(1) }) "
+     "Do(t = f{ a(n) b(n) }) Do(n++) }",
+     nullptr, true},
+    // The same names defined again by a second script in the same global
+    // scope, after the first script's calls ran flat.
+    {"Redefinition",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 5) Do(r = r + f{ k(n) }) Do(n++) }",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k * 10) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 5) Do(i = i + f{ k(n) }) Do(n++) }",
+     false},
+    // A function defined in a loop body's own scope, shadowing a global one.
+    {"LocalDefinition",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
+     "}\n"
+     "Do(n = 0) While { Break(n >= 5) Do(r = r + f{ k(n) }) Do(n++) }\n"
+     "Do(n = 0) While { Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(k * 10) } } Break(n >= 5) Do(i = i + f{ k(n) }) Do(n++) }",
+     nullptr, false},
+};
+
+enum class Mode { kGeneral, kCompactOnly, kFlat };
+
+std::string FlatOutcome(Mode mode, const FlatRow& row, bool& reported) {
+    XiExprCode::SetEnabled(mode != Mode::kGeneral);
+    XiFlatFunction::SetEnabled(mode == Mode::kFlat);
+    const XiHandle<CountingContext> counter = XiMake<CountingContext>();
+    std::string outcome;
+    {
+        StatementRunner run;
+        DeclareUnderCounter(run, *counter);
+        {
+            SinkCapture capture;
+            for (const char* script : {row.script, row.then}) {
+                if (!script)
+                    continue;
+                counter->checks = 0;
+                outcome += std::to_string(run.LoadAndRun(script));
+                outcome += " checks:" + std::to_string(counter->checks) + " ";
+            }
+            outcome += "sink:" + capture.Ids();
+        }
+        for (const char* name : {"r", "i", "n", "z", "d", "t"}) {
+            const XiValue value = run.Value(name);
+            outcome += std::string(" ") + name + "=" + (value->IsNull() ? "null" : value.AsString().c_str());
+        }
+        reported = !run.ErrorIds().empty() || !run.NoteIds().empty();
+        outcome += " errors:" + run.ErrorIds() + " notes:" + run.NoteIds();
+        run.Global()->SetParent(XiResScope());
+    }
+    XiExprCode::SetEnabled(true);
+    XiFlatFunction::SetEnabled(true);
+    return outcome;
+}
+
+class FlatCallsTest : public ::testing::TestWithParam<FlatRow> {};
+
+TEST_P(FlatCallsTest, AnswersAsTheGeneralPath) {
+    const FlatRow& row = GetParam();
+    bool reported = false, compactReported = false, flatReported = false;
+    const std::string general = FlatOutcome(Mode::kGeneral, row, reported);
+    EXPECT_EQ(FlatOutcome(Mode::kCompactOnly, row, compactReported), general);
+    EXPECT_EQ(FlatOutcome(Mode::kFlat, row, flatReported), general);
+    EXPECT_EQ(reported, row.reports) << general;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FlatCallsTest, ::testing::ValuesIn(kFlatRows),
+                         [](const ::testing::TestParamInfo<FlatRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The focus checks of a flat run, counted by hand: fib(k) makes one check
+// per call, one per If and one per Return reached, so F(k) = 3 + F(k-1) +
+// F(k-2) above 1 and 3 at 0 and 1 (the call, the If, the Then branch's
+// Return): F(2) = 9, F(3) = 15, F(4) = 27. The loop adds its own: the
+// Do(n = 0), then per turn the Break, the Do and the increment, and the
+// last Break.
+TEST(FlatCallsTest, FocusChecksCountedByHand) {
+    const std::string script =
+        std::string(kFib) + "Do(n = 0) While { Break(n >= 4) Do(r = r + fib{ k(4) }) Do(n++) }";
+    const FlatRow row{"ByHand", script.c_str(), nullptr, false};
+    bool reported = false;
+    for (Mode mode : {Mode::kGeneral, Mode::kFlat}) {
+        const std::string outcome = FlatOutcome(mode, row, reported);
+        EXPECT_NE(outcome.find("checks:" + std::to_string(1 + 4 * (3 + 27) + 1) + " "), std::string::npos)
+            << outcome;
+        EXPECT_NE(outcome.find(" r=12 "), std::string::npos) << outcome;
+    }
+}
 
 } // namespace

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/object.h"
+#include "script/model/variable_context.h"
+
+class XiExprImp;
+class XiResActionImp;
+class XiResActionUserFunctionImp;
+class XiResVariableContextImp;
+struct XiCompactStatement;
+
+// The flat form of a simple script function: a body of If and Return
+// statements over LongInt arguments, literals, the arithmetic operators
+// +, - and *, the comparisons, and calls of such functions, compiled once
+// into a list of steps over numbered slots (the arguments by position).
+// A call of such a function runs the steps with the arguments' numbers,
+// not through the argument variables, the body's statement groups and the
+// result values: nothing in the form can fail, report or give way, so it
+// answers exactly what the general run would, making the same focus check
+// per call and per statement run, against the same focus target, in the
+// same order. Every block of the body ends in a Return (or an If whose
+// branches both end so), so no run misses one.
+//
+// Only bodies whose general run the form matches are compiled: exactly the
+// plain classes of groups, scopes, nodes and calls, groups without local
+// variables, each statement with the compact form a group runs, and every
+// Return into a LongInt result; anything else leaves the function the
+// general way. The form holds the trees and statements it was made from;
+// it is compiled again once anything is bound again (XiFlatEpoch moves),
+// and a call's general run starts only before the form's first step.
+class XiFlatFunction {
+public:
+    XiFlatFunction(const XiFlatFunction&) = delete;
+    XiFlatFunction& operator=(const XiFlatFunction&) = delete;
+    ~XiFlatFunction();
+
+    // The form of the function that the call calls, with the form of every
+    // function its body calls (kept by those functions' calls); empty when
+    // the body is outside the form, and then waiting set where it may come
+    // in once a call in it is bound (its first evaluation binds it). Called
+    // only between runs of the form.
+    static std::shared_ptr<XiFlatFunction> Compile(XiResActionUserFunctionImp& call, bool& waiting);
+
+    // The body run with the arguments' numbers (one per slot); the number
+    // of the Return it reached.
+    int32_t Run(const int32_t* arguments) const;
+
+    // The number of formal slots the run reads.
+    int32_t GetSlotCount() const noexcept { return slots_; }
+    // The body group's scope: the statements' run-time context.
+    XiResVariableContextImp* GetScope() const noexcept { return focusScope_.Get(); }
+
+    // Whether calls use the flat form (on at start, and only while compact
+    // forms are on). Tests switch it off to run the same script the general
+    // way and compare.
+    static void SetEnabled(bool flag) noexcept;
+    static bool IsEnabled() noexcept;
+
+private:
+    friend class XiFlatCompiler;
+    XiFlatFunction() = default;
+
+    enum Op : uint8_t {
+        kSlot,   // push the argument at operand
+        kNumber, // push operand
+        kAdd,    // the two numbers on top (left on top, right below) combined
+        kSubtract,
+        kMultiply,
+        kLessEqual,
+        kGreaterEqual,
+        kLess,
+        kGreater,
+        kEqual,
+        kNotEqual,
+        kFocus, // a call's focus check, before its actuals; the call's way chosen
+        kPass,  // the actual on top passed as the argument at operand
+        kCall,  // operand: the call's index; its actuals on top, first lowest
+    };
+    struct Step {
+        Op op;
+        int32_t operand;
+    };
+    struct Call {
+        const XiFlatFunction* callee; // this form or one held in callees_
+        int32_t count;                // actuals
+    };
+    // A Return or an If, each with its expression's steps [begin, end).
+    // An If goes on with the next statement (its Then block) on true and
+    // with falseTarget on false.
+    struct Statement {
+        int32_t begin;
+        int32_t end;
+        int32_t falseTarget; // -1 for a Return
+        bool leaves;         // one leaf, or an operator over two leaves: see Leaves
+    };
+
+    // The steps [begin, end) run over the arguments; the number left.
+    int32_t Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const;
+    // The same for the most frequent expressions, without the loop: a
+    // leaf, or an operator over two leaves (`a + b`, `k < 2`).
+    static int32_t Leaves(const Step* steps, int32_t count, const int32_t* arguments) noexcept;
+    // An operator's number over the left and the right operand.
+    static int32_t Binary(Op op, int32_t left, int32_t right) noexcept;
+
+    std::vector<Step> steps_;
+    std::vector<Statement> statements_; // the body's first block first
+    std::vector<Call> calls_;
+    std::vector<std::shared_ptr<XiFlatFunction>> callees_; // other functions called
+    std::vector<XiHandleBase> held_;                       // the trees and statements the steps stand for
+    XiHandle<XiResVariableContextImp> focusScope_;         // the body group's scope, checked per statement
+    XiResActionImp* body_ = nullptr;                       // the function's body, held in held_
+    // The argument variables of a plain call (the function not running):
+    // each actual is passed as soon as it is computed, so that a call of the
+    // same function made while a later actual is computed overwrites the
+    // earlier ones, as it overwrites the variables on the general way. A
+    // call made while the function runs (recursion) passes its actuals in
+    // slots of its own, as the general way passes them in a fresh frame.
+    mutable std::vector<int32_t> shared_;
+    int32_t slots_ = 0;
+};
+
+// Moves whenever a group or a call of a script is bound again or a
+// statement list changes: a kept flat form made before is compiled again.
+uint64_t XiFlatEpoch() noexcept;
+void XiNextFlatEpoch() noexcept;
