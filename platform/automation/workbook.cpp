@@ -192,36 +192,94 @@ std::string* FindEntry(PackageEntries& entries, const char* name) {
     return nullptr;
 }
 
+// True when the markup holds a character outside its tags.
+bool HoldsCharacters(std::string_view markup) {
+    bool inTag = false;
+    for (char c : markup) {
+        if (!inTag && c != '<')
+            return true;
+        inTag = c == '<' || (inTag && c != '>');
+    }
+    return false;
+}
+
+// True when the string item that starts at `at` ("<si") holds no character.
+bool IsEmptyItem(const std::string& xml, size_t at) {
+    const size_t tagEnd = xml.find('>', at);
+    if (tagEnd == std::string::npos || xml[tagEnd - 1] == '/')
+        return true;
+    const size_t end = xml.find("</si>", tagEnd);
+    return end == std::string::npos ||
+           !HoldsCharacters(std::string_view(xml.data() + tagEnd + 1, end - tagEnd - 1));
+}
+
+// One sheet's inline-string cells made cells of shared strings: each
+// cell's text is appended to `added` as a string item numbered from
+// `count`, the cell then names that number; the numbers of empty texts
+// are added to `empties`. The sheet is copied once into a new text rather
+// than edited in place, as each edit in place would move the whole rest of
+// the sheet (a sheet of many such cells took minutes).
+// A cell whose text does not follow its tag directly ends the work on this
+// sheet; the cells before it stay changed.
+void ShareSheetStrings(std::string& xml, std::string& added, int32_t& count, std::vector<size_t>& empties) {
+    constexpr std::string_view kInline = "t=\"inlineStr\"";
+    size_t at = xml.find(kInline);
+    if (at == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(xml.size());
+    size_t copied = 0; // the sheet before this offset is in `out`
+    while (at != std::string::npos) {
+        const size_t open = xml.find("<is>", at), close = xml.find("</is>", at);
+        const size_t cellEnd = xml.find('>', at);
+        if (open == std::string::npos || close == std::string::npos || cellEnd == std::string::npos ||
+            open != cellEnd + 1 || close < open)
+            break;
+        out.append(xml, copied, at - copied);
+        const std::string_view text(xml.data() + open + 4, close - open - 4);
+        out += "t=\"s\"";
+        out.append(xml, at + kInline.size(), open - at - kInline.size());
+        out += "<v>";
+        out += std::to_string(count++);
+        out += "</v>";
+        added += "<si>";
+        if (!HoldsCharacters(text))
+            empties.push_back(static_cast<size_t>(count - 1));
+        added += text;
+        added += "</si>";
+        copied = close + 5;
+        at = xml.find(kInline, at + kInline.size());
+        // A second type in the same tag: its text has just been taken.
+        if (at != std::string::npos && at < open)
+            break;
+        if (at != std::string::npos && at < copied)
+            at = xml.find(kInline, copied);
+    }
+    out.append(xml, copied, std::string::npos);
+    xml = std::move(out);
+}
+
 // Cells that hold their text in place ("inlineStr", as streaming writers
 // and libxlsxwriter's constant-memory mode write them) made cells of shared
 // strings, the form the reader takes. The strings are appended to the
-// package's shared strings, made when there are none. False when no sheet
-// held such a cell.
-bool SharedInlineStrings(PackageEntries& entries) {
+// package's shared strings, made when there are none. `empties` receives
+// the numbers of the package's empty string items, its own and those
+// added. False when no sheet held such a cell.
+bool SharedInlineStrings(PackageEntries& entries, std::vector<size_t>& empties) {
     std::string added;
     int32_t count = 0;
     std::string* shared = FindEntry(entries, "xl/sharedStrings.xml");
     if (shared)
         for (size_t at = shared->find("<si"); at != std::string::npos; at = shared->find("<si", at + 3))
             if (at + 3 < shared->size() &&
-                (shared->at(at + 3) == '>' || shared->at(at + 3) == '/' || shared->at(at + 3) == ' '))
+                (shared->at(at + 3) == '>' || shared->at(at + 3) == '/' || shared->at(at + 3) == ' ')) {
+                if (IsEmptyItem(*shared, at))
+                    empties.push_back(static_cast<size_t>(count));
                 ++count;
-    for (auto& [name, xml] : entries) {
-        if (name.compare(0, 14, "xl/worksheets/") != 0)
-            continue;
-        for (size_t at = xml.find("t=\"inlineStr\""); at != std::string::npos;
-             at = xml.find("t=\"inlineStr\"", at)) {
-            const size_t open = xml.find("<is>", at), close = xml.find("</is>", at);
-            const size_t cellEnd = xml.find('>', at);
-            if (open == std::string::npos || close == std::string::npos || cellEnd == std::string::npos ||
-                open != cellEnd + 1)
-                break;
-            added += "<si>" + xml.substr(open + 4, close - open - 4) + "</si>";
-            const std::string value = "<v>" + std::to_string(count++) + "</v>";
-            xml.replace(open, close + 5 - open, value);
-            xml.replace(at, 13, "t=\"s\"");
-        }
-    }
+            }
+    for (auto& [name, xml] : entries)
+        if (name.compare(0, 14, "xl/worksheets/") == 0)
+            ShareSheetStrings(xml, added, count, empties);
     if (added.empty())
         return false;
     if (shared) {
@@ -259,8 +317,8 @@ bool SharedInlineStrings(PackageEntries& entries) {
 
 // A copy of the package in a temporary file when its relationships or its
 // strings needed the changes above; the copy's path, or empty when the
-// original serves.
-std::string NormalisedPackage(const std::string& path) {
+// original serves. `empties`: the numbers of its empty shared strings.
+std::string NormalisedPackage(const std::string& path, std::vector<size_t>& empties) {
     PackageEntries entries;
     if (!ReadPackage(path, entries))
         return std::string();
@@ -268,7 +326,7 @@ std::string NormalisedPackage(const std::string& path) {
     for (auto& [name, bytes] : entries)
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".rels") == 0)
             changed = RelativeTargets(name, bytes) || changed;
-    changed = SharedInlineStrings(entries) || changed;
+    changed = SharedInlineStrings(entries, empties) || changed;
     if (!changed)
         return std::string();
     std::string copy = "/tmp/qn-workbook-XXXXXX";
@@ -303,8 +361,12 @@ namespace ss = orcus::spreadsheet;
 
 class SharedStrings : public ss::iface::import_shared_strings {
 public:
+    // The numbers, ascending, of string items known to be empty: the reader
+    // hands on the text of the item before it for an item without characters.
+    void SetEmpties(std::vector<size_t> empties) { empties_ = std::move(empties); }
     size_t append(std::string_view s) override {
-        strings.emplace_back(s);
+        const bool empty = std::binary_search(empties_.begin(), empties_.end(), strings.size());
+        strings.emplace_back(empty ? std::string_view() : s);
         return strings.size() - 1;
     }
     size_t add(std::string_view s) override {
@@ -333,6 +395,7 @@ public:
 private:
     std::map<std::string, size_t> index_;
     std::string segments_;
+    std::vector<size_t> empties_; // see SetEmpties
 };
 
 // Only the number formats of the cell formats are kept: they tell dates.
@@ -708,6 +771,7 @@ class Factory : public ss::iface::import_factory {
 public:
     explicit Factory(Sheet& first) : first_(first) {}
     ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+    SharedStrings& Strings() { return strings_; }
     ss::iface::import_styles* get_styles() override { return &styles_; }
     ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
         return &resolver_;
@@ -828,7 +892,9 @@ bool ReadBook(const std::string& path, Book& book, std::string& why) {
             orcus::orcus_ods filter(&factory);
             filter.read_file(path);
         } else {
-            copy = NormalisedPackage(path);
+            std::vector<size_t> empties;
+            copy = NormalisedPackage(path, empties);
+            factory.Strings().SetEmpties(std::move(empties));
             orcus::orcus_xlsx filter(&factory);
             filter.read_file(copy.empty() ? path : copy);
         }

@@ -654,6 +654,54 @@ TEST_F(AdHocTransferTest, ABookProtectedAgainstChangesReadsItsCells) {
     EXPECT_TRUE(Shown().empty());
 }
 
+// A streaming writer keeps each text in its cell instead of the book's
+// shared strings: the same cells read the same either way, also where a
+// sheet holds thousands of such cells. An empty text reads empty in both
+// forms, also where it follows another text.
+TEST_F(AdHocTransferTest, TextsKeptInTheirCellsReadAsSharedTextsDo) {
+    struct Case {
+        const char* name;
+        const char* cells; // a Python list; a tuple is a rich text, "B" making the next run bold
+        const char* row;   // as read, after the record number
+    };
+    const Case cases[] = {
+        {"an empty text after a new text", "['new', '', 2]", "new||2.000000"},
+        {"empty texts", "['', 'x', '']", "|x|"},
+        {"a text repeated in a row", "['same', 'same', 'same']", "same|same|same"},
+        {"escaped and spaced text", "[' a & <b> \"c\" ', \"it's\", '&amp;']", " a & <b> \"c\" |it's|&amp;"},
+        {"a rich text reads as its plain text", "[('plain ', 'B', 'bold', ' end'), 'after', 1]",
+         "plain bold end|after|1.000000"},
+        {"numbers between texts", "[1, 'two', 3.5]", "1.000000|two|3.500000"},
+        {"a text repeated from an earlier row", "['same', 'caf\\u00e9', 0]", "same|caf\xe9|0.000000"},
+    };
+    std::string rows = "rows = [";
+    for (const Case& c : cases)
+        rows += std::string(c.cells) + ", ";
+    rows += "]\nrows += [['row %d' % r, 'same', r] for r in range(2000)]\n";
+    ASSERT_EQ(Python("import xlsxwriter\n" + rows +
+                     "for name, inline in (('inline.xlsx', True), ('shared.xlsx', False)):\n"
+                     "    wb = xlsxwriter.Workbook(name, {'constant_memory': inline})\n"
+                     "    ws = wb.add_worksheet(); bold = wb.add_format({'bold': True})\n"
+                     "    for r, row in enumerate(rows):\n"
+                     "        for c, v in enumerate(row):\n"
+                     "            if isinstance(v, tuple):\n"
+                     "                ws.write_rich_string(r, c, *[bold if p == 'B' else p for p in v])\n"
+                     "            elif isinstance(v, str): ws.write_string(r, c, v)\n"
+                     "            else: ws.write_number(r, c, v)\n"
+                     "    wb.close()\n"
+                     "print('ok')\n"),
+              "ok\n");
+    const std::vector<std::string> inlined = LoadedBook("inline.xlsx");
+    ASSERT_EQ(inlined.size(), 1 + std::size(cases) + 2000);
+    EXPECT_EQ(inlined[0], "true");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(inlined[1 + i], std::to_string(i) + "|" + cases[i].row);
+    }
+    EXPECT_EQ(inlined.back(), "2006|row 1999|same|1999.000000");
+    EXPECT_EQ(LoadedBook("shared.xlsx"), inlined);
+}
+
 TEST_F(AdHocTransferTest, AWorkbookImportLoadsAssociatedColumns) {
     ASSERT_EQ(Python("import openpyxl\n"
                      "wb = openpyxl.Workbook(); ws = wb.active\n"
