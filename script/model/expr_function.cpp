@@ -106,7 +106,7 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     out = lastResult_;
 }
 
-bool XiExprFunctionImp::EvaluateScriptCall(XiValue& out, const XiResVariableContext& context) {
+[[gnu::noinline]] bool XiExprFunctionImp::EvaluateScriptCall(XiValue& out, const XiResVariableContext& context) {
     if (!scriptCall_ || preset_.IsSet() || preparePending_)
         return false;
     auto& call = static_cast<XiResActionUserFunctionImp&>(*statement_.Get());
