@@ -188,14 +188,17 @@ void ActionExpression::CompileCalls() {
 
 // Inline: both runs of the calls make them.
 [[gnu::always_inline]] inline bool
-ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number) {
+ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number,
+                            const XiResVariableContext* runtime) {
     const size_t count = Calls.calls.size();
     made = 0;
     bool numbers = true;
     while (numbers && made < count) {
         XiValue& value = Calls.values[made];
         // Collected as function nodes of that very class: no virtual call.
-        static_cast<XiExprFunctionImp*>(Calls.calls[made])->XiExprFunctionImp::Evaluate(value, context);
+        auto* call = static_cast<XiExprFunctionImp*>(Calls.calls[made]);
+        if (!runtime || !call->EvaluateScriptCall(value, *runtime))
+            call->XiExprFunctionImp::Evaluate(value, context);
         ++made;
         // (A call that hands out nothing ran nothing: the general way
         // asks it again.)
@@ -269,7 +272,7 @@ bool ActionExpression::RunCallsStatement(const XiResVariableContext& context, co
     Calls.running = true;
     size_t made = 0;
     int32_t number = 0;
-    if (MakeCalls(runtime, errors, made, number)) {
+    if (MakeCalls(runtime, errors, made, number, &context)) {
         // A Do hands its value to no one: an assignment has stored, an
         // operator's number goes nowhere.
         if (result)

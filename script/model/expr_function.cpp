@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <typeinfo>
 
 #include "core/defs/call_node.h"
 #include "core/defs/property_def.h"
@@ -21,7 +22,8 @@
 // ---- the resolved call ------------------------------------------------------
 
 XiExprFunctionImp::XiExprFunctionImp(const XiResAction& statement, const XiResNode& callNode)
-    : statement_(statement), callNode_(callNode) {}
+    : statement_(statement), callNode_(callNode),
+      scriptCall_(statement.IsSet() && typeid(*statement.Get()) == typeid(XiResActionUserFunctionImp) ? 1 : 0) {}
 
 int32_t XiExprFunctionImp::GetTypeCode() const {
     return statement_.IsSet() ? statement_->GetResultTypeCode() : static_cast<int32_t>(kXiTypeUnknown);
@@ -102,6 +104,24 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
         (void)statement_->Execute(runtime, lastResult_);
     }
     out = lastResult_;
+}
+
+[[gnu::noinline]] bool XiExprFunctionImp::EvaluateScriptCall(XiValue& out, const XiResVariableContext& context) {
+    if (!scriptCall_ || preset_.IsSet() || preparePending_)
+        return false;
+    auto& call = static_cast<XiResActionUserFunctionImp&>(*statement_.Get());
+    const XiValueType& type = call.GetResultType();
+    if (type.IsEmpty() || type->GetTypeCode() != kXiTypeLongInt)
+        return false;
+    // Evaluate's own steps for a LongInt result, the call made directly
+    // (the statement's class is known).
+    out.Reset();
+    if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 || lastResult_->GetType().Get() != type.Get() ||
+        !lastResult_->ResetToFresh())
+        lastResult_ = XiValue(type);
+    (void)call.XiResActionUserFunctionImp::Execute(context, lastResult_);
+    out = lastResult_;
+    return true;
 }
 
 bool XiExprFunctionImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {

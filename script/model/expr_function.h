@@ -44,6 +44,14 @@ public:
     // gave way to the general evaluation. An empty value clears it.
     void Preset(XiValue value) noexcept { preset_ = std::move(value); }
 
+    // Evaluate for a calls form that wants the call's number, in the
+    // statements' own run-time context: a call of a script function with a
+    // LongInt result made as Evaluate makes it, into the same result value
+    // handed out, without the general evaluation's dispatch; false, nothing
+    // done (no focus check made), where Evaluate must run: a preset result,
+    // a node not bound yet, any other statement or result type.
+    bool EvaluateScriptCall(XiValue& out, const XiHandle<XiResVariableContextImp>& context);
+
     const XiResAction& GetStatement() const noexcept { return statement_; }
     // Whether the statement was bound (Prepare ran).
     bool IsPrepared() const noexcept { return preparePending_ == 0; }
@@ -56,6 +64,7 @@ private:
     XiValue preset_;        // see Preset
     XiValue resultBuffer_;  // the value an Object result is first returned into
     uint8_t preparePending_ = 1;
+    uint8_t scriptCall_ = 0; // statement_ is exactly a script function's call
 };
 
 // Installs the call resolution of the script model into the call node by

@@ -510,6 +510,43 @@ const FlatRow kFlatRows[] = {
      "}\n"
      "Do(n = 0) While { Break(n >= 5) Do(i = i + f{ k(n) }) Do(n++) }",
      false},
+    // Calls made by a statement's calls form (an assignment or an operator
+    // over calls): the shape of a call in a loop, two calls in one
+    // expression, and calls of a function outside the flat form (it writes
+    // a global between them) beside calls of one inside it.
+    {"CallsForms",
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Function { Name(h) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z = z * 3 + k) Return(z) } }\n"
+     "Do(n = 0) While { Break(n >= 9) Do(r = add{ a(r) b(n) } % 1000003) "
+     "Do(i = add{ a(i) b(1) } * 7 - add{ a(n) b(z) }) Do(t = h{ k(n) } - add{ a(z) b(n) } + h{ k(1) }) "
+     "Do(d = add{ a(n) b(h{ k(2) }) } % 1000) Do(n++) }",
+     nullptr, false},
+    // Errors and missing results inside a calls form: a call whose body
+    // divides by zero on one turn, before and after a flat call, and a call
+    // that misses its Return (707, a null result) beside one that does not.
+    {"CallsFormErrors",
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Function { Name(q) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(100 % k) "
+     "} }\n"
+     "Function { Name(m) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k > 2) Then { Return(k) } } } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(z = 3 - n) Do(r = add{ a(r) b(n) } + q{ k(z) }) "
+     "Do(i = i * 10 + add{ a(n) b(1) } + m{ k(z * z) }) Do(t = q{ k(z) } * add{ a(n) b(2) } % 1000003) "
+     "Do(d = m{ k(n) } % 1000003) Do(n++) }",
+     nullptr, true},
+    // A call's flat form run from a calls form inside the body of a function
+    // that is itself running: the recursive call takes its own way.
+    {"CallsFormInRecursion",
+     "Function { Name(add) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a + b) } }\n"
+     "Function { Name(s) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k < 1) Then { Return(0) } } Do(z = add{ a(z) b(k) } % 1000003) "
+     "Return(add{ a(s{ k(k - 1) }) b(k) } % 1000003) } }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r * 3 + s{ k(n) } % 1000003) Do(n++) }",
+     nullptr, false},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",
      "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
