@@ -7,40 +7,10 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
+#include "core/values/value_storage.h"
 #include "core/values/variable.h"
 
 namespace {
-
-// How a code keeps its data; a type may replace another of the same storage
-// without the data being touched.
-enum class Storage { kInline, kText, kDate, kArray, kObject, kBlob, kNone };
-
-Storage StorageOf(int32_t code) {
-    switch (code) {
-    case kXiTypeString:
-    case kXiTypeVarString:
-        return Storage::kText;
-    case kXiTypeShortInt:
-    case kXiTypeLongInt:
-    case kXiTypeFloat:
-    case kXiTypeDouble:
-    case kXiTypeBoolean:
-    case kXiTypeNumeric:
-        return Storage::kInline;
-    case kXiTypeDateTime:
-    case kXiTypeDate:
-    case kXiTypeTime:
-        return Storage::kDate;
-    case kXiTypeArray:
-        return Storage::kArray;
-    case kXiTypeObject:
-        return Storage::kObject;
-    case kXiTypeBinary:
-        return Storage::kBlob;
-    default:
-        return Storage::kNone;
-    }
-}
 
 XiValueType TypeOrUnknown(const XiValueType& type) {
     return type.IsSet() ? type : XiMake<XiValueTypeImp>(kXiTypeUnknown);
@@ -416,7 +386,7 @@ void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {
 
 void XiValueImp::ReplaceType(const XiHandle<XiValueTypeImp>& type) {
     XiValueType keep = TypeOrUnknown(type);
-    if (StorageOf(keep->GetTypeCode()) != StorageOf(GetTypeCode())) {
+    if (XiValueStorageOf(keep->GetTypeCode()) != XiValueStorageOf(GetTypeCode())) {
         SetType(keep);
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/values/value_storage.h"
 #include "core/values/variable.h"
 #include "db/core/record_class.h"
 #include "db/core/table.h"
@@ -72,18 +73,13 @@ bool IsKept(int32_t position, int32_t declared, uint64_t keptValues) {
     return position >= 64 || position >= declared || (keptValues >> position & 1) != 0;
 }
 
-// How a value of the code is kept when values may be kept as data.
+// How a value of the code is kept when values may be kept as data: the
+// number types and the texts as a copy of their data, the rest held.
 Form FormOf(int32_t code) {
-    switch (code) {
-    case kXiTypeShortInt:
-    case kXiTypeLongInt:
-    case kXiTypeFloat:
-    case kXiTypeDouble:
-    case kXiTypeBoolean:
-    case kXiTypeNumeric:
+    switch (XiValueStorageOf(code)) {
+    case XiValueStorage::kInline:
         return XiDbKeptLayout::kNumber;
-    case kXiTypeString:
-    case kXiTypeVarString:
+    case XiValueStorage::kText:
         return XiDbKeptLayout::kText;
     default:
         return XiDbKeptLayout::kHeld;
