@@ -81,16 +81,12 @@ public:
         return Execute(context, result);
     }
 
-    // True while a group runs one of its statements.
+    // True while a group runs one of its statements. A script function's
+    // call also sets it on the function's body while a plain call passes
+    // its arguments or runs the body's flat form: a call of the function
+    // made then must not use the function's one local context either.
     bool IsExecuting() const noexcept { return executing_ != 0; }
     void SetExecuting(bool flag) noexcept { executing_ = flag ? 1 : 0; }
-    // Set on a script function's body while a plain call of the function
-    // passes its arguments into the function's one local context: a call
-    // of the function that an argument makes then must not pass into it.
-    void SetPassingArguments(bool flag) noexcept { passing_ = flag ? 1 : 0; }
-    // Whether a call of the function whose body this is must take a fresh
-    // scope: the body runs, or a plain call is passing its arguments.
-    bool IsInUse() const noexcept { return (executing_ | passing_) != 0; }
     // The code of the result type; Unknown (14) for a plain statement.
     int32_t GetResultTypeCode() const noexcept;
     const XiValueType& GetResultType() const noexcept { return resultType_; }
@@ -98,14 +94,12 @@ public:
 
 protected:
     // Shares the result type and copies the executing flag; the copy's
-    // reference count starts at 0, and it passes no call's arguments.
-    XiResActionImp(const XiResActionImp& other)
-        : XiImp(other), resultType_(other.resultType_), executing_(other.executing_) {}
+    // reference count starts at 0.
+    XiResActionImp(const XiResActionImp& other) = default;
 
 private:
     XiValueType resultType_; // the result's type when the action stands for a call
     uint8_t executing_ = 0;  // a group is inside one of its statements
-    uint8_t passing_ = 0;    // see SetPassingArguments
 };
 
 using XiResAction = XiHandle<XiResActionImp>;

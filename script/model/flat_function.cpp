@@ -105,10 +105,10 @@ inline int32_t XiFlatFunction::Leaves(const Step* steps, int32_t count, const in
 int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const {
     int32_t stack[kMaxStack];
     int32_t top = -1;
-    // The way each call under way takes: true where its function runs or
-    // passes a plain call's arguments already (a call of its own), false
-    // for a plain call. Either way a call's actuals are its slots on the
-    // stack: no other call can pass into them.
+    // The way each call under way takes: true where its function runs
+    // already or a plain call of it passes its arguments (a call of its
+    // own), false for a plain call. Either way a call's actuals are its
+    // slots on the stack: no other call can pass into them.
     bool recursive[kMaxStack];
     int32_t calls = -1;
     const Step* step = steps_.data() + begin;
@@ -126,24 +126,19 @@ int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* argu
         case kFocus: {
             XiValidateFocusInline(focusScope_);
             XiResActionImp* body = calls_[static_cast<size_t>(step->operand)].callee->body_;
-            // The flags the general way sets: a plain call passes its
-            // arguments, then its body runs.
-            recursive[++calls] = body->IsInUse();
+            // As the general way: a plain call's body counts as running
+            // from its first actual to its end.
+            recursive[++calls] = body->IsExecuting();
             if (!recursive[calls])
-                body->SetPassingArguments(true);
+                body->SetExecuting(true);
             continue;
         }
         case kCall: {
             const Call& call = calls_[static_cast<size_t>(step->operand)];
             const int32_t base = top - call.count + 1;
-            if (recursive[calls--]) {
-                stack[base] = call.callee->Run(stack + base);
-            } else {
-                call.callee->body_->SetPassingArguments(false);
-                call.callee->body_->SetExecuting(true);
-                stack[base] = call.callee->Run(stack + base);
+            stack[base] = call.callee->Run(stack + base);
+            if (!recursive[calls--])
                 call.callee->body_->SetExecuting(false);
-            }
             top = base;
             continue;
         }

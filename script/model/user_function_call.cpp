@@ -181,7 +181,7 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
         return MethodCall(context, result);
     if (!body_)
         return kXiExecuteGoOn;
-    if (body_->IsInUse())
+    if (body_->IsExecuting())
         return RecursiveCall(context, result);
     return PlainCall(context, result);
 }
@@ -342,16 +342,16 @@ ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& 
     localContext_->SetOuterContext(context);
     if (flatCompact_ && RunFlat(result))
         return kXiExecuteGoOn;
-    // An actual that calls this function again (directly or through
-    // another one) meets the flag and passes into a fresh scope, as a call
-    // from the running body does: passing into the local context would
-    // overwrite the arguments passed before it. Not for a constructor or a
-    // destructor: a body built afresh from their node lacks the base
-    // class's construct statements that their kept body holds. (No one else
-    // sets the flag on their bodies, so clearing it is right either way.)
-    body_->SetPassingArguments(!IsConstructorOrDestructor());
+    // The body counts as running while the arguments are passed: an actual
+    // that calls this function again (directly or through another one)
+    // then passes into a fresh scope, as a call from the running body does,
+    // instead of overwriting the arguments passed before it. Not for a
+    // constructor or a destructor: a body built afresh from their node
+    // lacks the base class's construct statements that their kept body
+    // holds. (The flag was clear, the body not running: cleared after.)
+    body_->SetExecuting(!IsConstructorOrDestructor());
     const int32_t failure = PassArguments(formals_, localContext_, context, 0, argumentCount_);
-    body_->SetPassingArguments(false);
+    body_->SetExecuting(false);
     if (failure == 0) {
         const ExecuteStatus status = body_->Execute(localContext_, result);
         ReportMissingReturn(result, status);
