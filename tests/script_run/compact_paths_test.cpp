@@ -593,15 +593,21 @@ std::string FlatOutcome(Mode mode, const FlatRow& row, bool& reported) {
     return outcome;
 }
 
-class FlatCallsTest : public ::testing::TestWithParam<FlatRow> {};
-
-TEST_P(FlatCallsTest, AnswersAsTheGeneralPath) {
-    const FlatRow& row = GetParam();
+// The row run on every way: each must answer as the general way, and report
+// what the row says; the general way's outcome.
+std::string OutcomeOnEveryWay(const FlatRow& row) {
     bool reported = false, compactReported = false, flatReported = false;
     const std::string general = FlatOutcome(Mode::kGeneral, row, reported);
     EXPECT_EQ(FlatOutcome(Mode::kCompactOnly, row, compactReported), general);
     EXPECT_EQ(FlatOutcome(Mode::kFlat, row, flatReported), general);
     EXPECT_EQ(reported, row.reports) << general;
+    return general;
+}
+
+class FlatCallsTest : public ::testing::TestWithParam<FlatRow> {};
+
+TEST_P(FlatCallsTest, AnswersAsTheGeneralPath) {
+    (void)OutcomeOnEveryWay(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FlatCallsTest, ::testing::ValuesIn(kFlatRows),
@@ -705,13 +711,8 @@ class NestedCallsTest : public ::testing::TestWithParam<NestedRow> {};
 TEST_P(NestedCallsTest, KeepTheOuterCallsArguments) {
     const NestedRow& row = GetParam();
     const std::string script = std::string(kPair) + row.script;
-    const FlatRow flat{row.name, script.c_str(), nullptr, row.reports};
-    bool reported = false, compactReported = false, flatReported = false;
-    const std::string general = FlatOutcome(Mode::kGeneral, flat, reported);
+    const std::string general = OutcomeOnEveryWay({row.name, script.c_str(), nullptr, row.reports});
     EXPECT_NE(general.find(row.values), std::string::npos) << general;
-    EXPECT_EQ(FlatOutcome(Mode::kCompactOnly, flat, compactReported), general);
-    EXPECT_EQ(FlatOutcome(Mode::kFlat, flat, flatReported), general);
-    EXPECT_EQ(reported, row.reports) << general;
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, NestedCallsTest, ::testing::ValuesIn(kNestedRows),
@@ -736,11 +737,8 @@ TEST(FlatCallsTest, CallsOfCallsGiveTheOuterCallsOwnArguments) {
     const FlatRow& row = kFlatRows[1];
     ASSERT_STREQ(row.name, "CallsOfCallsAndWrap");
     const std::string values = " r=" + std::to_string(r) + " i=" + std::to_string(i) + " n=8 ";
-    bool reported = false;
-    for (Mode mode : {Mode::kGeneral, Mode::kCompactOnly, Mode::kFlat}) {
-        const std::string outcome = FlatOutcome(mode, row, reported);
-        EXPECT_NE(outcome.find(values), std::string::npos) << values << " in " << outcome;
-    }
+    const std::string outcome = OutcomeOnEveryWay(row);
+    EXPECT_NE(outcome.find(values), std::string::npos) << values << " in " << outcome;
 }
 
 // The focus checks of a flat run, counted by hand: fib(k) makes one check
