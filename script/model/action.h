@@ -81,7 +81,10 @@ public:
         return Execute(context, result);
     }
 
-    // True while a group runs one of its statements.
+    // True while a group runs one of its statements. A script function's
+    // call also sets it on the function's body while a plain call passes
+    // its arguments or runs the body's flat form: a call of the function
+    // made then must not use the function's one local context either.
     bool IsExecuting() const noexcept { return executing_ != 0; }
     void SetExecuting(bool flag) noexcept { executing_ = flag ? 1 : 0; }
     // The code of the result type; Unknown (14) for a plain statement.

@@ -106,9 +106,10 @@ int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* argu
     int32_t stack[kMaxStack];
     int32_t top = -1;
     // The way each call under way takes: true where its function runs
-    // already (a call of its own), false for a plain call.
+    // already or a plain call of it passes its arguments (a call of its
+    // own), false for a plain call. Either way a call's actuals are its
+    // slots on the stack: no other call can pass into them.
     bool recursive[kMaxStack];
-    const XiFlatFunction* callees[kMaxStack];
     int32_t calls = -1;
     const Step* step = steps_.data() + begin;
     const Step* const last = steps_.data() + end;
@@ -122,27 +123,23 @@ int32_t XiFlatFunction::Evaluate(int32_t begin, int32_t end, const int32_t* argu
         case kNumber:
             stack[++top] = step->operand;
             continue;
-        case kFocus:
+        case kFocus: {
             XiValidateFocusInline(focusScope_);
-            callees[++calls] = calls_[static_cast<size_t>(step->operand)].callee;
-            recursive[calls] = callees[calls]->body_->IsExecuting();
-            continue;
-        case kPass:
+            XiResActionImp* body = calls_[static_cast<size_t>(step->operand)].callee->body_;
+            // As the general way: a plain call's body counts as running
+            // from its first actual to its end.
+            recursive[++calls] = body->IsExecuting();
             if (!recursive[calls])
-                callees[calls]->shared_[static_cast<size_t>(step->operand)] = stack[top--];
+                body->SetExecuting(true);
             continue;
+        }
         case kCall: {
-            const XiFlatFunction& callee = *calls_[static_cast<size_t>(step->operand)].callee;
-            if (recursive[calls--]) {
-                const int32_t base = top - calls_[static_cast<size_t>(step->operand)].count + 1;
-                stack[base] = callee.Run(stack + base);
-                top = base;
-                continue;
-            }
-            callee.body_->SetExecuting(true);
-            const int32_t number = callee.Run(callee.shared_.data());
-            callee.body_->SetExecuting(false);
-            stack[++top] = number;
+            const Call& call = calls_[static_cast<size_t>(step->operand)];
+            const int32_t base = top - call.count + 1;
+            stack[base] = call.callee->Run(stack + base);
+            if (!recursive[calls--])
+                call.callee->body_->SetExecuting(false);
+            top = base;
             continue;
         }
         default:
@@ -176,7 +173,6 @@ public:
         form->slots_ = call.argumentCount_;
         form->focusScope_ = group->GetScope();
         form->body_ = call.body_;
-        form->shared_.resize(static_cast<size_t>(call.argumentCount_));
         form->held_.emplace_back(call.body_);
         Compiling compiling{form.get(), call.sharedFrames_, call.body_, {}};
         for (int32_t i = 0; i < call.formals_.GetCount(); ++i)
@@ -360,7 +356,7 @@ private:
     }
 
     // A call of a function the form takes: its focus check, its actuals in
-    // order, the call.
+    // order (left on the stack), the call.
     bool Call(const XiExprFunctionImp& node, int32_t depth) {
         const XiResAction& statement = node.GetStatement();
         if (!node.IsPrepared()) {
@@ -385,7 +381,6 @@ private:
         for (int32_t i = 0; i < count; ++i) {
             if (!Expression(*call.actuals_.AtAs<XiExprImp>(i), depth + i))
                 return false;
-            Append(XiFlatFunction::kPass, i);
         }
         Append(XiFlatFunction::kCall, index);
         out.held_.emplace_back(statement.Get());

@@ -77,7 +77,6 @@ private:
         kEqual,
         kNotEqual,
         kFocus, // a call's focus check, before its actuals; the call's way chosen
-        kPass,  // the actual on top passed as the argument at operand
         kCall,  // operand: the call's index; its actuals on top, first lowest
     };
     struct Step {
@@ -113,13 +112,6 @@ private:
     std::vector<XiHandleBase> held_;                       // the trees and statements the steps stand for
     XiHandle<XiResVariableContextImp> focusScope_;         // the body group's scope, checked per statement
     XiResActionImp* body_ = nullptr;                       // the function's body, held in held_
-    // The argument variables of a plain call (the function not running):
-    // each actual is passed as soon as it is computed, so that a call of the
-    // same function made while a later actual is computed overwrites the
-    // earlier ones, as it overwrites the variables on the general way. A
-    // call made while the function runs (recursion) passes its actuals in
-    // slots of its own, as the general way passes them in a fresh frame.
-    mutable std::vector<int32_t> shared_;
     int32_t slots_ = 0;
 };
 

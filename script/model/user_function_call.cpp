@@ -342,7 +342,16 @@ ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& 
     localContext_->SetOuterContext(context);
     if (flatCompact_ && RunFlat(result))
         return kXiExecuteGoOn;
+    // The body counts as running while the arguments are passed: an actual
+    // that calls this function again (directly or through another one)
+    // then passes into a fresh scope, as a call from the running body does,
+    // instead of overwriting the arguments passed before it. Not for a
+    // constructor or a destructor: a body built afresh from their node
+    // lacks the base class's construct statements that their kept body
+    // holds. (The flag was clear, the body not running: cleared after.)
+    body_->SetExecuting(!IsConstructorOrDestructor());
     const int32_t failure = PassArguments(formals_, localContext_, context, 0, argumentCount_);
+    body_->SetExecuting(false);
     if (failure == 0) {
         const ExecuteStatus status = body_->Execute(localContext_, result);
         ReportMissingReturn(result, status);

@@ -20,9 +20,11 @@ class XiFlatFunction;
 // It shares the function's local scope, argument objects (its own copies of
 // them) and body; a plain call passes the actual arguments into the
 // argument variables, runs the body and undoes the bindings. A call made
-// while the body runs (recursion) and a method call build the body afresh
-// from its node in a fresh scope. A plain or recursive call answers 0
-// whatever the body answered; a method call 3 after its failures.
+// while the body runs (recursion) or while a plain call passes its
+// arguments (an actual that calls the function again), and a method call,
+// build the body afresh from its node in a fresh scope. A plain or
+// recursive call answers 0 whatever the body answered; a method call 3
+// after its failures.
 // A fresh scope and the body built in it are kept for the next call of the
 // same kind once the body ran, as long as building it reported nothing: a
 // later build from the same node, for an object of the same class and

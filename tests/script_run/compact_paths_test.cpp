@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -445,8 +446,9 @@ const FlatRow kFlatRows[] = {
      "Body { If { Condition(k < 2) Then { Return(k) } } Return(fib{ k(k - 1) } + fib{ k(k - 2) }) } }\n"
      "Do(n = 0) While { Break(n >= 6) Do(r = r * 31 + fib{ k(n + 4) }) Do(n++) }",
      nullptr, false},
-    // Two arguments, an If with an Else, a call of another simple function
-    // inside an argument, numbers that wrap.
+    // Two arguments, an If with an Else, a call of the same simple function
+    // inside an argument (it must leave the outer call's a alone), numbers
+    // that wrap.
     {"CallsOfCallsAndWrap",
      "Function { Name(c) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
      "Result { Type(LongInt) } Body { If { Condition(a > b) Then { Return(a * 65537 - b) } "
@@ -591,21 +593,153 @@ std::string FlatOutcome(Mode mode, const FlatRow& row, bool& reported) {
     return outcome;
 }
 
-class FlatCallsTest : public ::testing::TestWithParam<FlatRow> {};
-
-TEST_P(FlatCallsTest, AnswersAsTheGeneralPath) {
-    const FlatRow& row = GetParam();
+// The row run on every way: each must answer as the general way, and report
+// what the row says; the general way's outcome.
+std::string OutcomeOnEveryWay(const FlatRow& row) {
     bool reported = false, compactReported = false, flatReported = false;
     const std::string general = FlatOutcome(Mode::kGeneral, row, reported);
     EXPECT_EQ(FlatOutcome(Mode::kCompactOnly, row, compactReported), general);
     EXPECT_EQ(FlatOutcome(Mode::kFlat, row, flatReported), general);
     EXPECT_EQ(reported, row.reports) << general;
+    return general;
+}
+
+class FlatCallsTest : public ::testing::TestWithParam<FlatRow> {};
+
+TEST_P(FlatCallsTest, AnswersAsTheGeneralPath) {
+    (void)OutcomeOnEveryWay(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, FlatCallsTest, ::testing::ValuesIn(kFlatRows),
                          [](const ::testing::TestParamInfo<FlatRow>& info) {
                              return std::string(info.param.name);
                          });
+
+// A call whose later actual calls the same function again, directly, through
+// another function or deeper, runs with its own earlier actuals: the inner
+// call passes into a scope of its own, as a call from the running body does.
+// Each row runs the general way, with compact forms only and with flat
+// forms (c, add and the wrappers are simple enough for them), and must give
+// the values written down here on every way.
+struct NestedRow {
+    const char* name;
+    const char* script;
+    const char* values; // what the outcome shows of the variables
+    bool reports;
+};
+
+void PrintTo(const NestedRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+constexpr const char* kPair =
+    "Function { Name(c) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+    "Result { Type(LongInt) } Body { Return(a * 100 + b) } }\n";
+
+const NestedRow kNestedRows[] = {
+    // 7 * 100 + (1 * 100 + 2); an overwritten a gives 202. The loop makes
+    // the wrapper w flat after its first turns: sum over n of n*100 + 102.
+    {"DirectNesting",
+     "Function { Name(w) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(c{ a(k) b(c{ a(1) b(2) }) }) } }\n"
+     "Do(i = c{ a(7) b(c{ a(1) b(2) }) }) Do(n = 0) While { Break(n >= 4) Do(r = r + w{ k(n) }) Do(n++) }",
+     " r=1008 i=802 n=4 z=0 ", false},
+    // The inner call of c is made by g, called from c's second actual:
+    // 7 * 100 + (3 * 100 + 5).
+    {"NestingThroughAnotherFunction",
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(c{ a(k) b(5) }) } }\n"
+     "Function { Name(w) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(c{ a(k) b(g{ k(3) }) }) } }\n"
+     "Do(i = c{ a(7) b(g{ k(3) }) }) Do(n = 0) While { Break(n >= 4) Do(r = r + w{ k(n) }) Do(n++) }",
+     " r=1820 i=1005 n=4 z=0 ", false},
+    // Three levels, and an actual after the nested one:
+    // 1 * 10000 + (2 * 10000 + (3 * 10000 + 4 * 100 + 5) * 100 + 6) * 100 + 7.
+    {"DeeperNestingAndLaterActuals",
+     "Function { Name(f) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Argument { Name(e) Type(LongInt) } Result { Type(LongInt) } Body { Return(a * 10000 + b * 100 + e) } "
+     "}\n"
+     "Function { Name(w) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Return(f{ a(k) b(f{ a(2) b(f{ a(3) b(4) e(5) }) e(6) }) e(7) }) } }\n"
+     "Do(i = w{ k(1) }) Do(n = 0) While { Break(n >= 3) Do(r = w{ k(n) } - r) Do(n++) }",
+     " r=306060607 i=306060607 n=3 z=0 ", false},
+    // The calls form calls c directly, one call nested in another's actual.
+    {"NestingInACallsForm",
+     "Do(n = 0) While { Break(n >= 4) Do(r = c{ a(n) b(c{ a(1) b(n) }) } + c{ a(2) b(3) } + r) Do(n++) }",
+     " r=1818 i=0 n=4 z=0 ", false},
+    // By reference: the outer call's x stays r while the inner call adds
+    // to z; then both name r. acc adds a * b to x and returns x.
+    {"ByReferenceArguments",
+     "Function { Name(acc) Argument { Name(a) Type(LongInt) } "
+     "Argument { Name(x) Type(LongInt) ByReference(TRUE) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Do(x = x + a * b) Return(x) } }\n"
+     "Do(i = acc{ a(3) x(r) b(acc{ a(2) x(z) b(5) }) }) Do(n = acc{ a(1) x(i) b(acc{ a(2) x(i) b(1) }) })",
+     " r=30 i=64 n=64 z=10 ", false},
+    // The inner call's second actual fails (a remainder by zero, reported):
+    // the inner body runs with a null b, and the outer body still sees its
+    // own a (7). rec records each a it sees in i.
+    {"AFailingInnerActual",
+     "Function { Name(rec) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Do(i = i * 10 + a) Return(a) } }\n"
+     "Do(r = rec{ a(7) b(rec{ a(1) b(5 % z) }) }) Do(n = rec{ a(4) b(rec{ a(3) b(2) }) })",
+     " r=7 i=1734 n=4 z=0 ", true},
+    // A method call always passes into a scope of its own: the same shape
+    // through an object gives the same numbers.
+    {"NestedMethodCalls",
+     "Class { Name(K) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 0) } } "
+     "Method { Name(m) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Return(a * 100 + b) } } }\n"
+     "Variable { Name(o) New(K{ }) }\n"
+     "Do(i = o.m{ a(7) b(o.m{ a(1) b(2) }) }) Do(r = o.m{ a(3) b(c{ a(1) b(o.m{ a(4) b(5) }) }) })",
+     " r=805 i=802 n=0 z=0 ", false},
+    // A constructor whose actual makes another object of its class: both
+    // objects are made whole, the base class's constructor included (p.bb),
+    // and the outer one gets its own v (31). z records each v met.
+    {"AConstructorWhoseActualMakesItsClass",
+     "Class { Name(B) Variable { Name(bb) Type(LongInt) } Constructor { Body { Do(bb = 1) } } }\n"
+     "Class { Name(D) Base(B) Variable { Name(k) Type(LongInt) } "
+     "Constructor { Argument { Name(v) Type(LongInt) } Body { Do(k = v) Do(z = z * 100 + v) } } }\n"
+     "Function { Name(mk) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(p) New(D{ v(x) }) } Return(p.k * 10 + p.bb) } }\n"
+     "Variable { Name(o) New(D{ v(mk{ x(3) }) }) }\n"
+     "Do(r = o.k) Do(i = o.bb)",
+     " r=31 i=1 n=0 z=331 ", false},
+};
+
+class NestedCallsTest : public ::testing::TestWithParam<NestedRow> {};
+
+TEST_P(NestedCallsTest, KeepTheOuterCallsArguments) {
+    const NestedRow& row = GetParam();
+    const std::string script = std::string(kPair) + row.script;
+    const std::string general = OutcomeOnEveryWay({row.name, script.c_str(), nullptr, row.reports});
+    EXPECT_NE(general.find(row.values), std::string::npos) << general;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, NestedCallsTest, ::testing::ValuesIn(kNestedRows),
+                         [](const ::testing::TestParamInfo<NestedRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The numbers of CallsOfCallsAndWrap, worked out here with the same
+// wrapping arithmetic: its inner call of c must not change the outer
+// call's first argument.
+TEST(FlatCallsTest, CallsOfCallsGiveTheOuterCallsOwnArguments) {
+    const auto wrap = [](int64_t number) { return static_cast<int32_t>(static_cast<uint32_t>(number)); };
+    const auto c = [&](int32_t a, int32_t b) {
+        return a > b ? wrap(int64_t{a} * 65537 - b) : wrap(int64_t{b} * 65537 + a);
+    };
+    const auto g = [&](int32_t k) { return wrap(int64_t{c(k, c(wrap(int64_t{k} * 40000), k + 1))} * 3); };
+    int32_t r = 0, i = 0;
+    for (int32_t n = 0; n < 8; ++n) {
+        r = wrap(int64_t{r} + g(n * 7919) % 1000);
+        i = c(i, n);
+    }
+    const FlatRow& row = kFlatRows[1];
+    ASSERT_STREQ(row.name, "CallsOfCallsAndWrap");
+    const std::string values = " r=" + std::to_string(r) + " i=" + std::to_string(i) + " n=8 ";
+    const std::string outcome = OutcomeOnEveryWay(row);
+    EXPECT_NE(outcome.find(values), std::string::npos) << values << " in " << outcome;
+}
 
 // The focus checks of a flat run, counted by hand: fib(k) makes one check
 // per call, one per If and one per Return reached, so F(k) = 3 + F(k-1) +
