@@ -78,12 +78,41 @@ XiDbODBCTableRangeImp::~XiDbODBCTableRangeImp() {
     if (statement_ != SQL_NULL_HSTMT && open)
         XiDbODBCTableImp::FreeStatement(statement_);
     statement_ = SQL_NULL_HSTMT;
-    if (extraConnection_ != SQL_NULL_HDBC) {
+    // Its statement freed, the connection is as idle as a fresh one (a
+    // forward-only statement read only in part is closed with it).
+    ReleaseExtraConnection(open && !failed_ && !troubled_);
+}
+
+void XiDbODBCTableRangeImp::ReleaseExtraConnection(bool keep) {
+    if (extraConnection_ == SQL_NULL_HDBC)
+        return;
+    if (XiDbODBCDatabaseImp* database = Database()) {
+        database->ReleaseExtraConnection(extraConnection_, extraEpoch_, keep);
+    } else {
         const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
         (void)api.Disconnect(extraConnection_);
         (void)api.FreeHandle(SQL_HANDLE_DBC, extraConnection_);
-        extraConnection_ = SQL_NULL_HDBC;
     }
+    extraConnection_ = SQL_NULL_HDBC;
+    extraReused_ = 0;
+}
+
+bool XiDbODBCTableRangeImp::AcquireExtraConnection(XiDbODBCDatabaseImp& database) {
+    extraEpoch_ = database.GetConnectionEpoch();
+    if (database.TakeKeptConnection(extraConnection_)) {
+        extraReused_ = 1;
+        return true;
+    }
+    extraReused_ = 0;
+    if (database.OpenExtraConnection(extraConnection_))
+        return true;
+    extraConnection_ = SQL_NULL_HDBC;
+    return false;
+}
+
+void XiDbODBCTableRangeImp::ReportStatementError(XiDbODBCTableImp* on) {
+    troubled_ = 1;
+    (on ? *on : OdbcTable()).ReportStatementError(statement_);
 }
 
 XiDbODBCTableImp& XiDbODBCTableRangeImp::OdbcTable() const {
@@ -114,10 +143,8 @@ void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
     SQLHDBC on = SQL_NULL_HDBC;
     if (forwardOnly_ && database->UsesOwnConnections()) {
         // One extra connection at most; a second opening keeps it.
-        if (extraConnection_ == SQL_NULL_HDBC && !database->OpenExtraConnection(extraConnection_)) {
-            extraConnection_ = SQL_NULL_HDBC;
+        if (extraConnection_ == SQL_NULL_HDBC && !AcquireExtraConnection(*database))
             return;
-        }
         on = extraConnection_;
     }
     if (!OdbcTable().PrepareStatement(text, statement_, on)) {
@@ -173,9 +200,24 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
     // and the PostgreSQL driver makes one on the server for a prepared
     // forward-only statement, which delivers the rows markedly slower. The
     // preparation still checked the text when the range opened.
-    const SQLRETURN rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
+    SQLRETURN rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && extraReused_) {
+        // A kept connection the server ended while it was idle fails only
+        // now (its driver cannot tell before): the statement goes on a
+        // fresh connection, as it would have without the kept one, and only
+        // a failure there is reported.
+        XiDbODBCTableImp::FreeStatement(statement_);
+        statement_ = SQL_NULL_HSTMT;
+        ReleaseExtraConnection(false);
+        ExecuteQuery(GetQueryText());
+        if (statement_ == SQL_NULL_HSTMT)
+            return false;
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
+        rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
+    }
+    extraReused_ = 0;
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        OdbcTable().ReportStatementError(statement_);
+        ReportStatementError();
         return false;
     }
     recordCount_ = -1;
@@ -184,7 +226,7 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
         for (size_t i = 0; i < ResultFields().size(); ++i)
             if (!static_cast<XiDbODBCField*>(ResultFields()[i].get())
                      ->Bind(statement_, static_cast<int32_t>(i) + 1))
-                OdbcTable().ReportStatementError(statement_);
+                ReportStatementError();
         return true;
     }
     const XiDbRowGroup& group = RowGroup();
@@ -301,7 +343,7 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
             if (!static_cast<XiDbODBCField*>(ResultFields()[i].get())
                      ->ReadValue(statement_, static_cast<int32_t>(i) + 1,
                                  row->ColumnAt(static_cast<int32_t>(i))->GetValue())) {
-                OdbcTable().ReportStatementError(statement_);
+                ReportStatementError();
                 return false;
             }
         }
@@ -350,8 +392,8 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row) {
             }
         }
         if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
-            static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(listRows_[list])->GetTable())
-                ->ReportStatementError(statement_);
+            ReportStatementError(
+                static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(listRows_[list])->GetTable()));
             return false;
         }
     }
@@ -420,7 +462,7 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientat
     if (rc == SQL_NO_DATA)
         return Fetched::kNone;
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        OdbcTable().ReportStatementError(statement_);
+        ReportStatementError();
         return Fetched::kError;
     }
     if (rowStatus_ == SQL_ROW_DELETED)
@@ -428,7 +470,7 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientat
     if (rowStatus_ == SQL_ROW_SUCCESS || rowStatus_ == SQL_ROW_SUCCESS_WITH_INFO)
         return Fetched::kRow;
     if (rowStatus_ == SQL_ROW_ERROR && rc == SQL_SUCCESS_WITH_INFO) {
-        OdbcTable().ReportStatementError(statement_);
+        ReportStatementError();
         return Fetched::kRow;
     }
     failed_ = 1;

@@ -69,6 +69,14 @@ private:
     // The row at index (from 0) fetched absolutely.
     Fetched FetchAt(int32_t index);
     bool Usable() const;
+    // Reports the statement's diagnostic on the table (the range's own
+    // unless given) and remembers that something failed.
+    void ReportStatementError(XiDbODBCTableImp* on = nullptr);
+    // Takes the database's kept connection, else opens one; false when
+    // neither gives one (reported).
+    bool AcquireExtraConnection(XiDbODBCDatabaseImp& database);
+    // Hands the connection back to the database (kept or disconnected).
+    void ReleaseExtraConnection(bool keep);
     // After a read: asks for the count the driver may know by now.
     void LearnRecordCount();
     // -1, 0, 1 of the order columns; 2: not comparable. With a key row only
@@ -114,13 +122,21 @@ private:
     std::vector<BoundColumn> boundColumns_;                      // every list's columns, in order
     std::vector<size_t> listStarts_; // the first of each list's columns in boundColumns_
     SQLHDBC extraConnection_ = SQL_NULL_HDBC;
+    uint32_t extraEpoch_ = 0; // the database's opening the connection belongs to
+    // The connection was kept by the database from an earlier range and has
+    // not run this range's statement yet: the server may have ended it
+    // while it was idle.
+    uint8_t extraReused_ = 0;
+    // A failure was reported on this range's statement: its connection is
+    // not handed to another range.
+    uint8_t troubled_ = 0;
     // A forward-only range takes its rows from the driver a block at a time
     // (one call into the driver manager and driver per block instead of per
     // row) and moves along the block; blockRowBytes_ 0: one row per fetch.
     std::vector<uint64_t> block_; // the rows, each blockRowBytes_ long
     std::vector<SQLUSMALLINT> blockStatus_;
-    SQLULEN blockFetched_ = 0;  // rows of the block the driver gave
-    SQLULEN blockAt_ = 0;       // the block's row the range stands on
+    SQLULEN blockFetched_ = 0; // rows of the block the driver gave
+    SQLULEN blockAt_ = 0;      // the block's row the range stands on
     SQLRETURN blockReturn_ = SQL_SUCCESS;
     int32_t blockRowBytes_ = 0;
     size_t rowOffset_ = 0; // of the current row from the block's first

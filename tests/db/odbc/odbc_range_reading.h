@@ -3,9 +3,13 @@
 // Reading many rows through a range, shared by the tests on SQLite and on a
 // PostgreSQL server: every row of a table of numbers, texts, dates and
 // nulls reaches the view as written, forward-only as scrollable, also when
-// a forward-only range is started again in the middle of its rows.
+// a forward-only range is started again in the middle of its rows; and a
+// forward-only range on the connection an earlier one handed back reads what
+// a fresh connection reads.
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,134 @@ inline void CheckLedgerReadsBack(XiDbODBCDatabaseImp& db, int32_t rows) {
         EXPECT_FALSE(range->HasFailed());
         EXPECT_EQ(range->GetRecordCount(false), forwardOnly ? -1 : rows);
     }
+}
+
+} // namespace odbctest
+
+namespace odbctest {
+
+// The keys of the ledger as a connection just opened reads them: what a
+// range on a fresh connection of its own would read.
+inline std::vector<int32_t> FreshLedgerKeys(XiDbODBCDatabaseImp& db) {
+    std::vector<int32_t> keys;
+    SQLHDBC connection = SQL_NULL_HDBC;
+    if (!db.OpenExtraConnection(connection)) {
+        ADD_FAILURE() << "no further connection";
+        return keys;
+    }
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    SQLINTEGER key = 0;
+    SQLLEN indicator = 0;
+    SQLCHAR text[] = "SELECT \"K\" FROM \"Ledger\" ORDER BY \"K\"";
+    if (api.AllocHandle(SQL_HANDLE_STMT, connection, &statement) == SQL_SUCCESS &&
+        SQL_SUCCEEDED(api.ExecDirect(statement, text, SQL_NTS)) &&
+        SQL_SUCCEEDED(api.BindCol(statement, 1, SQL_C_LONG, &key, 0, &indicator))) {
+        while (SQL_SUCCEEDED(api.Fetch(statement)))
+            keys.push_back(key);
+    } else {
+        ADD_FAILURE() << "the fresh connection cannot read the ledger";
+    }
+    (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+    FreeConnection(connection);
+    return keys;
+}
+
+// Keys as runs ("0-149 501"), so that a failure shows what differs.
+inline std::string KeyRuns(const std::vector<int32_t>& keys) {
+    std::string text;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        size_t end = i;
+        while (end + 1 < keys.size() && keys[end + 1] == keys[end] + 1)
+            ++end;
+        text += (text.empty() ? "" : " ") + std::to_string(keys[i]);
+        if (end > i)
+            text += "-" + std::to_string(keys[end]);
+        i = end;
+    }
+    return text;
+}
+
+// Forward-only ranges hand their connection to the next range. Whatever
+// happened in between (the database's transactions committed or rolled
+// back, a range left in the middle of its rows, the kept connection ended
+// by the server: endKept, when given), the next range reads what a fresh
+// connection reads, and no failure shows.
+inline void CheckKeptConnectionReadsAsFresh(XiDbODBCDatabaseImp& db, const std::function<void()>& endKept) {
+    ASSERT_EQ(FillLedger(db, 150).size(), 150u);
+    XiDbTable ledger;
+    db.FindTable(ledger, XiString("Ledger"));
+    ASSERT_TRUE(ledger.IsSet());
+    auto group = XiMake<XiDbRowGroupImp>(*ledger);
+    // The keys through a new forward-only range, stopped after stop rows.
+    auto rangeKeys = [&](size_t stop) {
+        std::vector<int32_t> keys;
+        XiDbRange range = WholeTableRange(*ledger, group, true);
+        EXPECT_TRUE(range.IsSet());
+        for (bool more = range.IsSet() && range->MoveFirst(*group); more && keys.size() < stop;
+             more = range->MoveNext(*group))
+            keys.push_back(group->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt());
+        // The range holds the connection while it lives.
+        EXPECT_FALSE(db.HoldsKeptConnection());
+        EXPECT_FALSE(range->HasFailed());
+        return keys;
+    };
+    auto insert = [&](int32_t key, bool commit) {
+        ASSERT_TRUE(db.BeginTransaction(false));
+        XiDbRowImp row(*ledger);
+        for (int32_t c = 1; c < row.GetColumnCount(); ++c)
+            XiValue(row.ColumnAt(c)->GetValue())->SetNull(true);
+        XiValue(row.ColumnAt(0)->GetValue()).AssignValue(XiValue(key));
+        ASSERT_TRUE(ledger->InsertRecord(row, true)) << ledger->GetErrorReceiver()->GetMessage().c_str();
+        // Not yet committed: neither connection sees it.
+        EXPECT_EQ(KeyRuns(rangeKeys(SIZE_MAX)), KeyRuns(FreshLedgerKeys(db)));
+        ASSERT_TRUE(commit ? db.EndTransaction(true) : db.AbortTransaction());
+    };
+    std::vector<int32_t> expected;
+    for (int32_t k = 0; k < 150; ++k)
+        expected.push_back(k);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"first range", [] {}},
+        {"rolled back", [&] { insert(500, false); }},
+        {"committed",
+         [&] {
+             insert(501, true);
+             expected.push_back(501);
+         }},
+        {"left in the middle",
+         [&] {
+             // Past the first lot of rows the driver gave.
+             EXPECT_EQ(rangeKeys(70).size(), 70u);
+             EXPECT_TRUE(db.HoldsKeptConnection());
+             // A read left open on the kept connection would hold the
+             // writer off or keep the reader on the rows before.
+             EXPECT_TRUE(db.ExecuteStatement(XiString("DELETE FROM \"Ledger\" WHERE \"K\" = 1")))
+                 << db.GetErrorReceiver()->GetMessage().c_str();
+             expected.erase(expected.begin() + 1);
+         }},
+        {"ended by the server",
+         [&] {
+             if (endKept)
+                 endKept();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(KeyRuns(rangeKeys(SIZE_MAX)), KeyRuns(expected));
+        EXPECT_EQ(KeyRuns(FreshLedgerKeys(db)), KeyRuns(expected));
+        EXPECT_TRUE(db.HoldsKeptConnection());
+        EXPECT_EQ(ledger->GetErrorReceiver()->GetCode(), 0)
+            << ledger->GetErrorReceiver()->GetMessage().c_str();
+        EXPECT_EQ(db.GetErrorReceiver()->GetCode(), 0) << db.GetErrorReceiver()->GetMessage().c_str();
+    }
+    // The kept connection ends with the database's.
+    EXPECT_TRUE(db.Close(false));
+    EXPECT_FALSE(db.HoldsKeptConnection());
 }
 
 } // namespace odbctest

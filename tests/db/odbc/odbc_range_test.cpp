@@ -401,3 +401,16 @@ TEST_F(OdbcRangeTest, ManyRowsReachTheViewAsWrittenEitherWay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OdbcRangeTest, AKeptConnectionReadsWhatAFreshOneReads) {
+    (void)db->Close(false);
+    std::filesystem::remove(Folder() + "/lite.db");
+    XiHandle<XiDbODBCDatabaseImp> ledger = FromDefinition(kLedger);
+    ASSERT_TRUE(ledger->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*ledger);
+    ASSERT_TRUE(ledger->UsesOwnConnections());
+    CheckKeptConnectionReadsAsFresh(*ledger, nullptr);
+}
+
+} // namespace
