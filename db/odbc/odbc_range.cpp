@@ -176,6 +176,7 @@ void XiDbODBCTableRangeImp::CloseStatement() {
     blockRowBytes_ = 0;
     blockFetched_ = 0;
     blockAt_ = 0;
+    inRun_ = 0;
     rowOffset_ = 0;
 }
 
@@ -268,8 +269,7 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
         fieldLists_.push_back(std::move(list));
         listRows_.push_back(r);
     }
-    if (forwardOnly_)
-        (void)BindBlock();
+    (void)BindBlock();
     return true;
 }
 
@@ -305,6 +305,12 @@ bool XiDbODBCTableRangeImp::BindBlock() {
                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS &&
                  api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, blockStatus_.data(), 0) == SQL_SUCCESS &&
                  api.SetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &blockFetched_, 0) == SQL_SUCCESS;
+    // A scrollable cursor takes one row for every move but a forward run.
+    if (bound && !forwardOnly_)
+        bound = api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0) ==
+                    SQL_SUCCESS &&
+                api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
+                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS;
     for (size_t i = 0; bound && i < boundColumns_.size(); ++i) {
         const BoundColumn& column = boundColumns_[i];
         bound = api.BindCol(statement_, static_cast<SQLUSMALLINT>(column.column), column.cType,
@@ -327,9 +333,12 @@ bool XiDbODBCTableRangeImp::BindBlock() {
         boundColumns_[i].indicator = reinterpret_cast<const SQLLEN*>(base + offsets[2 * i + 1]);
     }
     blockRowBytes_ = bytes;
+    blockRows_ = static_cast<SQLULEN>(rows);
+    rowsetRows_ = blockRows_;
     blockFetched_ = 0;
     blockAt_ = 0;
     rowOffset_ = 0;
+    inRun_ = 0;
     return true;
 }
 
@@ -437,22 +446,18 @@ bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, const uint8_t
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     SQLRETURN rc = SQL_SUCCESS;
-    if (blockRowBytes_) {
+    if (blockRowBytes_ && forwardOnly_) {
         // The block's rows come as one fetch each would have given them:
         // with the block's answer and the row's own status.
         if (++blockAt_ >= blockFetched_) {
             blockAt_ = 0;
-            blockFetched_ = 0;
-            std::fill(blockStatus_.begin(), blockStatus_.end(), static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
-            blockReturn_ = api.Fetch(statement_);
-            if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
-                if (blockFetched_ == 0)
-                    blockReturn_ = SQL_NO_DATA;
-            } else {
-                blockFetched_ = 0;
-            }
+            FetchRowset(SQL_FETCH_NEXT, 0, blockRows_);
         }
         rc = blockReturn_;
+        rowOffset_ = blockAt_ * static_cast<size_t>(blockRowBytes_);
+        rowStatus_ = blockStatus_[blockAt_];
+    } else if (blockRowBytes_) {
+        rc = FetchScrolling(orientation, offset);
         rowOffset_ = blockAt_ * static_cast<size_t>(blockRowBytes_);
         rowStatus_ = blockStatus_[blockAt_];
     } else {
@@ -475,6 +480,66 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientat
     }
     failed_ = 1;
     return Fetched::kError;
+}
+
+void XiDbODBCTableRangeImp::FetchRowset(SQLSMALLINT orientation, SQLLEN offset, SQLULEN rows) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    if (rowsetRows_ != rows) {
+        // Refused only where the block's set-up would have been refused.
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        rowsetRows_ = rows;
+    }
+    blockFetched_ = 0;
+    std::fill(blockStatus_.begin(), blockStatus_.begin() + static_cast<std::ptrdiff_t>(rows),
+              static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
+    blockReturn_ = forwardOnly_ ? api.Fetch(statement_) : api.FetchScroll(statement_, orientation, offset);
+    if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
+        if (blockFetched_ == 0)
+            blockReturn_ = SQL_NO_DATA;
+    } else {
+        blockFetched_ = 0;
+    }
+}
+
+SQLRETURN XiDbODBCTableRangeImp::FetchScrolling(SQLSMALLINT orientation, SQLLEN offset) {
+    // From the first row on, the rows come a block at a time while the
+    // range only moves forward; any other move fetches its one row, as the
+    // cursor stood on the range's row (a move back goes to the row before
+    // it by number, where the cursor's own rowset starts earlier).
+    if (orientation == SQL_FETCH_FIRST) {
+        blockAt_ = 0;
+        FetchRowset(SQL_FETCH_FIRST, 0, blockRows_);
+        runRow_ = 1;
+        inRun_ = 1;
+        return blockReturn_;
+    }
+    if (orientation == SQL_FETCH_NEXT && inRun_) {
+        if (blockReturn_ == SQL_NO_DATA || (blockReturn_ != SQL_SUCCESS && blockReturn_ != SQL_SUCCESS_WITH_INFO))
+            return blockReturn_ == SQL_NO_DATA ? SQL_NO_DATA : FetchAfterRun(orientation, offset);
+        ++runRow_;
+        if (++blockAt_ < blockFetched_)
+            return blockReturn_;
+        blockAt_ = 0;
+        FetchRowset(SQL_FETCH_NEXT, 0, blockRows_);
+        return blockReturn_;
+    }
+    return FetchAfterRun(orientation, offset);
+}
+
+SQLRETURN XiDbODBCTableRangeImp::FetchAfterRun(SQLSMALLINT orientation, SQLLEN offset) {
+    blockAt_ = 0;
+    if (inRun_ && orientation == SQL_FETCH_PRIOR) {
+        inRun_ = 0;
+        if (runRow_ > 1) {
+            FetchRowset(SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(runRow_ - 1), 1);
+            return blockReturn_;
+        }
+        // Before the first row: the cursor goes there as from the first.
+        FetchRowset(SQL_FETCH_ABSOLUTE, 1, 1);
+    }
+    inRun_ = 0;
+    FetchRowset(orientation, offset, 1);
+    return blockReturn_;
 }
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::FetchAt(int32_t index) {

@@ -116,6 +116,13 @@ private:
     // whose columns all read from their buffers; false, with the fields'
     // own bindings kept, when the driver refuses.
     bool BindBlock();
+    // Fetches a rowset of rows rows into the block (its answer in
+    // blockReturn_, SQL_NO_DATA also for a success without rows).
+    void FetchRowset(SQLSMALLINT orientation, SQLLEN offset, SQLULEN rows);
+    // A scrollable range's fetch over the block: a forward run from the
+    // first row a block at a time, every other move one row.
+    SQLRETURN FetchScrolling(SQLSMALLINT orientation, SQLLEN offset);
+    SQLRETURN FetchAfterRun(SQLSMALLINT orientation, SQLLEN offset);
 
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
     std::vector<int32_t> listRows_;                              // the access row of each list
@@ -130,9 +137,11 @@ private:
     // A failure was reported on this range's statement: its connection is
     // not handed to another range.
     uint8_t troubled_ = 0;
-    // A forward-only range takes its rows from the driver a block at a time
-    // (one call into the driver manager and driver per block instead of per
-    // row) and moves along the block; blockRowBytes_ 0: one row per fetch.
+    // A range takes its rows from the driver a block at a time (one call
+    // into the driver manager and driver per block instead of per row) and
+    // moves along the block: a forward-only one always, a scrollable one
+    // from its first row while it moves forward; blockRowBytes_ 0: one row
+    // per fetch.
     std::vector<uint64_t> block_; // the rows, each blockRowBytes_ long
     std::vector<SQLUSMALLINT> blockStatus_;
     SQLULEN blockFetched_ = 0; // rows of the block the driver gave
@@ -140,4 +149,10 @@ private:
     SQLRETURN blockReturn_ = SQL_SUCCESS;
     int32_t blockRowBytes_ = 0;
     size_t rowOffset_ = 0; // of the current row from the block's first
+    SQLULEN blockRows_ = 0;  // rows a block holds
+    SQLULEN rowsetRows_ = 0; // the statement's rowset size as last set
+    // Scrollable: the rows since the first came as a forward run; runRow_
+    // numbers the row the range stands on (one past the last at the end).
+    uint8_t inRun_ = 0;
+    int32_t runRow_ = 0;
 };

@@ -243,3 +243,70 @@ inline void CheckKeptConnectionReadsAsFresh(XiDbODBCDatabaseImp& db, const std::
 }
 
 } // namespace odbctest
+
+namespace odbctest {
+
+// A scrollable range takes a forward run of rows in blocks; every other move
+// after such a run lands on the row it names, as with one row per fetch:
+// back inside a block and across its first row, back from the end, to a row
+// by number and on from there, before the first row and on from there.
+inline void CheckScrollingAfterForwardRuns(XiDbODBCDatabaseImp& db) {
+    constexpr int32_t kRows = 150; // keys 0 to 149, more than two blocks
+    ASSERT_EQ(FillLedger(db, kRows).size(), static_cast<size_t>(kRows));
+    XiDbTable ledger;
+    db.FindTable(ledger, XiString("Ledger"));
+    ASSERT_TRUE(ledger.IsSet());
+    auto group = XiMake<XiDbRowGroupImp>(*ledger);
+    XiDbRange range = WholeTableRange(*ledger, group, false);
+    ASSERT_TRUE(range.IsSet());
+    ASSERT_TRUE(range->IsScrollable());
+    // op: F first, N next (arg times), P previous, L last, T to the row arg.
+    // key: of the row then read, -1 when the move answers false; position:
+    // GetPosition afterwards.
+    struct Move {
+        char op;
+        int32_t arg;
+        int32_t key;
+        int32_t position;
+    };
+    const Move moves[] = {
+        {'F', 0, 0, 0},     {'N', 69, 69, 69},   {'P', 0, 68, 68},    {'P', 0, 67, 67},   {'N', 1, 68, 68},
+        {'N', 10, 78, 78},  {'T', 2, 2, 2},      {'N', 1, 3, 3},      {'F', 0, 0, 0},     {'P', 0, -1, -1},
+        {'N', 1, 0, 0},     {'N', 1, 1, 1},      {'F', 0, 0, 0},      {'N', 63, 63, 63},  {'P', 0, 62, 62},
+        {'F', 0, 0, 0},     {'N', 64, 64, 64},   {'P', 0, 63, 63},    {'F', 0, 0, 0},     {'N', 149, 149, 149},
+        {'N', 1, -1, 150},  {'P', 0, 149, 149},  {'P', 0, 148, 148},  {'L', 0, 149, 149}, {'P', 0, 148, 148},
+        {'F', 0, 0, 0},     {'P', 0, -1, -1},    {'P', 0, -1, -1},    {'N', 2, 1, 1},
+    };
+    for (size_t i = 0; i < sizeof moves / sizeof moves[0]; ++i) {
+        const Move& move = moves[i];
+        SCOPED_TRACE("move " + std::to_string(i) + " " + move.op + std::to_string(move.arg));
+        bool ok = false;
+        switch (move.op) {
+        case 'F':
+            ok = range->MoveFirst(*group);
+            break;
+        case 'N':
+            for (int32_t n = 0; n < move.arg; ++n)
+                ok = range->MoveNext(*group);
+            break;
+        case 'P':
+            ok = range->MovePrevious(*group);
+            break;
+        case 'L':
+            ok = range->MoveLast(*group);
+            break;
+        case 'T':
+            ok = range->MoveTo(move.arg, *group);
+            break;
+        }
+        EXPECT_EQ(ok, move.key >= 0);
+        if (ok && move.key >= 0) {
+            EXPECT_EQ(group->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt(), move.key);
+        }
+        EXPECT_EQ(range->GetPosition(), move.position);
+    }
+    EXPECT_FALSE(range->HasFailed());
+    EXPECT_EQ(range->GetRecordCount(false), kRows);
+}
+
+} // namespace odbctest

@@ -414,3 +414,16 @@ TEST_F(OdbcRangeTest, AKeptConnectionReadsWhatAFreshOneReads) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OdbcRangeTest, ScrollingAfterAForwardRunLandsOnTheRowsNamed) {
+    (void)db->Close(false);
+    std::filesystem::remove(Folder() + "/lite.db");
+    XiHandle<XiDbODBCDatabaseImp> ledger = FromDefinition(kLedger);
+    ASSERT_TRUE(ledger->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*ledger);
+    CheckScrollingAfterForwardRuns(*ledger);
+    EXPECT_TRUE(ledger->Close(false));
+}
+
+} // namespace

@@ -506,6 +506,16 @@ TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
     });
 }
 
+TEST_F(PostgresTest, ScrollingAfterAForwardRunLandsOnTheRowsNamed) {
+    ASSERT_TRUE(Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
+                                  " \"Label\" VARCHAR(12), \"Code\" VARCHAR(4), \"Day\" DATE, \"Tag\" SMALLINT)"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
+    db->SetTableCheck(false);
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    CheckScrollingAfterForwardRuns(*db);
+    EXPECT_TRUE(db->Close(false));
+}
+
 TEST_F(PostgresTest, ManyRowsReachTheViewAsWrittenEitherWay) {
     ASSERT_TRUE(
         Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
