@@ -514,14 +514,17 @@ SQLRETURN XiDbODBCTableRangeImp::FetchScrolling(SQLSMALLINT orientation, SQLLEN 
         return blockReturn_;
     }
     if (orientation == SQL_FETCH_NEXT && inRun_) {
-        if (blockReturn_ == SQL_NO_DATA || (blockReturn_ != SQL_SUCCESS && blockReturn_ != SQL_SUCCESS_WITH_INFO))
-            return blockReturn_ == SQL_NO_DATA ? SQL_NO_DATA : FetchAfterRun(orientation, offset);
-        ++runRow_;
-        if (++blockAt_ < blockFetched_)
+        // After the last row the cursor stays there.
+        if (blockReturn_ == SQL_NO_DATA)
+            return SQL_NO_DATA;
+        if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
+            ++runRow_;
+            if (++blockAt_ < blockFetched_)
+                return blockReturn_;
+            blockAt_ = 0;
+            FetchRowset(SQL_FETCH_NEXT, 0, blockRows_);
             return blockReturn_;
-        blockAt_ = 0;
-        FetchRowset(SQL_FETCH_NEXT, 0, blockRows_);
-        return blockReturn_;
+        }
     }
     return FetchAfterRun(orientation, offset);
 }

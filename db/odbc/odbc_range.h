@@ -14,8 +14,9 @@ class XiDbODBCDatabaseImp;
 
 // The range over a table of an ODBC database: the SELECT statement on a
 // statement of its own (a forward-only one on a connection of its own where
-// the database gives ranges one), its result columns bound to the access
-// rows of the row group, rows fetched forward or by scrolling. The range
+// the database gives ranges one: the one an earlier range handed back, else
+// a new one), its result columns bound to the access rows of the row group,
+// rows fetched forward or by scrolling. The range
 // keeps the position (1 for the first row, count + 1 after the last) and the
 // row count once known; it searches the ordered rows by binary search,
 // comparing texts and nulls as the server orders them.

@@ -95,6 +95,17 @@ protected:
             (void)Administer("pgadmin", {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)"});
         OdbcTest::TearDown();
     }
+    // The ledger's table made on the server, in the server's types; the
+    // database over it, not yet open (empty when the table cannot be made).
+    XiHandle<XiDbODBCDatabaseImp> LedgerDatabase() {
+        if (!Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY,"
+                               " \"Amount\" DOUBLE PRECISION, \"Label\" VARCHAR(12), \"Code\" VARCHAR(4),"
+                               " \"Day\" DATE, \"Tag\" SMALLINT)"}))
+            return XiHandle<XiDbODBCDatabaseImp>();
+        XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
+        db->SetTableCheck(false);
+        return db;
+    }
     bool created = false;
 };
 
@@ -481,11 +492,8 @@ TEST_F(MariaDbTest, FindKeyFollowsTheServersOrderOfCaseAndNulls) {
 }
 
 TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
-    ASSERT_TRUE(
-        Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
-                          " \"Label\" VARCHAR(12), \"Code\" VARCHAR(4), \"Day\" DATE, \"Tag\" SMALLINT)"}));
-    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
-    db->SetTableCheck(false);
+    XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
+    ASSERT_TRUE(db.IsSet());
     // Read through the server's cursors: a range left in the middle of its
     // rows has a cursor and a transaction open until its statement goes.
     ASSERT_TRUE(db->Open(XiString("pgcursor"), XiString("qn"), XiString(), XiString())) << Error(*db);
@@ -507,21 +515,16 @@ TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
 }
 
 TEST_F(PostgresTest, ScrollingAfterAForwardRunLandsOnTheRowsNamed) {
-    ASSERT_TRUE(Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
-                                  " \"Label\" VARCHAR(12), \"Code\" VARCHAR(4), \"Day\" DATE, \"Tag\" SMALLINT)"}));
-    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
-    db->SetTableCheck(false);
+    XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
+    ASSERT_TRUE(db.IsSet());
     ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
     CheckScrollingAfterForwardRuns(*db);
     EXPECT_TRUE(db->Close(false));
 }
 
 TEST_F(PostgresTest, ManyRowsReachTheViewAsWrittenEitherWay) {
-    ASSERT_TRUE(
-        Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
-                          " \"Label\" VARCHAR(12), \"Code\" VARCHAR(4), \"Day\" DATE, \"Tag\" SMALLINT)"}));
-    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
-    db->SetTableCheck(false);
+    XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
+    ASSERT_TRUE(db.IsSet());
     ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
     // The forward-only range reads on a connection of its own.
     ASSERT_TRUE(db->UsesOwnConnections());
