@@ -6,14 +6,16 @@
 // Database=...") of a running server. Median of fifteen runs each (see
 // below), after one that warms both sides up; a server's table is vacuumed once filled. One
 // run, not a Google Benchmark program. Each way is read on a database just
-// opened, and forward-only also a second time on the same open database.
+// opened, and forward-only also a second time on the same open database
+// (where the second range reads on the connection the first one handed
+// back; the bare loop on the database's own connection throughout).
 // Both sides ask for the same cursor type, read the same four columns into
 // the caller's hands and fold every row's values into a checksum, which
 // must agree; the statement's allocation is timed on both. The bare loop
-// fetches one row per call; a forward-only range takes its rows from the
-// driver in blocks, and one more line ("bare blocks") compares it with a
-// bare loop fetching blocks of 64 rows too: not the goal's measure, the
-// overhead of the layer alone.
+// fetches one row per call; a range takes its rows from the driver in
+// blocks (a scrollable one while it moves forward), and one more line
+// ("bare blocks") compares forward-only with a bare loop fetching blocks of
+// 64 rows too: not the goal's measure, the overhead of the layer alone.
 //
 // A server's process delivers its rows at one of two speeds, by whether it
 // and this process run side by side or take turns on one CPU; left to the

@@ -241,6 +241,12 @@ void ReportDiagnostic(XiDbODBCDatabaseImp& database, SQLSMALLINT type, SQLHANDLE
         LogLongText(text);
 }
 
+void DisconnectExtra(SQLHDBC connection) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    (void)api.Disconnect(connection);
+    (void)api.FreeHandle(SQL_HANDLE_DBC, connection);
+}
+
 } // namespace
 
 void XiDbODBCDatabaseImp::ReportConnectionDiagnostic(XiDbODBCDatabaseImp& database, SQLHDBC connection) {
@@ -266,6 +272,12 @@ void XiDbODBCDatabaseImp::FreeConnectionHandle() {
 }
 
 void XiDbODBCDatabaseImp::EndConnection() {
+    ++connectionEpoch_;
+    if (keptConnection_ != SQL_NULL_HDBC) {
+        SQLHDBC kept = keptConnection_;
+        keptConnection_ = SQL_NULL_HDBC;
+        DisconnectExtra(kept);
+    }
     if (connection_->connection != SQL_NULL_HDBC)
         (void)XiDbODBCDriverManager::Api().Disconnect(connection_->connection);
     FreeConnectionHandle();
@@ -321,6 +333,23 @@ bool XiDbODBCDatabaseImp::OpenExtraConnection(SQLHDBC& out) {
     (void)XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_DBC, out);
     out = SQL_NULL_HDBC;
     return FailWithText(kXiOdbcErrConnection, text);
+}
+
+bool XiDbODBCDatabaseImp::TakeKeptConnection(SQLHDBC& out) {
+    out = keptConnection_;
+    keptConnection_ = SQL_NULL_HDBC;
+    return out != SQL_NULL_HDBC;
+}
+
+void XiDbODBCDatabaseImp::ReleaseExtraConnection(SQLHDBC connection, uint32_t epoch, bool keep) {
+    if (connection == SQL_NULL_HDBC)
+        return;
+    if (keep && epoch == connectionEpoch_ && IsOpen() && connection_->connection != SQL_NULL_HDBC &&
+        keptConnection_ == SQL_NULL_HDBC) {
+        keptConnection_ = connection;
+        return;
+    }
+    DisconnectExtra(connection);
 }
 
 bool XiDbODBCDatabaseImp::OpenStorage(const XiString& dataSource, const XiString& user,

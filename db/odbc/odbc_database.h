@@ -121,6 +121,17 @@ public:
     // A further connection to the data source with the user and password
     // of the last Open; failures report 210 with the driver's text.
     bool OpenExtraConnection(SQLHDBC& out);
+    // Ranges hand their further connection back when they end, and the next
+    // range that needs one takes it instead of connecting again (a connect
+    // costs the server a new process). At most one is kept; it is idle (no
+    // statement, autocommit on, as a fresh one) and ends with the
+    // database's own connection. Take answers false when none is kept.
+    // The epoch names the opening a connection belongs to: one handed back
+    // from another opening, or with keep false, is disconnected.
+    bool TakeKeptConnection(SQLHDBC& out);
+    void ReleaseExtraConnection(SQLHDBC connection, uint32_t epoch, bool keep);
+    uint32_t GetConnectionEpoch() const noexcept { return connectionEpoch_; }
+    bool HoldsKeptConnection() const noexcept { return keptConnection_ != SQL_NULL_HDBC; }
 
     // The one owner (schema) under which the connected user can read the
     // table; the owner is written only when found. The column is any column
@@ -194,7 +205,7 @@ private:
     bool CompareTable(const XiDbTableImp& table, const XiString& schema, const XiString& tableName,
                       XiStringArray* failures, XiStringArray* lengths, bool& failed);
     bool ReadStoredVersion();
-    // Disconnects and frees the connection handle.
+    // Disconnects and frees the connection handle, and a kept further one.
     void EndConnection();
     void FreeConnectionHandle();
     template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
@@ -217,10 +228,12 @@ private:
     XiString timeFormat_;                            // literal patterns, set by the dialect
     XiString dateFormat_;
     XiString dateTimeFormat_;
-    XiString password_;      // of the last successful Open; for further connections
-    char quote_ = '"';       // identifier quote character
-    XiString storedVersion_; // read from the information table
-    XiString sequenceOwner_; // owner of the sequence table when not the user's
+    XiString password_;                      // of the last successful Open; for further connections
+    SQLHDBC keptConnection_ = SQL_NULL_HDBC; // a range's further connection, idle, for the next range
+    uint32_t connectionEpoch_ = 0;           // counts the ends of the database's connection
+    char quote_ = '"';                       // identifier quote character
+    XiString storedVersion_;                 // read from the information table
+    XiString sequenceOwner_;                 // owner of the sequence table when not the user's
     XiString informationOwner_;
 };
 

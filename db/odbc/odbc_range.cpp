@@ -78,12 +78,41 @@ XiDbODBCTableRangeImp::~XiDbODBCTableRangeImp() {
     if (statement_ != SQL_NULL_HSTMT && open)
         XiDbODBCTableImp::FreeStatement(statement_);
     statement_ = SQL_NULL_HSTMT;
-    if (extraConnection_ != SQL_NULL_HDBC) {
+    // Its statement freed, the connection is as idle as a fresh one (a
+    // forward-only statement read only in part is closed with it).
+    ReleaseExtraConnection(open && !failed_ && !troubled_);
+}
+
+void XiDbODBCTableRangeImp::ReleaseExtraConnection(bool keep) {
+    if (extraConnection_ == SQL_NULL_HDBC)
+        return;
+    if (XiDbODBCDatabaseImp* database = Database()) {
+        database->ReleaseExtraConnection(extraConnection_, extraEpoch_, keep);
+    } else {
         const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
         (void)api.Disconnect(extraConnection_);
         (void)api.FreeHandle(SQL_HANDLE_DBC, extraConnection_);
-        extraConnection_ = SQL_NULL_HDBC;
     }
+    extraConnection_ = SQL_NULL_HDBC;
+    extraReused_ = 0;
+}
+
+bool XiDbODBCTableRangeImp::AcquireExtraConnection(XiDbODBCDatabaseImp& database) {
+    extraEpoch_ = database.GetConnectionEpoch();
+    if (database.TakeKeptConnection(extraConnection_)) {
+        extraReused_ = 1;
+        return true;
+    }
+    extraReused_ = 0;
+    if (database.OpenExtraConnection(extraConnection_))
+        return true;
+    extraConnection_ = SQL_NULL_HDBC;
+    return false;
+}
+
+void XiDbODBCTableRangeImp::ReportStatementError(XiDbODBCTableImp* on) {
+    troubled_ = 1;
+    (on ? *on : OdbcTable()).ReportStatementError(statement_);
 }
 
 XiDbODBCTableImp& XiDbODBCTableRangeImp::OdbcTable() const {
@@ -114,10 +143,8 @@ void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
     SQLHDBC on = SQL_NULL_HDBC;
     if (forwardOnly_ && database->UsesOwnConnections()) {
         // One extra connection at most; a second opening keeps it.
-        if (extraConnection_ == SQL_NULL_HDBC && !database->OpenExtraConnection(extraConnection_)) {
-            extraConnection_ = SQL_NULL_HDBC;
+        if (extraConnection_ == SQL_NULL_HDBC && !AcquireExtraConnection(*database))
             return;
-        }
         on = extraConnection_;
     }
     if (!OdbcTable().PrepareStatement(text, statement_, on)) {
@@ -149,6 +176,7 @@ void XiDbODBCTableRangeImp::CloseStatement() {
     blockRowBytes_ = 0;
     blockFetched_ = 0;
     blockAt_ = 0;
+    inRun_ = 0;
     rowOffset_ = 0;
 }
 
@@ -173,9 +201,24 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
     // and the PostgreSQL driver makes one on the server for a prepared
     // forward-only statement, which delivers the rows markedly slower. The
     // preparation still checked the text when the range opened.
-    const SQLRETURN rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
+    SQLRETURN rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && extraReused_) {
+        // A kept connection the server ended while it was idle fails only
+        // now (its driver cannot tell before): the statement goes on a
+        // fresh connection, as it would have without the kept one, and only
+        // a failure there is reported.
+        XiDbODBCTableImp::FreeStatement(statement_);
+        statement_ = SQL_NULL_HSTMT;
+        ReleaseExtraConnection(false);
+        ExecuteQuery(GetQueryText());
+        if (statement_ == SQL_NULL_HSTMT)
+            return false;
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
+        rc = api.ExecDirect(statement_, odbcdetail::Sql(GetQueryText()), SQL_NTS);
+    }
+    extraReused_ = 0;
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        OdbcTable().ReportStatementError(statement_);
+        ReportStatementError();
         return false;
     }
     recordCount_ = -1;
@@ -184,7 +227,7 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
         for (size_t i = 0; i < ResultFields().size(); ++i)
             if (!static_cast<XiDbODBCField*>(ResultFields()[i].get())
                      ->Bind(statement_, static_cast<int32_t>(i) + 1))
-                OdbcTable().ReportStatementError(statement_);
+                ReportStatementError();
         return true;
     }
     const XiDbRowGroup& group = RowGroup();
@@ -226,8 +269,7 @@ bool XiDbODBCTableRangeImp::ExecuteAndBind() {
         fieldLists_.push_back(std::move(list));
         listRows_.push_back(r);
     }
-    if (forwardOnly_)
-        (void)BindBlock();
+    (void)BindBlock();
     return true;
 }
 
@@ -263,6 +305,12 @@ bool XiDbODBCTableRangeImp::BindBlock() {
                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS &&
                  api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, blockStatus_.data(), 0) == SQL_SUCCESS &&
                  api.SetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &blockFetched_, 0) == SQL_SUCCESS;
+    // A scrollable cursor takes one row for every move but a forward run.
+    if (bound && !forwardOnly_)
+        bound = api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0) ==
+                    SQL_SUCCESS &&
+                api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
+                                reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS;
     for (size_t i = 0; bound && i < boundColumns_.size(); ++i) {
         const BoundColumn& column = boundColumns_[i];
         bound = api.BindCol(statement_, static_cast<SQLUSMALLINT>(column.column), column.cType,
@@ -285,9 +333,12 @@ bool XiDbODBCTableRangeImp::BindBlock() {
         boundColumns_[i].indicator = reinterpret_cast<const SQLLEN*>(base + offsets[2 * i + 1]);
     }
     blockRowBytes_ = bytes;
+    blockRows_ = static_cast<SQLULEN>(rows);
+    rowsetRows_ = blockRows_;
     blockFetched_ = 0;
     blockAt_ = 0;
     rowOffset_ = 0;
+    inRun_ = 0;
     return true;
 }
 
@@ -301,7 +352,7 @@ bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
             if (!static_cast<XiDbODBCField*>(ResultFields()[i].get())
                      ->ReadValue(statement_, static_cast<int32_t>(i) + 1,
                                  row->ColumnAt(static_cast<int32_t>(i))->GetValue())) {
-                OdbcTable().ReportStatementError(statement_);
+                ReportStatementError();
                 return false;
             }
         }
@@ -350,8 +401,8 @@ bool XiDbODBCTableRangeImp::ReadList(size_t list, XiDbRowImp& row) {
             }
         }
         if (!bound.field->ReadValue(statement_, bound.column, row.ColumnAt(bound.index)->GetValue())) {
-            static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(listRows_[list])->GetTable())
-                ->ReportStatementError(statement_);
+            ReportStatementError(
+                static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(listRows_[list])->GetTable()));
             return false;
         }
     }
@@ -395,22 +446,18 @@ bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, const uint8_t
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     SQLRETURN rc = SQL_SUCCESS;
-    if (blockRowBytes_) {
+    if (blockRowBytes_ && forwardOnly_) {
         // The block's rows come as one fetch each would have given them:
         // with the block's answer and the row's own status.
         if (++blockAt_ >= blockFetched_) {
             blockAt_ = 0;
-            blockFetched_ = 0;
-            std::fill(blockStatus_.begin(), blockStatus_.end(), static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
-            blockReturn_ = api.Fetch(statement_);
-            if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
-                if (blockFetched_ == 0)
-                    blockReturn_ = SQL_NO_DATA;
-            } else {
-                blockFetched_ = 0;
-            }
+            FetchRowset(SQL_FETCH_NEXT, 0, blockRows_);
         }
         rc = blockReturn_;
+        rowOffset_ = blockAt_ * static_cast<size_t>(blockRowBytes_);
+        rowStatus_ = blockStatus_[blockAt_];
+    } else if (blockRowBytes_) {
+        rc = FetchScrolling(orientation, offset);
         rowOffset_ = blockAt_ * static_cast<size_t>(blockRowBytes_);
         rowStatus_ = blockStatus_[blockAt_];
     } else {
@@ -420,7 +467,7 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientat
     if (rc == SQL_NO_DATA)
         return Fetched::kNone;
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-        OdbcTable().ReportStatementError(statement_);
+        ReportStatementError();
         return Fetched::kError;
     }
     if (rowStatus_ == SQL_ROW_DELETED)
@@ -428,11 +475,74 @@ XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientat
     if (rowStatus_ == SQL_ROW_SUCCESS || rowStatus_ == SQL_ROW_SUCCESS_WITH_INFO)
         return Fetched::kRow;
     if (rowStatus_ == SQL_ROW_ERROR && rc == SQL_SUCCESS_WITH_INFO) {
-        OdbcTable().ReportStatementError(statement_);
+        ReportStatementError();
         return Fetched::kRow;
     }
     failed_ = 1;
     return Fetched::kError;
+}
+
+void XiDbODBCTableRangeImp::FetchRowset(SQLSMALLINT orientation, SQLLEN offset, SQLULEN rows) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    if (rowsetRows_ != rows) {
+        // Refused only where the block's set-up would have been refused.
+        (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+        rowsetRows_ = rows;
+    }
+    blockFetched_ = 0;
+    std::fill(blockStatus_.begin(), blockStatus_.begin() + static_cast<std::ptrdiff_t>(rows),
+              static_cast<SQLUSMALLINT>(SQL_ROW_SUCCESS));
+    blockReturn_ = forwardOnly_ ? api.Fetch(statement_) : api.FetchScroll(statement_, orientation, offset);
+    if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
+        if (blockFetched_ == 0)
+            blockReturn_ = SQL_NO_DATA;
+    } else {
+        blockFetched_ = 0;
+    }
+}
+
+SQLRETURN XiDbODBCTableRangeImp::FetchScrolling(SQLSMALLINT orientation, SQLLEN offset) {
+    // From the first row on, the rows come a block at a time while the
+    // range only moves forward; any other move fetches its one row, as the
+    // cursor stood on the range's row (a move back goes to the row before
+    // it by number, where the cursor's own rowset starts earlier).
+    if (orientation == SQL_FETCH_FIRST) {
+        blockAt_ = 0;
+        FetchRowset(SQL_FETCH_FIRST, 0, blockRows_);
+        runRow_ = 1;
+        inRun_ = 1;
+        return blockReturn_;
+    }
+    if (orientation == SQL_FETCH_NEXT && inRun_) {
+        // After the last row the cursor stays there.
+        if (blockReturn_ == SQL_NO_DATA)
+            return SQL_NO_DATA;
+        if (blockReturn_ == SQL_SUCCESS || blockReturn_ == SQL_SUCCESS_WITH_INFO) {
+            ++runRow_;
+            if (++blockAt_ < blockFetched_)
+                return blockReturn_;
+            blockAt_ = 0;
+            FetchRowset(SQL_FETCH_NEXT, 0, blockRows_);
+            return blockReturn_;
+        }
+    }
+    return FetchAfterRun(orientation, offset);
+}
+
+SQLRETURN XiDbODBCTableRangeImp::FetchAfterRun(SQLSMALLINT orientation, SQLLEN offset) {
+    blockAt_ = 0;
+    if (inRun_ && orientation == SQL_FETCH_PRIOR) {
+        inRun_ = 0;
+        if (runRow_ > 1) {
+            FetchRowset(SQL_FETCH_ABSOLUTE, static_cast<SQLLEN>(runRow_ - 1), 1);
+            return blockReturn_;
+        }
+        // Before the first row: the cursor goes there as from the first.
+        FetchRowset(SQL_FETCH_ABSOLUTE, 1, 1);
+    }
+    inRun_ = 0;
+    FetchRowset(orientation, offset, 1);
+    return blockReturn_;
 }
 
 XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::FetchAt(int32_t index) {

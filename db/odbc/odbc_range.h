@@ -14,8 +14,9 @@ class XiDbODBCDatabaseImp;
 
 // The range over a table of an ODBC database: the SELECT statement on a
 // statement of its own (a forward-only one on a connection of its own where
-// the database gives ranges one), its result columns bound to the access
-// rows of the row group, rows fetched forward or by scrolling. The range
+// the database gives ranges one: the one an earlier range handed back, else
+// a new one), its result columns bound to the access rows of the row group,
+// rows fetched forward or by scrolling. The range
 // keeps the position (1 for the first row, count + 1 after the last) and the
 // row count once known; it searches the ordered rows by binary search,
 // comparing texts and nulls as the server orders them.
@@ -69,6 +70,14 @@ private:
     // The row at index (from 0) fetched absolutely.
     Fetched FetchAt(int32_t index);
     bool Usable() const;
+    // Reports the statement's diagnostic on the table (the range's own
+    // unless given) and remembers that something failed.
+    void ReportStatementError(XiDbODBCTableImp* on = nullptr);
+    // Takes the database's kept connection, else opens one; false when
+    // neither gives one (reported).
+    bool AcquireExtraConnection(XiDbODBCDatabaseImp& database);
+    // Hands the connection back to the database (kept or disconnected).
+    void ReleaseExtraConnection(bool keep);
     // After a read: asks for the count the driver may know by now.
     void LearnRecordCount();
     // -1, 0, 1 of the order columns; 2: not comparable. With a key row only
@@ -108,20 +117,43 @@ private:
     // whose columns all read from their buffers; false, with the fields'
     // own bindings kept, when the driver refuses.
     bool BindBlock();
+    // Fetches a rowset of rows rows into the block (its answer in
+    // blockReturn_, SQL_NO_DATA also for a success without rows).
+    void FetchRowset(SQLSMALLINT orientation, SQLLEN offset, SQLULEN rows);
+    // A scrollable range's fetch over the block: a forward run from the
+    // first row a block at a time, every other move one row.
+    SQLRETURN FetchScrolling(SQLSMALLINT orientation, SQLLEN offset);
+    SQLRETURN FetchAfterRun(SQLSMALLINT orientation, SQLLEN offset);
 
     std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
     std::vector<int32_t> listRows_;                              // the access row of each list
     std::vector<BoundColumn> boundColumns_;                      // every list's columns, in order
     std::vector<size_t> listStarts_; // the first of each list's columns in boundColumns_
     SQLHDBC extraConnection_ = SQL_NULL_HDBC;
-    // A forward-only range takes its rows from the driver a block at a time
-    // (one call into the driver manager and driver per block instead of per
-    // row) and moves along the block; blockRowBytes_ 0: one row per fetch.
+    uint32_t extraEpoch_ = 0; // the database's opening the connection belongs to
+    // The connection was kept by the database from an earlier range and has
+    // not run this range's statement yet: the server may have ended it
+    // while it was idle.
+    uint8_t extraReused_ = 0;
+    // A failure was reported on this range's statement: its connection is
+    // not handed to another range.
+    uint8_t troubled_ = 0;
+    // A range takes its rows from the driver a block at a time (one call
+    // into the driver manager and driver per block instead of per row) and
+    // moves along the block: a forward-only one always, a scrollable one
+    // from its first row while it moves forward; blockRowBytes_ 0: one row
+    // per fetch.
     std::vector<uint64_t> block_; // the rows, each blockRowBytes_ long
     std::vector<SQLUSMALLINT> blockStatus_;
-    SQLULEN blockFetched_ = 0;  // rows of the block the driver gave
-    SQLULEN blockAt_ = 0;       // the block's row the range stands on
+    SQLULEN blockFetched_ = 0; // rows of the block the driver gave
+    SQLULEN blockAt_ = 0;      // the block's row the range stands on
     SQLRETURN blockReturn_ = SQL_SUCCESS;
     int32_t blockRowBytes_ = 0;
     size_t rowOffset_ = 0; // of the current row from the block's first
+    SQLULEN blockRows_ = 0;  // rows a block holds
+    SQLULEN rowsetRows_ = 0; // the statement's rowset size as last set
+    // Scrollable: the rows since the first came as a forward run; runRow_
+    // numbers the row the range stands on (one past the last at the end).
+    uint8_t inRun_ = 0;
+    int32_t runRow_ = 0;
 };

@@ -83,6 +83,17 @@ protected:
             XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 1), descending));
         return order;
     }
+    // The ledger's database on a new file, open (the fixture's own closed
+    // first); empty when it does not open.
+    XiHandle<XiDbODBCDatabaseImp> OpenLedger() {
+        (void)db->Close(false);
+        std::filesystem::remove(Folder() + "/lite.db");
+        XiHandle<XiDbODBCDatabaseImp> ledger = FromDefinition(kLedger);
+        if (ledger->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
+            return ledger;
+        ADD_FAILURE() << Error(*ledger);
+        return XiHandle<XiDbODBCDatabaseImp>();
+    }
     // The current row's key, or -1.
     int32_t Key() const { return group->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt(); }
     std::string Name() const {
@@ -398,6 +409,28 @@ TEST_F(OdbcRangeTest, ManyRowsReachTheViewAsWrittenEitherWay) {
         CheckLedgerReadsBack(*ledger, rows);
         EXPECT_TRUE(ledger->Close(false));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OdbcRangeTest, AKeptConnectionReadsWhatAFreshOneReads) {
+    XiHandle<XiDbODBCDatabaseImp> ledger = OpenLedger();
+    ASSERT_TRUE(ledger.IsSet());
+    ASSERT_TRUE(ledger->UsesOwnConnections());
+    CheckKeptConnectionReadsAsFresh(*ledger, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OdbcRangeTest, ScrollingAfterAForwardRunLandsOnTheRowsNamed) {
+    XiHandle<XiDbODBCDatabaseImp> ledger = OpenLedger();
+    ASSERT_TRUE(ledger.IsSet());
+    CheckScrollingAfterForwardRuns(*ledger);
+    EXPECT_TRUE(ledger->Close(false));
 }
 
 } // namespace

@@ -72,12 +72,15 @@ protected:
         ODBC_REQUIRE(HaveDriver("psqlodbca.so"), "PostgreSQL ODBC driver");
         database = TestDatabaseName();
         const std::string port = state.at("pg_port");
-        auto source = [&](const char* dsn, const std::string& db) {
+        auto source = [&](const char* dsn, const std::string& db, const char* more = "") {
             return std::string("[") + dsn + "]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" + port +
-                   "\nDatabase=" + db + "\n\n";
+                   "\nDatabase=" + db + "\n" + more + "\n";
         };
+        // pgcursor: the driver reads a forward-only result through a cursor
+        // on the server, a few rows at a time, in a transaction of its own.
         WriteFile(UserIni(), OdbcEnvironment::UserDataSources() + source("pgadmin", "postgres") +
-                                 source("pg", database));
+                                 source("pg", database) +
+                                 source("pgcursor", database, "UseDeclareFetch=1\nFetch=16\n"));
         // The PostgreSQL driver counted as a driver of dialect 6, whose
         // column types PostgreSQL takes.
         driverFile = "psqlodbca.so";
@@ -91,6 +94,17 @@ protected:
         if (created)
             (void)Administer("pgadmin", {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)"});
         OdbcTest::TearDown();
+    }
+    // The ledger's table made on the server, in the server's types; the
+    // database over it, not yet open (empty when the table cannot be made).
+    XiHandle<XiDbODBCDatabaseImp> LedgerDatabase() {
+        if (!Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY,"
+                               " \"Amount\" DOUBLE PRECISION, \"Label\" VARCHAR(12), \"Code\" VARCHAR(4),"
+                               " \"Day\" DATE, \"Tag\" SMALLINT)"}))
+            return XiHandle<XiDbODBCDatabaseImp>();
+        XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
+        db->SetTableCheck(false);
+        return db;
     }
     bool created = false;
 };
@@ -477,11 +491,40 @@ TEST_F(MariaDbTest, FindKeyFollowsTheServersOrderOfCaseAndNulls) {
     EXPECT_TRUE(db->Close(false));
 }
 
+TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
+    XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
+    ASSERT_TRUE(db.IsSet());
+    // Read through the server's cursors: a range left in the middle of its
+    // rows has a cursor and a transaction open until its statement goes.
+    ASSERT_TRUE(db->Open(XiString("pgcursor"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    ASSERT_TRUE(db->UsesOwnConnections());
+    CheckKeptConnectionReadsAsFresh(*db, [&] {
+        // The only other session of the test's database is the kept
+        // connection; it is idle, in no transaction.
+        const char* others =
+            "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
+        SQLHDBC own = db->GetConnection().connection;
+        EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others + " AND state = 'idle'").c_str()),
+                  "1");
+        EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "1");
+        EXPECT_EQ(QueryText(own, (std::string("SELECT pg_terminate_backend(pid) ") + others).c_str()), "1");
+        for (int i = 0; i < 100 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "0";
+             ++i)
+            usleep(10000);
+    });
+}
+
+TEST_F(PostgresTest, ScrollingAfterAForwardRunLandsOnTheRowsNamed) {
+    XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
+    ASSERT_TRUE(db.IsSet());
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    CheckScrollingAfterForwardRuns(*db);
+    EXPECT_TRUE(db->Close(false));
+}
+
 TEST_F(PostgresTest, ManyRowsReachTheViewAsWrittenEitherWay) {
-    ASSERT_TRUE(Administer("pg", {"CREATE TABLE \"Ledger\" (\"K\" INTEGER PRIMARY KEY, \"Amount\" DOUBLE PRECISION,"
-                                  " \"Label\" VARCHAR(12), \"Code\" VARCHAR(4), \"Day\" DATE, \"Tag\" SMALLINT)"}));
-    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
-    db->SetTableCheck(false);
+    XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
+    ASSERT_TRUE(db.IsSet());
     ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
     // The forward-only range reads on a connection of its own.
     ASSERT_TRUE(db->UsesOwnConnections());
