@@ -2,9 +2,30 @@
 
 #include <new>
 
+#include "core/block_pool.h"
+
+namespace {
+
+// Chunks of arenas that are gone, for the next arena made on the pool
+// thread: a database opened again for the next long transaction then logs
+// into memory already mapped, instead of having the system map and clear
+// every page of it anew. Held to the bound one arena keeps; poisoned, as
+// kept chunks are. Only the pool thread touches them.
+std::vector<char*>& SpareChunks() {
+    static auto* spares = new std::vector<char*>();
+    return *spares;
+}
+
+} // namespace
+
 XiDbChangeArena::~XiDbChangeArena() {
     Reset();
+    const bool keep = XiOnPoolThread();
     for (char* chunk : chunks_) {
+        if (keep && SpareChunks().size() < kKeptChunks) {
+            SpareChunks().push_back(chunk);
+            continue;
+        }
         QN_ARENA_UNPOISON(chunk, kChunkBytes);
         ::operator delete(chunk);
     }
@@ -21,8 +42,13 @@ void* XiDbChangeArena::AllocateFallback(size_t bytes) {
     if (next_)
         ++used_;
     if (used_ == chunks_.size()) {
-        chunks_.push_back(static_cast<char*>(::operator new(kChunkBytes)));
-        QN_ARENA_POISON(chunks_.back(), kChunkBytes);
+        if (XiOnPoolThread() && !SpareChunks().empty()) {
+            chunks_.push_back(SpareChunks().back());
+            SpareChunks().pop_back();
+        } else {
+            chunks_.push_back(static_cast<char*>(::operator new(kChunkBytes)));
+            QN_ARENA_POISON(chunks_.back(), kChunkBytes);
+        }
     }
     next_ = chunks_[used_];
     end_ = next_ + kChunkBytes;

@@ -33,7 +33,9 @@
 //
 // Owned by its database and used only by the thread that runs that
 // database's transactions. The chunks are kept for the next transaction, up
-// to a bound; blocks above a quarter chunk come from the heap one by one.
+// to a bound, and when the arena goes (on the pool thread) for the next
+// arena made, to the same bound; blocks above a quarter chunk come from the
+// heap one by one.
 class XiDbChangeArena {
 public:
     XiDbChangeArena() = default;
@@ -60,8 +62,9 @@ public:
     bool IsUnused() const noexcept { return used_ == 0 && next_ == FirstBlock() && large_.empty(); }
 
     static constexpr size_t kChunkBytes = size_t{1} << 18;
-    // What stays allocated between transactions: a transaction of this
-    // size does not fetch its memory from the system again each time.
+    // What stays allocated between transactions, and in all between
+    // arenas: a transaction of this size, in the same database or in one
+    // opened after, does not fetch its memory from the system again.
     static constexpr size_t kKeptChunks = 64;
 
 private:

@@ -81,8 +81,7 @@ XiDbDatabaseImp::~XiDbDatabaseImp() {
     }
     for (int32_t i = 0; i < pending_.GetCount(); ++i)
         delete static_cast<XiDbPendingReference*>(pending_.At(i));
-    DestroyEntries(openList_);
-    DestroyEntries(notifyList_);
+    DestroyChangeLists();
     for (int32_t i = 0; i < tables_.GetCount(); ++i)
         if (TableAt(i)->GetDatabase() == this)
             TableAt(i)->SetDatabase(nullptr);

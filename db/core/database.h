@@ -544,6 +544,9 @@ private:
     // storage (up to a bound) for the next transaction: a long one would
     // otherwise take it from the system page by page each time.
     void DestroyEntries(std::vector<XiDbChangeEntry*>& list);
+    // The destructor's end of both lists: their entries destroyed, the
+    // larger storage left to the next database that logs a change.
+    void DestroyChangeLists() noexcept;
     // Once neither list holds an entry, the arena's memory is free again.
     void ReleaseChangeArenaWhenIdle() noexcept;
     // Close of an open working copy: discard or write back.

@@ -1,5 +1,6 @@
 #include <cassert>
 
+#include "core/block_pool.h"
 #include "db/core/client.h"
 #include "db/core/database.h"
 #include "db/core/table.h"
@@ -10,6 +11,16 @@ namespace {
 // goes back at the end.
 constexpr size_t kKeptListCapacity = size_t{1} << 20;
 
+// The empty storage of a change list of a database that is gone, for the
+// next database that logs a change on the pool thread: a long transaction
+// in a database opened again then does not grow its list from nothing,
+// fetching fresh pages and moving the entries at every step. Only the pool
+// thread touches it.
+std::vector<XiDbChangeEntry*>& SpareListStorage() {
+    static auto* spare = new std::vector<XiDbChangeEntry*>();
+    return *spare;
+}
+
 } // namespace
 
 void XiDbDatabaseImp::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
@@ -19,6 +30,18 @@ void XiDbDatabaseImp::DestroyEntries(std::vector<XiDbChangeEntry*>& list) {
     if (list.capacity() > kKeptListCapacity)
         std::vector<XiDbChangeEntry*>().swap(list);
     ReleaseChangeArenaWhenIdle();
+}
+
+void XiDbDatabaseImp::DestroyChangeLists() noexcept {
+    DestroyEntries(openList_);
+    DestroyEntries(notifyList_);
+    if (!XiOnPoolThread())
+        return;
+    std::vector<XiDbChangeEntry*>& spare = SpareListStorage();
+    for (std::vector<XiDbChangeEntry*>* list : {&openList_, &notifyList_}) {
+        if (list->capacity() > spare.capacity())
+            list->swap(spare);
+    }
 }
 
 void XiDbDatabaseImp::ReleaseChangeArenaWhenIdle() noexcept {
@@ -161,6 +184,8 @@ bool XiDbDatabaseImp::EndLoadTransaction(bool notify) {
 void XiDbDatabaseImp::LogChange(XiDbChangeEntry* entry) {
     assert(entry);
     if ((deferredCount_ > 0 || engineCount_ > 0) && !rollback_) {
+        if (openList_.capacity() == 0 && XiOnPoolThread())
+            openList_.swap(SpareListStorage());
         openList_.push_back(entry);
         return;
     }

@@ -613,6 +613,66 @@ TEST_F(RecordChangesTest, ALongTransactionsLogGivesBackEveryChangeAsItWasMade) {
     }
 }
 
+// The log memory of a database that is gone serves the databases opened
+// after it, while another database's log is still open: every log must
+// still give back its own changes, none another's.
+TEST_F(RecordChangesTest, ALogInTheMemoryOfADatabaseThatIsGoneKeepsItsOwnChanges) {
+    const XiDbDatabase shop = database;
+    struct Source {
+        XiDbDatabase database;
+        XiDbTable table;
+        XiHandle<ShapeRecorder> client;
+    };
+    const auto open = [&](const char* name) {
+        Source source;
+        source.database = XiMake<XiDbDatabaseImp>(XiString(name));
+        source.database->SetErrorReceiver(errors);
+        database = source.database;
+        source.table = Memory("Name(T) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) "
+                              "Length(40) AllowNull(true)} Key{Part(Id) Sequential(true)}");
+        database = shop;
+        source.client = XiMake<ShapeRecorder>();
+        source.table->AddClient(XiDbClient(source.client.Get()), XiDbRow(), XiExpr(), 0xFF);
+        EXPECT_TRUE(source.database->BeginTransaction(false));
+        return source;
+    };
+    // Enough rows for several chunks of log memory; each its own text.
+    const auto insert = [](Source& source, int32_t from, int32_t count, char letter, std::string& heard) {
+        XiDbRow row(new XiDbRowImp(*source.table));
+        for (int32_t i = from; i < from + count; ++i) {
+            const std::string text = std::string(1, letter) + std::string(static_cast<size_t>(i % 37), 'x');
+            row->ColumnAt(0)->GetValue()->SetNull(true);
+            row->ColumnAt(1)->GetValue()->Assign(XiValue(text.c_str()));
+            ASSERT_TRUE(source.table->InsertRecord(*row, false));
+            heard += "I" + std::to_string(i) + ":" + std::to_string(text.size()) + letter + " ";
+        }
+    };
+    const auto close = [](Source& source) {
+        source.table->RemoveClient(source.client.Get());
+        ASSERT_TRUE(source.database->RemoveTable(source.table.Get()));
+        source = Source();
+    };
+
+    std::string heardA, heardB, heardC;
+    Source a = open("A");
+    Source b = open("B");
+    insert(a, 1, 6000, 'a', heardA);
+    insert(b, 1, 3000, 'b', heardB);
+    ASSERT_TRUE(a.database->EndTransaction(true));
+    EXPECT_EQ(a.client->log, heardA);
+    close(a); // its memory is free for the next database, not for B's open log
+    Source c = open("C");
+    insert(c, 1, 6000, 'c', heardC);
+    insert(b, 3001, 6000, 'b', heardB);
+    ASSERT_TRUE(c.database->EndTransaction(true));
+    ASSERT_TRUE(b.database->EndTransaction(true));
+    EXPECT_EQ(c.client->log, heardC);
+    EXPECT_EQ(b.client->log, heardB);
+    close(b);
+    close(c);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(RecordChangesTest, ReferentialRules) {
     XiDbTable parents = Memory("Name(Parent) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
     XiDbTable children = Memory(
