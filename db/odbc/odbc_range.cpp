@@ -147,7 +147,20 @@ void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
             return;
         on = extraConnection_;
     }
-    if (!OdbcTable().PrepareStatement(text, statement_, on)) {
+    // A driver that prepares on the server already fails here on a kept
+    // connection the server ended while it was idle: the text then goes to
+    // a fresh connection, and only a failure there is reported.
+    bool prepared = false;
+    if (extraReused_) {
+        prepared = OdbcTable().PrepareStatement(text, statement_, on, true);
+        if (!prepared) {
+            ReleaseExtraConnection(false);
+            if (!AcquireExtraConnection(*database))
+                return;
+            on = extraConnection_;
+        }
+    }
+    if (!prepared && !OdbcTable().PrepareStatement(text, statement_, on)) {
         statement_ = SQL_NULL_HSTMT;
         return;
     }

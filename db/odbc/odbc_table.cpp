@@ -150,7 +150,7 @@ void XiDbODBCTableImp::FreeStatement(SQLHSTMT statement) {
     (void)XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_STMT, statement);
 }
 
-bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQLHDBC connection) {
+bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQLHDBC connection, bool quiet) {
     out = SQL_NULL_HSTMT;
     if (!Open()) {
         ReportClosed();
@@ -168,7 +168,8 @@ bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQL
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     if (api.AllocHandle(SQL_HANDLE_STMT, on, &out) != SQL_SUCCESS) {
         out = SQL_NULL_HSTMT;
-        ReportConnectionError();
+        if (!quiet)
+            ReportConnectionError();
         return false;
     }
     (void)api.SetStmtAttr(out, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(cursor), 0);
@@ -177,6 +178,11 @@ bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQL
     XiString state, message;
     if (!XiDbODBCReadDiagnostic(SQL_HANDLE_STMT, out, state, message) || state.Compare("01S02", true) == 0)
         return true;
+    if (quiet) {
+        FreeStatement(out);
+        out = SQL_NULL_HSTMT;
+        return false;
+    }
     ReportError(kXiOdbcErrDriver, message);
     database->ReportError(kXiOdbcErrDriver, message);
     if (database->IsDebug())

@@ -73,8 +73,9 @@ public:
 
     // Allocates and prepares a statement: on the table's connection with a
     // keyset cursor, or on the given connection forward-only where the
-    // database gives ranges connections of their own.
-    bool PrepareStatement(const XiString& text, SQLHSTMT& out, SQLHDBC connection);
+    // database gives ranges connections of their own. quiet: a failure is
+    // only answered, not reported (the caller tries elsewhere first).
+    bool PrepareStatement(const XiString& text, SQLHSTMT& out, SQLHDBC connection, bool quiet = false);
     void ReportStatementError(SQLHSTMT statement);
     void ReportConnectionError();
     static void FreeStatement(SQLHSTMT statement);

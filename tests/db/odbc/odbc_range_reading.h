@@ -131,9 +131,10 @@ inline std::vector<int32_t> FreshLedgerKeys(XiDbODBCDatabaseImp& db) {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     SQLINTEGER key = 0;
     SQLLEN indicator = 0;
-    SQLCHAR text[] = "SELECT \"K\" FROM \"Ledger\" ORDER BY \"K\"";
+    const std::string k = db.QuoteIdentifier(XiString("K")).c_str();
+    std::string text = "SELECT " + k + " FROM " + db.QuoteIdentifier(XiString("Ledger")).c_str() + " ORDER BY " + k;
     if (api.AllocHandle(SQL_HANDLE_STMT, connection, &statement) == SQL_SUCCESS &&
-        SQL_SUCCEEDED(api.ExecDirect(statement, text, SQL_NTS)) &&
+        SQL_SUCCEEDED(api.ExecDirect(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS)) &&
         SQL_SUCCEEDED(api.BindCol(statement, 1, SQL_C_LONG, &key, 0, &indicator))) {
         while (SQL_SUCCEEDED(api.Fetch(statement)))
             keys.push_back(key);
@@ -217,7 +218,8 @@ inline void CheckKeptConnectionReadsAsFresh(XiDbODBCDatabaseImp& db, const std::
              EXPECT_TRUE(db.HoldsKeptConnection());
              // A read left open on the kept connection would hold the
              // writer off or keep the reader on the rows before.
-             EXPECT_TRUE(db.ExecuteStatement(XiString("DELETE FROM \"Ledger\" WHERE \"K\" = 1")))
+             EXPECT_TRUE(db.ExecuteStatement(XiString("DELETE FROM ") + db.QuoteIdentifier(XiString("Ledger")) + " WHERE " +
+                                                db.QuoteIdentifier(XiString("K")) + " = 1"))
                  << db.GetErrorReceiver()->GetMessage().c_str();
              expected.erase(expected.begin() + 1);
          }},

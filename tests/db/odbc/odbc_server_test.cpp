@@ -514,6 +514,27 @@ TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
     });
 }
 
+// MariaDB's driver prepares on the server: a kept connection the server
+// ended fails already at the next range's preparation.
+TEST_F(MariaDbTest, AKeptConnectionReadsWhatAFreshOneReads) {
+    ASSERT_TRUE(Administer("my", {"CREATE TABLE `Ledger` (`K` INTEGER PRIMARY KEY, `Amount` DOUBLE,"
+                                  " `Label` VARCHAR(12), `Code` VARCHAR(4), `Day` DATE, `Tag` SMALLINT)"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kLedger);
+    db->SetTableCheck(false);
+    ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    ASSERT_TRUE(db->UsesOwnConnections());
+    CheckKeptConnectionReadsAsFresh(*db, [&] {
+        const char* others = "FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> CONNECTION_ID()";
+        SQLHDBC own = db->GetConnection().connection;
+        EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "1");
+        const std::string id = QueryText(own, (std::string("SELECT ID ") + others).c_str());
+        EXPECT_EQ(QueryText(own, ("KILL CONNECTION " + id).c_str()), "<none>");
+        for (int i = 0; i < 100 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "0";
+             ++i)
+            usleep(10000);
+    });
+}
+
 TEST_F(PostgresTest, ScrollingAfterAForwardRunLandsOnTheRowsNamed) {
     XiHandle<XiDbODBCDatabaseImp> db = LedgerDatabase();
     ASSERT_TRUE(db.IsSet());
