@@ -153,7 +153,8 @@ void XiDbODBCTableImp::FreeStatement(SQLHSTMT statement) {
 bool XiDbODBCTableImp::PrepareStatement(const XiString& text, SQLHSTMT& out, SQLHDBC connection, bool quiet) {
     out = SQL_NULL_HSTMT;
     if (!Open()) {
-        ReportClosed();
+        if (!quiet)
+            ReportClosed();
         return false;
     }
     XiDbODBCDatabaseImp* database = Database();

@@ -529,9 +529,12 @@ TEST_F(MariaDbTest, AKeptConnectionReadsWhatAFreshOneReads) {
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "1");
         const std::string id = QueryText(own, (std::string("SELECT ID ") + others).c_str());
         EXPECT_EQ(QueryText(own, ("KILL CONNECTION " + id).c_str()), "<none>");
-        for (int i = 0; i < 100 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "0";
+        // The server ends the session in its own time: the next range must
+        // meet a session already gone, not one going while it reads.
+        for (int i = 0; i < 1000 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "0";
              ++i)
             usleep(10000);
+        EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "0");
     });
 }
 
