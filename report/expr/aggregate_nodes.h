@@ -8,9 +8,9 @@
 // values over the rows of a report query. A report line restarts them with
 // Reset and feeds them one row at a time with Accumulate; Evaluate reads the
 // value reached so far and changes nothing. Min, Max, Total and Count hand
-// out their running value object itself, so a value read earlier (or a
-// frozen constant made from the node) follows later Accumulate and Reset
-// calls. A new node, a clone too, starts with its running values unset
+// out their running value object itself, so a value read earlier follows
+// later Accumulate and Reset calls; a frozen constant keeps the value it was
+// frozen with. A new node, a clone too, starts with its running values unset
 // (null).
 //
 // States: unset (just built) -> Reset -> started (null for Min and Max, 0

@@ -105,7 +105,7 @@ void XiRwExprConditionalImp::CollectQueryNames(XiStringArray& out) {
 
 XiRwExpr XiRwExprConditionalImp::Freeze() {
     if (!IsDeferred())
-        return XiRwExpr::MakeValue(Evaluate(kRwNullsFirst), 0);
+        return XiRwFrozenValueOf(Evaluate(kRwNullsFirst));
     const XiRwExpr elsePart = else_.IsSet() ? else_->Freeze() : XiRwExpr();
     return XiRwExpr(new XiRwExprConditionalImp(condition_->Freeze(), then_->Freeze(), elsePart, 0));
 }

@@ -39,7 +39,7 @@ void XiRwExprImp::Reset() {}
 void XiRwExprImp::Accumulate() {}
 
 XiRwExpr XiRwExprImp::Freeze() {
-    return XiRwExpr::MakeValue(Evaluate(kRwNullsFirst), 0);
+    return XiRwFrozenValueOf(Evaluate(kRwNullsFirst));
 }
 
 void XiRwExprImp::CollectIncrementals(XiHandleArray&) {}
@@ -180,6 +180,11 @@ XiValueType XiRwNewResultType(uint32_t typeCode) {
         type->SetDecimals(6);
     }
     return type;
+}
+
+XiRwExpr XiRwFrozenValueOf(const XiValue& value) {
+    assert(value.IsSet());
+    return XiRwExpr::MakeValue(XiValue(new XiValueImp(*value)), 0);
 }
 
 void XiRwExprInternalError(const char* message) {

@@ -102,8 +102,8 @@ public:
     // queryName; an empty handle when it has no system form.
     virtual XiExpr MakeFilterExpr(const XiString& queryName) = 0;
     // A tree of the same meaning whose parts that are not deferred are
-    // constants of their current values. Here: a value node of Evaluate
-    // (nulls first) at position 0.
+    // constants of their current values. Here: a value node at position 0
+    // over a copy of Evaluate (nulls first).
     virtual XiRwExpr Freeze();
     // Appends every aggregate of the tree, an aggregate before the ones in
     // its operand, operands left to right.
@@ -195,6 +195,12 @@ public:
 // A new value type of the result code with an empty name: Float and Double
 // with 6 decimals, Numeric with 6 decimals at length 13, the rest plain.
 XiValueType XiRwNewResultType(uint32_t typeCode);
+
+// The constant that a frozen part becomes: a value node at position 0 over
+// a copy of the value (its type shared). Columns and aggregates hand out
+// value objects that later rows change, and a frozen part must keep the
+// value it had when its line was made.
+XiRwExpr XiRwFrozenValueOf(const XiValue& value);
 
 // Reports an impossible code of the report writer: the fatal error dialog,
 // after which the program ends; nothing while the native layer is not up,
