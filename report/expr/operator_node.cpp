@@ -15,6 +15,41 @@ int32_t Wrap(uint32_t bits) noexcept {
     return static_cast<int32_t>(bits);
 }
 
+bool IsDateKind(uint32_t type) noexcept {
+    return type == kXiTypeDateTime || type == kXiTypeDate || type == kXiTypeTime;
+}
+
+// The value in the date or time type of the code: a date, time or text of
+// another kind converted (a text read by the current patterns).
+XiValue AsDateKind(const XiValue& value, int32_t code) {
+    if (value->GetTypeCode() == code)
+        return value;
+    XiValue converted(XiValueType(new XiValueTypeImp(code)));
+    converted.AssignValue(value);
+    return converted;
+}
+
+// left - right of two dates or times read in the code's type: Date gives
+// the days between them, Time the milliseconds, DateTime the whole days
+// (null when either is null or the span has no 32-bit count).
+void StoreDateDifference(XiValue& result, int32_t code, const XiValue& left, const XiValue& right) {
+    const XiValue a = AsDateKind(left, code);
+    const XiValue b = AsDateKind(right, code);
+    if (code != kXiTypeDateTime) {
+        const uint32_t bits = static_cast<uint32_t>(a.AsLongInt()) - static_cast<uint32_t>(b.AsLongInt());
+        result.AssignValue(XiValue(static_cast<int32_t>(bits)));
+        return;
+    }
+    if (a->IsNull() || b->IsNull())
+        return;
+    XiDateTime first, second;
+    a.AsDateTime(first);
+    b.AsDateTime(second);
+    const XiDuration span = first->Difference(*second);
+    if (span.IsSet())
+        result.AssignValue(XiValue(span->GetDays()));
+}
+
 bool IsRealResult(uint32_t type) noexcept {
     return type == kXiTypeDouble || type == kXiTypeNumeric;
 }
@@ -138,6 +173,22 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
     if (op_ == kRwOpAdd && resultType_ == kXiTypeVarString) {
         result.AssignValue(XiValue(lv.AsString() + rv.AsString()));
         return;
+    }
+    if (op_ == kRwOpSubtract && resultType_ == kXiTypeLongInt) {
+        // A date or time beside a text or another date kind: the type rule
+        // read both in the wider date kind, and so does the difference.
+        const uint32_t lt = left_->GetType();
+        const uint32_t rt = right_->GetType();
+        if (IsDateKind(lt) || IsDateKind(rt)) {
+            const bool dateTime = lt == kXiTypeDateTime || rt == kXiTypeDateTime;
+            const bool date = lt == kXiTypeDate || rt == kXiTypeDate;
+            StoreDateDifference(result,
+                                dateTime ? kXiTypeDateTime
+                                : date   ? kXiTypeDate
+                                         : kXiTypeTime,
+                                lv, rv);
+            return;
+        }
     }
     if (resultType_ == kXiTypeLongInt) {
         const uint32_t a = static_cast<uint32_t>(lv.AsLongInt());

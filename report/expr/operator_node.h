@@ -23,7 +23,10 @@ public:
     XiValueType GetTypeHandle() override { return XiRwNewResultType(resultType_); }
     bool IsDeferred() override;
     // Division by zero, an operand without a usable conversion and a result
-    // type without a computation leave the result null.
+    // type without a computation leave the result null. A difference of
+    // dates or times reads both sides in the wider date kind (a text as
+    // that kind): days between dates, milliseconds between times, whole
+    // days between date-times.
     XiValue Evaluate(uint32_t nullOrder) override;
     XiRwExprImp* Clone() override;
     void Reset() override;

@@ -25,7 +25,9 @@ protected:
                     {"n", TypeOf(kXiTypeNumeric, 2)},
                     {"d", TypeOf(kXiTypeDate)},
                     {"e", TypeOf(kXiTypeDate)},
-                    {"f", TypeOf(kXiTypeBoolean)}}) {}
+                    {"f", TypeOf(kXiTypeBoolean)},
+                    {"at", TypeOf(kXiTypeTime)},
+                    {"stamp", TypeOf(kXiTypeDateTime)}}) {}
 
     XiRwExpr Col(const char* name) { return row.Node(name, "Q"); }
     // The operator node itself, never folded.
@@ -93,21 +95,46 @@ TEST_F(ReportOperatorNode, EvaluatesByResultTypeAndNullOrdering) {
     }
 }
 
-TEST_F(ReportOperatorNode, TextsDatesAndNumericsUseTheirOwnArithmetic) {
+TEST_F(ReportOperatorNode, TextsJoinWithANullAddingNothing) {
     row.SetNull("s");
     row.Set("t", "tail");
     EXPECT_EQ(TextOf(Col("s").MakeBinary(kRwOpAdd, XiRwExpr::MakeConstant("abc", 0), 0)->Evaluate(1)), "abc");
     EXPECT_EQ(TextOf(Col("t").MakeBinary(kRwOpAdd, XiRwExpr::MakeConstant(5.0, 0), 0)->Evaluate(1)),
               "tail5.000000");
+}
 
-    XiDateTime first(new XiDateTimeImp(2003, 1, 15, -1, -1, -1, -1));
-    XiDateTime later(new XiDateTimeImp(2003, 3, 1, -1, -1, -1, -1));
-    row.Set("d", later);
-    row.Set("e", first);
-    XiValue days = Col("d").MakeBinary(kRwOpSubtract, Col("e"), 0)->Evaluate(kRwNullsFirst);
-    EXPECT_EQ(days->GetTypeCode(), kXiTypeLongInt);
-    EXPECT_EQ(days.AsLongInt(), 45);
+TEST_F(ReportOperatorNode, DifferencesOfDatesAndTimesReadBothSidesInTheWiderKind) {
+    rwtest::FixedPatterns patterns;
+    row.Set("d", XiDateTime(new XiDateTimeImp(2003, 3, 1, -1, -1, -1, -1)));
+    row.Set("e", XiDateTime(new XiDateTimeImp(2003, 1, 15, -1, -1, -1, -1)));
+    row.Set("at", XiDateTime(new XiDateTimeImp(0, 0, 0, 12, 30, 0, 0)));
+    row.Set("stamp", XiDateTime(new XiDateTimeImp(2003, 3, 4, 6, 0, 0, 0)));
+    struct Case {
+        const char* name;
+        XiRwExpr left;
+        XiRwExpr right;
+        const char* expected;
+    } cases[] = {
+        {"Date - Date", Col("d"), Col("e"), "45"},
+        {"Date - text", Col("d"), XiRwExpr::MakeConstant("2003/02/27", 0), "2"},
+        {"text - Date", XiRwExpr::MakeConstant("2003/01/01", 0), Col("e"), "-14"},
+        {"Time - text", Col("at"), XiRwExpr::MakeConstant("12:00", 0), "1800000"},
+        {"DateTime - Date", Col("stamp"), Col("d"), "3"},
+        {"Date - DateTime", Col("e"), Col("stamp"), "-48"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRwExpr node = c.left.MakeBinary(kRwOpSubtract, c.right, 0);
+        ASSERT_TRUE(node.HoldsKind<XiRwExprOperatorImp>());
+        XiValue value = node->Evaluate(kRwNullsFirst);
+        EXPECT_EQ(value->GetTypeCode(), kXiTypeLongInt);
+        EXPECT_EQ(TextOf(value), c.expected);
+    }
+    row.SetNull("stamp");
+    EXPECT_TRUE(Col("stamp").MakeBinary(kRwOpSubtract, Col("d"), 0)->Evaluate(kRwNullsFirst)->IsNull());
+}
 
+TEST_F(ReportOperatorNode, NumericArithmeticKeepsSixDecimals) {
     row.Set("n", 2.25);
     XiRwExpr times = Col("n").MakeBinary(kRwOpMultiply, XiRwExpr::MakeConstant(int32_t{4}, 0), 0);
     XiValue product = times->Evaluate(kRwNullsFirst);
