@@ -9,6 +9,11 @@
 
 namespace {
 
+// The builders' messages.
+constexpr const char* kIncompatibleTypes = "Incompatible types";
+constexpr const char* kInvalidTypeForOperation = "Invalid type for operation";
+constexpr const char* kInternalError = "Internal error";
+
 constexpr uint32_t kText = kXiTypeVarString;
 constexpr uint32_t kInteger = kXiTypeLongInt;
 constexpr uint32_t kReal = kXiTypeDouble;
@@ -97,7 +102,7 @@ uint32_t SameTypeResult(uint32_t op, uint32_t type) {
     case kRwOpOr:
         return type == kBoolean ? kBoolean : kRwInvalidType;
     default:
-        XiRwExprInternalError("Internal error");
+        XiRwExprInternalError(kInternalError);
         return kRwInvalidType;
     }
 }
@@ -144,7 +149,7 @@ XiRwExpr XiRwExpr::MakeUnary(uint32_t op, uint16_t position) const {
     assert(IsSet());
     const uint32_t t = XiRwExprTypeClass(Get()->GetType());
     if (t == kRwInvalidType && op != kRwOpCount)
-        return MakeError(position, XiString("Incompatible types"));
+        return MakeError(position, XiString(kIncompatibleTypes));
     switch (op) {
     case kRwOpNegate:
     case kRwOpNot: {
@@ -164,7 +169,7 @@ XiRwExpr XiRwExpr::MakeUnary(uint32_t op, uint16_t position) const {
     case kRwOpAverage:
         return XiRwExpr(new XiRwExprAverageImp(*this, position));
     default:
-        XiRwExprInternalError("Internal error");
+        XiRwExprInternalError(kInternalError);
         return MakeError(position, XiString());
     }
 }
@@ -184,7 +189,7 @@ XiRwExpr XiRwExpr::MakeBinary(uint32_t op, const XiRwExpr& right, uint16_t posit
     else
         result = XiRwExprResultType(op, l.GetType(), r.GetType());
     if (result == kRwInvalidType)
-        return MakeError(position, XiString("Invalid type for operation"));
+        return MakeError(position, XiString(kInvalidTypeForOperation));
     XiRwExpr node(new XiRwExprOperatorImp(result, op, *this, right, position));
     if (l.IsConstant() && r.IsConstant())
         return MakeValue(node->Evaluate(kRwNullsFirst), position);

@@ -98,6 +98,7 @@ TEST(ReportScanner, TokenStreamsWithPositions) {
         {"25:00", {"err Malformed time @0"}},
         {"12:61", {"err Malformed time @0"}},
         {"12.50", {"num 12.5 @0", "end @5"}},
+        {"12.", {"num 12 @0", "end @3"}},
         {"1.2.3", {"num 1.2 @0", "ch . @3", "num 3 @4", "end @5"}},
         {".5", {"ch . @0", "num 5 @1", "end @2"}},
         {"3e5", {"err Malformed number @0"}},
