@@ -159,9 +159,9 @@ XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
         first = 0;
     if (last > s.GetLength() - 1)
         last = s.GetLength() - 1;
-    const XiString piece = last < first ? XiString() : XiString(s.c_str() + first, last - first + 1);
+    const XiString cut = last < first ? XiString() : XiString(s.c_str() + first, last - first + 1);
     XiValue result(GetTypeHandle());
-    result.AssignValue(XiValue(piece));
+    result.AssignValue(XiValue(cut));
     return result;
 }
 

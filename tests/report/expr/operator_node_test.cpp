@@ -95,6 +95,23 @@ TEST_F(ReportOperatorNode, EvaluatesByResultTypeAndNullOrdering) {
     }
 }
 
+// Values of kinds the value layer does not order against each other (a
+// Boolean and a date) compare as 2 under every null ordering.
+TEST_F(ReportOperatorNode, PairsThatCannotBeComparedHoldOnlyForTheNegations) {
+    XiRwExpr flag = XiRwExpr::MakeConstant(true, 0);
+    XiRwExpr date = XiRwExpr::MakeConstant(XiDateTime(new XiDateTimeImp(2003, 1, 15, -1, -1, -1, -1)), 0);
+    ASSERT_EQ(flag->Evaluate(1)->Compare(date->Evaluate(1), 1), kXiNotComparable);
+    struct Case {
+        uint32_t op;
+        bool expected;
+    } cases[] = {{kRwOpEqual, false},   {kRwOpLess, false},     {kRwOpGreater, false},
+                 {kRwOpNotEqual, true}, {kRwOpLessEqual, true}, {kRwOpGreaterEqual, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        EXPECT_EQ(Op(kXiTypeBoolean, c.op, flag, date)->Evaluate(kRwNullsFirst).AsBoolean(), c.expected);
+    }
+}
+
 TEST_F(ReportOperatorNode, TextsJoinWithANullAddingNothing) {
     row.SetNull("s");
     row.Set("t", "tail");
