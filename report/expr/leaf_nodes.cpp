@@ -1,0 +1,82 @@
+#include "report/expr/leaf_nodes.h"
+
+#include <cassert>
+
+#include "core/expr/expr_variable.h"
+
+XiExpr XiRwLiteralOf(const XiValue& value) {
+    assert(value.IsSet());
+    return XiExpr(XiValue(new XiValueImp(*value)));
+}
+
+// ---------------------------------------------------------------------------
+// Error node
+
+XiValueType XiRwExprErrorImp::GetTypeHandle() {
+    return XiValueType(new XiValueTypeImp(XiString(), kXiTypeBoolean, 0));
+}
+
+XiValue XiRwExprErrorImp::Evaluate(uint32_t) {
+    return XiValue(true);
+}
+
+XiExpr XiRwExprErrorImp::MakeFilterExpr(const XiString&) {
+    return XiExpr();
+}
+
+// ---------------------------------------------------------------------------
+// Column node
+
+XiRwExprColumnImp::XiRwExprColumnImp(const XiHandle<XiDbColumnImp>& column, const XiString& queryName,
+                                     uint16_t position)
+    : XiRwExprImp(position), column_(column), queryName_(queryName) {
+    assert(column.IsSet());
+}
+
+uint32_t XiRwExprColumnImp::GetType() {
+    return static_cast<uint32_t>(column_->GetValue()->GetTypeCode());
+}
+
+XiValueType XiRwExprColumnImp::GetTypeHandle() {
+    return column_->GetValue()->GetType();
+}
+
+XiValue XiRwExprColumnImp::Evaluate(uint32_t) {
+    return column_->GetValue();
+}
+
+XiExpr XiRwExprColumnImp::MakeFilterExpr(const XiString& queryName) {
+    if (queryName_.Equals(queryName))
+        return XiExpr(XiMake<XiExprVariableImp>(column_->GetVariable(), XiExprVariableImp::kPlain));
+    return XiRwLiteralOf(Evaluate(kRwNullsFirst));
+}
+
+void XiRwExprColumnImp::CollectQueryNames(XiStringArray& out) {
+    if (out.Find(queryName_) < 0)
+        out.Append(queryName_);
+}
+
+// ---------------------------------------------------------------------------
+// Value node
+
+XiRwExprValueImp::XiRwExprValueImp(const XiValue& value, uint16_t position)
+    : XiRwExprImp(position), value_(value) {
+    assert(value.IsSet());
+}
+
+XiRwExprValueImp::XiRwExprValueImp(uint16_t position)
+    : XiRwExprImp(position), value_(XiValue(int32_t{0})), isNull_(true) {
+    value_->SetNull(true);
+}
+
+uint32_t XiRwExprValueImp::GetType() {
+    return static_cast<uint32_t>(value_->GetTypeCode());
+}
+
+XiValue XiRwExprValueImp::Evaluate(uint32_t) {
+    return value_;
+}
+
+XiExpr XiRwExprValueImp::MakeFilterExpr(const XiString&) {
+    return XiRwLiteralOf(value_);
+}
