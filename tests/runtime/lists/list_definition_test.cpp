@@ -11,6 +11,7 @@
 #include "runtime/lists/list_hook.h"
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
+#include "xi/classes/event_records.h"
 
 namespace {
 
@@ -251,6 +252,106 @@ TEST_F(ListDefinitionTest, TheKeyboardPopupMenuOpensFiveSpacesIntoTheList) {
     EXPECT_EQ(interface->shown[0], "Rows " + std::to_string(rect.left + 5) + "," +
                                        std::to_string(rect.top + 5) + " " + std::to_string(list->GetId()));
     EXPECT_EQ(interface->shown[1], "Rows 33,44 " + std::to_string(list->GetId()));
+}
+
+} // namespace
+
+namespace {
+
+// A list that records what its rows hand it.
+class RowsSeen : public XiCvListImp {
+    XI_TYPE_KIND(RowsSeen, XiCvListImp)
+
+public:
+    bool EnterRow(XiCvRowImp& row) override {
+        (void)row;
+        calls.push_back("enter");
+        return enter;
+    }
+    void OnRowSelect(bool choose) override {
+        calls.push_back(choose ? "select chosen" : "select");
+        XiCvListImp::OnRowSelect(choose);
+    }
+    bool RowClick(int32_t position, const XiRowEventRecord& event) override {
+        (void)event;
+        calls.push_back("click " + std::to_string(position));
+        return true;
+    }
+    std::vector<std::string> calls;
+    bool enter = true;
+};
+
+// A column that keeps every click (it cycles its value) or none.
+class CyclingColumn : public XiCvColumnImp {
+    XI_TYPE_KIND(CyclingColumn, XiCvColumnImp)
+
+public:
+    explicit CyclingColumn(bool keeps) : XiCvColumnImp(0, 6, XiString("A")), keeps_(keeps) {}
+    bool CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) override {
+        (void)position;
+        (void)record;
+        (void)choose;
+        return !keeps_;
+    }
+    void Clone(XiHandle<XiCvColumnImp>& out) const override { out = XiMake<CyclingColumn>(keeps_); }
+
+private:
+    bool keeps_;
+};
+
+TEST_F(ListDefinitionTest, ARowClickGoesToItsColumnFirstThenEntersTheRow) {
+    const struct {
+        const char* name;
+        int32_t column; // 0 cycles, 1 does not, 5 no such column
+        bool activation, choose, enter;
+        std::vector<std::string> calls;
+        bool answer;
+    } cases[] = {
+        {"a column that cycles keeps the click", 0, false, false, true, {}, false},
+        {"a plain column: the row is entered and clicked", 1, false, false, true, {"enter", "click 0"}, true},
+        {"no such column", 5, false, false, true, {"enter", "click 0"}, true},
+        {"an activation selects, even on a cycling column", 0, true, true, true, {"select chosen"}, false},
+        {"an activation on a plain column", 1, true, false, true, {"enter", "select"}, false},
+        {"a row that refuses to be entered", 1, false, false, false, {"enter"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = XiMake<RowsSeen>();
+        list->enter = c.enter;
+        list->AddColumn(XiMake<CyclingColumn>(true));
+        list->AddColumn(XiMake<CyclingColumn>(false));
+        XiHandle<XiRowImp> row;
+        list->MakeRow(row, XiObj{});
+        ASSERT_TRUE(row.IsSet() && row->IsKindOf(XiCvRowImp::StaticTypeId()));
+        XiRowEventRecord event;
+        event.flags[1] = c.activation;
+        event.word = static_cast<uintptr_t>(c.column);
+        event.flag5 = c.choose;
+        EXPECT_EQ(row->OnRowEvent(XiHandle<XiControlImp>(), event), c.answer);
+        EXPECT_EQ(list->calls, c.calls);
+    }
+}
+
+TEST_F(ListDefinitionTest, TheEventActionsRunInTheWindowsContext) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Composite(3026), Composite(3163)}, window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(window->Show());
+    GroupProbe::runs = 0;
+    GroupProbe::ranIn.clear();
+    list->OnRowSelect(false);
+    EXPECT_EQ(GroupProbe::runs, 1) << "the select action";
+    list->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(GroupProbe::runs, 2) << "the activate action";
+    ASSERT_EQ(GroupProbe::ranIn.size(), 2u);
+    EXPECT_EQ(GroupProbe::ranIn[0], static_cast<XiResVariableContextImp*>(window->GetContext().Get()));
+    // A list without actions runs nothing.
+    XiCvListImp* plain = ReadList({Text(3008, "Items")}, window);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(window->Show());
+    plain->OnRowSelect(true);
+    plain->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(GroupProbe::runs, 2);
 }
 
 } // namespace
