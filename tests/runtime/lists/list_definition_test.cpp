@@ -355,3 +355,30 @@ TEST_F(ListDefinitionTest, TheEventActionsRunInTheWindowsContext) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListDefinitionTest, TheRowNameRenamesTheViewsRowAndTheCurrentRow) {
+    const struct {
+        const char* name;
+        std::vector<Prop> properties;
+        const char* rowName;
+    } cases[] = {
+        {"after the table", {Text(3008, "Items"), Text(3350, "Shown")}, "Shown"},
+        {"before the table: applied when the view comes",
+         {Text(3350, "Shown"), Text(3008, "Items")},
+         "Shown"},
+        {"none", {Text(3008, "Items")}, "Items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(c.properties, window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->GetView().IsSet());
+        EXPECT_STREQ(list->GetView()->GetRowGroup()->AccessRowAt(0)->GetName().c_str(), c.rowName);
+        EXPECT_STREQ(list->GetCurrentRowGroup()->AccessRowAt(0)->GetName().c_str(), c.rowName);
+    }
+}
+
+} // namespace
