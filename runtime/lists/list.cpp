@@ -787,10 +787,19 @@ bool XiCvListImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
             ok = false;
         }
     }
-    // The column objects stand for their shown controls, hidden ones too.
+    // The column objects stand for their shown controls, hidden ones too;
+    // other children register their own.
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
         if (!ColumnObjectAt(i)->RegisterIds(interface))
             ok = false;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        const bool shownColumn = child.IsSet() && child->IsKindOf(XiCvColumnImp::StaticTypeId()) &&
+                                 static_cast<XiCvColumnImp&>(*child).GetOrigin();
+        if (child.IsSet() && !shownColumn && !child->RegisterIds(interface))
+            ok = false;
+    }
     return ok;
 }
 
