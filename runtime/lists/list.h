@@ -394,6 +394,11 @@ public:
     // search over the XI rows in the view's order, then the insert row;
     // -1 when none (also while the view is suspended).
     int32_t FindRow(const XiDbRowGroup& record);
+    // Where a record with the key stands among the XI rows, in the view's
+    // order, the insert row left out: true with its index when a row shows
+    // it, else false with the index where it would go. A view that cannot
+    // compare (suspended) ends the search there, not found.
+    bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
     // Redraws the XI row of the current record; a focused cell of the list
     // gives the focus up for the redraw and takes it back.
     void RedrawCurrentRow();

@@ -228,6 +228,33 @@ int32_t XiCvListImp::FindRow(const XiDbRowGroup& record) {
     return -1;
 }
 
+bool XiCvListImp::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
+    int32_t low = insertRow_ == InsertRow::kFirst ? 1 : 0;
+    int32_t high = XiRowCount() - 1 - (insertRow_ == InsertRow::kLast ? 1 : 0);
+    index = low;
+    if (view_.IsEmpty() || key.IsEmpty())
+        return false;
+    XiDbRowGroup shown;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        if (!XiRowRecord(middle, shown))
+            break;
+        const int32_t order = view_->CompareRecords(shown, key);
+        if (order == -1) {
+            low = middle + 1;
+        } else if (order == 1) {
+            high = middle - 1;
+        } else if (order == 0) {
+            index = middle;
+            return true;
+        } else {
+            break; // nothing compares while the view is suspended
+        }
+    }
+    index = low;
+    return false;
+}
+
 void XiCvListImp::RedrawCurrentRow() {
     const int32_t row = FindRow(currentGroup_);
     if (row < 0)

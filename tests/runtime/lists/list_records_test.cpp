@@ -210,6 +210,54 @@ TEST_F(ListRecordsTest, FindRowSearchesTheRowsInOrderAndGivesUpOnASuspendedView)
     EXPECT_EQ(list->FindRow(list->rows[2]), -1);
 }
 
+TEST_F(ListRecordsTest, FindRowIndexLeavesTheInsertRowOutAndEndsOnASuspendedView) {
+    const struct {
+        const char* name;
+        XiCvListImp::InsertRow insert;
+        int32_t record; // view index of the key
+        bool found;
+        int32_t index;
+    } cases[] = {
+        {"no insert row: the first record", XiCvListImp::InsertRow::kNone, 0, true, 0},
+        {"no insert row: the last record", XiCvListImp::InsertRow::kNone, 5, true, 5},
+        {"insert row first: never row 0", XiCvListImp::InsertRow::kFirst, 0, true, 1},
+        {"insert row last: the last record before it", XiCvListImp::InsertRow::kLast, 5, true, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = XiMake<RowsList>();
+        list->SetView(XiMake<XiDbViewImp>(*items), XiError());
+        list->SetInsertRowPosition(c.insert);
+        list->Refresh();
+        XiDbRowGroup record;
+        for (int32_t i = 0; list->RecordAt(i, record); ++i) {
+            list->rows.push_back(record);
+            record.Reset();
+        }
+        XiDbRowGroup key;
+        ASSERT_TRUE(list->GetView()->GetRecordAt(c.record, key));
+        int32_t index = -1;
+        EXPECT_EQ(list->FindRowIndex(key, index), c.found);
+        EXPECT_EQ(index, c.index);
+    }
+    // A record between the rows shown: where it would go.
+    auto list = XiMake<RowsList>();
+    list->SetView(XiMake<XiDbViewImp>(*items), XiError());
+    XiDbRowGroup record;
+    for (int32_t i : {0, 2, 4})
+        if (list->GetView()->GetRecordAt(i, record)) {
+            list->rows.push_back(record);
+            record.Reset();
+        }
+    XiDbRowGroup key;
+    ASSERT_TRUE(list->GetView()->GetRecordAt(3, key));
+    int32_t index = -1;
+    EXPECT_FALSE(list->FindRowIndex(key, index));
+    EXPECT_EQ(index, 2);
+    list->GetView()->SetUpdatesSuspended(true);
+    EXPECT_FALSE(list->FindRowIndex(key, index)) << "the search ends";
+}
+
 TEST_F(ListRecordsTest, TypeAheadFindsByTheSearchColumnAndBeepsOnAMiss) {
     auto list = XiMake<RowsList>();
     list->SetView(XiMake<XiDbViewImp>(*items), XiError());
