@@ -99,6 +99,7 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeWindows();
     RegisterListSyncSets();
     RegisterDropDownColumnHook();
+    RegisterDataBoundList(); // 3121
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
     // Protocols of location texts.

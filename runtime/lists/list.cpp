@@ -11,6 +11,9 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/lists/change_empty_list.h"
+#include "runtime/lists/list_client.h"
+#include "runtime/lists/list_hook.h"
 #include "runtime/lists/selection_table.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/drag_rows.h"
@@ -18,6 +21,7 @@
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
 #include "xi/classes/event_records.h"
+#include "xi/classes/id_list.h"
 #include "xi/classes/window.h"
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
@@ -122,7 +126,29 @@ void XiCvColumnImp::MakeCopy(XiHandle<XiCvColumnImp>& out) const {
 void XiCvColumnImp::MakeControl(XiHandle<XiControlImp>& out) const {
     XiHandle<XiCvColumnImp> clone;
     Clone(clone);
+    if (clone.IsSet())
+        clone->origin_ = this;
     out = clone;
+}
+
+bool XiCvColumnImp::CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) {
+    (void)position;
+    (void)record;
+    (void)choose;
+    return true;
+}
+
+void XiCvColumnImp::AddSortFields(XiDbSortOrderImp& order, bool descending) const {
+    const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
+    if (position.IsSet())
+        (void)order.AddOrderColumn(XiMake<XiDbOrderColumnImp>(position, descending));
+}
+
+void XiCvColumnImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<XiCvColumnHookImp>(this);
+    else
+        XiResColumnImp::CreateHook(out, hookType);
 }
 
 // --- Cells -----------------------------------------------------------------------
@@ -164,7 +190,7 @@ void XiCvListImp::AddColumn(const XiHandle<XiCvColumnImp>& column) {
         return;
     XiHandle<XiControlImp> shown;
     column->MakeControl(shown);
-    AddChild(shown);
+    AttachChild(shown, false);
 }
 
 void XiCvListImp::FindColumnObject(XiHandle<XiCvColumnImp>& out, int32_t id) const {
@@ -222,8 +248,7 @@ void XiCvListImp::BringColumnForward(int32_t id) {
     for (const XiHandle<XiCvColumnImp>& object : before) {
         XiHandle<XiControlImp> control;
         object->MakeControl(control);
-        if (control.IsSet())
-            AddChild(control);
+        AttachChild(control, false);
     }
 }
 
@@ -253,9 +278,7 @@ void XiCvListImp::ShowColumn(int32_t id) {
     object->SetVisible(true);
     XiHandle<XiControlImp> shown;
     object->MakeControl(shown);
-    AddChild(shown);
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->SyncColumnAdded(*this, *shown);
+    AddChild(shown); // the interface hears of it there
 }
 
 void XiCvListImp::ScrollToColumn(int32_t position) {
@@ -282,59 +305,63 @@ int32_t XiCvListImp::GetScrollColumn() const {
 // --- View and records --------------------------------------------------------------
 
 void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
-    view_ = view;
+    // The old view must notify this list no more.
+    if (view_.IsSet())
+        view_->RemoveClient(client_.Get());
+    view_ = view.IsSet() && view->GetRowGroup().IsSet() ? view : XiDbView();
     viewErrorReference_ = errorReference;
-    currentGroup_ = view.IsSet() ? XiMake<XiDbRowGroupImp>(*view->GetRowGroup()) : XiDbRowGroup();
     currentRow_ = -1;
+    if (view_.IsSet()) {
+        currentGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        if (!rowName_.IsEmpty())
+            SetRowName(rowName_);
+        view_->AddClient(XiDbClient(client_.Get()));
+        // The variables of the current row start empty.
+        for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
+            if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
+                row->SetAllNull();
+        currentGroup_->WriteBack();
+        XiHandle<XiDbTableImp> source;
+        view_->GetSource(source);
+        if (source.IsSet() && tableName_.IsEmpty())
+            tableName_ = source->GetName();
+    } else {
+        ReleaseRowScope();
+        currentGroup_.Reset();
+    }
+    for (int32_t i = 0; i < viewListeners_.GetCount(); ++i)
+        ViewListenerAt(i)->SetView(view_);
 }
 
-bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
-                               const XiHandle<XiResInterfaceImp>& context) {
-    const XiResKeywordId id = node.GetKeywordId();
-    if (id == kXiKwListKeepSelection) {
-        keepSelection_ = node.GetBoolean();
-        return true;
-    }
-    if (id == kXiKwListRowEvent) {
-        XiHandle<XiResVariableContextImp> scope;
-        if (context.IsSet() && context->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-            scope = XiHandle<XiResVariableContextImp>(
-                static_cast<XiCvInterfaceImp*>(context.Get())->GetContext().Get());
-        ReadRowEvent(node, scope);
-        return true;
-    }
-    if (id != kXiKwListTable && id != kXiKwListView)
-        return XiResListImp::ReadProperty(node, second, context);
-    XiCvInterfaceImp* interface = nullptr;
-    if (context.IsSet() && context->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-        interface = static_cast<XiCvInterfaceImp*>(context.Get());
-    const XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
-    XiString message;
-    if (id == kXiKwListTable) {
-        // A table name never replaces a source already given.
-        if (view_.IsSet()) {
-            LookupString(message, kXiMsgListSecondSource);
-            node.ReportError(message);
-            return true;
-        }
-        XiHandle<XiDbTableImp> table;
-        FindTableOf(table, scope, node.GetName(), GlobalLookupScopeRef().Get());
-        if (table.IsEmpty())
-            node.ReportInvalidValue();
-        else
-            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
-        return true;
-    }
-    if (view_.IsSet()) {
-        LookupString(message, kXiMsgListSecondSource);
-        node.ReportError(message);
-    }
-    XiDbDatabase database;
-    GetDefaultDatabaseOf(database, scope);
-    XiDbView view = XiDbViewImp::Create(node, XiResScope(const_cast<XiCvContextImp*>(scope)), database.Get());
-    if (view.IsSet())
-        SetView(view, node.GetErrors());
-    return true;
+void XiCvListImp::SetRowName(const XiString& name) {
+    rowName_ = name;
+    if (view_.IsEmpty() || name.IsEmpty())
+        return;
+    view_->GetRowGroup()->RenameFirstRow(name);
+    if (currentGroup_.IsSet())
+        currentGroup_->RenameFirstRow(name);
+}
+
+void XiCvListImp::SetFilter(const XiExpr& expression) {
+    if (view_.IsSet())
+        view_->SetFilter(expression);
+}
+
+XiCvChangeEmptyListImp* XiCvListImp::ViewListenerAt(int32_t index) const {
+    assert(index >= 0 && index < viewListeners_.GetCount());
+    return viewListeners_.AtAs<XiCvChangeEmptyListImp>(index);
+}
+
+void XiCvListImp::NotifyViewListeners() {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!IsRefreshed() || !interface || viewListeners_.GetCount() == 0)
+        return;
+    XiHandle<XiWindowImp> window;
+    interface->GetWindow(window);
+    if (window.IsEmpty())
+        return;
+    for (int32_t i = 0; i < viewListeners_.GetCount(); ++i)
+        ViewListenerAt(i)->Apply(*window, interface->GetContext());
 }
 
 void XiCvListImp::ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context) {
@@ -487,7 +514,16 @@ bool XiCvListImp::LeaveRow() {
 }
 
 XiCvListImp::~XiCvListImp() {
+    sortColumns_.clear();
+    rows_.Clear();
+    if (view_.IsSet())
+        view_->RemoveClient(client_.Get());
     ReleaseRowScope();
+    // The current row's access rows let go of their records.
+    if (currentGroup_.IsSet())
+        for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
+            if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
+                row->SetAllNull();
 }
 
 void XiCvListImp::ReleaseRowScope() {
@@ -642,6 +678,15 @@ void BindOrEmpty(ActionExpression& expression, const XiHandle<XiResVariableConte
 } // namespace
 
 void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvAbstractListImp::BindNames(context);
+    for (ActionExpression* variable :
+         {&countVariable_, &markedCountVariable_, &currentColumnVariable_, &searchVariable_})
+        if (!variable->IsEmpty())
+            BindOrEmpty(*variable, context);
+    for (XiResAction* action :
+         {&enterRowAction_, &leaveRowAction_, &rowChangedAction_, &markChangedAction_, &rowAction_})
+        if (action->IsSet())
+            (*action)->Bind(context);
     for (const std::unique_ptr<ActionExpression>& target : valueTargets_)
         BindOrEmpty(*target, context);
     if (acceptAction_.IsSet())
@@ -659,6 +704,137 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     // window's names beyond it.
     if (dropInfo_.IsSet() && MakeDropRowGroup(context))
         dropInfo_->Bind(XiHandle<XiResVariableContextImp>(dropGroup_->GetContext().Get()));
+    SetNamesBound();
+}
+
+void XiCvListImp::Refresh() {
+    XiCvAbstractListImp::Refresh();
+    if (view_.IsSet() && insertRow_ != InsertRow::kNone && insertGroup_.IsEmpty()) {
+        insertGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        for (int32_t i = 0; i < insertGroup_->GetAccessRowCount(); ++i)
+            if (const XiDbRow& row = insertGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
+                row->SetAllNull();
+        insertGroup_->WriteBack();
+    }
+    NotifyViewListeners();
+}
+
+void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()))
+            OnDataChanged(XiExprContext(static_cast<XiExprContextImp*>(item)), context);
+    }
+    NotifyViewListeners();
+}
+
+void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {
+    XiCvHookImp(this).XiCvHookImp::WriteLayout(builder);
+}
+
+void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+    XiCvHookImp(this).XiCvHookImp::ApplyLayout(reader, options);
+}
+
+void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
+    XiCvHookImp(this).XiCvHookImp::WriteState(builder);
+}
+
+bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
+    (void)row;
+    return true;
+}
+
+bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
+    (void)row;
+    return true;
+}
+
+bool XiCvListImp::EnterRow(XiCvRowImp& row) {
+    (void)row;
+    return true;
+}
+
+bool XiCvListImp::RowClick(int32_t position, const XiRowEventRecord& event) {
+    (void)position;
+    (void)event;
+    return true;
+}
+
+void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<XiCvListHookImp>(this);
+    else
+        XiCvAbstractListImp::CreateHook(out, hookType);
+}
+
+void XiCvListImp::MakeRow(XiHandle<XiRowImp>& out, const XiObj& rowRecord) {
+    out = XiMake<XiCvRowImp>(rowRecord, this);
+}
+
+bool XiCvListImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
+    if (interface.IsNull())
+        return false;
+    bool ok = true;
+    const int32_t id = GetId();
+    if (id > 0 && !idRegistered_) {
+        if (interface->GetIdList().Add(id))
+            idRegistered_ = true;
+        else {
+            interface->ReportDuplicateId(id);
+            ok = false;
+        }
+    }
+    // The column objects stand for their shown controls, hidden ones too;
+    // other children register their own.
+    for (int32_t i = 0; i < columns_.GetCount(); ++i)
+        if (!ColumnObjectAt(i)->RegisterIds(interface))
+            ok = false;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        const bool shownColumn = child.IsSet() && child->IsKindOf(XiCvColumnImp::StaticTypeId()) &&
+                                 static_cast<XiCvColumnImp&>(*child).GetOrigin();
+        if (child.IsSet() && !shownColumn && !child->RegisterIds(interface))
+            ok = false;
+    }
+    return ok;
+}
+
+void XiCvListImp::AssignIds(XiIdListImp& ids) {
+    for (int32_t i = 0; i < columns_.GetCount(); ++i)
+        if (ColumnObjectAt(i)->GetId() <= 0)
+            ColumnObjectAt(i)->SetId(ids.TakeNext());
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
+            continue;
+        const XiCvColumnImp* origin = static_cast<XiCvColumnImp&>(*child).GetOrigin();
+        if (origin && origin->GetId() > 0)
+            child->SetId(origin->GetId());
+    }
+    XiCvAbstractListImp::AssignIds(ids);
+    // A search column given by its number becomes that column's id.
+    const int32_t n = GetSearchColumn();
+    if (!IsSearchColumnResolved() && n > 0 && n <= GetChildCount()) {
+        XiHandle<XiControlImp> column;
+        GetChild(column, n - 1);
+        if (column.IsSet())
+            SetSearchColumn(column->GetId(), true);
+    }
+}
+
+XiCvListRow* XiCvListImp::RowRecordAtXiRow(int32_t row) {
+    XiObj* object = GetCObject();
+    if (!object || row < 0)
+        return nullptr;
+    LM lm = XiListLm(object);
+    if (!lm || row >= lm_get_nbr_recs(lm))
+        return nullptr;
+    return rows_.Find(lm_get_rec_at_row(lm, row));
 }
 
 bool XiCvListImp::MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context) {

@@ -10,8 +10,12 @@
 #include "core/error.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "db/core/sort_order.h"
 #include "db/views/view.h"
+#include "runtime/lists/abstract_list.h"
+#include "runtime/lists/list_row.h"
 #include "runtime/windows/drop_info.h"
+#include "runtime/windows/hook.h"
 #include "runtime/windows/row_references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -19,10 +23,16 @@
 #include "xi/controls/lists/res_list.h"
 
 class XiCvCellImp;
+class XiCvChangeEmptyListImp;
 class XiCvContextImp;
+class XiCvListClientImp;
+class XiCvRowImp;
+struct XiRowEventRecord;
 class XiCvInterfaceImp;
 class XiCvListImp;
+class XiResNodeBuilder;
 class XiResourceImp;
+class XiResVariableContextImp;
 
 // Keyword of a column's bound field (the field the column shows).
 constexpr XiResKeywordId kXiKwColumnField = 3022;
@@ -34,6 +44,51 @@ constexpr XiResKeywordId kXiKwListView = 3152;
 constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
+// The type code of the data-bound list in the object map.
+constexpr XiResKeywordId kXiTypeDataBoundList = 3121;
+// Further keywords of the data-bound list's definition.
+enum : XiResKeywordId {
+    kXiKwListEnableWhenEmpty = 3179,  // an empty-list rule enabling while the view is empty
+    kXiKwListEnableWhenFilled = 3180, // one enabling while it holds records
+    kXiKwListRowName = 3350,
+    kXiKwListCountVariable = 3375,
+    kXiKwListMarkField = 3407,
+    kXiKwListLeaveRowAction = 3295,
+    kXiKwListEnterRowAction = 3296,
+    kXiKwListRowChangedAction = 3314,
+    kXiKwListMarkChangedAction = 3470,
+    kXiKwListLinkValues = 3499,
+    kXiKwListLinkValue = 3495,
+    kXiKwListRowAction = 3591,
+    kXiKwListMarkedCountVariable = 3674,
+    kXiKwListCurrentColumnVariable = 3685,
+    kXiKwListDropInfo = 3687,
+    kXiKwListSearchVariable = 3763,
+    kXiKwListSelectionViewName = 3770,
+    kXiKwListReloadFromTop = 3891,
+    kXiKwListFirstRowCurrent = 3893,
+    kXiKwListInsertRow = 3973,
+    kXiKwListColumnComposite = 1723,
+    kXiKwListColumnNumber = 1724,
+    kXiKwListColumnNumberAlt = 1725,
+    kXiKwListCompositeFlag = 3119,
+    kXiKwInsertRowFirst = 1513,
+    kXiKwInsertRowLast = 1515,
+    kXiKwInsertRowNone = 3629,
+};
+// The XI list's scroll request for an empty search text.
+constexpr int32_t kXiScrollSearchTop = 1003;
+// Messages of the data-bound list's definition.
+enum : int32_t {
+    kXiMsgListColumnNumberTwice = 672, // 1725 after 1724
+    kXiMsgListNoMarkField = 2028,      // field name, table name
+    kXiMsgListNoView = 2038,
+    kXiMsgListMarkWithoutView = 3034,
+    kXiMsgListMarkOtherRow = 3056,
+    kXiMsgListMarkTableRefused = 3236,
+    kXiMsgListLinkValueCount = 3262, // view name, key field count, entry count
+    kXiMsgListInsertRowLinked = 3277,
+};
 // The row-event definition and its children.
 enum : XiResKeywordId {
     kXiKwListRowEvent = 3408,
@@ -93,6 +148,27 @@ public:
     // Fills what the column sets of its cell in the row; this column sets
     // nothing of its own.
     virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
+    // A click on the column's cell of the row at the position, whose record
+    // is given (choose: the click chose the row): false when the column
+    // dealt with it itself, so that the row is not entered. The plain
+    // column leaves every click to the row.
+    virtual bool CycleValue(int32_t position, const XiDbRowGroup& record, bool choose);
+    // Appends the fields the column sorts by, in the direction: the plain
+    // column sorts by its bound field (nothing without one).
+    virtual void AddSortFields(XiDbSortOrderImp& order, bool descending) const;
+    // The runtime events that reach the column through its hook; the plain
+    // column binds, follows and stores nothing of its own.
+    virtual void BindNames(const XiHandle<XiResVariableContextImp>& context) { (void)context; }
+    virtual void RefreshDependents(const XiHandleArray& changes) { (void)changes; }
+    virtual void WriteConfig(XiResNodeBuilder& builder) { (void)builder; }
+    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+        (void)reader;
+        (void)options;
+    }
+    virtual void ChangeFormat(const XiHandleArray& formats) { (void)formats; }
+    virtual void WriteState(XiResNodeBuilder& builder) { (void)builder; }
+    // The column hook for the runtime hook kind.
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
     // The position of the column's field in the list's row group; empty
     // without list, view or such field.
     XiHandle<XiDbArrayPositionImp> GetBoundPosition() const;
@@ -113,6 +189,12 @@ private:
     XiFontHandle font_; // the font a statement gave; empty when none
     bool copy_ = false;
     XiCvListImp* list_ = nullptr; // the list of the column; the list holds the column
+    // The column object a shown control was made from; null for a column
+    // object. Not counted: the list holds both.
+    const XiCvColumnImp* origin_ = nullptr;
+
+public:
+    const XiCvColumnImp* GetOrigin() const noexcept { return origin_; }
 };
 
 // A cell of a runtime list: the XI cell with the control it is bound to.
@@ -126,7 +208,7 @@ public:
     // record's row group.
     XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group);
     // The program object (control) the cell's native object is bound to.
-    void GetBoundObject(XiHandle<XiControlImp>& out) const { out = bound_; }
+    virtual void GetBoundObject(XiHandle<XiControlImp>& out) const { out = bound_; }
 
     // The checks run on the cell holding the focus when the focus is to
     // leave its row (first) or the cell; false keeps the focus. The plain
@@ -146,17 +228,65 @@ private:
     XiDbRowGroup group_;
 };
 
-// The least runtime list: its view, column objects and shown columns, the
-// record that has the focus, the selected records, and what the drop-down
-// statement sets (select action, initial keys, drop-down mark). Column
-// changes made through it are reported to its interface's synchronisation
-// entry points, as a user's change would be. GUI thread only.
-class XiCvListImp : public XiResListImp {
+// A type-ahead search request of the XI list: the typed text, a number the
+// list does not use, and a flag with which the text is only recorded.
+struct XiCvSearchEvent {
+    XiString text;
+    int32_t number = 0;
+    uint8_t recordOnly = 0;
+};
+
+// The data-bound list: the rows are the records of its view, the columns
+// show fields of each record, and the current record is copied into a row
+// group whose variables the window's statements read. It holds its column
+// objects (shown or not) apart from the shown column controls among its
+// children; column changes made through it are reported to its
+// interface's synchronisation entry points, as a user's change would be.
+//
+// The record operations put an optional insert row (an empty record for
+// entering a new one) before the first or after the last record of the
+// view, so that every caller sees one sequence; the insert row exists from
+// the first Refresh on. A record in them is a row-group handle; an empty
+// out handle receives a new copy of the view's row group first.
+//
+// The XI list keeps a 32-bit word for each row's record: the list hands it
+// the number of a row record of its own table (XiCvListRowTable), never a
+// pointer.
+//
+// Names used for the same things elsewhere (the header keeps one):
+//   ReadFirstRecord ... ReadRecordAt, GetRowCount, GetRecordRow
+//       = FirstRecord ... RecordAt, GetRecordCount, IndexOfRecord
+//   TakeFreeRow, MakeRow = TakeRowRecord (XiCvListRowTable::Take)
+//   IsRecordSelected, SelectRecordRow, selection table, keep selection
+//       = IsRecordMarked, SelectRecord, mark table, mark-table mode
+//   key value expressions = link values (AddValueTarget, 3499)
+//   new-row line, its placement, record and buffer
+//       = insert row, its position, record and group
+//   loaded record, row group = current record, current-row group
+//   FindColumnById, AddChildObject = ColumnById (FindColumnObject),
+//       AddMember; ChildById = FindShownColumn
+//   quiet change begin / end = SuspendDisplay / ResumeDisplay
+//   RedrawLoadedRow, OnRowsChanged = RedrawCurrentRow, OnTableChanged
+//   hook events DataChanged, SaveState, RestoreState, WriteTestState
+//       = ObjectChanged, WriteLayout, ApplyLayout, WriteState (XiCvHookImp)
+//   action on change, action on activation, column event variable
+//       = mark-changed action (3470), row action (3591, SetSelectAction),
+//         current-column variable (3685)
+//   FindRowIndex (an insertion point) and FindRow (-1 when absent) are two
+//   operations.
+// GUI thread only.
+class XiCvListImp : public XiCvAbstractListImp {
     XI_TYPE_KIND(XiCvListImp, XiResListImp)
 
 public:
     // A list without definition.
-    XiCvListImp() = default;
+    XiCvListImp();
+    // A list read from its definition node: the data source, the list's
+    // own properties, its members (columns and other objects of the object
+    // map), then the abstract list's and the XI list's; one nobody takes is
+    // reported. Without a view message 2038 is reported. The selection
+    // table is made for the interface.
+    XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface);
     ~XiCvListImp() override;
 
     // --- Columns ---------------------------------------------------------------
@@ -192,14 +322,136 @@ public:
 
     // --- View and records ----------------------------------------------------------
 
-    // The view becomes the data source; the current row group is a fresh
-    // copy of its row group and no row is current.
+    // The view becomes the data source: the list's client leaves the old
+    // view first and joins the new one; the current row group is a fresh
+    // copy of its row group with empty values, the row name applies, no row
+    // is current, and every empty-list rule counts the new view. A view
+    // without row group counts as none.
     void SetView(const XiDbView& view, const XiError& errorReference);
     const XiDbView& GetView() const noexcept { return view_; }
-    // The data source properties (a table name of the interface's context,
-    // an inline view; a second source is reported), then the XI list's.
+    // The list's own properties (data source, link values, marks, rules,
+    // actions, variables, insert row, the column number composite), the
+    // objects of the object map as members, then the abstract list's and
+    // the XI list's. A second source reports 3050 (an inline view still
+    // replaces the first). True when the property was taken.
     bool ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                       const XiHandle<XiResInterfaceImp>& context) override;
+    // A column joins the column objects (and, shown, the children); any
+    // other object becomes a child.
+    void AddMember(const XiHandle<XiImp>& object);
+    // The name under which the view's access row is known: once a view is
+    // bound, the view's first access row and the current row group's take it.
+    void SetRowName(const XiString& name);
+    const XiString& GetRowName() const noexcept { return rowName_; }
+    // The view's table; null without view.
+    XiDbTableImp* GetTable() const noexcept { return view_.IsSet() ? view_->GetTable() : nullptr; }
+    // The name of the view's source table, filled when the view is bound.
+    const XiString& GetTableName() const noexcept { return tableName_; }
+    // Forwards to the view.
+    virtual void SetFilter(const XiExpr& expression);
+    // The list's id is registered when positive and not yet known; then
+    // every column object's.
+    bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
+    // Fresh ids for the list and every column object without one; each
+    // shown column control takes its column object's id; a column number
+    // in the XI list's column attribute becomes that column's id.
+    void AssignIds(XiIdListImp& ids) override;
+    // The list hook for the runtime hook kind.
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    // A runtime row wrapper for a displayed row.
+    void MakeRow(XiHandle<XiRowImp>& out, const XiObj& rowRecord) override;
+    using XiListImp::MakeRow;
+
+    // --- Record sequence -------------------------------------------------------------
+
+    // Where the insert row stands.
+    enum class InsertRow : int32_t { kNone = 0, kFirst = 1, kLast = 2 };
+    InsertRow GetInsertRowPosition() const noexcept { return insertRow_; }
+    void SetInsertRowPosition(InsertRow position) noexcept { insertRow_ = position; }
+    // The insert row's values; empty before the first Refresh.
+    const XiDbRowGroup& GetInsertRowGroup() const noexcept { return insertGroup_; }
+    // Each answers false (or 0) without a view.
+    virtual int32_t IndexOfRecord(const XiDbRowGroup& record);
+    virtual int32_t GetRecordCount();
+    virtual bool NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out);
+    virtual bool PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out);
+    virtual bool FirstRecord(XiDbRowGroup& out);
+    virtual bool LastRecord(XiDbRowGroup& out);
+    virtual bool RecordAt(int32_t index, XiDbRowGroup& out);
+    // The record's position counting the insert row.
+    int32_t PositionOfRecord(const XiDbRowGroup& record) override { return IndexOfRecord(record); }
+    // Whether the record equals the insert row.
+    bool IsInsertRow(const XiDbRowGroup& record);
+
+    // The row records behind the displayed rows.
+    XiCvListRow* TakeRowRecord() { return rows_.Take(); }
+    void ReleaseRowRecord(XiCvListRow* row) { rows_.Release(row); }
+    // The row record of a number the list manager kept; null when none.
+    XiCvListRow* RowRecordOf(int32_t number) const noexcept { return rows_.Find(number); }
+    const XiCvListRowTable& GetRowTable() const noexcept { return rows_; }
+
+    // The XI row that shows a record equal to the given one, by binary
+    // search over the XI rows in the view's order, then the insert row;
+    // -1 when none (also while the view is suspended).
+    int32_t FindRow(const XiDbRowGroup& record);
+    // Where a record with the key stands among the XI rows, in the view's
+    // order, the insert row left out: true with its index when a row shows
+    // it, else false with the index where it would go. A view that cannot
+    // compare (suspended) ends the search there, not found.
+    bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
+    // Redraws the XI row of the current record; a focused cell of the list
+    // gives the focus up for the redraw and takes it back.
+    void RedrawCurrentRow();
+    // The user sorted by the column: it sorts first, the columns sorted by
+    // before break ties, newest first; the view takes the new order.
+    void SortByColumn(XiCvColumnImp& column, bool descending);
+    int32_t GetSortColumnCount() const noexcept { return static_cast<int32_t>(sortColumns_.size()); }
+    bool IsSorting() const noexcept { return sorting_; }
+    // The type-ahead search: an empty text goes to the top; another text
+    // seeks the record at or after it by the search column's field and
+    // makes it current; a miss or a record that does not start with the
+    // text beeps and leaves the search text as it was.
+    virtual void OnSearchText(const XiCvSearchEvent& event);
+    const XiString& GetSearchText() const noexcept { return searchText_; }
+    // The record made current (its values go into the current row group).
+    virtual void SetCurrentRecord(const XiDbRowGroup& record);
+    // The link values take the record's key; then the link action runs.
+    // Here only the action runs.
+    virtual void AssignLinkValues(const XiDbRowGroup& record);
+
+    // --- Hook events and rows -------------------------------------------------------
+
+    // Something changed: a reload when the view depends on a changed context.
+    virtual void RefreshDependents(const XiHandleArray& changes);
+    // The configuration and state events; the columns take part through
+    // their hooks.
+    virtual void WriteConfig(XiResNodeBuilder& builder);
+    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    virtual void WriteState(XiResNodeBuilder& builder);
+    // A displayed row loses or gets the focus, or is entered by a click;
+    // false keeps the focus where it is. Nothing refuses here.
+    virtual bool OnRowLoseFocus(XiCvRowImp& row);
+    virtual bool OnRowGetFocus(XiCvRowImp& row);
+    virtual bool EnterRow(XiCvRowImp& row);
+    // A click on the row at the position that no column kept; false when
+    // it was dealt with.
+    virtual bool RowClick(int32_t position, const XiRowEventRecord& event);
+    // The row record of the XI row; null when none (or not created).
+    XiCvListRow* RowRecordAtXiRow(int32_t row);
+
+    // --- Definition state ----------------------------------------------------------
+
+    // Mark-table mode and the marks.
+    bool IsRecordMarked(int32_t index) const { return IsRecordSelected(index); }
+    const XiHandle<XiDbArrayPositionImp>& GetMarkField() const noexcept { return markField_; }
+    const XiString& GetSelectionViewName() const noexcept { return selectionViewName_; }
+    int32_t GetViewListenerCount() const noexcept { return viewListeners_.GetCount(); }
+    XiCvChangeEmptyListImp* ViewListenerAt(int32_t index) const;
+    // Applies every empty-list rule once the list has been refreshed.
+    void NotifyViewListeners();
+    bool IsCompositeFlagSet() const noexcept { return compositeFlag_; }
+    bool ReloadsFromTop() const noexcept { return reloadFromTop_; }
+    bool MakesFirstRowCurrent() const noexcept { return firstRowCurrent_; }
 
     // The row being edited: its index in the view (-1 when none) and the
     // row group holding its values, edits included.
@@ -293,7 +545,11 @@ public:
     // Binds the value targets and the accept action in the context; with
     // drop rules, makes the drop row group under the context and binds the
     // rules in the group's context.
-    virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
+    // The abstract list's refresh; then, once a view is bound, the insert
+    // row's group (empty values) when an insert row is shown, and the
+    // empty-list rules are applied.
+    void Refresh() override;
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
     virtual void Reload();
@@ -357,12 +613,9 @@ protected:
     XiCvInterfaceImp* RuntimeInterface() const;
     // Runs the select action, when there is one, with the interface's context.
     void RunSelectAction();
-    // The record an XI row event names (a row record of the list) goes into
-    // out; false when none. The least list hands out no row records.
-    virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
-        (void)record, (void)out;
-        return false;
-    }
+    // The record an XI row event names (the number of a row record of the
+    // list) goes into out as a copy; false when none.
+    virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out);
     // The record that the list's row shows goes into out: the least list
     // shows the view's records in order, as BeginRowDrag reads a row index.
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
@@ -378,6 +631,29 @@ private:
     // The view index of the record being edited, found by the values it was
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
+
+    // The steps of reading the definition.
+    bool ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface);
+    void ReadLinkValues(XiResourceImp& node);
+    void ReadMarkField(XiResourceImp& node);
+    void ReadMarkTableMode(XiResourceImp& node);
+    bool ReadInsertRow(XiResourceImp& node);
+    void ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context);
+    bool ReadMember(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface);
+    // The XI list's interactions of the record operations; the XI list's
+    // rows while it is created, none before.
+    virtual int32_t XiRowCount();
+    virtual bool XiRowRecord(int32_t row, XiDbRowGroup& out);
+    virtual void XiSelectRow(int32_t row);
+    virtual void XiScroll(int32_t request);
+    // The insert row into out (a new copy of the view's row group when empty).
+    void CopyInsertRow(XiDbRowGroup& out);
+    // A view without a first record: its table's error goes to the
+    // application's errors and is cleared.
+    void ReportReadFailure();
+    // OnSearchText's search: false when nothing fitting was found (beeped).
+    bool SearchFor(const XiString& text);
+    bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {
@@ -412,6 +688,36 @@ private:
     int32_t currentRow_ = -1;
     XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
     XiDbRowGroup dropGroup_;             // see MakeDropRowGroup; made by BindNames or the first drag over
+
+    // One sort the user applied: the column and its direction.
+    struct SortEntry {
+        XiHandle<XiCvColumnImp> column;
+        bool descending = false;
+    };
+    XiHandle<XiCvListClientImp> client_; // registered with view_ while it is bound
+    XiHandleArray viewListeners_{10};    // XiCvChangeEmptyListImp rules, 3179 and 3180
+    XiString rowName_;                   // 3350
+    XiString tableName_;                 // of the view's source table
+    ActionExpression countVariable_;     // 3375
+    ActionExpression markedCountVariable_;
+    ActionExpression currentColumnVariable_; // 3685
+    ActionExpression searchVariable_;        // 3763
+    XiResAction enterRowAction_, leaveRowAction_, rowChangedAction_, markChangedAction_, rowAction_;
+    XiHandle<XiDbArrayPositionImp> markField_; // 3407; a field of the first access row
+    XiString selectionViewName_;               // 3770
+    bool compositeFlag_ = false;               // 3119
+    bool reloadFromTop_ = false;               // 3891
+    bool firstRowCurrent_ = false;             // 3893
+    bool columnNumberRead_ = false;            // 1724 came
+    InsertRow insertRow_ = InsertRow::kNone;   // 3973
+    XiDbRowGroup insertGroup_;                 // the insert row's values; made by the first Refresh
+    XiCvListRow* insertRecord_ = nullptr;      // the row record that shows the insert row; of rows_
+    XiString searchText_;                      // the last type-ahead text
+    std::vector<SortEntry> sortColumns_;       // most recent first
+    bool sorting_ = false;
+    XiCvListRowTable rows_;
+    XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
+    bool idRegistered_ = false;       // the list's own id is in its interface's list
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise
@@ -423,6 +729,10 @@ public:
     XiCvMatrixListImp() = default;
     void Refresh() override;
 };
+
+// Registers the data-bound list's creator in the object map under its
+// type code (3121).
+void RegisterDataBoundList();
 
 // Installs the drop-down window's column hook: a choice with a second value
 // brings the list's column 4 forward.

@@ -1,0 +1,342 @@
+// The data-bound list's definition: its construction from a node, its
+// property reader and its creator in the object map.
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "db/core/database.h"
+#include "runtime/app/context.h"
+#include "runtime/app/reader_steps.h"
+#include "runtime/controls/bound_control.h"
+#include "runtime/lists/change_empty_list.h"
+#include "runtime/lists/list.h"
+#include "runtime/lists/list_client.h"
+#include "runtime/windows/interface.h"
+#include "script/model/action_group.h"
+#include "xi/classes/res_registry.h"
+
+namespace {
+
+XiCvInterfaceImp* RuntimeInterfaceOf(const XiHandle<XiResInterfaceImp>& interface) {
+    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvInterfaceImp*>(interface.Get());
+}
+
+XiHandle<XiResVariableContextImp> ContextOf(XiCvInterfaceImp* interface) {
+    if (!interface)
+        return {};
+    return XiHandle<XiResVariableContextImp>(interface->GetContext().Get());
+}
+
+// Reports the message of the id, formatted with the arguments, on the node.
+template <typename... A> void ReportOn(XiResourceImp& node, int32_t id, const A&... args) {
+    XiString message;
+    LookupString(message, id, args...);
+    node.ReportError(message);
+}
+
+XiHandle<XiImp>& MakeDataBoundList(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
+                                   const XiHandle<XiResInterfaceImp>& second) {
+    out = XiHandle<XiImp>(new XiCvListImp(node, XiCvCreatorInterface(first, second)));
+    return out;
+}
+
+} // namespace
+
+XiCvListImp::XiCvListImp() : client_(XiMake<XiCvListClientImp>(this)) {}
+
+XiCvListImp::XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiCvListImp() {
+    // Handles taken while the definition is read must not end the list.
+    IncRef();
+    const XiHandle<XiResInterfaceImp> owner(interface);
+    if (node.ExpectComposite())
+        while (node.NextInOrder())
+            if (!ReadProperty(node, XiHandleBase(), owner))
+                node.ReportUnknownProperty();
+    if (view_.IsEmpty())
+        ReportOn(node, kXiMsgListNoView);
+    CreateSelectionTable(interface, node.GetErrors());
+    // Without a multi-line column every row is one line high.
+    bool multiLine = false;
+    for (int32_t i = 0; i < columns_.GetCount() && !multiLine; ++i)
+        multiLine = ColumnObjectAt(i)->IsMultiLine();
+    if (!multiLine)
+        SetLinesPerCell(1);
+    DecRef();
+}
+
+bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
+                               const XiHandle<XiResInterfaceImp>& context) {
+    if (ReadMember(node, context))
+        return true;
+    XiCvInterfaceImp* interface = RuntimeInterfaceOf(context);
+    const XiHandle<XiResVariableContextImp> scope = ContextOf(interface);
+    XiResAction* action = nullptr;
+    ActionExpression* variable = nullptr;
+    switch (node.GetKeywordId()) {
+    case kXiKwListTable:
+    case kXiKwListView:
+        return ReadSource(node, interface);
+    case kXiKwListKeepSelection:
+        ReadMarkTableMode(node);
+        return true;
+    case kXiKwListRowEvent:
+        ReadRowEvent(node, scope);
+        return true;
+    case kXiKwListLinkEvent: {
+        XiResAction made;
+        MakeGroupAction(made, node, scope);
+        SetEventAction(Event::kLink, made);
+        return true;
+    }
+    case kXiKwListEnableWhenEmpty:
+    case kXiKwListEnableWhenFilled:
+        viewListeners_.Append(
+            XiMake<XiCvChangeEmptyListImp>(node, view_, node.GetKeywordId() == kXiKwListEnableWhenEmpty));
+        return true;
+    case kXiKwListRowName:
+        SetRowName(node.GetName());
+        return true;
+    case kXiKwListMarkField:
+        ReadMarkField(node);
+        return true;
+    case kXiKwListLinkValues:
+        ReadLinkValues(node);
+        return true;
+    case kXiKwListDropInfo:
+        SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
+        return true;
+    case kXiKwListSelectionViewName:
+        selectionViewName_ = node.GetName();
+        return true;
+    case kXiKwListReloadFromTop:
+        reloadFromTop_ = node.GetBoolean();
+        return true;
+    case kXiKwListFirstRowCurrent:
+        firstRowCurrent_ = node.GetBoolean();
+        return true;
+    case kXiKwListCompositeFlag:
+        compositeFlag_ = true;
+        return true;
+    case kXiKwListInsertRow:
+        return ReadInsertRow(node);
+    case kXiKwListColumnComposite:
+        ReadColumnComposite(node, scope);
+        return true;
+    case kXiKwListCountVariable:
+        variable = &countVariable_;
+        break;
+    case kXiKwListMarkedCountVariable:
+        variable = &markedCountVariable_;
+        break;
+    case kXiKwListCurrentColumnVariable:
+        variable = &currentColumnVariable_;
+        break;
+    case kXiKwListSearchVariable:
+        variable = &searchVariable_;
+        break;
+    case kXiKwListEnterRowAction:
+        action = &enterRowAction_;
+        break;
+    case kXiKwListLeaveRowAction:
+        action = &leaveRowAction_;
+        break;
+    case kXiKwListRowChangedAction:
+        action = &rowChangedAction_;
+        break;
+    case kXiKwListMarkChangedAction:
+        action = &markChangedAction_;
+        break;
+    case kXiKwListRowAction:
+        action = &rowAction_;
+        break;
+    default:
+        break;
+    }
+    if (variable) {
+        variable->Read(node);
+        return true;
+    }
+    if (action) {
+        MakeGroupAction(*action, node, scope);
+        return true;
+    }
+    // A table defined in the list: made in the application's default
+    // database (else the context's work database) and shown.
+    const XiCvContextImp* runtimeContext = interface ? interface->GetContext().Get() : nullptr;
+    XiDbDatabase database;
+    GetDefaultDatabaseOf(database, runtimeContext);
+    if (database.IsEmpty())
+        GetWorkDatabaseOf(database, runtimeContext);
+    if (database.IsSet()) {
+        XiHandle<XiDbTableImp> table;
+        database->CreateTable(table, node,
+                              XiHandle<XiDbContextImp>(const_cast<XiCvContextImp*>(runtimeContext)), true);
+        if (table.IsSet()) {
+            ownTable_ = table;
+            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+            return true;
+        }
+    }
+    return XiCvAbstractListImp::ReadProperty(node, second, context);
+}
+
+bool XiCvListImp::ReadMember(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface) {
+    // The runtime column kinds first, then every kind of the object map.
+    XiHandle<XiImp> made;
+    XiRuntimeListColumnRegistry().Create(made, node.GetKeywordId(), node, Self(), interface);
+    if (made.IsEmpty())
+        XiResObjectRegistry().Create(made, node.GetKeywordId(), node, Self(), interface);
+    if (made.IsEmpty())
+        return false;
+    AddMember(made);
+    return true;
+}
+
+void XiCvListImp::AddMember(const XiHandle<XiImp>& object) {
+    if (object.IsEmpty())
+        return;
+    if (object->IsKindOf(XiCvColumnImp::StaticTypeId())) {
+        AddColumn(XiHandle<XiCvColumnImp>(static_cast<XiCvColumnImp*>(object.Get())));
+        return;
+    }
+    if (object->IsKindOf(XiControlImp::StaticTypeId()))
+        AddChild(XiHandle<XiControlImp>(static_cast<XiControlImp*>(object.Get())));
+}
+
+bool XiCvListImp::ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface) {
+    const XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
+    if (node.GetKeywordId() == kXiKwListTable) {
+        // A table name never replaces a source already given.
+        if (view_.IsSet()) {
+            ReportOn(node, kXiMsgListSecondSource);
+            return true;
+        }
+        XiHandle<XiDbTableImp> table;
+        FindTableOf(table, scope, node.GetName(), GlobalLookupScopeRef().Get());
+        if (table.IsEmpty())
+            node.ReportInvalidValue();
+        else
+            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+        return true;
+    }
+    if (view_.IsSet())
+        ReportOn(node, kXiMsgListSecondSource);
+    XiDbDatabase database;
+    GetDefaultDatabaseOf(database, scope);
+    XiDbView view = XiDbViewImp::Create(node, XiResScope(const_cast<XiCvContextImp*>(scope)), database.Get());
+    if (view.IsSet())
+        SetView(view, node.GetErrors());
+    return true;
+}
+
+void XiCvListImp::ReadMarkTableMode(XiResourceImp& node) {
+    const bool on = node.GetBoolean();
+    // An XI list that excludes mark tables keeps its mode.
+    if (GetFlag1796()) {
+        ReportOn(node, kXiMsgListMarkTableRefused);
+        return;
+    }
+    keepSelection_ = on;
+}
+
+void XiCvListImp::ReadLinkValues(XiResourceImp& node) {
+    if (!node.ExpectComposite())
+        return;
+    XiResource inner = XiCvSubReader(node);
+    int32_t entries = 0;
+    while (inner->NextInOrder()) {
+        if (inner->GetKeywordId() != kXiKwListLinkValue) {
+            inner->ReportUnknownProperty();
+            continue;
+        }
+        AddValueTarget(*inner);
+        ++entries;
+    }
+    XiCvPassOver(node);
+    // The values stand for the view's key: one per key field.
+    if (view_.IsSet() && entries != view_->GetKeyLength()) {
+        ReportOn(node, kXiMsgListLinkValueCount, view_->GetName().c_str(), view_->GetKeyLength(), entries);
+        return;
+    }
+    SetFlag1665(true);
+}
+
+void XiCvListImp::ReadMarkField(XiResourceImp& node) {
+    const XiString name = node.GetName();
+    if (view_.IsEmpty()) {
+        ReportOn(node, kXiMsgListMarkWithoutView);
+        return;
+    }
+    const XiDbRowGroup group = view_->GetRowGroup();
+    XiHandle<XiDbArrayPositionImp> position = group->ResolveColumn(name, true, XiError());
+    if (position.IsEmpty()) {
+        const XiDbTableImp* table = view_->GetTable();
+        ReportOn(node, kXiMsgListNoMarkField, name.c_str(), table ? table->GetName().c_str() : "");
+        return;
+    }
+    if (position->GetRowIndex() != 0) {
+        ReportOn(node, kXiMsgListMarkOtherRow);
+        return;
+    }
+    markField_ = position;
+}
+
+bool XiCvListImp::ReadInsertRow(XiResourceImp& node) {
+    // The insert row belongs to the data-bound list itself, not to the
+    // lists built on it.
+    if (ClassId() != XiCvListImp::StaticTypeId())
+        return false;
+    const int32_t keyword = node.GetKeyword();
+    if (GetMirrorOf1665()) {
+        ReportOn(node, kXiMsgListInsertRowLinked);
+        return true;
+    }
+    switch (keyword) {
+    case kXiKwInsertRowFirst:
+        insertRow_ = InsertRow::kFirst;
+        break;
+    case kXiKwInsertRowLast:
+        insertRow_ = InsertRow::kLast;
+        break;
+    case kXiKwInsertRowNone:
+        insertRow_ = InsertRow::kNone;
+        break;
+    default:
+        break; // another keyword leaves the position as it was
+    }
+    return true;
+}
+
+void XiCvListImp::ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context) {
+    (void)context;
+    if (!node.ExpectComposite())
+        return;
+    XiResource inner = XiCvSubReader(node);
+    while (inner->NextInOrder()) {
+        switch (inner->GetKeywordId()) {
+        case kXiKwListCompositeFlag:
+            compositeFlag_ = true;
+            break;
+        case kXiKwListColumnNumber:
+            SetSearchColumn(inner->GetInteger(), false);
+            columnNumberRead_ = true;
+            break;
+        case kXiKwListColumnNumberAlt:
+            if (columnNumberRead_)
+                ReportOn(*inner, kXiMsgListColumnNumberTwice);
+            else
+                SetSearchColumn(inner->GetInteger(), false);
+            break;
+        case kXiKwListSearchVariable:
+            searchVariable_.Read(*inner);
+            break;
+        default:
+            inner->ReportUnknownProperty();
+        }
+    }
+    XiCvPassOver(node);
+}
+
+void RegisterDataBoundList() {
+    RegisterResMakeInfo(kXiTypeDataBoundList, &MakeDataBoundList);
+}

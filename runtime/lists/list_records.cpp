@@ -1,0 +1,381 @@
+// The data-bound list's record sequence with its insert row, the row
+// records behind the XI rows, the lookup of a record's XI row, the column
+// sort and the type-ahead search.
+#include <algorithm>
+
+#include "platform/os/string_compare.h"
+#include "runtime/app/application.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/display_text.h"
+#include "runtime/windows/drop_info.h"
+#include "runtime/windows/interface.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
+#include "xin/app.h"
+
+// --- Row records ---------------------------------------------------------------------
+
+XiCvListRow* XiCvListRowTable::Take() {
+    if (!free_.empty()) {
+        XiCvListRow* row = free_.back();
+        free_.pop_back();
+        row->SetPosition(-1);
+        return row;
+    }
+    // Numbers stay below the 32-bit limit the list manager keeps.
+    assert(rows_.size() < static_cast<size_t>(INT32_MAX));
+    rows_.push_back(std::make_unique<XiCvListRow>(XiDbRowGroup(), static_cast<int32_t>(rows_.size() + 1)));
+    return rows_.back().get();
+}
+
+void XiCvListRowTable::Release(XiCvListRow* row) {
+    assert(row && Find(row->GetNumber()) == row);
+    assert(std::find(free_.begin(), free_.end(), row) == free_.end());
+    row->SetRecord(XiDbRowGroup());
+    row->SetPosition(-1);
+    free_.push_back(row);
+}
+
+// --- The XI list's side ---------------------------------------------------------------
+
+int32_t XiCvListImp::XiRowCount() {
+    XiObj* object = GetCObject();
+    LM lm = object ? XiListLm(object) : nullptr;
+    return lm ? lm_get_nbr_recs(lm) : 0;
+}
+
+bool XiCvListImp::XiRowRecord(int32_t row, XiDbRowGroup& out) {
+    const XiCvListRow* record = RowRecordAtXiRow(row);
+    if (!record || record->GetRecord().IsEmpty())
+        return false;
+    out = record->GetRecord();
+    return true;
+}
+
+void XiCvListImp::XiSelectRow(int32_t row) {
+    if (IsCreated())
+        SetRowSelected(row, true);
+}
+
+void XiCvListImp::XiScroll(int32_t request) {
+    if (IsCreated())
+        ScrollTo(request);
+}
+
+bool XiCvListImp::RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
+    // The list manager's record word is a row record's number.
+    const XiCvListRow* row = rows_.Find(static_cast<int32_t>(record));
+    if (!row || row->GetRecord().IsEmpty())
+        return false;
+    out = XiMake<XiDbRowGroupImp>(*row->GetRecord());
+    return true;
+}
+
+// --- Record sequence ---------------------------------------------------------------------
+
+bool XiCvListImp::IsInsertRow(const XiDbRowGroup& record) {
+    if (!HasInsertRow() || record.IsEmpty())
+        return false;
+    return record.SameObject(insertGroup_) || view_->CompareRecords(insertGroup_, record) == 0;
+}
+
+void XiCvListImp::CopyInsertRow(XiDbRowGroup& out) {
+    if (out.IsEmpty())
+        out = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    if (!out.SameObject(insertGroup_))
+        out->CopyFrom(*insertGroup_);
+}
+
+void XiCvListImp::ReportReadFailure() {
+    XiDbTableImp* table = view_->GetTable();
+    if (!table)
+        return;
+    const XiError& errors = table->GetErrorReceiver();
+    if (errors.IsEmpty() || errors->GetCode() == 0)
+        return;
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ReportErrorObject(errors);
+    errors->Clear();
+}
+
+int32_t XiCvListImp::IndexOfRecord(const XiDbRowGroup& record) {
+    if (view_.IsEmpty())
+        return 0;
+    if (IsInsertRow(record))
+        return insertRow_ == InsertRow::kFirst ? 0 : view_->GetRecordCount();
+    const int32_t index = view_->IndexOf(record);
+    return HasInsertRow() && insertRow_ == InsertRow::kFirst ? index + 1 : index;
+}
+
+int32_t XiCvListImp::GetRecordCount() {
+    if (view_.IsEmpty())
+        return 0;
+    return view_->GetRecordCount() + (HasInsertRow() ? 1 : 0);
+}
+
+bool XiCvListImp::NextRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
+    if (view_.IsEmpty())
+        return false;
+    if (HasInsertRow() && insertRow_ == InsertRow::kFirst && IsInsertRow(record)) {
+        if (view_->First(out))
+            return true;
+        ReportReadFailure();
+        return false;
+    }
+    if (HasInsertRow() && insertRow_ == InsertRow::kLast) {
+        if (IsInsertRow(record))
+            return false;
+        if (!view_->Next(record, out))
+            CopyInsertRow(out);
+        return true;
+    }
+    return view_->Next(record, out);
+}
+
+bool XiCvListImp::PrevRecord(const XiDbRowGroup& record, XiDbRowGroup& out) {
+    if (view_.IsEmpty())
+        return false;
+    if (HasInsertRow() && insertRow_ == InsertRow::kLast && IsInsertRow(record))
+        return view_->Last(out);
+    if (HasInsertRow() && insertRow_ == InsertRow::kFirst) {
+        if (IsInsertRow(record))
+            return false;
+        if (!view_->Prev(record, out))
+            CopyInsertRow(out);
+        return true;
+    }
+    return view_->Prev(record, out);
+}
+
+bool XiCvListImp::FirstRecord(XiDbRowGroup& out) {
+    if (view_.IsEmpty())
+        return false;
+    if (HasInsertRow() && insertRow_ == InsertRow::kFirst) {
+        CopyInsertRow(out);
+        return true;
+    }
+    if (view_->First(out))
+        return true;
+    ReportReadFailure();
+    if (HasInsertRow() && insertRow_ == InsertRow::kLast) {
+        CopyInsertRow(out);
+        return true;
+    }
+    return false;
+}
+
+bool XiCvListImp::LastRecord(XiDbRowGroup& out) {
+    if (view_.IsEmpty())
+        return false;
+    if (HasInsertRow() && insertRow_ == InsertRow::kLast) {
+        CopyInsertRow(out);
+        return true;
+    }
+    if (view_->Last(out))
+        return true;
+    if (HasInsertRow() && insertRow_ == InsertRow::kFirst) {
+        CopyInsertRow(out);
+        return true;
+    }
+    return false;
+}
+
+bool XiCvListImp::RecordAt(int32_t index, XiDbRowGroup& out) {
+    if (view_.IsEmpty())
+        return false;
+    if (HasInsertRow()) {
+        if (insertRow_ == InsertRow::kFirst) {
+            if (index == 0) {
+                CopyInsertRow(out);
+                return true;
+            }
+            return view_->GetRecordAt(index - 1, out);
+        }
+        if (index == view_->GetRecordCount()) {
+            CopyInsertRow(out);
+            return true;
+        }
+    }
+    return view_->GetRecordAt(index, out);
+}
+
+// --- Rows of records ----------------------------------------------------------------------
+
+int32_t XiCvListImp::FindRow(const XiDbRowGroup& record) {
+    if (view_.IsEmpty() || record.IsEmpty())
+        return -1;
+    const int32_t n = XiRowCount();
+    int32_t low = 0;
+    int32_t high = n - 1;
+    XiDbRowGroup shown;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        // A row without a record (the insert row) ends the search.
+        if (!XiRowRecord(middle, shown))
+            break;
+        const int32_t order = view_->CompareRecords(shown, record);
+        if (order == -1)
+            low = middle + 1;
+        else if (order == 1)
+            high = middle - 1;
+        else if (order == 0)
+            return middle;
+        else
+            break; // a suspended view compares nothing
+    }
+    if (HasInsertRow() && insertRecord_ && n > 0 && IsInsertRow(record))
+        return insertRow_ == InsertRow::kFirst ? 0 : n - 1;
+    return -1;
+}
+
+bool XiCvListImp::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
+    int32_t low = insertRow_ == InsertRow::kFirst ? 1 : 0;
+    int32_t high = XiRowCount() - 1 - (insertRow_ == InsertRow::kLast ? 1 : 0);
+    index = low;
+    if (view_.IsEmpty() || key.IsEmpty())
+        return false;
+    XiDbRowGroup shown;
+    while (low <= high) {
+        const int32_t middle = (low + high) / 2;
+        if (!XiRowRecord(middle, shown))
+            break;
+        const int32_t order = view_->CompareRecords(shown, key);
+        if (order == -1) {
+            low = middle + 1;
+        } else if (order == 1) {
+            high = middle - 1;
+        } else if (order == 0) {
+            index = middle;
+            return true;
+        } else {
+            break; // nothing compares while the view is suspended
+        }
+    }
+    index = low;
+    return false;
+}
+
+void XiCvListImp::RedrawCurrentRow() {
+    const int32_t row = FindRow(currentGroup_);
+    if (row < 0)
+        return;
+    XiHandle<XiInterfaceImp> interface;
+    GetInterface(interface);
+    XiHandle<XiControlImp> focus;
+    if (interface.IsSet())
+        interface->GetFocusControl(focus);
+    const bool cellOfThisList = focus.IsSet() && focus->IsKindOf(XiCellImp::StaticTypeId()) &&
+                                static_cast<XiCellImp&>(*focus).GetListObject() == GetCObject();
+    if (!cellOfThisList || interface->IsFocusMoving()) {
+        RefreshRow(row);
+        return;
+    }
+    // The cell's editor would keep its old text: the focus leaves for the
+    // redraw and comes back.
+    if (!interface->MoveFocusTo(XiHandle<XiControlImp>(interface.Get()), 0))
+        return;
+    RefreshRow(row);
+    (void)interface->MoveFocusTo(focus, 0);
+}
+
+// --- Sorting ---------------------------------------------------------------------------------
+
+void XiCvListImp::SortByColumn(XiCvColumnImp& column, bool descending) {
+    sorting_ = true;
+    sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
+                                      [&](const SortEntry& entry) { return entry.column.Get() == &column; }),
+                       sortColumns_.end());
+    sortColumns_.insert(sortColumns_.begin(), SortEntry{XiHandle<XiCvColumnImp>(&column), descending});
+    auto order = XiMake<XiDbSortOrderImp>();
+    for (const SortEntry& entry : sortColumns_)
+        entry.column->AddSortFields(*order, entry.descending);
+    if (view_.IsSet())
+        view_->SetSortOrder(order);
+    sorting_ = false;
+}
+
+// --- Type-ahead search ------------------------------------------------------------------------
+
+void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
+    if (record.IsEmpty() || currentGroup_.IsEmpty())
+        return;
+    currentGroup_->CopyFrom(*record);
+    currentGroup_->MakeSavedRows();
+    currentGroup_->WriteBack();
+    currentRow_ = view_.IsSet() ? view_->IndexOf(record) : -1;
+}
+
+void XiCvListImp::OnSearchText(const XiCvSearchEvent& event) {
+    if (!event.recordOnly && !SearchFor(event.text))
+        return;
+    searchText_ = event.text;
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!searchVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
+        (void)XiCvAssignThrough(searchVariable_,
+                                XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+                                XiValue(event.text));
+}
+
+bool XiCvListImp::SearchFor(const XiString& text) {
+    if (text.IsEmpty()) {
+        XiScroll(kXiScrollSearchTop);
+        XiDbRowGroup first;
+        if (XiRowCount() > 0 && XiRowRecord(0, first)) {
+            XiSelectRow(0);
+            SetCurrentRecord(first);
+            AssignLinkValues(first);
+        }
+        return true;
+    }
+    if (view_.IsEmpty()) {
+        XinBeep();
+        return false;
+    }
+    // The key: empty values but for the search column's field.
+    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    for (int32_t i = 0; i < key->GetAccessRowCount(); ++i)
+        if (const XiDbRow& row = key->AccessRowAt(i)->GetRow(); row.IsSet())
+            row->SetAllNull();
+    key->Refresh();
+    XiHandle<XiCvColumnImp> column;
+    FindColumnObject(column, GetSearchColumn());
+    XiDbColumn field = column.IsSet() ? column->GetBoundColumn(*key) : XiDbColumn();
+    if (field.IsSet())
+        (void)field->GetValue()->AssignFrom(XiValue(text));
+    XiDbRowGroup found;
+    if (field.IsEmpty() || !view_->Seek(key, found)) {
+        XinBeep();
+        return false;
+    }
+    XiString foundText;
+    const XiDbColumn foundField = column->GetBoundColumn(*found);
+    if (foundField.IsSet())
+        FormatValueText(foundText, foundField->GetValue());
+    const int32_t n = std::min(text.GetLength(), foundText.GetLength());
+    const bool same = n != 0 && plat::XinStringCompareN(text.c_str(), foundText.c_str(), n) == 0;
+    if (n != 0) {
+        int32_t row = FindRow(found);
+        const bool visible =
+            IsCreated() && row >= 0 && row >= GetFirstVisibleRow() && row <= GetLastVisibleRow();
+        if (!visible) {
+            XiCvListRow* record = TakeRowRecord();
+            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+            if (IsCreated())
+                ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
+            row = 0;
+        }
+        XiSelectRow(row);
+        SetCurrentRecord(found);
+        AssignLinkValues(found);
+    }
+    if (!same) {
+        XinBeep();
+        return false;
+    }
+    return true;
+}
+
+void XiCvListImp::AssignLinkValues(const XiDbRowGroup& record) {
+    (void)record;
+    RunEventAction(Event::kLink);
+}

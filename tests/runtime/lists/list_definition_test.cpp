@@ -1,0 +1,384 @@
+// The data-bound list read from its definition in a window: its data
+// source, the messages of a faulty definition, the insert-row keyword,
+// ids, and the display suspension, popup menu and late columns of every
+// runtime list.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/lists/list_hook.h"
+#include "runtime/windows/interface.h"
+#include "tests/runtime/lists/list_fixture.h"
+#include "xi/classes/event_records.h"
+
+namespace {
+
+using namespace listtest;
+
+constexpr XiResKeywordId kColumnNumber = 1724;
+
+class ListDefinitionTest : public ListTest {};
+
+TEST_F(ListDefinitionTest, TheDefinitionsFaultsAreReportedAndReadingGoesOn) {
+    const Prop view = Composite(kXiKwListView, {Text(kXiKwViewTable, "Items")});
+    const struct {
+        const char* name;
+        std::vector<Prop> properties;
+        std::vector<std::string> messages;
+        bool hasView;
+    } cases[] = {
+        {"a table name", {Text(3008, "Items")}, {}, true},
+        {"nothing to show", {}, {"2038"}, false},
+        {"an unknown table", {Text(3008, "Nowhere")}, {"602 Nowhere", "2038"}, false},
+        {"a second table name", {Text(3008, "Items"), Text(3008, "Items")}, {"3050"}, true},
+        {"an inline view after a table", {Text(3008, "Items"), view}, {"3050"}, true},
+        {"link values one short of the key",
+         {Text(3008, "Items"), Composite(3499, {})},
+         {"3262 Items 1 0"},
+         true},
+        {"1725 after 1724",
+         {Text(3008, "Items"), Composite(1723, {Int(1724, 1), Int(1725, 2)})},
+         {"672"},
+         true},
+        {"a mark field without view", {Text(3407, "A"), Text(3008, "Items")}, {"3034"}, true},
+        {"an unknown mark field", {Text(3008, "Items"), Text(3407, "Nope")}, {"2028 Nope Items"}, true},
+        {"mark tables excluded by the XI list",
+         {Text(3008, "Items"), Flag(1796), Flag(3625)},
+         {"3236"},
+         true},
+        {"an insert row after link values",
+         {Text(3008, "Items"), Composite(3499, {Expr(3495, "Key")}), Keyword(3973, 1513)},
+         {"3277"},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(c.properties, window);
+        ASSERT_NE(list, nullptr);
+        const std::vector<std::string> said = ReadMessages();
+        ASSERT_EQ(said.size(), c.messages.size()) << ::testing::PrintToString(MessagesOf(*readErrors));
+        for (size_t i = 0; i < said.size(); ++i)
+            EXPECT_EQ(said[i].rfind(c.messages[i], 0), 0u) << said[i];
+        EXPECT_EQ(list->GetView().IsSet(), c.hasView);
+        if (!c.hasView) {
+            XiDbRowGroup record;
+            EXPECT_FALSE(list->FirstRecord(record));
+            EXPECT_FALSE(list->RecordAt(0, record));
+            EXPECT_EQ(list->GetRecordCount(), 0);
+        }
+    }
+}
+
+TEST_F(ListDefinitionTest, LinkValuesThatFitTheKeyTurnTheLinkAttributeOn) {
+    const struct {
+        const char* name;
+        std::vector<Prop> links;
+        bool linked;
+    } cases[] = {
+        {"one entry for the one key field", {Expr(3495, "Key")}, true},
+        {"one short", {}, false},
+        {"one too many", {Expr(3495, "Key"), Expr(3495, "Other")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList({Text(3008, "Items"), Composite(3499, c.links)}, window);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetMirrorOf1665(), c.linked);
+        EXPECT_EQ(list->GetValueTargetCount(), static_cast<int32_t>(c.links.size())) << "the entries stay";
+    }
+}
+
+// A list built on the data-bound list reads its own definition.
+class OwnList : public XiCvListImp {
+    XI_TYPE_KIND(OwnList, XiCvListImp)
+};
+
+TEST_F(ListDefinitionTest, TheInsertRowKeywordBelongsToTheDataBoundListAlone) {
+    const struct {
+        const char* name;
+        int32_t keyword;
+        XiCvListImp::InsertRow position;
+    } cases[] = {
+        {"first", 1513, XiCvListImp::InsertRow::kFirst},
+        {"last", 1515, XiCvListImp::InsertRow::kLast},
+        {"none", 3629, XiCvListImp::InsertRow::kNone},
+        {"another keyword leaves it", 1514, XiCvListImp::InsertRow::kLast},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Prop> properties = {Text(3008, "Items")};
+        if (c.keyword == 1514)
+            properties.push_back(Keyword(3973, 1515));
+        properties.push_back(Keyword(3973, c.keyword));
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(properties, window);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetInsertRowPosition(), c.position);
+        EXPECT_TRUE(ReadMessages().empty());
+    }
+    // Any other list reports the keyword as not its own.
+    readErrors = XiMake<XiErrorGroupImp>();
+    auto own = XiMake<OwnList>();
+    XiResource reader = Definition({Keyword(3973, 1513)}, readErrors);
+    own->ReadAll(*reader, XiHandle<XiResInterfaceImp>());
+    EXPECT_EQ(own->GetInsertRowPosition(), XiCvListImp::InsertRow::kNone);
+    ASSERT_EQ(ReadMessages().size(), 1u);
+    EXPECT_EQ(ReadMessages()[0].rfind("618", 0), 0u) << ReadMessages()[0];
+}
+
+TEST_F(ListDefinitionTest, HiddenColumnsHaveIdsButNoControlAndTheColumnNumberBecomesAnId) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Composite(1723, {Int(kColumnNumber, 2)})}, window);
+    ASSERT_NE(list, nullptr);
+    auto id = XiMake<XiCvColumnImp>(0, 6, XiString("Id"));
+    auto hidden = XiMake<XiCvColumnImp>(0, 6, XiString("A"));
+    hidden->SetVisible(false);
+    auto b = XiMake<XiCvColumnImp>(0, 6, XiString("B"));
+    for (const auto& column : {id, hidden, b})
+        list->AddMember(column);
+    ASSERT_TRUE(window->Show());
+    ASSERT_GT(hidden->GetId(), 0) << "a hidden column gets its id too";
+    XiHandle<XiCvColumnImp> object;
+    list->FindColumnObject(object, hidden->GetId());
+    EXPECT_EQ(object.Get(), hidden.Get());
+    XiHandle<XiControlImp> shown;
+    list->FindShownColumn(shown, hidden->GetId());
+    EXPECT_TRUE(shown.IsEmpty()) << "no child control for a hidden column";
+    list->FindShownColumn(shown, b->GetId());
+    ASSERT_TRUE(shown.IsSet()) << "a shown control carries its column's id";
+    EXPECT_NE(shown.Get(), static_cast<XiControlImp*>(b.Get()));
+    EXPECT_TRUE(list->IsSearchColumnResolved());
+    EXPECT_EQ(list->GetSearchColumn(), b->GetId()) << "column number 2 is the second shown column";
+}
+
+// A column that counts the hook events that reach it.
+class CountingColumn : public XiCvColumnImp {
+    XI_TYPE_KIND(CountingColumn, XiCvColumnImp)
+
+public:
+    CountingColumn() : XiCvColumnImp(0, 6, XiString("A")) {}
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override {
+        (void)context;
+        events.push_back("bind");
+    }
+    void Refresh() override {
+        events.push_back("refresh");
+        XiCvColumnImp::Refresh();
+    }
+    void Clone(XiHandle<XiCvColumnImp>& out) const override { out = XiHandle<XiCvColumnImp>(self); }
+    CountingColumn* self = this; // its own shown control, so that the events can be seen
+    std::vector<std::string> events;
+};
+
+TEST_F(ListDefinitionTest, AColumnAddedToARunningListIsBoundAndRefreshedAtOnce) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items")}, window);
+    ASSERT_NE(list, nullptr);
+    auto before = XiMake<CountingColumn>();
+    list->AddMember(before);
+    EXPECT_TRUE(before->events.empty()) << "nothing before the list runs";
+    ASSERT_TRUE(window->Show());
+    ASSERT_TRUE(list->AreNamesBound());
+    ASSERT_TRUE(list->IsRefreshed());
+    before->events.clear();
+    auto after = XiMake<CountingColumn>();
+    list->AddMember(after);
+    EXPECT_EQ(after->events, (std::vector<std::string>{"bind", "refresh"}));
+    EXPECT_TRUE(before->events.empty()) << "the other columns are left alone";
+}
+
+TEST_F(ListDefinitionTest, AResumedDisplayWaitsForTheFirstRefresh) {
+    const struct {
+        const char* name;
+        bool hiddenBefore;
+        bool refreshedBefore;
+        bool shownAfterResume;
+        bool shownAfterRefresh;
+    } cases[] = {
+        {"resumed before the first refresh", false, false, false, true},
+        {"resumed after it", false, true, true, true},
+        {"hidden before the suspension", true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = XiMake<XiCvListImp>();
+        if (c.hiddenBefore)
+            list->SetShown(false);
+        if (c.refreshedBefore)
+            list->Refresh();
+        list->SuspendDisplay();
+        EXPECT_FALSE(list->IsShownItself());
+        list->ResumeDisplay();
+        EXPECT_EQ(list->IsShownItself(), c.shownAfterResume);
+        list->Refresh();
+        EXPECT_EQ(list->IsShownItself(), c.shownAfterRefresh);
+        // A later refresh does not show a list hidden since.
+        list->SetShown(false);
+        list->Refresh();
+        EXPECT_FALSE(list->IsShownItself());
+    }
+}
+
+// An interface that records the popup menus asked of it.
+class MenuInterface : public ParentInterface {
+public:
+    void ShowPopupMenu(const XiString& name, const XiPoint& point, int32_t controlId) override {
+        shown.push_back(std::string(name.c_str()) + " " + std::to_string(point.horizontal) + "," +
+                        std::to_string(point.vertical) + " " + std::to_string(controlId));
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(ListDefinitionTest, TheKeyboardPopupMenuOpensFiveSpacesIntoTheList) {
+    auto interface = XiMake<MenuInterface>();
+    readErrors = XiMake<XiErrorGroupImp>();
+    XiResource reader = PropertyReader(
+        Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Text(3627, "Rows")}), readErrors);
+    XiHandle<XiCvListImp> list(new XiCvListImp(*reader, interface.Get()));
+    interface->Add(list);
+    EXPECT_EQ(list->GetPopupMenuName(), "Rows");
+    list->SetRect(XiRect{20, 10, 120, 210}, false);
+    XiRect rect;
+    list->GetRect(rect);
+    EXPECT_TRUE(list->OnContextMenu());
+    list->ShowPopupMenuAt(XiPoint().Set(33, 44));
+    ASSERT_EQ(interface->shown.size(), 2u);
+    EXPECT_EQ(interface->shown[0], "Rows " + std::to_string(rect.left + 5) + "," +
+                                       std::to_string(rect.top + 5) + " " + std::to_string(list->GetId()));
+    EXPECT_EQ(interface->shown[1], "Rows 33,44 " + std::to_string(list->GetId()));
+}
+
+} // namespace
+
+namespace {
+
+// A list that records what its rows hand it.
+class RowsSeen : public XiCvListImp {
+    XI_TYPE_KIND(RowsSeen, XiCvListImp)
+
+public:
+    bool EnterRow(XiCvRowImp& row) override {
+        (void)row;
+        calls.push_back("enter");
+        return enter;
+    }
+    void OnRowSelect(bool choose) override {
+        calls.push_back(choose ? "select chosen" : "select");
+        XiCvListImp::OnRowSelect(choose);
+    }
+    bool RowClick(int32_t position, const XiRowEventRecord& event) override {
+        (void)event;
+        calls.push_back("click " + std::to_string(position));
+        return true;
+    }
+    std::vector<std::string> calls;
+    bool enter = true;
+};
+
+// A column that keeps every click (it cycles its value) or none.
+class CyclingColumn : public XiCvColumnImp {
+    XI_TYPE_KIND(CyclingColumn, XiCvColumnImp)
+
+public:
+    explicit CyclingColumn(bool keeps) : XiCvColumnImp(0, 6, XiString("A")), keeps_(keeps) {}
+    bool CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) override {
+        (void)position;
+        (void)record;
+        (void)choose;
+        return !keeps_;
+    }
+    void Clone(XiHandle<XiCvColumnImp>& out) const override { out = XiMake<CyclingColumn>(keeps_); }
+
+private:
+    bool keeps_;
+};
+
+TEST_F(ListDefinitionTest, ARowClickGoesToItsColumnFirstThenEntersTheRow) {
+    const struct {
+        const char* name;
+        int32_t column; // 0 cycles, 1 does not, 5 no such column
+        bool activation, choose, enter;
+        std::vector<std::string> calls;
+        bool answer;
+    } cases[] = {
+        {"a column that cycles keeps the click", 0, false, false, true, {}, false},
+        {"a plain column: the row is entered and clicked", 1, false, false, true, {"enter", "click 0"}, true},
+        {"no such column", 5, false, false, true, {"enter", "click 0"}, true},
+        {"an activation selects, even on a cycling column", 0, true, true, true, {"select chosen"}, false},
+        {"an activation on a plain column", 1, true, false, true, {"enter", "select"}, false},
+        {"a row that refuses to be entered", 1, false, false, false, {"enter"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = XiMake<RowsSeen>();
+        list->enter = c.enter;
+        list->AddColumn(XiMake<CyclingColumn>(true));
+        list->AddColumn(XiMake<CyclingColumn>(false));
+        XiHandle<XiRowImp> row;
+        list->MakeRow(row, XiObj{});
+        ASSERT_TRUE(row.IsSet() && row->IsKindOf(XiCvRowImp::StaticTypeId()));
+        XiRowEventRecord event;
+        event.flags[1] = c.activation;
+        event.word = static_cast<uintptr_t>(c.column);
+        event.flag5 = c.choose;
+        EXPECT_EQ(row->OnRowEvent(XiHandle<XiControlImp>(), event), c.answer);
+        EXPECT_EQ(list->calls, c.calls);
+    }
+}
+
+TEST_F(ListDefinitionTest, TheEventActionsRunInTheWindowsContext) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Composite(3026), Composite(3163)}, window);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(window->Show());
+    GroupProbe::runs = 0;
+    GroupProbe::ranIn.clear();
+    list->OnRowSelect(false);
+    EXPECT_EQ(GroupProbe::runs, 1) << "the select action";
+    list->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(GroupProbe::runs, 2) << "the activate action";
+    ASSERT_EQ(GroupProbe::ranIn.size(), 2u);
+    EXPECT_EQ(GroupProbe::ranIn[0], static_cast<XiResVariableContextImp*>(window->GetContext().Get()));
+    // A list without actions runs nothing.
+    XiCvListImp* plain = ReadList({Text(3008, "Items")}, window);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_TRUE(window->Show());
+    plain->OnRowSelect(true);
+    plain->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(GroupProbe::runs, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ListDefinitionTest, TheRowNameRenamesTheViewsRowAndTheCurrentRow) {
+    const struct {
+        const char* name;
+        std::vector<Prop> properties;
+        const char* rowName;
+    } cases[] = {
+        {"after the table", {Text(3008, "Items"), Text(3350, "Shown")}, "Shown"},
+        {"before the table: applied when the view comes",
+         {Text(3350, "Shown"), Text(3008, "Items")},
+         "Shown"},
+        {"none", {Text(3008, "Items")}, "Items"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(c.properties, window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->GetView().IsSet());
+        EXPECT_STREQ(list->GetView()->GetRowGroup()->AccessRowAt(0)->GetName().c_str(), c.rowName);
+        EXPECT_STREQ(list->GetCurrentRowGroup()->AccessRowAt(0)->GetName().c_str(), c.rowName);
+    }
+}
+
+} // namespace

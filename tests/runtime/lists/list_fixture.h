@@ -1,0 +1,113 @@
+#pragma once
+
+// A fixture of the data-bound list's tests: the runtime application over
+// the offscreen main frame with a file database of the newer kind in a
+// temporary folder, holding Items (Id, A, B; key Id), lists read from their
+// definition nodes into windows, and message texts that show their id and
+// arguments.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/core/database.h"
+#include "db/core/database_registry.h"
+#include "db/fileeng/kfs2_database.h"
+#include "runtime/lists/list.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/windows/window_fixture.h"
+
+namespace listtest {
+
+using namespace wintest;
+
+// Message texts that show their id and their arguments.
+class ListIds : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        static const std::map<XiStringId, const char*> formats = {
+            {602, "602 %s %s"}, {618, "618 %s %s"},      {672, "672"},   {2028, "2028 %s %s"},
+            {2038, "2038"},     {3034, "3034"},          {3050, "3050"}, {3056, "3056"},
+            {3236, "3236"},     {3262, "3262 %s %d %d"}, {3277, "3277"}};
+        const auto found = formats.find(id);
+        return XiString(found == formats.end() ? "" : found->second);
+    }
+};
+
+// One record of Items.
+struct Item {
+    int32_t id, a, b;
+};
+
+class ListTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        XiStringTableAppend(new ListIds);
+        RegisterKFS2Database(kXiDbTypeFile);
+        RegisterDataBoundList();
+        dir = std::filesystem::temp_directory_path() / ("runtime_lists_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        XiResource reader = dbtest::ReaderOf(
+            "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( A ) DataType( LongInt ) AllowNull( true ) } "
+            "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }",
+            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        ASSERT_TRUE(shop.IsSet());
+        ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
+        application->GetRootContext()->AddDatabase(shop);
+        shop->FindTable(items, XiString("Items"));
+        ASSERT_TRUE(items.IsSet());
+    }
+    void TearDown() override {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        items.Reset();
+        application->GetRootContext()->CloseDatabases();
+        shop.Reset();
+        WindowTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    void Insert(const std::vector<Item>& rows) {
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        for (const Item& item : rows) {
+            XiDbRow row(new XiDbRowImp(*items));
+            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(item.id));
+            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(item.a));
+            (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(item.b));
+            ASSERT_TRUE(items->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(shop->EndTransaction(true));
+    }
+    // The window of one list (id 7) with the properties; the list is null
+    // when the window did not make one.
+    XiCvListImp* ReadList(std::vector<Prop> properties, XiHandle<XiCvWindowImp>& window) {
+        properties.insert(properties.begin(), Int(1050, 7));
+        window = Build({Composite(kXiTypeDataBoundList, std::move(properties))});
+        return Find<XiCvListImp>(window, 7);
+    }
+    // The message ids the definition's reading reported, in order (the
+    // first number of each text).
+    std::vector<std::string> ReadMessages() const {
+        std::vector<std::string> ids;
+        for (const std::string& text : MessagesOf(*readErrors)) {
+            const size_t start = text.find_first_of("0123456789", text.find(' '));
+            ids.push_back(start == std::string::npos ? text : text.substr(start));
+        }
+        return ids;
+    }
+
+    std::filesystem::path dir;
+    XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
+    XiDbDatabase shop;
+    XiDbTable items;
+};
+
+} // namespace listtest
