@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <QBrush>
 #include <QFont>
+#include <QImage>
 
 #include "platform/gdi/gdi.h"
 #include "report/doc/output_line.h"
+#include "report/doc/report.h"
 #include "report/expr/report_utilities.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/window.h"
 #include "xin/drawing.h"
 #include "xin/event_core.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
+#include "xin/image_cache.h"
 
 namespace {
 
@@ -133,6 +141,32 @@ TEST_F(DrawXiTest, ABandAndWrappedColumnsOnSeveralBaselines) {
     const XiRwOutputColumnImp& column = *line->ColumnAt(0);
     EXPECT_GT(column.WrappedLineCount(line->GetXiFont(), 100), 1);
     EXPECT_EQ(column.WrappedLineCount(line->GetXiFont(), 1000), 1);
+}
+
+TEST_F(DrawXiTest, ThePageBitmapIsDrawnAtTheOriginAndClippedToItsSize) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("report_bitmap_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    QImage image(30, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString((folder / "page.png").string())));
+    XinImageCacheInit();
+    const auto report = XiMake<XiRwReportImp>(uint8_t{0});
+    report->DrawPageBitmap(w); // none set: nothing
+    EXPECT_EQ(At(5, 5), 0xFFFFFFu);
+    auto bitmap = XiMake<XiBitmapImp>(XiString("page.png"), XiString(folder.string().c_str()), 0);
+    bitmap->Load();
+    report->pageBitmap = bitmap;
+    ASSERT_EQ(report->pageBitmap->GetWidth(), 30);
+    report->DrawPageBitmap(w);
+    EXPECT_EQ(At(5, 5), 0xFF0000u);
+    EXPECT_EQ(At(11, 29), 0xFF0000u);
+    EXPECT_EQ(At(5, 31), 0xFFFFFFu) << "nothing right of the bitmap";
+    EXPECT_EQ(At(13, 5), 0xFFFFFFu) << "nothing below it";
+    report->pageBitmap.Reset();
+    bitmap.Reset();
+    XinImageCacheFree();
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "db/views/view.h"
 #include "project/project.h"
@@ -6,6 +9,7 @@
 #include "report/doc/report_environment.h"
 #include "runtime/app/context.h"
 #include "tests/report/doc/report_fixture.h"
+#include "xin/print.h"
 
 namespace reporttest {
 namespace {
@@ -166,6 +170,21 @@ TEST_F(ReportDocumentTest, TheSearchPathIsTheMainProjects) {
         EXPECT_STREQ(path.c_str(), "reports;/srv/reports");
     }
     project->SetModified(false); // a project of no file is not saved
+}
+
+TEST_F(ReportDocumentTest, APrinterRecordStillSetIsReleasedWithTheReport) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("report_record_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        const auto report = NewReport();
+        int32_t size = 0;
+        char* error = nullptr;
+        report->printRecord =
+            XinPrintRecordCreateForFile(&size, (folder / "out.pdf").string().c_str(), &error);
+        ASSERT_NE(report->printRecord, nullptr);
+    } // the leak check of the test program sees the record freed
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
