@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/defs/node.h"
+#include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "db/core/domain.h"
@@ -138,7 +140,7 @@ TEST_F(LineGroupTest, TextLinesGoBeforeReportEndInFileOrder) {
     for (const auto& [name, id] : words) {
         auto property = XiMake<XiResPropertyImp>(XiString(name), id, kXiKindNone);
         property->SetRepeatable(true);
-        body->AddProperty(property, 0);
+        body->AddProperty(property, 1); // one position: the lines keep their order
     }
     auto errors = XiMake<XiErrorGroupImp>(0);
     auto stream = XiMake<XiResStringStreamImp>(
@@ -154,6 +156,15 @@ TEST_F(LineGroupTest, TextLinesGoBeforeReportEndInFileOrder) {
     EXPECT_EQ(answers, (std::vector<bool>{true, true, true, true, false}));
     EXPECT_EQ(Kinds(report->Lines()), (std::vector<int32_t>{5, 2, 1, 3, 2, 6}));
     EXPECT_EQ(errors->GetErrorCount(), 1) << "the stray keyword is reported";
+
+    // Written back: one bare keyword per stored line, none for Start and End.
+    XiResNodeBuilder builder(body);
+    EXPECT_TRUE(report->Lines().WriteText(builder));
+    const XiResNode& root = builder.Root();
+    std::vector<int32_t> keywords;
+    for (int32_t i = 0; i < root->GetChildCount(); ++i)
+        keywords.push_back(root->ChildAt(i)->GetKeywordId());
+    EXPECT_EQ(keywords, (std::vector<int32_t>{5009, 5010, 5008, 5009}));
 }
 
 // A Detail line as the group sees it: columns with widths.
