@@ -141,6 +141,7 @@ public:
     void SkipToClose();
     // Loads the file and outputs it by mode; false when the load, the dry
     // run or the mode failed (each has shown its message).
+    // REQUIRES: the report is held by a handle (the consumers take handles).
     [[nodiscard]] bool RunByMode(const XiString& directory, const XiString& fileName, int32_t mode,
                                  const XiString& outputName, QPrinter* printer);
     // Reads the file through the registered reader; false, with a message

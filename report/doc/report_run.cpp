@@ -1,3 +1,5 @@
+#include <cassert>
+
 #include <QBrush>
 #include <QFont>
 #include <QPageSize>
@@ -159,6 +161,7 @@ bool XiRwReportImp::Load(const XiString& dir, const XiString& name) {
 
 bool XiRwReportImp::RunByMode(const XiString& dir, const XiString& name, int32_t mode,
                               const XiString& outputName, QPrinter* printer) {
+    assert(GetRefCount() > 0 && "a report run by mode is held by a handle");
     if (!Load(dir, name))
         return false;
     const XiHandle<XiRwReportImp> self(this);
