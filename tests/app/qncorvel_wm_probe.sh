@@ -12,6 +12,9 @@ qncorvel="$1" hello="$2" closing="$3" root="$(cd "$(dirname "$0")/../.." && pwd)
 xvfb_tools="Xvfb openbox xdotool xprop xwininfo"
 . "$root/tests/xvfb_require.sh"
 . "$root/tests/xvfb_start.sh"
+# Qt and openbox keep their runtime files in the scratch folder.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
@@ -92,26 +95,39 @@ place
 [ $((y - top)) -ge 0 ] || fail "the restored frame's caption lies above the screen (y=$y, caption $top high)"
 [ $((x - left)) -ge 0 ] || fail "the restored frame's border lies left of the screen (x=$x)"
 
-before_x=$x before_y=$y
-caption_y=$((y - top / 2))
-# Step by step, as a hand drags: the manager starts a move past a threshold.
-xdotool mousemove $((x + 60)) "$caption_y"
-sleep 0.2
-xdotool mousedown 1
-for step in 1 2 3 4 5 6 7 8; do
-    sleep 0.05
-    xdotool mousemove $((x + 60 + step * 12)) $((caption_y + step * 10))
-done
-sleep 0.2
-xdotool mouseup 1
-wait_for 'place; [ "$x" -ge $((before_x + 50)) ] && [ "$y" -ge $((before_y + 40)) ]' ||
-    fail "dragging the caption did not move the frame (from $before_x,$before_y to $x,$y)"
+# Drags the caption by dx, dy, step by step as a hand drags (the manager
+# starts a move past a threshold), and waits for the frame to follow.
+drag() {
+    local dx="$1" dy="$2" from_x from_y caption_y step
+    place
+    from_x=$x from_y=$y caption_y=$((y - top / 2))
+    xdotool mousemove $((x + 60)) "$caption_y"
+    sleep 0.2
+    xdotool mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        sleep 0.05
+        xdotool mousemove $((x + 60 + step * dx / 8)) $((caption_y + step * dy / 8))
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    wait_for 'place; [ $((x - from_x - dx)) -ge -10 ] && [ $((x - from_x - dx)) -le 10 ] &&
+              [ $((y - from_y - dy)) -ge -10 ] && [ $((y - from_y - dy)) -le 10 ]' ||
+        fail "dragging the caption by $dx,$dy did not move the frame (from $from_x,$from_y to $x,$y)"
+}
+drag 96 80
+# Back again, so that the close button (at the caption's right end) is on
+# the screen whatever size the restored frame has.
+drag -96 -80
 
-# openbox's close button is the last one on the caption's right.
-place
-xdotool mousemove $((x + width - 8)) $((y - top / 2)) click 1
+# A click while the frame is still busy with the move can go unseen: it is
+# clicked again every 3 s, as a person would. A sanitized build takes many
+# seconds to end on a loaded machine.
 code=""
-for _ in $(seq 300); do
+for n in $(seq 0 400); do
+    if [ $((n % 30)) = 0 ] && [ "$n" -le 120 ]; then
+        place
+        xdotool mousemove $((x + width - 8)) $((y - top / 2)) click 1
+    fi
     if ! kill -0 "$probe_pid" 2>/dev/null; then
         wait "$probe_pid"
         code=$?
