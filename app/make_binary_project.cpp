@@ -7,7 +7,8 @@
 // The script definition file is copied beside the target under the name the
 // source gives it, and the binary project names that copy. Exit
 // code 0 when every resource was written and the project saved; otherwise
-// the errors are printed and the code is 1.
+// the errors are printed, each faulty resource by name, the code is 1 and
+// no target is left.
 
 #include <cstdio>
 #include <filesystem>
@@ -44,6 +45,57 @@ bool CopyDefinition(const XiResProjectImp& source, const std::filesystem::path& 
     return true;
 }
 
+// Writes every resource of the source into a new binary project at path.
+// A resource whose reading reports anything is named with the reader's
+// messages; every resource is read, so that one run names all the faulty
+// ones. False when anything failed: the caller removes the file.
+bool WriteBinary(XiResProjectImp& source, const std::filesystem::path& path,
+                 const std::filesystem::path& targetDir, const char* version,
+                 const XiHandle<XiErrorGroupImp>& errors) {
+    // The copy beside the target, by its full path: a binary project finds
+    // its script definition from the current directory.
+    const std::filesystem::path name(source.GetScriptDefinition().c_str());
+    const std::string definition =
+        name.empty() ? std::string() : (targetDir / (name.is_absolute() ? name.filename() : name)).string();
+    bool ok = true;
+    {
+        XiResProject binary(new XiResProjectImp(XiString(path.c_str()), errors, source.GetIncludePath(),
+                                                XiString(definition.c_str()), XiString(version),
+                                                source.GetVersion(), 1));
+        if (PrintErrors(errors) != 0)
+            return false;
+        for (int32_t i = 0; i < source.GetResourceCount(); ++i) {
+            const XiResResourceEntry* entry = source.GetResourceEntry(i);
+            errors->Clear();
+            XiResource reader;
+            source.GetResource(reader, entry->name, 0, XiString(), 0);
+            if (reader.IsEmpty() || errors->GetErrorCount() > 0) {
+                std::fprintf(stderr, "resource %s cannot be read:\n", entry->name.c_str());
+                (void)PrintErrors(errors);
+                ok = false;
+                continue;
+            }
+            if (!ok)
+                continue; // still read, to name every faulty resource; nothing more is written
+            if (!binary->AddResource(entry->name, XiString(), entry->definition->GetName(),
+                                     entry->isStringResource, XiString(), XiString()) ||
+                !binary->WriteResource(entry->name, reader->GetRoot(),
+                                       source.GetResourceTimestamp(entry->name), 0)) {
+                std::fprintf(stderr, "resource %s was not written\n", entry->name.c_str());
+                (void)PrintErrors(errors);
+                ok = false;
+            }
+        }
+        if (ok && !binary->Save()) {
+            std::fprintf(stderr, "%s was not saved\n", path.c_str());
+            (void)PrintErrors(errors);
+            ok = false;
+        }
+        ok = PrintErrors(errors) == 0 && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,39 +112,27 @@ int main(int argc, char** argv) {
     if (!CopyDefinition(*source, target.parent_path()))
         return 1;
 
+    // The project is written under a name of its own beside the target and
+    // takes the target's name only once it is complete: a failed run leaves
+    // no partial project that the next build or run would open.
+    std::filesystem::path partial = target;
+    partial += ".part";
     std::error_code ignored;
-    std::filesystem::remove(target, ignored); // a stale target would be opened, not created
-    {
-        // The copy beside the target, by its full path: a binary project finds
-        // its script definition from the current directory.
-        const std::filesystem::path name(source->GetScriptDefinition().c_str());
-        const std::string definition =
-            name.empty() ? std::string()
-                         : (target.parent_path() / (name.is_absolute() ? name.filename() : name)).string();
-        XiResProject binary(new XiResProjectImp(XiString(target.c_str()), errors, source->GetIncludePath(),
-                                                XiString(definition.c_str()), XiString(argv[3]),
-                                                source->GetVersion(), 1));
-        if (PrintErrors(errors) != 0)
-            return 1;
-        for (int32_t i = 0; i < source->GetResourceCount(); ++i) {
-            const XiResResourceEntry* entry = source->GetResourceEntry(i);
-            XiResource reader;
-            source->GetResource(reader, entry->name, 0, XiString(), 0);
-            if (reader.IsEmpty() ||
-                !binary->AddResource(entry->name, XiString(), entry->definition->GetName(),
-                                     entry->isStringResource, XiString(), XiString()) ||
-                !binary->WriteResource(entry->name, reader->GetRoot(),
-                                       source->GetResourceTimestamp(entry->name), 0)) {
-                std::fprintf(stderr, "resource %s was not written\n", entry->name.c_str());
-                PrintErrors(errors);
-                return 1;
-            }
-        }
-        if (!binary->Save()) {
-            std::fprintf(stderr, "%s was not saved\n", target.c_str());
-            PrintErrors(errors);
-            return 1;
-        }
+    std::filesystem::remove(partial, ignored); // a stale file would be opened, not created
+    const bool written = WriteBinary(*source, partial, target.parent_path(), argv[3], errors);
+    if (!written) {
+        // An older target no longer stands for this source.
+        std::filesystem::remove(partial, ignored);
+        std::filesystem::remove(target, ignored);
+        return 1;
     }
-    return PrintErrors(errors);
+    std::error_code error;
+    std::filesystem::rename(partial, target, error);
+    if (error) {
+        std::fprintf(stderr, "cannot rename %s to %s: %s\n", partial.c_str(), target.c_str(),
+                     error.message().c_str());
+        std::filesystem::remove(partial, ignored);
+        return 1;
+    }
+    return 0;
 }

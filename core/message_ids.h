@@ -9,16 +9,33 @@
 // name here and one default text in the table of message_ids.cpp, so a text
 // cannot drift apart between the places that report it.
 inline constexpr XiStringId kXiMsgIllegalCharacter = 554;
+inline constexpr XiStringId kXiMsgNotComposite = 600;
 inline constexpr XiStringId kXiMsgNotAProperty = 601;
+inline constexpr XiStringId kXiMsgBadValue = 602;
 inline constexpr XiStringId kXiMsgUnknownPropertyDefinition = 603;
+inline constexpr XiStringId kXiMsgIncludeNotDefined = 604;
 inline constexpr XiStringId kXiMsgCannotOpenFile = 605;
 inline constexpr XiStringId kXiMsgErrorInLine = 610;
 inline constexpr XiStringId kXiMsgPropertyIncomplete = 611;
 inline constexpr XiStringId kXiMsgExpectedPropertyName = 615;
 inline constexpr XiStringId kXiMsgScriptDefinitionWithoutVersion = 616;
 inline constexpr XiStringId kXiMsgScriptDefinitionVersion = 617;
+inline constexpr XiStringId kXiMsgUnknownProperty = 618;
+inline constexpr XiStringId kXiMsgNotSimple = 619;
 inline constexpr XiStringId kXiMsgCannotContinue = 621;
+inline constexpr XiStringId kXiMsgWrongKind = 625;
+inline constexpr XiStringId kXiMsgRequiredMissing = 626;
+inline constexpr XiStringId kXiMsgRepeatedProperty = 627;
 inline constexpr XiStringId kXiMsgCannotFindResource = 628;
+inline constexpr XiStringId kXiMsgUnaryOperatorType = 637;
+inline constexpr XiStringId kXiMsgBinaryOperatorTypes = 638;
+inline constexpr XiStringId kXiMsgConditionNotBoolean = 639;
+inline constexpr XiStringId kXiMsgBranchTypes = 640;
+inline constexpr XiStringId kXiMsgUnknownFunction = 642;
+inline constexpr XiStringId kXiMsgNotAVariable = 644;
+inline constexpr XiStringId kXiMsgTypeDefinedTwice = 645;
+inline constexpr XiStringId kXiMsgNotAMember = 654;
+inline constexpr XiStringId kXiMsgUnknownClass = 657;
 inline constexpr XiStringId kXiMsgCannotWriteFile = 664;
 inline constexpr XiStringId kXiMsgDuplicateResource = 665;
 inline constexpr XiStringId kXiMsgBinaryResourceInvalid = 668;
@@ -28,14 +45,22 @@ inline constexpr XiStringId kXiMsgCannotOpenProject = 671;
 inline constexpr XiStringId kXiMsgInvalidDirectory = 674;
 inline constexpr XiStringId kXiMsgCannotDeleteFile = 677;
 inline constexpr XiStringId kXiMsgInvalidIncludePath = 678;
+inline constexpr XiStringId kXiMsgStringWithoutLength = 682;
+inline constexpr XiStringId kXiMsgVarStringWithLength = 687;
+inline constexpr XiStringId kXiMsgExpressionRequired = 689;
 inline constexpr XiStringId kXiMsgResourceOfOtherType = 708;
 inline constexpr XiStringId kXiMsgScriptDefinitionNotFound = 727;
 inline constexpr XiStringId kXiMsgErrorInBinaryFile = 734;
 inline constexpr XiStringId kXiMsgFileInUse = 735;
+inline constexpr XiStringId kXiMsgVariableRequired = 743;
 inline constexpr XiStringId kXiMsgPropertyKindMismatch = 752;
 inline constexpr XiStringId kXiMsgProjectCannotChange = 754;
 inline constexpr XiStringId kXiMsgValueAssignTypes = 763;
+inline constexpr XiStringId kXiMsgNoObject = 766;
 inline constexpr XiStringId kXiMsgErrorInResourceLine = 768;
+inline constexpr XiStringId kXiMsgMemberNotSuited = 769;
+inline constexpr XiStringId kXiMsgObjectGone = 775;
+inline constexpr XiStringId kXiMsgNotConvertible = 778;
 inline constexpr XiStringId kXiMsgResourceBeingRead = 780;
 inline constexpr XiStringId kXiMsgProjectVersion = 999;
 // Ids of this system's own, for faults of damaged or hostile input.
@@ -45,6 +70,7 @@ inline constexpr XiStringId kXiMsgScriptDefinitionCycle = 9003;
 inline constexpr XiStringId kXiMsgMacroExpansionTooLong = 9004;
 inline constexpr XiStringId kXiMsgIncludeNotAFile = 9005;
 inline constexpr XiStringId kXiMsgDaySpanTooLarge = 9006;
+inline constexpr XiStringId kXiMsgErrorInBinaryResource = 9007;
 
 // One row of the table of default texts.
 struct XiMessageDefault {

@@ -1,5 +1,7 @@
 #include "core/message_text.h"
 
+#include "core/message_ids.h"
+
 #include <cstring>
 #include <vector>
 
@@ -315,6 +317,9 @@ void XiLookupStringArgs(XiString& out, XiStringId id, const char* fallback, cons
     XiString text = XiStringTableText(id);
     if (!text.IsEmpty())
         return XiFormatChecked(out, text.c_str(), args, count);
+    // Without a caller's format, the system's own default text of the id.
+    if (!fallback)
+        fallback = XiMessageDefaultText(id);
     if (fallback)
         return XiFormatChecked(out, fallback, args, count);
     out.Format("String #%d", id);

@@ -69,8 +69,9 @@ void XiFormatChecked(XiString& out, const char* format, const XiFormatArg* args,
 void XiLookupStringArgs(XiString& out, XiStringId id, const char* fallback, const XiFormatArg* args,
                         int32_t count);
 
-// The text of the id formatted with the arguments; "String #<id>" when no
-// set defines it.
+// The text of the id formatted with the arguments: the project's text, else
+// the system's default text of the id (core/message_ids.h), else
+// "String #<id>".
 template <class... A>
 void LookupString(XiString& out, XiStringId id, const A&... args) {
     const XiFormatArg list[] = {XiFormatArg(args)..., XiFormatArg()};

@@ -4,8 +4,14 @@
 
 namespace {
 
-XiResProperty Dummy(XiResKeywordId id) {
-    return XiResProperty(new XiResCompositePropertyImp(XiString("dummy"), id));
+// A stand-in of the id, named as the schema names the definition of that id
+// so that messages about the resource name its type.
+XiResProperty Dummy(XiResKeywordId id, const XiResProperty& schema = XiResProperty()) {
+    XiResProperty named;
+    if (schema.IsSet() && id != -1)
+        schema->FindPropertyById(named, id, nullptr);
+    const XiString name = named.IsSet() && !named->GetName().IsEmpty() ? named->GetName() : XiString("dummy");
+    return XiResProperty(new XiResCompositePropertyImp(name, id));
 }
 
 } // namespace
@@ -41,7 +47,7 @@ XiResResourceEntry::XiResResourceEntry(XiResourceImp& reader, const XiResPropert
                 if (resolveIds && schema.IsSet())
                     schema->FindPropertyById(definition, id, nullptr);
                 else
-                    definition = Dummy(id);
+                    definition = Dummy(id, schema);
                 break;
             }
             case kXiPkOffset:

@@ -156,7 +156,10 @@ void XiResProjectImp::ReadResource(XiResource& out, XiResResourceEntry& entry, u
     NodeHookScope hook(nodeCreatedHook_);
     XiResBinaryBlock block;
     binaryFile_->OpenBlock(block, static_cast<uint32_t>(entry.blockId));
-    XiResStream stream(new XiResBinaryStreamImp(block, errors_, flag, resolvePropertyIds_));
+    XiHandle<XiResBinaryStreamImp> binary(
+        new XiResBinaryStreamImp(block, errors_, flag, resolvePropertyIds_));
+    binary->SetResourceName(entry.name);
+    XiResStream stream(binary);
     // The strings have one fixed schema, which a binary table names by no
     // usable id: read with the entry's own stand-in, the block would give no
     // strings.
@@ -169,6 +172,10 @@ void XiResProjectImp::ReadResource(XiResource& out, XiResResourceEntry& entry, u
     }
     out = XiResource(
         new XiResourceImp(stream, definition, variableContext_, errors_, this, readerOption_, 2, 1));
+    // Read without the schema, the definitions are unnamed stand-ins: the
+    // script definition names them in messages.
+    if (!resolvePropertyIds_)
+        out->SetNamingSchema(rootSchema_);
 }
 
 // ---- bitmaps ----

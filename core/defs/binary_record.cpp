@@ -871,7 +871,7 @@ void XiResBinaryStreamImp::MakeErrorReference(XiResErrorReference& out) {
     if (reference_.IsEmpty()) {
         XiString name;
         GetSourceName(name);
-        reference_ = XiResErrorReference(new XiResBinaryReferenceImp(name));
+        reference_ = XiResErrorReference(new XiResBinaryReferenceImp(name, resourceName_));
     }
     out = reference_;
 }

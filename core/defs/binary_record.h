@@ -109,8 +109,11 @@ public:
     // One encoded expression; the subject name is not used.
     XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                            const XiString& subjectName) override;
-    // A binary reference naming the block's file (one shared by all nodes).
+    // A binary reference naming the block's file and the resource (one
+    // shared by all nodes).
     void MakeErrorReference(XiResErrorReference& out) override;
+    // The resource the block holds, for messages; set before the first read.
+    void SetResourceName(const XiString& name) { resourceName_ = name; }
     void MakeOffset(XiHandle<XiResOffsetImp>& out) override;
     bool SeekOffset(const XiHandle<XiResOffsetImp>& offset) override;
     // The node's order is the counter, which then advances.
@@ -208,6 +211,7 @@ private:
     bool damaged_ = false;                   // damaged data met; reads give nothing
     bool reported_ = false;                  // the damage has been reported
     XiResErrorReference reference_;          // shared by every node read; made on first use
+    XiString resourceName_;                  // the resource read, for messages; may be empty
     std::string scratch_;                    // buffer of string reads
     std::vector<PendingOperator> operators_; // operators of the expressions being decoded
     std::vector<XiExpr> operands_;           // their operands decoded so far

@@ -94,7 +94,7 @@ bool XiResCompositePropertyImp::ReadDefinition(XiResourceImp& reader, const XiRe
             XiString name;
             XiString message;
             reader.PropertyDisplayName(name);
-            LookupString(message, 600, name);
+            LookupString(message, kXiMsgNotComposite, name);
             reader.Report(101, message);
         }
         return true;

@@ -4,7 +4,7 @@
 #include "core/defs/scope.h"
 #include "core/defs/source_offset.h"
 #include "core/expr/expr_identifier.h"
-#include "core/message_text.h"
+#include "core/message_ids.h"
 
 XiResourceImp::XiResourceImp(const XiResStream& stream, const XiResProperty& rootDefinition,
                              const XiResScope& context, const XiError& errors,
@@ -48,7 +48,7 @@ bool XiResourceImp::Walk(bool byPosition) {
     }
     if (parent_.IsEmpty()) {
         XiString message;
-        LookupString(message, 621);
+        LookupString(message, kXiMsgCannotContinue);
         if (errors_.IsSet())
             errors_->Report(101, message);
         return false;
@@ -138,7 +138,35 @@ void XiResourceImp::PropertyDisplayName(XiString& out) const {
     if (current_.IsEmpty())
         out.Empty();
     else
-        DisplayNameOf(out, *current_->GetProperty());
+        DisplayNameOfNode(out, current_);
+}
+
+void XiResourceImp::SchemaDefinitionOf(XiResProperty& out, const XiResNode& node, int32_t depth) const {
+    out.Reset();
+    // Deeper than any tree a reader holds: a parent chain that loops.
+    constexpr int32_t kMaxDepth = 1000;
+    if (depth > kMaxDepth)
+        return;
+    XiResNode parent;
+    node->GetParent(parent);
+    XiResProperty scope = namingSchema_;
+    if (parent.IsSet() && parent.Get() != node.Get())
+        SchemaDefinitionOf(scope, parent, depth + 1);
+    if (scope.IsSet())
+        scope->FindPropertyById(out, node->GetKeywordId(), nullptr);
+}
+
+void XiResourceImp::DisplayNameOfNode(XiString& out, const XiResNode& node) const {
+    const XiResBasePropertyImp& own = *node->GetProperty();
+    if (namingSchema_.IsSet() && own.GetName().IsEmpty()) {
+        XiResProperty named;
+        SchemaDefinitionOf(named, node, 0);
+        if (named.IsSet() && !named->GetName().IsEmpty()) {
+            out = named->GetName();
+            return;
+        }
+    }
+    DisplayNameOf(out, own);
 }
 
 void XiResourceImp::ReportMessage(int32_t id, const XiString& a, const XiString& b, int32_t count) {
@@ -157,7 +185,7 @@ bool XiResourceImp::ExpectComposite() {
         return true;
     XiString name;
     PropertyDisplayName(name);
-    ReportMessage(600, name, XiString(), 1);
+    ReportMessage(kXiMsgNotComposite, name, XiString(), 1);
     return false;
 }
 
@@ -166,7 +194,7 @@ bool XiResourceImp::ExpectSimple() {
         return true;
     XiString name;
     PropertyDisplayName(name);
-    ReportMessage(619, name, XiString(), 1);
+    ReportMessage(kXiMsgNotSimple, name, XiString(), 1);
     return false;
 }
 
@@ -177,7 +205,7 @@ bool XiResourceImp::ExpectKind(XiResPropertyKind kind) {
         return true;
     XiString name;
     PropertyDisplayName(name);
-    ReportMessage(625, name, XiString(), 1);
+    ReportMessage(kXiMsgWrongKind, name, XiString(), 1);
     return false;
 }
 
@@ -254,10 +282,10 @@ XiExpr XiResourceImp::GetValue() {
     } else {
         XiString name;
         PropertyDisplayName(name);
-        ReportMessage(625, name, XiString(), 1);
+        ReportMessage(kXiMsgWrongKind, name, XiString(), 1);
     }
     if (result.IsEmpty() && !current_->GetProperty()->IsExpressionA())
-        ReportMessage(689, XiString(), XiString(), 0);
+        ReportMessage(kXiMsgExpressionRequired, XiString(), XiString(), 0);
     return result;
 }
 
@@ -269,8 +297,8 @@ void XiResourceImp::ReportUnknownProperty() {
     PropertyDisplayName(name);
     XiString parentName;
     if (parent_.IsSet())
-        DisplayNameOf(parentName, *parent_->GetProperty());
-    ReportMessage(618, name, parentName, 2);
+        DisplayNameOfNode(parentName, parent_);
+    ReportMessage(kXiMsgUnknownProperty, name, parentName, 2);
     if (current_.IsSet() && current_->GetKind() == kXiKindComposite)
         skipContents_ = 1;
 }
@@ -281,7 +309,7 @@ void XiResourceImp::ReportBadValue() {
         current_->GetValueDisplayText(value);
     XiString name;
     PropertyDisplayName(name);
-    ReportMessage(602, value, name, 2);
+    ReportMessage(kXiMsgBadValue, value, name, 2);
 }
 
 void XiResourceImp::ReportError(const XiString& message) {
@@ -370,7 +398,8 @@ bool XiResourceImp::ReadChildren(const XiResStream& stream, const XiResNode& par
         child.Reset();
         if (stream->IsText() && !node->CanAddTo(*parent)) {
             XiString message;
-            LookupString(message, 627, node->GetProperty()->GetName(), parent->GetProperty()->GetName());
+            LookupString(message, kXiMsgRepeatedProperty, node->GetProperty()->GetName(),
+                         parent->GetProperty()->GetName());
             XiResErrorReference reference;
             stream->MakeErrorReference(reference);
             XiString text = message;

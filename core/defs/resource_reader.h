@@ -106,6 +106,11 @@ public:
     void Report(int32_t code, const XiString& message);
     // The current property's name, or "number <id>" when it has none.
     void PropertyDisplayName(XiString& out) const;
+    // The schema that names the definitions the tree was read with when they
+    // are unnamed stand-ins (a binary resource read without its schema):
+    // messages then name a property as the schema does, found by keyword id
+    // from the root down. May be empty.
+    void SetNamingSchema(const XiResProperty& schema) { namingSchema_ = schema; }
 
     // The last node's source reference.
     void GetSourceReference(XiResErrorReference& out) const;
@@ -144,13 +149,19 @@ private:
                          XiResResourceProvider* provider);
     // Takes the root's first child when it has the id.
     bool TakeFirst(XiResNode& out, XiResKeywordId id);
+    // The node's definition as messages name it (see SetNamingSchema).
+    void DisplayNameOfNode(XiString& out, const XiResNode& node) const;
+    // The naming schema's definition for the node, found along its parents;
+    // empty when the schema has none.
+    void SchemaDefinitionOf(XiResProperty& out, const XiResNode& node, int32_t depth) const;
 
-    XiResNode root_;           // the tree walked
-    XiError errors_;           // receives every report
-    XiString sourceName_;      // the stream's source name; empty for a reader over a node
-    XiResNode parent_;         // the composite whose properties are walked; may be empty
-    XiResNode current_;        // the property stood on; empty before the first and after an end
-    XiResNode last_;           // the node last made current or left, for error positions
-    uint32_t index_ = 0;       // position in the parent of the property Next takes next
-    uint8_t skipContents_ = 0; // the current composite is not to be entered
+    XiResNode root_;             // the tree walked
+    XiError errors_;             // receives every report
+    XiString sourceName_;        // the stream's source name; empty for a reader over a node
+    XiResNode parent_;           // the composite whose properties are walked; may be empty
+    XiResNode current_;          // the property stood on; empty before the first and after an end
+    XiResNode last_;             // the node last made current or left, for error positions
+    uint32_t index_ = 0;         // position in the parent of the property Next takes next
+    uint8_t skipContents_ = 0;   // the current composite is not to be entered
+    XiResProperty namingSchema_; // names unnamed stand-in definitions in messages; may be empty
 };

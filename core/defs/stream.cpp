@@ -19,7 +19,11 @@ void XiResFileReferenceImp::FormatMessage(XiString& out, const XiString& message
 }
 
 void XiResBinaryReferenceImp::FormatMessage(XiString& out, const XiString& message) {
-    LookupMessage(out, kXiMsgErrorInBinaryFile, fileName_, message);
+    if (resourceName_.IsEmpty()) {
+        LookupMessage(out, kXiMsgErrorInBinaryFile, fileName_, message);
+        return;
+    }
+    LookupMessage(out, kXiMsgErrorInBinaryResource, resourceName_, fileName_, message);
 }
 
 bool XiErrorReferenceImp::Report(int32_t code, const XiString& message) {

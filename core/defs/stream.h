@@ -67,15 +67,19 @@ class XiResBinaryReferenceImp : public XiResErrorReferenceImp {
     XI_POOLED(XiResBinaryReferenceImp, 200)
 
 public:
-    explicit XiResBinaryReferenceImp(const XiString& fileName) : fileName_(fileName) {}
+    explicit XiResBinaryReferenceImp(const XiString& fileName, const XiString& resourceName = XiString())
+        : fileName_(fileName), resourceName_(resourceName) {}
 
-    // "Error in binary file <file>: <message>" (string 734).
+    // "Error in binary file <file>: <message>" (string 734), or with a
+    // resource name "Error in resource <name> of binary file <file>: ...".
     void FormatMessage(XiString& out, const XiString& message) override;
 
     const XiString& GetFileName() const noexcept { return fileName_; }
+    const XiString& GetResourceName() const noexcept { return resourceName_; }
 
 private:
-    XiString fileName_; // the binary file
+    XiString fileName_;     // the binary file
+    XiString resourceName_; // the resource read from it; may be empty
 };
 
 // An error receiver that stands in for another: every report is decorated by

@@ -28,7 +28,6 @@ enum XiDbErrorCode : int32_t {
 };
 
 enum XiDbMessageId : int32_t {
-    kXiMsgBadValue = 602,             // value text, property name
     kXiMsgKeyNotPrimary = 2039,       // no argument: first key alternate, or a later key primary
     kXiMsgDuplicateKey = 2040,        // key name
     kXiMsgFieldInOtherTable = 2041,   // field name

@@ -1,6 +1,7 @@
 #include "db/views/domain_reader.h"
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "script/model/action_expression.h"
@@ -28,8 +29,6 @@ enum XiDbDomainKeyword : int32_t {
     kXiKwDomainColor = 2233,
     kXiKwColorFirst = 2234,
 };
-
-enum : int32_t { kXiMsgStringWithoutLength = 682, kXiMsgVarStringWithLength = 687 };
 
 // The type code of a type keyword; -1 for any other keyword.
 int32_t TypeCodeOf(int32_t keyword) {

@@ -298,6 +298,11 @@ bool Surface::event(QEvent* e) {
             OnGeometry();
         }
         return QWidget::event(e);
+    case QEvent::WindowStateChange:
+        if (top_level_ && !syncing) {
+            OnWindowState();
+        }
+        return QWidget::event(e);
     case QEvent::Paint:
         PaintSurface(*this, static_cast<QPaintEvent*>(e)->rect());
         return true;
@@ -434,6 +439,17 @@ void Surface::OnKey(QEvent* e) {
     PostInput(q);
 }
 
+// The window manager maximised, minimised or restored the window (its
+// buttons, a double click on its caption): the window follows, as after the
+// system command of the same name.
+void Surface::OnWindowState() {
+    const Qt::WindowStates state = windowState();
+    const WPARAM command = (state & Qt::WindowMinimized)   ? SC_MINIMIZE
+                           : (state & Qt::WindowMaximized) ? SC_MAXIMIZE
+                                                           : SC_RESTORE;
+    PostMessage(hwnd_, WM_SYSCOMMAND, command, 0);
+}
+
 void Surface::OnGeometry() {
     WindowData* w = Find(hwnd_);
     if (w == nullptr) {
@@ -501,6 +517,64 @@ void DestroySurface(WindowData& w) {
     w.surface = nullptr;
 }
 
+namespace {
+
+Qt::WindowStates WantedState(const WindowData& w) {
+    return w.show_state == ShowState::kMinimized   ? Qt::WindowMinimized
+           : w.show_state == ShowState::kMaximized ? Qt::WindowMaximized
+                                                   : Qt::WindowNoState;
+}
+
+// Only an X server has a window manager that carries out states; the
+// offscreen platform of the tests would place the window itself.
+bool ManagerCarriesStates() {
+    static const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    return x11;
+}
+
+// A top-level window's state is the window manager's to carry out: a
+// maximised window is asked for as maximised (so the manager fits it and
+// its decoration to the screen) rather than placed over the whole screen,
+// where the manager's caption would lie above the screen's top.
+void SyncSurfaceState(const WindowData& w, Surface& s) {
+    if (!ManagerCarriesStates()) {
+        return;
+    }
+    const Qt::WindowStates want = WantedState(w);
+    if ((s.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) != want) {
+        s.syncing = true;
+        s.setWindowState(want);
+        s.syncing = false;
+    }
+}
+
+// Keeps a placed top-level window's decoration on the screen: the place of
+// a window is that of its client area, and a client area at the screen's
+// top edge would put the manager's caption above it, out of reach.
+QRect WithFrameOnScreen(const Surface& s, QRect g) {
+    const QRect frame = s.frameGeometry();
+    const QRect client = s.geometry();
+    const int top = client.top() - frame.top();
+    const int left = client.left() - frame.left();
+    if (top <= 0 && left <= 0) {
+        return g; // no decoration known (none, or not yet mapped)
+    }
+    QScreen* screen = s.screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty()) {
+        return g;
+    }
+    if (g.top() - top < area.top()) {
+        g.moveTop(area.top() + top);
+    }
+    if (g.left() - left < area.left()) {
+        g.moveLeft(area.left() + left);
+    }
+    return g;
+}
+
+} // namespace
+
 void SyncSurfaceGeometry(const WindowData& w) {
     Surface* s = w.surface;
     if (s == nullptr) {
@@ -508,10 +582,19 @@ void SyncSurfaceGeometry(const WindowData& w) {
     }
     QRect g;
     if (IsTopLevel(w)) {
+        // Once the manager has maximised the window, its size is the
+        // manager's: placing it again would undo the state.
+        if (w.show_state == ShowState::kMaximized && ManagerCarriesStates() &&
+            (s->windowState() & Qt::WindowMaximized)) {
+            return;
+        }
         RECT c = ClientRectInParent(w);
         c.top -= SurfaceTopInset(w);
         g = QRect(c.left, c.top, std::max(1, static_cast<int>(c.right - c.left)),
                   std::max(1, static_cast<int>(c.bottom - c.top)));
+        if (w.show_state == ShowState::kNormal && ManagerCarriesStates()) {
+            g = WithFrameOnScreen(*s, g);
+        }
     } else {
         const WindowData* p = Find(w.parent);
         Margins pm = (p && !IsTopLevel(*p)) ? MarginsOf(*p) : Margins{};
@@ -526,6 +609,9 @@ void SyncSurfaceGeometry(const WindowData& w) {
         s->setGeometry(g);
         s->syncing = false;
     }
+    if (IsTopLevel(w)) {
+        SyncSurfaceState(w, *s);
+    }
 }
 
 void SyncSurfaceVisible(const WindowData& w) {
@@ -534,8 +620,11 @@ void SyncSurfaceVisible(const WindowData& w) {
         return;
     }
     bool visible = (w.style & WS_VISIBLE) != 0;
+    if (visible && IsTopLevel(w)) {
+        SyncSurfaceState(w, *s); // before the window is mapped: the manager sees it at once
+    }
     s->syncing = true;
-    if (visible && IsTopLevel(w) && w.show_state == ShowState::kMinimized) {
+    if (visible && IsTopLevel(w) && w.show_state == ShowState::kMinimized && !ManagerCarriesStates()) {
         s->showMinimized();
     } else if (s->isVisible() != visible) {
         s->setVisible(visible);

@@ -32,6 +32,7 @@ private:
     void OnDrag(QEvent* e);
     void OnKey(QEvent* e);
     void OnGeometry();
+    void OnWindowState();
 
     HWND hwnd_;
     bool top_level_;

@@ -167,8 +167,9 @@ public:
 
     // --- Closing ------------------------------------------------------------------
 
-    // Asked by the task window's close event.
-    [[nodiscard]] bool CanQuit();
+    // Asked by the task window's close event: the close action (which may
+    // refuse), every window, then the save question; true lets the program end.
+    [[nodiscard]] bool CanQuit() override;
     // As CanQuit, the close action run only when ask is set.
     [[nodiscard]] bool CloseWithPrompt(bool flag, const XiString& text, bool ask);
     // Saving before the application closes. Without discard the question

@@ -86,6 +86,18 @@ bool FileExists(const XiString& path) {
     return ::stat(path.c_str(), &status) == 0;
 }
 
+// The binary project the file dialog proposes for a base name: a name that
+// already ends in a project extension keeps its stem, so that "shop.qnp"
+// proposes "shop.qnb" and not "shop.qnp.qnb".
+XiString ProposedBinaryName(const XiString& baseName) {
+    const char* text = baseName.c_str();
+    size_t length = std::strlen(text);
+    if (length > 4 &&
+        (strcasecmp(text + length - 4, ".qnp") == 0 || strcasecmp(text + length - 4, ".qnb") == 0))
+        length -= 4;
+    return XiString(text, static_cast<int32_t>(length)) + XiString(".qnb");
+}
+
 void CopyText(char* buffer, size_t size, const char* text) {
     std::snprintf(buffer, size, "%s", text ? text : "");
 }
@@ -436,7 +448,7 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
         XinFileSpec file{};
         XiString title;
         LookupStringOr(title, kStrChooseProject, "Choose a project file.");
-        const XiString defaultName = baseName + XiString(".qnb");
+        const XiString defaultName = ProposedBinaryName(baseName);
         const char* slash = std::strrchr(defaultName.c_str(), '/');
         CopyText(file.name, sizeof file.name, slash ? slash + 1 : defaultName.c_str());
         XiString current;

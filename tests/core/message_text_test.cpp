@@ -28,8 +28,12 @@ protected:
 
 TEST_F(MessageTextTest, WithoutSetsLookupsFallBack) {
     XiString s;
-    LookupString(s, 600);
-    EXPECT_STREQ(s.c_str(), "String #600");
+    // An id of the system's table gives its default text, any other its number.
+    LookupString(s, 618, "Colour", "Window");
+    EXPECT_STREQ(s.c_str(), "Property Colour is not valid in Window.");
+    LookupString(s, 123456);
+    EXPECT_STREQ(s.c_str(), "String #123456");
+    // The caller's format comes before the table's.
     LookupStringOr(s, 600, "default %s %d", "x", 5);
     EXPECT_STREQ(s.c_str(), "default x 5");
 }
@@ -43,12 +47,12 @@ TEST_F(MessageTextTest, TheFirstSetWithANonEmptyTextAnswers) {
     EXPECT_STREQ(s.c_str(), "second x");
     LookupString(s, 601, 3);
     EXPECT_STREQ(s.c_str(), "first 3");
-    LookupString(s, 602);
-    EXPECT_STREQ(s.c_str(), "String #602");
+    LookupString(s, 123456);
+    EXPECT_STREQ(s.c_str(), "String #123456");
     ClearStringTable();
     EXPECT_EQ(XiStringTableCount(), 0);
-    LookupString(s, 601);
-    EXPECT_STREQ(s.c_str(), "String #601");
+    LookupString(s, 123457);
+    EXPECT_STREQ(s.c_str(), "String #123457");
 }
 
 TEST_F(MessageTextTest, TextsAreFilledInOrderAndMismatchesNeitherCrashNorOverRead) {

@@ -74,6 +74,40 @@ TEST_F(ExampleProjectTest, HelloReadsInBothFormsWithoutErrors) {
     }
 }
 
+// The executable reads a binary project against unnamed stand-ins of its
+// definitions; a message about a property still names it, its resource's
+// type, the resource and the file, as the script definition names them.
+TEST_F(ExampleProjectTest, MessagesOnABinaryResourceNameItsPropertiesAndTheResource) {
+    ClearStringTable();
+    XiResProject project(new XiResProjectImp(XiString(QN_HELLO_QNB), errors_, XiString("0.30"), XiString(),
+                                             XiResVariableContext(), 0, 0, 0));
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    XiResource window;
+    project->GetResource(window, XiString("Hello"), 3113, XiString(), 0);
+    ASSERT_TRUE(window.IsSet()) << Messages();
+    struct Case {
+        XiResKeywordId id;
+        const char* message;
+    } cases[] = {
+        {1513, "Property Top is not valid in Window."},
+        {3061, "Property Title is not valid in Window."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        errors_->Clear();
+        window->Rewind();
+        while (window->Next() && window->GetKeywordId() != c.id) {
+        }
+        ASSERT_EQ(window->GetKeywordId(), c.id);
+        window->ReportUnknownProperty();
+        ASSERT_EQ(errors_->GetErrorCount(), 1);
+        const std::string message = errors_->GetErrorAt(0)->GetMessage().c_str();
+        EXPECT_EQ(message.rfind("Error in resource Hello of binary file ", 0), 0u) << message;
+        EXPECT_NE(message.find("hello.qnb: "), std::string::npos) << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
 TEST_F(ExampleProjectTest, AnotherScriptDefinitionVersionIsRefused) {
     XiResProject project = Open(QN_EXAMPLES_DIR "/hello/hello.qnp", "0.31");
     EXPECT_NE(Messages().find("is version '0.30', but version '0.31' is required"), std::string::npos)

@@ -316,7 +316,7 @@ void XiTaskEventHandler(XinWindow* window, XinEvent* event) {
     case XinEventCloseButton:
         if (XinModalDepth > 0)
             XinBeep();
-        else if (app->CloseAllWindows())
+        else if (app->CanQuit())
             XinWindowDestroy(window);
         break;
     case XinEventCharacter: {

@@ -82,6 +82,11 @@ public:
     // The main frame saves its bar state, then every window is asked to
     // close; true when all agreed.
     virtual bool CloseAllWindows();
+    // Asked by the task window's close event (the window manager's close of
+    // the main frame): true lets the task window be destroyed. Here every
+    // window is asked to close; the runtime adds its close action and the
+    // save question.
+    virtual bool CanQuit() { return CloseAllWindows(); }
     virtual void OnTimer(XiTimerEvent& timer);
     // The connection to the application server ended.
     virtual void OnServerDisconnected();

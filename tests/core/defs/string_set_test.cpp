@@ -86,7 +86,7 @@ TEST_F(StringSetTest, FaultyDefinitionsAreReportedAndDropped) {
                   "101: Error in line 9 of file a.qnp: Incomplete string property.",
                   "101: Error in line 12 of file a.qnp: Invalid property in string definition.",
                   "101: Error in line 11 of file a.qnp: Incomplete string property.",
-                  "101: Error in line 13 of file a.qnp: String #618",
+                  "101: Error in line 13 of file a.qnp: Property Stray is not valid in Strings.",
               }));
     EXPECT_EQ(Text(1), "first");
 }

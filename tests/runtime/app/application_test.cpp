@@ -305,6 +305,10 @@ TEST_F(ApplicationTest, TheCloseActionMayRefuseTheQuit) {
         // Without asking, the close action is not run.
         EXPECT_TRUE(application->CloseWithPrompt(false, XiString(), false));
         EXPECT_EQ(action->runs, 1);
+        // The window manager's close of the main frame asks the same question.
+        XinEvent close = XinEventMake(XinEventCloseButton);
+        XiTaskEventHandler(nullptr, &close);
+        EXPECT_EQ(action->runs, 2);
     }
 }
 

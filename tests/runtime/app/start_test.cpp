@@ -182,21 +182,27 @@ TEST_F(StartTest, AMissingProjectAsksForTheFileWithTheFilterOfTheApplication) {
     public:
         bool SupportsTestMode() const override { return false; }
     };
+    // The proposed file is the binary project of the name, whatever
+    // extension the name was given with.
+    const char* names[] = {"project", "project.qnp", "project.QNB", "sub/project.qnp"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.scripts ? "scripts" : "binary only");
-        delete application;
-        application = c.scripts ? new XiCvApplication : new BinaryOnly;
-        application->ReportError(101, XiString("earlier"));
-        answers = {""}; // cancelled
-        XiHandle<XiResProjectImp> project;
-        application->OpenProject(project, XiString("project"), XiString("0.30"), XiString(),
-                                 XiError(application->GetCollectHandler()));
-        EXPECT_FALSE(project.IsSet());
-        ASSERT_FALSE(buttons.empty());
-        EXPECT_EQ(buttons[0], c.filter);
-        EXPECT_EQ(buttons[2], "project.qnb");
-        // The opening's errors are dropped, the earlier ones stay.
-        EXPECT_EQ(Collected(), std::vector<std::string>{"101: earlier"});
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(c.scripts ? "scripts, " : "binary only, ") + name);
+            delete application;
+            application = c.scripts ? new XiCvApplication : new BinaryOnly;
+            application->ReportError(101, XiString("earlier"));
+            answers = {""}; // cancelled
+            buttons.clear();
+            XiHandle<XiResProjectImp> project;
+            application->OpenProject(project, XiString(name), XiString("0.30"), XiString(),
+                                     XiError(application->GetCollectHandler()));
+            EXPECT_FALSE(project.IsSet());
+            ASSERT_FALSE(buttons.empty());
+            EXPECT_EQ(buttons[0], c.filter);
+            EXPECT_EQ(buttons[2], "project.qnb");
+            // The opening's errors are dropped, the earlier ones stay.
+            EXPECT_EQ(Collected(), std::vector<std::string>{"101: earlier"});
+        }
     }
 }
 

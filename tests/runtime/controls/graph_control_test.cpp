@@ -62,7 +62,7 @@ TEST_F(GraphReadTest, KindKeywordsMapToTheirKindsAndTheThreePropertyIdsAmongThem
         XiHandle<XiCvGraphImp> graph = Read({Keyword(3309, 3538), Keyword(3309, keyword)});
         const GraphKind expected = kinds[static_cast<size_t>(keyword - 3537)];
         EXPECT_EQ(graph->GetKind(), expected < 0 ? 1 : expected);
-        EXPECT_EQ(Contains(ReadMessages(), "602"), expected < 0);
+        EXPECT_EQ(Contains(ReadMessages(), "is not a valid value of property"), expected < 0);
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(GraphReadTest, MarkerAndPieKeywordsMapAndOthersKeepTheValue) {
         XiHandle<XiCvGraphImp> graph = Read(c.properties);
         EXPECT_EQ(graph->GetMarkerStyle(), c.marker);
         EXPECT_EQ(graph->GetPieSettingB(), c.pieB);
-        EXPECT_EQ(Contains(ReadMessages(), "602"), c.refused);
+        EXPECT_EQ(Contains(ReadMessages(), "is not a valid value of property"), c.refused);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(GraphReadTest, ASeriesColourPastTheLastSeriesNumberIsRefusedAndStoresNoth
         readErrors = XiMake<XiErrorGroupImp>();
         XiHandle<XiCvGraphImp> graph = Read({Composite(3046, {Int(3046, 0x00FF), Int(3579, c.number)})});
         EXPECT_EQ(graph->GetSeriesColorSlots(), c.slots);
-        EXPECT_EQ(Contains(ReadMessages(), "602"), c.refused);
+        EXPECT_EQ(Contains(ReadMessages(), "is not a valid value of property"), c.refused);
     }
 }
 
@@ -171,7 +171,7 @@ TEST_F(GraphReadTest, SeriesAndSeriesColoursKeepTheirPlacesAndLaterColoursWin) {
     EXPECT_TRUE(graph->GetFollowWidth());
     const std::vector<std::string> messages = ReadMessages();
     EXPECT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(Contains(messages, "602"));
+    EXPECT_TRUE(Contains(messages, "is not a valid value of property"));
 }
 
 TEST_F(GraphReadTest, AViewGivesTheGraphARowGroupOfItsOwnAndTheWindowKnowsIt) {

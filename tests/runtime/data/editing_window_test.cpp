@@ -415,7 +415,10 @@ TEST_F(EditingWindowTest, TheListTakesOneDataSource) {
         std::vector<const char*> messages;
     } cases[] = {
         {"a table name", {Text(kXiKwListTable, "WorkItems")}, "WorkItems", {}},
-        {"an unknown table", {Text(kXiKwListTable, "Nowhere")}, nullptr, {"602", "2038"}},
+        {"an unknown table",
+         {Text(kXiKwListTable, "Nowhere")},
+         nullptr,
+         {"is not a valid value of property", "2038"}},
         {"a second table name is refused",
          {Text(kXiKwListTable, "WorkItems"), Text(kXiKwListTable, "Items")},
          "WorkItems",

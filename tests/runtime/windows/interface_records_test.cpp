@@ -95,7 +95,7 @@ TEST_F(InterfaceRecordsTest, TablesOfTheDefinitionBecomeRecordsAndFaultsAreRepor
     auto itf = XiMake<XiCvInterfaceImp>(*reader, nullptr);
     std::vector<std::string> messages = ReadMessages();
     ASSERT_EQ(messages.size(), 4u) << "the property no reader takes is reported as unknown";
-    EXPECT_EQ(messages.back(), "String #618") << "618: an unknown property";
+    EXPECT_EQ(messages.back(), "Property Other is not valid in Window.") << "618: an unknown property";
     messages.pop_back();
     EXPECT_EQ(messages, (std::vector<std::string>{"2007 Nowhere", "3047 Items", "3242 Items"}));
     EXPECT_EQ(Records(*itf), (std::vector<std::string>{"Items", "Local"})) << "one record per table";

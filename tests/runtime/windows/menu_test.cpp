@@ -141,14 +141,15 @@ TEST_F(MenuTest, ReadingAMenuDefinitionMakesItemsRulesActionsAndGroups) {
          2},
         {"a no-record rule for a command the menu lacks keeps the id",
          {Item("A", 5), Composite(kXiKwNoRecordRule, {Int(kXiKwRuleCommand, 99), Text(kXiKwRuleTable, "T")})},
-         {"101 String #602"},
+         {"101 \"99\" is not a valid value of property number 3003."},
          1,
          1,
          0,
          0},
         {"unknown properties are reported and skipped",
          {Int(4999, 1), Item("A", 0, {Int(4998, 2)})},
-         {"101 String #618", "101 String #618"},
+         {"101 Property number 4999 is not valid in MenuBar.",
+          "101 Property number 4998 is not valid in number 3009."},
          1,
          0,
          0,
@@ -329,7 +330,9 @@ TEST_F(MenuTest, AnEnableRuleUsesTheConditionReadLastAndNamesOnlyCommandsTheBarH
                       Expr(kXiKwRuleConditionAlt, "no"), Int(kXiKwRuleControl, 3), Int(4999, 0)}),
         readErrors);
     XiCvExprEnableImp rule(*reader, window->GetMenuBar().Get());
-    EXPECT_EQ(ReadMessages(), (std::vector<std::string>{"101 String #602", "101 String #618"}));
+    EXPECT_EQ(ReadMessages(),
+              (std::vector<std::string>{"101 \"99\" is not a valid value of property number 3003.",
+                                        "101 Property number 4999 is not valid in number 1."}));
     ASSERT_EQ(rule.GetTargetCount(), 2) << "command 99 makes no target";
     rule.Bind(window->GetContext());
     rule.Apply(*window, window->GetContext());

@@ -81,7 +81,7 @@ TEST_F(RuntimeWindowTest, MenuPropertiesNeedAWindowThatMayHaveAMenuBar) {
          0,
          0,
          {Text(3011, "Bar"), Composite(3013, {Int(3003, 8)})},
-         {"101 String #602"},
+         {"101 \"8\" is not a valid value of property number 3003."},
          1,
          true},
         {"no menu bar asked for",

@@ -91,7 +91,7 @@ TEST_F(ExprBuilderTest, Errors) {
         {"1 ++x", "post++(1)", {{101, 631}}},
         {"1 + * 2", "+(1,2)", {{101, 632}}},
         // A comment token where an operand belongs is refused, not stacked empty.
-        {"1 + \\/*c*/", "1", {{109, -1}, {101, 728}, {101, 634}}},
+        {"1 + \\/*c*/", "1", {{109, 554}, {101, 728}, {101, 634}}},
     };
     for (const Case& c : cases) {
         errors->Clear();

@@ -38,6 +38,9 @@ struct Reported {
 };
 
 inline int32_t IdOf(const std::string& text) {
+    // 554 keeps its default text (IdStrings): known by that text.
+    if (text.find("Illegal character 0x") != std::string::npos)
+        return 554;
     size_t at = text.rfind(": #");
     at = at == std::string::npos ? text.find('#') : at + 2;
     if (at == std::string::npos || at + 1 >= text.size() ||

@@ -93,7 +93,7 @@ TEST_F(TokenizerTest, CommentTokenFromPushedBackCharacters) {
     // A backslash keeps the "/" after it unexamined, so the "/*" reaches
     // the tokenizer as a comment token.
     EXPECT_EQ(Tokens("\\/* c */ x"), "c: c  n:x");
-    EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{109, -1}}));
+    EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{109, 554}}));
 }
 
 } // namespace

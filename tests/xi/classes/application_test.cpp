@@ -48,6 +48,10 @@ public:
         log.push_back("CloseAllWindows");
         return closeAnswer;
     }
+    bool CanQuit() override {
+        log.push_back("CanQuit");
+        return XiApplication::CanQuit();
+    }
     void OnTimer(XiTimerEvent& timer) override { log.push_back("OnTimer " + std::to_string(timer.id)); }
     void OnServerDisconnected() override { log.push_back("OnServerDisconnected"); }
     void OnServerNotification() override { log.push_back("OnServerNotification"); }
@@ -145,7 +149,7 @@ TEST_F(ApplicationTest, TaskEventsReachTheirOperations) {
         {XinEventMenuUpdate, nullptr, {"AfterEvent"}},
         {XinEventPosted1, nullptr, {"OnServerDisconnected"}},
         {XinEventPosted2, nullptr, {"OnServerNotification"}},
-        {XinEventCloseButton, nullptr, {"CloseAllWindows"}},
+        {XinEventCloseButton, nullptr, {"CanQuit", "CloseAllWindows"}},
     };
     for (const Case& c : cases) {
         app.log.clear();

@@ -66,7 +66,7 @@ TEST_F(DropDownListTest, DefinitionFaults) {
          "3050",
          true},
         {"no data source", {Flag(kXiKwDropDownNoHeading)}, "3053", false},
-        {"unknown table", {Text(kXiKwDropDownTable, "Nobody")}, "602", false},
+        {"unknown table", {Text(kXiKwDropDownTable, "Nobody")}, "is not a valid value of property", false},
         {"two keys for one key column",
          {Text(kXiKwDropDownTable, "People"),
           Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "a"), Expr(kXiKwDropDownKey, "b")})},

@@ -102,15 +102,27 @@ TEST_F(WindowActionsTest, AStatementWithoutNameOrNameExpressionIsReported) {
         {{}, {"101 3288"}},
         {{Text(kXiKwWindowName, "Win")}, {}},
         {{Expr(kXiKwWindowNameExpression, "name")}, {}},
-        {{Text(kXiKwWindowName, "Win"), Int(4444, 1)}, {"101 String #618"}},
+        {{Text(kXiKwWindowName, "Win"), Int(4444, 1)},
+         {"101 Property number 4444 is not valid in number @."}},
+    };
+    // The statement's own keyword stands for "@".
+    const auto expected = [](const std::vector<std::string>& reported, XiResKeywordId statement) {
+        std::vector<std::string> out;
+        for (std::string text : reported) {
+            if (const size_t at = text.find('@'); at != std::string::npos)
+                text.replace(at, 1, std::to_string(statement));
+            out.push_back(text);
+        }
+        return out;
     };
     for (const Case& c : cases) {
         readErrors = XiMake<XiErrorGroupImp>();
         Make(c.properties);
-        EXPECT_EQ(MessagesOf(*readErrors), c.reported);
+        EXPECT_EQ(MessagesOf(*readErrors), expected(c.reported, kXiKwWindowStatement));
         readErrors = XiMake<XiErrorGroupImp>();
         Make<XiCvActionDetailImp>(c.properties, kXiKwDetailStatement);
-        EXPECT_EQ(MessagesOf(*readErrors), c.reported) << "the Detail statement reads the same";
+        EXPECT_EQ(MessagesOf(*readErrors), expected(c.reported, kXiKwDetailStatement))
+            << "the Detail statement reads the same";
     }
 }
 

@@ -190,7 +190,7 @@ TEST_F(WindowStateActionsTest, IconStatementsReadTheirPlacesAndOneWithoutPlaceIs
          true},
         {"an unknown property",
          Composite(kXiKwWindowIconSet, {Flag(kXiKwIconOfWindow), Int(4999, 1)}),
-         {"101 String #618"},
+         {"101 Property number 4999 is not valid in number 3962."},
          true,
          false},
         {"the title-bar form sets both", Str(kXiKwWindowTitleBarIconSet, "a.ico"), {}, true, true},

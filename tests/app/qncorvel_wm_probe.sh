@@ -1,0 +1,156 @@
+#!/bin/bash
+# The executable under a window manager (openbox) on an X server of its own.
+# - The main frame opens maximised through the manager: _NET_WM_STATE holds
+#   both maximised atoms and the manager's caption lies inside the screen.
+# - With the mouse (xdotool) the frame is restored by a double click on its
+#   caption (the caption stays on the screen), moved by dragging the caption,
+#   and closed by its close button: qncorvel ends with 0.
+# - A project whose close action refuses: the manager's close runs the close
+#   action (it sets the caption) and the program runs on.
+# Skips (77) when a tool is missing, unless CI=true, where that fails.
+qncorvel="$1" hello="$2" closing="$3" root="$(cd "$(dirname "$0")/../.." && pwd)"
+xvfb_tools="Xvfb openbox xdotool xprop xwininfo"
+. "$root/tests/xvfb_require.sh"
+. "$root/tests/xvfb_start.sh"
+# Qt and openbox keep their runtime files in the scratch folder.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+
+fail() {
+    echo "fail: $*"
+    xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' | head -n 20
+    [ -f "$work/qncorvel.log" ] && cat "$work/qncorvel.log"
+    exit 1
+}
+
+# The manager, stopped with the rest at exit (xvfb_start.sh stops $probe_pid).
+HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+manager=$!
+trap 'kill $manager $probe_pid $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# Starts qncorvel on the project and waits for its frame with the caption;
+# sets frame.
+start() {
+    "$qncorvel" "$1" >"$work/qncorvel.log" 2>&1 &
+    probe_pid=$!
+    frame=""
+    for _ in $(seq 300); do
+        kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended early"
+        frame=$(xwininfo -root -tree 2>/dev/null | grep -F "\"$2\"" | head -n1 | awk '{print $1}')
+        [ -n "$frame" ] && break
+        sleep 0.1
+    done
+    [ -n "$frame" ] || fail "no frame with the caption '$2'"
+}
+
+# Sets x, y, width (the client area on the screen) and top, left (the
+# manager's decoration above and beside it).
+place() {
+    local info extents
+    info=$(xwininfo -id "$frame")
+    x=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+    width=$(echo "$info" | awk '/Width:/ {print $2}')
+    extents=$(xprop -id "$frame" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+    left=$(echo "$extents" | cut -d, -f1 | tr -d ' ')
+    top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
+}
+
+# Waits up to five seconds for the test (a shell command) to hold.
+wait_for() {
+    for _ in $(seq 50); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+maximised() {
+    local state
+    state=$(xprop -id "$frame" _NET_WM_STATE)
+    [[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
+}
+
+# --- Maximised, restored, moved and closed with the mouse ---------------------
+start "$hello" "Hello started"
+wait_for maximised || fail "the frame is not maximised through the manager: $(xprop -id "$frame" _NET_WM_STATE)"
+wait_for 'place; [ -n "$top" ] && [ "$top" -gt 0 ]' || fail "the manager put no caption on the frame"
+place
+[ $((y - top)) -ge 0 ] || fail "the caption lies above the screen (client at y=$y, caption $top high)"
+
+# Allow the start to finish: the frame ignores a close while its start runs.
+sleep 1
+caption_y=$((y - top / 2))
+xdotool mousemove $((x + width / 3)) "$caption_y" click --repeat 2 --delay 80 1
+wait_for '! maximised' || fail "a double click on the caption did not restore the frame"
+sleep 0.5
+place
+[ $((y - top)) -ge 0 ] || fail "the restored frame's caption lies above the screen (y=$y, caption $top high)"
+[ $((x - left)) -ge 0 ] || fail "the restored frame's border lies left of the screen (x=$x)"
+
+# Drags the caption by dx, dy, step by step as a hand drags (the manager
+# starts a move past a threshold), and waits for the frame to follow.
+drag() {
+    local dx="$1" dy="$2" from_x from_y caption_y step
+    place
+    from_x=$x from_y=$y caption_y=$((y - top / 2))
+    xdotool mousemove $((x + 60)) "$caption_y"
+    sleep 0.2
+    xdotool mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        sleep 0.05
+        xdotool mousemove $((x + 60 + step * dx / 8)) $((caption_y + step * dy / 8))
+    done
+    sleep 0.2
+    xdotool mouseup 1
+    wait_for 'place; [ $((x - from_x - dx)) -ge -10 ] && [ $((x - from_x - dx)) -le 10 ] &&
+              [ $((y - from_y - dy)) -ge -10 ] && [ $((y - from_y - dy)) -le 10 ]' ||
+        fail "dragging the caption by $dx,$dy did not move the frame (from $from_x,$from_y to $x,$y)"
+}
+drag 96 80
+# Back again, so that the close button (at the caption's right end) is on
+# the screen whatever size the restored frame has.
+drag -96 -80
+
+# A click while the frame is still busy with the move can go unseen: it is
+# clicked again every 3 s, as a person would. A sanitized build takes many
+# seconds to end on a loaded machine.
+code=""
+for n in $(seq 0 400); do
+    if [ $((n % 30)) = 0 ] && [ "$n" -le 120 ]; then
+        place
+        xdotool mousemove $((x + width - 8)) $((y - top / 2)) click 1
+    fi
+    if ! kill -0 "$probe_pid" 2>/dev/null; then
+        wait "$probe_pid"
+        code=$?
+        break
+    fi
+    sleep 0.1
+done
+probe_pid=""
+[ -n "$code" ] || fail "the close button did not end qncorvel"
+[ "$code" = 0 ] || fail "qncorvel exited with $code after the close button"
+
+# --- A close action that refuses keeps the program running --------------------
+start "$closing" "Closing started"
+# The frame ignores a close while its start event runs: asked again each
+# second, as a person would click again.
+refused() { xwininfo -id "$frame" 2>/dev/null | grep -q '"Close refused"'; }
+for _ in 1 2 3 4 5; do
+    sleep 1
+    /usr/bin/python3 "$root/tools/wm_close.py" "$frame" || fail "no close sent"
+    wait_for refused && break
+done
+refused || fail "the manager's close did not run the close action"
+sleep 1
+kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended although its close action refused"
+xwininfo -id "$frame" | grep -q "Map State: IsViewable" || fail "the frame went although the close was refused"
+echo "ok: maximised by the manager, restored, moved and closed with the mouse; a refused close keeps it running"
