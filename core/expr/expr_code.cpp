@@ -204,6 +204,19 @@ enum XiExprCode::Op : uint8_t {
     kEqualLoad,
     kNotEqualLoad,
     kEnd, // after the last step
+    // The Double shape's steps, over a stack of Double numbers (RunDouble).
+    kDoubleLoad, // a plain variable's or a literal's LongInt or Double number
+    kDoubleAdd,
+    kDoubleSubtract,
+    kDoubleMultiply,
+    kDoubleDivide,   // a divisor of 0 goes the general way, which reports it
+    kDoubleAssign,   // the number into a plain Double variable
+    kDoubleCompound, // operand: the plain operator; the target's number with the right one
+    // An operator whose right operand is one load, fused with it.
+    kDoubleAddLoad,
+    kDoubleSubtractLoad,
+    kDoubleMultiplyLoad,
+    kDoubleDivideLoad,
 };
 
 // A fused operator on the top number and the loaded one, as its unfused
@@ -262,6 +275,8 @@ bool XiExprCode::RunShort(int32_t& out) const {
             return false;
         return Fused(second.op, number, other, out);
     }
+    if (shape_ == kDouble)
+        return RunDouble(out);
     if (shape_ == kLoneStep)
         return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
     if (shape_ == kLeafChain) {
@@ -331,12 +346,14 @@ bool XiExprCode::Compile(const XiExpr& root) {
     const int32_t code = root->GetTypeCode();
     const bool compiled = code == kXiTypeVarString                           ? CompileJoin(*root.Get())
                           : code == kXiTypeLongInt || code == kXiTypeBoolean ? CompileRoot(*root.Get())
+                          : code == kXiTypeDouble                            ? CompileDoubleRoot(*root.Get())
                                                                              : false;
     if (!compiled) {
         Clear();
         return false;
     }
-    shape_ = steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
+    shape_ = code == kXiTypeDouble ? kDouble
+             : steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
              : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
              : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
                      steps_.back().op <= kNotEqualLoad
@@ -834,3 +851,174 @@ end:
 // Run, inline in the header, calls the loop without members.
 template bool XiExprCode::RunFrom<false>(const Step* from, const int32_t* fromStack, int32_t fromTop,
                                          int32_t& out) const;
+
+namespace {
+
+// A plain variable or a literal of a LongInt or Double number: what the
+// Double shape loads.
+bool IsDoubleLeaf(const XiExprImp& node) {
+    const int32_t code = node.GetTypeCode();
+    return (code == kXiTypeLongInt || code == kXiTypeDouble) &&
+           (PlainVariable(node) || IsClass<XiExprValueImp>(node));
+}
+
+// The Double step of a plain operator; kEnd for any other.
+int32_t DoubleStepOf(int32_t op) {
+    switch (op) {
+    case kXiOpAdd:
+        return 1;
+    case kXiOpSubtract:
+        return 2;
+    case kXiOpMultiply:
+        return 3;
+    case kXiOpDivide:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The plain operator of a compound assignment to a Double target, "/="
+// among them; kXiOpNone for any other code.
+int32_t DoubleCompoundOperator(int32_t code) {
+    return code == kXiOpDivideAssign ? kXiOpDivide : CompoundOperator(code);
+}
+
+// An operator on two Double numbers as the binary node computes it (each
+// operand read as AsDouble reads it); false for a quotient by 0, which the
+// node reports.
+bool DoubleArithmetic(int32_t op, double l, double r, double& out) {
+    switch (op) {
+    case kXiOpAdd:
+        out = l + r;
+        return true;
+    case kXiOpSubtract:
+        out = l - r;
+        return true;
+    case kXiOpMultiply:
+        out = l * r;
+        return true;
+    case kXiOpDivide:
+        if (r == 0.0)
+            return false;
+        out = l / r;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool XiExprCode::CompileDoubleRoot(const XiExprImp& node) {
+    if (operands_ || !IsClass<XiExprBinaryImp>(node) || node.GetTypeCode() != kXiTypeDouble)
+        return false;
+    const int32_t op = node.GetOperatorCode();
+    const int32_t compound = DoubleCompoundOperator(op);
+    if (op != kXiOpAssign && DoubleStepOf(compound) == 0)
+        return false;
+    const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
+    if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
+        target->GetTypeCode() != kXiTypeDouble || !CompileDoubleOperand(*source.Get(), 0))
+        return false;
+    sideEffect_ = true;
+    // Without the plain access the step has no slot: its runs go the
+    // general way.
+    Append(op == kXiOpAssign ? kDoubleAssign : kDoubleCompound, compound, PlainStoreSlotOf(*target.Get()));
+    return true;
+}
+
+bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
+    if (depth >= kMaxStack)
+        return false;
+    if (depth + 1 > maxDepth_)
+        maxDepth_ = depth + 1;
+    if (IsDoubleLeaf(node)) {
+        Append(kDoubleLoad, 0,
+               PlainVariable(node) ? SlotOf(node) : &static_cast<const XiExprValueImp&>(node).GetValue());
+        return true;
+    }
+    // Only an operator of Double result: one of LongInt result computes in
+    // 32 bits, which this shape does not.
+    const int32_t step = DoubleStepOf(node.GetOperatorCode());
+    if (step == 0 || node.GetTypeCode() != kXiTypeDouble || !IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
+    if (left.IsEmpty() || right.IsEmpty() || !CompileDoubleOperand(*left.Get(), depth))
+        return false;
+    const size_t rightStart = steps_.size();
+    if (!CompileDoubleOperand(*right.Get(), depth + 1))
+        return false;
+    // A right operand that is one load is read by the operator's own step.
+    if (steps_.size() == rightStart + 1 && steps_.back().op == kDoubleLoad)
+        steps_.back().op = static_cast<Op>(kDoubleCompound + step);
+    else
+        Append(static_cast<Op>(kDoubleLoad + step));
+    return true;
+}
+
+bool XiExprCode::RunDouble(int32_t& out) const {
+    double stack[kMaxStack];
+    int32_t top = -1; // index of the top number
+    for (const Step* step = steps_.data();; ++step) {
+        switch (step->op) {
+        case kDoubleLoad: {
+            const XiValueImp* value = step->slot->Get();
+            if (!value || !value->PeekDouble(stack[++top]))
+                return false;
+            break;
+        }
+        case kDoubleAdd:
+            --top;
+            stack[top] = stack[top] + stack[top + 1];
+            break;
+        case kDoubleSubtract:
+            --top;
+            stack[top] = stack[top] - stack[top + 1];
+            break;
+        case kDoubleMultiply:
+            --top;
+            stack[top] = stack[top] * stack[top + 1];
+            break;
+        case kDoubleDivide:
+            if (stack[top] == 0.0)
+                return false; // reported by the general path
+            --top;
+            stack[top] = stack[top] / stack[top + 1];
+            break;
+        case kDoubleAssign: {
+            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+            if (!target || !target->StoreDouble(stack[top]))
+                return false;
+            break;
+        }
+        case kDoubleCompound: {
+            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+            double current = 0;
+            if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
+                !DoubleArithmetic(step->operand, current, stack[top], stack[top]) ||
+                !target->StoreDouble(stack[top]))
+                return false;
+            break;
+        }
+        case kDoubleAddLoad:
+        case kDoubleSubtractLoad:
+        case kDoubleMultiplyLoad:
+        case kDoubleDivideLoad: {
+            const XiValueImp* value = step->slot->Get();
+            double right = 0;
+            if (!value || !value->PeekDouble(right))
+                return false;
+            static constexpr int32_t kOperators[] = {kXiOpAdd, kXiOpSubtract, kXiOpMultiply, kXiOpDivide};
+            if (!DoubleArithmetic(kOperators[step->op - kDoubleAddLoad], stack[top], right, stack[top]))
+                return false;
+            break;
+        }
+        case kEnd:
+            out = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+}

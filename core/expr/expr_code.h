@@ -18,7 +18,11 @@ class XiExprIdentifierImp;
 // member (assignment, compound assignment). Texts take part in two shapes:
 // a pattern test (LIKE, EXACTLY) of two plain variables or literals, and at
 // the root the assignment of two such texts joined to a plain VarString
-// variable. It runs as a flat list of steps over a small stack of numbers,
+// variable. Double numbers take part in one shape: at the root the
+// assignment or compound assignment to a plain Double variable of Double
+// arithmetic (+, -, *, /) whose leaves are plain variables and literals of
+// LongInt or Double numbers; it runs over a stack of Double numbers and
+// answers 0. It runs as a flat list of steps over a small stack of numbers,
 // reading and writing the numbers where the variables keep them, without a
 // value handle per node.
 //
@@ -69,7 +73,7 @@ public:
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
     const XiExprImp* GetRoot() const noexcept { return root_; }
-    // The root's type code: LongInt or Boolean.
+    // The root's type code: LongInt, Boolean, VarString (a join) or Double.
     int32_t GetTypeCode() const noexcept { return typeCode_; }
     // True when the root changes a variable.
     bool HasSideEffect() const noexcept { return sideEffect_; }
@@ -155,6 +159,11 @@ private:
                                           int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
+    // The Double shape: its root, and a pure operand of it.
+    bool CompileDoubleRoot(const XiExprImp& node);
+    bool CompileDoubleOperand(const XiExprImp& node, int32_t depth);
+    // Run of the Double shape.
+    bool RunDouble(int32_t& out) const;
     bool CompileRoot(const XiExprImp& node);
     void Append(Op op, int32_t operand = 0, const XiHandle<XiValueImp>* slot = nullptr) {
         steps_.push_back(Step{op, operand, slot});
@@ -175,6 +184,6 @@ private:
     // alone, two leaves with a fused operator, a leaf followed by fused
     // operators only, and a leaf assigned or compound-assigned to a plain
     // variable.
-    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair, kLeafStore, kLeafChain };
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair, kLeafStore, kLeafChain, kDouble };
     Shape shape_ = kSteps;
 };

@@ -259,6 +259,25 @@ const Row kRows[] = {
      "Destructor { Body { Do(r = r + k * 2) Do(k = 0) } } }\n"
      "Do(n = 0) While { Break(n >= 3) Variable { Name(p) New(D{ }) } Do(p.k = p.k + n) Do(n++) }",
      false},
+    // Double arithmetic assigned or compound-assigned to a Double variable:
+    // LongInt and Double leaves, a quotient by 0 on one turn, a null
+    // operand and target, numbers past the LongInt range, a LongInt leaf
+    // alone, and an operator of LongInt result inside (the general way).
+    {"DoubleArithmetic",
+     "Variable { Name(e) Type(Double) } Variable { Name(u) Type(Double) } Variable { Name(w) Type(Double) } "
+     "Do(n = 0) While { Break(n >= 4) Do(d = d + n * 1.5 - i / 4) Do(e = d / (n - 1) * 3) "
+     "Do(d -= 0.25 * n) Do(d *= 3) Do(d /= n) Do(d += u) Do(w += 2) Do(e = z) Do(d = d + e) "
+     "Do(i = i + 1000000000) Do(d = d + i + i * 2) Do(d = d / 7 + d * 1e-3) Do(n++) } "
+     "Do(r = d / 1000) Do(d = d + w)",
+     true},
+    // A text joined onto itself grows in place (the general way joins it
+    // aside): one character, the text itself, and a short text stored over
+    // a long one before it grows again.
+    {"TextsJoinedOntoThemselves",
+     "Variable { Name(c) Type(VarString) } Do(c = \"x\") "
+     "Do(n = 0) While { Break(n >= 60) Do(t = t + c) If { Condition(n % 16 == 15) Then { Do(t = t + t) } } "
+     "Do(n++) } Do(i = n) Do(t = \"ab\") Do(t = t + t) Do(t = t + \"-\") Do(t = t + c)",
+     false},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
