@@ -586,11 +586,28 @@ int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
     const XiExpr object = ChildOf(node, 0), name = ChildOf(node, 1);
     // The member operator finds an identifier's member through the
     // identifier's own memo; any other right side goes its own way.
-    if (object.IsEmpty() || name.IsEmpty() || !PlainVariable(*object.Get()) ||
-        !IsClass<XiExprIdentifierImp>(*name.Get()))
+    if (object.IsEmpty() || name.IsEmpty() || !IsClass<XiExprIdentifierImp>(*name.Get()))
         return -1;
-    members_.push_back(
-        Member{SlotOf(*object.Get()), static_cast<const XiExprIdentifierImp*>(name.Get()), op});
+    const auto* identifier = static_cast<const XiExprIdentifierImp*>(name.Get());
+    if (PlainVariable(*object.Get())) {
+        members_.push_back(Member{SlotOf(*object.Get()), nullptr, identifier, op});
+        return static_cast<int32_t>(members_.size() - 1);
+    }
+    // An element of an array: the array a plain variable, the index a
+    // LongInt leaf, so that finding the element changes nothing.
+    if (!IsClass<XiExprBinaryImp>(*object.Get()) || object->GetOperatorCode() != kXiOpIndex)
+        return -1;
+    const XiExpr array = ChildOf(*object.Get(), 0), index = ChildOf(*object.Get(), 1);
+    if (array.IsEmpty() || index.IsEmpty() || !PlainVariable(*array.Get()) ||
+        index->GetTypeCode() != kXiTypeLongInt)
+        return -1;
+    const XiHandle<XiValueImp>* indexSlot = PlainVariable(*index.Get()) ? SlotOf(*index.Get())
+                                            : IsClass<XiExprValueImp>(*index.Get())
+                                                ? &static_cast<const XiExprValueImp&>(*index.Get()).GetValue()
+                                                : nullptr;
+    if (!indexSlot)
+        return -1;
+    members_.push_back(Member{SlotOf(*array.Get()), indexSlot, identifier, op});
     return static_cast<int32_t>(members_.size() - 1);
 }
 
@@ -609,6 +626,16 @@ bool XiExprCode::CompileMemberStore(const XiExprImp& node, const XiExprImp& targ
 
 XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     const XiValueImp* value = member.object->Get();
+    if (member.index) {
+        // The element as the index operator finds it; one that is not
+        // there is reported by the general path.
+        const XiValueImp* index = member.index->Get();
+        int32_t at = 0;
+        if (!value || !index || !index->PeekLongInt(at))
+            return nullptr;
+        // The array, held by its variable, holds the element.
+        value = value->GetElement(at).Get();
+    }
     if (!value || value->GetTypeCode() != kXiTypeObject)
         return nullptr;
     const XiHandle<XiValueObjectImp> object = value->GetObject();

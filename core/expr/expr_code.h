@@ -15,7 +15,9 @@ class XiExprIdentifierImp;
 // `this.n`), the arithmetic, shift, bitwise, comparison and logical
 // operators, and at the root one side effect on a plain variable
 // (assignment, compound assignment, increment or decrement) or on such a
-// member (assignment, compound assignment). Texts take part in two shapes:
+// member (assignment, compound assignment); the object may also be the
+// element of a plain Array variable indexed by a plain variable or a
+// literal (`items[i].b`). Texts take part in two shapes:
 // a pattern test (LIKE, EXACTLY) of two plain variables or literals, and at
 // the root the assignment of two such texts joined to a plain VarString
 // variable. Double numbers take part in one shape: at the root the
@@ -117,9 +119,11 @@ private:
         const XiHandle<XiValueImp>* left;
         const XiHandle<XiValueImp>* right;
     };
-    // A member named by an identifier in the object a plain variable holds.
+    // A member named by an identifier in the object a plain variable holds,
+    // or the element of a plain Array variable that a LongInt leaf indexes.
     struct Member {
         const XiHandle<XiValueImp>* object; // the variable's value handle, as a step's slot
+        const XiHandle<XiValueImp>* index;  // the index leaf's, or null for the variable's own object
         const XiExprIdentifierImp* name;    // the member's identifier node, with its lookup memo
         int32_t op;                         // a compound assignment's plain operator
     };

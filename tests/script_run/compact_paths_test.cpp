@@ -278,6 +278,18 @@ const Row kRows[] = {
      "Do(n = 0) While { Break(n >= 60) Do(t = t + c) If { Condition(n % 16 == 15) Then { Do(t = t + t) } } "
      "Do(n++) } Do(i = n) Do(t = \"ab\") Do(t = t + t) Do(t = t + \"-\") Do(t = t + c)",
      false},
+    // Members of array elements indexed by a variable or a literal: read,
+    // stored and compound-stored, an index past the end on one turn, an
+    // element without an object, and objects of the class in turn (one
+    // lookup memo for all of them).
+    {"MembersOfArrayElements",
+     "Class { Name(Q) Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+     "Constructor { Body { Do(a = 2) Do(b = 0) } } }\n"
+     "Variable { Name(arr) New(Q{ }) Dimension(3) }\nVariable { Name(none) Class(Q) Dimension(2) }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(z = n % 4) Do(arr[z].b += arr[z].a * 2) "
+     "Do(arr[z].a = arr[z].a + n) Do(r = r + arr[z].b) Do(arr[1].a = arr[1].a - 1) Do(n++) } "
+     "Do(i = arr[0].a * 100 + arr[2].b) Do(h = none[1].a) Do(none[0].b = 3)",
+     true},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
