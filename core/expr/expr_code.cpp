@@ -80,6 +80,25 @@ bool IsComparison(int32_t code) {
     return code >= kXiOpLessEqual && code <= kXiOpNotEqual;
 }
 
+// A comparison's answer for a Compare result (not kXiNotComparable), as
+// the binary node gives it.
+bool ComparisonHolds(int32_t op, int32_t c) {
+    switch (op) {
+    case kXiOpLessEqual:
+        return c != 1;
+    case kXiOpGreaterEqual:
+        return c != -1;
+    case kXiOpLess:
+        return c == -1;
+    case kXiOpGreater:
+        return c == 1;
+    case kXiOpEqual:
+        return c == 0;
+    default:
+        return c != 0;
+    }
+}
+
 // The plain operator of a compound assignment; kXiOpNone for "/=" (a Double
 // quotient) and any other code.
 int32_t CompoundOperator(int32_t code) {
@@ -191,6 +210,7 @@ enum XiExprCode::Op : uint8_t {
     kCompoundMember, // operand: the member's index; its number with the right one, stored
     kPattern,        // operand: the pattern test's index; its flag
     kJoin,           // operand: the join's index; the joined text stored, 0 as the number
+    kTextCompare,    // operand: the text comparison's index; its flag
     // An operator whose right operand is one load, fused with it: the
     // load's checks, then the operator on the top number and the loaded one.
     kAddLoad,
@@ -365,7 +385,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
              : steps_.size() == 2 && steps_.front().op == kLoad &&
                      (steps_.back().op == kAssign || steps_.back().op == kCompound)
                  ? kLeafStore
-             : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
+             : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                        : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
@@ -431,6 +451,8 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const int32_t op = node.GetOperatorCode();
     if (op == kXiOpLike || op == kXiOpExactly)
         return code == kXiTypeBoolean && CompilePattern(node);
+    if (IsComparison(op) && code == kXiTypeBoolean && CompileTextComparison(node))
+        return true;
     if (op == kXiOpMember) {
         // Only a member typed LongInt: its value is read as the operators
         // over LongInt operands read it.
@@ -554,6 +576,37 @@ bool XiExprCode::CompilePattern(const XiExprImp& node) {
     patterns_.push_back(Pattern{textSlot, patternSlot, node.GetOperatorCode() == kXiOpLike ? 1 : 0});
     Append(kPattern, static_cast<int32_t>(patterns_.size() - 1));
     return true;
+}
+
+bool XiExprCode::CompileTextComparison(const XiExprImp& node) {
+    if (!IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
+    if (left.IsEmpty() || right.IsEmpty() || !IsTextCode(left->GetTypeCode()) ||
+        !IsTextCode(right->GetTypeCode()))
+        return false;
+    TextComparison comparison{TextSlotOf(*left.Get()), TextSlotOf(*right.Get()), -1, -1,
+                              node.GetOperatorCode()};
+    const size_t members = members_.size();
+    if (!comparison.left)
+        comparison.leftMember = CompileMember(*left.Get());
+    if (!comparison.right && (comparison.left || comparison.leftMember >= 0))
+        comparison.rightMember = CompileMember(*right.Get());
+    if ((!comparison.left && comparison.leftMember < 0) || (!comparison.right && comparison.rightMember < 0)) {
+        members_.resize(members);
+        return false;
+    }
+    textComparisons_.push_back(comparison);
+    Append(kTextCompare, static_cast<int32_t>(textComparisons_.size() - 1));
+    return true;
+}
+
+XiValueImp* XiExprCode::TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const {
+    XiValueImp* value =
+        slot ? slot->Get() : MemberValue(members_[static_cast<size_t>(member)], true);
+    if (!value || value->IsNull() || !IsTextCode(value->GetTypeCode()))
+        return nullptr;
+    return value;
 }
 
 bool XiExprCode::CompileJoin(const XiExprImp& node) {
@@ -680,7 +733,7 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         &&greater,       &&equal,         &&notEqual,         &&andJump,
         &&orJump,        &&assign,        &&compound,         &&stepBy,
         &&loadMember,    &&assignMember,  &&compoundMember,   &&pattern,
-        &&join,          &&addLoad,       &&subtractLoad,     &&multiplyLoad,
+        &&join,          &&textCompare,   &&addLoad,          &&subtractLoad,     &&multiplyLoad,
         &&remainderLoad, &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,
         &&greaterLoad,   &&equalLoad,     &&notEqualLoad,     &&end,
     };
@@ -842,6 +895,22 @@ join : {
                                  static_cast<int32_t>(std::strlen(right))))
         return false;
     stack[++top] = 0;
+    XI_NEXT;
+}
+textCompare : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const TextComparison& comparison = textComparisons_[static_cast<size_t>(step->operand)];
+    // Both sides are pure: the left read first, as the operator reads it.
+    // Two texts that are not null order alike in every null mode.
+    XiValueImp* left = TextSide(comparison.left, comparison.leftMember);
+    XiValueImp* right = left ? TextSide(comparison.right, comparison.rightMember) : nullptr;
+    if (!right)
+        return false;
+    const int32_t c = left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
+    if (c == kXiNotComparable)
+        return false;
+    stack[++top] = ComparisonHolds(comparison.op, c) ? 1 : 0;
     XI_NEXT;
 }
 // The fused steps: the right number loaded as load does, into right.

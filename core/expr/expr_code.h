@@ -18,7 +18,9 @@ class XiExprIdentifierImp;
 // member (assignment, compound assignment); the object may also be the
 // element of a plain Array variable indexed by a plain variable or a
 // literal (`items[i].b`). Texts take part in two shapes:
-// a pattern test (LIKE, EXACTLY) of two plain variables or literals, and at
+// a pattern test (LIKE, EXACTLY) of two plain variables or literals, a
+// comparison of two texts, each a plain variable, a literal or a member
+// (`row.status == "open"`), and at
 // the root the assignment of two such texts joined to a plain VarString
 // variable. Double numbers take part in one shape: at the root the
 // assignment or compound assignment to a plain Double variable of Double
@@ -68,6 +70,7 @@ public:
         members_.clear();
         patterns_.clear();
         joins_.clear();
+        textComparisons_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
         shape_ = kSteps;
@@ -113,6 +116,15 @@ private:
         const XiHandle<XiValueImp>* pattern;
         int32_t mode; // 1 for LIKE, 0 for EXACTLY
     };
+    // A comparison of two texts, each a plain variable, a literal or a
+    // member (by its index in members_, slot null).
+    struct TextComparison {
+        const XiHandle<XiValueImp>* left;
+        const XiHandle<XiValueImp>* right;
+        int32_t leftMember;
+        int32_t rightMember;
+        int32_t op; // the comparison operator
+    };
     // Two texts joined into a VarString variable of the plain access.
     struct Join {
         const XiHandle<XiValueImp>* target; // null without the plain access
@@ -139,6 +151,12 @@ private:
     // The pattern test of the node (LIKE, EXACTLY over plain texts); false,
     // nothing appended, for any other node.
     bool CompilePattern(const XiExprImp& node);
+    // The comparison of two texts (see TextComparison); false, nothing
+    // appended, for any other node.
+    bool CompileTextComparison(const XiExprImp& node);
+    // A side of a text comparison: the value, null where the general path
+    // must run.
+    XiValueImp* TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const;
     // The root's assignment of two plain texts joined; false, nothing
     // appended, for any other shape.
     bool CompileJoin(const XiExprImp& node);
@@ -177,6 +195,7 @@ private:
     std::vector<Member> members_;                    // what member steps name, by their operand
     std::vector<Pattern> patterns_;                  // what pattern steps test, by their operand
     std::vector<Join> joins_;                        // what a join step stores, by its operand
+    std::vector<TextComparison> textComparisons_;    // what a text comparison step compares
     const std::vector<Operand>* operands_ = nullptr; // while compiling only
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;

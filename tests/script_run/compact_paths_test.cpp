@@ -290,6 +290,20 @@ const Row kRows[] = {
      "Do(arr[z].a = arr[z].a + n) Do(r = r + arr[z].b) Do(arr[1].a = arr[1].a - 1) Do(n++) } "
      "Do(i = arr[0].a * 100 + arr[2].b) Do(h = none[1].a) Do(none[0].b = 3)",
      true},
+    // Comparisons of texts: plain variables, literals and members on
+    // either side, a null text, orders that depend on the letters' case,
+    // a text that changes between turns and an object that is not there.
+    {"TextsCompared",
+     "Class { Name(R) Variable { Name(s) Type(VarString) } Variable { Name(u) Type(VarString) } "
+     "Constructor { Body { Do(s = \"open\") } } }\n"
+     "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) }\nVariable { Name(e) Class(R) }\n"
+     "Do(n = 0) While { Break(n >= 6) If { Condition(row.s == \"open\" && n > 1) Then { Do(r = r + 1) } } "
+     "If { Condition(t < row.s) Then { Do(i = i + 10) } Else { Do(i = i - 1) } } "
+     "If { Condition(row.u != w) Then { Do(z = z + 100) } } "
+     "If { Condition(\"Open\" >= row.s) Then { Do(z = z + 1000) } } "
+     "If { Condition(e.s == \"x\") Then { Do(z = z + 7) } } "
+     "Do(t = t + \"o\") If { Condition(n == 3) Then { Do(row.s = \"Opem\") } } Do(n++) }",
+     true},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
