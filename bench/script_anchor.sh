@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the interpreter's six programs and the same programs in Lua 5.4 in
+# Runs the interpreter's ten programs and the same programs in Lua 5.4 in
 # turns, and prints the nanoseconds per iteration of both and their ratio
 # (Lua's time over the project's: above 1 the project is faster).
 #
@@ -8,7 +8,10 @@
 # row is a class instance here and a table in Lua, each with the same four
 # fields, and the handler a function without arguments that sets two
 # variables outside it; in B6 the object is a class instance here and a
-# table with a metatable in Lua, its method changing a field), which
+# table with a metatable in Lua, its method changing a field; B7 sums into
+# a Double variable here and a float in Lua; B8 appends a one-character
+# literal; in B10 the list is an array of class instances here and a table
+# of tables in Lua, filled inside the timed program on both sides), which
 # both check (script_bench compares s, the Lua program asserts it; a side
 # that fails marks the pairing); reading and compiling the program is
 # outside the time on both sides; both report the same statistic: processor
@@ -37,8 +40,12 @@ lua_round() { lua5.4 bench/lua/run.lua "bench/lua/$1.lua" "$runs" 2>/dev/null ||
 printf '%-12s %14s %14s %8s\n' program "qncorvel ns" "lua ns" ratio
 for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:interpreter B2 calls:>= 0.5" \
     "B3_Strings:b3_strings:interpreter B3 concatenation:>= 1.0" "B4_Fib:b4_fib:interpreter B4 fib:>= 0.5" \
-    "B5_Handler:b5_handler:interpreter B5 form event handler:-" \
-    "B6_Methods:b6_methods:interpreter B6 method calls:-"; do
+    "B5_Handler:b5_handler:interpreter B5 form event handler:>= 0.5" \
+    "B6_Methods:b6_methods:interpreter B6 method calls:>= 0.5" \
+    "B7_Doubles:b7_doubles:interpreter B7 sum past the LongInt range:>= 0.5" \
+    "B8_Growing:b8_growing:interpreter B8 text grown by a character:>= 1.0" \
+    "B9_FibElse:b9_fib_else:interpreter B9 fib of the general shape:>= 0.5" \
+    "B10_Instances:b10_instances:interpreter B10 members of listed instances:>= 0.5"; do
     IFS=: read -r name file measure goal <<<"$entry"
     ours="" lua=""
     for round in $(seq "$rounds"); do

@@ -1,4 +1,4 @@
-// The interpreter benchmark: six programs read from script text, made and
+// The interpreter benchmark: ten programs read from script text, made and
 // bound once; only their execution is timed. bench/lua/ holds the same
 // programs in Lua, which bench/script_anchor.sh runs beside these in turns:
 //   script_bench --round NAME RUNS
@@ -78,12 +78,49 @@ constexpr const char* kMethods =
     "While { Break(i >= 100000) Do(s = c.add{ x(i % 7) } % 1000003) Do(i++) }";
 constexpr int64_t kMethodIterations = 100000;
 
-// A program made and bound, with its iterations and the expected value of s.
+// B7: a loop whose sum leaves the LongInt range, so that it runs on Double
+// numbers; s takes the sum over 1000 at the end.
+constexpr const char* kDoubles = "Variable { Name(d) Type(Double) } Do(d = 0) Do(i = 0) "
+                                 "While { Break(i >= 1000000) Do(d = d + i * 1.5) Do(i++) } "
+                                 "Do(s = d / 1000)";
+constexpr int64_t kDoubleIterations = 1000000;
+
+// B8: a text grown by one character at a time; its length is checked.
+constexpr const char* kGrowing = "Do(t = \"\") Do(i = 0) "
+                                 "While { Break(i >= 100000) Do(t = t + \"x\") Do(i++) }";
+constexpr int64_t kGrowingIterations = 100000;
+
+// B9: recursive Fibonacci of the general shape: a local variable, an Else
+// branch and one Return at the end.
+constexpr const char* kFibElse =
+    "Function { Name(fib) Argument { Name(n) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { Variable { Name(r) Type(LongInt) } "
+    "If { Condition(n < 2) Then { Do(r = n) } Else { Do(r = fib{ n(n - 1) } + fib{ n(n - 2) }) } } "
+    "Return(r) } }\n"
+    "Do(s = fib{ n(18) })";
+
+// B10: a list of class instances, two members of each read and set on ten
+// passes; s sums one member at the end.
+constexpr const char* kInstances =
+    "Class { Name(Item) Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+    "Constructor { Body { Do(a = 0) Do(b = 0) } } }\n"
+    "Variable { Name(items) New(Item{ }) Dimension(10000) }\n"
+    "Do(i = 0) While { Break(i >= 10000) Do(items[i].a = i % 100) Do(items[i].b = 0) Do(i++) } "
+    "Do(k = 0) While { Break(k >= 10) Do(i = 0) "
+    "While { Break(i >= 10000) Do(items[i].b = items[i].b + items[i].a) Do(items[i].a = items[i].a + 1) "
+    "Do(i++) } Do(k++) } "
+    "Do(s = 0) Do(i = 0) While { Break(i >= 10000) Do(s = s + items[i].b) Do(i++) }";
+constexpr int64_t kInstanceIterations = 100000;
+constexpr int32_t kInstanceResult = 5400000; // the sum of 10 * (j % 100) + 45 over j < 10000
+
+// A program made and bound, with its iterations and the expected value of
+// what it computes: s, or the length of the text t where textResult is set.
 struct Program {
     const char* name;
     const char* script;
     int64_t iterations;
     int32_t expected;
+    bool textResult = false;
 };
 
 int32_t CallsResult() {
@@ -119,6 +156,10 @@ const Program kPrograms[] = {
     {"B4_Fib", kFib, 1, 2584},
     {"B5_Handler", kHandler, kHandlerIterations, HandlerResult()},
     {"B6_Methods", kMethods, kMethodIterations, MethodsResult()},
+    {"B7_Doubles", kDoubles, kDoubleIterations, 749999250}, // 1.5 * (999999 * 1000000 / 2) / 1000
+    {"B8_Growing", kGrowing, kGrowingIterations, static_cast<int32_t>(kGrowingIterations), true},
+    {"B9_FibElse", kFibElse, 1, 2584},
+    {"B10_Instances", kInstances, kInstanceIterations, kInstanceResult},
 };
 
 // Declares the programs' variables and loads the script; false with the
@@ -126,6 +167,7 @@ const Program kPrograms[] = {
 bool Load(StatementRunner& run, const Program& program, std::string& errors) {
     run.Declare("s", kXiTypeLongInt);
     run.Declare("i", kXiTypeLongInt);
+    run.Declare("k", kXiTypeLongInt);
     run.Declare("t", kXiTypeVarString);
     run.Declare("ab", kXiTypeVarString, "ab");
     run.Declare("cd", kXiTypeVarString, "cd");
@@ -137,10 +179,12 @@ bool Load(StatementRunner& run, const Program& program, std::string& errors) {
 }
 
 bool Checked(const StatementRunner& run, const Program& program) {
-    const int32_t result = run.Value("s").AsLongInt();
+    const char* name = program.textResult ? "the length of t" : "s";
+    const int32_t result =
+        program.textResult ? run.Value("t").AsString().GetLength() : run.Value("s").AsLongInt();
     if (result == program.expected)
         return true;
-    std::fprintf(stderr, "%s: s = %d, expected %d\n", program.name, result, program.expected);
+    std::fprintf(stderr, "%s: %s = %d, expected %d\n", program.name, name, result, program.expected);
     return false;
 }
 
@@ -211,6 +255,18 @@ void B5_Handler(benchmark::State& state) {
 void B6_Methods(benchmark::State& state) {
     Run(state, kPrograms[5]);
 }
+void B7_Doubles(benchmark::State& state) {
+    Run(state, kPrograms[6]);
+}
+void B8_Growing(benchmark::State& state) {
+    Run(state, kPrograms[7]);
+}
+void B9_FibElse(benchmark::State& state) {
+    Run(state, kPrograms[8]);
+}
+void B10_Instances(benchmark::State& state) {
+    Run(state, kPrograms[9]);
+}
 
 } // namespace
 
@@ -220,6 +276,10 @@ BENCHMARK(B3_Strings)->Unit(benchmark::kMillisecond);
 BENCHMARK(B4_Fib)->Unit(benchmark::kMillisecond);
 BENCHMARK(B5_Handler)->Unit(benchmark::kMillisecond);
 BENCHMARK(B6_Methods)->Unit(benchmark::kMillisecond);
+BENCHMARK(B7_Doubles)->Unit(benchmark::kMillisecond);
+BENCHMARK(B8_Growing)->Unit(benchmark::kMillisecond);
+BENCHMARK(B9_FibElse)->Unit(benchmark::kMillisecond);
+BENCHMARK(B10_Instances)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--round") == 0)

@@ -110,6 +110,9 @@ private:
     // StoreResult of a LongInt number.
     static void StoreLongInt(XiValue& result, int32_t number, const XiHandle<XiVariableImp>& target,
                              bool compound);
+    // StoreResult of a Double number.
+    static void StoreDouble(XiValue& result, double number, const XiHandle<XiVariableImp>& target,
+                            bool compound);
     // The fold of two literals of LongInt or Double numbers (null or not)
     // under an arithmetic, bitwise or comparison operator, straight into the
     // literal that the folded node's Evaluate gives, without the node and its

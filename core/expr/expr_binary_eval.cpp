@@ -44,6 +44,13 @@ bool IsLeaf(const XiExpr& operand) {
     return typeid(node) == typeid(XiExprValueImp);
 }
 
+// The Double read of a value, as AsDouble gives it, in place for the
+// LongInt and Double numbers.
+double DoubleOf(const XiValue& value) {
+    double number;
+    return value.IsSet() && value->PeekDouble(number) ? number : value.AsDouble();
+}
+
 int32_t WrapSubtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
@@ -276,6 +283,14 @@ void XiExprBinaryImp::StoreLongInt(XiValue& result, int32_t number, const XiHand
     StoreResult(result, XiValue(number), target, compound);
 }
 
+void XiExprBinaryImp::StoreDouble(XiValue& result, double number, const XiHandle<XiVariableImp>& target,
+                                  bool compound) {
+    // A fresh Double result takes the number in place, as the LongInt one.
+    if (!compound && result.IsSet() && result->StoreDouble(number))
+        return;
+    StoreResult(result, XiValue(number), target, compound);
+}
+
 void XiExprBinaryImp::EvaluateIndex(XiValue& result, const XiExprContext& context) {
     const int32_t index = XiEvaluateOperand(right_, context).AsLongInt();
     const XiValue array = XiEvaluateOperand(left_, context);
@@ -378,7 +393,7 @@ void XiExprBinaryImp::EvaluateTimes(const XiExprContext& context, XiValue& resul
     if (kind == kXiTypeLongInt)
         StoreLongInt(result, WrapMultiply(left.AsLongInt(), right.AsLongInt()), target, compound);
     else if (kind == kXiTypeDouble)
-        StoreResult(result, XiValue(left.AsDouble() * right.AsDouble()), target, compound);
+        StoreDouble(result, DoubleOf(left) * DoubleOf(right), target, compound);
 }
 
 void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& result, bool compound) {
@@ -387,7 +402,7 @@ void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& resu
         return;
     XiValue left, right;
     RightThenLeft(context, compound, target, left, right);
-    const double divisor = right.AsDouble();
+    const double divisor = DoubleOf(right);
     if (divisor == 0.0) {
         ReportTo(context, 1, 649);
         return;
@@ -397,7 +412,7 @@ void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& resu
     // The quotient is a Double; "/=" stores it converted into the target's
     // type, so a LongInt target truncates it and one outside its range
     // (INT_MIN /= -1 among them) fails the conversion and becomes null.
-    StoreResult(result, XiValue(left.AsDouble() / divisor), target, compound);
+    StoreDouble(result, DoubleOf(left) / divisor, target, compound);
 }
 
 void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& result, bool compound) {
@@ -458,7 +473,7 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
         StoreLongInt(result, XiWrapAdd(left.AsLongInt(), right.AsLongInt()), target, compound);
         return;
     case kXiTypeDouble:
-        StoreResult(result, XiValue(left.AsDouble() + right.AsDouble()), target, compound);
+        StoreDouble(result, DoubleOf(left) + DoubleOf(right), target, compound);
         return;
     case kXiTypeDate:
     case kXiTypeDateTime:
@@ -518,7 +533,7 @@ void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& resul
         }
         return;
     case kXiTypeDouble:
-        StoreResult(result, XiValue(left.AsDouble() - right.AsDouble()), target, compound);
+        StoreDouble(result, DoubleOf(left) - DoubleOf(right), target, compound);
         return;
     case kXiTypeDate:
     case kXiTypeDateTime:

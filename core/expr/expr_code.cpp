@@ -80,6 +80,25 @@ bool IsComparison(int32_t code) {
     return code >= kXiOpLessEqual && code <= kXiOpNotEqual;
 }
 
+// A comparison's answer for a Compare result (not kXiNotComparable), as
+// the binary node gives it.
+bool ComparisonHolds(int32_t op, int32_t c) {
+    switch (op) {
+    case kXiOpLessEqual:
+        return c != 1;
+    case kXiOpGreaterEqual:
+        return c != -1;
+    case kXiOpLess:
+        return c == -1;
+    case kXiOpGreater:
+        return c == 1;
+    case kXiOpEqual:
+        return c == 0;
+    default:
+        return c != 0;
+    }
+}
+
 // The plain operator of a compound assignment; kXiOpNone for "/=" (a Double
 // quotient) and any other code.
 int32_t CompoundOperator(int32_t code) {
@@ -191,6 +210,7 @@ enum XiExprCode::Op : uint8_t {
     kCompoundMember, // operand: the member's index; its number with the right one, stored
     kPattern,        // operand: the pattern test's index; its flag
     kJoin,           // operand: the join's index; the joined text stored, 0 as the number
+    kTextCompare,    // operand: the text comparison's index; its flag
     // An operator whose right operand is one load, fused with it: the
     // load's checks, then the operator on the top number and the loaded one.
     kAddLoad,
@@ -204,6 +224,19 @@ enum XiExprCode::Op : uint8_t {
     kEqualLoad,
     kNotEqualLoad,
     kEnd, // after the last step
+    // The Double shape's steps, over a stack of Double numbers (RunDouble).
+    kDoubleLoad, // a plain variable's or a literal's LongInt or Double number
+    kDoubleAdd,
+    kDoubleSubtract,
+    kDoubleMultiply,
+    kDoubleDivide,   // a divisor of 0 goes the general way, which reports it
+    kDoubleAssign,   // the number into a plain Double variable
+    kDoubleCompound, // operand: the plain operator; the target's number with the right one
+    // An operator whose right operand is one load, fused with it.
+    kDoubleAddLoad,
+    kDoubleSubtractLoad,
+    kDoubleMultiplyLoad,
+    kDoubleDivideLoad,
 };
 
 // A fused operator on the top number and the loaded one, as its unfused
@@ -262,6 +295,8 @@ bool XiExprCode::RunShort(int32_t& out) const {
             return false;
         return Fused(second.op, number, other, out);
     }
+    if (shape_ == kDouble)
+        return RunDouble(out);
     if (shape_ == kLoneStep)
         return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
     if (shape_ == kLeafChain) {
@@ -331,12 +366,14 @@ bool XiExprCode::Compile(const XiExpr& root) {
     const int32_t code = root->GetTypeCode();
     const bool compiled = code == kXiTypeVarString                           ? CompileJoin(*root.Get())
                           : code == kXiTypeLongInt || code == kXiTypeBoolean ? CompileRoot(*root.Get())
+                          : code == kXiTypeDouble                            ? CompileDoubleRoot(*root.Get())
                                                                              : false;
     if (!compiled) {
         Clear();
         return false;
     }
-    shape_ = steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
+    shape_ = code == kXiTypeDouble ? kDouble
+             : steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
              : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
              : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
                      steps_.back().op <= kNotEqualLoad
@@ -348,7 +385,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
              : steps_.size() == 2 && steps_.front().op == kLoad &&
                      (steps_.back().op == kAssign || steps_.back().op == kCompound)
                  ? kLeafStore
-             : members_.empty() && patterns_.empty() && joins_.empty() ? kSteps
+             : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                        : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
@@ -414,6 +451,8 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const int32_t op = node.GetOperatorCode();
     if (op == kXiOpLike || op == kXiOpExactly)
         return code == kXiTypeBoolean && CompilePattern(node);
+    if (IsComparison(op) && code == kXiTypeBoolean && CompileTextComparison(node))
+        return true;
     if (op == kXiOpMember) {
         // Only a member typed LongInt: its value is read as the operators
         // over LongInt operands read it.
@@ -539,6 +578,37 @@ bool XiExprCode::CompilePattern(const XiExprImp& node) {
     return true;
 }
 
+bool XiExprCode::CompileTextComparison(const XiExprImp& node) {
+    if (!IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
+    if (left.IsEmpty() || right.IsEmpty() || !IsTextCode(left->GetTypeCode()) ||
+        !IsTextCode(right->GetTypeCode()))
+        return false;
+    TextComparison comparison{TextSlotOf(*left.Get()), TextSlotOf(*right.Get()), -1, -1,
+                              node.GetOperatorCode()};
+    const size_t members = members_.size();
+    if (!comparison.left)
+        comparison.leftMember = CompileMember(*left.Get());
+    if (!comparison.right && (comparison.left || comparison.leftMember >= 0))
+        comparison.rightMember = CompileMember(*right.Get());
+    if ((!comparison.left && comparison.leftMember < 0) || (!comparison.right && comparison.rightMember < 0)) {
+        members_.resize(members);
+        return false;
+    }
+    textComparisons_.push_back(comparison);
+    Append(kTextCompare, static_cast<int32_t>(textComparisons_.size() - 1));
+    return true;
+}
+
+XiValueImp* XiExprCode::TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const {
+    XiValueImp* value =
+        slot ? slot->Get() : MemberValue(members_[static_cast<size_t>(member)], true);
+    if (!value || value->IsNull() || !IsTextCode(value->GetTypeCode()))
+        return nullptr;
+    return value;
+}
+
 bool XiExprCode::CompileJoin(const XiExprImp& node) {
     // target = left + right, the sum a VarString (so that its own value
     // joins the texts as they stand), into a plain VarString variable.
@@ -569,11 +639,28 @@ int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
     const XiExpr object = ChildOf(node, 0), name = ChildOf(node, 1);
     // The member operator finds an identifier's member through the
     // identifier's own memo; any other right side goes its own way.
-    if (object.IsEmpty() || name.IsEmpty() || !PlainVariable(*object.Get()) ||
-        !IsClass<XiExprIdentifierImp>(*name.Get()))
+    if (object.IsEmpty() || name.IsEmpty() || !IsClass<XiExprIdentifierImp>(*name.Get()))
         return -1;
-    members_.push_back(
-        Member{SlotOf(*object.Get()), static_cast<const XiExprIdentifierImp*>(name.Get()), op});
+    const auto* identifier = static_cast<const XiExprIdentifierImp*>(name.Get());
+    if (PlainVariable(*object.Get())) {
+        members_.push_back(Member{SlotOf(*object.Get()), nullptr, identifier, op});
+        return static_cast<int32_t>(members_.size() - 1);
+    }
+    // An element of an array: the array a plain variable, the index a
+    // LongInt leaf, so that finding the element changes nothing.
+    if (!IsClass<XiExprBinaryImp>(*object.Get()) || object->GetOperatorCode() != kXiOpIndex)
+        return -1;
+    const XiExpr array = ChildOf(*object.Get(), 0), index = ChildOf(*object.Get(), 1);
+    if (array.IsEmpty() || index.IsEmpty() || !PlainVariable(*array.Get()) ||
+        index->GetTypeCode() != kXiTypeLongInt)
+        return -1;
+    const XiHandle<XiValueImp>* indexSlot = PlainVariable(*index.Get()) ? SlotOf(*index.Get())
+                                            : IsClass<XiExprValueImp>(*index.Get())
+                                                ? &static_cast<const XiExprValueImp&>(*index.Get()).GetValue()
+                                                : nullptr;
+    if (!indexSlot)
+        return -1;
+    members_.push_back(Member{SlotOf(*array.Get()), indexSlot, identifier, op});
     return static_cast<int32_t>(members_.size() - 1);
 }
 
@@ -592,6 +679,16 @@ bool XiExprCode::CompileMemberStore(const XiExprImp& node, const XiExprImp& targ
 
 XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     const XiValueImp* value = member.object->Get();
+    if (member.index) {
+        // The element as the index operator finds it; one that is not
+        // there is reported by the general path.
+        const XiValueImp* index = member.index->Get();
+        int32_t at = 0;
+        if (!value || !index || !index->PeekLongInt(at))
+            return nullptr;
+        // The array, held by its variable, holds the element.
+        value = value->GetElement(at).Get();
+    }
     if (!value || value->GetTypeCode() != kXiTypeObject)
         return nullptr;
     const XiHandle<XiValueObjectImp> object = value->GetObject();
@@ -636,7 +733,7 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         &&greater,       &&equal,         &&notEqual,         &&andJump,
         &&orJump,        &&assign,        &&compound,         &&stepBy,
         &&loadMember,    &&assignMember,  &&compoundMember,   &&pattern,
-        &&join,          &&addLoad,       &&subtractLoad,     &&multiplyLoad,
+        &&join,          &&textCompare,   &&addLoad,          &&subtractLoad,     &&multiplyLoad,
         &&remainderLoad, &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,
         &&greaterLoad,   &&equalLoad,     &&notEqualLoad,     &&end,
     };
@@ -800,6 +897,22 @@ join : {
     stack[++top] = 0;
     XI_NEXT;
 }
+textCompare : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const TextComparison& comparison = textComparisons_[static_cast<size_t>(step->operand)];
+    // Both sides are pure: the left read first, as the operator reads it.
+    // Two texts that are not null order alike in every null mode.
+    XiValueImp* left = TextSide(comparison.left, comparison.leftMember);
+    XiValueImp* right = left ? TextSide(comparison.right, comparison.rightMember) : nullptr;
+    if (!right)
+        return false;
+    const int32_t c = left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
+    if (c == kXiNotComparable)
+        return false;
+    stack[++top] = ComparisonHolds(comparison.op, c) ? 1 : 0;
+    XI_NEXT;
+}
 // The fused steps: the right number loaded as load does, into right.
 #define XI_LOAD_RIGHT                                                                                        \
     const XiValueImp* value = step->slot->Get();                                                             \
@@ -834,3 +947,174 @@ end:
 // Run, inline in the header, calls the loop without members.
 template bool XiExprCode::RunFrom<false>(const Step* from, const int32_t* fromStack, int32_t fromTop,
                                          int32_t& out) const;
+
+namespace {
+
+// A plain variable or a literal of a LongInt or Double number: what the
+// Double shape loads.
+bool IsDoubleLeaf(const XiExprImp& node) {
+    const int32_t code = node.GetTypeCode();
+    return (code == kXiTypeLongInt || code == kXiTypeDouble) &&
+           (PlainVariable(node) || IsClass<XiExprValueImp>(node));
+}
+
+// The Double step of a plain operator; kEnd for any other.
+int32_t DoubleStepOf(int32_t op) {
+    switch (op) {
+    case kXiOpAdd:
+        return 1;
+    case kXiOpSubtract:
+        return 2;
+    case kXiOpMultiply:
+        return 3;
+    case kXiOpDivide:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The plain operator of a compound assignment to a Double target, "/="
+// among them; kXiOpNone for any other code.
+int32_t DoubleCompoundOperator(int32_t code) {
+    return code == kXiOpDivideAssign ? kXiOpDivide : CompoundOperator(code);
+}
+
+// An operator on two Double numbers as the binary node computes it (each
+// operand read as AsDouble reads it); false for a quotient by 0, which the
+// node reports.
+bool DoubleArithmetic(int32_t op, double l, double r, double& out) {
+    switch (op) {
+    case kXiOpAdd:
+        out = l + r;
+        return true;
+    case kXiOpSubtract:
+        out = l - r;
+        return true;
+    case kXiOpMultiply:
+        out = l * r;
+        return true;
+    case kXiOpDivide:
+        if (r == 0.0)
+            return false;
+        out = l / r;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool XiExprCode::CompileDoubleRoot(const XiExprImp& node) {
+    if (operands_ || !IsClass<XiExprBinaryImp>(node) || node.GetTypeCode() != kXiTypeDouble)
+        return false;
+    const int32_t op = node.GetOperatorCode();
+    const int32_t compound = DoubleCompoundOperator(op);
+    if (op != kXiOpAssign && DoubleStepOf(compound) == 0)
+        return false;
+    const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
+    if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
+        target->GetTypeCode() != kXiTypeDouble || !CompileDoubleOperand(*source.Get(), 0))
+        return false;
+    sideEffect_ = true;
+    // Without the plain access the step has no slot: its runs go the
+    // general way.
+    Append(op == kXiOpAssign ? kDoubleAssign : kDoubleCompound, compound, PlainStoreSlotOf(*target.Get()));
+    return true;
+}
+
+bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
+    if (depth >= kMaxStack)
+        return false;
+    if (depth + 1 > maxDepth_)
+        maxDepth_ = depth + 1;
+    if (IsDoubleLeaf(node)) {
+        Append(kDoubleLoad, 0,
+               PlainVariable(node) ? SlotOf(node) : &static_cast<const XiExprValueImp&>(node).GetValue());
+        return true;
+    }
+    // Only an operator of Double result: one of LongInt result computes in
+    // 32 bits, which this shape does not.
+    const int32_t step = DoubleStepOf(node.GetOperatorCode());
+    if (step == 0 || node.GetTypeCode() != kXiTypeDouble || !IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
+    if (left.IsEmpty() || right.IsEmpty() || !CompileDoubleOperand(*left.Get(), depth))
+        return false;
+    const size_t rightStart = steps_.size();
+    if (!CompileDoubleOperand(*right.Get(), depth + 1))
+        return false;
+    // A right operand that is one load is read by the operator's own step.
+    if (steps_.size() == rightStart + 1 && steps_.back().op == kDoubleLoad)
+        steps_.back().op = static_cast<Op>(kDoubleCompound + step);
+    else
+        Append(static_cast<Op>(kDoubleLoad + step));
+    return true;
+}
+
+bool XiExprCode::RunDouble(int32_t& out) const {
+    double stack[kMaxStack];
+    int32_t top = -1; // index of the top number
+    for (const Step* step = steps_.data();; ++step) {
+        switch (step->op) {
+        case kDoubleLoad: {
+            const XiValueImp* value = step->slot->Get();
+            if (!value || !value->PeekDouble(stack[++top]))
+                return false;
+            break;
+        }
+        case kDoubleAdd:
+            --top;
+            stack[top] = stack[top] + stack[top + 1];
+            break;
+        case kDoubleSubtract:
+            --top;
+            stack[top] = stack[top] - stack[top + 1];
+            break;
+        case kDoubleMultiply:
+            --top;
+            stack[top] = stack[top] * stack[top + 1];
+            break;
+        case kDoubleDivide:
+            if (stack[top] == 0.0)
+                return false; // reported by the general path
+            --top;
+            stack[top] = stack[top] / stack[top + 1];
+            break;
+        case kDoubleAssign: {
+            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+            if (!target || !target->StoreDouble(stack[top]))
+                return false;
+            break;
+        }
+        case kDoubleCompound: {
+            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+            double current = 0;
+            if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
+                !DoubleArithmetic(step->operand, current, stack[top], stack[top]) ||
+                !target->StoreDouble(stack[top]))
+                return false;
+            break;
+        }
+        case kDoubleAddLoad:
+        case kDoubleSubtractLoad:
+        case kDoubleMultiplyLoad:
+        case kDoubleDivideLoad: {
+            const XiValueImp* value = step->slot->Get();
+            double right = 0;
+            if (!value || !value->PeekDouble(right))
+                return false;
+            static constexpr int32_t kOperators[] = {kXiOpAdd, kXiOpSubtract, kXiOpMultiply, kXiOpDivide};
+            if (!DoubleArithmetic(kOperators[step->op - kDoubleAddLoad], stack[top], right, stack[top]))
+                return false;
+            break;
+        }
+        case kEnd:
+            out = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+}

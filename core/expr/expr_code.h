@@ -15,10 +15,18 @@ class XiExprIdentifierImp;
 // `this.n`), the arithmetic, shift, bitwise, comparison and logical
 // operators, and at the root one side effect on a plain variable
 // (assignment, compound assignment, increment or decrement) or on such a
-// member (assignment, compound assignment). Texts take part in two shapes:
-// a pattern test (LIKE, EXACTLY) of two plain variables or literals, and at
+// member (assignment, compound assignment); the object may also be the
+// element of a plain Array variable indexed by a plain variable or a
+// literal (`items[i].b`). Texts take part in two shapes:
+// a pattern test (LIKE, EXACTLY) of two plain variables or literals, a
+// comparison of two texts, each a plain variable, a literal or a member
+// (`row.status == "open"`), and at
 // the root the assignment of two such texts joined to a plain VarString
-// variable. It runs as a flat list of steps over a small stack of numbers,
+// variable. Double numbers take part in one shape: at the root the
+// assignment or compound assignment to a plain Double variable of Double
+// arithmetic (+, -, *, /) whose leaves are plain variables and literals of
+// LongInt or Double numbers; it runs over a stack of Double numbers and
+// answers 0. It runs as a flat list of steps over a small stack of numbers,
 // reading and writing the numbers where the variables keep them, without a
 // value handle per node.
 //
@@ -62,6 +70,7 @@ public:
         members_.clear();
         patterns_.clear();
         joins_.clear();
+        textComparisons_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
         shape_ = kSteps;
@@ -69,7 +78,7 @@ public:
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
     const XiExprImp* GetRoot() const noexcept { return root_; }
-    // The root's type code: LongInt or Boolean.
+    // The root's type code: LongInt, Boolean, VarString (a join) or Double.
     int32_t GetTypeCode() const noexcept { return typeCode_; }
     // True when the root changes a variable.
     bool HasSideEffect() const noexcept { return sideEffect_; }
@@ -107,15 +116,26 @@ private:
         const XiHandle<XiValueImp>* pattern;
         int32_t mode; // 1 for LIKE, 0 for EXACTLY
     };
+    // A comparison of two texts, each a plain variable, a literal or a
+    // member (by its index in members_, slot null).
+    struct TextComparison {
+        const XiHandle<XiValueImp>* left;
+        const XiHandle<XiValueImp>* right;
+        int32_t leftMember;
+        int32_t rightMember;
+        int32_t op; // the comparison operator
+    };
     // Two texts joined into a VarString variable of the plain access.
     struct Join {
         const XiHandle<XiValueImp>* target; // null without the plain access
         const XiHandle<XiValueImp>* left;
         const XiHandle<XiValueImp>* right;
     };
-    // A member named by an identifier in the object a plain variable holds.
+    // A member named by an identifier in the object a plain variable holds,
+    // or the element of a plain Array variable that a LongInt leaf indexes.
     struct Member {
         const XiHandle<XiValueImp>* object; // the variable's value handle, as a step's slot
+        const XiHandle<XiValueImp>* index;  // the index leaf's, or null for the variable's own object
         const XiExprIdentifierImp* name;    // the member's identifier node, with its lookup memo
         int32_t op;                         // a compound assignment's plain operator
     };
@@ -131,6 +151,12 @@ private:
     // The pattern test of the node (LIKE, EXACTLY over plain texts); false,
     // nothing appended, for any other node.
     bool CompilePattern(const XiExprImp& node);
+    // The comparison of two texts (see TextComparison); false, nothing
+    // appended, for any other node.
+    bool CompileTextComparison(const XiExprImp& node);
+    // A side of a text comparison: the value, null where the general path
+    // must run.
+    XiValueImp* TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const;
     // The root's assignment of two plain texts joined; false, nothing
     // appended, for any other shape.
     bool CompileJoin(const XiExprImp& node);
@@ -155,6 +181,11 @@ private:
                                           int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
+    // The Double shape: its root, and a pure operand of it.
+    bool CompileDoubleRoot(const XiExprImp& node);
+    bool CompileDoubleOperand(const XiExprImp& node, int32_t depth);
+    // Run of the Double shape.
+    bool RunDouble(int32_t& out) const;
     bool CompileRoot(const XiExprImp& node);
     void Append(Op op, int32_t operand = 0, const XiHandle<XiValueImp>* slot = nullptr) {
         steps_.push_back(Step{op, operand, slot});
@@ -164,6 +195,7 @@ private:
     std::vector<Member> members_;                    // what member steps name, by their operand
     std::vector<Pattern> patterns_;                  // what pattern steps test, by their operand
     std::vector<Join> joins_;                        // what a join step stores, by its operand
+    std::vector<TextComparison> textComparisons_;    // what a text comparison step compares
     const std::vector<Operand>* operands_ = nullptr; // while compiling only
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;
@@ -175,6 +207,6 @@ private:
     // alone, two leaves with a fused operator, a leaf followed by fused
     // operators only, and a leaf assigned or compound-assigned to a plain
     // variable.
-    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair, kLeafStore, kLeafChain };
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair, kLeafStore, kLeafChain, kDouble };
     Shape shape_ = kSteps;
 };

@@ -1,5 +1,7 @@
 #include "core/values/value.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -268,13 +270,24 @@ void XiValueImp::CopyData(const XiValueImp& other) {
     }
 }
 
+char* XiValueImp::NewHeapText(size_t capacity) {
+    char* block = new char[kTextHeader + capacity];
+    std::memcpy(block, &capacity, sizeof capacity);
+    return block + kTextHeader;
+}
+
 void XiValueImp::ReplaceTextBuffer(int32_t size) {
     if (size < 1)
         size = 1;
-    if (size == length_ && data_.text) {
-        // A buffer of that size already: texts of one length copied over
-        // one another (a record read after another) need no new one.
+    // The buffer serves again when it holds the text and, if it is a block
+    // of its own, is not more than twice its size: texts of one length
+    // copied over one another (a record read after another) need no new
+    // one, and a text that grew keeps its room, but a short text does not
+    // hold on to the buffer of a long one.
+    const auto needed = static_cast<size_t>(size);
+    if (data_.text && needed <= TextCapacity() && (data_.text == inlineText_ || TextCapacity() <= 2 * needed)) {
         data_.text[0] = '\0';
+        length_ = size;
         return;
     }
     // The inline buffer serves any short size, so that the old buffer is
@@ -336,6 +349,12 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
     const auto inOwnBuffer = [this](const char* text) {
         return text >= data_.text && text < data_.text + length_;
     };
+    if (first == data_.text) {
+        // The own text with another appended (t = t + "x"): it grows where
+        // it stands instead of being copied whole.
+        AppendToOwnText(firstLength, second, secondLength);
+        return true;
+    }
     if (inOwnBuffer(first) || inOwnBuffer(second)) {
         // Joined aside first: the old buffer goes when the new one is made.
         std::string joined(first, static_cast<size_t>(firstLength));
@@ -348,6 +367,26 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
     std::memcpy(data_.text + firstLength, second, static_cast<size_t>(secondLength));
     data_.text[size - 1] = '\0';
     return true;
+}
+
+void XiValueImp::AppendToOwnText(int32_t firstLength, const char* second, int32_t secondLength) {
+    assert(firstLength >= 0 && secondLength >= 0);
+    const auto size = static_cast<size_t>(firstLength) + static_cast<size_t>(secondLength) + 1;
+    const size_t capacity = TextCapacity();
+    if (size <= capacity) {
+        // The appended text may be the own text or its tail: it lies before
+        // the place it is copied to.
+        std::memmove(data_.text + firstLength, second, static_cast<size_t>(secondLength));
+    } else {
+        const size_t grown = std::max(size, capacity + capacity / 2);
+        char* buffer = NewHeapText(grown);
+        std::memcpy(buffer, data_.text, static_cast<size_t>(firstLength));
+        std::memcpy(buffer + firstLength, second, static_cast<size_t>(secondLength));
+        DeleteTextBuffer(data_.text);
+        data_.text = buffer;
+    }
+    data_.text[size - 1] = '\0';
+    length_ = static_cast<int32_t>(size);
 }
 
 bool XiValueImp::ResetTextToFresh() noexcept {

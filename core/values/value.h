@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/block_pool.h"
 #include "core/object.h"
@@ -137,6 +138,30 @@ public:
         data_.longInt = number;
         return true;
     }
+    // The number of a non-null LongInt or Double value, read in place as a
+    // conversion to Double would give it; false for any other value.
+    bool PeekDouble(double& out) const noexcept {
+        if (null_)
+            return false;
+        if (code_ == kXiTypeDouble) {
+            out = data_.number;
+            return true;
+        }
+        if (code_ != kXiTypeLongInt)
+            return false;
+        out = static_cast<double>(data_.longInt);
+        return true;
+    }
+    // Assigning a Double to a Double value: the number stored in place, as
+    // the converting assignment would store it; false (nothing changed) for
+    // a value of any other type.
+    bool StoreDouble(double number) noexcept {
+        if (code_ != kXiTypeDouble)
+            return false;
+        SetNull(false);
+        data_.number = number;
+        return true;
+    }
     // Assigning two texts joined to a VarString value: stored
     // in place, as the converting assignment of the joined text would store
     // it; false (nothing changed) for a value of any other type.
@@ -228,13 +253,31 @@ private:
     XiValueImp(const XiHandle<XiValueTypeImp>& type, bool flag);
     XiValueImp(const XiHandle<XiValueTypeImp>& type, double number);
 
-    // Text buffers of up to kInlineText bytes live in the value itself.
+    // Text buffers of up to kInlineText bytes live in the value itself. A
+    // longer one is a block of its own whose first kTextHeader bytes hold
+    // the buffer's capacity: the text can grow inside it while length_
+    // stays the size of the text stored, as the store of a text gives it.
     static constexpr int32_t kInlineText = 24;
-    char* NewTextBuffer(size_t size) { return size <= kInlineText ? inlineText_ : new char[size]; }
+    static constexpr size_t kTextHeader = sizeof(size_t);
+    char* NewTextBuffer(size_t size) { return size <= kInlineText ? inlineText_ : NewHeapText(size); }
+    static char* NewHeapText(size_t capacity);
     void DeleteTextBuffer(char* buffer) noexcept {
-        if (buffer != inlineText_)
-            delete[] buffer;
+        if (buffer && buffer != inlineText_)
+            delete[] (buffer - kTextHeader);
     }
+    // Bytes the text buffer holds (its terminating zero included).
+    size_t TextCapacity() const noexcept {
+        if (data_.text == inlineText_)
+            return kInlineText;
+        size_t capacity;
+        std::memcpy(&capacity, data_.text - kTextHeader, sizeof capacity);
+        return capacity;
+    }
+    // Appends the bytes to the text of the own buffer, which holds
+    // firstLength characters: in place while the buffer has room, else in
+    // a buffer grown by half again, so that a text grown by small pieces is
+    // copied a bounded number of times over.
+    void AppendToOwnText(int32_t firstLength, const char* second, int32_t secondLength);
 
     // Takes type_'s code as the form the data are kept in; every change of
     // type_ is followed by it.

@@ -17,12 +17,19 @@ class XiValueObjectImp;
 // that the next lookup of the same name in the same unchanged member scope
 // takes that member without comparing names again. Only the object kind
 // that fills it reads it; a memo it cannot vouch for is looked past.
+// Another scope whose first members carry the very name bodies the memo
+// holds (the objects of one class, whose members are copies of the class's)
+// gives the same answer too: a lookup by name depends on the names alone.
 struct XiMemberLookupMemo {
+    static constexpr int32_t kPrefix = 8; // members up to the found one held by name, at most
+
     const void* scope = nullptr; // the member scope searched; only compared, never followed
     uint64_t stamp = 0;          // that scope's variable-list stamp at the lookup
     uint64_t renames = 0;        // XiVariableImp::RenameCount() at the lookup
     XiString name;               // the name looked up, held: its body stands for the text
     int32_t index = -1;          // the member's place in the scope's list
+    // The names of the members 0 .. index, held, when index < kPrefix.
+    XiString prefix[kPrefix];
 };
 
 // Abstract class definition that an Object type names. Script classes and the

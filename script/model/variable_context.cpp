@@ -263,11 +263,18 @@ void XiResVariableContextImp::LookupVariable(XiHandle<XiVariableImp>& out, const
 void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, const XiString& name,
                                                  XiMemberLookupMemo& memo) const {
     // The same body is the same text: the memo's copy keeps it from changing.
-    if (memo.scope == this && memo.stamp == variablesStamp_ && memo.renames == XiVariableImp::RenameCount() &&
-        memo.name.c_str() == name.c_str()) {
-        assert(memo.index >= 0 && memo.index < variables_.GetCount());
-        out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(memo.index));
-        return;
+    if (memo.renames == XiVariableImp::RenameCount() && memo.name.c_str() == name.c_str()) {
+        if (memo.scope == this && memo.stamp == variablesStamp_) {
+            assert(memo.index >= 0 && memo.index < variables_.GetCount());
+            out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(memo.index));
+            return;
+        }
+        if (HasMemoPrefix(memo)) {
+            out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(memo.index));
+            memo.scope = this;
+            memo.stamp = variablesStamp_;
+            return;
+        }
     }
     const int32_t i = IndexByName<XiVariableImp>(variables_, name, VariableName);
     if (i < 0) {
@@ -280,6 +287,19 @@ void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, c
     memo.renames = XiVariableImp::RenameCount();
     memo.name = name;
     memo.index = i;
+    for (int32_t j = 0; j <= i && i < XiMemberLookupMemo::kPrefix; ++j)
+        memo.prefix[j] = variables_.AtAs<XiVariableImp>(j)->GetName();
+}
+
+bool XiResVariableContextImp::HasMemoPrefix(const XiMemberLookupMemo& memo) const noexcept {
+    if (memo.index < 0 || memo.index >= XiMemberLookupMemo::kPrefix || memo.index >= variables_.GetCount())
+        return false;
+    // Bodies held by the memo are shared, never changed in place: the same
+    // body is the same text.
+    for (int32_t j = 0; j <= memo.index; ++j)
+        if (variables_.AtAs<XiVariableImp>(j)->GetName().c_str() != memo.prefix[j].c_str())
+            return false;
+    return true;
 }
 
 void XiResVariableContextImp::GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const {

@@ -148,6 +148,9 @@ protected:
     void ParentChanged(XiResScopeImp* parent) final;
 
 private:
+    // Whether this scope's first members carry the names the memo holds,
+    // up to its found one, so that a lookup here finds the same place.
+    bool HasMemoPrefix(const XiMemberLookupMemo& memo) const noexcept;
     // Counts the relinkings and destructions of contexts; a kept focus
     // target is good while the count has not moved. Never 0.
     static uint32_t& LinkGeneration() noexcept;

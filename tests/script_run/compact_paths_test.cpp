@@ -259,6 +259,51 @@ const Row kRows[] = {
      "Destructor { Body { Do(r = r + k * 2) Do(k = 0) } } }\n"
      "Do(n = 0) While { Break(n >= 3) Variable { Name(p) New(D{ }) } Do(p.k = p.k + n) Do(n++) }",
      false},
+    // Double arithmetic assigned or compound-assigned to a Double variable:
+    // LongInt and Double leaves, a quotient by 0 on one turn, a null
+    // operand and target, numbers past the LongInt range, a LongInt leaf
+    // alone, and an operator of LongInt result inside (the general way).
+    {"DoubleArithmetic",
+     "Variable { Name(e) Type(Double) } Variable { Name(u) Type(Double) } Variable { Name(w) Type(Double) } "
+     "Do(n = 0) While { Break(n >= 4) Do(d = d + n * 1.5 - i / 4) Do(e = d / (n - 1) * 3) "
+     "Do(d -= 0.25 * n) Do(d *= 3) Do(d /= n) Do(d += u) Do(w += 2) Do(e = z) Do(d = d + e) "
+     "Do(i = i + 1000000000) Do(d = d + i + i * 2) Do(d = d / 7 + d * 1e-3) Do(n++) } "
+     "Do(r = d / 1000) Do(d = d + w)",
+     true},
+    // A text joined onto itself grows in place (the general way joins it
+    // aside): one character, the text itself, and a short text stored over
+    // a long one before it grows again.
+    {"TextsJoinedOntoThemselves",
+     "Variable { Name(c) Type(VarString) } Do(c = \"x\") "
+     "Do(n = 0) While { Break(n >= 60) Do(t = t + c) If { Condition(n % 16 == 15) Then { Do(t = t + t) } } "
+     "Do(n++) } Do(i = n) Do(t = \"ab\") Do(t = t + t) Do(t = t + \"-\") Do(t = t + c)",
+     false},
+    // Members of array elements indexed by a variable or a literal: read,
+    // stored and compound-stored, an index past the end on one turn, an
+    // element without an object, and objects of the class in turn (one
+    // lookup memo for all of them).
+    {"MembersOfArrayElements",
+     "Class { Name(Q) Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+     "Constructor { Body { Do(a = 2) Do(b = 0) } } }\n"
+     "Variable { Name(arr) New(Q{ }) Dimension(3) }\nVariable { Name(none) Class(Q) Dimension(2) }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(z = n % 4) Do(arr[z].b += arr[z].a * 2) "
+     "Do(arr[z].a = arr[z].a + n) Do(r = r + arr[z].b) Do(arr[1].a = arr[1].a - 1) Do(n++) } "
+     "Do(i = arr[0].a * 100 + arr[2].b) Do(h = none[1].a) Do(none[0].b = 3)",
+     true},
+    // Comparisons of texts: plain variables, literals and members on
+    // either side, a null text, orders that depend on the letters' case,
+    // a text that changes between turns and an object that is not there.
+    {"TextsCompared",
+     "Class { Name(R) Variable { Name(s) Type(VarString) } Variable { Name(u) Type(VarString) } "
+     "Constructor { Body { Do(s = \"open\") } } }\n"
+     "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) }\nVariable { Name(e) Class(R) }\n"
+     "Do(n = 0) While { Break(n >= 6) If { Condition(row.s == \"open\" && n > 1) Then { Do(r = r + 1) } } "
+     "If { Condition(t < row.s) Then { Do(i = i + 10) } Else { Do(i = i - 1) } } "
+     "If { Condition(row.u != w) Then { Do(z = z + 100) } } "
+     "If { Condition(\"Open\" >= row.s) Then { Do(z = z + 1000) } } "
+     "If { Condition(e.s == \"x\") Then { Do(z = z + 7) } } "
+     "Do(t = t + \"o\") If { Condition(n == 3) Then { Do(row.s = \"Opem\") } } Do(n++) }",
+     true},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"

@@ -567,3 +567,66 @@ TEST(ValueTest, InPlaceAccessKeepsToTheCodeTheValueWasMadeWith) {
     EXPECT_EQ(later->GetTypeCode(), kXiTypeDouble);
     EXPECT_FALSE(later->StoreLongInt(3));
 }
+
+// The Double reads and stores in place give what the conversion and the
+// converting assignment give, to the bit; other values are left to them.
+TEST(ValueTest, DoubleReadsAndStoresMatchTheConversion) {
+    const double numbers[] = {0.0, -0.0, 1.5, -2147483649.0, 1e300, 0.1 + 0.2};
+    for (double n : numbers) {
+        SCOPED_TRACE(n);
+        double peeked = 7, converted = 9;
+        ASSERT_TRUE(XiValue(n)->PeekDouble(peeked));
+        ASSERT_TRUE(XiValue(n)->ConvertTo(kXiTypeDouble, &converted, 0));
+        EXPECT_EQ(std::memcmp(&peeked, &converted, sizeof peeked), 0);
+        XiValue inPlace(TypeOf(kXiTypeDouble)), assigned(TypeOf(kXiTypeDouble));
+        ASSERT_TRUE(inPlace->StoreDouble(n));
+        assigned.AssignValue(XiValue(n));
+        EXPECT_FALSE(inPlace->IsNull());
+        EXPECT_EQ(inPlace->GetLength(), assigned->GetLength());
+        const double a = inPlace.AsDouble(), b = assigned.AsDouble();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    }
+    for (int32_t n : {INT32_MIN, -1, 0, INT32_MAX}) {
+        double peeked = 0;
+        ASSERT_TRUE(XiValue(n)->PeekDouble(peeked));
+        EXPECT_EQ(peeked, XiValue(n).AsDouble());
+    }
+    double unused = 0;
+    EXPECT_FALSE(XiValue(TypeOf(kXiTypeDouble), kXiNullValue)->PeekDouble(unused));
+    EXPECT_FALSE(XiValue(int16_t{5})->PeekDouble(unused));
+    EXPECT_FALSE(XiValue(TypeOf(kXiTypeNumeric))->PeekDouble(unused));
+    XiValue longInt(TypeOf(kXiTypeLongInt));
+    EXPECT_FALSE(longInt->StoreDouble(2.5));
+    EXPECT_EQ(longInt.AsLongInt(), 0);
+}
+
+// A text joined onto itself grows where it stands, past the inline buffer
+// and through several larger ones, and reads as the text joined would:
+// its bytes and the length of a stored text. A short text stored after it
+// and copies of it keep to their own bytes.
+TEST(ValueTest, TextsJoinedOntoThemselvesGrowInPlace) {
+    XiValue value(TypeOf(kXiTypeVarString));
+    std::string expected;
+    for (int turn = 0; turn < 300; ++turn) {
+        SCOPED_TRACE(turn);
+        const char* piece = turn % 50 == 49 ? value->GetText() : (turn % 2 ? "xy" : "z");
+        const std::string added = piece;
+        ASSERT_TRUE(value->StoreJoinedText(value->GetText(), static_cast<int32_t>(expected.size()), piece,
+                                           static_cast<int32_t>(added.size())));
+        expected += added;
+        ASSERT_EQ(std::string(value->GetText()), expected);
+        ASSERT_EQ(value->GetLength(), static_cast<int32_t>(expected.size()) + 1);
+    }
+    XiValue copy(XiMake<XiValueImp>(*value));
+    EXPECT_EQ(std::string(copy->GetText()), expected);
+    for (const std::string& shorter : {std::string(expected.size() - 5, 'q'), std::string("ab")}) {
+        value.AssignValue(XiValue(XiString(shorter.c_str())));
+        EXPECT_EQ(std::string(value->GetText()), shorter);
+        EXPECT_EQ(value->GetLength(), static_cast<int32_t>(shorter.size()) + 1);
+    }
+    EXPECT_EQ(std::string(copy->GetText()), expected);
+    // Joined with a text of its own buffer that is not its start: aside.
+    XiValue tail(XiString("abcdef"));
+    ASSERT_TRUE(tail->StoreJoinedText(tail->GetText() + 4, 2, tail->GetText(), 6));
+    EXPECT_STREQ(tail->GetText(), "efabcdef");
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <utility>
 #include <string>
 
 #include "core/defs/node_builder.h"
@@ -355,4 +356,51 @@ TEST(VariableContextTest, AKeptLookupIsNotTakenForAScopeMadeInTheSamePlace) {
     EXPECT_EQ(found.Get(), second->VariablePointerAt(0));
     found.Reset();
     second->~XiResVariableContextImp();
+}
+
+// One memo serves the member scopes of many objects of a class, whose
+// members are copies of the class's: each lookup finds the scope's own
+// member, as a lookup without the memo does, also where a scope's members
+// have other names, stand in another order, or were renamed.
+TEST(VariableContextTest, AKeptLookupServesScopesOfTheSameMembers) {
+    XiResVariableContext declared = XiMake<XiResVariableContextImp>();
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(declared->AddVariable(modeltest::Declared(name, kXiTypeLongInt), false));
+    const auto copy = [&] {
+        XiResVariableContext scope = XiMake<XiResVariableContextImp>();
+        declared->CopyVariablesTo(scope);
+        return scope;
+    };
+    const auto ofNames = [](std::initializer_list<const char*> names) {
+        XiResVariableContext scope = XiMake<XiResVariableContextImp>();
+        for (const char* name : names)
+            EXPECT_TRUE(scope->AddVariable(modeltest::Declared(name, kXiTypeLongInt), false));
+        return scope;
+    };
+    XiResVariableContext reordered = copy();
+    reordered->RemoveVariable(XiString("a"));
+    XiResVariableContext renamed = copy();
+    XiResVariableContext first = copy();
+    const std::pair<const char*, XiResVariableContext> scopes[] = {
+        {"a copy", first},
+        {"another copy", copy()},
+        {"the same texts declared anew", ofNames({"a", "b", "c"})},
+        {"the same texts in another order", ofNames({"c", "a", "b"})},
+        {"an earlier member gone", reordered},
+        {"a copy again", copy()},
+        {"a copy with a member renamed", renamed},
+        {"without the member", ofNames({"a", "b"})},
+        {"the first copy again", first},
+    };
+    const XiString name("c");
+    XiMemberLookupMemo memo;
+    for (const auto& [what, scope] : scopes) {
+        SCOPED_TRACE(what);
+        if (scope.Get() == renamed.Get())
+            renamed->VariablePointerAt(0)->SetName("c");
+        XiHandle<XiVariableImp> expected, found;
+        scope->LookupVariable(expected, name);
+        scope->LookupVariableKept(found, name, memo);
+        EXPECT_EQ(found.Get(), expected.Get());
+    }
 }
