@@ -127,12 +127,9 @@ int32_t VBarWidth() {
 XiBgControlImp::XiBgControlImp(int32_t id, const XiRect& rect, const XiString& bitmapDirectory)
     : XiSelfDrawnImp(id, rect), bitmapDirectory_(bitmapDirectory) {}
 
-XiBgControlImp::~XiBgControlImp() {
-    // The scroll bar goes with its parent window; one still standing is
-    // unhooked from this control first.
-    if (scrollBar_)
-        XinWindowDestroy(scrollBar_);
-}
+// The scroll bar is a child of the window and goes with it: the window may
+// be gone already when the last handle of the control is dropped.
+XiBgControlImp::~XiBgControlImp() = default;
 
 template <typename Apply> void XiBgControlImp::ForEachGraph(Apply&& apply) {
     if (graph_.IsSet())
