@@ -404,6 +404,12 @@ bool XiBgControlImp::OnScroll(int32_t action, int32_t position) {
     return true;
 }
 
+bool XiBgControlImp::OnTabChange(XiNotifyEvent& record) {
+    if (record.code != kXiNotifyHScroll && record.code != kXiNotifyVScroll)
+        return XiSelfDrawnImp::OnTabChange(record);
+    return OnScroll(record.action, record.thumb);
+}
+
 void XiBgControlImp::FillBackground(XiDrawContext& dc, const XiRect& rect) const {
     dc.SetOpaqueText(false);
     dc.SetClipRect(rect);

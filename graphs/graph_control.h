@@ -13,6 +13,7 @@
 class XiDrawContext;
 struct XinWindow;
 struct XiMouseEvent;
+struct XiNotifyEvent;
 struct XiSizeEvent;
 
 // The kind of a graph control, 0 to 26; each has its builder below.
@@ -76,6 +77,9 @@ public:
     // forward, 3 page back, 4 page forward, 5 thumb moved, 6 thumb released;
     // position the thumb (counted from 1). Always true.
     bool OnScroll(int32_t action, int32_t position);
+    // The window hands the notifications of the control's own scroll bar
+    // here (the bar carries the control's id); they go to OnScroll.
+    bool OnTabChange(XiNotifyEvent& record) override;
 
     // --- Scroll bar ---------------------------------------------------------------------------
     // Kind 7 a horizontal bar along the bottom, any other a vertical one

@@ -499,7 +499,12 @@ TEST_F(GraphDrawTest, OnScrollMovesByItsActionAndShowsThePositionFromOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(graph->OnScroll(c.action, c.position));
+        XiNotifyEvent notify; // as the window hands the bar's notification on
+        notify.control_id = 9;
+        notify.code = kXiNotifyHScroll;
+        notify.action = c.action;
+        notify.thumb = static_cast<uint16_t>(c.position);
+        EXPECT_TRUE(graph->OnTabChange(notify));
         graph->GetGraph()->GetScrollInfo(first, page);
         EXPECT_EQ(first, c.first);
         int32_t minimum = 0, maximum = 0, barPage = 0, position = 0;
@@ -575,6 +580,59 @@ TEST_F(GraphDrawTest, ATooSmallRectangleShowsTheRedMessageInsteadOfTheGraph) {
     XinWindow* w = window->GetNativeWindow();
     EXPECT_TRUE(AnyPixel(w, XiRect{h - ascent, 0, h, 140}, 0xFF0000)) << "first line";
     EXPECT_TRUE(AnyPixel(w, XiRect{2 * h - ascent, 0, 2 * h, 140}, 0xFF0000)) << "second line";
+}
+
+TEST_F(GraphDrawTest, ButtonDownIsTakenOnlyInsideTheAreaOfAShownControl) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{10, 20, 210, 320});
+    struct Case {
+        const char* name;
+        int32_t v, h;
+        bool shown, taken;
+    } cases[] = {
+        {"inside", 100, 100, true, true},
+        {"on the bottom right corner", 210, 320, true, true},
+        {"outside", 211, 100, true, false},
+        {"hidden", 100, 100, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph->SetShown(c.shown);
+        XiMouseEvent down(XiPoint{c.v, c.h}, false, false, 0, 0);
+        EXPECT_EQ(graph->OnMouseDown(down), c.taken);
+        EXPECT_EQ(graph->OnMouseDoubleClick(down), c.taken);
+        EXPECT_FALSE(graph->OnMouseUp(down));
+    }
+}
+
+TEST_F(GraphDrawTest, LabelsSplitIntoRowsOfWholeWordsThatFitTheCategory) {
+    MakeShown(XiRect{0, 0, 100, 200});
+    XiFontHandle font;
+    XiFontGet(font, 3, 10, false, false, false);
+    XiDrawContext dc(window);
+    ASSERT_TRUE(dc.SetFont(font));
+    TestGraph graph;
+    graph.SetFont(font);
+    graph.SetCategoryWidth(font->TextWidth("one two", -1));
+    struct Case {
+        const char* name;
+        const char* text;
+        const char *row1, *row2, *row3;
+    } cases[] = {
+        {"four words in a category two wide", "one two one two", "one two ", "one two", ""},
+        {"blanks around are cut", "  one  ", "one", "", ""},
+        {"a word wider than the category keeps its row", "onetwoonetwo two", "onetwoonetwo ", "two", ""},
+        {"more than three rows are dropped", "one two one two one two one", "one two ", "one two ",
+         "one two "},
+        {"all blanks", "   ", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiString r1, r2, r3;
+        graph.SplitLabel(XiString(c.text), r1, r2, r3);
+        EXPECT_STREQ(r1.c_str(), c.row1);
+        EXPECT_STREQ(r2.c_str(), c.row2);
+        EXPECT_STREQ(r3.c_str(), c.row3);
+    }
 }
 
 } // namespace
