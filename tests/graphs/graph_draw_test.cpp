@@ -635,5 +635,56 @@ TEST_F(GraphDrawTest, LabelsSplitIntoRowsOfWholeWordsThatFitTheCategory) {
     }
 }
 
+TEST_F(GraphDrawTest, ZoomScalesTheCategoriesAndStartsAgainAtTheFirst) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 500});
+    ASSERT_EQ(graph->BuildLineGraph(Series(std::vector<double>(200, 2.0)), 0, XiString(), XiString(), XiString(),
+                                    true, 0),
+              0);
+    const XiBgObjectImp& object = *graph->GetGraph();
+    const int32_t base = object.GetCategoryWidth(); // 100 %
+    ASSERT_GT(base, 8);
+    struct Case {
+        int32_t level;
+        int32_t width;
+    } cases[] = {{0, base / 4}, {1, base / 2}, {3, base * 2}, {4, base * 4}, {2, base}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        graph->ScrollGraph(3, 0);
+        graph->SetZoom(c.level);
+        EXPECT_EQ(object.GetCategoryWidth(), c.width);
+        int32_t first = 0, visible = 0;
+        object.GetScrollInfo(first, visible);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(visible, (object.GetRight() - 2 - object.GetPlotLeft()) / c.width + 1);
+        int32_t minimum = 0, maximum = 0, page = 0, position = 0;
+        graph->GetScrollBarData(minimum, maximum, page, position);
+        EXPECT_EQ(std::vector<int32_t>({minimum, maximum, page, position}), std::vector<int32_t>({1, 200, visible, 1}));
+    }
+}
+
+TEST_F(GraphDrawTest, APrintedStrokeMarkIsABarTwoWideAndTwelveHigh) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 400});
+    ASSERT_EQ(graph->BuildPointGraph(Series({1, 2, 3}), 0, XiString(), 6, XiString(), XiString(), true, 0), 0);
+    XiHandle<XiBgObjectImp> copy = graph->GetGraph()->Clone();
+    XiDrawContext dc(window);
+    ASSERT_EQ(copy->PrepareForPrint(dc, XiRect{0, 0, 300, 400}), 0);
+    ASSERT_TRUE(copy->IsPrinting());
+    dc.FillWindow(XiColor(0xFFFFFF));
+    dc.SetPen(XiDrawPen().Set(XiColor(0xFF0000), kXiPenSolid, 1));
+    dc.SetBrush(XiDrawBrush().Set(XiColor(0xFF0000), kXiBrushSolid));
+    static_cast<XiBgPointGraphImp&>(*copy).DrawMarker(dc, 100, 100);
+    XinWindow* w = window->GetNativeWindow();
+    const auto at = [&](int32_t v, int32_t h) {
+        const std::vector<uint32_t> px = xi_list_test::WindowPixels(w, XiRect{v, h, v + 1, h + 1});
+        return px.empty() ? 0u : px[0];
+    };
+    EXPECT_EQ(at(100, 100), 0xFF0000u);
+    EXPECT_EQ(at(95, 101), 0xFF0000u);
+    EXPECT_EQ(at(104, 100), 0xFF0000u);
+    EXPECT_EQ(at(100, 103), 0xFFFFFFu) << "two wide";
+    EXPECT_EQ(at(92, 100), 0xFFFFFFu) << "twelve high";
+    EXPECT_EQ(at(108, 100), 0xFFFFFFu);
+}
+
 } // namespace
 } // namespace xi_test
