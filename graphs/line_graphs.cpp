@@ -465,3 +465,34 @@ int32_t XiBgPlainGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiH
     SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     return InitLayout(dc);
 }
+
+bool XiBgPlainGraphImp::IsCentred() const noexcept {
+    return (classCode_ >= kXiBgBarGraph && classCode_ <= kXiBg3DStkBarGraph) ||
+           classCode_ == kXiBgOverlappingBarGraph || classCode_ == kXiBg3DOverlappingBarGraph ||
+           classCode_ == kXiBgCandleGraph;
+}
+
+void XiBgPlainGraphImp::Draw(XiDrawContext& dc) {
+    if (IsCentred())
+        DrawBarGraph(dc);
+    else
+        XiBgObjectImp::Draw(dc);
+}
+
+void XiBgPlainGraphImp::DrawXAxis(XiDrawContext& dc) {
+    if (IsCentred())
+        DrawCategoryAxis(dc);
+    else
+        XiBgObjectImp::DrawXAxis(dc);
+}
+
+void XiBgPlainGraphImp::DrawGrid(XiDrawContext& dc) {
+    if (IsCentred())
+        DrawBarGrid(dc);
+    else
+        XiBgObjectImp::DrawGrid(dc);
+}
+
+int32_t XiBgPlainGraphImp::CategoryX(int32_t index) const {
+    return IsCentred() ? CategoryCenterX(index) : XiBgObjectImp::CategoryX(index);
+}

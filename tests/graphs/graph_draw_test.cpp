@@ -686,5 +686,24 @@ TEST_F(GraphDrawTest, APrintedStrokeMarkIsABarTwoWideAndTwelveHigh) {
     EXPECT_EQ(at(108, 100), 0xFFFFFFu);
 }
 
+TEST_F(GraphDrawTest, UprightBarsCentreTheirCategoriesAndFillEveryBandFromHalfACategory) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 500});
+    ASSERT_EQ(graph->BuildBarGraph(Series({1, 2, 3, 4, 5, 6}), 0, XiString(), XiString(), XiString(), false, true,
+                                   0),
+              0);
+    const XiBgObjectImp& object = *graph->GetGraph();
+    const int32_t cw = object.GetCategoryWidth(), pl = object.GetPlotLeft();
+    EXPECT_EQ(object.CategoryX(1), pl + cw + cw / 2);
+    graph->OnPaint(XiRect{});
+    XinWindow* w = window->GetNativeWindow();
+    const int32_t v = object.GetPlotBottom() + (object.GetXLabelsTop() - object.GetPlotBottom()) / 2 + 1;
+    const auto at = [&](int32_t h) {
+        const std::vector<uint32_t> px = xi_list_test::WindowPixels(w, XiRect{v, h, v + 1, h + 1});
+        return px.empty() ? 0u : px[0];
+    };
+    EXPECT_EQ(at(pl + 6), 0x404040u) << "band 0: half a category";
+    EXPECT_EQ(at(pl + cw / 2 + 6), 0xC0C0C0u) << "band 1 starts at the first centre";
+}
+
 } // namespace
 } // namespace xi_test
