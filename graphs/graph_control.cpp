@@ -808,10 +808,24 @@ void XiBgControlImp::ScrollGraph(int32_t position, int32_t mode) {
     ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.ScrollTo(control, position, mode); });
 }
 
+namespace {
+
+// A drawing context on a native window that no object-library window
+// holds, such as a print page; the object only lends the context its
+// window and leaves the native window alone when it goes.
+XiDrawContext ContextOn(XinWindow* window, XiHandle<XiWindowImp>& holder) {
+    if (!window)
+        return XiDrawContext();
+    holder = XiMake<XiWindowImp>(window);
+    return XiDrawContext(holder);
+}
+
+} // namespace
+
 void XiBgControlImp::PrepareForPrint(XinWindow* window, const XiRect& rect) {
-    (void)window;
-    // The copies measure their fonts on the control's own window.
-    XiDrawContext dc = MakeDrawContext();
+    // The copies measure their fonts on the page they print on.
+    XiHandle<XiWindowImp> holder;
+    XiDrawContext dc = window ? ContextOn(window, holder) : MakeDrawContext();
     printGraph_.Reset();
     printOverlayGraph_.Reset();
     if (graph_.IsEmpty())
@@ -833,9 +847,8 @@ void XiBgControlImp::PrintPage(XinWindow* window, const XiRect& rect) {
     lastPrintRect_ = rect;
     if (window)
         FillBackground(window, rect);
-    // A print window is no window of the object library: the copies lay
-    // their page out on a context without one.
-    XiDrawContext dc;
+    XiHandle<XiWindowImp> holder;
+    XiDrawContext dc = ContextOn(window, holder);
     if (printGraph_.IsSet())
         (void)printGraph_->PrintPage(dc, 0);
     if (printOverlayGraph_.IsSet())
