@@ -6,10 +6,17 @@
 #include <string>
 
 #include "core/draw_tools.h"
+#include "graphs/line_graphs.h"
+#include "xi/classes/draw_context.h"
 #include "xi/classes/event_records.h"
-#include "xi/controls/progress_bar.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/window.h"
 #include "xi/lib/preferences.h"
 #include "xin/drawing.h"
+#include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -104,16 +111,40 @@ bool IsPieClass(int32_t code) {
     return code == kXiBgPieGraph || code == kXiBg3DPieGraph;
 }
 
+constexpr int32_t kHorizontalBar = 7;
+constexpr int32_t kVerticalBar = 8;
+
+int32_t HBarHeight() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+}
+
+int32_t VBarWidth() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+}
+
 } // namespace
 
 XiBgControlImp::XiBgControlImp(int32_t id, const XiRect& rect, const XiString& bitmapDirectory)
     : XiSelfDrawnImp(id, rect), bitmapDirectory_(bitmapDirectory) {}
+
+// The scroll bar is a child of the window and goes with it: the window may
+// be gone already when the last handle of the control is dropped.
+XiBgControlImp::~XiBgControlImp() = default;
 
 template <typename Apply> void XiBgControlImp::ForEachGraph(Apply&& apply) {
     if (graph_.IsSet())
         apply(*graph_);
     if (overlayGraph_.IsSet())
         apply(*overlayGraph_);
+}
+
+XiDrawContext XiBgControlImp::MakeDrawContext() const {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiHandle<XiWindowImp> window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    return window.IsSet() ? XiDrawContext(window) : XiDrawContext();
 }
 
 // --- Size ----------------------------------------------------------------------------------
@@ -132,10 +163,17 @@ XiRect XiBgControlImp::GetGraphArea(int32_t mode) const {
             mode = IsHorizontalBarClass(graph_->GetClassCode()) ? 2 : 1;
     }
     if (mode == 1)
-        r.bottom -= static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+        r.bottom -= HBarHeight();
     else if (mode == 2)
-        r.right -= static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+        r.right -= VBarWidth();
     return r;
+}
+
+XiRect XiBgControlImp::ScrollBarRect(bool horizontal) const {
+    const XiRect r = GetGraphArea(0);
+    if (horizontal)
+        return XiRect{r.bottom - HBarHeight(), r.left - 1, r.bottom, r.right - 1};
+    return XiRect{r.top + 1, r.right - VBarWidth() - 1, r.bottom - 1, r.right - 1};
 }
 
 void XiBgControlImp::AttachCObject(XiObj* object) {
@@ -147,6 +185,67 @@ void XiBgControlImp::AttachCObject(XiObj* object) {
     pixelBottom_ = r.bottom;
     pixelRight_ = r.right;
     attached_ = true;
+    RecreateScrollBar(kHorizontalBar);
+}
+
+void XiBgControlImp::DestroyScrollBar() {
+    if (scrollBar_)
+        XinWindowDestroy(scrollBar_);
+    scrollBar_ = nullptr;
+}
+
+void XiBgControlImp::RecreateScrollBar(int32_t kind) {
+    DestroyScrollBar();
+    const bool horizontal = kind == kHorizontalBar;
+    horizontalScrollBar_ = horizontal;
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XinWindow* parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
+    if (parent) {
+        XiRect rect = ScrollBarRect(horizontal);
+        XinWindowDef def{};
+        def.id = static_cast<uint32_t>(GetId());
+        def.kind = static_cast<uint32_t>(horizontal ? kHorizontalBar : kVerticalBar);
+        def.rect = &rect;
+        def.title = "";
+        def.style = 6;
+        def.visible = IsVisible() ? 1 : 0;
+        def.enabled = 1;
+        def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
+        def.parent = parent;
+        XinWindow* window = nullptr;
+        scrollBar_ = XinWindowCreate(&window, &def) ? window : nullptr;
+    }
+    SetScrollBar(0, 0, 0, 0);
+    SetScrollPosition(0);
+}
+
+void XiBgControlImp::RepositionScrollBar() {
+    if (!scrollBar_)
+        return;
+    const XiRect rect = ScrollBarRect(horizontalScrollBar_);
+    XinWindowRectSet(scrollBar_, &rect);
+}
+
+void XiBgControlImp::SetScrollBar(int32_t minimum, int32_t maximum, int32_t page, int32_t position) {
+    barMinimum_ = minimum;
+    barMaximum_ = maximum;
+    barPage_ = page;
+    barPosition_ = position;
+    if (scrollBar_)
+        XinScrollBarDataSet(scrollBar_, horizontalScrollBar_ ? 0 : 1, minimum, maximum, page, position);
+}
+
+void XiBgControlImp::SetScrollPosition(int32_t position) {
+    barPosition_ = position;
+    if (scrollBar_)
+        (void)XinScrollBarPositionSet(scrollBar_, horizontalScrollBar_ ? 0 : 1, position);
+}
+
+void XiBgControlImp::ApplyVisibility(bool shown) {
+    XiSelfDrawnImp::ApplyVisibility(shown);
+    if (scrollBar_)
+        XinWindowVisibleSet(scrollBar_, shown ? 1 : 0);
 }
 
 void XiBgControlImp::SetPixelBottom(int32_t value) {
@@ -155,6 +254,52 @@ void XiBgControlImp::SetPixelBottom(int32_t value) {
 
 void XiBgControlImp::SetPixelRight(int32_t value) {
     SetPixelEdge(value, false);
+}
+
+void XiBgControlImp::SetDefBottom(int32_t value) {
+    if (!IsCreated()) {
+        XiRect defined;
+        GetDefinedRect(defined);
+        value = std::max(value, defined.top + kMinimumHeight);
+        XiSelfDrawnImp::SetDefBottom(value);
+        formBottom_ = value;
+        return;
+    }
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (itf.IsEmpty())
+        return;
+    const XiRect area = GetGraphArea(0);
+    XiPoint top;
+    top.Set(area.left, area.top);
+    const XiPoint topUnits = itf->PixelsToFormUnits(top);
+    value = std::max(value, topUnits.vertical + kMinimumHeight);
+    XiPoint edge;
+    edge.Set(topUnits.horizontal, value);
+    MoveEdge(itf->FormUnitsToPixels(edge).vertical, true);
+}
+
+void XiBgControlImp::SetDefRight(int32_t value) {
+    if (!IsCreated()) {
+        XiRect defined;
+        GetDefinedRect(defined);
+        value = std::max(value, defined.left + kMinimumWidth);
+        XiSelfDrawnImp::SetDefRight(value);
+        formRight_ = value;
+        return;
+    }
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (itf.IsEmpty())
+        return;
+    const XiRect area = GetGraphArea(0);
+    XiPoint left;
+    left.Set(area.left, area.top);
+    const XiPoint leftUnits = itf->PixelsToFormUnits(left);
+    value = std::max(value, leftUnits.horizontal + kMinimumWidth);
+    XiPoint edge;
+    edge.Set(value, leftUnits.vertical);
+    MoveEdge(itf->FormUnitsToPixels(edge).horizontal, false);
 }
 
 void XiBgControlImp::SetPixelEdge(int32_t value, bool bottom) {
@@ -186,14 +331,26 @@ void XiBgControlImp::MoveEdge(int32_t value, bool bottom) {
     if (bottom) {
         strip.top = std::min(edge, value);
         strip.bottom = std::max(edge, value);
+        strip.right = pixelRight_;
     } else {
         strip.left = std::min(edge, value);
         strip.right = std::max(edge, value);
+        strip.bottom = pixelBottom_;
     }
     InvalidateRect(strip);
     edge = value;
+    RepositionScrollBar();
     area = GetGraphArea(0);
     SetRect(area, true);
+}
+
+void XiBgControlImp::SetRect(const XiRect& rect, bool redraw) {
+    XiSelfDrawnImp::SetRect(rect, redraw);
+    if (!IsCreated())
+        return;
+    SetPixelRight(rect.right);
+    SetPixelBottom(rect.bottom);
+    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); });
 }
 
 void XiBgControlImp::OnSize(XiSizeEvent& size) {
@@ -203,6 +360,62 @@ void XiBgControlImp::OnSize(XiSizeEvent& size) {
         SetPixelBottom(size.height);
     if (followWidth_)
         SetPixelRight(size.width);
+    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); });
+}
+
+bool XiBgControlImp::OnMouseDown(XiMouseEvent& record) {
+    return IsVisible() && GetGraphArea(0).Contains(record.point);
+}
+
+bool XiBgControlImp::OnMouseDoubleClick(XiMouseEvent& record) {
+    return OnMouseDown(record);
+}
+
+bool XiBgControlImp::OnScroll(int32_t action, int32_t position) {
+    if (graph_.IsEmpty())
+        return true;
+    int32_t first = 0, page = 0;
+    graph_->GetScrollInfo(first, page);
+    int32_t by = 0, mode = 1;
+    switch (action) {
+    case 1:
+        by = -1;
+        break;
+    case 2:
+        by = 1;
+        break;
+    case 3:
+        by = page < 2 ? -page : -(page - 1);
+        break;
+    case 4:
+        by = page < 2 ? page : page - 1;
+        break;
+    case 5:
+    case 6:
+        by = position - 1;
+        mode = 0;
+        break;
+    default:
+        return true;
+    }
+    ScrollGraph(by, mode);
+    graph_->GetScrollInfo(first, page);
+    SetScrollPosition(first + 1);
+    return true;
+}
+
+bool XiBgControlImp::OnTabChange(XiNotifyEvent& record) {
+    if (record.code != kXiNotifyHScroll && record.code != kXiNotifyVScroll)
+        return XiSelfDrawnImp::OnTabChange(record);
+    return OnScroll(record.action, record.thumb);
+}
+
+void XiBgControlImp::FillBackground(XiDrawContext& dc, const XiRect& rect) const {
+    dc.SetOpaqueText(false);
+    dc.SetClipRect(rect);
+    dc.SetBrush(XiDrawBrush().Set(backgroundColor_, kXiBrushSolid));
+    dc.SetPen(XiDrawPen().Set(backgroundColor_, kXiPenSolid, 1));
+    dc.Draw3DRect(rect, XiDrawContext::kXiFramePlain, XiColor());
 }
 
 void XiBgControlImp::FillBackground(XinWindow* window, const XiRect& rect) const {
@@ -220,67 +433,160 @@ void XiBgControlImp::OnPaint(const XiRect& update) {
     (void)update;
     if (!IsVisible())
         return;
-    XinWindow* window = XiControlWindow(*this);
-    if (!window)
+    XiDrawContext dc = MakeDrawContext();
+    if (!dc.GetXinWindow())
         return;
-    const XiRect area = GetGraphArea(0);
-    FillBackground(window, area);
-    ForEachGraph([&](XiBgObjectImp& graph) { graph.Draw(window, area); });
+    FillBackground(dc, GetGraphArea(0));
+    ForEachGraph([&](XiBgObjectImp& graph) { graph.Draw(dc); });
 }
 
 // --- Builders ------------------------------------------------------------------------------
 
-int32_t XiBgControlImp::Install(GraphKind kind, const char* builder, int32_t classCode, int32_t overlayCode,
-                                bool fixedRange, const XiHandle<XiBgDataSetImp>& data, XiString arguments) {
+void XiBgControlImp::Record(GraphKind kind, const char* builder, const XiHandle<XiBgDataSetImp>& data,
+                            XiString arguments) {
     assert(kind >= 0 && kind < kXiGraphKindCount);
-    const auto make = [&](int32_t code) {
-        auto graph = XiMake<XiBgObjectImp>(code, this);
-        if (fixedRange && fixedMinSet_)
-            graph->SetFixedMinimum(fixedMinValue_);
-        if (fixedRange && fixedMaxSet_)
-            graph->SetFixedMaximum(fixedMaxValue_);
-        (void)graph->LoadData(data);
-        graph->SetZoom(zoomLevel_);
-        return graph;
-    };
-    graph_ = make(classCode);
-    graph_->SetHideGrid(hideGridFirst_);
-    overlayGraph_.Reset();
-    if (overlayCode >= 0) {
-        overlayGraph_ = make(overlayCode);
-        overlayGraph_->SetHideGrid(hideGridSecond_);
-    }
     lastBuild_.kind = kind;
     lastBuild_.builder = builder;
     lastBuild_.data = data;
     lastBuild_.arguments = arguments;
+}
+
+void XiBgControlImp::GiveFixedRange(XiBgObjectImp& graph) const {
+    if (fixedMinSet_)
+        graph.SetFixedMinimum(fixedMinValue_);
+    if (fixedMaxSet_)
+        graph.SetFixedMaximum(fixedMaxValue_);
+}
+
+void XiBgControlImp::ClearGraphs() {
+    graph_.Reset();
+    overlayGraph_.Reset();
     if (IsCreated())
         InvalidateRect(GetGraphArea(0));
-    return 0;
+}
+
+template <typename Init>
+int32_t XiBgControlImp::BuildSingle(const XiHandle<XiBgObjectImp>& object, int32_t areaMode, int32_t barKind,
+                                    Init&& init) {
+    if (barKind != 0)
+        GiveFixedRange(*object);
+    XiDrawContext dc = MakeDrawContext();
+    const XiRect rect = GetGraphArea(areaMode);
+    if (barKind != 0)
+        RecreateScrollBar(barKind);
+    else
+        DestroyScrollBar();
+    overlayGraph_.Reset();
+    const int32_t status = init(dc, rect);
+    if (status != kXiBgOk) {
+        ClearGraphs();
+        return status;
+    }
+    object->SetHideGrid(hideGridFirst_);
+    graph_ = object;
+    if (IsCreated())
+        InvalidateRect(GetGraphArea(0));
+    return status;
+}
+
+template <typename First, typename Second>
+int32_t XiBgControlImp::BuildCombined(const XiHandle<XiBgObjectImp>& first, const XiHandle<XiBgObjectImp>& second,
+                                      First&& initFirst, Second&& initSecond) {
+    XiDrawContext dc = MakeDrawContext();
+    const XiRect rect = GetGraphArea(1);
+    RecreateScrollBar(kHorizontalBar);
+    overlayGraph_.Reset();
+    GiveFixedRange(*first);
+    int32_t status = initFirst(dc, rect);
+    if (status != kXiBgOk) {
+        // The previous graph would stand over the new data's empty scroll
+        // bar: the failed build shows the background.
+        ClearGraphs();
+        return status;
+    }
+    first->SetHideGrid(hideGridFirst_);
+    graph_ = first;
+    GiveFixedRange(*second);
+    status = initSecond(dc, rect);
+    if (IsCreated())
+        InvalidateRect(GetGraphArea(0));
+    if (status != kXiBgOk)
+        return status;
+    second->SetHideGrid(hideGridSecond_);
+    overlayGraph_ = second;
+    return kXiBgOk;
 }
 
 int32_t XiBgControlImp::BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                         const XiString& valuePicture, int32_t markerStyle,
                                         const XiString& footnote, const XiString& dateFormat, bool showFrame,
                                         int32_t titleLines) {
-    return Install(
-        0, "BuildPointGraph", kXiBgPointGraph, -1, true, data,
-        MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
+    Record(0, "BuildPointGraph", data,
+           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
+    auto object = XiMake<XiBgPointGraphImp>(this);
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
+        return object->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, showFrame,
+                            titleLines);
+    });
 }
 
-// The builders whose arguments are the plain list.
+int32_t XiBgControlImp::BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                       const XiString& valuePicture, const XiString& footnote,
+                                       const XiString& dateFormat, bool showFrame, int32_t titleLines) {
+    Record(1, "BuildLineGraph", data,
+           PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
+    auto object = XiMake<XiBgLineGraphImp>(this);
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
+        return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+    });
+}
+
+int32_t XiBgControlImp::BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                        const XiString& valuePicture, const XiString& footnote,
+                                        const XiString& dateFormat, bool showFrame, int32_t titleLines) {
+    Record(2, "BuildCurveGraph", data,
+           PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
+    auto object = XiMake<XiBgCurveGraphImp>(this);
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
+        return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+    });
+}
+
+// The two area kinds differ in stacking only.
+#define XI_BG_AREA_BUILDER(Name, kind, mode)                                                                 \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
+                                 const XiString& valuePicture, const XiString& footnote,                     \
+                                 const XiString& dateFormat, bool showFrame, int32_t titleLines) {           \
+        Record(kind, #Name, data,                                                                            \
+               PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));       \
+        auto object = XiMake<XiBgAreaGraphImp>(this);                                                        \
+        return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,                               \
+                           [&](XiDrawContext& dc, const XiRect& r) {                                         \
+                               return object->Init(dc, r, data, xLabelKind, valuePicture, mode, footnote,    \
+                                                   dateFormat, showFrame, titleLines);                       \
+                           });                                                                               \
+    }
+XI_BG_AREA_BUILDER(BuildAreaGraph, 5, 1)
+XI_BG_AREA_BUILDER(BuildAreaGraph2, 6, 0)
+#undef XI_BG_AREA_BUILDER
+
+// The kinds whose classes draw no data yet: their objects lay out, scale
+// and paint frame and axes. Upright classes take the bottom scroll bar,
+// lying ones the right one.
 #define XI_BG_PLAIN_BUILDER(Name, kind, code)                                                                \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
                                  const XiString& valuePicture, const XiString& footnote,                     \
                                  const XiString& dateFormat, bool showFrame, int32_t titleLines) {           \
-        return Install(                                                                                      \
-            kind, #Name, code, -1, true, data,                                                               \
-            PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));          \
+        Record(kind, #Name, data,                                                                            \
+               PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));       \
+        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
+        const bool lying = IsHorizontalBarClass(code);                                                       \
+        return BuildSingle(XiHandle<XiBgObjectImp>(object), lying ? 2 : 1,                                   \
+                           lying ? kVerticalBar : kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {  \
+                               return object->Init(dc, r, data, xLabelKind, valuePicture, footnote,          \
+                                                   dateFormat, showFrame, titleLines);                       \
+                           });                                                                               \
     }
-XI_BG_PLAIN_BUILDER(BuildLineGraph, 1, kXiBgLineGraph)
-XI_BG_PLAIN_BUILDER(BuildCurveGraph, 2, kXiBgCurveGraph)
-XI_BG_PLAIN_BUILDER(BuildAreaGraph, 5, kXiBgAreaGraph)
-XI_BG_PLAIN_BUILDER(BuildAreaGraph2, 6, kXiBgAreaGraph)
 XI_BG_PLAIN_BUILDER(BuildSideBySideBarGraph, 9, kXiBgSideBySideBarGraph)
 XI_BG_PLAIN_BUILDER(Build3DSideBySideBarGraph, 10, kXiBg3DSideBySideBarGraph)
 XI_BG_PLAIN_BUILDER(BuildOverlappingBarGraph, 11, kXiBgOverlappingBarGraph)
@@ -296,15 +602,22 @@ XI_BG_PLAIN_BUILDER(Build3DOverlappingHorzBarGraph, 22, kXiBg3DOverlappingHorzBa
 XI_BG_PLAIN_BUILDER(BuildCandleGraph, 26, kXiBgCandleGraph)
 #undef XI_BG_PLAIN_BUILDER
 
-// The pie builders.
+// The pie builders: the whole control, no scroll bar and no fixed range.
 #define XI_BG_PIE_BUILDER(Name, kind, code)                                                                  \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,                   \
                                  const XiString& valuePicture, int32_t explodeMode,                          \
                                  const XiString& footnote, const XiString& dateFormat, bool showPercent,     \
                                  bool showFrame, int32_t titleLines) {                                       \
-        return Install(kind, #Name, code, -1, false, data,                                                   \
-                       PieArguments(startAngle, valuePicture, explodeMode, footnote, dateFormat,             \
-                                    showPercent, showFrame, titleLines));                                    \
+        Record(kind, #Name, data,                                                                            \
+               PieArguments(startAngle, valuePicture, explodeMode, footnote, dateFormat, showPercent,        \
+                            showFrame, titleLines));                                                         \
+        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
+        return BuildSingle(XiHandle<XiBgObjectImp>(object), 0, 0, [&](XiDrawContext& dc, const XiRect& r) {  \
+            const int32_t status =                                                                           \
+                object->Init(dc, r, data, 0, valuePicture, footnote, dateFormat, showFrame, titleLines);     \
+            object->SetShowPercent(showPercent);                                                             \
+            return status;                                                                                   \
+        });                                                                                                  \
     }
 XI_BG_PIE_BUILDER(BuildPieGraph, 3, kXiBgPieGraph)
 XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
@@ -316,9 +629,19 @@ XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
                                  const XiString& valuePicture, const XiString& footnote,                     \
                                  const XiString& dateFormat, bool showPercent, bool showFrame,               \
                                  int32_t titleLines) {                                                       \
-        return Install(kind, #Name, code, -1, true, data,                                                    \
-                       BarArguments(xLabelKind, valuePicture, footnote, dateFormat, showPercent, showFrame,  \
-                                    titleLines));                                                            \
+        Record(kind, #Name, data,                                                                            \
+               BarArguments(xLabelKind, valuePicture, footnote, dateFormat, showPercent, showFrame,          \
+                            titleLines));                                                                    \
+        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
+        const bool lying = IsHorizontalBarClass(code);                                                       \
+        return BuildSingle(XiHandle<XiBgObjectImp>(object), lying ? 2 : 1,                                   \
+                           lying ? kVerticalBar : kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {  \
+                               const int32_t status = object->Init(dc, r, data, xLabelKind, valuePicture,    \
+                                                                   footnote, dateFormat, showFrame,          \
+                                                                   titleLines);                              \
+                               object->SetShowPercent(showPercent);                                          \
+                               return status;                                                                \
+                           });                                                                               \
     }
 XI_BG_BAR_BUILDER(BuildBarGraph, 7, kXiBgBarGraph)
 XI_BG_BAR_BUILDER(Build3DBarGraph, 8, kXiBg3DBarGraph)
@@ -326,19 +649,62 @@ XI_BG_BAR_BUILDER(BuildHorzBarGraph, 15, kXiBgHorzBarGraph)
 XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, kXiBg3DHorzBarGraph)
 #undef XI_BG_BAR_BUILDER
 
-// The combined builders: a second object drawn over the first.
-#define XI_BG_COMBINED_BUILDER(Name, kind, code, overlay)                                                    \
-    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
-                                 const XiString& valuePicture, int32_t markerStyle,                          \
-                                 const XiString& footnote, const XiString& dateFormat, int32_t titleLines) { \
-        return Install(kind, #Name, code, overlay, true, data,                                               \
-                       MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, \
-                                       titleLines));                                                         \
-    }
-XI_BG_COMBINED_BUILDER(BuildPointLineGraph, 23, kXiBgPointGraph, kXiBgLineGraph)
-XI_BG_COMBINED_BUILDER(BuildPointCurveGraph, 24, kXiBgPointGraph, kXiBgCurveGraph)
-XI_BG_COMBINED_BUILDER(BuildAreaPointGraph, 25, kXiBgAreaGraph, kXiBgPointGraph)
-#undef XI_BG_COMBINED_BUILDER
+int32_t XiBgControlImp::BuildPointLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                            const XiString& valuePicture, int32_t markerStyle,
+                                            const XiString& footnote, const XiString& dateFormat,
+                                            int32_t titleLines) {
+    Record(23, "BuildPointLineGraph", data,
+           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
+    auto points = XiMake<XiBgPointGraphImp>(this);
+    auto line = XiMake<XiBgLineGraphImp>(this);
+    return BuildCombined(
+        XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(line),
+        [&](XiDrawContext& dc, const XiRect& r) {
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, true,
+                                titleLines);
+        },
+        [&](XiDrawContext& dc, const XiRect& r) {
+            return line->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
+        });
+}
+
+int32_t XiBgControlImp::BuildPointCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                             const XiString& valuePicture, int32_t markerStyle,
+                                             const XiString& footnote, const XiString& dateFormat,
+                                             int32_t titleLines) {
+    Record(24, "BuildPointCurveGraph", data,
+           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
+    auto points = XiMake<XiBgPointGraphImp>(this);
+    auto curve = XiMake<XiBgCurveGraphImp>(this);
+    return BuildCombined(
+        XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(curve),
+        [&](XiDrawContext& dc, const XiRect& r) {
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, true,
+                                titleLines);
+        },
+        [&](XiDrawContext& dc, const XiRect& r) {
+            return curve->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
+        });
+}
+
+int32_t XiBgControlImp::BuildAreaPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                            const XiString& valuePicture, int32_t markerStyle,
+                                            const XiString& footnote, const XiString& dateFormat,
+                                            int32_t titleLines) {
+    Record(25, "BuildAreaPointGraph", data,
+           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
+    auto areas = XiMake<XiBgAreaGraphImp>(this);
+    auto points = XiMake<XiBgPointGraphImp>(this);
+    return BuildCombined(
+        XiHandle<XiBgObjectImp>(areas), XiHandle<XiBgObjectImp>(points),
+        [&](XiDrawContext& dc, const XiRect& r) {
+            return areas->Init(dc, r, data, xLabelKind, valuePicture, 1, footnote, dateFormat, true, titleLines);
+        },
+        [&](XiDrawContext& dc, const XiRect& r) {
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, false,
+                                titleLines);
+        });
+}
 
 // --- Setters -------------------------------------------------------------------------------
 
@@ -365,8 +731,9 @@ void XiBgControlImp::SetLogoName(const XiString& text) {
 void XiBgControlImp::SetHideGrid(int32_t first, int32_t second) {
     hideGridFirst_ = first;
     hideGridSecond_ = second;
+    // Only the first object repaints; the overlay keeps the switch quietly.
     if (graph_.IsSet())
-        graph_->SetHideGrid(first);
+        graph_->SetHideGrid(IsCreated() ? this : nullptr, first, false);
     if (overlayGraph_.IsSet())
         overlayGraph_->SetHideGrid(second);
 }
@@ -381,6 +748,24 @@ void XiBgControlImp::SetShowNames(bool on) {
 
 void XiBgControlImp::SetShowFootnote(bool on) {
     ForEachGraph([&](XiBgObjectImp& graph) { graph.SetShowFootnote(on); });
+}
+
+void XiBgControlImp::SetShowPercent(bool on) {
+    ForEachGraph([&](XiBgObjectImp& graph) { graph.SetShowPercent(on); });
+}
+
+void XiBgControlImp::SetTitleFont(const XiFontHandle& font) {
+    XiDrawContext dc = MakeDrawContext();
+    if (font.IsSet())
+        (void)dc.SetFont(font);
+    ForEachGraph([&](XiBgObjectImp& graph) { graph.SetTitleFont(font); });
+}
+
+void XiBgControlImp::SetSubtitleFont(const XiFontHandle& font) {
+    XiDrawContext dc = MakeDrawContext();
+    if (font.IsSet())
+        (void)dc.SetFont(font);
+    ForEachGraph([&](XiBgObjectImp& graph) { graph.SetSubtitleFont(font); });
 }
 
 void XiBgControlImp::SetFixedMinimum(double value) noexcept {
@@ -403,43 +788,71 @@ int32_t XiBgControlImp::GetLayoutNumber(int32_t index) const noexcept {
     return layout_[index];
 }
 
-// --- Zoom and printing ---------------------------------------------------------------------
+// --- Zoom, scrolling and printing ----------------------------------------------------------
 
 void XiBgControlImp::SetZoom(int32_t level) {
     assert(level >= 0 && level <= 4);
     zoomLevel_ = level;
-    ForEachGraph([&](XiBgObjectImp& graph) { graph.SetZoom(level); });
-    if (IsCreated())
-        InvalidateRect(GetGraphArea(0));
+    XiBgControlImp* control = IsCreated() ? this : nullptr;
+    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Zoom(control, level); });
 }
 
 void XiBgControlImp::Redraw() {
     SetZoom(zoomLevel_);
+    if (IsCreated())
+        ForEachGraph([&](XiBgObjectImp& graph) { graph.InvalidateGraph(this); });
 }
 
+void XiBgControlImp::ScrollGraph(int32_t position, int32_t mode) {
+    XiBgControlImp* control = IsCreated() ? this : nullptr;
+    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.ScrollTo(control, position, mode); });
+}
+
+namespace {
+
+// A drawing context on a native window that no object-library window
+// holds, such as a print page; the object only lends the context its
+// window and leaves the native window alone when it goes.
+XiDrawContext ContextOn(XinWindow* window, XiHandle<XiWindowImp>& holder) {
+    if (!window)
+        return XiDrawContext();
+    holder = XiMake<XiWindowImp>(window);
+    return XiDrawContext(holder);
+}
+
+} // namespace
+
 void XiBgControlImp::PrepareForPrint(XinWindow* window, const XiRect& rect) {
-    (void)window;
+    // The copies measure their fonts on the page they print on.
+    XiHandle<XiWindowImp> holder;
+    XiDrawContext dc = window ? ContextOn(window, holder) : MakeDrawContext();
     printGraph_.Reset();
     printOverlayGraph_.Reset();
     if (graph_.IsEmpty())
         return;
-    printGraph_ = XiMake<XiBgObjectImp>(*graph_);
-    printGraph_->PrepareForPrint(rect);
-    if (overlayGraph_.IsSet()) {
-        printOverlayGraph_ = XiMake<XiBgObjectImp>(*overlayGraph_);
-        printOverlayGraph_->PrepareForPrint(rect);
-    }
+    const int32_t code = graph_->GetClassCode();
+    if (!((code >= kXiBgPointGraph && code <= kXiBg3DOverlappingHorzBarGraph) || code == kXiBgCandleGraph))
+        return;
+    if (overlayGraph_.IsSet() && overlayGraph_->GetClassCode() > kXiBgAreaGraph)
+        return;
+    printGraph_ = graph_->Clone();
+    if (overlayGraph_.IsSet())
+        printOverlayGraph_ = overlayGraph_->Clone();
+    (void)printGraph_->PrepareForPrint(dc, rect);
+    if (printOverlayGraph_.IsSet())
+        (void)printOverlayGraph_->PrepareForPrint(dc, rect);
 }
 
 void XiBgControlImp::PrintPage(XinWindow* window, const XiRect& rect) {
     lastPrintRect_ = rect;
-    if (!window)
-        return;
-    FillBackground(window, rect);
+    if (window)
+        FillBackground(window, rect);
+    XiHandle<XiWindowImp> holder;
+    XiDrawContext dc = ContextOn(window, holder);
     if (printGraph_.IsSet())
-        printGraph_->Draw(window, rect);
+        (void)printGraph_->PrintPage(dc, 0);
     if (printOverlayGraph_.IsSet())
-        printOverlayGraph_->Draw(window, rect);
+        (void)printOverlayGraph_->PrintPage(dc, 0);
 }
 
 bool XiBgControlImp::NextPrintPage() {

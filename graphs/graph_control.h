@@ -10,7 +10,10 @@
 #include "graphs/graph_object.h"
 #include "xi/controls/self_drawn.h"
 
+class XiDrawContext;
 struct XinWindow;
+struct XiMouseEvent;
+struct XiNotifyEvent;
 struct XiSizeEvent;
 
 // The kind of a graph control, 0 to 26; each has its builder below.
@@ -35,9 +38,9 @@ struct XiBgBuildRecord {
 // and colours on to the graph objects; it paints its background, follows
 // its window's size when asked to, zooms and makes print copies of its
 // graph objects.
-//
-// This form of the control keeps everything its callers hand it and draws
-// the background and the title; the graph classes draw the rest.
+// It owns a scroll-bar window (along the bottom for upright graphs, along
+// the right edge for lying ones) through which the user pages through the
+// categories.
 class XiBgControlImp : public XiSelfDrawnImp {
     XI_TYPE_OWN(XiBgControlImp)
 
@@ -45,7 +48,7 @@ public:
     // The self-drawn part of the id and rectangle; the directory is where
     // the graph objects find their picture.
     XiBgControlImp(int32_t id, const XiRect& rect, const XiString& bitmapDirectory);
-    ~XiBgControlImp() override = default;
+    ~XiBgControlImp() override;
     XiBgControlImp(const XiBgControlImp&) = delete;
     XiBgControlImp& operator=(const XiBgControlImp&) = delete;
 
@@ -59,6 +62,47 @@ public:
     // top, 100 right of the left); once created the control moves there.
     void SetPixelBottom(int32_t value) override;
     void SetPixelRight(int32_t value) override;
+    // The same in form units: before creation the definition's edge (at
+    // least 40 and 100 units from the top and the left); once created
+    // converted to pixels and moved there.
+    void SetDefBottom(int32_t value) override;
+    void SetDefRight(int32_t value) override;
+    void SetRect(const XiRect& rect, bool redraw) override;
+    // Button-down and double click inside the graph area of a shown
+    // control are taken; nothing else is.
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
+    void ApplyVisibility(bool shown) override;
+    // A notification of the control's scroll bar: action 1 line back, 2 line
+    // forward, 3 page back, 4 page forward, 5 thumb moved, 6 thumb released;
+    // position the thumb (counted from 1). Always true.
+    bool OnScroll(int32_t action, int32_t position);
+    // The window hands the notifications of the control's own scroll bar
+    // here (the bar carries the control's id); they go to OnScroll.
+    bool OnTabChange(XiNotifyEvent& record) override;
+
+    // --- Scroll bar ---------------------------------------------------------------------------
+    // Kind 7 a horizontal bar along the bottom, any other a vertical one
+    // along the right edge; the range is empty.
+    void RecreateScrollBar(int32_t kind);
+    void DestroyScrollBar();
+    void RepositionScrollBar();
+    // Nothing without a scroll bar.
+    void SetScrollBar(int32_t minimum, int32_t maximum, int32_t page, int32_t position);
+    void SetScrollPosition(int32_t position);
+    XinWindow* GetScrollBar() const noexcept { return scrollBar_; }
+    bool HasHorizontalScrollBar() const noexcept { return horizontalScrollBar_; }
+    // What the control last gave its scroll bar (minimum, maximum, page,
+    // position), whether or not one exists.
+    void GetScrollBarData(int32_t& minimum, int32_t& maximum, int32_t& page, int32_t& position) const noexcept {
+        minimum = barMinimum_;
+        maximum = barMaximum_;
+        page = barPage_;
+        position = barPosition_;
+    }
+    // A drawing context on the window that shows the control; one without
+    // a window when it is not shown in one.
+    XiDrawContext MakeDrawContext() const;
 
     // The graph's area in the window: mode 0 the whole control, 1 without a
     // horizontal scroll bar's height, 2 without a vertical scroll bar's
@@ -173,6 +217,10 @@ public:
     void SetShowValues(bool on);
     void SetShowNames(bool on);
     void SetShowFootnote(bool on);
+    void SetShowPercent(bool on);
+    // Both graph objects take the font for their title (subtitle).
+    void SetTitleFont(const XiFontHandle& font);
+    void SetSubtitleFont(const XiFontHandle& font);
 
     void SetBackgroundColor(XiColor color) noexcept { backgroundColor_ = color; }
     XiColor GetBackgroundColor() const noexcept { return backgroundColor_; }
@@ -202,10 +250,14 @@ public:
     int32_t GetZoomLevel() const noexcept { return zoomLevel_; }
     // The graph objects at the kept zoom level, shown again.
     void Redraw();
-    // Print copies of the graph objects for the page rectangle.
+    // Moves the visible categories of both graph objects (mode 0 to the
+    // position, 1 by it).
+    void ScrollGraph(int32_t position, int32_t mode);
+    // Print copies of the graph objects, prepared for the page rectangle.
+    // None when a class cannot be printed.
     void PrepareForPrint(XinWindow* window, const XiRect& rect);
     // Prints the current page of the copies into the window: the
-    // background over the rectangle and what the graph objects draw.
+    // background over the rectangle, then the copies lay the page out.
     void PrintPage(XinWindow* window, const XiRect& rect);
     // Moves the copies to their next page; false when none follows.
     bool NextPrintPage();
@@ -214,27 +266,43 @@ public:
     const XiRect& GetLastPrintRect() const noexcept { return lastPrintRect_; }
 
 private:
-    // Makes the graph object (and the overlay when overlayCode is not -1),
-    // gives it the fixed range (unless pie), loads the data and records the
-    // call.
-    int32_t Install(GraphKind kind, const char* builder, int32_t classCode, int32_t overlayCode,
-                    bool fixedRange, const XiHandle<XiBgDataSetImp>& data, XiString arguments);
+    void Record(GraphKind kind, const char* builder, const XiHandle<XiBgDataSetImp>& data, XiString arguments);
+    void GiveFixedRange(XiBgObjectImp& graph) const;
+    // The single builders: the object, its rectangle in the area mode, the
+    // scroll bar of the kind (7 or 8, 0 none), then init answers the status.
+    // A failure leaves no graph and shows the background.
+    template <typename Init>
+    int32_t BuildSingle(const XiHandle<XiBgObjectImp>& object, int32_t areaMode, int32_t barKind, Init&& init);
+    // The combined builders: the first object, then the overlay without
+    // frame; a failed overlay keeps the first object alone.
+    template <typename First, typename Second>
+    int32_t BuildCombined(const XiHandle<XiBgObjectImp>& first, const XiHandle<XiBgObjectImp>& second,
+                          First&& initFirst, Second&& initSecond);
+    // A build that failed: no graph objects, the background shows.
+    void ClearGraphs();
     template <typename Apply> void ForEachGraph(Apply&& apply);
+    XiRect ScrollBarRect(bool horizontal) const;
     // The bottom (else the right) edge, in the definition or, once created,
     // moved there (see SetPixelBottom).
     void SetPixelEdge(int32_t value, bool bottom);
     void MoveEdge(int32_t value, bool bottom);
     // Fills the rectangle of the window in the background colour; the clip
     // is left on it.
+    void FillBackground(XiDrawContext& dc, const XiRect& rect) const;
     void FillBackground(XinWindow* window, const XiRect& rect) const;
 
+    int32_t formBottom_ = 0;   // bottom edge in form units before creation
+    int32_t formRight_ = 0;    // right edge in form units before creation
     int32_t pixelBottom_ = 0;  // bottom edge in pixels once attached
     int32_t pixelRight_ = 0;   // right edge in pixels once attached
     bool attached_ = false;    // the pixel edges are known
     uint8_t followHeight_ = 0; // the bottom follows the window's height
     uint8_t followWidth_ = 0;  // the right edge follows the window's width
+    XinWindow* scrollBar_ = nullptr; // the control's own scroll bar; null: none
     XiHandle<XiBgObjectImp> graph_;
     XiHandle<XiBgObjectImp> overlayGraph_;
+    bool horizontalScrollBar_ = false; // along the bottom (else the right edge)
+    int32_t barMinimum_ = 0, barMaximum_ = 0, barPage_ = 0, barPosition_ = 0;
     XiColor backgroundColor_{0xFFFFFF};
     XiString bitmapDirectory_;
     int32_t zoomLevel_ = 2;

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "xi/classes/draw_context.h"
+
 void XiBgDataPointImp::SetLabelValue(const XiString& label, double value, const XiString& series) {
     label_ = label;
     value_ = value;
@@ -91,4 +93,66 @@ void XiBgDataSetImp::RemoveAll() noexcept {
     flat_.clear();
     count_ = 0;
     flatValid_ = true;
+}
+
+void XiBgCategoryImp::Set(const XiString& name, XiColor color, int32_t pointCount) {
+    name_ = name;
+    color_ = color;
+    pointCount_ = pointCount;
+}
+
+void XiBgCategoryImp::Get(XiString& name, XiColor& color, int32_t& pointCount) const {
+    name = name_;
+    color = color_;
+    pointCount = pointCount_;
+}
+
+void XiBgXLabelImp::Set(const XiString& line1, const XiString& line2, const XiString& line3, int32_t x,
+                        int32_t y) {
+    line1_ = line1;
+    line2_ = line2;
+    line3_ = line3;
+    x_ = x;
+    y_ = y;
+}
+
+namespace {
+
+void DrawCentred(XiDrawContext& dc, const XiFontHandle& font, const XiString& text, int32_t width, int32_t left,
+                 int32_t y) {
+    const int32_t w = font.IsSet() ? font->TextWidth(text.c_str(), -1) : 0;
+    XiPoint at;
+    at.Set(w >= width ? left : left + (width - w) / 2, y);
+    dc.DrawText(font, at, text.c_str(), -1);
+}
+
+} // namespace
+
+void XiBgXLabelImp::Draw(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t left, int32_t y1,
+                         int32_t y2, int32_t y3) const {
+    DrawCentred(dc, font, line1_, width, left, y1);
+    if (!line2_.IsEmpty())
+        DrawCentred(dc, font, line2_, width, left, y2);
+    if (!line3_.IsEmpty())
+        DrawCentred(dc, font, line3_, width, left, y3);
+}
+
+void XiBgXLabelImp::DrawRightAligned(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t right,
+                                     int32_t y) const {
+    const int32_t w = font.IsSet() ? font->TextWidth(line1_.c_str(), -1) : 0;
+    XiPoint at;
+    at.Set(w >= width ? right - width : right - w, y);
+    dc.DrawText(font, at, line1_.c_str(), -1);
+}
+
+void XiBgYLabelImp::Set(const XiString& text, int32_t x, int32_t y) {
+    text_ = text;
+    x_ = x;
+    y_ = y;
+}
+
+void XiBgYLabelImp::Get(XiString& text, int32_t& x, int32_t& y) const {
+    text = text_;
+    x = x_;
+    y = y_;
 }

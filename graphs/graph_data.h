@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "core/array.h"
+#include "core/color.h"
 #include "core/date_time.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "xi/base/font.h"
+
+class XiDrawContext;
 
 // The data of one graph: points, each one value of one series at one
 // category, collected in a data set that keeps the points of a series
@@ -102,4 +106,78 @@ private:
     // The points in their order, made on the first PointAt after an add.
     mutable std::vector<XiBgDataPointImp*> flat_;
     mutable bool flatValid_ = true;
+};
+
+// One series of a graph object: its name, colour and number of points.
+class XiBgCategoryImp : public XiImp {
+    XI_TYPE_OWN(XiBgCategoryImp)
+
+public:
+    XiBgCategoryImp() = default;
+    ~XiBgCategoryImp() override = default;
+    XiBgCategoryImp(const XiBgCategoryImp&) = delete;
+    XiBgCategoryImp& operator=(const XiBgCategoryImp&) = delete;
+
+    void Set(const XiString& name, XiColor color, int32_t pointCount);
+    void Get(XiString& name, XiColor& color, int32_t& pointCount) const;
+    const XiString& GetName() const noexcept { return name_; }
+    XiColor GetColor() const noexcept { return color_; }
+    int32_t GetPointCount() const noexcept { return pointCount_; }
+
+private:
+    XiString name_;
+    XiColor color_{kXiColorDefault}; // draws black until set
+    int32_t pointCount_ = 0;         // points per series
+};
+
+// The text of one category at the category axis, in up to three rows, and
+// the position the graph object stored with it.
+class XiBgXLabelImp : public XiImp {
+    XI_TYPE_OWN(XiBgXLabelImp)
+
+public:
+    XiBgXLabelImp() = default;
+    ~XiBgXLabelImp() override = default;
+    XiBgXLabelImp(const XiBgXLabelImp&) = delete;
+    XiBgXLabelImp& operator=(const XiBgXLabelImp&) = delete;
+
+    void Set(const XiString& line1, const XiString& line2, const XiString& line3, int32_t x, int32_t y);
+    // Each non-empty row on its baseline, centred in the width from left,
+    // or at left when it is as wide as the width or wider. Row 1 is drawn
+    // even when empty rows follow it.
+    void Draw(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t left, int32_t y1, int32_t y2,
+              int32_t y3) const;
+    // Row 1 ending at right, or starting at right - width when wider.
+    void DrawRightAligned(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t right,
+                          int32_t y) const;
+    const XiString& Line(int32_t row) const noexcept { return row == 1 ? line1_ : row == 2 ? line2_ : line3_; }
+    int32_t GetX() const noexcept { return x_; }
+    int32_t GetY() const noexcept { return y_; }
+
+private:
+    XiString line1_, line2_, line3_;
+    int32_t x_ = 0;
+    int32_t y_ = 0;
+};
+
+// One value text at the value axis and its position.
+class XiBgYLabelImp : public XiImp {
+    XI_TYPE_OWN(XiBgYLabelImp)
+
+public:
+    XiBgYLabelImp() = default;
+    ~XiBgYLabelImp() override = default;
+    XiBgYLabelImp(const XiBgYLabelImp&) = delete;
+    XiBgYLabelImp& operator=(const XiBgYLabelImp&) = delete;
+
+    void Set(const XiString& text, int32_t x, int32_t y);
+    void Get(XiString& text, int32_t& x, int32_t& y) const;
+    const XiString& GetText() const noexcept { return text_; }
+    int32_t GetX() const noexcept { return x_; }
+    int32_t GetY() const noexcept { return y_; }
+
+private:
+    XiString text_;
+    int32_t x_ = 0;
+    int32_t y_ = 0;
 };

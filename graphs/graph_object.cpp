@@ -1,42 +1,144 @@
 #include "graphs/graph_object.h"
 
+#include <cassert>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
-#include "xi/base/font.h"
-#include "xin/drawing.h"
+#include "graphs/graph_control.h"
+#include "graphs/picture_format.h"
+#include "xi/classes/draw_context.h"
 
 namespace {
 
 constexpr XiColor kDefaultSeriesPalette[kXiBgSeriesPaletteSize] = {
     0x808080, 0x0000FF, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x00FFFF, 0x000080,
     0x800000, 0x808000, 0x008000, 0x800080, 0x008080, 0xFF0080, 0x804000, 0x000000};
+constexpr XiColor kDefaultShadePalette[kXiBgShadePaletteSize] = {
+    0x404040, 0x000080, 0x800000, 0x808000, 0x008000, 0x800080, 0x008080, 0x000040,
+    0x400000, 0x404000, 0x004000, 0x400040, 0x004040, 0x808080, 0x603000};
+
+constexpr int32_t kArial = 3;
+// The category width at each zoom level, in quarters of the width at 100 %.
+constexpr double kZoomFactor[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
+// The step search never needs more than this many decades in either
+// direction for a finite double.
+constexpr int32_t kMaxDecades = 700;
+
+int32_t HeightOf(const XiFontHandle& font) {
+    int32_t leading = 0, ascent = 0, descent = 0;
+    if (font.IsSet())
+        font->GetMetrics(&leading, &ascent, &descent);
+    return leading + ascent + descent;
+}
+
+int32_t WidthOf(const XiFontHandle& font, const char* text, int32_t length = -1) {
+    return font.IsSet() ? font->TextWidth(text, length) : 0;
+}
 
 } // namespace
 
 XiBgObjectImp::XiBgObjectImp(int32_t classCode, XiBgControlImp* control)
     : control_(control), classCode_(classCode) {
-    for (int32_t i = 0; i < kXiBgSeriesPaletteSize; ++i)
-        seriesPalette_[i] = kDefaultSeriesPalette[i];
+    SetDefaultColors();
 }
 
 XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
-    : XiImp(), control_(other.control_), classCode_(other.classCode_), data_(other.data_),
-      seriesCount_(other.seriesCount_), title_(other.title_), subtitle_(other.subtitle_),
-      xAxisTitle_(other.xAxisTitle_), yAxisTitle_(other.yAxisTitle_), logoName_(other.logoName_),
-      hideGrid_(other.hideGrid_), showValues_(other.showValues_), showNames_(other.showNames_),
-      showFootnote_(other.showFootnote_), showPercent_(other.showPercent_), fixedMin_(other.fixedMin_),
-      fixedMax_(other.fixedMax_), dataMin_(other.dataMin_), dataMax_(other.dataMax_),
-      axisColor_(other.axisColor_), gridColor_(other.gridColor_), textColor_(other.textColor_),
-      outlineColor_(other.outlineColor_), bandColor1_(other.bandColor1_), bandColor2_(other.bandColor2_),
-      zoomLevel_(other.zoomLevel_), printing_(true) {
+    : XiImp(), control_(other.control_), graphRect_(other.graphRect_), data_(other.data_),
+      titleFont_(other.titleFont_), subtitleFont_(other.subtitleFont_), axisTitleFont_(other.axisTitleFont_),
+      labelFont_(other.labelFont_), legendFont_(other.legendFont_), rangeMax_(other.rangeMax_),
+      rangeMin_(other.rangeMin_), yStep_(other.yStep_), fixedMax_(other.fixedMax_), fixedMin_(other.fixedMin_),
+      dataMax_(other.dataMax_), dataMin_(other.dataMin_), dateFormat_(other.dateFormat_),
+      xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_), footnote_(other.footnote_),
+      title_(other.title_), subtitle_(other.subtitle_), xAxisTitle_(other.xAxisTitle_),
+      yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_), logoName_(other.logoName_),
+      hideGrid_(other.hideGrid_), xLabelRows_(other.xLabelRows_), tickLength_(other.tickLength_),
+      zoomLevel_(other.zoomLevel_), baseCategoryWidth_(other.baseCategoryWidth_),
+      categoryWidth_(other.categoryWidth_), seriesCount_(other.seriesCount_), yLabelChars_(other.yLabelChars_),
+      firstVisible_(other.firstVisible_), visibleCount_(other.visibleCount_),
+      titleCharWidth_(other.titleCharWidth_), titleHeight_(other.titleHeight_),
+      subtitleCharWidth_(other.subtitleCharWidth_), subtitleHeight_(other.subtitleHeight_),
+      axisTitleCharWidth_(other.axisTitleCharWidth_), axisTitleHeight_(other.axisTitleHeight_),
+      xLabelCharWidth_(other.xLabelCharWidth_), yLabelCharWidth_(other.yLabelCharWidth_),
+      labelHeight_(other.labelHeight_), labelGap_(other.labelGap_), legendHeight_(other.legendHeight_),
+      left_(other.left_), yLabelLeft_(other.yLabelLeft_), plotLeft_(other.plotLeft_), right_(other.right_),
+      top_(other.top_), plotTop_(other.plotTop_), plotBottom_(other.plotBottom_),
+      xLabelsTop_(other.xLabelsTop_), xLabelRow2Top_(other.xLabelRow2Top_),
+      xLabelRow3Top_(other.xLabelRow3Top_), legendTop_(other.legendTop_), xAxisTitleTop_(other.xAxisTitleTop_),
+      bottom_(other.bottom_), plotFrameTop_(other.plotFrameTop_), titleBottom_(other.titleBottom_),
+      layoutValid_(other.layoutValid_), showValues_(other.showValues_), showFrame_(other.showFrame_),
+      showFootnote_(other.showFootnote_), showPercent_(other.showPercent_), showLegend_(other.showLegend_),
+      showNames_(other.showNames_), marginPercent_(other.marginPercent_), printing_(other.printing_),
+      classCode_(other.classCode_), seriesPaletteCount_(other.seriesPaletteCount_),
+      shadePaletteCount_(other.shadePaletteCount_), axisColor_(other.axisColor_), gridColor_(other.gridColor_),
+      textColor_(other.textColor_), outlineColor_(other.outlineColor_), bandColor1_(other.bandColor1_),
+      bandColor2_(other.bandColor2_) {
     for (int32_t i = 0; i < kXiBgSeriesPaletteSize; ++i)
         seriesPalette_[i] = other.seriesPalette_[i];
+    for (int32_t i = 0; i < kXiBgShadePaletteSize; ++i)
+        shadePalette_[i] = other.shadePalette_[i];
 }
 
-int32_t XiBgObjectImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
-    data_ = data;
-    seriesCount_ = data.IsSet() ? data->CountSeries() : 0;
-    return 0;
+XiHandle<XiBgObjectImp> XiBgObjectImp::Clone() const {
+    return XiMake<XiBgObjectImp>(*this);
+}
+
+// --- Settings --------------------------------------------------------------------------------
+
+void XiBgObjectImp::SetDefaultColors() noexcept {
+    axisColor_ = gridColor_ = textColor_ = outlineColor_ = XiColor(kXiColorDefault);
+    bandColor1_ = XiColor(0x404040);
+    bandColor2_ = XiColor(0xC0C0C0);
+    for (int32_t i = 0; i < kXiBgSeriesPaletteSize; ++i)
+        seriesPalette_[i] = kDefaultSeriesPalette[i];
+    for (int32_t i = 0; i < kXiBgShadePaletteSize; ++i)
+        shadePalette_[i] = kDefaultShadePalette[i];
+    seriesPaletteCount_ = kXiBgSeriesPaletteSize;
+    shadePaletteCount_ = kXiBgShadePaletteSize;
+}
+
+void XiBgObjectImp::SetDefaultFonts() {
+    XiFontGet(titleFont_, kArial, 14, true, false, false);
+    XiFontGet(subtitleFont_, kArial, 12, true, false, false);
+    XiFontGet(axisTitleFont_, kArial, 14, true, false, false);
+    XiFontGet(labelFont_, kArial, 10, false, false, false);
+    XiFontGet(legendFont_, kArial, 10, true, false, false);
+}
+
+void XiBgObjectImp::MeasureFonts(XiDrawContext& dc) {
+    // Each font is mapped to the window before it is measured there.
+    for (const XiFontHandle* font : {&axisTitleFont_, &labelFont_, &legendFont_, &titleFont_, &subtitleFont_})
+        if (font->IsSet())
+            (void)dc.SetFont(*font);
+    axisTitleCharWidth_ = WidthOf(axisTitleFont_, "W") + 2;
+    axisTitleHeight_ = HeightOf(axisTitleFont_);
+    xLabelCharWidth_ = WidthOf(labelFont_, xLabelKind_ != 0 ? "9" : "W") + 2;
+    yLabelCharWidth_ = WidthOf(labelFont_, "9") + 2;
+    labelHeight_ = HeightOf(labelFont_);
+    legendHeight_ = HeightOf(legendFont_);
+    titleCharWidth_ = WidthOf(titleFont_, "W");
+    titleHeight_ = HeightOf(titleFont_);
+    subtitleCharWidth_ = WidthOf(subtitleFont_, "W");
+    subtitleHeight_ = HeightOf(subtitleFont_);
+}
+
+void XiBgObjectImp::SetTitleFont(const XiFontHandle& font) {
+    titleFont_ = font;
+    titleCharWidth_ = WidthOf(font, "W");
+    titleHeight_ = HeightOf(font);
+    (void)Layout();
+}
+
+void XiBgObjectImp::SetSubtitleFont(const XiFontHandle& font) {
+    subtitleFont_ = font;
+    subtitleCharWidth_ = WidthOf(font, "W");
+    subtitleHeight_ = HeightOf(font);
+    (void)Layout();
+}
+
+void XiBgObjectImp::SetFixedMaximum(double value) noexcept {
+    fixedMax_ = true;
+    dataMax_ = value;
 }
 
 void XiBgObjectImp::SetFixedMinimum(double value) noexcept {
@@ -44,9 +146,22 @@ void XiBgObjectImp::SetFixedMinimum(double value) noexcept {
     dataMin_ = value;
 }
 
-void XiBgObjectImp::SetFixedMaximum(double value) noexcept {
-    fixedMax_ = true;
-    dataMax_ = value;
+void XiBgObjectImp::SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRedraw) {
+    const bool changed = hide != hideGrid_;
+    hideGrid_ = hide;
+    if (noRedraw || !changed || !control)
+        return;
+    if (hide == 0) {
+        XiDrawContext dc = control->MakeDrawContext();
+        DrawGrid(dc);
+    } else {
+        control->InvalidateRect(XiRect{plotFrameTop_, plotLeft_, plotBottom_, right_});
+    }
+}
+
+void XiBgObjectImp::InvalidateGraph(XiBgControlImp* control) const {
+    if (control)
+        control->InvalidateRect(XiRect{top_, left_, bottom_, right_});
 }
 
 void XiBgObjectImp::SetSeriesColor(int32_t index, XiColor color) noexcept {
@@ -58,21 +173,448 @@ XiColor XiBgObjectImp::SeriesColor(int32_t index) const noexcept {
     return index >= 0 && index < kXiBgSeriesPaletteSize ? seriesPalette_[index] : XiColor();
 }
 
-void XiBgObjectImp::PrepareForPrint(const XiRect& rect) noexcept {
-    printing_ = true;
-    printRect_ = rect;
+XiColor XiBgObjectImp::ShadeColor(int32_t index) const noexcept {
+    return index >= 0 && index < kXiBgShadePaletteSize ? shadePalette_[index] : XiColor();
 }
 
-void XiBgObjectImp::Draw(XinWindow* window, const XiRect& rect) const {
-    if (!window || title_.IsEmpty())
+void XiBgObjectImp::SetOptions(int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                               const XiString& dateFormat, bool showFrame, int32_t titleLines) {
+    xLabelKind_ = xLabelKind;
+    valuePicture_ = valuePicture;
+    footnote_ = footnote;
+    dateFormat_ = dateFormat;
+    showFrame_ = showFrame;
+    titleLines_ = titleLines;
+}
+
+// --- Data ------------------------------------------------------------------------------------
+
+int32_t XiBgObjectImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
+    return LoadSeries(data);
+}
+
+int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
+    data_ = data;
+    series_.clear();
+    seriesCount_ = 0;
+    const int32_t n = data.IsSet() ? data->GetCount() : 0;
+    if (n == 0)
+        return kXiBgNoData;
+    if (n == 1)
+        return kXiBgSinglePoint;
+    const XiString first = data->PointAt(0)->SeriesRef();
+    int32_t m = 1;
+    while (m < n && data->PointAt(m)->SeriesRef().Equals(first))
+        ++m;
+    if (n % m != 0)
+        return kXiBgNotSeries;
+    const int32_t count = n / m;
+    XiString previous = first;
+    for (int32_t s = 0; s < count; ++s) {
+        const XiString name = data->PointAt(s * m)->SeriesRef();
+        if (s > 0 && name.Equals(previous))
+            return kXiBgNotSeries;
+        for (int32_t i = 1; i < m; ++i)
+            if (!data->PointAt(s * m + i)->SeriesRef().Equals(name))
+                return kXiBgNotSeries;
+        auto record = XiMake<XiBgCategoryImp>();
+        record->Set(name, seriesPalette_[s % seriesPaletteCount_], m);
+        series_.push_back(record);
+        previous = name;
+    }
+    seriesCount_ = count;
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::PointsPerSeries() const noexcept {
+    return series_.empty() ? 0 : series_[0]->GetPointCount();
+}
+
+// --- Layout ----------------------------------------------------------------------------------
+
+bool XiBgObjectImp::Layout() {
+    layoutValid_ = false;
+    top_ = graphRect_.top;
+    left_ = graphRect_.left;
+    bottom_ = graphRect_.bottom - 1;
+    right_ = graphRect_.right - 1;
+    if (right_ <= left_ || bottom_ <= top_)
+        return false;
+    yLabelLeft_ = left_ + axisTitleHeight_ + 3;
+    if (yLabelLeft_ >= right_)
+        return false;
+    switch (titleLines_) {
+    case 0:
+        titleBottom_ = plotFrameTop_ = top_;
+        break;
+    case 1:
+        titleBottom_ = plotFrameTop_ = top_ + titleHeight_ + 6;
+        break;
+    default:
+        titleBottom_ = top_ + titleHeight_ + 6;
+        plotFrameTop_ = titleBottom_ + subtitleHeight_ + 6;
+        break;
+    }
+    plotTop_ = plotFrameTop_ + labelHeight_;
+    if (plotTop_ >= bottom_)
+        return false;
+    plotLeft_ = yLabelLeft_ + yLabelChars_ * yLabelCharWidth_;
+    if (plotLeft_ >= right_)
+        return false;
+    xAxisTitleTop_ = bottom_ - (axisTitleHeight_ + 6);
+    if (xAxisTitleTop_ <= plotTop_)
+        return false;
+    legendTop_ = showLegend_ && seriesCount_ > 1 ? xAxisTitleTop_ - (legendHeight_ + 6) : xAxisTitleTop_;
+    if (legendTop_ <= plotTop_)
+        return false;
+    const int32_t row = labelHeight_ + 4;
+    int32_t rowsLeft = xLabelRows_;
+    const auto next = [&](int32_t from) { return rowsLeft-- > 0 ? from - row : from; };
+    xLabelRow3Top_ = next(legendTop_);
+    if (xLabelRow3Top_ <= plotTop_)
+        return false;
+    xLabelRow2Top_ = next(xLabelRow3Top_);
+    if (xLabelRow2Top_ <= plotTop_)
+        return false;
+    xLabelsTop_ = next(xLabelRow2Top_);
+    if (xLabelsTop_ <= plotTop_)
+        return false;
+    plotBottom_ = xLabelsTop_ - tickLength_;
+    if (plotBottom_ <= plotTop_)
+        return false;
+    layoutValid_ = true;
+    return true;
+}
+
+// --- Value axis ------------------------------------------------------------------------------
+
+void XiBgObjectImp::ComputeRange() {
+    const XiBgDataSetImp* data = data_.Get();
+    ComputeRangeOver(data ? data->GetCount() : 0, [data](int32_t i, double& v) {
+        const XiHandle<XiBgDataPointImp> point = data->PointAt(i);
+        if (point->IsNullRef())
+            return false;
+        XiString label, series;
+        point->GetLabelValue(label, v, series);
+        return true;
+    });
+}
+
+double XiBgObjectImp::RoundStep(double raw) const {
+    if (!(raw > 0.0) || !std::isfinite(raw))
+        return 0.0;
+    double p = 1.0;
+    for (int32_t i = 0; i < kMaxDecades && raw > 10.0 * p; ++i)
+        p *= 10.0;
+    for (int32_t i = 0; i < kMaxDecades && raw < p; ++i)
+        p /= 10.0;
+    static constexpr double kFactors[6] = {1.0, 2.0, 2.5, 4.0, 5.0, 7.5};
+    for (double f : kFactors)
+        if (f * p > raw)
+            return f * p;
+    return 10.0 * p;
+}
+
+void XiBgObjectImp::ComputeYStep() {
+    const int32_t row = labelHeight_ + labelGap_;
+    const int32_t rows = row > 0 ? (plotBottom_ - plotTop_) / row : 0;
+    const double raw = rows > 0 ? (rangeMax_ - rangeMin_) / rows : 0.0;
+    // No room for a label, or ends that contradict each other: the value
+    // axis collapses and nothing is placed on it.
+    if (rows <= 0 || !(raw > 0.0)) {
+        rangeMax_ = rangeMin_;
         return;
-    XiFontHandle font;
-    XiFontGetDefault(font);
-    if (font.IsEmpty())
+    }
+    yStep_ = RoundStep(raw);
+    if (!(yStep_ > 0.0)) {
+        rangeMax_ = rangeMin_;
         return;
-    XinWindowClipSet(window, &rect);
-    XinWindowTextOpaqueSet(window, 0);
-    XinWindowColorTextForeSet(window, textColor_);
-    XinWindowTextDraw(window, font->GetXinFont(), rect.left + 4, rect.top + 20, title_.c_str(),
-                      static_cast<int32_t>(std::strlen(title_.c_str())));
+    }
+    const double k = std::trunc(std::fabs(rangeMin_) / yStep_);
+    rangeMin_ = rangeMin_ >= 0 ? k * yStep_ : -(k + 1) * yStep_;
+}
+
+void XiBgObjectImp::ComputeLabelLength() {
+    yLabelChars_ = valuePicture_.GetLength() + 1;
+}
+
+XiString XiBgObjectImp::ValueText(double v) const {
+    if (v > 0)
+        return FormatPicture(v, valuePicture_);
+    XiString picture("-");
+    picture.Append(valuePicture_);
+    return FormatPicture(v, picture);
+}
+
+void XiBgObjectImp::BuildYLabels() {
+    yLabels_.clear();
+    if (seriesCount_ == 0 || visibleCount_ == 0)
+        return;
+    double v = rangeMin_;
+    do {
+        const int32_t y = ValueY(v);
+        if (y == -1)
+            break;
+        auto label = XiMake<XiBgYLabelImp>();
+        label->Set(ValueText(v), plotLeft_, y);
+        yLabels_.push_back(label);
+        v += yStep_;
+    } while (v < rangeMax_ && yStep_ > 0.0);
+}
+
+int32_t XiBgObjectImp::ValueY(double value) const {
+    if (rangeMax_ == rangeMin_)
+        return -1;
+    const double scale = static_cast<double>(plotBottom_ - plotTop_) / (rangeMax_ - rangeMin_);
+    return plotBottom_ - static_cast<int32_t>(std::trunc(scale * (value - rangeMin_)));
+}
+
+// --- Categories ------------------------------------------------------------------------------
+
+void XiBgObjectImp::ComputeCategoryWidth(XiDrawContext& dc) {
+    if (labelFont_.IsSet())
+        (void)dc.SetFont(labelFont_);
+    baseCategoryWidth_ = 4 * WidthOf(labelFont_, "W", 1);
+    UpdateTickLength();
+}
+
+void XiBgObjectImp::UpdateTickLength() noexcept {
+    if (labelHeight_ != 0)
+        tickLength_ = labelHeight_ / 4;
+}
+
+void XiBgObjectImp::SetZoom(int32_t level) {
+    assert(level >= 0 && level <= 5);
+    if (level != 5)
+        zoomLevel_ = level;
+    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * kZoomFactor[zoomLevel_]));
+    UpdateVisibleCount();
+}
+
+void XiBgObjectImp::UpdateVisibleCount() {
+    firstVisible_ = 0;
+    const int32_t n = PointsPerSeries();
+    const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
+    const int32_t room = graphRect_.right - 1 - p - 2;
+    // A font that measures nothing gives no category width: nothing fits.
+    visibleCount_ = categoryWidth_ > 0 && room >= 0 ? room / categoryWidth_ + 1 : 0;
+    if (visibleCount_ > n)
+        visibleCount_ = n;
+    if (!printing_ && control_)
+        control_->SetScrollBar(1, n, visibleCount_, firstVisible_ + 1);
+}
+
+bool XiBgObjectImp::Scroll(int32_t position, int32_t mode) {
+    const int32_t n = PointsPerSeries();
+    const int32_t before = firstVisible_;
+    if (mode == 0) {
+        firstVisible_ = position + visibleCount_ < n ? position : n - visibleCount_;
+        if (firstVisible_ < 0)
+            firstVisible_ = 0;
+    } else if (mode == 1) {
+        firstVisible_ += position;
+        if (firstVisible_ + visibleCount_ >= n)
+            firstVisible_ = n - visibleCount_;
+        if (firstVisible_ < 0)
+            firstVisible_ = 0;
+    }
+    assert(firstVisible_ >= 0 && (n == 0 || firstVisible_ <= n - visibleCount_));
+    return firstVisible_ != before;
+}
+
+int32_t XiBgObjectImp::CategoryX(int32_t index) const {
+    return index >= visibleCount_ ? -1 : plotLeft_ + index * categoryWidth_ + 2;
+}
+
+int32_t XiBgObjectImp::CategoryCenterX(int32_t index) const {
+    return index >= visibleCount_ ? -1 : plotLeft_ + index * categoryWidth_ + categoryWidth_ / 2;
+}
+
+void XiBgObjectImp::BuildXLabels() {
+    xLabelRows_ = 1;
+    xLabels_.clear();
+    int32_t x = plotLeft_ + 1;
+    const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
+    for (int32_t i = 0; i < visibleCount_ && firstVisible_ + i < n; ++i) {
+        const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);
+        XiString text, series;
+        double value = 0.0;
+        if (xLabelKind_ == 1) {
+            int32_t index = 0;
+            point->GetIndexValue(index, value, series);
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "%d", index);
+            text = XiString(buffer);
+        } else if (xLabelKind_ == 2) {
+            XiHandle<XiDateTimeImp> date;
+            point->GetKeyValue(date, value, series);
+            if (date.IsSet())
+                date->Format(text, dateFormat_.c_str());
+        } else {
+            point->GetLabelValue(text, value, series);
+        }
+        XiString row1, row2, row3;
+        SplitLabel(text, row1, row2, row3);
+        if (!row3.IsEmpty())
+            xLabelRows_ = 3;
+        else if (!row2.IsEmpty() && xLabelRows_ < 2)
+            xLabelRows_ = 2;
+        auto label = XiMake<XiBgXLabelImp>();
+        label->Set(row1, row2, row3, x, xLabelRow2Top_);
+        xLabels_.push_back(label);
+        x += categoryWidth_;
+    }
+}
+
+namespace {
+
+// The text from the first character that is not a blank.
+const char* SkipBlanks(const char* text) {
+    while (*text == ' ')
+        ++text;
+    return text;
+}
+
+} // namespace
+
+void XiBgObjectImp::SplitLabel(const XiString& text, XiString& row1, XiString& row2, XiString& row3) const {
+    row2 = XiString();
+    row3 = XiString();
+    const char* start = SkipBlanks(text.c_str());
+    int32_t length = static_cast<int32_t>(std::strlen(start));
+    while (length > 0 && start[length - 1] == ' ')
+        --length;
+    const XiString trimmed(start, length);
+    FitWords(trimmed, row1);
+    if (row1.GetLength() >= trimmed.GetLength())
+        return;
+    const XiString rest(SkipBlanks(trimmed.c_str() + row1.GetLength()));
+    FitWords(rest, row2);
+    if (row2.GetLength() >= rest.GetLength())
+        return;
+    const XiString remainder(SkipBlanks(rest.c_str() + row2.GetLength()));
+    FitWords(remainder, row3);
+}
+
+void XiBgObjectImp::FitWords(const XiString& text, XiString& out) const {
+    const char* s = text.c_str();
+    const int32_t length = text.GetLength();
+    int32_t fitted = -1; // end of the last word that fitted
+    int32_t end = 0;
+    while (end < length) {
+        while (end < length && s[end] != ' ')
+            ++end;
+        if (WidthOf(labelFont_, s, end) > categoryWidth_)
+            break;
+        fitted = end;
+        if (end < length)
+            ++end;
+    }
+    if (fitted < 0) { // not even the first word: it takes the row anyway
+        fitted = 0;
+        while (fitted < length && s[fitted] != ' ')
+            ++fitted;
+    }
+    // The character after the last word (its blank) belongs to the row.
+    const int32_t take = fitted < length ? fitted + 1 : fitted;
+    out = XiString(s, take);
+}
+
+// --- Recompute sequences ---------------------------------------------------------------------
+
+bool XiBgObjectImp::Recompute() {
+    BuildXLabels();
+    if (!Layout())
+        return false;
+    ComputeRange();
+    ComputeYStep();
+    BuildYLabels();
+    return true;
+}
+
+int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc) {
+    ComputeLabelLength();
+    ComputeCategoryWidth(dc);
+    SetZoom(2);
+    BuildXLabels();
+    if (!Layout())
+        return kXiBgTooSmall;
+    if (visibleCount_ < 1)
+        return kXiBgOk;
+    ComputeRange();
+    ComputeYStep();
+    BuildYLabels();
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::Resize(XiBgControlImp* control) {
+    if (control)
+        graphRect_ = control->GetGraphArea(1);
+    SetZoom(zoomLevel_);
+    if (!Recompute())
+        return kXiBgTooSmall;
+    if (control)
+        control->InvalidateRect(graphRect_);
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::Zoom(XiBgControlImp* control, int32_t level) {
+    SetZoom(level);
+    if (!Recompute())
+        return kXiBgTooSmall;
+    if (control)
+        control->InvalidateRect(graphRect_);
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::ScrollTo(XiBgControlImp* control, int32_t position, int32_t mode) {
+    if (classCode_ == kXiBgPieGraph || classCode_ == kXiBg3DPieGraph || !Scroll(position, mode))
+        return kXiBgOk;
+    if (!Recompute())
+        return kXiBgTooSmall;
+    InvalidateGraph(control);
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::PrepareForPrint(XiDrawContext& dc, const XiRect& rect) {
+    printing_ = true;
+    graphRect_ = rect;
+    MeasureFonts(dc);
+    const int32_t status = LoadData(data_);
+    if (status != kXiBgOk)
+        return status;
+    ComputeCategoryWidth(dc);
+    SetZoom(zoomLevel_);
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::PrintPage(XiDrawContext& dc, int32_t spare) {
+    (void)spare;
+    ComputeLabelLength();
+    BuildXLabels();
+    if (!Layout())
+        return kXiBgTooSmall;
+    if (visibleCount_ < 1)
+        return kXiBgOk;
+    ComputeRange();
+    ComputeYStep();
+    BuildYLabels();
+    Draw(dc);
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::NextPage() {
+    if (visibleCount_ <= 0)
+        return kXiBgNoPage;
+    firstVisible_ += visibleCount_;
+    const int32_t n = PointsPerSeries();
+    if (firstVisible_ >= n)
+        return kXiBgNoPage;
+    if (visibleCount_ > n - firstVisible_)
+        visibleCount_ = n - firstVisible_;
+    return kXiBgOk;
+}
+
+void XiBgObjectImp::DrawData(XiDrawContext& dc) {
+    (void)dc;
 }

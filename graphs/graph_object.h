@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/color.h"
 #include "core/geometry.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "graphs/graph_data.h"
+#include "xi/base/font.h"
 
 class XiBgControlImp;
-struct XinWindow;
+class XiDrawContext;
 
 // The class codes of the graph objects; several graph kinds share a class.
 enum XiBgClassCode : int32_t {
@@ -38,66 +40,145 @@ enum XiBgClassCode : int32_t {
     kXiBgCandleGraph = 25,
 };
 
-// Number of entries of a graph object's series palette.
-constexpr int32_t kXiBgSeriesPaletteSize = 16;
+// Statuses of the initialisers and the recompute sequences.
+constexpr int32_t kXiBgOk = 0;
+constexpr int32_t kXiBgNotSeries = 2;
+constexpr int32_t kXiBgNoData = 3;
+constexpr int32_t kXiBgTooSmall = 5;
+constexpr int32_t kXiBgSinglePoint = 6;
+constexpr int32_t kXiBgNoPage = 9;
 
-// One graph drawn by a graph control: it holds the data set it shows, the
-// number of series in it, its texts, display switches, colours and zoom
-// level. This form keeps what it is given and draws its background's title
-// only; the drawing of each graph class builds on it. The control owns its
-// graph objects through handles; an object knows its control by a plain
-// pointer.
+// Number of entries of a graph object's series and shade palettes.
+constexpr int32_t kXiBgSeriesPaletteSize = 16;
+constexpr int32_t kXiBgShadePaletteSize = 15;
+
+// One graph drawn by a graph control into a rectangle of its window. It
+// reads a data set (series after series, each of the same number of
+// points), lays the rectangle out into title, plot, category-label, legend
+// and axis-title bands, computes the value scale and the visible window of
+// categories, builds the axis labels and paints through a drawing context.
+// The classes derived from it read the data (LoadData) and draw it
+// (DrawData). The control owns its graph objects through handles; an object
+// knows its control by a plain pointer. Print copies are made by the copy
+// constructor and never touch the shown object. GUI thread only.
 class XiBgObjectImp : public XiImp {
     XI_TYPE_OWN(XiBgObjectImp)
 
 public:
     XiBgObjectImp(int32_t classCode, XiBgControlImp* control);
-    // The print copy: every setting and the data, marked as printing.
+    // The print copy: every field and both palettes; the label and series
+    // lists start empty and are rebuilt from the shared data set.
     XiBgObjectImp(const XiBgObjectImp& other);
     XiBgObjectImp& operator=(const XiBgObjectImp&) = delete;
     ~XiBgObjectImp() override = default;
 
-    // Takes the data set and counts its series; 0 (success).
-    int32_t LoadData(const XiHandle<XiBgDataSetImp>& data);
-    const XiHandle<XiBgDataSetImp>& GetData() const noexcept { return data_; }
+    // A copy of the same class, for printing.
+    virtual XiHandle<XiBgObjectImp> Clone() const;
 
-    int32_t GetClassCode() const noexcept { return classCode_; }
-    int32_t GetSeriesCount() const noexcept { return seriesCount_; }
-    XiBgControlImp* GetControl() const noexcept { return control_; }
+    // --- Virtual operations ---------------------------------------------------------------
+    virtual void SetShowValues(bool on) { showValues_ = on; }
+    virtual void SetShowPercent(bool on) { showPercent_ = on; }
+    virtual void SetShowNames(bool on) { showNames_ = on; }
+    // Level 0 to 4 (25 to 400 %), 5 keeps the level: the category width and
+    // the visible window from the first category.
+    virtual void SetZoom(int32_t level);
+    // Cuts the graph rectangle into its bands; false (and nothing valid)
+    // when one does not fit.
+    virtual bool Layout();
+    virtual void DrawTitles(XiDrawContext& dc);
+    virtual void DrawAxes(XiDrawContext& dc);
+    virtual void DrawYAxis(XiDrawContext& dc);
+    virtual void DrawXAxis(XiDrawContext& dc);
+    virtual void DrawLegend(XiDrawContext& dc);
+    virtual void DrawValues(XiDrawContext& dc);
+    // Mode 0 absolute, 1 relative; 0, or 5 when the layout fails.
+    virtual int32_t ScrollTo(XiBgControlImp* control, int32_t position, int32_t mode);
+    virtual void DrawGrid(XiDrawContext& dc);
+    // The step of the value labels: the first of 1, 2, 2.5, 4, 5, 7.5 and
+    // 10 times a power of ten above raw. 0 for raw 0 or below.
+    virtual double RoundStep(double raw) const;
+    // Status 0, or the class's reason the data do not fit it.
+    virtual int32_t LoadData(const XiHandle<XiBgDataSetImp>& data);
+    virtual void Draw(XiDrawContext& dc);
+    virtual int32_t Resize(XiBgControlImp* control);
+    virtual void ComputeCategoryWidth(XiDrawContext& dc);
+    virtual void ComputeYStep();
+    virtual void ComputeLabelLength();
+    virtual void BuildYLabels();
+    virtual void BuildXLabels();
+    // Whether the first visible category changed.
+    virtual bool Scroll(int32_t position, int32_t mode);
+    virtual void UpdateVisibleCount();
+    virtual void DrawData(XiDrawContext& dc);
+    // The left edge of visible category index; -1 past the visible ones.
+    virtual int32_t CategoryX(int32_t index) const;
+    // The row of a value; -1 while the value axis is collapsed.
+    virtual int32_t ValueY(double value) const;
+    virtual int32_t Zoom(XiBgControlImp* control, int32_t level);
+    virtual int32_t PrepareForPrint(XiDrawContext& dc, const XiRect& rect);
+    virtual int32_t PrintPage(XiDrawContext& dc, int32_t spare);
+    virtual void ComputeRange();
 
+    // --- Settings -------------------------------------------------------------------------
+    void SetDefaultColors() noexcept;
+    void SetDefaultFonts();
+    void MeasureFonts(XiDrawContext& dc);
     void SetTitle(const XiString& text) { title_ = text; }
     void SetSubtitle(const XiString& text) { subtitle_ = text; }
     void SetXAxisTitle(const XiString& text) { xAxisTitle_ = text; }
     void SetYAxisTitle(const XiString& text) { yAxisTitle_ = text; }
     void SetLogoName(const XiString& text) { logoName_ = text; }
+    void SetTitleFont(const XiFontHandle& font);
+    void SetSubtitleFont(const XiFontHandle& font);
     const XiString& GetTitle() const noexcept { return title_; }
     const XiString& GetSubtitle() const noexcept { return subtitle_; }
     const XiString& GetXAxisTitle() const noexcept { return xAxisTitle_; }
     const XiString& GetYAxisTitle() const noexcept { return yAxisTitle_; }
     const XiString& GetLogoName() const noexcept { return logoName_; }
-
-    // Non-zero hides the grid.
+    void SetShowFootnote(bool on) noexcept { showFootnote_ = on; }
+    void SetFixedMaximum(double value) noexcept;
+    void SetFixedMinimum(double value) noexcept;
+    bool HasFixedMinimum() const noexcept { return fixedMin_; }
+    bool HasFixedMaximum() const noexcept { return fixedMax_; }
+    // Stores the switch; unless noRedraw, a change draws the grid at once
+    // (hide 0) or invalidates the plot (hide non-zero) on the control.
+    void SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRedraw);
     void SetHideGrid(int32_t hide) noexcept { hideGrid_ = hide; }
     int32_t GetHideGrid() const noexcept { return hideGrid_; }
-    void SetShowValues(bool on) noexcept { showValues_ = on; }
-    void SetShowNames(bool on) noexcept { showNames_ = on; }
-    void SetShowFootnote(bool on) noexcept { showFootnote_ = on; }
-    void SetShowPercent(bool on) noexcept { showPercent_ = on; }
     bool GetShowValues() const noexcept { return showValues_; }
     bool GetShowNames() const noexcept { return showNames_; }
     bool GetShowFootnote() const noexcept { return showFootnote_; }
     bool GetShowPercent() const noexcept { return showPercent_; }
+    void InvalidateGraph(XiBgControlImp* control) const;
+    int32_t GetClassCode() const noexcept { return classCode_; }
+    int32_t GetSeriesCount() const noexcept { return seriesCount_; }
+    void GetScrollInfo(int32_t& first, int32_t& visible) const noexcept {
+        first = firstVisible_;
+        visible = visibleCount_;
+    }
+    // Moves a print copy to its next page; 9 when none follows.
+    int32_t NextPage();
+    void UpdateTickLength() noexcept;
+    void SplitLabel(const XiString& text, XiString& row1, XiString& row2, XiString& row3) const;
+    void FitWords(const XiString& text, XiString& out) const;
 
-    // A fixed end of the value axis, not taken from the data.
-    void SetFixedMinimum(double value) noexcept;
-    void SetFixedMaximum(double value) noexcept;
-    bool HasFixedMinimum() const noexcept { return fixedMin_; }
-    bool HasFixedMaximum() const noexcept { return fixedMax_; }
-    double GetFixedMinimum() const noexcept { return dataMin_; }
-    double GetFixedMaximum() const noexcept { return dataMax_; }
+    // --- Paint pieces ---------------------------------------------------------------------
+    void DrawFrame(XiDrawContext& dc);
+    void DrawTitle(XiDrawContext& dc);
+    void DrawSubtitle(XiDrawContext& dc);
+    void DrawLogo(XiDrawContext& dc);
+    void DrawXAxisTitle(XiDrawContext& dc);
+    void DrawYAxisTitle(XiDrawContext& dc);
+    void DrawFootnote(XiDrawContext& dc);
+    void DrawZoomLabel(XiDrawContext& dc);
+    void DrawTooSmall(XiDrawContext& dc);
+    // The bodies of the graphs that centre their items in the categories.
+    void DrawCategoryAxis(XiDrawContext& dc);
+    void DrawBarGraph(XiDrawContext& dc);
+    int32_t CategoryCenterX(int32_t index) const;
+    void DrawBarGrid(XiDrawContext& dc);
 
-    // The six colours: axes and frame, grid, texts, outlines, and the two
-    // alternating bands under the category axis.
+    // --- Colours --------------------------------------------------------------------------
     void SetAxisColor(XiColor color) noexcept { axisColor_ = color; }
     void SetGridColor(XiColor color) noexcept { gridColor_ = color; }
     void SetTextColor(XiColor color) noexcept { textColor_ = color; }
@@ -110,48 +191,153 @@ public:
     XiColor OutlineColor() const noexcept { return outlineColor_; }
     XiColor BandColor1() const noexcept { return bandColor1_; }
     XiColor BandColor2() const noexcept { return bandColor2_; }
-    // The colour of series i; an index outside the palette is ignored
-    // (SeriesColor answers the default colour there).
+    // An index outside the palette is ignored (SeriesColor answers the
+    // default colour there).
     void SetSeriesColor(int32_t index, XiColor color) noexcept;
     XiColor SeriesColor(int32_t index) const noexcept;
-    int32_t SeriesColorCount() const noexcept { return kXiBgSeriesPaletteSize; }
+    int32_t SeriesColorCount() const noexcept { return seriesPaletteCount_; }
+    XiColor FirstSeriesColor() const noexcept { return seriesPalette_[0]; }
+    XiColor LastSeriesColor() const noexcept { return seriesPalette_[kXiBgSeriesPaletteSize - 1]; }
+    XiColor ShadeColor(int32_t index) const noexcept;
 
-    // Zoom level 0 to 4 (25 to 400 %).
-    void SetZoom(int32_t level) noexcept { zoomLevel_ = level; }
+    // --- State, for the control, the classes and their tests -----------------------------
+    XiBgControlImp* GetControl() const noexcept { return control_; }
+    const XiHandle<XiBgDataSetImp>& GetData() const noexcept { return data_; }
     int32_t GetZoomLevel() const noexcept { return zoomLevel_; }
     bool IsPrinting() const noexcept { return printing_; }
+    bool IsLayoutValid() const noexcept { return layoutValid_; }
+    const XiRect& GetGraphRect() const noexcept { return graphRect_; }
+    void SetGraphRect(const XiRect& rect) noexcept { graphRect_ = rect; }
+    double GetRangeMin() const noexcept { return rangeMin_; }
+    double GetRangeMax() const noexcept { return rangeMax_; }
+    double GetYStep() const noexcept { return yStep_; }
+    double GetDataMin() const noexcept { return dataMin_; }
+    double GetDataMax() const noexcept { return dataMax_; }
+    int32_t GetXLabelRows() const noexcept { return xLabelRows_; }
+    int32_t GetCategoryWidth() const noexcept { return categoryWidth_; }
+    int32_t GetLabelHeight() const noexcept { return labelHeight_; }
+    int32_t GetLegendHeight() const noexcept { return legendHeight_; }
+    int32_t GetTitleHeight() const noexcept { return titleHeight_; }
+    int32_t GetSubtitleHeight() const noexcept { return subtitleHeight_; }
+    int32_t GetPlotLeft() const noexcept { return plotLeft_; }
+    int32_t GetPlotTop() const noexcept { return plotTop_; }
+    int32_t GetPlotBottom() const noexcept { return plotBottom_; }
+    int32_t GetPlotFrameTop() const noexcept { return plotFrameTop_; }
+    int32_t GetXLabelsTop() const noexcept { return xLabelsTop_; }
+    int32_t GetLegendTop() const noexcept { return legendTop_; }
+    int32_t GetXAxisTitleTop() const noexcept { return xAxisTitleTop_; }
+    int32_t GetLeft() const noexcept { return left_; }
+    int32_t GetTop() const noexcept { return top_; }
+    int32_t GetRight() const noexcept { return right_; }
+    int32_t GetBottom() const noexcept { return bottom_; }
+    const std::vector<XiHandle<XiBgYLabelImp>>& GetYLabels() const noexcept { return yLabels_; }
+    const std::vector<XiHandle<XiBgXLabelImp>>& GetXLabels() const noexcept { return xLabels_; }
+    const std::vector<XiHandle<XiBgCategoryImp>>& GetSeries() const noexcept { return series_; }
+    const XiFontHandle& LabelFont() const noexcept { return labelFont_; }
 
-    // Draws what this form of the object shows (its title) into the
-    // rectangle of the window.
-    void Draw(XinWindow* window, const XiRect& rect) const;
-    // Printing on a print copy: the page rectangle to print into, one page.
-    void PrepareForPrint(const XiRect& rect) noexcept;
-    // 9: no further page follows.
-    int32_t NextPage() const noexcept { return 9; }
+protected:
+    // The options every initialiser sets after loading the data.
+    void SetOptions(int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                    const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    // The initialisers' common road after LoadData and the options: labels,
+    // layout, range, step and value labels. 0, or 5 when the layout fails.
+    int32_t InitLayout(XiDrawContext& dc);
+    // The value text of v in the picture, "-" in front for 0 and below.
+    XiString ValueText(double v) const;
+    // Reads the data set as series of equal length with names changing
+    // from series to series, filling the series list. A status.
+    int32_t LoadSeries(const XiHandle<XiBgDataSetImp>& data);
+    // The recompute steps after the visible window moved: labels, layout,
+    // range, step and value labels; false when the layout fails.
+    bool Recompute();
+    // The number of points per series (of the first series record).
+    int32_t PointsPerSeries() const noexcept;
+    // Tests the band (top, left, bottom, right) against the paint area.
+    static bool Needs(XiDrawContext& dc, int32_t top, int32_t left, int32_t bottom, int32_t right);
+    // The range over a sequence of (value, missing) pairs, for classes whose
+    // values are not the data points' own.
+    template <typename Read> void ComputeRangeOver(int32_t count, Read&& read);
 
-private:
     XiBgControlImp* control_;       // the owning control; not counted
-    int32_t classCode_;             // XiBgClassCode
+    XiRect graphRect_{};            // the whole area of the graph
     XiHandle<XiBgDataSetImp> data_; // the data set last loaded
-    int32_t seriesCount_ = 0;
-    XiString title_, subtitle_, xAxisTitle_, yAxisTitle_, logoName_;
+    std::vector<XiHandle<XiBgYLabelImp>> yLabels_;   // value labels, lowest first
+    std::vector<XiHandle<XiBgXLabelImp>> xLabels_;   // one per visible category
+    std::vector<XiHandle<XiBgCategoryImp>> series_;  // one per series
+    XiFontHandle titleFont_, subtitleFont_, axisTitleFont_, labelFont_, legendFont_;
+    double rangeMax_ = 0.0, rangeMin_ = 0.0; // ends of the value axis
+    double yStep_ = 0.0;                      // value between two value labels
+    bool fixedMax_ = false, fixedMin_ = false;
+    double dataMax_ = 0.0, dataMin_ = 0.0; // largest and smallest value, or the fixed ones
+    XiString dateFormat_;
+    int32_t xLabelKind_ = 0; // 0 text, 1 integer, 2 date
+    int32_t titleLines_ = 0; // 0 none, 1 title, 2 title and subtitle
+    XiString footnote_, title_, subtitle_, xAxisTitle_, yAxisTitle_;
+    XiString valuePicture_;
+    XiString logoName_;
     int32_t hideGrid_ = 1;
+    int32_t xLabelRows_ = 0;
+    int32_t tickLength_ = 0; // height of the band strip under the x axis
+    int32_t zoomLevel_ = 2;
+    int32_t baseCategoryWidth_ = 0; // at 100 %
+    int32_t categoryWidth_ = 0;     // zoomed
+    int32_t seriesCount_ = 0;
+    int32_t yLabelChars_ = 0;
+    int32_t firstVisible_ = 0;
+    int32_t visibleCount_ = 0;
+    int32_t titleCharWidth_ = 0, titleHeight_ = 0, subtitleCharWidth_ = 0, subtitleHeight_ = 0;
+    int32_t axisTitleCharWidth_ = 0, axisTitleHeight_ = 0, xLabelCharWidth_ = 0, yLabelCharWidth_ = 0;
+    int32_t labelHeight_ = 0;
+    int32_t labelGap_ = 0; // extra pixels per value-label row
+    int32_t legendHeight_ = 0;
+    int32_t left_ = 0, yLabelLeft_ = 0, plotLeft_ = 0, right_ = 0;
+    int32_t top_ = 0, plotTop_ = 0, plotBottom_ = 0, xLabelsTop_ = 0, xLabelRow2Top_ = 0, xLabelRow3Top_ = 0,
+            legendTop_ = 0, xAxisTitleTop_ = 0, bottom_ = 0, plotFrameTop_ = 0, titleBottom_ = 0;
+    bool layoutValid_ = false;
     bool showValues_ = false;
-    bool showNames_ = false;
+    bool showFrame_ = true;
     bool showFootnote_ = false;
     bool showPercent_ = false;
-    bool fixedMin_ = false;
-    bool fixedMax_ = false;
-    double dataMin_ = 0.0; // the fixed ends once set
-    double dataMax_ = 0.0;
+    bool showLegend_ = true;
+    bool showNames_ = false;
+    int32_t marginPercent_ = 2; // head room above the largest value, percent of the span
+    bool printing_ = false;
+    int32_t classCode_; // XiBgClassCode
+    XiColor seriesPalette_[kXiBgSeriesPaletteSize];
+    int32_t seriesPaletteCount_ = kXiBgSeriesPaletteSize;
+    XiColor shadePalette_[kXiBgShadePaletteSize];
+    int32_t shadePaletteCount_ = kXiBgShadePaletteSize;
     XiColor axisColor_{kXiColorDefault};
     XiColor gridColor_{kXiColorDefault};
     XiColor textColor_{kXiColorDefault};
     XiColor outlineColor_{kXiColorDefault};
     XiColor bandColor1_{0x404040};
     XiColor bandColor2_{0xC0C0C0};
-    XiColor seriesPalette_[kXiBgSeriesPaletteSize];
-    int32_t zoomLevel_ = 2;
-    bool printing_ = false;
-    XiRect printRect_{}; // the page area of a print copy
 };
+
+template <typename Read> void XiBgObjectImp::ComputeRangeOver(int32_t count, Read&& read) {
+    if (!fixedMax_)
+        dataMax_ = 0.0;
+    if (!fixedMin_)
+        dataMin_ = 0.0;
+    if (!(fixedMax_ && fixedMin_)) {
+        for (int32_t i = 0; i < count; ++i) {
+            double v = 0.0;
+            if (!read(i, v))
+                continue;
+            if (!fixedMax_ && v > dataMax_)
+                dataMax_ = v;
+            if (!fixedMin_ && (i == 0 || v < dataMin_))
+                dataMin_ = v;
+        }
+    }
+    const double span = dataMax_ - dataMin_;
+    rangeMax_ = dataMax_ + span * marginPercent_ * 0.01;
+    rangeMin_ = dataMax_ >= 0 && dataMin_ >= 0 ? 0.0 : dataMin_ - span * marginPercent_ * 0.01;
+    if (rangeMin_ >= rangeMax_) {
+        if (rangeMax_ == 0.0)
+            rangeMax_ = 1.0;
+        else
+            rangeMin_ = 0.0;
+    }
+}

@@ -85,6 +85,13 @@ protected:
     XiHandle<XiBgControlImp> MakeGraph() {
         return XiMake<XiBgControlImp>(7, XiRect{0, 0, 0, 0}, XiString("/pictures"));
     }
+    // A control created in a window, large enough for every graph.
+    XiHandle<XiBgControlImp> MakeShownGraph() {
+        XiHandle<XiBgControlImp> graph = MakeGraph();
+        graph->SetPixelRect(XiRect{0, 0, 400, 600});
+        CreateWith({XiHandle<XiControlImp>(graph)});
+        return graph;
+    }
     static XiHandle<XiBgDataSetImp> TwoSeries() {
         auto data = XiMake<XiBgDataSetImp>();
         for (const char* s : {"A", "B", "A", "B"})
@@ -124,10 +131,10 @@ TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeT
          [&](XiBgControlImp& g, auto& d) { return g.BuildCandleGraph(d, 2, pic, note, fmt, true, 0); }, 26,
          kXiBgCandleGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 0)"},
     };
+    XiHandle<XiBgControlImp> graph = MakeShownGraph();
+    graph->SetFixedMaximum(50.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XiHandle<XiBgControlImp> graph = MakeGraph();
-        graph->SetFixedMaximum(50.0);
         const XiHandle<XiBgDataSetImp> data = TwoSeries();
         EXPECT_EQ(c.build(*graph, data), 0);
         const XiBgBuildRecord& record = graph->GetLastBuild();
@@ -145,7 +152,7 @@ TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeT
 }
 
 TEST_F(GraphBaseTest, SettersReachBothObjectsAndTheGridPairGoesOneToEach) {
-    XiHandle<XiBgControlImp> graph = MakeGraph();
+    XiHandle<XiBgControlImp> graph = MakeShownGraph();
     graph->SetTitle(XiString("before")); // no object yet: nothing to keep it
     graph->SetHideGrid(0, 1);
     ASSERT_EQ(graph->BuildPointLineGraph(TwoSeries(), 1, XiString(), 0, XiString(), XiString(), 0), 0);
@@ -249,7 +256,7 @@ TEST_F(GraphBaseTest, TheEdgesFollowTheWindowAsTheFlagsSayAndKeepTheSmallestSize
 }
 
 TEST_F(GraphBaseTest, PrintCopiesCarryTheSettingsAndOnePageIsPrinted) {
-    XiHandle<XiBgControlImp> graph = MakeGraph();
+    XiHandle<XiBgControlImp> graph = MakeShownGraph();
     graph->PrepareForPrint(nullptr, XiRect{0, 0, 100, 100});
     EXPECT_FALSE(graph->NextPrintPage()) << "nothing built: nothing to print";
     ASSERT_EQ(graph->BuildPointCurveGraph(TwoSeries(), 1, {}, 0, {}, {}, 1), 0);

@@ -2,9 +2,11 @@
 // 0x3366CC) holding a graph (id 5) bound to a view over a file database's
 // table of three rows, titled "Sales". Prints "ready", then every 300 ms
 // "state <client width> <client height> <graph right> <graph bottom>
-// <pixels of the background colour> <pixels sampled>", the samples a grid
-// of 10 by 10 over the lower three quarters of the graph's rectangle (the
-// title is drawn above them). Ends after 15 seconds.
+// <pixels the graph covers> <pixels sampled>", the samples a grid of 10 by
+// 10 over the lower three quarters of the graph's rectangle; a sample is
+// covered when it does not show the window's own background (the graph
+// draws its white, its frame, axes, data and scroll bar there). Ends after
+// 15 seconds.
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,7 +102,7 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
             XinRect r{y, x, y, x};
             XinWindowRectTranslate(g_window->GetNativeWindow(), XinWindowTaskGet(), &r);
             ++total;
-            if ((plat::ScreenPixelGet(r.left, r.top) & 0xFFFFFF) == 0xFFFFFF)
+            if ((plat::ScreenPixelGet(r.left, r.top) & 0xFFFFFF) != 0x3366CC)
                 ++like;
         }
     }

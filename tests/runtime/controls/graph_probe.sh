@@ -1,9 +1,9 @@
 #!/bin/bash
 # Starts Xvfb on a display of its own and runs the graph probe: a runtime
-# window with a graph bound to a view. The graph's rectangle must show the
-# graph's background (white) at every sampled pixel; xdotool then makes the
+# window with a graph bound to a view. The graph must cover its rectangle
+# (no sampled pixel shows the window's background); xdotool then makes the
 # window larger, and the graph, which follows the window's size, must grow
-# with it and show white over its new rectangle. Exits 77 (skipped) when
+# with it and cover its new rectangle. Exits 77 (skipped) when
 # the X tools are missing or Xvfb does not start.
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
@@ -27,9 +27,9 @@ wait_state() {
     return 1
 }
 wait_state "like == total && right == width && bottom == height" ||
-    fail "before resizing: graph ${right}x$bottom in ${width}x$height, $like of $total pixels white"
+    fail "before resizing: graph ${right}x$bottom in ${width}x$height, $like of $total pixels covered"
 before=$width
 xdotool windowsize "$window" $((width + 150)) $((height + 100))
 wait_state "width > before && right == width && bottom == height && like == total" ||
-    fail "after resizing: graph ${right}x$bottom in ${width}x$height, $like of $total pixels white"
+    fail "after resizing: graph ${right}x$bottom in ${width}x$height, $like of $total pixels covered"
 echo "ok: $(grep '^state ' "$work/out" | tail -n1)"
