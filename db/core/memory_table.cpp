@@ -1,5 +1,6 @@
 #include "db/core/memory_table.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/message_text.h"
@@ -396,7 +397,8 @@ XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const 
         return entry;
     }
     entry->count = row.GetColumnCount();
-    entry->values = new XiValue[static_cast<size_t>(entry->count)];
+    assert(entry->count >= 0);
+    entry->values = new XiValue[static_cast<uint32_t>(entry->count)];
     const XiValue* lent = lentTo_ == &row ? lent_ : nullptr;
     for (int32_t i = 0; i < entry->count; ++i) {
         const XiValue& own = row.ColumnAt(i)->GetValue();

@@ -524,6 +524,10 @@ TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
         const char* others =
             "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
         SQLHDBC own = db->GetConnection().connection;
+        // A session the database ended a moment ago is listed until its
+        // server process has gone, which takes longer on a loaded machine.
+        for (int i = 0; i < 500 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "1"; ++i)
+            usleep(10000);
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others + " AND state = 'idle'").c_str()),
                   "1");
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "1");
