@@ -629,6 +629,17 @@ int32_t XiDbMemoryTableImp::GetRecordCount() {
 }
 
 bool XiDbMemoryTableImp::DeleteAll() {
+    // Inside a transaction level every record goes into the log as a delete
+    // of its own, so that an abort gives them back as it gives back single
+    // deletes.
+    if (GetDatabase() && GetDatabase()->KeepsChanges() && lists_.GetCount() > 0) {
+        XiDbRowImp row(*this);
+        XiSkipListIterator walk(*ListAt(0));
+        for (bool on = walk.First(); on; on = walk.Next()) {
+            static_cast<const XiDbMemoryIndexEntry*>(walk.Current())->CopyInto(row);
+            LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase());
+        }
+    }
     ClearIndexLists();
     XiDbChangeEntry entry(kXiDbChangeTable, XiDbTable(this), nullptr, nullptr, XiHandleBase());
     NotifyChange(entry);
