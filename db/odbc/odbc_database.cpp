@@ -471,8 +471,8 @@ XiString XiDbODBCDatabaseImp::DriverFileOf(const XiString& dataSource) {
         return driver;
     // A driver by its name in the driver manager's list of drivers.
     char buffer[4096] = {0};
-    const int length = XiDbODBCDriverManager::Api().GetPrivateProfileString(driver.c_str(), "Driver", "", buffer,
-                                                                             sizeof buffer, "odbcinst.ini");
+    const int length = XiDbODBCDriverManager::Api().GetPrivateProfileString(
+        driver.c_str(), "Driver", "", buffer, sizeof buffer, "odbcinst.ini");
     return length > 0 && length < static_cast<int>(sizeof buffer) - 1 ? XiString(buffer) : XiString();
 }
 

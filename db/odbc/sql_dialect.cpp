@@ -193,7 +193,8 @@ Match FindByName(const XiString& name, XiDbSqlDriverDialect& out) {
 
 } // namespace
 
-bool XiDbFindDriverDialect(const XiString& driverName, const XiString& driverFile, XiDbSqlDriverDialect& out) {
+bool XiDbFindDriverDialect(const XiString& driverName, const XiString& driverFile,
+                           XiDbSqlDriverDialect& out) {
     switch (FindByName(driverName, out)) {
     case Match::kFound:
         return true;

@@ -187,7 +187,8 @@ bool PassesThroughLink(const std::string& destination, const std::vector<std::st
 int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return kZipArchiveDamaged;
-    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         unzCloseCurrentFile(archive);
@@ -267,8 +268,8 @@ int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
         const std::vector<std::string>& segments = flatten ? flat : entry.segments;
         // Folders: every segment; files: the segments above the name.
         int folderFd = -1;
-        if (const int32_t code = OpenFolderBelow(root.fd, segments, segments.size() - (entry.folder ? 0 : 1),
-                                                 folderFd);
+        if (const int32_t code =
+                OpenFolderBelow(root.fd, segments, segments.size() - (entry.folder ? 0 : 1), folderFd);
             code != kZipOk)
             return code;
         FolderHandle folder(folderFd);

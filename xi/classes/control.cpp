@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "xi/base/tree_memory.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
-#include "xi/base/tree_memory.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/list_events.h"

@@ -262,7 +262,8 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
                 if (written->GetExpression().HoldsKind<XiExprGenericFunctionImp>()) {
                     const auto* call = static_cast<XiExprGenericFunctionImp*>(written->GetExpression().Get());
                     ASSERT_TRUE(read->GetExpression().HoldsKind<XiExprGenericFunctionImp>());
-                    EXPECT_EQ(static_cast<XiExprGenericFunctionImp*>(read->GetExpression().Get())->IsStatementForm(),
+                    EXPECT_EQ(static_cast<XiExprGenericFunctionImp*>(read->GetExpression().Get())
+                                  ->IsStatementForm(),
                               call->IsStatementForm());
                 }
                 EXPECT_EQ(read->GetExpression()->GetTypeCode(), written->GetExpression()->GetTypeCode());

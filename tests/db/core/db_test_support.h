@@ -282,10 +282,9 @@ protected:
         std::error_code ignored;
         for (auto it = std::filesystem::recursive_directory_iterator(folder_, ignored);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::add |
-                                             std::filesystem::perm_options::nofollow,
-                                         ignored);
+            std::filesystem::permissions(
+                it->path(), std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ignored);
         std::filesystem::remove_all(folder_, ignored);
         saved_.clear();
     }

@@ -77,11 +77,11 @@ protected:
         // on the server, a few rows at a time, in a transaction of its own.
         // pgwide: the Unicode driver named by its file, not by a driver
         // entry of the set-up.
-        WriteFile(UserIni(), OdbcEnvironment::UserDataSources() + source("pgadmin", "postgres") +
-                                 source("pg", database) +
-                                 source("pgcursor", database, "UseDeclareFetch=1\nFetch=16\n") +
-                                 "[pgwide]\nDriver=" + kDriverFolder + "/psqlodbcw.so\nServername=127.0.0.1\nPort=" +
-                                 port + "\nDatabase=" + database + "\n\n");
+        WriteFile(UserIni(),
+                  OdbcEnvironment::UserDataSources() + source("pgadmin", "postgres") +
+                      source("pg", database) + source("pgcursor", database, "UseDeclareFetch=1\nFetch=16\n") +
+                      "[pgwide]\nDriver=" + kDriverFolder + "/psqlodbcw.so\nServername=127.0.0.1\nPort=" +
+                      port + "\nDatabase=" + database + "\n\n");
         created = Administer("pgadmin", {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)",
                                          "CREATE DATABASE " + database});
         ASSERT_TRUE(created);
@@ -526,7 +526,8 @@ TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
         SQLHDBC own = db->GetConnection().connection;
         // A session the database ended a moment ago is listed until its
         // server process has gone, which takes longer on a loaded machine.
-        for (int i = 0; i < 500 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "1"; ++i)
+        for (int i = 0; i < 500 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "1";
+             ++i)
             usleep(10000);
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others + " AND state = 'idle'").c_str()),
                   "1");

@@ -66,10 +66,10 @@ TEST(SqlDialectTest, DriverFileNamesSelectTheirDialectAndPatterns) {
 TEST(SqlDialectTest, SettingsAddAndOverrideDriversAndTheFileNameIsTheFallBack) {
     odbctest::ClearDriverSettings();
     odbctest::MapDriver("libother.so", 4);
-    odbctest::MapDriver("LIBMAODBC.SO", 6);     // overrides the default
-    odbctest::MapDriver("psqlodbca.so", 0);     // keeps the driver out
-    odbctest::MapDriver("SQLSRV32.DLL", 2);     // a Windows name keeps its own
-    odbctest::MapDriver("libbroken.so", 77);    // no such dialect: kept out
+    odbctest::MapDriver("LIBMAODBC.SO", 6);  // overrides the default
+    odbctest::MapDriver("psqlodbca.so", 0);  // keeps the driver out
+    odbctest::MapDriver("SQLSRV32.DLL", 2);  // a Windows name keeps its own
+    odbctest::MapDriver("libbroken.so", 77); // no such dialect: kept out
     struct Case {
         const char* name;
         const char* reported;
