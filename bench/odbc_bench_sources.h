@@ -53,8 +53,11 @@ template <typename Compare> int RunOnOdbcSources(int32_t sqliteDialect, Compare 
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
     RegisterODBCDatabase(kXiDbTypeOdbc);
-    XiDbAddDriverFile(XiString("sqlite3odbc.so"), sqliteDialect);
-    XiDbAddDriverFile(XiString("psqlodbca.so"), 6);
+    // The SQLite driver speaks the texts of the dialect asked for, through a
+    // settings file of the bench's own folder.
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    if (sqliteDialect != kXiDialectPervasive)
+        MapDriver("sqlite3odbc.so", sqliteDialect);
     compare("SQLite", "lite");
     if (pg)
         compare("PostgreSQL", "pg");

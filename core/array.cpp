@@ -17,9 +17,17 @@ inline bool StorageFull(int32_t count, int32_t step) noexcept {
     return (blocks & (blocks - 1)) == 0;
 }
 
-// Slots of the storage that replaces a full one of count slots.
+// Slots of the storage that replaces a full one of count slots. A count is
+// never negative; read as 32 bits unsigned it stays in range by its type.
 inline size_t GrownSize(int32_t count) noexcept {
-    return static_cast<size_t>(count) * 2;
+    assert(count > 0);
+    return static_cast<size_t>(static_cast<uint32_t>(count)) * 2;
+}
+
+// The first storage: step slots. REQUIRES: step > 0.
+inline size_t FirstSize(int32_t step) noexcept {
+    assert(step > 0);
+    return static_cast<uint32_t>(step);
 }
 
 inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
@@ -32,7 +40,7 @@ inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
 template <class T> void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t index) {
     index = ClampInsertIndex(index, count);
     if (!slots) {
-        slots = new T[static_cast<size_t>(step)];
+        slots = new T[FirstSize(step)];
         slots[0] = std::move(element);
     } else if (StorageFull(count, step)) {
         T* grown = new T[GrownSize(count)];

@@ -1,5 +1,6 @@
 #include "xin/system_services.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -120,15 +121,23 @@ void XinDebugLogInstall() {
 }
 
 uint32_t XinProgramLaunch(const char* program, const char* arguments, int32_t) {
-    if (!program)
+    if (!program || !*program)
         return 0;
-    std::string command = program;
+    const QString programText = QString::fromStdString(plat::Utf8From1252(program));
+    QStringList words;
+    QString executable;
+    // A program text that names an executable file as a whole is that file,
+    // blanks and all; any other text is a command with its own words.
+    if (QFileInfo(programText).isFile() || QFileInfo(programText).isSymLink()) {
+        executable = programText;
+    } else {
+        words = QProcess::splitCommand(programText);
+        if (words.isEmpty())
+            return 0;
+        executable = words.takeFirst();
+    }
     if (arguments && *arguments)
-        command += std::string(" ") + arguments;
-    QStringList words = QProcess::splitCommand(QString::fromStdString(plat::Utf8From1252(command)));
-    if (words.isEmpty())
-        return 0;
-    const QString executable = words.takeFirst();
+        words += QProcess::splitCommand(QString::fromStdString(plat::Utf8From1252(arguments)));
     qint64 pid = 0;
     if (!QProcess::startDetached(executable, words, QString(), &pid))
         return 0;

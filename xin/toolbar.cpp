@@ -533,14 +533,16 @@ void MainFrameDockingStateLoad(XinWindow** windows) {
     if (!frame || !windows)
         return;
     QSettings settings(StateFile(), QSettings::IniFormat);
-    std::vector<CWnd*> placed; // the bars and view documents the saved state holds
+    // The bars and view documents the saved state holds and marks visible:
+    // only their windows are shown, a pane the user closed stays closed.
+    std::vector<CWnd*> placed;
     std::vector<SECFrameBar*> documents; // views saved floating as documents
     for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
         auto* frame_bar = dynamic_cast<SECFrameBar*>(bar);
         if (frame_bar && settings.value("Document", false).toBool())
             documents.push_back(frame_bar);
-        else if (PlacementLoad(settings, bar))
+        else if (PlacementLoad(settings, bar) && settings.value("Visible", true).toBool())
             placed.push_back(bar);
         settings.endGroup();
     }
@@ -555,8 +557,10 @@ void MainFrameDockingStateLoad(XinWindow** windows) {
         if (!document)
             continue;
         document->MoveWindow(place, TRUE);
-        if (!visible)
+        if (!visible) {
             document->ShowWindow(SW_HIDE);
+            continue;
+        }
         placed.push_back(document);
     }
     for (XinWindow** w = windows; *w; ++w) {
@@ -725,23 +729,15 @@ int16_t XinToolbarCommandExists(uint32_t command) {
 }
 
 void XinToolbarButtonEnable(uint32_t command, int16_t enabled) {
-    XinFrameBase* frame = XinMainFrameGet();
-    if (!frame)
+    if (!XinMainFrameGet())
         return;
-    MainFrameToolbarButtonEnable(command, static_cast<uint16_t>(enabled));
+    // The menu item of the same command follows the button, wherever in the
+    // menu it stands; the menu layer's enable also sets the button.
     XinWindow* w = ActiveMenuWindow();
-    XinMenuItem* item = nullptr;
-    HMENU menu = nullptr;
-    int32_t position = 0;
-    if (!w || !XinWindowMenuItemLocate(w, static_cast<int32_t>(command), &item, &menu, &position) || !item ||
-        item->separator || (item->enabled != 0) == (enabled != 0))
-        return;
-    item->enabled = enabled ? 1 : 0;
-    CMenu* native = XinWindowNativeMenuGet(w);
-    if (native && menu == native->GetSafeHmenu()) {
-        EnableMenuItem(menu, static_cast<UINT>(position), MF_BYPOSITION | (enabled ? 0 : MF_GRAYED));
-        DrawMenuBar(frame->GetSafeHwnd());
-    }
+    if (w)
+        XinWindowMenuItemEnable(w, static_cast<int32_t>(command), enabled ? 1 : 0);
+    else
+        MainFrameToolbarButtonEnable(command, enabled ? 1 : 0);
 }
 
 void XinToolbarButtonCheck(uint32_t command, int16_t checked) {

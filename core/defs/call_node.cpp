@@ -95,7 +95,7 @@ void XiExprGenericFunctionImp::Evaluate(XiValue& out, const XiExprContext&) {
 bool XiExprGenericFunctionImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty())
         return false;
-    if (statementForm_ && name_.IsEmpty()) {
+    if (statementForm_) {
         if (!output->WriteExprToken(kXiRecordCallNode, 0, nullptr))
             return false;
         return callNode_.IsSet() && callNode_->WriteTo(output, kXiWriteRootHeader, kXiWriteInOrder);

@@ -123,7 +123,9 @@ XiDbKeptLayout* MakeLayout(const XiDbRowImp& row, int32_t declared, uint64_t kep
     layout->asData = asData ? 1 : 0;
     for (int32_t i = 0; i < layout->columnCount; ++i)
         layout->keptCount += IsKept(i, declared, keptValues) ? 1 : 0;
-    layout->columns = std::make_unique<XiDbKeptLayout::Column[]>(static_cast<size_t>(layout->keptCount));
+    // A count of kept columns, never negative: 32 bits unsigned hold it.
+    assert(layout->keptCount >= 0);
+    layout->columns = std::make_unique<XiDbKeptLayout::Column[]>(static_cast<uint32_t>(layout->keptCount));
     for (int32_t i = 0, k = 0; i < layout->columnCount; ++i) {
         if (!IsKept(i, declared, keptValues))
             continue;

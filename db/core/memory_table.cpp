@@ -1,5 +1,6 @@
 #include "db/core/memory_table.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/message_text.h"
@@ -396,7 +397,8 @@ XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const 
         return entry;
     }
     entry->count = row.GetColumnCount();
-    entry->values = new XiValue[static_cast<size_t>(entry->count)];
+    assert(entry->count >= 0);
+    entry->values = new XiValue[static_cast<uint32_t>(entry->count)];
     const XiValue* lent = lentTo_ == &row ? lent_ : nullptr;
     for (int32_t i = 0; i < entry->count; ++i) {
         const XiValue& own = row.ColumnAt(i)->GetValue();
@@ -627,6 +629,17 @@ int32_t XiDbMemoryTableImp::GetRecordCount() {
 }
 
 bool XiDbMemoryTableImp::DeleteAll() {
+    // Inside a transaction level every record goes into the log as a delete
+    // of its own, so that an abort gives them back as it gives back single
+    // deletes.
+    if (GetDatabase() && GetDatabase()->KeepsChanges() && lists_.GetCount() > 0) {
+        XiDbRowImp row(*this);
+        XiSkipListIterator walk(*ListAt(0));
+        for (bool on = walk.First(); on; on = walk.Next()) {
+            static_cast<const XiDbMemoryIndexEntry*>(walk.Current())->CopyInto(row);
+            LogChangeOf(kXiDbChangeDelete, &row, nullptr, XiHandleBase());
+        }
+    }
     ClearIndexLists();
     XiDbChangeEntry entry(kXiDbChangeTable, XiDbTable(this), nullptr, nullptr, XiHandleBase());
     NotifyChange(entry);

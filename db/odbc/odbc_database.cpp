@@ -417,7 +417,7 @@ bool XiDbODBCDatabaseImp::Connect(const XiString& dataSource, const XiString& us
             ReportConnectionDiagnostic(*this, connection_->connection);
         driverFile = XiString(buffer);
     }
-    if (!ApplyDriverDialect(driverFile))
+    if (!ApplyDriverDialect(driverFile, dataSource))
         return false;
 
     SetOpenFlag();
@@ -458,9 +458,30 @@ bool XiDbODBCDatabaseImp::Connect(const XiString& dataSource, const XiString& us
     return true;
 }
 
-bool XiDbODBCDatabaseImp::ApplyDriverDialect(const XiString& driverFile) {
+XiString XiDbODBCDatabaseImp::DriverFileOf(const XiString& dataSource) {
+    if (!connection_->installerBound) {
+        if (!XiDbODBCDriverManager::LoadInstaller(nullptr))
+            return XiString();
+        connection_->installerBound = 1;
+    }
+    XiString driver;
+    if (!ReadDataSourceSetting(dataSource, "Driver", ODBC_BOTH_DSN, driver) || driver.IsEmpty())
+        return XiString();
+    if (strchr(driver.c_str(), '/'))
+        return driver;
+    // A driver by its name in the driver manager's list of drivers.
+    char buffer[4096] = {0};
+    const int length = XiDbODBCDriverManager::Api().GetPrivateProfileString(
+        driver.c_str(), "Driver", "", buffer, sizeof buffer, "odbcinst.ini");
+    return length > 0 && length < static_cast<int>(sizeof buffer) - 1 ? XiString(buffer) : XiString();
+}
+
+bool XiDbODBCDatabaseImp::ApplyDriverDialect(const XiString& driverFile, const XiString& dataSource) {
     XiDbSqlDriverDialect found{};
-    if (!XiDbFindDriverDialect(driverFile, found))
+    // The set-up's file is only asked for when the reported name is not
+    // enough, as reading it loads the installer library.
+    if (!XiDbFindDriverDialect(driverFile, XiString(), found) &&
+        !XiDbFindDriverDialect(driverFile, DriverFileOf(dataSource), found))
         return Fail(kXiOdbcErrConnection, kXiOdbcMsgUnknownDriver, driverFile);
     if (dialect_ != kXiDialectUnknown && dialect_ != found.code)
         return Fail(kXiOdbcErrConnection, kXiOdbcMsgOtherDialect);

@@ -192,7 +192,11 @@ private:
     bool CreateDataSource(const XiString& dataSource, const XiString& user, const XiString& password,
                           const XiString& connectMessage);
     bool RegisterDataSource(const char* driver, const XiString& dsn, const std::string& attributes);
-    bool ApplyDriverDialect(const XiString& driverFile);
+    // Sets the dialect of the driver that answered the connection, found by
+    // its reported name or by the file the data source's set-up names.
+    bool ApplyDriverDialect(const XiString& driverFile, const XiString& dataSource);
+    // The driver file of the data source's set-up; empty when none is named.
+    XiString DriverFileOf(const XiString& dataSource);
     bool EnsureSystemTables();
     // The schemas under which the connected user can read a table of the
     // name: by the privileges the driver lists, else every schema that

@@ -7,6 +7,7 @@
 
 #include "core/message_text.h"
 #include "core/values/value_type.h"
+#include "platform/os/registry.h"
 
 namespace {
 
@@ -38,15 +39,19 @@ const KnownDriver kKnownDrivers[] = {
     {"MYODBC3.DLL", {kXiDialectMySql, kTime, nullptr, kDateTime, '`', false}},
 };
 
-struct FurtherDriver {
-    XiString fileName;
+// The drivers of this platform's distribution, after the names above and
+// after the settings: each speaks the texts of the dialect it names. The
+// SQLite driver answers "sqlite3odbc.so" while its file is
+// "libsqlite3odbc.so"; both names are listed.
+const struct {
+    const char* fileName;
     int32_t dialect;
+} kPlatformDrivers[] = {
+    {"sqlite3odbc.so", kXiDialectPervasive}, {"libsqlite3odbc.so", kXiDialectPervasive},
+    {"sqliteodbc.so", kXiDialectPervasive},  {"libsqliteodbc.so", kXiDialectPervasive},
+    {"psqlodbcw.so", kXiDialectPervasive},   {"psqlodbca.so", kXiDialectPervasive},
+    {"libmaodbc.so", kXiDialectMySql},
 };
-
-std::vector<FurtherDriver>& FurtherDrivers() {
-    static std::vector<FurtherDriver> drivers;
-    return drivers;
-}
 
 bool SameName(const XiString& a, const char* b) {
     return a.CompareString(XiString(b), true) == 0;
@@ -118,34 +123,87 @@ XiString Formatted(const char* pattern, int32_t a, int32_t b = 0) {
 
 } // namespace
 
-bool XiDbFindDriverDialect(const XiString& driverFileName, XiDbSqlDriverDialect& out) {
-    for (const KnownDriver& known : kKnownDrivers) {
-        if (SameName(driverFileName, known.fileName)) {
-            out = known.dialect;
-            return true;
-        }
-    }
-    for (const FurtherDriver& further : FurtherDrivers()) {
-        if (driverFileName.CompareString(further.fileName, true) != 0)
-            continue;
-        for (const KnownDriver& known : kKnownDrivers) {
-            if (known.dialect.code == further.dialect) {
-                out = known.dialect;
-                return true;
-            }
-        }
-    }
-    return false;
+namespace {
+
+// The entry of the known drivers whose dialect code is the given one.
+const XiDbSqlDriverDialect* KnownDialect(int32_t code) {
+    for (const KnownDriver& known : kKnownDrivers)
+        if (known.dialect.code == code)
+            return &known.dialect;
+    return nullptr;
 }
 
-void XiDbAddDriverFile(const XiString& driverFileName, int32_t dialect) {
-    for (FurtherDriver& further : FurtherDrivers()) {
-        if (driverFileName.CompareString(further.fileName, true) == 0) {
-            further.dialect = dialect;
-            return;
+// The part of a driver name after its last folder.
+XiString FileNameOf(const XiString& name) {
+    const std::string text(name.c_str());
+    const size_t slash = text.find_last_of('/');
+    return slash == std::string::npos ? name : XiString(text.substr(slash + 1).c_str());
+}
+
+enum class Match { kFound, kRefused, kUnknown };
+
+// The dialect code the settings give the driver file name: kFound with
+// the code, kRefused for a value that names no dialect, kUnknown when the
+// settings do not name the driver.
+Match SettingOf(const XiString& fileName, int32_t& code) {
+    plat::SettingsKey root, key;
+    uint32_t kind = 0;
+    std::string data;
+    if (fileName.IsEmpty() || !plat::SettingsRootKey(plat::kSettingsCurrentUser, root) ||
+        !plat::SettingsOpen(root, kXiDbDriverSettingsKey, key) ||
+        !plat::SettingsQuery(key, fileName.c_str(), kind, data))
+        return Match::kUnknown;
+    code = 0;
+    if (kind == plat::kSettingsNumber && data.size() == 4) {
+        for (int i = 3; i >= 0; --i)
+            code = (code << 8) | static_cast<unsigned char>(data[static_cast<size_t>(i)]);
+    } else if (kind != plat::kSettingsNumber && !data.empty() && data.size() <= 2 &&
+               data.find_first_not_of("0123456789") == std::string::npos) {
+        code = std::stoi(data);
+    }
+    return code > kXiDialectUnknown && KnownDialect(code) ? Match::kFound : Match::kRefused;
+}
+
+Match FindByName(const XiString& name, XiDbSqlDriverDialect& out) {
+    const XiString fileName = FileNameOf(name);
+    for (const KnownDriver& known : kKnownDrivers) {
+        if (SameName(fileName, known.fileName)) {
+            out = known.dialect;
+            return Match::kFound;
         }
     }
-    FurtherDrivers().push_back({driverFileName, dialect});
+    int32_t code = 0;
+    switch (SettingOf(fileName, code)) {
+    case Match::kFound:
+        out = *KnownDialect(code);
+        return Match::kFound;
+    case Match::kRefused:
+        return Match::kRefused;
+    case Match::kUnknown:
+        break;
+    }
+    for (const auto& driver : kPlatformDrivers) {
+        if (SameName(fileName, driver.fileName)) {
+            out = *KnownDialect(driver.dialect);
+            return Match::kFound;
+        }
+    }
+    return Match::kUnknown;
+}
+
+} // namespace
+
+bool XiDbFindDriverDialect(const XiString& driverName, const XiString& driverFile,
+                           XiDbSqlDriverDialect& out) {
+    switch (FindByName(driverName, out)) {
+    case Match::kFound:
+        return true;
+    case Match::kRefused:
+        return false;
+    case Match::kUnknown:
+        break;
+    }
+    return !driverFile.IsEmpty() && FindByName(driverFile, out) == Match::kFound;
 }
 
 XiDbSqlOrderRules XiDbSqlOrderRulesOf(const XiString& driverFileName, int32_t dialect) {
@@ -156,11 +214,13 @@ XiDbSqlOrderRules XiDbSqlOrderRulesOf(const XiString& driverFileName, int32_t di
         XiDbSqlOrderRules rules;
     } kDrivers[] = {
         {"sqlite3odbc.so", {true, true}}, {"libsqlite3odbc.so", {true, true}},
+        {"sqliteodbc.so", {true, true}},  {"libsqliteodbc.so", {true, true}},
         {"psqlodbca.so", {true, false}},  {"psqlodbcw.so", {true, false}},
         {"libmaodbc.so", {false, true}},  {"libmyodbc.so", {false, true}},
     };
+    const XiString fileName = FileNameOf(driverFileName);
     for (const auto& driver : kDrivers)
-        if (SameName(driverFileName, driver.fileName))
+        if (SameName(fileName, driver.fileName))
             return driver.rules;
     switch (dialect) {
     case kXiDialectOracle:
@@ -172,10 +232,6 @@ XiDbSqlOrderRules XiDbSqlOrderRulesOf(const XiString& driverFileName, int32_t di
     default:
         return {false, true};
     }
-}
-
-void XiDbClearDriverFiles() {
-    FurtherDrivers().clear();
 }
 
 const char* XiDbSqlRegistrationDriver(int32_t dialect, bool engineInterface) {

@@ -36,17 +36,19 @@ struct XiDbSqlDriverDialect {
     bool sharesConnection;
 };
 
-// The entry of the driver's file name (case ignored): the known drivers
-// first, then the installation's further driver files; false when none.
-bool XiDbFindDriverDialect(const XiString& driverFileName, XiDbSqlDriverDialect& out);
+// The entry of the driver that answers a connection, by the name it reports
+// (SQLGetInfo's driver name) or, when that name is not known, by the file
+// named in the driver manager's set-up; either may carry a folder, which
+// does not count, and letter case is ignored. A name is looked up among
+// the known drivers first, then in the settings (number values under
+// kXiDbDriverSettingsKey of the current user: a driver file name and the
+// dialect code whose texts its databases use; a code of no dialect keeps
+// the driver out), then among the platform's drivers (the SQLite and
+// PostgreSQL drivers speak the texts of dialect 6, the MariaDB driver
+// those of 10). False when neither name gives a dialect.
+bool XiDbFindDriverDialect(const XiString& driverName, const XiString& driverFile, XiDbSqlDriverDialect& out);
 
-// The installation's further driver files: a driver file name answered by
-// SQLGetInfo and the dialect code whose texts its databases use (one of the
-// known codes; the driver then takes that code's patterns and quote
-// character). Empty from the start. A later entry for a name replaces the
-// earlier one.
-void XiDbAddDriverFile(const XiString& driverFileName, int32_t dialect);
-void XiDbClearDriverFiles();
+inline constexpr const char* kXiDbDriverSettingsKey = "Software\\Qncorvel\\ODBC\\Drivers";
 
 // How a data source orders the rows of a SELECT: whether texts compare
 // with regard to letter case (byte by byte) or without, and whether nulls

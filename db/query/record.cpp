@@ -2,6 +2,7 @@
 
 #include "db/query/record.h"
 
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -60,9 +61,10 @@ XiDbKFSRecordImp::~XiDbKFSRecordImp() {
 
 void XiDbKFSRecordImp::MakeValues(const int16_t* columns, int32_t count) {
     assert(!values_);
+    assert(count >= 0);
     if (count == 0)
         return;
-    values_ = new Value[static_cast<size_t>(count)];
+    values_ = new Value[static_cast<uint32_t>(count)];
     for (int32_t i = 0; i < count; ++i) {
         // A value without a variable: most are only read (sort and join
         // keys), and a variable is made when one is asked for.

@@ -128,14 +128,71 @@ struct UnzipEntry {
     bool folder = false;
 };
 
-// Copies the current entry's bytes into a new file at the path.
-int32_t ExtractCurrent(unzFile archive, const std::string& target) {
+// An open folder descriptor, closed with its holder.
+struct FolderHandle {
+    int fd = -1;
+    explicit FolderHandle(int value) : fd(value) {}
+    ~FolderHandle() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+};
+
+// Opens (making it when missing) the folder of the segments below the
+// destination folder, never through a link: a segment that is a link or
+// not a folder answers kZipUnsafeEntry, one that cannot be made
+// kZipTargetWrite. The descriptor goes into out.
+int32_t OpenFolderBelow(int destination, const std::vector<std::string>& segments, size_t count, int& out) {
+    out = -1;
+    int current = ::dup(destination);
+    if (current < 0)
+        return kZipTargetWrite;
+    for (size_t i = 0; i < count; ++i) {
+        const char* name = segments[i].c_str();
+        if (::mkdirat(current, name, 0777) != 0 && errno != EEXIST) {
+            ::close(current);
+            return kZipTargetWrite;
+        }
+        const int next = ::openat(current, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(current);
+        if (next < 0)
+            return error == ELOOP || error == ENOTDIR ? kZipUnsafeEntry : kZipTargetWrite;
+        current = next;
+    }
+    out = current;
+    return kZipOk;
+}
+
+// Whether a path below the destination passes through a link or ends in
+// one (the last segment is only looked at for a file); checked for every
+// entry before the first file is written.
+bool PassesThroughLink(const std::string& destination, const std::vector<std::string>& segments) {
+    std::string path = destination;
+    for (const std::string& segment : segments) {
+        path += "/" + segment;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0)
+            return false; // nothing below a missing part exists yet
+        if (S_ISLNK(info.st_mode))
+            return true;
+    }
+    return false;
+}
+
+// Copies the current entry's bytes into a new file of the folder, not
+// through a link of that name.
+int32_t ExtractCurrent(unzFile archive, int folder, const std::string& name) {
     if (unzOpenCurrentFile(archive) != UNZ_OK)
         return kZipArchiveDamaged;
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
+        const int error = errno;
         unzCloseCurrentFile(archive);
-        return kZipTargetWrite;
+        return error == ELOOP ? kZipUnsafeEntry : kZipTargetWrite;
     }
     std::vector<char> buffer(kChunk);
     int32_t code = kZipOk;
@@ -190,33 +247,41 @@ int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
     if (rc != UNZ_END_OF_LIST_OF_FILE)
         return kZipArchiveDamaged;
 
+    // A link in the destination, made before or by the archive's owner,
+    // would carry an entry outside it: such an archive writes nothing.
+    for (const UnzipEntry& entry : entries) {
+        const std::vector<std::string> flat{entry.segments.back()};
+        if (PassesThroughLink(destination, flatten ? flat : entry.segments))
+            return kZipUnsafeEntry;
+    }
     if (!MakeFolders(destination))
+        return kZipTargetWrite;
+    FolderHandle root(::open(destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.fd < 0)
         return kZipTargetWrite;
     for (const UnzipEntry& entry : entries) {
         if (entry.folder && flatten)
             continue;
         if (!entry.folder && !Matches(pattern, entry.segments.back()))
             continue;
-        std::string target = destination;
-        if (flatten) {
-            target += "/" + entry.segments.back();
-        } else {
-            for (const std::string& segment : entry.segments)
-                target += "/" + segment;
-        }
-        if (entry.folder) {
-            if (!MakeFolders(target))
-                return kZipTargetWrite;
+        const std::vector<std::string> flat{entry.segments.back()};
+        const std::vector<std::string>& segments = flatten ? flat : entry.segments;
+        // Folders: every segment; files: the segments above the name.
+        int folderFd = -1;
+        if (const int32_t code =
+                OpenFolderBelow(root.fd, segments, segments.size() - (entry.folder ? 0 : 1), folderFd);
+            code != kZipOk)
+            return code;
+        FolderHandle folder(folderFd);
+        if (entry.folder)
             continue;
-        }
-        if (!flatten && !MakeFolders(FolderOf(target)))
-            return kZipTargetWrite;
-        if (!overwrite && Exists(target))
+        struct stat info {};
+        if (!overwrite && ::fstatat(folder.fd, segments.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
             continue;
         unz64_file_pos position = entry.position;
         if (unzGoToFilePos64(archive, &position) != UNZ_OK)
             return kZipArchiveDamaged;
-        if (const int32_t code = ExtractCurrent(archive, target); code != kZipOk)
+        if (const int32_t code = ExtractCurrent(archive, folder.fd, segments.back()); code != kZipOk)
             return code;
     }
     return kZipOk;

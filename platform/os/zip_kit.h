@@ -78,7 +78,7 @@ enum ZipKitCode : int32_t {
     kZipNothingToDo = 4,    // no file named or matched
     kZipArchiveWrite = 5,   // writing the archive failed; an old archive is kept
     kZipArchiveDamaged = 6, // an entry cannot be read
-    kZipUnsafeEntry = 7,    // an entry names an absolute path, a drive or ".."; nothing was written
+    kZipUnsafeEntry = 7,    // an entry names an absolute path, a drive or "..", or passes a link: nothing written
     kZipTargetWrite = 8,    // a file or folder of the destination cannot be made
     kZipSourceDelete = 9,   // the archive is complete but a source could not be deleted
 };

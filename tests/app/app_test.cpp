@@ -231,6 +231,12 @@ TEST_F(ProjectStartTest, TheApplicationsMenuBarAppearsInTheFrameAndItsCommandsRu
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
+TEST_F(ProjectStartTest, AStatementCalledInsideAnExpressionRunsFromTheBinaryProject) {
+    ASSERT_TRUE(Start({QN_CALLS_QNB}));
+    EXPECT_EQ(Caption(), "Got []");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
 TEST_F(ProjectStartTest, TheExecutableRefusesATestModeAndAScriptProject) {
     ASSERT_TRUE(Start({"-t", QN_EXAMPLES_DIR "/hello/hello.qnp"}));
     // The file dialog (the script project is not offered), then the errors.

@@ -256,7 +256,8 @@ TEST_F(DockBarTest, SavedBarStateBringsAFloatedBarBackAfterARestart) {
     passing = Bar(&r4, 4, 310);
     ASSERT_NE(kept, nullptr);
     ASSERT_FALSE(BarOf(kept)->IsFloating());
-    XinWindow* listed[] = {kept, nullptr};
+    // Both are listed: only the one saved visible is shown.
+    XinWindow* listed[] = {kept, passing, nullptr};
     XinDockingStateLoad(listed);
     CChildDock* bar = BarOf(kept);
     EXPECT_TRUE(bar->IsFloating());

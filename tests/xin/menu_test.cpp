@@ -12,6 +12,7 @@
 #include "platform/window/window.h"
 #include "xin/menu.h"
 #include "xin/menu_accelerator.h"
+#include "xin/toolbar.h"
 #include "xin/window_classes.h"
 #include "xin/window_create.h"
 #include "xin_fixture.h"
@@ -114,6 +115,24 @@ TEST(XinMenuRecord, InsertRemoveAndIndependentCopies) {
 
 class XinMenuTest : public XinTest {
 protected:
+    // Picks the item by its path through the menu bar as a person would
+    // (Alt+F, then the item) and answers how many commands of the tag came.
+    int PickFromTheMenuBar(const char* path, uint32_t tag) {
+        const std::string picked = path;
+        plat::SetTestAnswerer([picked](const plat::TestQuestion& q) {
+            return q.kind == plat::TestQuestionKind::kMenuBar ? picked : std::string();
+        });
+        plat::SetFocus(frame->GetSafeHwnd());
+        plat::PumpUntilIdle();
+        Log().clear();
+        plat::test::InjectKey(frame->GetSafeHwnd(), Qt::Key_F, plat::MOD_ALT, true);
+        plat::test::InjectKey(frame->GetSafeHwnd(), Qt::Key_F, plat::MOD_ALT, false);
+        plat::PumpUntilIdle();
+        plat::SetTestAnswerer(nullptr);
+        return static_cast<int>(std::count_if(Log().begin(), Log().end(), [tag](const auto& s) {
+            return s.event.type == 16 && s.event.v.command.tag == tag;
+        }));
+    }
     // Without an active document the frame shows its own bar.
     void CloseDocument() {
         doc->DestroyWindow();
@@ -255,6 +274,23 @@ TEST_F(XinMenuTest, ADocumentWithAMenuOfItsOwnKeepsACopyAndItsAccelerators) {
     XinMenuFree(menu);
 }
 
+TEST_F(XinMenuTest, TheToolbarEnableEnablesTheItemInsideAMenuWhichThenSendsOnce) {
+    CloseDocument();
+    XinMenu* menu = SampleMenu();
+    ASSERT_EQ(XinWindowMenuSet(frame_record, menu, 1), 1);
+    XinMenuFree(menu);
+    plat::HMENU file = plat::GetSubMenu(plat::GetMenu(frame->GetSafeHwnd()), 0);
+    ASSERT_TRUE(plat::GetMenuState(file, 2, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+    XinToolbarButtonEnable(102, 1);
+    EXPECT_EQ(XinWindowMenuItemIsEnabled(frame_record, 102), 1);
+    EXPECT_FALSE(plat::GetMenuState(file, 2, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+    EXPECT_EQ(plat::GetMenuItemID(file, 2), 102u);
+    EXPECT_EQ(PickFromTheMenuBar("File/Save", 102), 1);
+    XinToolbarButtonEnable(102, 0);
+    EXPECT_EQ(XinWindowMenuItemIsEnabled(frame_record, 102), 0);
+    EXPECT_TRUE(plat::GetMenuState(file, 2, plat::MF_BYPOSITION) & plat::MF_GRAYED);
+}
+
 TEST_F(XinMenuTest, DisabledItemGreyedWithoutIdAndAccelerator) {
     CloseDocument();
     XinMenu* menu = SampleMenu();
@@ -281,19 +317,7 @@ TEST_F(XinMenuTest, DisabledItemGreyedWithoutIdAndAccelerator) {
     EXPECT_TRUE(list->At(1)->active);
     EXPECT_EQ(plat::GetMenuItemID(file, 2), 102u);
     // Picking the once-greyed item now sends its command.
-    plat::SetTestAnswerer([](const plat::TestQuestion& q) {
-        return q.kind == plat::TestQuestionKind::kMenuBar ? std::string("File/Save") : std::string();
-    });
-    plat::SetFocus(frame->GetSafeHwnd());
-    plat::PumpUntilIdle();
-    Log().clear();
-    plat::test::InjectKey(frame->GetSafeHwnd(), Qt::Key_F, plat::MOD_ALT, true);
-    plat::test::InjectKey(frame->GetSafeHwnd(), Qt::Key_F, plat::MOD_ALT, false);
-    plat::PumpUntilIdle();
-    plat::SetTestAnswerer(nullptr);
-    EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
-                            [](const auto& s) { return s.event.type == 16 && s.event.v.command.tag == 102; }),
-              1);
+    EXPECT_EQ(PickFromTheMenuBar("File/Save", 102), 1);
     // Checks: a checkable item changes, a plain one does not.
     XinWindowMenuItemCheck(frame_record, 201, 0);
     EXPECT_EQ(XinWindowMenuItemIsChecked(frame_record, 201), 0);

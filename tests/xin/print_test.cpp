@@ -90,8 +90,13 @@ TEST_F(PrintTest, AFileRecordWritesEveryPageIntoThePdfWithANewPrintWindowAfterTh
     ASSERT_EQ(XinPrintPageEnd(record), 1);
     EXPECT_EQ(XinPrintPageRectGet(), nullptr);
 
+    // A mark on the first page's window: the window of a later page is a
+    // record of its own (a new record may take the freed one's address, so
+    // the address shows nothing).
+    constexpr uintptr_t kFirstPageMark = 0x5eed;
+    XinWindowAppDataWrite(first, kFirstPageMark);
     ASSERT_EQ(PrintPages(record, &window, {"Second", "Third"}), 2);
-    EXPECT_NE(window, first);
+    EXPECT_NE(XinWindowAppDataRead(window), kFirstPageMark);
     EXPECT_EQ(XinWindowPrintJobGet(window), record);
     EXPECT_EQ(AbortText(), "Printing... 3");
     EXPECT_EQ(record->page_counter, 3);

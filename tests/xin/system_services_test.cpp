@@ -122,6 +122,25 @@ TEST_F(SystemServicesTest, LaunchJoinsArgumentsOnlyWhenGivenAndUsesNoShell) {
     EXPECT_FALSE(fs::exists(dir / "a"));
 }
 
+TEST_F(SystemServicesTest, LaunchRunsAProgramWhosePathHasABlankWithItsArguments) {
+    // A program in "sp ace", and one named "sp" beside it that the old split
+    // at the blank would have started.
+    fs::create_directories(dir / "sp ace");
+    const fs::path tool = dir / "sp ace" / "tool";
+    const fs::path decoy = dir / "sp";
+    for (const fs::path& program : {tool, decoy}) {
+        std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.out\"\n";
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    EXPECT_NE(XinProgramLaunch(tool.c_str(), "x \"y z\"", 0), 0u);
+    ASSERT_TRUE(WaitFor(dir / "sp ace" / "tool.out"));
+    // The script writes its file in one redirection; wait until it is whole.
+    for (int i = 0; i < 100 && ReadAll(dir / "sp ace" / "tool.out") != "x\ny z\n"; ++i)
+        usleep(20000);
+    EXPECT_EQ(ReadAll(dir / "sp ace" / "tool.out"), "x\ny z\n");
+    EXPECT_FALSE(fs::exists(dir / "sp.out"));
+}
+
 TEST_F(SystemServicesTest, WindowControlActsOnOwnWindowsOnly) {
     const uint32_t self = static_cast<uint32_t>(getpid());
     EXPECT_EQ(XinProcessWindowControl(self + 1, 0), 0);

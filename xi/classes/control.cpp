@@ -1,9 +1,11 @@
 #include "xi/classes/control.h"
 
 #include <algorithm>
+#include <cassert>
 #include <initializer_list>
 #include <utility>
 
+#include "xi/base/tree_memory.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
@@ -180,14 +182,30 @@ XiControlImp::~XiControlImp() {
     for (int32_t i = XiControlImp::GetChildCount() - 1; i >= 0; --i) {
         XiObjDef* def = object_ ? nullptr : definition_->children[i];
         XiControlImp* child = ControlOf(object_ ? object_->children[i]->app_data : def->app_data);
-        if (child)
-            XiBaseObject::Release(child);
+        if (!child)
+            continue;
+        // A child someone else still holds outlives this control: its part
+        // of the definition tree goes with it, so that nothing it keeps
+        // points into the tree freed below.
+        if (def && child->GetRefCount() > 1)
+            child->TakeOwnDefinition(*definition_, i);
+        XiBaseObject::Release(child);
     }
     if (definition_ && !definition_->parent) {
         XiObjDef* tree = definition_;
         definition_ = nullptr;
         xi_def_free(tree);
     }
+}
+
+void XiControlImp::TakeOwnDefinition(XiObjDef& parent, int32_t index) {
+    assert(index >= 0 && index < parent.nbr_children && parent.children[index] == definition_);
+    for (int32_t i = index; i + 1 < parent.nbr_children; ++i)
+        parent.children[i] = parent.children[i + 1];
+    --parent.nbr_children;
+    definition_->parent = nullptr;
+    xi_tree_move(definition_, nullptr);
+    parent_ = nullptr;
 }
 
 void XiControlImp::SetDefinition(XiObjDef* definition) {

@@ -507,6 +507,11 @@ protected:
     void SearchChildren(XiHandle<XiControlImp>& out, int32_t id, Finder find);
 
 private:
+    // Makes this control's definition, the child at index of the parent's,
+    // a tree of its own (freed with this control) and forgets the parent:
+    // for a child that outlives a parent never created.
+    // REQUIRES: parent.children[index] is this control's definition.
+    void TakeOwnDefinition(XiObjDef& parent, int32_t index);
     // The definition's attribute word by type; null for types without one.
     uint32_t* DefAttributes() const;
     // The next-focus slot of the definition or object by type; null for

@@ -67,7 +67,6 @@ protected:
         setenv("ODBCSYSINI", here.c_str(), 1);
         setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
         RegisterODBCDatabase(kXiDbTypeOdbc);
-        XiDbAddDriverFile(XiString("sqlite3odbc.so"), 6);
         ClearActionMakers();
         ASSERT_TRUE(XiResActionGroupImp::Register(1030));
         ASSERT_TRUE(RegisterScriptStatements());
@@ -84,7 +83,6 @@ protected:
         SetActionNoteErrors(XiError());
         ClearActionMakers();
         SetGroupActionCreator(nullptr);
-        XiDbClearDriverFiles();
         RuntimeTest::TearDown();
     }
     XiResAction First(const std::string& text) {

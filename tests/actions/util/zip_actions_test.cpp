@@ -314,4 +314,41 @@ TEST_F(ZipActionsTest, AnEntryThatWouldLeaveTheDestinationRefusesTheWholeArchive
     }
 }
 
+TEST_F(ZipActionsTest, AnEntryThroughALinkOfTheDestinationRefusesTheWholeArchive) {
+    UTIL_REQUIRE(utiltest::HaveTool("/usr/bin/python3"), "python3");
+    struct Case {
+        const char* name;
+        const char* entry;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"linked folder", "link/x", "KeepFolders(TRUE)"},
+        {"linked file", "file", "KeepFolders(TRUE) Overwrite(TRUE)"},
+        {"linked file, flattened", "sub/file", "Overwrite(TRUE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(here / "dest");
+        fs::remove_all(here / "outside");
+        fs::remove(here / "bad.zip");
+        fs::create_directories(here / "dest");
+        fs::create_directories(here / "outside");
+        Write(here / "outside" / "kept", "kept");
+        fs::create_directory_symlink(here / "outside", here / "dest" / "link");
+        fs::create_symlink(here / "outside" / "kept", here / "dest" / "file");
+        const std::string make =
+            "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile('bad.zip','w'); "
+            "z.writestr('first.txt','1'); z.writestr(sys.argv[1],'x'); z.close()\" '" +
+            std::string(c.entry) + "'";
+        std::string out;
+        ASSERT_EQ(RunCommand(make, &out), 0) << out;
+        EXPECT_FALSE(Run(std::string("FilesUnzip { Archive(\"bad.zip\") Destination(\"dest\") ") + c.flags +
+                         " ReturnCode(code) }"));
+        EXPECT_EQ(Code(), plat::kZipUnsafeEntry);
+        EXPECT_FALSE(fs::exists(here / "dest" / "first.txt"));
+        EXPECT_FALSE(fs::exists(here / "outside" / "x"));
+        EXPECT_EQ(Read(here / "outside" / "kept"), "kept");
+    }
+}
+
 } // namespace

@@ -213,6 +213,9 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
     const XiExpr calls[] = {
         XiExpr(new XiExprGenericFunctionImp(XiString("Max"), arguments, 0)),
         XiExpr(new XiExprGenericFunctionImp(XiString(), callNode, 1)),
+        // A statement called by its name, as script text reads one: written
+        // as its call node all the same, read back in statement form.
+        XiExpr(new XiExprGenericFunctionImp(XiString("Exit"), callNode, 1)),
     };
     XiResKeywordId id = 40;
     for (const XiExpr& expr : calls) {
@@ -256,6 +259,13 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
             } else {
                 ASSERT_TRUE(read->GetExpression().IsSet());
                 EXPECT_TRUE(read->GetExpression()->IsEqual(written->GetExpression()));
+                if (written->GetExpression().HoldsKind<XiExprGenericFunctionImp>()) {
+                    const auto* call = static_cast<XiExprGenericFunctionImp*>(written->GetExpression().Get());
+                    ASSERT_TRUE(read->GetExpression().HoldsKind<XiExprGenericFunctionImp>());
+                    EXPECT_EQ(static_cast<XiExprGenericFunctionImp*>(read->GetExpression().Get())
+                                  ->IsStatementForm(),
+                              call->IsStatementForm());
+                }
                 EXPECT_EQ(read->GetExpression()->GetTypeCode(), written->GetExpression()->GetTypeCode());
             }
             break;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -267,12 +268,25 @@ protected:
     // The folder is left only here, after the derived fixture's members are
     // gone too: a database saves its files by relative path when it is
     // released, and none may land in the folder the tests started in.
-    ~ScratchDatabaseTest() override {
+    ~ScratchDatabaseTest() override { RemoveScratchFolder(); }
+
+    // Back to the folder the test started in, and the scratch folder gone
+    // with everything in it; what a process that ends without its fixture's
+    // end (a death test's child) calls before it exits.
+    void RemoveScratchFolder() {
         if (saved_.empty())
             return;
         (void)chdir(saved_.c_str());
-        std::string command = "chmod -R u+w " + folder_ + " && rm -rf " + folder_;
-        (void)std::system(command.c_str());
+        // Files a test made read-only are writable again first, so that
+        // every one of them goes.
+        std::error_code ignored;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder_, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+            std::filesystem::permissions(
+                it->path(), std::filesystem::perms::owner_write,
+                std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow, ignored);
+        std::filesystem::remove_all(folder_, ignored);
+        saved_.clear();
     }
 
     // A database of the kind (type code) from definition text against the

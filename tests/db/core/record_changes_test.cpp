@@ -242,6 +242,7 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         const char* byName;
         const char* log;
         bool engine = false;
+        bool deleteAll = false; // every record deleted at once after the changes
     } cases[] = {
         {"row by row, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
         {"table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
@@ -252,6 +253,10 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         {"engine level, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", "RPeople ", true},
         {"engine level, table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ",
          "RPeople ", true},
+        {"all deleted, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", "RPeople ", false,
+         true},
+        {"all deleted, table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ",
+         "RPeople ", false, true},
     };
     XiDbTable stored(new StoredTable("Stored", database.Get()));
     (void)stored->AddField(
@@ -278,6 +283,10 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         ASSERT_TRUE(
             people->UpdateRecord(*Row(*people, {"2", "Bob", "x"}), *Row(*people, {"2", "Bo", "y"})));
         ASSERT_TRUE(people->DeleteRecord(*Row(*people, {"1", "Ann", "x"}), XiHandleBase()));
+        if (c.deleteAll) {
+            ASSERT_TRUE(people->DeleteAll());
+            EXPECT_EQ(people->GetRecordCount(), 0);
+        }
         if (c.abort)
             ASSERT_TRUE(database->AbortTransaction());
         else

@@ -49,7 +49,7 @@ protected:
         }
         // Access and SQL Server texts over the SQLite driver, once open.
         if (dialect == 2 || dialect == 4) {
-            XiDbClearDriverFiles();
+            ClearDriverSettings();
             old->SetDialect(dialect);
         }
         XiHandle<XiDbODBCDatabaseImp> target =

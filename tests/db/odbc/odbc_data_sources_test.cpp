@@ -53,7 +53,6 @@ TEST_F(DataSourceTest, ListingEndsAtANameThatDoesNotFit) {
                              "/x.db\n\n[after]\n"
                              "Driver=SQLite3\nDatabase=" +
                              Folder() + "/y.db\n");
-    MapSqlite(6);
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
     auto table = NameTable();

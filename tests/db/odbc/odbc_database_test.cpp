@@ -16,7 +16,6 @@ TEST_F(OdbcTest, UserIsRequiredExceptOnAccessAndPervasiveBeforeAnyOdbcCall) {
     };
     const Case cases[] = {{0, true},  {1, true}, {2, false}, {3, true}, {4, true}, {5, true},
                           {6, false}, {7, true}, {8, true},  {9, true}, {10, true}};
-    MapSqlite(6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialect);
         XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
@@ -37,7 +36,6 @@ TEST_F(OdbcTest, UserIsRequiredExceptOnAccessAndPervasiveBeforeAnyOdbcCall) {
 
 TEST_F(OdbcTest, MissingDriverManagerReports209AndCountsNothing) {
     plat::SetLibraryPath("odbc32", (Folder() + "/no-such-libodbc.so").c_str());
-    MapSqlite(6);
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     db->SetDialect(6);
     EXPECT_FALSE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString()));
@@ -52,7 +50,6 @@ TEST_F(OdbcTest, MissingDriverManagerReports209AndCountsNothing) {
 }
 
 TEST_F(OdbcTest, DatabasesShareOneLoadAndTheLastCloseFreesTheEnvironment) {
-    MapSqlite(6);
     XiHandle<XiDbODBCDatabaseImp> first = NewDatabase();
     XiHandle<XiDbODBCDatabaseImp> second = NewDatabase();
     ASSERT_TRUE(first->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*first);
@@ -82,7 +79,7 @@ TEST_F(OdbcTest, DatabasesShareOneLoadAndTheLastCloseFreesTheEnvironment) {
 TEST_F(OdbcTest, DriverDecidesTheDialectUnlessFixedOtherwise) {
     struct Case {
         const char* name;
-        int32_t mapped;    // the SQLite driver counted as this dialect; 0: not at all
+        int32_t mapped;    // the settings count the SQLite driver as this dialect (0: keep it out); -1: none
         int32_t fixed;     // SetDialect before Open
         const char* error; // empty: opens
         int32_t dialect;   // while open
@@ -90,7 +87,8 @@ TEST_F(OdbcTest, DriverDecidesTheDialectUnlessFixedOtherwise) {
         char quote;
     };
     const Case cases[] = {
-        {"unmapped driver", 0, 0, "210: unknown driver sqlite3odbc.so", 0, true, '"'},
+        {"driver kept out by the settings", 0, 0, "210: unknown driver sqlite3odbc.so", 0, true, '"'},
+        {"driver known by default", -1, 0, "", 6, true, '"'},
         {"fixed Access, found SQL Server", 4, 2, "210: String #2118", 2, true, '"'},
         {"found SQL Server", 4, 0, "", 4, false, '"'},
         {"fixed SQL Server", 4, 4, "", 4, true, '"'},
@@ -100,8 +98,8 @@ TEST_F(OdbcTest, DriverDecidesTheDialectUnlessFixedOtherwise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Folder() + "/lite.db");
-        XiDbClearDriverFiles();
-        if (c.mapped)
+        ClearDriverSettings();
+        if (c.mapped >= 0)
             MapSqlite(c.mapped);
         XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
         db->SetDialect(c.fixed);
@@ -142,7 +140,7 @@ TEST_F(OdbcTest, PatternsFollowTheDetectedDialect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialect);
-        XiDbClearDriverFiles();
+        ClearDriverSettings();
         MapSqlite(c.dialect);
         XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
         db->SetSystemTableOption(false);
@@ -157,7 +155,6 @@ TEST_F(OdbcTest, PatternsFollowTheDetectedDialect) {
 }
 
 TEST_F(OdbcTest, ConnectFailureReportsTheDriverManagersText) {
-    MapSqlite(6);
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     EXPECT_FALSE(db->Open(XiString("no_such_source"), XiString("qn"), XiString(), XiString()));
     EXPECT_EQ(db->GetErrorReceiver()->GetCode(), 210);
@@ -172,7 +169,6 @@ TEST_F(OdbcTest, ConnectFailureReportsTheDriverManagersText) {
 }
 
 TEST_F(OdbcTest, TablesOpenAtTheEndAndCloseFirst) {
-    MapSqlite(6);
     struct Case {
         const char* name;
         bool opens;
@@ -213,7 +209,6 @@ TEST_F(OdbcTest, TablesOpenAtTheEndAndCloseFirst) {
 }
 
 TEST_F(OdbcTest, ExtraConnectionReachesTheSameDataSource) {
-    MapSqlite(6);
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString("pw"), XiString())) << Error(*db);
     ASSERT_TRUE(db->ExecuteStatement(XiString("CREATE TABLE t (a INTEGER)")));
@@ -249,7 +244,6 @@ TEST_F(OdbcTest, LongTextsGoToTheDebugLogInPiecesOf1000) {
 }
 
 TEST_F(OdbcTest, StatementLogShowsStatementsAndDriverMessages) {
-    MapSqlite(6);
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
     LogLines().clear();

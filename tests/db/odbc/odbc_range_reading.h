@@ -167,6 +167,11 @@ inline std::string KeyRuns(const std::vector<int32_t>& keys) {
 // by the server: endKept, when given), the next range reads what a fresh
 // connection reads, and no failure shows.
 inline void CheckKeptConnectionReadsAsFresh(XiDbODBCDatabaseImp& db, const std::function<void()>& endKept) {
+    // Open's search for the system tables probes every database of the
+    // server that lists them, and tests running beside this one make and
+    // drop such databases: a probe the server refused stays in the
+    // receiver. The steps below answer only for what they cause.
+    db.GetErrorReceiver()->Clear();
     ASSERT_EQ(FillLedger(db, 150).size(), 150u);
     XiDbTable ledger;
     db.FindTable(ledger, XiString("Ledger"));

@@ -34,7 +34,6 @@ class OdbcRangeTest : public OdbcTest {
 protected:
     void SetUp() override {
         OdbcTest::SetUp();
-        MapSqlite(6);
         db = FromDefinition((std::string("Name( S ) ") + kItems).c_str());
         ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
         items = Table("Items");

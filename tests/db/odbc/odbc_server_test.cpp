@@ -41,7 +41,6 @@ class ServerTest : public OdbcTest {
 protected:
     // Runs statements on the server's administration data source.
     bool Administer(const char* adminDsn, const std::vector<std::string>& statements) {
-        XiDbAddDriverFile(XiString(driverFile), driverDialect);
         XiHandle<XiDbODBCDatabaseImp> admin = NewDatabase();
         admin->SetSystemTableOption(false);
         if (!admin->Open(XiString(adminDsn), XiString("qn"), XiString(), XiString())) {
@@ -59,8 +58,6 @@ protected:
         return ok;
     }
     std::string database;
-    const char* driverFile = "";
-    int32_t driverDialect = 0;
 };
 
 class PostgresTest : public ServerTest {
@@ -78,14 +75,13 @@ protected:
         };
         // pgcursor: the driver reads a forward-only result through a cursor
         // on the server, a few rows at a time, in a transaction of its own.
-        WriteFile(UserIni(), OdbcEnvironment::UserDataSources() + source("pgadmin", "postgres") +
-                                 source("pg", database) +
-                                 source("pgcursor", database, "UseDeclareFetch=1\nFetch=16\n"));
-        // The PostgreSQL driver counted as a driver of dialect 6, whose
-        // column types PostgreSQL takes.
-        driverFile = "psqlodbca.so";
-        driverDialect = 6;
-        XiDbAddDriverFile(XiString(driverFile), driverDialect);
+        // pgwide: the Unicode driver named by its file, not by a driver
+        // entry of the set-up.
+        WriteFile(UserIni(),
+                  OdbcEnvironment::UserDataSources() + source("pgadmin", "postgres") +
+                      source("pg", database) + source("pgcursor", database, "UseDeclareFetch=1\nFetch=16\n") +
+                      "[pgwide]\nDriver=" + kDriverFolder + "/psqlodbcw.so\nServername=127.0.0.1\nPort=" +
+                      port + "\nDatabase=" + database + "\n\n");
         created = Administer("pgadmin", {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)",
                                          "CREATE DATABASE " + database});
         ASSERT_TRUE(created);
@@ -109,13 +105,38 @@ protected:
     bool created = false;
 };
 
-TEST_F(PostgresTest, TheUnmappedDriverIsRefusedNamingItsFile) {
-    XiDbClearDriverFiles();
-    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
-    EXPECT_FALSE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString()));
-    EXPECT_EQ(Error(*db), "210: unknown driver psqlodbca.so");
-    EXPECT_FALSE(db->IsOpen());
-    EXPECT_EQ(db->GetConnection().connection, static_cast<SQLHDBC>(nullptr));
+TEST_F(PostgresTest, BothDriversAreKnownByDefaultAndASettingKeepsOneOut) {
+    struct Case {
+        const char* name;
+        const char* dsn;
+        const char* keptOut; // the driver file name the settings map to no dialect
+        const char* error;   // empty: opens with dialect 6
+    };
+    const Case cases[] = {
+        {"ANSI driver by its entry", "pg", nullptr, ""},
+        {"Unicode driver by its file", "pgwide", nullptr, ""},
+        {"driver kept out", "pg", "psqlodbca.so", "210: unknown driver psqlodbca.so"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearDriverSettings();
+        if (c.keptOut)
+            MapDriver(c.keptOut, 0);
+        XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+        const bool opened = db->Open(XiString(c.dsn), XiString("qn"), XiString(), XiString());
+        if (*c.error) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(Error(*db), c.error);
+            EXPECT_FALSE(db->IsOpen());
+            EXPECT_EQ(db->GetConnection().connection, static_cast<SQLHDBC>(nullptr));
+            continue;
+        }
+        ASSERT_TRUE(opened) << Error(*db);
+        EXPECT_EQ(db->GetDialect(), kXiDialectPervasive);
+        EXPECT_EQ(db->GetQuoteChar(), '"');
+        EXPECT_TRUE(db->Close(false));
+    }
+    ClearDriverSettings();
 }
 
 TEST_F(PostgresTest, OwnerSearchFindsTheOneSchemaThatCanBeRead) {
@@ -233,9 +254,6 @@ protected:
         };
         WriteFile(UserIni(),
                   OdbcEnvironment::UserDataSources() + source("myadmin", "mysql") + source("my", database));
-        driverFile = "libmaodbc.so";
-        driverDialect = 10;
-        XiDbAddDriverFile(XiString(driverFile), driverDialect);
         created = Administer("myadmin", {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database,
                                          "DROP DATABASE IF EXISTS " + database + "_2",
                                          "CREATE DATABASE " + database + "_2"});
@@ -270,6 +288,8 @@ TEST_F(MariaDbTest, SystemTablesInBackQuotesAndTheStoredVersion) {
                        "CREATE TABLE `QuorvantelInformation` ( `id` INTEGER, `version` LONG VARCHAR )",
                        "SELECT `version` FROM `QuorvantelInformation` WHERE `id` = 1",
                        "INSERT INTO `QuorvantelInformation` VALUES( 1, '3' )"}));
+    // The MariaDB driver is known without a setting.
+    EXPECT_EQ(db->GetDialect(), kXiDialectMySql);
     EXPECT_EQ(db->GetQuoteChar(), '`');
     EXPECT_TRUE(db->Close(false));
 
@@ -504,6 +524,11 @@ TEST_F(PostgresTest, AKeptConnectionReadsWhatAFreshOneReads) {
         const char* others =
             "FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()";
         SQLHDBC own = db->GetConnection().connection;
+        // A session the database ended a moment ago is listed until its
+        // server process has gone, which takes longer on a loaded machine.
+        for (int i = 0; i < 500 && QueryText(own, (std::string("SELECT count(*) ") + others).c_str()) != "1";
+             ++i)
+            usleep(10000);
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others + " AND state = 'idle'").c_str()),
                   "1");
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "1");

@@ -35,7 +35,7 @@ TEST_F(OdbcTest, SystemTablesAreMadeInTheDialectsTextsAndTheVersionIsCompared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialect);
         std::filesystem::remove(Folder() + "/lite.db");
-        XiDbClearDriverFiles();
+        ClearDriverSettings();
         MapSqlite(c.dialect);
         XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( Sales ) Version( \"3\" )");
         ASSERT_TRUE(db.IsSet());
@@ -86,8 +86,7 @@ TEST_F(OdbcTest, VersionRowAndSystemTableOptionCases) {
         SCOPED_TRACE(c.name);
         if (std::string(c.name).find("stored") == std::string::npos)
             std::filesystem::remove(Folder() + "/lite.db");
-        XiDbClearDriverFiles();
-        MapSqlite(6);
+        ClearDriverSettings();
         XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(c.definition);
         XiHandle<XiDbODBCDatabaseImp> setUp = NewDatabase();
         setUp->SetSystemTableOption(false);
@@ -135,7 +134,6 @@ TEST_F(OdbcTest, LogAtOpenLogsTheOpenOnly) {
         {"Name( S )", false, false},
         {"Name( S )", true, true},
     };
-    MapSqlite(6);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.definition << " log " << c.logOn);
         std::filesystem::remove(Folder() + "/lite.db");
@@ -162,7 +160,6 @@ TEST_F(OdbcTest, ServerOfTheDataSourceFromTheUsersSettingsThenTheSystems) {
         {"noserver", "", 210},      // no such setting
         {"nowhere", "", 210},       // no such data source
     };
-    MapSqlite(6);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dsn);
         XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
@@ -179,7 +176,6 @@ TEST_F(OdbcTest, ServerOfTheDataSourceFromTheUsersSettingsThenTheSystems) {
 }
 
 TEST_F(OdbcTest, CreatingRegistersTheDataSourceWithoutThePassword) {
-    MapSqlite(6);
     std::filesystem::create_directories(Folder() + "/made");
     XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( Shop )");
     db->SetDialect(6);

@@ -29,10 +29,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& part) {
 
 class OdbcTableTest : public OdbcTest {
 protected:
-    void SetUp() override {
-        OdbcTest::SetUp();
-        MapSqlite(6);
-    }
     void TearDown() override {
         if (db.IsSet())
             (void)db->Close(false);

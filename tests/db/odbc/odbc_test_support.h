@@ -22,7 +22,9 @@
 #include "db/core/database_registry.h"
 #include "db/core/table.h"
 #include "db/odbc/odbc_database.h"
+#include "db/odbc/sql_dialect.h"
 #include "platform/os/library.h"
+#include "platform/os/registry.h"
 #include "tests/db/core/db_test_support.h"
 
 namespace odbctest {
@@ -110,6 +112,25 @@ inline std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Maps a driver file name to a dialect code in the user's settings, the way
+// an installation adds a driver (code 0 keeps the driver out). The
+// settings live in the set-up's own folder (XDG_CONFIG_HOME).
+inline void MapDriver(const char* driverFile, int32_t dialect) {
+    plat::SettingsKey root, key;
+    ASSERT_TRUE(plat::SettingsRootKey(plat::kSettingsCurrentUser, root));
+    ASSERT_TRUE(plat::SettingsCreate(root, kXiDbDriverSettingsKey, key));
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(dialect) >> (8 * i)) & 0xFF);
+    ASSERT_TRUE(plat::SettingsSet(key, driverFile, plat::kSettingsNumber, bytes));
+}
+
+// Back to the drivers known by default.
+inline void ClearDriverSettings() {
+    std::error_code ignored;
+    std::filesystem::remove(plat::SettingsFilePath(), ignored);
+}
+
 // The debug log's lines.
 inline std::vector<std::string>& LogLines() {
     static std::vector<std::string> lines;
@@ -150,6 +171,7 @@ public:
                                    Folder() + "/both.db\nServer=delta\n");
         setenv("ODBCSYSINI", Folder().c_str(), 1);
         setenv("ODBCINI", UserIni().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (Folder() + "/config").c_str(), 1);
         XiStringTableAppend(new TestTexts());
         RegisterODBCDatabase(kXiDbTypeOdbc);
     }
@@ -223,20 +245,20 @@ public:
 };
 
 // The fixture of the SQLite tests: a fresh database file, the debug log
-// caught, the further driver files cleared.
+// caught, the driver settings cleared.
 class OdbcTest : public testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::remove(Folder() + "/lite.db");
         WriteFile(UserIni(), OdbcEnvironment::UserDataSources());
-        XiDbClearDriverFiles();
+        ClearDriverSettings();
         LogLines().clear();
         XinSetDebugLogSink(CatchLog);
         ASSERT_EQ(chdir(Folder().c_str()), 0);
     }
     void TearDown() override {
         XinSetDebugLogSink(nullptr);
-        XiDbClearDriverFiles();
+        ClearDriverSettings();
     }
 
     static XiHandle<XiDbODBCDatabaseImp> NewDatabase() {
@@ -244,7 +266,7 @@ protected:
             new XiDbODBCDatabaseImp(XiString("db"), XiHandle<XiDbContextImp>()));
     }
     // The SQLite driver counted as a driver of the dialect.
-    static void MapSqlite(int32_t dialect) { XiDbAddDriverFile(XiString("sqlite3odbc.so"), dialect); }
+    static void MapSqlite(int32_t dialect) { MapDriver("sqlite3odbc.so", dialect); }
 
     static std::string Error(const XiDbDatabaseImp& db) {
         return std::to_string(db.GetErrorReceiver()->GetCode()) + ": " +

@@ -13,7 +13,6 @@ class OdbcTransactionTest : public OdbcTest {
 protected:
     void SetUp() override {
         OdbcTest::SetUp();
-        MapSqlite(6);
         db = NewDatabase();
         ASSERT_TRUE(db->Open(XiString(dsn), XiString("qn"), XiString(), XiString())) << Error(*db);
         ASSERT_TRUE(db->ExecuteStatement(XiString("CREATE TABLE t (a INTEGER)")));

@@ -5,11 +5,12 @@
 
 #include "db/core/domain.h"
 #include "db/odbc/sql_dialect.h"
+#include "tests/db/odbc/odbc_test_support.h"
 
 namespace {
 
 struct DriverCase {
-    const char* fileName;
+    const char* fileName; // as the driver reports it
     int32_t code; // -1: not a known driver
     const char* time;
     const char* date;
@@ -35,7 +36,13 @@ TEST(SqlDialectTest, DriverFileNamesSelectTheirDialectAndPatterns) {
         {"WOD50T.DLL", 1, "HH:mm:ss.SSS", nullptr, "YYYY-MM-DD HH:mm:ss.SSS", '"', false},
         {"MYODBC3.DLL", 10, "HH:mm:ss", nullptr, "YYYY-MM-DD HH:mm:ss", '`', false},
         {"PSQLODBC.DLL", -1, nullptr, nullptr, nullptr, 0, false},
-        {"sqlite3odbc.so", -1, nullptr, nullptr, nullptr, 0, false},
+        {"sqlite3odbc.so", 6, "HH:mm:ss", "YYYY-MM-DD", "YYYY-MM-DD HH:mm:ss", '"', false},
+        {"/opt/odbc/LIBSQLITE3ODBC.SO", 6, "HH:mm:ss", "YYYY-MM-DD", "YYYY-MM-DD HH:mm:ss", '"', false},
+        {"libsqliteodbc.so", 6, "HH:mm:ss", "YYYY-MM-DD", "YYYY-MM-DD HH:mm:ss", '"', false},
+        {"psqlodbcw.so", 6, "HH:mm:ss", "YYYY-MM-DD", "YYYY-MM-DD HH:mm:ss", '"', false},
+        {"psqlodbca.so", 6, "HH:mm:ss", "YYYY-MM-DD", "YYYY-MM-DD HH:mm:ss", '"', false},
+        {"libmaodbc.so", 10, "HH:mm:ss", nullptr, "YYYY-MM-DD HH:mm:ss", '`', false},
+        {"odbc/libmaodbc.so.2", -1, nullptr, nullptr, nullptr, 0, false},
         {"", -1, nullptr, nullptr, nullptr, 0, false},
     };
     auto same = [](const char* a, const char* b) {
@@ -44,7 +51,7 @@ TEST(SqlDialectTest, DriverFileNamesSelectTheirDialectAndPatterns) {
     for (const DriverCase& c : cases) {
         SCOPED_TRACE(c.fileName);
         XiDbSqlDriverDialect found{};
-        ASSERT_EQ(XiDbFindDriverDialect(XiString(c.fileName), found), c.code >= 0);
+        ASSERT_EQ(XiDbFindDriverDialect(XiString(c.fileName), XiString(), found), c.code >= 0);
         if (c.code < 0)
             continue;
         EXPECT_EQ(found.code, c.code);
@@ -56,23 +63,39 @@ TEST(SqlDialectTest, DriverFileNamesSelectTheirDialectAndPatterns) {
     }
 }
 
-TEST(SqlDialectTest, FurtherDriverFilesTakeTheTextsOfTheirDialect) {
-    XiDbAddDriverFile(XiString("libmaodbc.so"), 10);
-    XiDbAddDriverFile(XiString("sqlite3odbc.so"), 4);
-    XiDbAddDriverFile(XiString("SQLITE3ODBC.SO"), 6); // replaces the entry above
-    XiDbSqlDriverDialect found{};
-    ASSERT_TRUE(XiDbFindDriverDialect(XiString("LIBMAODBC.SO"), found));
-    EXPECT_EQ(found.code, 10);
-    EXPECT_EQ(found.quote, '`');
-    ASSERT_TRUE(XiDbFindDriverDialect(XiString("sqlite3odbc.so"), found));
-    EXPECT_EQ(found.code, 6);
-    EXPECT_STREQ(found.datePattern, "YYYY-MM-DD");
-    // A known name keeps its own dialect whatever the installation lists.
-    XiDbAddDriverFile(XiString("SQLSRV32.DLL"), 2);
-    ASSERT_TRUE(XiDbFindDriverDialect(XiString("SQLSRV32.DLL"), found));
-    EXPECT_EQ(found.code, 4);
-    XiDbClearDriverFiles();
-    EXPECT_FALSE(XiDbFindDriverDialect(XiString("libmaodbc.so"), found));
+TEST(SqlDialectTest, SettingsAddAndOverrideDriversAndTheFileNameIsTheFallBack) {
+    odbctest::ClearDriverSettings();
+    odbctest::MapDriver("libother.so", 4);
+    odbctest::MapDriver("LIBMAODBC.SO", 6);  // overrides the default
+    odbctest::MapDriver("psqlodbca.so", 0);  // keeps the driver out
+    odbctest::MapDriver("SQLSRV32.DLL", 2);  // a Windows name keeps its own
+    odbctest::MapDriver("libbroken.so", 77); // no such dialect: kept out
+    struct Case {
+        const char* name;
+        const char* reported;
+        const char* file; // of the data source's set-up
+        int32_t code;     // -1: refused
+    };
+    const Case cases[] = {
+        {"added by a setting", "libother.so", "", 4},
+        {"added, in a folder", "/srv/odbc/libother.so", "", 4},
+        {"default overridden", "libmaodbc.so", "", 6},
+        {"kept out", "psqlodbca.so", "", -1},
+        {"kept out, file not asked", "psqlodbca.so", "/usr/lib/odbc/psqlodbcw.so", -1},
+        {"Windows name", "sqlsrv32.dll", "", 4},
+        {"unknown code", "libbroken.so", "", -1},
+        {"unknown name, file known", "SQLite", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", 6},
+        {"unknown name and file", "SQLite", "/opt/libnothing.so", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbSqlDriverDialect found{};
+        ASSERT_EQ(XiDbFindDriverDialect(XiString(c.reported), XiString(c.file), found), c.code >= 0);
+        if (c.code >= 0) {
+            EXPECT_EQ(found.code, c.code);
+        }
+    }
+    odbctest::ClearDriverSettings();
 }
 
 TEST(SqlDialectTest, LiteralPatternsByDialectAndValueType) {

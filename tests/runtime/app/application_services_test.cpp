@@ -179,6 +179,8 @@ TEST_F(ApplicationServicesTest, TheTeardownEmptiesEveryRegistry) {
             LookupString(text, 3291);
             const bool empty =
                 GetDatabaseTypeCount() == 0 && GetTableTypeCount() == 0 && GlobalLookupScopeRef().IsEmpty();
+            // The child ends here, never reaching its fixture's end.
+            RemoveScratchFolder();
             _exit(empty ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -77,6 +77,35 @@ TEST_F(ControlRecordsTest, BeforeCreationTheDefinitionIsReadAndEditedByType) {
     EXPECT_FALSE(buttonC->IsCreated());
 }
 
+TEST_F(ControlRecordsTest, ChildrenThatOutliveARootNeverCreatedKeepTheirOwnDefinitions) {
+    auto c = [](XiObjDef* d) { return XiMake<RecordControl>(d); };
+    auto root = c(ItfDef());
+    XiObjDef* form = FormDef(nullptr, 2);
+    XiObjDef* field = FieldDef(nullptr, 3, {});
+    XiObjDef* button = ButtonDef(nullptr, 5, kXiBtnPush, "OK", {});
+    auto formC = c(form), fieldC = c(field), buttonC = c(button);
+    auto gone = c(TextDef(nullptr, 7, "Name", {}));
+    for (auto* child : {formC.Get(), gone.Get(), buttonC.Get()})
+        root->AddChild(XiHandle<XiControlImp>(child));
+    formC->AddChild(fieldC);
+    gone.Reset(); // held by the root alone: it goes with the root
+    root.Reset();
+    // Each survivor reads and writes its own definition, the field still
+    // below its form; none names a parent that is gone.
+    buttonC->SetText("Later");
+    EXPECT_EQ(TextOf(*buttonC), "Later");
+    EXPECT_EQ(buttonC->GetId(), 5);
+    EXPECT_EQ(button->parent, nullptr);
+    EXPECT_FALSE(buttonC->GetParent().IsSet());
+    EXPECT_EQ(form->parent, nullptr);
+    EXPECT_EQ(field->parent, form);
+    fieldC->SetDefTop(24);
+    EXPECT_EQ(static_cast<XiFieldDef*>(field->type_def)->pos_v, 24);
+    EXPECT_EQ(fieldC->GetParent().Get(), formC.Get());
+    // The handles go last: the leak and address checkers see every tree
+    // freed once, by its own root.
+}
+
 TEST_F(ControlRecordsTest, OnceCreatedTheObjectAnswersAndTheDefinitionWordsAreClosed) {
     XiObjDef* def = ItfDef();
     XiObjDef* button = ButtonDef(def, 5, kXiBtnPush, "OK", {10, 10, 30, 80});

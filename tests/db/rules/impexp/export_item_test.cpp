@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -35,7 +36,10 @@ protected:
         std::string pattern = "/tmp/qnexportXXXXXX";
         folder_ = mkdtemp(pattern.data());
     }
-    void TearDown() override { (void)std::system(("rm -rf " + folder_).c_str()); }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
 
     // The bytes a run writes for the values.
     std::string Written(const std::vector<Value>& values, int32_t tabbed) {
@@ -260,6 +264,7 @@ protected:
         items.clear();
         record.reset();
         ClearStringTable();
+        ExportLayoutTest::TearDown();
     }
     // The items of the definition text, in order.
     void Read(const char* text) {
