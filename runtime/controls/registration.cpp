@@ -3,6 +3,7 @@
 #include "runtime/controls/activex_host.h"
 #include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
+#include "runtime/controls/field_control.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/graph_control.h"
 #include "runtime/controls/image_control.h"
@@ -38,4 +39,6 @@ void RegisterRuntimeControls() {
     RegisterRuntimeFolderTabs();
     RegisterRuntimeImages();
     RegisterRuntimeActiveX();
+    RegisterRuntimeForms();
+    RegisterRuntimeFields();
 }
