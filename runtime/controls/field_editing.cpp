@@ -2,6 +2,7 @@
 // notifications that reach it through its hook.
 
 #include <cctype>
+#include <cstdlib>
 
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
@@ -39,6 +40,29 @@ bool IsPrintable(int32_t key) {
 
 XiValue CopyOf(const XiValue& value) {
     return XiValue(new XiValueImp(*value));
+}
+
+bool IsNumberCode(int32_t code) {
+    return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat || code == kXiTypeDouble ||
+           code == kXiTypeNumeric;
+}
+
+// The value's text conversion reads the number at the start of a text and
+// drops the rest; a field takes a typed number only when it is all number
+// (blanks around it allowed).
+bool IsWholeNumber(const XiString& text) {
+    const char* start = text.c_str();
+    while (*start == ' ')
+        ++start;
+    if (!*start)
+        return true; // empty: the conversion decides
+    char* end = nullptr;
+    (void)std::strtod(start, &end);
+    if (end == start)
+        return false;
+    while (*end == ' ')
+        ++end;
+    return *end == '\0';
 }
 
 } // namespace
@@ -89,6 +113,8 @@ bool XiCvFieldImp::ConvertText(const XiValue& value, const XiString& text) {
         XiValue(value).AssignValue(XiValue(moment));
         return true;
     }
+    if (IsNumberCode(code) && !IsWholeNumber(text))
+        return false;
     const XiValue old = CopyOf(value);
     if (value->AssignFrom(XiValue(text)))
         return true;
