@@ -290,7 +290,7 @@ void XiCvFieldImp::UpdateWriteProtection() {
 
 void XiCvFieldImp::ResolveBinding(const XiHandle<XiCvContextImp>& context) {
     XiDbColumn column;
-    if (context.IsSet() && !expression_.Defined.IsEmpty())
+    if (context.IsSet())
         context->LookupVariable(column, GetExpressionText());
     if (column.IsSet() && !column->GetName().IsEmpty())
         if (FieldPromptDef* prompt = MutablePromptDef(); prompt && prompt->text.IsEmpty())

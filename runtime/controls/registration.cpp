@@ -6,6 +6,7 @@
 #include "runtime/controls/field_control.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/graph_control.h"
+#include "runtime/controls/query_field.h"
 #include "runtime/controls/image_control.h"
 #include "runtime/controls/section.h"
 #include "runtime/controls/slider_control.h"
@@ -41,4 +42,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeActiveX();
     RegisterRuntimeForms();
     RegisterRuntimeFields();
+    RegisterRuntimeQueryFields();
 }

@@ -178,3 +178,35 @@ TEST_F(FieldWindowTest, AFieldAddedToAFormNotYetCreatedWaitsForTheWindowsRefresh
 }
 
 } // namespace
+
+namespace {
+
+using namespace fieldtest;
+
+TEST_F(FieldWindowTest, AQueryFieldKeepsItsTextAndChecksItsColumnName) {
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3282, 40, {Text(3002, "Shown.Qty"), Composite(1562, {Str(1065, "Qty")})}),
+                  Control(3282, 41, {Text(3002, "Nowhere")})});
+    auto* known = Find<XiCvQueryFieldImp>(window, 40);
+    auto* unknown = Find<XiCvQueryFieldImp>(window, 41);
+    ASSERT_TRUE(known && unknown);
+    EXPECT_FALSE(known->IsKindOf(XiCvFieldImp::StaticTypeId()));
+    EXPECT_TRUE(known->IsKindOf(XiResFieldImp::StaticTypeId()));
+    EXPECT_EQ(known->GetColumnIndex(), 2) << "laid out by its column";
+    EXPECT_EQ(known->GetBufferLength(), 11);
+    EXPECT_TRUE(Messages().empty()) << "no opening error: the window stays open";
+    // (The XI layer's own note on its drop-down bitmap is not the field's.)
+    std::vector<std::string> notes;
+    for (const std::string& note : asked)
+        if (note.find("bitmap") == std::string::npos)
+            notes.push_back(note);
+    EXPECT_EQ(notes.size(), 1u) << "one note, for the unknown name only: " << ::testing::PrintToString(asked);
+    Type(*unknown, "> 5");
+    EXPECT_TRUE(Leave(*unknown)) << "it still takes input";
+    Type(*known, "< 3");
+    EXPECT_EQ(StateOf(*known), "3282{1050=40 1028=\"< 3\" 1562=\"Qty\"}");
+    EXPECT_FALSE(SendHookEvent(*known, [](XiCvHookImp& hook) { return hook.NeedsFocusValidation(); }))
+        << "never modified for the window";
+}
+
+} // namespace

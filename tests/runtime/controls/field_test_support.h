@@ -19,6 +19,7 @@
 #include "db/views/domain_reader.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/controls/form.h"
+#include "runtime/controls/query_field.h"
 #include "script/reader/text_source_value.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
