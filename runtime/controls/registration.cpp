@@ -4,6 +4,7 @@
 #include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/field_control.h"
+#include "runtime/controls/field_filter.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/graph_control.h"
 #include "runtime/controls/query_field.h"
@@ -43,4 +44,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeForms();
     RegisterRuntimeFields();
     RegisterRuntimeQueryFields();
+    RegisterRuntimeFieldFilters();
 }
