@@ -10,6 +10,7 @@
 #include "runtime/controls/query_field.h"
 #include "runtime/controls/image_control.h"
 #include "runtime/controls/section.h"
+#include "runtime/controls/shortcut_bar.h"
 #include "runtime/controls/slider_control.h"
 #include "runtime/controls/tab_control.h"
 #include "runtime/controls/text_controls.h"
@@ -45,4 +46,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeFields();
     RegisterRuntimeQueryFields();
     RegisterRuntimeFieldFilters();
+    RegisterRuntimeShortcutBars();
 }
