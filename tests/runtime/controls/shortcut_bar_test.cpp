@@ -30,9 +30,9 @@ protected:
     }
     void TearDown() override {
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        std::filesystem::remove_all(dir);
         ShownControlsTest::TearDown();
         XinImageCacheFree();
-        std::filesystem::remove_all(dir);
     }
     class Ids : public XiStringSet {
     public:
