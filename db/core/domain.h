@@ -1,23 +1,29 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
 #include "core/block_pool.h"
+#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
 
-// One colour entry of a domain: three values read from its definition,
-// shared (not copied) by copies of the entry.
+// One colour entry of a domain: its condition, text colour and background
+// colour, each kept as read (an expression over the domain's name, which a
+// field showing the domain renames to what it shows) and as the constant it
+// evaluates to without a context (empty when it needs one). Both are shared
+// (not copied) by copies of the entry.
 class XiDbDomainColorImp : public XiImp {
     XI_TYPE_OWN(XiDbDomainColorImp)
 
 public:
     XiDbDomainColorImp() = default;
     XiDbDomainColorImp(const XiDbDomainColorImp& other)
-        : XiImp(), first_(other.first_), second_(other.second_), third_(other.third_) {}
+        : XiImp(), first_(other.first_), second_(other.second_), third_(other.third_),
+          expressions_{other.expressions_[0], other.expressions_[1], other.expressions_[2]} {}
     XiDbDomainColorImp& operator=(const XiDbDomainColorImp&) = delete;
 
     // REQUIRES: 0 <= index < 3.
@@ -27,9 +33,20 @@ public:
     void SetValue(int32_t index, const XiValue& value) {
         (index == 0 ? first_ : (index == 1 ? second_ : third_)) = value;
     }
+    // REQUIRES: 0 <= index < 3. 0 the condition, 1 the text colour, 2 the
+    // background; empty when not given.
+    const XiExpr& GetExpression(int32_t index) const noexcept {
+        assert(index >= 0 && index < 3);
+        return expressions_[index];
+    }
+    void SetExpression(int32_t index, const XiExpr& expression) {
+        assert(index >= 0 && index < 3);
+        expressions_[index] = expression;
+    }
 
 private:
     XiValue first_, second_, third_; // each empty until read
+    XiExpr expressions_[3];          // as read; each empty until read
 };
 
 // A domain: a named value type of a database with what the database side

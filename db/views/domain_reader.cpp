@@ -67,6 +67,7 @@ XiHandle<XiDbDomainColorImp> ReadColor(XiResourceImp& reader) {
             reader.ReportUnknownProperty();
             continue;
         }
+        color->SetExpression(index, reader.GetValue());
         color->SetValue(index, ConstantOf(reader));
     }
     return color;

@@ -262,7 +262,16 @@ public:
 
     const XiString& GetVersionText() const noexcept { return versionText_; }
     const XiString& GetProjectBaseName() const noexcept { return projectBaseName_; }
-    int32_t GetFirstNumber() const noexcept { return numbers_[0]; }
+    // Input settings that fields and cells share: the key that stores a
+    // null value (3331, 335 by default), the beep on refused input (3458,
+    // off by default), and whether fields limit typed text to their length
+    // unless they say otherwise (3094).
+    int32_t GetNullKey() const noexcept { return numbers_[0]; }
+    void SetNullKey(int32_t key) noexcept { numbers_[0] = key; }
+    bool GetBeepOnInvalidInput() const noexcept { return beepOnInvalidInput_ != 0; }
+    void SetBeepOnInvalidInput(bool on) noexcept { beepOnInvalidInput_ = on ? 1 : 0; }
+    bool GetLimitInputDefault() const noexcept { return secondOption_ != 0; }
+    void SetLimitInputDefault(bool on) noexcept { secondOption_ = on ? 1 : 0; }
     int32_t GetSecondNumber() const noexcept { return numbers_[1]; }
     // The key that asks the focus control for its context menu (3938).
     int32_t GetContextMenuKey() const noexcept { return numbers_[1]; }
@@ -371,7 +380,6 @@ public:
     // A script function definition (1042) read into the root context.
     bool ReadFunctionDefinition(XiResourceImp& reader);
     bool GetReportOption() const noexcept { return reportOption_ != 0; }
-    bool GetSecondOption() const noexcept { return secondOption_ != 0; }
     bool GetOptionFlag() const noexcept { return optionFlag_ != 0; }
     const XiString& GetProjectText() const noexcept { return projectText_; }
     const XiString& GetFurtherText(int32_t index) const noexcept { return furtherTexts_[index]; }
@@ -490,7 +498,8 @@ private:
     XiStringArray programArguments_{10};
     XiHandleArray menuGroups_{10}; // groups of the Application definition
     XiPtrArray menuGroupIds_{10};  // their ids, parallel to menuGroups_ (stored as intptr_t)
-    uint8_t reportOption_ = 0, secondOption_ = 0;
+    uint8_t reportOption_ = 0, secondOption_ = 0; // secondOption_: the limit-input default (3094)
+    uint8_t beepOnInvalidInput_ = 0;              // 3458
     XiStringArray commandLineActions_{10};
     uint8_t projectReplaced_ = 1;
     XiHandleBase furtherHandle_;

@@ -233,6 +233,9 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
     case 3094:
         secondOption_ = reader.GetBoolean() ? 1 : 0;
         return true;
+    case 3458:
+        beepOnInvalidInput_ = reader.GetBoolean() ? 1 : 0;
+        return true;
     case 3885:
         optionFlag_ = reader.GetBoolean() ? 1 : 0;
         return true;

@@ -247,6 +247,12 @@ public:
     void FindView(XiDbView& out, const XiString& name) const;
     // "row.column" split at the last point.
     void FindRowColumn(XiDbColumn& out, const XiString& name) const;
+    // The column that a dotted name designates: the part before the point
+    // names a variable holding a row (an access row of the scopes), the
+    // part after it a column of that row. Empty when either is missing and
+    // for a name without a point.
+    using XiResVariableContextImp::LookupVariable;
+    void LookupVariable(XiDbColumn& out, const XiString& name) const;
     // Binds the views, listeners and rows after loading and re-queries the
     // views whose parent rows lie in this or an enclosing context.
     void BindScopes();

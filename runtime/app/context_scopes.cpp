@@ -388,6 +388,12 @@ void XiCvContextImp::FindRowColumn(XiDbColumn& out, const XiString& name) const 
         out = row->GetRow()->FindColumn(columnName);
 }
 
+void XiCvContextImp::LookupVariable(XiDbColumn& out, const XiString& name) const {
+    out.Reset();
+    if (std::strchr(name.c_str(), '.'))
+        FindRowColumn(out, name);
+}
+
 bool XiCvContextImp::AnyScopeModified() const {
     for (int32_t i = 0; i < GetRowScopeCount(); ++i)
         if (!RowScopeAt(i)->calculated && RowScopeAt(i)->rowGroup->HasChangedRows())

@@ -61,7 +61,7 @@ XiResScriptFunctionDefImp* XiCvActiveXImp::HandlerAt(int32_t index) const {
 }
 
 void XiCvActiveXImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvActiveXHookImp>(this, out, hookType);
 }
 
 namespace {

@@ -77,6 +77,7 @@ private:
     XiResAction changeActions_;       // 3294 in 3700
     XiHandleArray handlers_{10};      // XiResScriptFunctionDefImp, in definition order
 };
+using XiCvActiveXHookImp = XiCvKindHook<XiCvActiveXImp>; // its hook
 
 // Registers the ActiveX host (3696).
 void RegisterRuntimeActiveX();

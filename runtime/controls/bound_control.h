@@ -129,7 +129,9 @@ void XiCvReadGroup(XiResAction& group, XiResourceImp& node, XiCvInterfaceImp* in
 
 // The hook of a runtime control kind: each event for which the control has
 // an operation of the event's name goes there; the others behave as the
-// base hook's (the tree events are forwarded to the children).
+// base hook's (the tree events are forwarded to the children). Each kind
+// names its hook after itself beside its class (XiCvButtonHookImp for
+// XiCvButtonImp, and so on).
 template <class Control> class XiCvKindHook : public XiCvHookImp {
     XI_TYPE_KIND(XiCvKindHook, XiCvHookImp)
 
@@ -176,12 +178,12 @@ private:
     Control* control_; // not counted, as the base's control
 };
 
-// CreateHook of a kind with an XiCvKindHook: a new hook when the runtime
-// hook type is asked for, else the control layer's answer.
-template <class Control>
+// CreateHook of a kind with a kind hook: a new Hook when the runtime hook
+// type is asked for, else the control layer's answer.
+template <class Hook, class Control>
 void XiCvMakeKindHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
     if (hookType == XiCvHookImp::StaticTypeId())
-        out = XiMake<XiCvKindHook<Control>>(control);
+        out = XiMake<Hook>(control);
     else
         control->XiControlImp::CreateHook(out, hookType);
 }

@@ -19,37 +19,7 @@ bool XiCvRunVetoGroup(const XiResAction& group, const XiControlImp& control) {
         return false;
     XiResAction keep(group);
     XiValue result(true);
-    const ExecuteStatus status = keep->Execute(XiHandle<XiResVariableContextImp>(itf->GetContext()), result);
-    return status == kXiExecuteAbort || (status == kXiExecuteReturn && !result.AsBoolean());
-}
-
-XiCvLeaveClause::XiCvLeaveClause(XiResourceImp& node, XiCvInterfaceImp* interface) {
-    if (!node.ExpectComposite())
-        return;
-    while (node.NextInOrder()) {
-        switch (node.GetKeywordId()) {
-        case kXiKwControlActions:
-            XiCvReadGroup(actions, node, interface);
-            break;
-        case kXiKwControlValue:
-            variable.Read(node);
-            break;
-        default:
-            node.ReportUnknownProperty();
-            break;
-        }
-    }
-}
-
-void XiCvLeaveClause::Bind(const XiHandle<XiResVariableContextImp>& context) {
-    XiCvBindGroup(actions, context);
-    XiCvBindExpression(variable, context);
-}
-
-bool XiCvLeaveClause::Run(const XiFocusEvent& record, const XiControlImp& control) {
-    if (!variable.IsEmpty())
-        (void)XiCvWriteInto(variable, control, XiValue(static_cast<int16_t>(record.argument)));
-    return !XiCvRunVetoGroup(actions, control);
+    return XiCvIsVeto(keep->Execute(XiHandle<XiResVariableContextImp>(itf->GetContext()), result), result);
 }
 
 XiCvGroupImp::XiCvGroupImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
@@ -64,8 +34,8 @@ bool XiCvGroupImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface
     case kXiKwGroupLeaveActions:
         XiCvReadGroup(leaveActions_, node, interface);
         return true;
-    case kXiKwLeaveClause:
-        leaveClause_ = std::make_unique<XiCvLeaveClause>(node, interface);
+    case kXiKwLeaveCheck:
+        leaveCheck_ = std::make_unique<LeaveCheck>(node, interface);
         return true;
     default:
         return ReadGroupProperty(node);
@@ -105,8 +75,8 @@ void XiCvGroupImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
 void XiCvGroupImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     XiCvBindGroup(returnActions_, context);
     XiCvBindGroup(leaveActions_, context);
-    if (leaveClause_)
-        leaveClause_->Bind(context);
+    if (leaveCheck_)
+        leaveCheck_->Bind(context);
 }
 
 void XiCvGroupImp::Refresh() {
@@ -143,8 +113,11 @@ bool XiCvGroupImp::CanLeaveFocus(const XiFocusEvent& record) {
     XiHandle<XiControlImp> keep(this);
     if (XiCvRunVetoGroup(leaveActions_, *this))
         return false;
-    if (leaveClause_ && !leaveClause_->Run(record, *this))
-        return false;
+    if (leaveCheck_) {
+        XiCvInterfaceImp* itf = XiCvInterfaceOf(*this);
+        if (itf && !leaveCheck_->Run(record, itf->GetContext()))
+            return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/defs/keyword.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/controls/leave_check.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/res_box.h"
@@ -16,7 +17,6 @@ constexpr XiResKeywordId kXiTypeGroup = 3035;
 // Properties of a group.
 constexpr XiResKeywordId kXiKwGroupReturnActions = 3110;
 constexpr XiResKeywordId kXiKwGroupLeaveActions = 3267;
-constexpr XiResKeywordId kXiKwLeaveClause = 3810;
 // Message of a group member whose control is missing.
 constexpr int32_t kXiMsgGroupMemberMissing = 3112;
 
@@ -41,23 +41,8 @@ public:
     ~XiCvLayeredBoxesImp() override = default;
 };
 
-// The leave clause of a group (3810): actions that may keep the focus in
-// the group, and a variable that receives the focus move's code first.
-struct XiCvLeaveClause {
-    // Reads the composite the reader stands on: 3294 the actions, 3495 the
-    // code variable; other ids are reported.
-    XiCvLeaveClause(XiResourceImp& node, XiCvInterfaceImp* interface);
-    void Bind(const XiHandle<XiResVariableContextImp>& context);
-    // The code variable takes the move code (ShortInt), then the actions
-    // run; false when they keep the focus. True without actions.
-    bool Run(const XiFocusEvent& record, const XiControlImp& control);
-
-    XiResAction actions;       // 3294
-    ActionExpression variable; // 3495
-};
-
 // The group of controls with three focus clauses: leave actions that may
-// veto leaving one of its controls, a leave clause that also receives the
+// veto leaving one of its controls, a leave check that also receives the
 // focus move's code, and return actions run when a move out of one of its
 // controls did not take place. A veto is an abort, or a return with a false
 // result.
@@ -71,7 +56,7 @@ public:
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
 
     // The focus is to leave one of the group's controls: false when the
-    // leave actions or the leave clause keep it.
+    // leave actions or the leave check keep it.
     bool CanLeaveFocus(const XiFocusEvent& record);
     // A move out of one of its controls failed: false when the return
     // actions veto.
@@ -86,7 +71,7 @@ private:
 
     XiResAction returnActions_;                    // 3110
     XiResAction leaveActions_;                     // 3267
-    std::unique_ptr<XiCvLeaveClause> leaveClause_; // 3810; none when not given
+    std::unique_ptr<LeaveCheck> leaveCheck_; // 3810; none when not given
 };
 
 // Runs the actions with a true Boolean result in the control's interface;

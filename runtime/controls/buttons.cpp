@@ -58,7 +58,7 @@ XiCvButtonContainerImp::XiCvButtonContainerImp(XiResourceImp& node, XiCvInterfac
 }
 
 void XiCvButtonContainerImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvButtonContainerHookImp>(this, out, hookType);
 }
 
 void XiCvButtonContainerImp::AddChild(const XiHandle<XiControlImp>& child) {
@@ -226,7 +226,7 @@ bool XiCvButtonImp::Drop(XiDropEvent& drop) {
 }
 
 void XiCvButtonImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvButtonHookImp>(this, out, hookType);
 }
 
 bool XiCvButtonImp::ContextMenu() {
@@ -325,7 +325,7 @@ bool XiCvRadioButtonImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* 
 }
 
 void XiCvRadioButtonImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvRadioButtonHookImp>(this, out, hookType);
 }
 
 void XiCvRadioButtonImp::SetEnabled(bool on) {
@@ -457,7 +457,7 @@ bool XiCvCheckBoxImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* int
 }
 
 void XiCvCheckBoxImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvCheckBoxHookImp>(this, out, hookType);
 }
 
 void XiCvCheckBoxImp::SetEnabled(bool on) {

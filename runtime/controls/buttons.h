@@ -64,6 +64,7 @@ private:
     int32_t boundPosition_ = -1; // of the variable in the context; -1: unknown
     uint8_t editable_ = 1;       // false while the bound data are write-protected
 };
+using XiCvButtonContainerHookImp = XiCvKindHook<XiCvButtonContainerImp>; // its hook
 
 // --- Push button -----------------------------------------------------------------
 
@@ -114,6 +115,7 @@ private:
     XiHandle<XiCvDropInfoImp> dropInfo_; // 3687
     ActionExpression toolTip_;           // 1754
 };
+using XiCvButtonHookImp = XiCvKindHook<XiCvButtonImp>; // its hook
 
 // --- Radio button ----------------------------------------------------------------
 
@@ -172,6 +174,7 @@ private:
     int32_t boundPosition_ = -1;
     uint8_t editable_ = 1;
 };
+using XiCvRadioButtonHookImp = XiCvKindHook<XiCvRadioButtonImp>; // its hook
 
 // --- Check box and detail button -------------------------------------------------
 
@@ -239,6 +242,7 @@ private:
     uint8_t enableRequested_ = 1;
     ActionExpression toolTip_; // 1754
 };
+using XiCvCheckBoxHookImp = XiCvKindHook<XiCvCheckBoxImp>; // its hook (the detail button's too)
 
 // A check box that opens and closes a named detail window: checking runs
 // its actions (which open the window), unchecking closes the window of

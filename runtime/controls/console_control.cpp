@@ -51,7 +51,7 @@ void XiCvConsoleImp::ReadFontBlock(XiResourceImp& node) {
 }
 
 void XiCvConsoleImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvConsoleHookImp>(this, out, hookType);
 }
 
 void XiCvConsoleImp::Refresh() {

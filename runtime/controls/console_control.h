@@ -49,6 +49,7 @@ private:
 
     std::vector<Line> lines_; // in definition order
 };
+using XiCvConsoleHookImp = XiCvKindHook<XiCvConsoleImp>; // its hook
 
 // The console's creator under the type code a project is to use.
 void RegisterRuntimeConsole(XiResKeywordId typeCode);

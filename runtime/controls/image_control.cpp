@@ -50,7 +50,7 @@ void XiCvImageImp::ReadAcceptClause(XiResourceImp& node) {
 }
 
 void XiCvImageImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvImageHookImp>(this, out, hookType);
 }
 
 namespace {

@@ -73,6 +73,7 @@ private:
     int32_t pixelHeight_ = -1; // 1732
     bool loading_ = false;     // the picture comes from the variable: nothing to store
 };
+using XiCvImageHookImp = XiCvKindHook<XiCvImageImp>; // its hook
 
 // Registers the image (3940).
 void RegisterRuntimeImages();

@@ -3,10 +3,14 @@
 #include "runtime/controls/activex_host.h"
 #include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
+#include "runtime/controls/field_control.h"
+#include "runtime/controls/field_filter.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/graph_control.h"
+#include "runtime/controls/query_field.h"
 #include "runtime/controls/image_control.h"
 #include "runtime/controls/section.h"
+#include "runtime/controls/shortcut_bar.h"
 #include "runtime/controls/slider_control.h"
 #include "runtime/controls/tab_control.h"
 #include "runtime/controls/text_controls.h"
@@ -38,4 +42,9 @@ void RegisterRuntimeControls() {
     RegisterRuntimeFolderTabs();
     RegisterRuntimeImages();
     RegisterRuntimeActiveX();
+    RegisterRuntimeForms();
+    RegisterRuntimeFields();
+    RegisterRuntimeQueryFields();
+    RegisterRuntimeFieldFilters();
+    RegisterRuntimeShortcutBars();
 }

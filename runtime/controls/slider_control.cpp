@@ -23,6 +23,8 @@ bool XiCvSliderImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interfac
     }
     case kXiTypeField: {
         XiHandle<XiCvFieldImp> field = XiMake<XiCvFieldImp>(node, interface);
+        // The number field stores every position the bar gives it at once.
+        field->SetStoresEveryText(true);
         // Fields live in a form: the interface's default form holds it.
         if (interface) {
             if (!interface->GetDefaultForm())
@@ -39,7 +41,7 @@ bool XiCvSliderImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interfac
 }
 
 void XiCvSliderImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvSliderHookImp>(this, out, hookType);
 }
 
 int32_t XiCvSliderImp::RescaleBound(int32_t x, int32_t previous, int32_t current) noexcept {

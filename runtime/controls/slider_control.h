@@ -58,6 +58,7 @@ private:
     XiHandle<XiCvSliderImp> linked_; // 3021; empty when none is given
     XiCvFieldImp* field_ = nullptr;  // the number field; its form holds it
 };
+using XiCvSliderHookImp = XiCvKindHook<XiCvSliderImp>; // its hook
 
 // Registers the slider (3021).
 void RegisterRuntimeSliders();

@@ -63,7 +63,7 @@ bool XiCvFolderTabsImp::ReadCvTabProperty(XiResourceImp& node, XiCvInterfaceImp*
 }
 
 void XiCvFolderTabsImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvFolderTabsHookImp>(this, out, hookType);
 }
 
 int32_t XiCvFolderTabsImp::GetSelectedTabId() const {

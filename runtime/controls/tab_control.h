@@ -98,6 +98,7 @@ private:
     uint8_t enabledWish_ = 1;
     uint8_t writable_ = 1; // 0 while the variable's row comes from a write-protected database
 };
+using XiCvFolderTabsHookImp = XiCvKindHook<XiCvFolderTabsImp>; // its hook
 
 // Registers the folder tabs (1770).
 void RegisterRuntimeFolderTabs();

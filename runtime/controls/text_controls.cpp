@@ -59,7 +59,7 @@ bool XiCvTextImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface)
 }
 
 void XiCvTextImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvTextHookImp>(this, out, hookType);
 }
 
 void XiCvTextImp::SetColor(int32_t part, XiColor color) {
@@ -160,7 +160,7 @@ bool XiCvRectangleImp::HasColorExpression(int32_t part) const {
 }
 
 void XiCvRectangleImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    XiCvMakeKindHook(this, out, hookType);
+    XiCvMakeKindHook<XiCvRectangleHookImp>(this, out, hookType);
 }
 
 void XiCvRectangleImp::SetColor(int32_t part, XiColor color) {

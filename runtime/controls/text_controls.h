@@ -59,6 +59,7 @@ private:
     ActionExpression color0_;  // 1525
     ActionExpression color1_;  // 1526
 };
+using XiCvTextHookImp = XiCvKindHook<XiCvTextImp>; // its hook
 
 // --- Rectangle -------------------------------------------------------------------
 
@@ -97,6 +98,7 @@ private:
     ActionExpression color3_;       // 1528
     ActionExpression color1_;       // 1526
 };
+using XiCvRectangleHookImp = XiCvKindHook<XiCvRectangleImp>; // its hook
 
 // Registers the text (3000) and the rectangle (1629).
 void RegisterRuntimeTexts();

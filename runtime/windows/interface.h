@@ -237,6 +237,11 @@ public:
     // interface and back (a cell's edit through the control it is bound
     // to); false when the focus does not move.
     virtual bool CommitFocus();
+    // While the modification check is off (a field's change actions or a
+    // row action run), CanLeaveFocus and CommitFocus let the focus go
+    // without asking the focus control whether it holds an edit. On at start.
+    void SetModificationCheck(bool on) noexcept { modificationCheck_ = on ? 1 : 0; }
+    bool IsModificationCheckOn() const noexcept { return modificationCheck_ != 0; }
     // During an update the relayout waits for its end, and the context is
     // marked for the change pass.
     void Relayout() override;
@@ -465,6 +470,7 @@ private:
 
     XiHandle<XiCvContextImp> context_;
     ActionExpression titleExpression_;
+    uint8_t modificationCheck_ = 1; // see SetModificationCheck
     XiHandleArray sections_{10}; // XiCvSectionBase, in definition order
     XiHandleArray tables_{10};   // XiDbTableImp the window made or added
     XiHandle<XiCvInterfaceClientImp> client_;

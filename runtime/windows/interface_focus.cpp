@@ -71,7 +71,7 @@ bool XiCvInterfaceImp::CanLeaveFocus() {
         return true;
     XiHandle<XiControlImp> focus;
     GetFocusControl(focus);
-    if (focus.IsEmpty() || IsFocusMoving())
+    if (focus.IsEmpty() || IsFocusMoving() || !modificationCheck_)
         return true;
     // Only a control that validates its input runs the leave events.
     if (!SendHookEvent(*focus, [](XiCvHookImp& hook) { return hook.NeedsFocusValidation(); }))
@@ -86,7 +86,7 @@ bool XiCvInterfaceImp::CommitFocus() {
     // made for it: the edit is committed through that control.
     XiHandle<XiControlImp> focus;
     GetFocusControl(focus);
-    if (focus.IsEmpty() || IsFocusMoving() || !focus->IsModified())
+    if (focus.IsEmpty() || IsFocusMoving() || !modificationCheck_ || !focus->IsModified())
         return true;
     XiHandle<XiControlImp> keep(this);
     if (!MoveFocus(0))

@@ -36,6 +36,8 @@ class XiResFormImp : public XiFormImp {
     XI_TYPE_KIND(XiResFormImp, XiFormImp)
 
 public:
+    // An empty form, for forms made by program.
+    XiResFormImp() : XiFormImp(0) {}
     XiResFormImp(XiResourceImp& node, const XiHandleBase& first, const XiHandle<XiResInterfaceImp>& second);
     ~XiResFormImp() override = default;
 

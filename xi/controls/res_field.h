@@ -71,12 +71,23 @@ public:
     // added to the parent; without one the field itself.
     void GetFocusTarget(XiHandle<XiControlImp>& out, const XiHandle<XiControlImp>& parent) override;
 
+    // The field number (1795); -1 when the definition gives none. The
+    // control-creation statement sets it.
+    int32_t GetFieldNumber() const noexcept { return GetInnerId(); }
+    void SetFieldNumber(int32_t number) noexcept { SetInnerId(number); }
+
     bool HasPrompt() const noexcept { return hasPrompt_; }
     bool IsPromptBuilt() const noexcept { return promptBuilt_; }
     // Null once the prompt is built or dropped.
     const FieldPromptDef* GetPromptDef() const noexcept { return prompt_.get(); }
     const XiHandle<XiTextImp>& GetLabel() const noexcept { return label_; }
     const XiHandle<XiSpaceHolderImp>& GetSpacer() const noexcept { return spacer_; }
+
+protected:
+    // The prompt's text expression, and the prompt record while the prompt
+    // is not built (null afterwards).
+    ActionExpression& PromptExpression() noexcept { return promptExpression_; }
+    FieldPromptDef* MutablePromptDef() noexcept { return prompt_.get(); }
 
 private:
     // The properties of the prompt composite.

@@ -32,6 +32,9 @@ XiHandle<XiResCompositePropertyImp> ApplicationSchema() {
     root->AddProperty(Simple("ReportOption", 3081, kXiKindBoolean), 1);
     root->AddProperty(Simple("OptionWord", 3933, kXiKindInteger), 1);
     root->AddProperty(Simple("Unknown", 4999, kXiKindInteger), 1);
+    root->AddProperty(Simple("NullKey", 3331, kXiKindInteger), 1);
+    root->AddProperty(Simple("Beep", 3458, kXiKindBoolean), 1);
+    root->AddProperty(Simple("LimitInput", 3094, kXiKindBoolean), 1);
     auto mode = XiMake<XiResKeywordPropertyImp>(XiString("ImportMode"), 2213);
     mode->AddKeyword(XiMake<XiResKeywordImp>(XiString("Replace"), 2214));
     mode->AddKeyword(XiMake<XiResKeywordImp>(XiString("Wrong"), 2216));
@@ -92,6 +95,16 @@ TEST_F(ApplicationDefinitionTest, WindowOptionsStartWindowAndWhatNothingTakes) {
     EXPECT_STREQ(application->GetStartWindowName().c_str(), "Second");
     EXPECT_EQ(application->GetSetupWindowOption(2), 1);
     EXPECT_EQ(application->GetOptionWord(), 7);
+}
+
+TEST_F(ApplicationDefinitionTest, TheInputSettingsOfFieldsAndCells) {
+    EXPECT_EQ(application->GetNullKey(), 335);
+    EXPECT_FALSE(application->GetBeepOnInvalidInput());
+    EXPECT_FALSE(application->GetLimitInputDefault());
+    EXPECT_EQ(Read("NullKey(340) Beep(TRUE) LimitInput(TRUE)"), "");
+    EXPECT_EQ(application->GetNullKey(), 340);
+    EXPECT_TRUE(application->GetBeepOnInvalidInput());
+    EXPECT_TRUE(application->GetLimitInputDefault());
 }
 
 TEST_F(ApplicationDefinitionTest, TheImportModeTakesOnlyItsKeywords) {

@@ -22,7 +22,7 @@ TEST_F(ApplicationTest, AFreshApplicationHasItsDefaults) {
     EXPECT_EQ(XiCvApplication::Get(), application);
     EXPECT_STREQ(application->GetVersionText().c_str(), "0.30");
     EXPECT_STREQ(application->GetProjectBaseName().c_str(), "project");
-    EXPECT_EQ(application->GetFirstNumber(), 335);
+    EXPECT_EQ(application->GetNullKey(), 335);
     EXPECT_EQ(application->GetSecondNumber(), 332);
     const uint8_t expected[6] = {0, 0, 1, 0, 1, 1};
     for (int i = 0; i < 6; ++i)

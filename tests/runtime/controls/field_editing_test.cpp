@@ -1,0 +1,205 @@
+// Runtime fields taking the user's input: conversion when the focus
+// leaves, required fields, change actions that may veto, the key filter,
+// the null key and rows changed by another client.
+#include "tests/runtime/controls/field_test_support.h"
+#include "platform/window/shell.h"
+
+namespace {
+
+using namespace fieldtest;
+
+TEST_F(FieldWindowTest, TheTextIsConvertedByTheValuesTypeWhenTheFocusLeaves) {
+    struct Case {
+        const char* name;
+        XiValue start;
+        const char* typed;
+        bool leaves;
+        const char* stored;
+    } const cases[] = {
+        {"a number", XiValue(int32_t{7}), "42", true, "42"},
+        {"letters in a number are refused", XiValue(int32_t{7}), "12x", false, "7"},
+        {"a double", XiValue(1.5), "2.25", true, "2.250000"},
+        {"a text", XiValue("a"), "abc", true, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window = OpenOver({Control(3122, 10, {Expr(3495, "V")})}, {{"V", c.start}});
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        Type(*field, c.typed);
+        EXPECT_EQ(Leave(*field), c.leaves);
+        EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), c.stored);
+        EXPECT_EQ(field->IsModified(), !c.leaves) << "a refused text stays an edit";
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(FieldWindowTest, AnEmptyTextStoresNullWhereTheColumnTakesEmptyAsNull) {
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3122, 10, {Expr(3495, "Shown.Note")}), Control(3122, 11, {Expr(3495, "Shown.Name")}),
+                  Control(3122, 12, {Expr(3495, "Shown.Qty"), Flag(3330, false)})},
+                 {}, false);
+    XiValue(Column("Note")).AssignValue(XiValue("old"));
+    XiValue(Column("Name")).AssignValue(XiValue("old"));
+    ASSERT_TRUE(window->Show());
+    auto* note = Find<XiCvFieldImp>(window, 10);
+    auto* name = Find<XiCvFieldImp>(window, 11);
+    ASSERT_TRUE(note && name);
+    Type(*note, "");
+    EXPECT_TRUE(Leave(*note));
+    EXPECT_TRUE(Column("Note")->IsNull());
+    Type(*name, "");
+    EXPECT_TRUE(Leave(*name));
+    EXPECT_FALSE(Column("Name")->IsNull()) << "a column without null keeps an empty text";
+    EXPECT_EQ(TextOf(Column("Name")), "");
+}
+
+TEST_F(FieldWindowTest, AnEmptyRequiredFieldKeepsTheFocusExceptForClosingCodes) {
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3122, 10, {Expr(3495, "V"), Flag(3801)})}, {{"V", XiValue("x")}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    for (const int32_t code : {0, 1, 12, 15, 16}) {
+        SCOPED_TRACE(code);
+        Type(*field, "");
+        EXPECT_EQ(Leave(*field, code), code >= 12);
+    }
+}
+
+TEST_F(FieldWindowTest, ChangeActionsMayVetoTheEditAndSeeTheOldValue) {
+    struct Case {
+        const char* name;
+        ExecuteStatus status;
+        int result;
+        bool leaves;
+    } const cases[] = {
+        {"go on", kXiExecuteGoOn, -1, true},
+        {"return true", kXiExecuteReturn, 1, true},
+        {"return false", kXiExecuteReturn, 0, false},
+        {"abort", kXiExecuteAbort, -1, false},
+        {"go on with a false result", kXiExecuteGoOn, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window = OpenOver(
+            {Control(3122, 10, {Expr(3495, "V"), Composite(3110, {Composite(3294), Expr(3500, "Old")})})},
+            {{"V", XiValue(int32_t{1})}, {"Old", XiValue(int32_t{0})}});
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        GroupProbe::runs = 0;
+        GroupProbe::status = c.status;
+        GroupProbe::result = c.result;
+        std::string during;
+        bool checkOff = false;
+        GroupProbe::during = [&] {
+            during = TextOf(ValueOf(window->GetContext(), "V")) + "/" +
+                     TextOf(ValueOf(window->GetContext(), "Old"));
+            checkOff = !window->GetCvInterface().IsModificationCheckOn();
+        };
+        Type(*field, "5");
+        EXPECT_EQ(Leave(*field), c.leaves);
+        EXPECT_EQ(during, "5/1") << "the new value stored, the old one in the change variable";
+        EXPECT_TRUE(checkOff) << "the modification check is off while they run";
+        EXPECT_TRUE(window->GetCvInterface().IsModificationCheckOn());
+        EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), c.leaves ? "5" : "1");
+        EXPECT_EQ(field->IsModified(), !c.leaves);
+        if (!c.leaves) {
+            GroupProbe::status = kXiExecuteGoOn;
+            EXPECT_TRUE(Leave(*field)) << "the next leave runs them again";
+            EXPECT_EQ(GroupProbe::runs, 2);
+            EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), "5");
+        }
+        GroupProbe::during = nullptr;
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(FieldWindowTest, AFullFieldTakesOnlyEditingKeysUnlessTextIsSelected) {
+    application->SetBeepOnInvalidInput(true);
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3122, 10, {Expr(3495, "V"), Int(1554, 3), Flag(3094)})}, {{"V", XiValue("abc")}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->GetBufferLength(), 3);
+    const int beeps = plat::test::BeepCount();
+    for (const int32_t key : {8, 127, 27, 301, 305, 310, 313, 314}) {
+        SCOPED_TRACE(key);
+        XiKeyEvent record{key};
+        EXPECT_TRUE(field->OnChar(XiHandle<XiControlImp>(field), record));
+    }
+    EXPECT_EQ(plat::test::BeepCount(), beeps);
+    field->SetSelection(3, 3);
+    for (const int32_t key : {int32_t{'x'}, 311, 13, 10}) {
+        SCOPED_TRACE(key);
+        XiKeyEvent record{key};
+        EXPECT_FALSE(field->OnChar(XiHandle<XiControlImp>(field), record));
+    }
+    EXPECT_EQ(plat::test::BeepCount(), beeps + 4);
+    field->SetSelection(0, 2);
+    XiKeyEvent letter{'x'};
+    EXPECT_TRUE(field->OnChar(XiHandle<XiControlImp>(field), letter)) << "typed over the selection";
+}
+
+TEST_F(FieldWindowTest, TheNullKeyStoresNullWithoutLeavingTheField) {
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3122, 10, {Expr(3495, "Shown.Note")}),
+                  Control(3122, 11, {Expr(3495, "Shown.Note"), Code(1548, "TRUE")})},
+                 {}, false);
+    XiValue(Column("Note")).AssignValue(XiValue("old"));
+    ASSERT_TRUE(window->Show());
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    auto* locked = Find<XiCvFieldImp>(window, 11);
+    ASSERT_TRUE(field && locked);
+    XiKeyEvent key{application->GetNullKey()};
+    EXPECT_TRUE(locked->OnChar(XiHandle<XiControlImp>(locked), key)) << "a read-only field passes it on";
+    EXPECT_FALSE(Column("Note")->IsNull());
+    EXPECT_FALSE(field->OnChar(XiHandle<XiControlImp>(field), key)) << "swallowed";
+    EXPECT_TRUE(Column("Note")->IsNull());
+    EXPECT_EQ(Shown(*field), "");
+    EXPECT_FALSE(field->IsModified());
+}
+
+TEST_F(FieldWindowTest, ARowChangedElsewhereIsTakenOrAskedAbout) {
+    struct Case {
+        const char* name;
+        const char* typed; // null: the user did not edit
+        const char* answer;
+        const char* shown;
+        bool asked;
+    } const cases[] = {
+        {"unchanged: taken silently", nullptr, "1", "50%", false},
+        {"changed, kept", "7", "1", "7", true},
+        {"changed, the new value taken", "7", "2", "50%", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window = OpenOver({Control(3122, 10, {Expr(3495, "Shown.Name")})}, {}, false);
+        XiValue(Column("Name")).AssignValue(XiValue("1"));
+        ASSERT_TRUE(window->Show());
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        if (c.typed) {
+            Type(*field, c.typed);
+            XiValue(Column("Name")).AssignValue(XiValue(c.typed));
+        }
+        XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+        XiDbRow first(new XiDbRowImp(row)), second(new XiDbRowImp(row));
+        XiValue(first->ColumnAt(1)->GetValue()).AssignValue(XiValue("1"));
+        XiValue(second->ColumnAt(1)->GetValue()).AssignValue(XiValue("50%"));
+        asked.clear();
+        answers = {c.answer};
+        EXPECT_FALSE(SendHookEvent(*field, [&](XiCvHookImp& hook) {
+            return hook.RowChanged(XiDbRow(&row), first, second);
+        }));
+        EXPECT_EQ(Shown(*field), c.shown);
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0], "Yours 7, now 50%") << "formatted once: the percent sign stays";
+            EXPECT_EQ(buttons, (std::vector<std::string>{"Keep", "Take", ""}));
+        }
+        EXPECT_EQ(TextOf(first->ColumnAt(1)->GetValue()), "50%");
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+} // namespace
