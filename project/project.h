@@ -171,6 +171,10 @@ public:
     const XiString& GetResourceKey() const noexcept { return resourceKey_; }
     const XiString& GetApplicationName() const noexcept { return applicationName_; }
     const XiString& GetDescription() const noexcept { return description_; }
+    // Directories separated by ';' in which reports are looked for; empty
+    // unless the embedding program sets it.
+    const XiString& GetSearchPath() const noexcept { return searchPath_; }
+    void SetSearchPath(const XiString& path) { searchPath_ = path; }
     const XiHandle<XiResBinaryFileImp>& GetBinaryFile() const noexcept { return binaryFile_; }
     const XiHandle<XiResProjectImp>& GetBaseProject() const noexcept { return baseProject_; }
     const XiStringArray& GetSourceFiles() const noexcept { return sourceFiles_; }
@@ -267,6 +271,7 @@ private:
     uint8_t resolvePropertyIds_ = 0; // ProperyId looked up in the root schema
     XiResNodeCreatedHook nodeCreatedHook_ = nullptr; // installed while a resource of the project is read
     XiString description_;                           // Description
+    XiString searchPath_;                            // report search path: directories separated by ';'
     uint8_t resolveReferences_ = 1;                  // references (1101) are spliced in
     XiStringArray loadingStack_{10};                 // resources being read through ReadResourceAs
     XiStringArray sourceFiles_{10};                  // the project file and every script file read

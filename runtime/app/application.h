@@ -220,6 +220,11 @@ public:
     // Reports and system tables use their own parent context: empty here.
     virtual void GetReportContext(XiCvContext& out) const { out.Reset(); }
     virtual bool GetReportQueryOption() const { return reportOption_ != 0; }
+    // The parent context of reports that ask for their own: the report context.
+    void GetOwnContext(XiCvContext& out) const { GetReportContext(out); }
+    // Whether a required child line of a report may have required children
+    // of its own; no setting turns it on here.
+    virtual bool GetRequiredChildrenOption() const { return false; }
     virtual void GetEditorText(XiString& out, int32_t which) const {
         (void)which;
         out = XiString();

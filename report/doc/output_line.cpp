@@ -1,0 +1,218 @@
+#include "report/doc/output_line.h"
+
+#include <algorithm>
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRectF>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include "platform/os/text_1252.h"
+#include "report/expr/report_utilities.h"
+#include "xi/classes/draw_context.h"
+#include "xin/geometry.h"
+
+namespace {
+
+// Qt's pixels for a length in hundredths of an inch (96 per inch).
+int32_t PixelsOf(uint16_t width) {
+    return static_cast<int32_t>(width * 0.96);
+}
+
+QString ToQt(const XiString& text) {
+    return QString::fromStdString(plat::Utf8From1252(text.c_str()));
+}
+
+// A column text of this marker is an HTML document (the marker's case counts).
+bool IsHtml(const QString& text) {
+    return text.contains(QStringLiteral("<!DOCTYPE html"), Qt::CaseSensitive);
+}
+
+} // namespace
+
+// ---- XiRwOutputColumnImp ----
+
+XiRwOutputColumnImp::XiRwOutputColumnImp(uint16_t width, const XiHandle<XiRwTokenListImp>& content,
+                                         uint32_t alignment, const QFont& font, const QColor& color)
+    : width_(width), content_(content), alignment_(alignment), font_(font), color_(color) {}
+
+XiString XiRwOutputColumnImp::Text() const {
+    return content_.IsSet() ? content_->Text() : XiString();
+}
+
+int32_t XiRwOutputColumnImp::WrappedLineCount(const XiFontHandle& font, int32_t scale) const {
+    const int32_t available = XiRwScale(width_, scale);
+    XiString rest = Text();
+    int32_t count = 0;
+    do {
+        (void)XiRwNextLineByWidth(rest, available, font);
+        ++count;
+    } while (!rest.IsEmpty());
+    return count;
+}
+
+// ---- XiRwOutputLineImp ----
+
+XiRwOutputLineImp::XiRwOutputLineImp(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush)
+    : kind_(kind), level_(level), font_(font), brush_(brush), textColor_(Qt::black) {
+    XiFontGet(xiFont_, 0, font.pointSize() > 0 ? font.pointSize() : 0, font.bold(), font.italic(),
+              font.underline());
+}
+
+void XiRwOutputLineImp::SetMetrics(uint16_t leading, uint16_t ascent, uint16_t descent) noexcept {
+    leading_ = leading;
+    ascent_ = ascent;
+    descent_ = descent;
+}
+
+bool XiRwOutputLineImp::AllColumnsEmpty() const {
+    for (int32_t i = 0; i < columns_.GetCount(); ++i)
+        if (!ColumnAt(i)->IsEmpty())
+            return false;
+    return true;
+}
+
+int32_t XiRwOutputLineImp::XiHeight(int32_t) const {
+    const QFontMetrics metrics(font_);
+    int32_t lines = 1;
+    for (int32_t i = 0; i < columns_.GetCount(); ++i) {
+        const XiRwOutputColumnImp& column = *ColumnAt(i);
+        if (column.GetAlignment() != kRwAlignWrapped || column.GetWidth() == 0)
+            continue;
+        const int32_t width = metrics.horizontalAdvance(ToQt(column.Text()));
+        lines = std::max(lines, width / column.GetWidth());
+    }
+    return lines * metrics.height();
+}
+
+int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
+    QTextDocument document;
+    if (device)
+        document.documentLayout()->setPaintDevice(device);
+    int32_t height = 0;
+    for (int32_t i = 0; i < columns_.GetCount(); ++i) {
+        const XiRwOutputColumnImp& column = *ColumnAt(i);
+        const QFont font = column.GetFont();
+        document.setDefaultFont(font);
+        document.setTextWidth(PixelsOf(column.GetWidth()));
+        const QString text = ToQt(column.Text());
+        if (IsHtml(text)) {
+            document.setHtml(text);
+            height = std::max(height, static_cast<int32_t>(document.size().height()));
+        } else if (column.GetAlignment() != kRwAlignWrapped) {
+            height = std::max(height, QFontMetrics(font, device).lineSpacing());
+        } else {
+            document.setPlainText(text);
+            height = std::max(height, static_cast<int32_t>(document.size().height()));
+        }
+    }
+    return height;
+}
+
+void XiRwOutputLineImp::Paint(QPainter& painter, QRectF& rect) const {
+    const QPen savedPen = painter.pen();
+    const QFont savedFont = painter.font();
+    painter.fillRect(rect, brush_);
+    QRectF work(rect.left(), rect.top(), rect.width(), Height(painter.device()));
+    for (int32_t i = 0; i < columns_.GetCount(); ++i) {
+        const XiRwOutputColumnImp& column = *ColumnAt(i);
+        const QColor color = column.GetColor();
+        painter.setFont(column.GetFont());
+        painter.setPen(color.isValid() ? color : textColor_);
+        work.setWidth(PixelsOf(column.GetWidth()));
+        const QString text = ToQt(column.Text());
+        if (IsHtml(text)) {
+            painter.save();
+            QTextDocument document;
+            document.setDefaultFont(column.GetFont());
+            document.setTextWidth(work.width());
+            document.setHtml(text);
+            painter.translate(work.topLeft());
+            document.drawContents(&painter);
+            painter.restore();
+        } else {
+            switch (column.GetAlignment()) {
+            case kRwAlignRight:
+                painter.drawText(work, Qt::AlignRight, text);
+                break;
+            case kRwAlignCentre:
+                painter.drawText(work, Qt::AlignHCenter | Qt::AlignVCenter, text);
+                break;
+            case kRwAlignWrapped:
+                painter.drawText(work, Qt::TextWordWrap, text);
+                break;
+            default:
+                painter.drawText(work, text, QTextOption());
+                break;
+            }
+        }
+        const double width = work.width();
+        work.moveLeft(work.left() + width + 3.0); // columns are 3 pixels apart
+    }
+    rect.setTop(work.top() + work.height());
+    painter.setFont(savedFont);
+    painter.setPen(savedPen);
+}
+
+void XiRwOutputLineImp::DrawXi(XiDrawContext& target, int32_t scale, int32_t left, int32_t top,
+                               uint32_t bandColor) const {
+    if (kind_ > kRwOutDetail)
+        return;
+    XiRect client{};
+    XinWindowClientRectGet(target.GetXinWindow(), &client);
+    client.Set(client.top + target.GetOriginY(), client.left + target.GetOriginX(),
+               client.bottom + target.GetOriginY(), client.right + target.GetOriginX());
+    if (bandColor != kRwNoBand) {
+        XiDrawPen pen;
+        pen.Set(XiColor(bandColor), kXiPenHollow, 1);
+        XiDrawBrush brush;
+        brush.Set(XiColor(bandColor), kXiBrushSolid);
+        target.SetPen(pen);
+        target.SetBrush(brush);
+        const int32_t bottom = top + XiHeight(scale);
+        target.DrawPolygon(
+            {{top, client.left}, {top, client.right}, {bottom, client.right}, {bottom, client.left}});
+    }
+    target.SetFont(xiFont_);
+    // Each column clips itself; the context's own clip comes back at the
+    // end, so that what is drawn next (the next line's band) is not cut.
+    const XiRect savedClip = target.GetClipRect();
+    const int32_t baseline = top + leading_ + ascent_;
+    const int32_t lineStep = leading_ + ascent_ + descent_;
+    int32_t before = 0; // the widths of the columns drawn so far
+    for (int32_t i = 0; i < columns_.GetCount(); ++i) {
+        const XiRwOutputColumnImp& column = *ColumnAt(i);
+        const int32_t x0 = left + XiRwScale(before, scale);
+        const int32_t x1 = left + XiRwScale(before + column.GetWidth(), scale);
+        before += column.GetWidth();
+        const bool wrapped = column.GetAlignment() == kRwAlignWrapped;
+        XiRect clip{};
+        clip.Set(top, x0, wrapped ? client.bottom : baseline + descent_, x1 - 1);
+        target.SetClipRect(clip);
+        XiString text = column.Text();
+        if (wrapped) {
+            int32_t y = baseline;
+            while (!text.IsEmpty()) {
+                const XiString piece = XiRwNextLineByWidth(text, x1 - x0, xiFont_);
+                if (!piece.IsEmpty())
+                    target.DrawText(xiFont_, XiPoint{y, x0}, piece.c_str(), piece.GetLength());
+                y += lineStep;
+            }
+            continue;
+        }
+        int32_t length = 0;
+        const char* s = text.c_str();
+        while (s[length] && s[length] != '\r' && s[length] != '\n' && s[length] != '\f')
+            ++length;
+        const int32_t width = xiFont_.IsSet() ? xiFont_->TextWidth(s, length) : 0;
+        int32_t x = x0;
+        if (column.GetAlignment() == kRwAlignRight)
+            x = (x1 - 1) - width;
+        else if (column.GetAlignment() == kRwAlignCentre)
+            x = (x0 + x1 - 1 - width) / 2;
+        target.DrawText(xiFont_, XiPoint{baseline, x}, s, length);
+    }
+    target.SetClipRect(savedClip);
+}

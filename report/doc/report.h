@@ -1,0 +1,198 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "report/expr/report_utilities.h"
+#include "report/lines/line_group.h"
+
+class QPrinter;
+class XiBitmapImp;
+class XiCvContextImp;
+class XiDbDatabaseImp;
+class XiDbRowGroupImp;
+class XiDbViewImp;
+class XiDbViewListImp;
+class XiRwQueryImp;
+class XiRwReportConsumerImp;
+struct XinPrinterRecord;
+struct XinWindow;
+
+// How RunByMode outputs a report.
+enum ReportRunMode : int32_t {
+    kRwRunPrint = 0,
+    kRwRunTextExport = 1,
+    kRwRunPreview = 2,
+    kRwRunPdf = 3,
+};
+
+// The report document: the settings of one report (page, fonts, export,
+// preview), its ordered lines, the views its queries may use, where it is
+// stored and in which form, and the state of the current run.
+//
+// The report owns its line group and through it every line; lines and group
+// point back with plain pointers, so the report outlives them. The view
+// list, the run context and the page bitmap are shared through handles.
+//
+// Run states: idle -> prepared (run context made, lines bound) -> stepping
+// (currentLine moving, queryStack growing and shrinking) -> finished ->
+// reset. A failed preparation or step ends in Reset through the consumer.
+// GUI thread only.
+class XiRwReportImp : public XiImp {
+    XI_TYPE_KIND(XiRwReportImp, XiImp)
+
+public:
+    // A new report: Report Start and Report End, the default settings and a
+    // new, empty view list. ownContext chooses the parent context and the
+    // project (see GetParentContext).
+    explicit XiRwReportImp(uint8_t ownContext);
+    // The same over the given view list (shared).
+    XiRwReportImp(const XiHandle<XiDbViewListImp>& viewList, uint8_t ownContext);
+    // Releases a printer record that is still set.
+    ~XiRwReportImp() override;
+    XiRwReportImp(const XiRwReportImp&) = delete;
+    XiRwReportImp& operator=(const XiRwReportImp&) = delete;
+
+    // ---- Document state ----
+    virtual void ClearModified() { modified_ = 0; }
+    void MarkModified() noexcept { modified_ = 1; }
+    bool IsModified() const noexcept { return modified_ != 0; }
+    // Stores a changed flag and tells an attached editor window; an equal
+    // value sends nothing.
+    void SetTextForm(uint8_t flag);
+    uint8_t GetTextForm() const noexcept { return textForm_; }
+    // The file name, or "(untitled)"; the window title is "Report " and it.
+    void GetTitle(XiString& out) const;
+    void GetWindowTitle(XiString& out) const;
+    // Shrinks every Detail line's columns to the report width.
+    void FitColumns();
+
+    // ---- Settings ----
+    double GetTopMargin() const noexcept { return topMargin; }
+    double GetBottomMargin() const noexcept { return bottomMargin; }
+    double GetLeftMargin() const noexcept { return leftMargin; }
+    double GetRightMargin() const noexcept { return rightMargin; }
+    uint8_t GetAllowPreviewEdit() const noexcept { return allowPreviewEdit; }
+    int16_t GetWidth() const noexcept { return width_; }
+    // Does not mark the report modified.
+    void SetWidth(int16_t width) noexcept { width_ = width; }
+    int16_t GetVersion() const noexcept { return version; }
+    void SetOrientation(int32_t value) noexcept { orientation = value; }
+    uint8_t GetOwnContext() const noexcept { return ownContext_; }
+    XiRwReportLineGroupImp& Lines() const noexcept { return *lineGroup; }
+
+    // ---- Context and database lookups (through the parent context) ----
+    // The application's context (ownContext 0) or the application's own
+    // context for reports, falling back to the application's context when
+    // that is empty (ownContext 1); empty without an application.
+    void GetParentContext(XiHandle<XiCvContextImp>& out) const;
+    void GetDatabaseAt(XiHandle<XiDbDatabaseImp>& out, int32_t index) const;
+    int32_t GetDatabaseCount() const;
+    void GetCurrentDatabase(XiHandle<XiDbDatabaseImp>& out) const;
+    // The ';'-separated directories in which reports are looked for.
+    void GetProjectSearchPath(XiString& out) const;
+    XiHandle<XiCvContextImp> GetRunContext() const;
+
+    // ---- View and line lookups ----
+    // A view of the view list with exactly that name.
+    bool HasView(const XiString& name) const;
+    void FindView(XiHandle<XiDbViewImp>& out, const XiString& name) const;
+    // The view of the first Query Open line of that query name; empty when none.
+    void FindQueryView(XiHandle<XiDbViewImp>& out, const XiString& queryName) const;
+    void FindQueryRowGroup(XiHandle<XiDbRowGroupImp>& out, const XiString& queryName) const;
+    // The lines of the named query's block as seen from the line index:
+    // (open, index) while the block is still open there, else the block's
+    // (open, close) widened over surplus closes; (0, 0) when no line before
+    // the index opens a query of that name.
+    XiRwLineSpan FindQuerySpan(int16_t lineIndex, const XiString& queryName) const;
+    // The open line that the Query Close at the index closes; empty when none.
+    void FindOpenLine(XiHandle<XiRwReportLineImp>& out, int32_t closeIndex) const;
+    // The Query Close that closes the open line at the index; empty when none.
+    void FindCloseLine(XiHandle<XiRwReportLineImp>& out, int32_t openIndex) const;
+
+    // Draws the page bitmap, when one is set, at the window's origin.
+    void DrawPageBitmap(XinWindow* window) const;
+
+    // ---- The run ----
+    // Binds every line once, in order, under a fresh run context linked
+    // under the parent context. A line that fails has its error text shown,
+    // its row pointed at, the report reset: false.
+    [[nodiscard]] bool Prepare(const XiHandle<XiRwReportConsumerImp>& consumer);
+    // Runs the whole report into the consumer; a complete run ends with an
+    // end-of-pass line (level 0) and an end-of-report line.
+    void Generate(const XiHandle<XiRwReportConsumerImp>& consumer);
+    // Runs up to kFetchSteps steps, going on where the last call stopped;
+    // no closing lines.
+    void FetchMore(const XiHandle<XiRwReportConsumerImp>& consumer);
+    // Forgets the run position and clears every line's run state.
+    void Reset();
+    // Pushes the query (opened at the current line) and fetches its first
+    // row; without one the run skips to the block's Query Close.
+    void OpenQuery(const XiHandle<XiRwQueryImp>& query, const XiHandle<XiRwReportConsumerImp>& consumer);
+    // Ends a pass of the innermost query: loops back to the line after its
+    // open line while it has another row, else closes it. False when the
+    // consumer refused the end-of-pass line.
+    [[nodiscard]] bool CloseTopQuery(const XiHandle<XiRwReportConsumerImp>& consumer);
+    // Moves currentLine to just before the Query Close of the current block.
+    void SkipToClose();
+    // Loads the file and outputs it by mode; false when the load, the dry
+    // run or the mode failed (each has shown its message).
+    // REQUIRES: the report is held by a handle (the consumers take handles).
+    [[nodiscard]] bool RunByMode(const XiString& directory, const XiString& fileName, int32_t mode,
+                                 const XiString& outputName, QPrinter* printer);
+    // Reads the file through the registered reader; false, with a message
+    // when no reader is registered, when it could not be read.
+    [[nodiscard]] bool Load(const XiString& directory, const XiString& fileName);
+
+    // Run state, for the lines and consumers.
+    int32_t GetCountedLevel() const noexcept { return countedLevel_; }
+    int16_t GetCurrentLine() const noexcept { return currentLine_; }
+    bool IsFinished() const noexcept { return finished_ != 0; }
+    int32_t GetQueryCount() const noexcept { return queryStack_.GetCount(); }
+
+    static constexpr int32_t kFetchSteps = 150;
+
+    // ---- Settings read and written as plain members by their users ----
+    QString defaultExpandLevel = "All";      // the preview's default expand level
+    QString defaultFontFamily = "Arial";     // report-wide default font family
+    int16_t defaultFontSize = 10;            // its point size
+    XinPrinterRecord* printRecord = nullptr; // owned printer record while printing, or null
+    XiString userText1;                      // free texts stored with the report
+    XiString userText2;
+    XiHandle<XiRwReportLineGroupImp> lineGroup; // the lines, Report Start ... Report End
+    XiHandle<XiDbViewListImp> viewList;         // views Query Open lines may reuse by name
+    uint8_t stackedDetails = 0;                 // the editor shows Detail rows stacked
+    XiString directory;                         // directory of the report file
+    XiString fileName;                          // its name, without directory
+    int16_t version = 200;                      // format version
+    XiHandle<XiBitmapImp> pageBitmap;           // drawn at each page's origin; may be empty
+    int32_t exportCharsPerInch = 10;            // text export: characters per inch of width
+    double topMargin = 0.5;                     // page margins in inches
+    double bottomMargin = 0.5;
+    double leftMargin = 0.25;
+    double rightMargin = 0.25;
+    int32_t orientation = 0;      // 0 portrait, 1 landscape
+    uint8_t allowPreviewEdit = 1; // the preview allows editing
+
+private:
+    void MakeLineGroup();
+    // One step of the engine at currentLine; false when the run failed.
+    // At the end with nothing open it marks the report finished.
+    [[nodiscard]] bool StepOnce(const XiHandle<XiRwReportConsumerImp>& consumer, bool rewind);
+    // Hands a closing or control line without columns to the consumer.
+    static bool Emit(const XiHandle<XiRwReportConsumerImp>& consumer, uint32_t kind, uint16_t level);
+
+    uint8_t finished_ = 0;                // the engine ran past the last line with nothing open
+    int16_t width_ = 750;                 // hundredths of an inch
+    uint8_t modified_ = 0;                // unsaved changes
+    XiHandleArray queryStack_{10};        // open queries (XiRwQueryImp), innermost at 0
+    int32_t countedLevel_ = 0;            // open queries that count as a nesting level
+    int16_t currentLine_ = 0;             // the line the engine runs next
+    uint8_t textForm_ = 1;                // saved in the text (1) or binary (0) form
+    XiHandle<XiCvContextImp> runContext_; // context of the current or last run
+    uint8_t ownContext_;                  // see GetParentContext
+};

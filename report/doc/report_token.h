@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "core/string.h"
+
+// One piece of a compiled column template: a literal text or a field. The
+// text of a field is rendered when it is read, so that a field known only at
+// output time (the page number) shows its final value.
+class XiRwTokenImp : public XiImp {
+    XI_TYPE_KIND(XiRwTokenImp, XiImp)
+
+public:
+    explicit XiRwTokenImp(uint16_t position) noexcept : position_(position) {}
+
+    virtual XiString GetText() const = 0;
+    // The token for one output line: a literal answers itself.
+    virtual XiHandle<XiRwTokenImp> Instantiate() = 0;
+    virtual bool IsLiteral() const = 0;
+
+    // Where the token's text or field starts in the template.
+    uint16_t GetPosition() const noexcept { return position_; }
+
+private:
+    uint16_t position_; // character index in the template
+};
+
+// A literal piece of a template.
+class XiRwTokenStringImp : public XiRwTokenImp {
+    XI_TYPE_KIND(XiRwTokenStringImp, XiRwTokenImp)
+
+public:
+    XiRwTokenStringImp(const XiString& text, uint16_t position) : XiRwTokenImp(position), text_(text) {}
+
+    XiString GetText() const override { return text_; }
+    XiHandle<XiRwTokenImp> Instantiate() override { return XiHandle<XiRwTokenImp>(this); }
+    bool IsLiteral() const override { return true; }
+
+private:
+    XiString text_; // the literal text
+};
+
+// The tokens of one template in order; it owns them.
+class XiRwTokenListImp : public XiImp {
+    XI_TYPE_OWN(XiRwTokenListImp)
+
+public:
+    XiRwTokenListImp() = default;
+
+    void Append(const XiHandle<XiRwTokenImp>& token) { tokens_.Append(token); }
+    int32_t GetCount() const noexcept { return tokens_.GetCount(); }
+    // REQUIRES: 0 <= index < GetCount().
+    XiRwTokenImp* TokenAt(int32_t index) const noexcept { return tokens_.AtAs<XiRwTokenImp>(index); }
+    // Every token's text, joined in order with nothing between.
+    XiString Text() const;
+    // A new list of each token's Instantiate, consecutive literals merged
+    // into one literal at position 0.
+    XiHandle<XiRwTokenListImp> Instantiate() const;
+
+private:
+    XiHandleArray tokens_{10}; // XiRwTokenImp, in template order
+};

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "platform/window/window_system.h"
+#include "report/doc/output_line.h"
+
+namespace {
+
+XiHandle<XiRwTokenListImp> Content(const char* text) {
+    auto list = XiMake<XiRwTokenListImp>();
+    if (*text)
+        list->Append(XiMake<XiRwTokenStringImp>(XiString(text), 0));
+    return list;
+}
+
+struct ColumnSpec {
+    uint16_t width;
+    const char* text;
+    uint32_t alignment;
+    QColor color;
+};
+
+XiHandle<XiRwOutputLineImp> LineOf(std::initializer_list<ColumnSpec> columns, uint32_t kind = kRwOutDetail) {
+    const QFont font("Arial", 14);
+    auto line = XiMake<XiRwOutputLineImp>(kind, 0, font, QBrush(Qt::white));
+    for (const ColumnSpec& c : columns)
+        line->AppendColumn(XiMake<XiRwOutputColumnImp>(c.width, Content(c.text), c.alignment, font, c.color));
+    return line;
+}
+
+bool IsInk(QRgb pixel) {
+    return qGray(pixel) < 128;
+}
+
+// The first and last x with ink in the image between the two x, -1 when none.
+std::pair<int, int> InkSpan(const QImage& image, int from, int to) {
+    int first = -1, last = -1;
+    for (int x = from; x < to && x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (IsInk(image.pixel(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+class OutputLineTest : public ::testing::Test {
+protected:
+    void SetUp() override { plat::detail::EnsureApplication(); }
+};
+
+// Three columns of 100, 200 and 100 hundredths of an inch start at pixels
+// 0, 99 and 294 (widths 96, 192 and 96 with gaps of 3) on any device.
+void ExpectColumnPlaces(const QImage& image, int scaleNum, int scaleDen) {
+    struct Place {
+        const char* name;
+        int from, to; // the column's pixels at 96 per inch
+    } const places[] = {{"first", 0, 96}, {"second", 99, 291}, {"third", 294, 390}};
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        const auto [first, last] = InkSpan(image, p.from * scaleNum / scaleDen, p.to * scaleNum / scaleDen);
+        ASSERT_GE(first, 0) << "the column shows";
+        EXPECT_LE(first, (p.from + 3) * scaleNum / scaleDen) << "left text starts at the column's left";
+        EXPECT_LE(last, p.to * scaleNum / scaleDen);
+        EXPECT_GE(last, (p.to - 4) * scaleNum / scaleDen) << "right text ends at the column's right";
+    }
+}
+
+TEST_F(OutputLineTest, PaintPlacesTheColumnsAtTheirWidthsAndGaps) {
+    // Each column holds a left and a right piece, so its ink spans its width.
+    const auto left = LineOf({{100, "I", kRwAlignLeft, QColor()},
+                              {200, "I", kRwAlignLeft, QColor()},
+                              {100, "I", kRwAlignLeft, QColor()}});
+    const auto right = LineOf({{100, "I", kRwAlignRight, QColor()},
+                               {200, "I", kRwAlignRight, QColor()},
+                               {100, "I", kRwAlignRight, QColor()}});
+    QImage image(420, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QRectF rect(0, 0, 420, 80);
+        left->Paint(painter, rect);
+        const qreal height = rect.top();
+        EXPECT_GT(height, 0) << "the rectangle moves below the line";
+        right->Paint(painter, rect); // the second line goes below the first
+        EXPECT_EQ(rect.top(), 2 * height);
+    }
+    ExpectColumnPlaces(image, 1, 1);
+}
+
+TEST_F(OutputLineTest, MarkerLinesHaveNoHeightAndOnlyFillTheirRectangle) {
+    for (const uint32_t kind : {kRwOutClearHeaders, kRwOutPageBreak, kRwOutEndOfPass, kRwOutEndOfReport}) {
+        SCOPED_TRACE(kind);
+        auto line = XiMake<XiRwOutputLineImp>(kind, 0, QFont(), QBrush(Qt::red));
+        EXPECT_EQ(line->Height(nullptr), 0);
+        EXPECT_TRUE(line->AllColumnsEmpty());
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QRectF rect(0, 5, 20, 10);
+        line->Paint(painter, rect);
+        painter.end();
+        EXPECT_EQ(rect.top(), 5);
+        EXPECT_EQ(image.pixel(10, 8), QColor(Qt::red).rgb());
+        EXPECT_EQ(image.pixel(10, 2), QColor(Qt::white).rgb());
+    }
+}
+
+TEST_F(OutputLineTest, ColoursMarkersAndHeights) {
+    QImage image(200, 40, QImage::Format_RGB32);
+    struct Case {
+        const char* name;
+        const char* text;
+        QColor color;
+        QColor lineColor;
+        QRgb expected; // the colour of the ink
+    } const cases[] = {
+        {"invalid column colour: the line's text colour", "MMMM", QColor(), QColor(Qt::blue),
+         qRgb(0, 0, 255)},
+        {"own colour", "MMMM", QColor(Qt::red), QColor(Qt::blue), qRgb(255, 0, 0)},
+        {"black by default", "MMMM", QColor(), QColor(), qRgb(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto line = LineOf({{200, c.text, kRwAlignLeft, c.color}});
+        if (c.lineColor.isValid())
+            line->SetTextColor(c.lineColor);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QRectF rect(0, 0, 200, 40);
+        line->Paint(painter, rect);
+        painter.end();
+        int matching = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                matching += image.pixel(x, y) == c.expected;
+        EXPECT_GT(matching, 10);
+    }
+
+    // The marker decides, with its case: lower case is shown as text.
+    const auto plain = LineOf({{300, "<!doctype html><b>x</b>", kRwAlignLeft, QColor()}});
+    const auto html =
+        LineOf({{300, "<!DOCTYPE html><p>one</p><p>two</p><p>three</p>", kRwAlignLeft, QColor()}});
+    const int oneLine = plain->Height(&image);
+    EXPECT_GT(html->Height(&image), 2 * oneLine) << "an HTML document is laid out as rich text";
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QRectF rect(0, 0, 200, 40);
+        plain->Paint(painter, rect);
+    }
+    const auto [first, last] = InkSpan(image, 0, 200);
+    EXPECT_GT(last - first, 100) << "the tags are drawn as characters";
+
+    const auto wrapped =
+        LineOf({{100, "many words that cannot fit on one line of an inch", kRwAlignWrapped, QColor()}});
+    EXPECT_GT(wrapped->Height(&image), 2 * oneLine);
+}
+
+// Runs the command; its exit status.
+int RunCommand(const std::string& command) {
+    return std::system(command.c_str());
+}
+
+TEST_F(OutputLineTest, APdfShowsTheColumnsAtTheirPlaces) {
+    const std::filesystem::path folder =
+        std::filesystem::path(testing::TempDir()) / ("report_pdf_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string pdf = (folder / "line.pdf").string();
+    {
+        QPdfWriter writer(QString::fromStdString(pdf));
+        writer.setResolution(96);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        const auto line = LineOf({{100, "Alpha", kRwAlignLeft, QColor()},
+                                  {200, "Beta", kRwAlignLeft, QColor()},
+                                  {100, "Gamma", kRwAlignLeft, QColor()}});
+        QRectF rect(0, 0, 700, 100);
+        line->Paint(painter, rect);
+    }
+    const std::string html = (folder / "words.html").string();
+    ASSERT_EQ(RunCommand("pdftotext -bbox '" + pdf + "' '" + html + "'"), 0);
+    std::ifstream in(html);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string words = text.str();
+    struct Word {
+        const char* word;
+        double xPoints; // the column's left at 72 points per 96 pixels
+    } const expected[] = {{"Alpha", 0}, {"Beta", 99 * 0.75}, {"Gamma", 294 * 0.75}};
+    for (const Word& w : expected) {
+        SCOPED_TRACE(w.word);
+        const std::regex pattern(std::string("xMin=\"([0-9.]+)\"[^>]*>") + w.word + "<");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(words, match, pattern)) << words;
+        EXPECT_NEAR(std::stod(match[1].str()), w.xPoints, 2.0);
+    }
+
+    // The pixels of the page at 96 per inch: ink inside each column's range.
+    ASSERT_EQ(
+        RunCommand("pdftoppm -r 96 -png -singlefile '" + pdf + "' '" + (folder / "page").string() + "'"), 0);
+    QImage page(QString::fromStdString((folder / "page.png").string()));
+    ASSERT_FALSE(page.isNull());
+    const QImage top = page.copy(0, 0, 420, 40);
+    for (const auto& [from, to] : {std::pair{0, 96}, std::pair{99, 291}, std::pair{294, 390}}) {
+        const auto [first, last] = InkSpan(top, from, to);
+        EXPECT_GE(first, from);
+        EXPECT_LE(first, from + 3);
+        EXPECT_LT(last, to);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
