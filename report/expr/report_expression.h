@@ -201,8 +201,3 @@ XiValueType XiRwNewResultType(uint32_t typeCode);
 // value objects that later rows change, and a frozen part must keep the
 // value it had when its line was made.
 XiRwExpr XiRwFrozenValueOf(const XiValue& value);
-
-// Reports an impossible code of the report writer: the fatal error dialog,
-// after which the program ends; nothing while the native layer is not up,
-// so that the caller goes on with its invalid result.
-void XiRwExprInternalError(const char* message);
