@@ -5,6 +5,8 @@
 #include "report/expr/leaf_nodes.h"
 #include "report/lines/expression_parser.h"
 #include "report/lines/run_nodes.h"
+#include "runtime/app/context.h"
+#include "script/model/script_variable.h"
 #include "tests/report/doc/report_fixture.h"
 #include "tests/report/expr/report_expr_test_support.h"
 
@@ -167,6 +169,24 @@ TEST_F(ExpressionParserTest, FunctionsAndNamesThatDoNotResolve) {
     for (const Case& c : cases)
         EXPECT_EQ(Outcome(c.text, c.line), c.outcome) << c.text << " on line " << c.line;
     EXPECT_FALSE(Parse("count(min(1))").HoldsKind<XiRwExprErrorImp>()) << "count may hold an aggregate";
+}
+
+TEST_F(ExpressionParserTest, AProjectVariableBindsInTheReportsParentContext) {
+    XiHandle<XiCvContextImp> parent;
+    report->GetParentContext(parent);
+    ASSERT_TRUE(parent.IsSet());
+    ASSERT_TRUE(parent->AddVariable(XiMake<XiResVariableImp>(XiString("rate"), XiValue(int32_t{7})), false));
+    const XiRwExpr node = Parse("rate * 2");
+    ASSERT_FALSE(node.HoldsKind<XiRwExprErrorImp>()) << node->GetErrorText().c_str();
+    EXPECT_EQ(rwtest::TextOf(node->Evaluate(kRwNullsFirst)), "14.000000");
+    const XiRwExpr variable = Parse("rate");
+    ASSERT_TRUE(variable.HoldsKind<XiRwExprVariableImp>());
+    EXPECT_EQ(variable->GetType(), uint32_t{kXiTypeLongInt});
+    EXPECT_TRUE(variable->MakeFilterExpr(XiString("q")).IsSet());
+    ASSERT_TRUE(parent->AddVariable(XiMake<XiResVariableImp>(XiString("page"), XiValue(int32_t{9})), false));
+    EXPECT_TRUE(Parse("page").HoldsKind<XiRwExprConsumerImp>()) << "a keyword wins over a variable of its name";
+    parent->RemoveVariable(XiString("page"));
+    parent->RemoveVariable(XiString("rate"));
 }
 
 } // namespace
