@@ -105,3 +105,18 @@ XiExpr XiRwQueryFilterImp::GetFilterExpr() const {
         return filter_;
     return XiExpr(new XiExprBinaryImp(kXiOpAnd, own, filter_));
 }
+
+XiRwQueryDummyImp::XiRwQueryDummyImp(XiRwReportLineImp* sectionLine, const XiRwExpr& condition, bool nested)
+    : sectionLine_(sectionLine), nested_(nested) {
+    condition_.Assign(condition, false);
+}
+
+bool XiRwQueryDummyImp::Fetch(const XiHandle<XiRwReportConsumerImp>&) {
+    if (done_)
+        return false;
+    done_ = true;
+    if (condition_.IsEmpty())
+        return true;
+    const XiValue value = condition_->Evaluate(kRwNullsFirst);
+    return value.IsSet() && value.AsBoolean();
+}

@@ -6,6 +6,7 @@
 #include "core/string.h"
 #include "db/core/row_group.h"
 #include "report/doc/report_query.h"
+#include "report/expr/report_expression.h"
 
 class XiCvContextImp;
 class XiDbViewImp;
@@ -60,4 +61,29 @@ private:
     XiHandle<XiCvContextImp> context_;
     bool aheadPending_ = false;
     XiDbRowGroup aheadRows_; // the row read ahead by IsLast; made on first use
+};
+
+// The query of an Open Section line: one pass, or none when the section's
+// condition is false. A nested section counts as a nesting level, a plain
+// one does not. The line is held by a plain pointer: the report owns it.
+class XiRwQueryDummyImp : public XiRwQueryImp {
+    XI_TYPE_KIND(XiRwQueryDummyImp, XiRwQueryImp)
+
+public:
+    // An empty condition always gives its pass. The condition is kept, not
+    // cloned.
+    XiRwQueryDummyImp(XiRwReportLineImp* sectionLine, const XiRwExpr& condition, bool nested);
+
+    // True once, when the condition holds; false ever after.
+    [[nodiscard]] bool Fetch(const XiHandle<XiRwReportConsumerImp>& consumer) override;
+    // A single pass is always its own last.
+    bool IsLast(const XiHandle<XiRwReportConsumerImp>&) const { return true; }
+    bool IsNestingLevel() const override { return nested_; }
+    XiRwReportLineImp* GetLine() const noexcept { return sectionLine_; }
+
+private:
+    bool done_ = false;
+    XiRwReportLineImp* sectionLine_; // not counted
+    XiRwExpr condition_;             // may be empty
+    bool nested_;
 };

@@ -144,5 +144,31 @@ TEST_F(ReportQueryTest, TheFilterTextJoinsTheViewsFilterAndTheQuerysOwn) {
     EXPECT_TRUE(left.IsSet());
 }
 
+TEST(ReportSectionQuery, OnePassUnderItsConditionAndALevelOnlyWhenNested) {
+    struct Case {
+        const char* name;
+        XiRwExpr condition;
+        bool nested;
+        std::vector<bool> fetches;
+    } const cases[] = {
+        {"no condition", XiRwExpr(), false, {true, false, false}},
+        {"a true condition, nested", XiRwExpr::MakeConstant(true, 0), true, {true, false}},
+        {"a false condition", XiRwExpr::MakeConstant(false, 0), false, {false, false}},
+        {"a null condition", XiRwExpr::MakeNull(0), true, {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRwQueryDummyImp query(nullptr, c.condition, c.nested);
+        query.IncRef();
+        EXPECT_EQ(query.IsNestingLevel(), c.nested);
+        EXPECT_TRUE(query.IsLast(XiHandle<XiRwReportConsumerImp>()));
+        std::vector<bool> seen;
+        for (size_t i = 0; i < c.fetches.size(); ++i)
+            seen.push_back(query.Fetch(XiHandle<XiRwReportConsumerImp>()));
+        EXPECT_EQ(seen, c.fetches);
+        query.DecRef();
+    }
+}
+
 } // namespace
 } // namespace reporttest
