@@ -11,6 +11,7 @@
 #include "core/values/value_type.h"
 
 class XiDbColumnImp;
+class XiExprContextImp;
 class XiRwExpr;
 
 // Operator codes of report expressions, shared by the scanner (its operator
@@ -146,6 +147,9 @@ public:
     static XiRwExpr MakeColumn(const XiHandle<XiDbColumnImp>& column, const XiString& queryName,
                                uint16_t position);
     static XiRwExpr MakeError(uint16_t position, const XiString& message);
+    // A variable node over a bound system expression evaluated in the context.
+    static XiRwExpr MakeVariable(const XiExpr& expression, const XiHandle<XiExprContextImp>& context,
+                                 uint16_t position);
 
     // Constants of fixed value types, each over a value of a type of its own:
     // texts are String of the text's length + 1; a date-time is Date, Time

@@ -375,7 +375,7 @@ XiRwExpr XiRwExprParser::ParseIdentifier(Context& context, const XiRwScanToken& 
         message.Format("Unknown variable: %s.  Expected ( or .", name.c_str());
         return context.Error(message);
     }
-    return XiRwMakeVariable(bound, XiExprContext(parent), position);
+    return XiRwExpr::MakeVariable(bound, XiExprContext(parent), position);
 }
 
 XiRwExpr XiRwExprParser::ParseFunctionCall(Context& context, const XiRwScanToken& token, int32_t depth) {
@@ -493,5 +493,5 @@ XiRwExpr XiRwExprParser::ParseQueryReference(Context& context, const XiRwScanTok
         }
         return XiRwExpr::MakeColumn(found, queryName, position);
     }
-    return XiRwMakeVariable(bound, XiExprContext(bindContext), position);
+    return XiRwExpr::MakeVariable(bound, XiExprContext(bindContext), position);
 }

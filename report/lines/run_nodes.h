@@ -129,26 +129,3 @@ public:
     XiValue Evaluate(uint32_t nullOrder) override;
     XiRwExprImp* Clone() override;
 };
-
-// A script variable bound in a context of the project or of the run.
-class XiRwExprVariableImp : public XiRwExprImp {
-    XI_TYPE_KIND(XiRwExprVariableImp, XiRwExprImp)
-
-public:
-    // REQUIRES: expression is set.
-    XiRwExprVariableImp(const XiExpr& expression, const XiExprContext& context, uint16_t position);
-
-    uint32_t GetType() override;
-    XiValueType GetTypeHandle() override;
-    XiValue Evaluate(uint32_t nullOrder) override;
-    XiRwExprImp* Clone() override;
-    // The bound expression itself, which the filter evaluates row by row.
-    XiExpr MakeFilterExpr(const XiString&) override { return expression_; }
-
-private:
-    XiExpr expression_;     // the bound system expression naming the variable
-    XiExprContext context_; // where it is evaluated
-};
-
-// The variable node over the bound expression.
-XiRwExpr XiRwMakeVariable(const XiExpr& expression, const XiExprContext& context, uint16_t position);
