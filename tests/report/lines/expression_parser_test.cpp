@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "db/core/access_row.h"
+#include "db/core/memory_table.h"
 #include "report/expr/leaf_nodes.h"
 #include "report/lines/expression_parser.h"
 #include "report/lines/run_nodes.h"
@@ -184,9 +186,32 @@ TEST_F(ExpressionParserTest, AProjectVariableBindsInTheReportsParentContext) {
     EXPECT_EQ(variable->GetType(), uint32_t{kXiTypeLongInt});
     EXPECT_TRUE(variable->MakeFilterExpr(XiString("q")).IsSet());
     ASSERT_TRUE(parent->AddVariable(XiMake<XiResVariableImp>(XiString("page"), XiValue(int32_t{9})), false));
-    EXPECT_TRUE(Parse("page").HoldsKind<XiRwExprConsumerImp>()) << "a keyword wins over a variable of its name";
+    EXPECT_TRUE(Parse("page").HoldsKind<XiRwExprConsumerImp>())
+        << "a keyword wins over a variable of its name";
     parent->RemoveVariable(XiString("page"));
     parent->RemoveVariable(XiString("rate"));
+}
+
+TEST_F(ExpressionParserTest, AQueryReferenceReadsTheColumnOfTheRowInTheRunContext) {
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("Orders"), nullptr, false);
+    ASSERT_TRUE(table->AddField(
+        XiMake<XiDbFieldImp>(XiString("Amount"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
+    const XiHandle<XiCvContextImp> run = report->GetRunContext();
+    ASSERT_TRUE(run.IsSet());
+    const auto row = XiMake<XiDbAccessRowImp>(XiString("q"), *table);
+    run->PushSingleRowScope(row, XiDbView(), false, XiDbClient());
+
+    const XiRwExpr node = Parse("q.Amount");
+    ASSERT_TRUE(node.HoldsKind<XiRwExprColumnImp>()) << node->GetErrorText().c_str();
+    EXPECT_STREQ(static_cast<XiRwExprColumnImp*>(node.Get())->GetQueryName().c_str(), "q");
+    EXPECT_TRUE(node->GetColumn().SameObject(row->GetRow()->FindColumn(XiString("Amount"))))
+        << "the node reads the row's own column";
+    EXPECT_EQ(Outcome("q.nosuch"), "error Unknown variable: q.nosuch at 8");
+    const XiRwExpr total = Parse("total(q.Amount)");
+    XiHandleArray incrementals{4};
+    total.CollectIncrementals(incrementals);
+    EXPECT_EQ(incrementals.GetCount(), 1);
+    EXPECT_EQ(Outcome("total(min(q.Amount))"), "error Total cannot contain functions. at 19");
 }
 
 } // namespace
