@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "report/expr/report_utilities.h"
+
 namespace {
 
 // The character classes of the C library's default locale; bytes above 127
@@ -122,7 +124,7 @@ XiRwScanToken XiRwExprScanner::Next() {
 
 void XiRwExprScanner::Unget() {
     if (pushedBack_)
-        XiRwExprInternalError("Internal parsing error");
+        XiRwFatalError("Internal parsing error");
     pushedBack_ = 1;
     position_ = static_cast<int16_t>(lastTokenStart_);
 }

@@ -80,3 +80,38 @@ XiValue XiRwExprValueImp::Evaluate(uint32_t) {
 XiExpr XiRwExprValueImp::MakeFilterExpr(const XiString&) {
     return XiRwLiteralOf(value_);
 }
+
+// ---------------------------------------------------------------------------
+// Variable node
+
+XiRwExprVariableImp::XiRwExprVariableImp(const XiExpr& expression, const XiExprContext& context,
+                                         uint16_t position)
+    : XiRwExprImp(position), expression_(expression), context_(context) {
+    assert(expression.IsSet());
+}
+
+uint32_t XiRwExprVariableImp::GetType() {
+    return static_cast<uint32_t>(expression_->GetTypeCode());
+}
+
+XiValueType XiRwExprVariableImp::GetTypeHandle() {
+    XiValueType type;
+    expression_->GetType(type);
+    return type;
+}
+
+XiValue XiRwExprVariableImp::Evaluate(uint32_t) {
+    XiValue value;
+    expression_->Evaluate(value, context_);
+    return value;
+}
+
+XiRwExprImp* XiRwExprVariableImp::Clone() {
+    XiExpr copy;
+    expression_->Clone(copy);
+    return new XiRwExprVariableImp(copy, context_, GetPosition());
+}
+
+XiRwExpr XiRwExpr::MakeVariable(const XiExpr& expression, const XiExprContext& context, uint16_t position) {
+    return XiRwExpr(new XiRwExprVariableImp(expression, context, position));
+}

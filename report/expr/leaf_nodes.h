@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/expr/expr_context.h"
+#include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "db/core/row.h"
@@ -85,6 +87,26 @@ public:
 private:
     XiValue value_;       // never empty
     bool isNull_ = false; // only the constant written NULL
+};
+
+// A script variable bound in a context of the project or of the run.
+class XiRwExprVariableImp : public XiRwExprImp {
+    XI_TYPE_KIND(XiRwExprVariableImp, XiRwExprImp)
+
+public:
+    // REQUIRES: expression is set.
+    XiRwExprVariableImp(const XiExpr& expression, const XiExprContext& context, uint16_t position);
+
+    uint32_t GetType() override;
+    XiValueType GetTypeHandle() override;
+    XiValue Evaluate(uint32_t nullOrder) override;
+    XiRwExprImp* Clone() override;
+    // The bound expression itself, which the filter evaluates row by row.
+    XiExpr MakeFilterExpr(const XiString&) override { return expression_; }
+
+private:
+    XiExpr expression_;     // the bound system expression naming the variable
+    XiExprContext context_; // where it is evaluated
 };
 
 // A literal system expression of a copy of the value (the value's type

@@ -6,6 +6,7 @@
 #include "core/expr/expr_unary.h"
 #include "core/values/operator_tables.h"
 #include "report/expr/leaf_nodes.h"
+#include "report/expr/report_utilities.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ XiValue XiRwExprOperatorImp::Evaluate(uint32_t nullOrder) {
         EvaluateLike(result, nullOrder);
         break;
     default:
-        XiRwExprInternalError("Internal Error");
+        XiRwFatalError("Internal Error");
         break;
     }
     return result;

@@ -1,7 +1,6 @@
 #include "report/expr/report_expression.h"
 
 #include "report/expr/leaf_nodes.h"
-#include "xin/dialogs.h"
 
 // ---------------------------------------------------------------------------
 // The base behaviour of the node interface
@@ -185,8 +184,4 @@ XiValueType XiRwNewResultType(uint32_t typeCode) {
 XiRwExpr XiRwFrozenValueOf(const XiValue& value) {
     assert(value.IsSet());
     return XiRwExpr::MakeValue(XiValue(new XiValueImp(*value)), 0);
-}
-
-void XiRwExprInternalError(const char* message) {
-    XinDialogFatal("%s", message);
 }

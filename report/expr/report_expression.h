@@ -11,6 +11,7 @@
 #include "core/values/value_type.h"
 
 class XiDbColumnImp;
+class XiExprContextImp;
 class XiRwExpr;
 
 // Operator codes of report expressions, shared by the scanner (its operator
@@ -146,6 +147,9 @@ public:
     static XiRwExpr MakeColumn(const XiHandle<XiDbColumnImp>& column, const XiString& queryName,
                                uint16_t position);
     static XiRwExpr MakeError(uint16_t position, const XiString& message);
+    // A variable node over a bound system expression evaluated in the context.
+    static XiRwExpr MakeVariable(const XiExpr& expression, const XiHandle<XiExprContextImp>& context,
+                                 uint16_t position);
 
     // Constants of fixed value types, each over a value of a type of its own:
     // texts are String of the text's length + 1; a date-time is Date, Time
@@ -201,8 +205,3 @@ XiValueType XiRwNewResultType(uint32_t typeCode);
 // value objects that later rows change, and a frozen part must keep the
 // value it had when its line was made.
 XiRwExpr XiRwFrozenValueOf(const XiValue& value);
-
-// Reports an impossible code of the report writer: the fatal error dialog,
-// after which the program ends; nothing while the native layer is not up,
-// so that the caller goes on with its invalid result.
-void XiRwExprInternalError(const char* message);

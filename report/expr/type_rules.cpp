@@ -6,6 +6,7 @@
 #include "report/expr/leaf_nodes.h"
 #include "report/expr/operator_node.h"
 #include "report/expr/report_expression.h"
+#include "report/expr/report_utilities.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ uint32_t SameTypeResult(uint32_t op, uint32_t type) {
     case kRwOpOr:
         return type == kBoolean ? kBoolean : kRwInvalidType;
     default:
-        XiRwExprInternalError(kInternalError);
+        XiRwFatalError(kInternalError);
         return kRwInvalidType;
     }
 }
@@ -169,7 +170,7 @@ XiRwExpr XiRwExpr::MakeUnary(uint32_t op, uint16_t position) const {
     case kRwOpAverage:
         return XiRwExpr(new XiRwExprAverageImp(*this, position));
     default:
-        XiRwExprInternalError(kInternalError);
+        XiRwFatalError(kInternalError);
         return MakeError(position, XiString());
     }
 }

@@ -4,17 +4,17 @@
 
 #include "db/core/row.h"
 #include "report/doc/report.h"
+#include "report/expr/report_expression.h"
 #include "runtime/app/context.h"
 
 namespace {
-XiRwIncrementalCalls incrementalCalls;
-} // namespace
-
-XiRwIncrementalCalls XiRwSetIncrementalCalls(const XiRwIncrementalCalls& calls) {
-    const XiRwIncrementalCalls before = incrementalCalls;
-    incrementalCalls = calls;
-    return before;
+// The lists hold only expression nodes; the binding of incrementals puts them there.
+XiRwExprImp& IncrementalAt(const XiHandleArray& list, int32_t index) {
+    const XiHandleBase& element = list.At(index);
+    assert(element.HoldsKind<XiRwExprImp>() && "an incremental list holds expression nodes only");
+    return *static_cast<XiRwExprImp*>(element.Get());
 }
+} // namespace
 
 XiRwReportLineImp::XiRwReportLineImp(const XiHandle<XiRwReportLineGroupImp>& owner, int32_t kind,
                                      int32_t flag)
@@ -40,12 +40,10 @@ void XiRwReportLineImp::Clear() {
 }
 
 bool XiRwReportLineImp::Step(const XiHandle<XiRwReportConsumerImp>&) {
-    if (incrementalCalls.reset)
-        for (int32_t i = 0; i < resetList_.GetCount(); ++i)
-            incrementalCalls.reset(*resetList_.At(i).Get());
-    if (incrementalCalls.accumulate)
-        for (int32_t i = 0; i < accumulateList_.GetCount(); ++i)
-            incrementalCalls.accumulate(*accumulateList_.At(i).Get());
+    for (int32_t i = 0; i < resetList_.GetCount(); ++i)
+        IncrementalAt(resetList_, i).Reset();
+    for (int32_t i = 0; i < accumulateList_.GetCount(); ++i)
+        IncrementalAt(accumulateList_, i).Accumulate();
     return true;
 }
 

@@ -36,17 +36,6 @@ inline bool XiRwIsOpenKind(int32_t kind) noexcept {
     return kind == kRwLineQueryOpen || kind == kRwLineSectionOpen;
 }
 
-// How a line resets and feeds the incremental expressions (totals, counts,
-// minima) that registered with it. The expressions live in the layer below
-// and are reached through these two calls; until their family installs
-// them, a line's lists are walked and nothing happens to the elements.
-struct XiRwIncrementalCalls {
-    void (*reset)(XiImp& expression) = nullptr;
-    void (*accumulate)(XiImp& expression) = nullptr;
-};
-// Installs the calls; answers the ones before.
-XiRwIncrementalCalls XiRwSetIncrementalCalls(const XiRwIncrementalCalls& calls);
-
 // One statement of a report: the base of every run-time report line. It
 // holds the line's kind, its editable properties (the columns of one row;
 // empty for lines without properties), the text of its last failure and

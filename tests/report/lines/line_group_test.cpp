@@ -10,6 +10,7 @@
 #include "core/defs/resource_reader.h"
 #include "db/core/domain.h"
 #include "db/core/row.h"
+#include "report/expr/report_expression.h"
 #include "script/model/variable_context.h"
 #include "script/reader/string_stream.h"
 #include "script/reader/text_parser.h"
@@ -249,27 +250,37 @@ TEST_F(LineGroupTest, PropertiesAreTheLinesOwn) {
     EXPECT_EQ(value.AsLongInt(), 9);
 }
 
-std::vector<std::string>* calls = nullptr;
-void NoteReset(XiImp&) {
-    calls->push_back("reset");
-}
-void NoteAccumulate(XiImp&) {
-    calls->push_back("accumulate");
-}
+// An incremental that writes each reset and feed, named, into a shared log.
+class NoteNode : public XiRwExprImp {
+    XI_TYPE_KIND(NoteNode, XiRwExprImp)
+
+public:
+    NoteNode(std::vector<std::string>& log, const char* name) : XiRwExprImp(0), log_(log), name_(name) {}
+    uint32_t GetType() override { return kXiTypeLongInt; }
+    XiValueType GetTypeHandle() override { return XiRwNewResultType(kXiTypeLongInt); }
+    XiValue Evaluate(uint32_t) override { return XiValue(); }
+    XiRwExprImp* Clone() override { return new NoteNode(log_, name_); }
+    XiExpr MakeFilterExpr(const XiString&) override { return XiExpr(); }
+    void Reset() override { log_.push_back(std::string("reset ") + name_); }
+    void Accumulate() override { log_.push_back(std::string("accumulate ") + name_); }
+
+private:
+    std::vector<std::string>& log_;
+    const char* name_;
+};
 
 TEST_F(LineGroupTest, AStepResetsBeforeItAccumulatesAndClearEmptiesTheLists) {
     std::vector<std::string> seen;
-    calls = &seen;
-    const XiRwIncrementalCalls before = XiRwSetIncrementalCalls({NoteReset, NoteAccumulate});
     const auto report = NewReport();
     XiRwReportLineImp& line = *report->Lines().LineAt(0);
     auto consumer = XiMake<RecordingConsumer>(report);
     EXPECT_TRUE(line.Step(consumer)) << "empty lists";
     EXPECT_TRUE(seen.empty());
-    line.AccumulateList().Append(XiMake<XiValueImp>(int32_t{1}));
-    line.ResetList().Append(XiMake<XiValueImp>(int32_t{2}));
+    line.AccumulateList().Append(XiMake<NoteNode>(seen, "a"));
+    line.AccumulateList().Append(XiMake<NoteNode>(seen, "b"));
+    line.ResetList().Append(XiMake<NoteNode>(seen, "c"));
     EXPECT_TRUE(line.Step(consumer));
-    EXPECT_EQ(seen, (std::vector<std::string>{"reset", "accumulate"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"reset c", "accumulate a", "accumulate b"}));
     line.Clear();
     EXPECT_EQ(line.ResetList().GetCount(), 0);
     EXPECT_EQ(line.AccumulateList().GetCount(), 0);
@@ -278,13 +289,11 @@ TEST_F(LineGroupTest, AStepResetsBeforeItAccumulatesAndClearEmptiesTheLists) {
     seen.clear();
     AddLines(*report, "H");
     XiRwReportLineImp& headers = *report->Lines().LineAt(1);
-    headers.ResetList().Append(XiMake<XiValueImp>(int32_t{3}));
+    headers.ResetList().Append(XiMake<NoteNode>(seen, "d"));
     consumer->refuseKind = kRwOutClearHeaders;
     EXPECT_FALSE(headers.Step(consumer));
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(consumer->lines, (std::vector<KindLevel>{{3, 0}}));
-    XiRwSetIncrementalCalls(before);
-    calls = nullptr;
 }
 
 TEST_F(LineGroupTest, ShowInEditorWithoutAnEditorDoesNothing) {
