@@ -110,7 +110,8 @@ std::string XiDbValidateDefTemplateImp::PaddedNumber(const std::string& mask, co
 }
 
 XiString& XiDbValidateDefTemplateImp::Format(XiString& out, const XiValue& value) const {
-    const std::string mask(mask_.c_str());
+    // The mask may hold any byte: its length counts, not its first zero.
+    const std::string mask(mask_.c_str(), static_cast<size_t>(mask_.GetLength()));
     out = XiString();
     if (IsNullValue(value) && ShowNullAsBlank())
         return out;
