@@ -26,6 +26,9 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include "platform/os/text_1252.h"
 
 namespace plat {
@@ -877,11 +880,36 @@ bool HasSuffix(const std::string& path, const char* suffix) {
     return true;
 }
 
+// True when every XML part of the package is well-formed XML. The reader
+// below aborts the process on some malformed parts instead of reporting
+// them, so no part reaches it unchecked; a package that cannot be read at
+// all is left to the reader's own report.
+bool XmlPartsWellFormed(const std::string& path) {
+    PackageEntries entries;
+    if (!ReadPackage(path, entries))
+        return true;
+    for (const auto& [name, bytes] : entries) {
+        const bool xml = HasSuffix(name, ".xml") || HasSuffix(name, ".rels");
+        if (!xml)
+            continue;
+        QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        while (!reader.atEnd())
+            reader.readNext();
+        if (reader.hasError())
+            return false;
+    }
+    return true;
+}
+
 // Reads the first sheet of the file; false with a reason when it cannot.
 bool ReadBook(const std::string& path, Book& book, std::string& why) {
     if (HasSuffix(path, ".xls")) {
         if (ReadXls(path, book.sheet))
             return true;
+        why = "The workbook cannot be read.";
+        return false;
+    }
+    if (!XmlPartsWellFormed(path)) {
         why = "The workbook cannot be read.";
         return false;
     }
