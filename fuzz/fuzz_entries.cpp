@@ -296,6 +296,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"file_set_writes", FuzzFileSetWrites},
         {"message_frame", FuzzMessageFrame},
         {"edit_template", FuzzEditTemplate},
+        {"workbook", FuzzWorkbook},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

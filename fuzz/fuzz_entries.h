@@ -81,10 +81,14 @@ int FuzzMessageFrame(const uint8_t* data, size_t size);
 // taken as a value and formatted.
 int FuzzEditTemplate(const uint8_t* data, size_t size);
 
+// A workbook opened as the ad-hoc import opens a source file; the first
+// byte picks the name's kind (.xlsx, .ods, .xls), the rest is the file.
+int FuzzWorkbook(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
-// file_database, file_set_writes, message_frame, edit_template); null when
-// none.
+// file_database, file_set_writes, message_frame, edit_template, workbook);
+// null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
 
