@@ -453,12 +453,13 @@ bool XiDbValidateTemplateImp::RelativeDate(XiDateTime& date) const {
     }
     if (!text.empty() && text[0] == '=')
         text[0] = ' ';
-    // Wide arithmetic, so that no count of weeks or days overflows on the
-    // way; strtoll saturates a count too long for it, which then lies out
-    // of range as it should.
+    // Wide arithmetic, so that no count overflows on the way: a count past
+    // the limit (far more days than the range of dates holds, and small
+    // enough to be multiplied by a week's or a year's length) lies out of
+    // range as it is; strtoll saturates a longer one.
     const int64_t n = std::strtoll(text.c_str(), nullptr, 10);
     constexpr int64_t kFirstYear = 1, kLastYear = 9999;
-    constexpr int64_t kLimit = INT64_MAX / 8;
+    constexpr int64_t kLimit = int64_t{1} << 40;
     if (n > kLimit || n < -kLimit)
         return false;
     if (unit <= 2) {

@@ -213,6 +213,8 @@ TEST_F(TemplateTest, RelativeEntriesOutsideTheRangeOfDatesAreRefused) {
         {"+400000000W", false, nullptr},
         {"-400000000W", false, nullptr},
         {"+99999999999999999999D", false, nullptr},
+        {"=-999999900000090004Y", false, nullptr},
+        {"=+999999999999999999M", false, nullptr},
         {"=+7976Y", false, nullptr},
         {"=-2024Y", false, nullptr},
         {"=-24279M", false, nullptr},
