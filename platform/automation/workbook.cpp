@@ -147,10 +147,24 @@ bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std
             ok = false;
             break;
         }
-        std::string bytes(static_cast<size_t>(info.uncompressed_size), '\0');
-        const int got =
-            bytes.empty() ? 0 : unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-        ok = got == static_cast<int>(bytes.size());
+        // The part grows as its bytes arrive: the size its entry claims is a
+        // bound, never an allocation, so a small package that claims huge
+        // parts costs only what it really holds.
+        std::string bytes;
+        char chunk[64 * 1024];
+        for (;;) {
+            const int got = unzReadCurrentFile(zip, chunk, sizeof chunk);
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            if (bytes.size() + static_cast<size_t>(got) > info.uncompressed_size) {
+                ok = false;
+                break;
+            }
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+        ok = ok && bytes.size() == info.uncompressed_size;
         unzCloseCurrentFile(zip);
         entries.emplace_back(name, std::move(bytes));
     }
