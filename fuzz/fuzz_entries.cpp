@@ -293,6 +293,10 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"bitmaps", FuzzBitmaps},
         {"edit_buffer", FuzzEditBuffer},
         {"file_database", FuzzFileDatabase},
+        {"file_set_writes", FuzzFileSetWrites},
+        {"message_frame", FuzzMessageFrame},
+        {"edit_template", FuzzEditTemplate},
+        {"workbook", FuzzWorkbook},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

@@ -63,9 +63,32 @@ int FuzzEditBuffer(const uint8_t* data, size_t size);
 // scanned with its records read, verified and closed.
 int FuzzFileDatabase(const uint8_t* data, size_t size);
 
+// The newer file database as a data-loss oracle: the four files of a set
+// (as for FuzzFileDatabase: .idx, .dat, .inf, .def) opened by the
+// database, every row read, one inserted and committed. The open must be
+// refused with the set's trees unchanged, or a write that answered true
+// must read back with every row read before after a reopen, or, once the
+// damage was reported, every write must be refused; anything else aborts.
+int FuzzFileSetWrites(const uint8_t* data, size_t size);
+
+// A message body received from a server: the first byte picks a plain body
+// read in place, a plain body the message may take over, or a zipped one
+// unzipped within a bound and then read.
+int FuzzMessageFrame(const uint8_t* data, size_t size);
+
+// Keys typed into a control under a template mask (a length byte and the
+// mask, a byte choosing the value's type, then the keys), the entry checked,
+// taken as a value and formatted.
+int FuzzEditTemplate(const uint8_t* data, size_t size);
+
+// A workbook opened as the ad-hoc import opens a source file; the first
+// byte picks the name's kind (.xlsx, .ods, .xls), the rest is the file.
+int FuzzWorkbook(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
-// file_database); null when none.
+// file_database, file_set_writes, message_frame, edit_template, workbook);
+// null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
 
@@ -73,3 +96,7 @@ FuzzEntry FindFuzzEntry(const char* name);
 // table created through the engine with the rows (values in field order,
 // null for a null value), its indexes built and saved. False on a failure.
 bool MakeDBaseSeed(const char* folder, const char* name, const std::vector<std::vector<const char*>>& rows);
+
+// Writes a seed of the file-set writes target into the folder (an absolute
+// path): a set made by the database with the rows; false on a failure.
+bool MakeFileSetWritesSeed(const char* folder, const char* name, int rows);

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <unistd.h>
 
+#include "core/defs/keyword.h"
 #include "core/message_text.h"
 
 namespace {
@@ -75,4 +77,50 @@ void ShowFuzzErrors(const XiHandle<XiErrorGroupImp>& errors) {
                      errors->GetErrorAt(i)->GetMessage().c_str());
     if (count > 20)
         std::fprintf(stderr, "... %d reports in all\n", count);
+}
+
+namespace {
+
+XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKind kind) {
+    auto property = XiMake<XiResPropertyImp>(XiString(name), id, kind);
+    property->SetRepeatable(true);
+    return property;
+}
+
+XiHandle<XiResCompositePropertyImp> Group(const char* name, XiResKeywordId id) {
+    auto group = XiMake<XiResCompositePropertyImp>(XiString(name), id);
+    group->SetRepeatable(true);
+    return group;
+}
+
+} // namespace
+
+XiHandle<XiResCompositePropertyImp> FuzzDatabaseSchema() {
+    auto type = XiMake<XiResKeywordPropertyImp>(XiString("DataType"), 2012);
+    const std::pair<const char*, int32_t> kTypes[] = {
+        {"String", 2000}, {"ShortInt", 2001}, {"LongInt", 2002},   {"Float", 2003},
+        {"Double", 2004}, {"Boolean", 2008},  {"VarString", 2009}, {"Numeric", 2137}};
+    for (const auto& [word, value] : kTypes)
+        type->AddKeyword(XiMake<XiResKeywordImp>(XiString(word), value));
+    auto field = Group("Field", 2026);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(XiResProperty(type), 0);
+    field->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);
+    auto key = Group("Key", 2041);
+    key->AddProperty(Simple("Part", 2026, kXiKindName), 0);
+    key->AddProperty(Simple("Sequential", 2029, kXiKindBoolean), 0);
+    auto index = Group("Index", 2030);
+    index->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    index->AddProperty(Simple("Part", 2026, kXiKindName), 0);
+    index->AddProperty(Simple("DescendingPart", 2031, kXiKindName), 0);
+    auto table = Group("Table", 2033);
+    table->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    table->AddProperty(XiResProperty(field), 0);
+    table->AddProperty(XiResProperty(key), 0);
+    table->AddProperty(XiResProperty(index), 0);
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Database"), -1);
+    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    root->AddProperty(Simple("Version", 2171, kXiKindString), 0);
+    root->AddProperty(XiResProperty(table), 0);
+    return root;
 }

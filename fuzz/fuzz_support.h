@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/defs/property_def.h"
 #include "core/error.h"
 
 // What the entry functions share: the private temporary directory of the
@@ -30,3 +31,8 @@ std::string ReadFuzzFile(const std::string& path);
 
 // With QN_FUZZ_VERBOSE set, the reports of an input go to stderr.
 void ShowFuzzErrors(const XiHandle<XiErrorGroupImp>& errors);
+
+// The part of the database definition language the database targets write
+// their tables in: names, versions, fields of the stored types with a
+// length, keys (sequential or not) and indexes (with descending parts).
+XiHandle<XiResCompositePropertyImp> FuzzDatabaseSchema();

@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/message_text.h"
 #include "fuzz/fuzz_entries.h"
+#include "host/server/message_frame.h"
 #include "project/project.h"
 #include "xin/app.h"
 #include "xin/dib.h"
@@ -165,6 +166,33 @@ bool MakeBitmapSeeds(const fs::path& folder) {
 
 } // namespace
 
+// Message bodies as a session sends them: a plain one (read in place and
+// taken over) and the same zipped; and a zipped one whose member claims
+// 256 MiB.
+bool MakeMessageFrameSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::vector<uint8_t> body;
+    SerializeMessage(NewMessage({NewTextProperty(1001, XiString("hello")),
+                                 NewCompositeProperty(1002, {NewTextProperty(1003, XiString("inner"), kXiKindName)})}),
+                     body);
+    std::vector<uint8_t> zipped;
+    if (!ZipMemory(body.data(), static_cast<uint32_t>(body.size()), zipped) || zipped.size() < 22 + 46 + 4)
+        return false;
+    std::vector<uint8_t> claims = zipped;
+    const size_t sizeAt = claims.size() - 22 - 46 - 4 + 24; // the central entry's unzipped size
+    claims[sizeAt + 3] = 0x10;
+    const auto put = [&](const char* name, uint8_t mode, const std::vector<uint8_t>& bytes) {
+        std::string out(1, static_cast<char>(mode));
+        out.append(bytes.begin(), bytes.end());
+        Write((folder / name).string(), out);
+    };
+    put("seed_plain", 0, body);
+    put("seed_plain_taken_over", 1, body);
+    put("seed_zipped", 2, zipped);
+    put("repro_claims_256_mib", 2, claims);
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPORA_FOLDER\n", argv[0]);
@@ -209,6 +237,17 @@ int main(int argc, char** argv) {
     }
     if (!MakeBitmapSeeds(corpora / "bitmaps")) {
         std::fprintf(stderr, "the bitmap seeds could not be made\n");
+        ok = false;
+    }
+    fs::create_directories(corpora / "file_set_writes");
+    const std::string sets = (corpora / "file_set_writes").string();
+    if (!MakeFileSetWritesSeed(sets.c_str(), "seed_empty_shop", 0) ||
+        !MakeFileSetWritesSeed(sets.c_str(), "seed_shop", 60)) {
+        std::fprintf(stderr, "the file-set seeds could not be made\n");
+        ok = false;
+    }
+    if (!MakeMessageFrameSeeds(corpora / "message_frame")) {
+        std::fprintf(stderr, "the message-frame seeds could not be made\n");
         ok = false;
     }
     return ok ? 0 : 1;

@@ -146,12 +146,10 @@ bool XiDbKFS2DatabaseImp::ReportOpenFailure(const XiString& reportPath) {
 }
 
 bool XiDbKFS2DatabaseImp::ReportDamage() {
-    const XiString finding(kfs_verify_finding());
+    // The damaged file is named; what the check found is in the set's
+    // report file beside it.
     const XiString path(kfs_damaged_path());
-    if (finding.IsEmpty())
-        return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, path);
-    ReportError(kKfs2ErrAccess, finding + XiString(": ") + path);
-    return false;
+    return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, path.IsEmpty() ? GetFileName() : path);
 }
 
 bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&, const XiString&,
@@ -184,7 +182,13 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
             kKfs2ErrAccess,
             XiString("Changes that were not committed when the database was last interrupted were undone: ") +
                 base);
-    if (PrepareFileSet(fresh) && (!kfs_is_damaged() || ReportDamage()))
+    // An existing set is checked whole before anything reads or writes it:
+    // an index that disagrees with its data hides rows from every read
+    // (a scan ends early at a changed entry without any read failing) and
+    // would still take writes. The check costs time linear in the set's
+    // size, which an open can afford.
+    if ((fresh || kfs_verify() == 1 || ReportDamage()) && PrepareFileSet(fresh) &&
+        (!kfs_is_damaged() || ReportDamage()))
         return true;
     (void)CloseStorage();
     return false;
@@ -194,8 +198,9 @@ bool XiDbKFS2DatabaseImp::MayCreateInFileSet(bool fresh) {
     if (fresh)
         return true;
     // An existing set without them: written into only when all of it is
-    // sound (a damaged catalogue reads as a missing one).
-    if (kfs_is_damaged() || kfs_verify() != 1)
+    // sound (a damaged catalogue reads as a missing one, and so does one
+    // whose entries of stored tables are gone).
+    if (kfs_is_damaged() || kfs_verify() != 1 || !CatalogueCoversStoredTypes())
         return ReportDamage();
     return true;
 }
@@ -222,10 +227,19 @@ bool XiDbKFS2DatabaseImp::PrepareFileSet(bool fresh) {
 
 bool XiDbKFS2DatabaseImp::FindTableTypes() {
     // One catalogue lookup per table: a damaged catalogue is found now, not
-    // by the first write that would create the table's type anew.
+    // by the first write that would create the table's type anew. A name
+    // it lacks is a table never stored only while the catalogue still
+    // names every type that holds records.
+    bool checked = false;
     for (int32_t i = 0; i < GetTableCount(); ++i) {
-        if (IsOwnTable(*TableAt(i)))
-            (void)LookupTypeNumber(TableAt(i)->GetName().c_str(), nullptr);
+        if (!IsOwnTable(*TableAt(i)))
+            continue;
+        const bool found = LookupTypeNumber(TableAt(i)->GetName().c_str(), nullptr) != 0;
+        if (!found && !kfs_is_damaged() && !checked) {
+            checked = true;
+            if (!CatalogueCoversStoredTypes())
+                return ReportDamage();
+        }
         if (kfs_is_damaged())
             return ReportDamage();
     }

@@ -93,6 +93,17 @@ bool StartsNull(const KfsArray* buffer) {
     return buffer->count > 0 && buffer->data[0] == 0x7F;
 }
 
+// A text's null form is the marker byte alone: a text that only begins
+// with it is data.
+bool IsNullText(const KfsArray* buffer) {
+    return buffer->count == 0 || (buffer->data[0] == 0x7F && (buffer->count == 1 || buffer->data[1] == 0));
+}
+
+// The one text that would read back as null; it is refused, never stored.
+bool IsMarkerText(const char* text) {
+    return text[0] == static_cast<char>(0x7F) && text[1] == 0;
+}
+
 bool AllDigits(std::string_view text, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (text[i] < '0' || text[i] > '9')
@@ -236,7 +247,7 @@ bool XiDbKFS2TableImp::EncodeValue(const XiValueImp& constValue, const XiValueTy
     case kXiTypeVarString: {
         XiString text;
         value.ToString(text);
-        return PutText(buffer, text.c_str());
+        return !IsMarkerText(text.c_str()) && PutText(buffer, text.c_str());
     }
     case kXiTypeShortInt:
         return PutLittleEndian(buffer, XiValue(&value).AsShortInt());
@@ -277,7 +288,7 @@ bool XiDbKFS2TableImp::EncodeValue(const XiValueImp& constValue, const XiValueTy
 namespace {
 
 void DecodeText(const KfsArray* buffer, XiValueImp& value) {
-    if (StartsNull(buffer) || buffer->count == 0) {
+    if (IsNullText(buffer)) {
         value.SetNull(true);
         return;
     }
@@ -447,7 +458,7 @@ bool XiDbKFS2TableImp::EncodeFieldValue(int32_t field, const XiValueImp& value, 
                     return Put(buffer, kNullText, 2);
                 const char* text = value.GetText();
                 if (text)
-                    return PutText(buffer, text);
+                    return !IsMarkerText(text) && PutText(buffer, text);
                 break;
             }
             case kDecodePlainLongInt: {

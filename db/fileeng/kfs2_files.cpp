@@ -1,6 +1,7 @@
 #include "db/fileeng/kfs2_files.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/os/file_move.h"
 
@@ -87,6 +88,46 @@ int16_t LookupTypeNumber(const char* name, uint32_t* address) {
     }
     kfs_array_free(found);
     return result;
+}
+
+bool CatalogueCoversStoredTypes() {
+    KfsTypeHeader header;
+    KfsFieldDesc fields[kKfsMaxFields];
+    // The catalogue's own definition is fixed: any other one is damage,
+    // and a lookup through it would miss every name.
+    if (kfs_get_type(kCatalogueType, &header, fields) != 1 || header.fieldCount != 2 || header.parentType != 0 ||
+        header.keyCount != 0 || std::memcmp(fields, kCatalogueFields, sizeof kCatalogueFields) != 0)
+        return false;
+    std::vector<bool> named;
+    Kfs2ValueList record(2);
+    Kfs2ValueList key(1);
+    if (!record.IsValid() || !key.IsValid())
+        return false;
+    // Each entry's key must be the name its record holds: a lookup goes by
+    // the key, and a changed key hides the name from it.
+    for (int more = kfs_index_first(kCatalogueType, 0, key.At(0), nullptr); more;
+         more = kfs_index_next(key.At(0), nullptr)) {
+        if (kfs_read_current(record.Get()) != 1 || record.At(1)->count < 2 ||
+            key.GetText(0).NotEquals(record.GetText(0)))
+            return false;
+        const uint8_t* bytes = record.At(1)->data;
+        const auto type = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+        if (type > 0) {
+            if (named.size() <= static_cast<size_t>(type))
+                named.resize(static_cast<size_t>(type) + 1);
+            named[static_cast<size_t>(type)] = true;
+        }
+    }
+    if (kfs_is_damaged())
+        return false;
+    // Types are numbered without gaps. A dropped or restructured table's
+    // type stays defined without its entry, but holds no records.
+    for (int16_t type = 2; type < kKfsEndType && kfs_get_type(type, &header, fields) == 1; ++type) {
+        const bool isNamed = static_cast<size_t>(type) < named.size() && named[static_cast<size_t>(type)];
+        if (!isNamed && header.keyCount > 0 && kfs_index_first(type, kKfsCompoundBase, nullptr, nullptr) == 1)
+            return false;
+    }
+    return !kfs_is_damaged();
 }
 
 bool AddCatalogueEntry(const char* name, int16_t typeNumber) {

@@ -54,6 +54,12 @@ private:
 // The catalogue's type number for the name (0: not there); the address of
 // its catalogue record goes to address when given.
 int16_t LookupTypeNumber(const char* name, uint32_t* address);
+// False when the current set's catalogue cannot be what the set was
+// written with: its own definition is not the catalogue's, an entry does
+// not read, or a record type that holds records has no entry. A name that
+// an existing set's catalogue lacks is then damage, not a table not yet
+// stored.
+bool CatalogueCoversStoredTypes();
 // Enters the name with the type number; false also for a name present.
 bool AddCatalogueEntry(const char* name, int16_t typeNumber);
 // Defines the catalogue type; the engine's new type number (1 in a new set).

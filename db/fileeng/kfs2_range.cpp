@@ -31,7 +31,13 @@ bool XiDbKFS2WalkRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     if (!found)
         return false;
     // The scan walks from the last entry backward: turned round, key order.
-    (void)kfs_scan_key(table.GetTypeNumber(), kKfsScanGreaterEqual, kKfsCompoundBase, buffers, found, 0);
+    const int scanned =
+        kfs_scan_key(table.GetTypeNumber(), kKfsScanGreaterEqual, kKfsCompoundBase, buffers, found, 0);
+    scanStamp_ = kfs_record_stamp();
+    if (!table.CheckScan(scanned)) {
+        kfs_array_free(found);
+        return false;
+    }
     for (int32_t i = found->count - 1; i >= 0; --i) {
         uint32_t address;
         std::memcpy(&address, kfs_array_at(found, i), 4);
@@ -56,8 +62,12 @@ bool XiDbKFS2WalkRangeImp::Deliver(XiDbRowGroupImp& out) {
         // Key order is not the order of the records' places.
         if (next_ + kKfsPrefetchDistance < addresses_.size())
             kfs_prefetch(addresses_[next_ + kKfsPrefetchDistance]);
-        if (!table.ReadRecordAt(address))
-            continue;
+        if (!table.ReadRecordAt(address)) {
+            if (!table.IsListedRecordLost(scanStamp_))
+                continue; // deleted since the scan
+            next_ = addresses_.size(); // the walk ends with the table's error
+            return false;
+        }
         table.BuffersToRow(table.GetFieldBuffers(), *group->GetFirstRow());
         if (!Passes())
             continue;

@@ -43,6 +43,7 @@ private:
     std::vector<uint32_t> addresses_; // primary-key order, taken by MoveFirst
     size_t next_ = 0;                 // the next address to read
     int32_t position_ = -1;           // of the last record delivered
+    uint64_t scanStamp_ = 0;          // the engine's record stamp when the addresses were taken
 };
 
 // Releases the query optimizer's process-wide rule set through the release

@@ -270,6 +270,23 @@ bool XiDbKFS2TableImp::CheckSound() {
     return Fail(kKfs2ErrAccess, kKfs2MsgCannotOpen, XiString(kfs_damaged_path()));
 }
 
+bool XiDbKFS2TableImp::IsListedRecordLost(uint64_t scanStamp) {
+    MakeDatabaseCurrent();
+    if (kfs_is_damaged() != 1 && kfs_record_stamp() != scanStamp)
+        return false;
+    kfs_note_damage();
+    (void)CheckSound();
+    return true;
+}
+
+bool XiDbKFS2TableImp::CheckScan(int result) {
+    if (result == 1 || kfs_last_error() == 0)
+        return true;
+    if (!CheckSound())
+        return false;
+    return Fail(kKfs2ErrAccess, kKfs2MsgCannotOpen, GetDatabase() ? GetDatabase()->GetFileName() : GetName());
+}
+
 void XiDbKFS2TableImp::ClearBuffers(const XiDbIndexImp& index, int32_t from) {
     for (int32_t p = from; p < index.GetPartCount(); ++p) {
         const int32_t position = index.PartAt(p)->GetFieldPosition();

@@ -92,6 +92,16 @@ public:
     // False, with the damaged file reported (210, the file's path), once the
     // engine has found this table's file set damaged; true otherwise.
     bool CheckSound();
+    // After ReadRecordAt failed for an address that an index scan listed
+    // when the engine's record stamp was scanStamp: false when the record
+    // was deleted since (a walk passes over it); true, with the damage
+    // reported and the set marked damaged, when the set is damaged or has
+    // not changed since the scan (its index names a record it lacks).
+    bool IsListedRecordLost(uint64_t scanStamp);
+    // False, with the failure reported, when a key scan answered result
+    // with a cause in the engine's error word (an empty answer of a sound
+    // index has none); a walk then ends.
+    bool CheckScan(int result);
     // The index's position in the index list, found by its name (case
     // ignored); the engine's code of the index is 240 plus it. -1 when the
     // table has no index of that name.

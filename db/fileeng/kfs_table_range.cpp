@@ -216,9 +216,16 @@ void XiDbKFSTableRangeImp::Scan() {
         checkEnd_ = ends.GetCount() > 0;
     }
     // A bound that the field cannot hold finds nothing.
-    if (encoded)
-        (void)kfs_scan_key(table.GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + position),
-                           table.GetFieldBuffers(), addresses_, limit);
+    if (!encoded)
+        return;
+    const int scanned = kfs_scan_key(table.GetTypeNumber(), mode,
+                                     static_cast<uint8_t>(kKfsCompoundBase + position), table.GetFieldBuffers(),
+                                     addresses_, limit);
+    scanStamp_ = kfs_record_stamp();
+    // A scan that failed lists nothing: the range is empty, with the cause
+    // reported.
+    if (!table.CheckScan(scanned))
+        addresses_->count = 0;
 }
 
 // --- reading ------------------------------------------------------------------------
@@ -271,7 +278,7 @@ bool XiDbKFSTableRangeImp::Fetch() {
             kfs_prefetch(later);
         }
         if (!table.ReadRecordAt(address)) {
-            if (!table.CheckSound()) {
+            if (table.IsListedRecordLost(scanStamp_)) {
                 next_ = -1; // a damaged set: the range ends with the table's error
                 return false;
             }

@@ -99,4 +99,5 @@ private:
     int32_t next_ = -1;                            // index into addresses_; -1 none
     bool checkEnd_ = false;                        // compare each record with the end bound
     bool ascending_ = false;                       // addresses_ is in ascending key order
+    uint64_t scanStamp_ = 0;                       // the engine's record stamp when addresses_ was taken
 };

@@ -109,6 +109,10 @@ int kfs_last_open_error();
 // operation then answers 0 with that error, and closing writes only what
 // was changed before.
 int kfs_is_damaged();
+// For callers that find the current set's index and data at odds (an
+// entry whose record its data file does not hold): the set counts as
+// damaged in its data file from now on, as if a read had found it.
+void kfs_note_damage();
 // The path of the file found damaged by the current set's reads, by its
 // last verification or by the last failed kfs_open; "" when none.
 const char* kfs_damaged_path();

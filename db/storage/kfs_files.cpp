@@ -235,6 +235,11 @@ int kfs_is_damaged() {
     return KfsHaveSet() && KfsDamagedFile() >= 0 ? 1 : 0;
 }
 
+void kfs_note_damage() {
+    if (KfsHaveSet())
+        g_kfs.data.damagedDat = true;
+}
+
 const char* kfs_damaged_path() {
     if (KfsHaveSet())
         NoteDamagedPath(g_kfs);

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -476,6 +477,58 @@ bool FindMember(const uint8_t* data, uint32_t length, Member& member) {
 
 namespace {
 
+// The first room an unzip takes; it grows as the bytes arrive.
+constexpr size_t kFirstUnzipRoom = size_t{64} << 10;
+
+// Inflates the packed bytes into out, which must come to exactly size
+// bytes. The room grows with what arrives (doubling, never past size), so
+// that a claimed size costs memory only as far as the packed bytes really
+// unzip: a small frame that claims a huge member costs what it holds.
+template <typename Buffer> bool Inflate(const uint8_t* packed, uint32_t packedSize, uint32_t size, Buffer& out) {
+    z_stream zip{};
+    if (inflateInit2(&zip, -MAX_WBITS) != Z_OK)
+        return false;
+    zip.next_in = const_cast<Bytef*>(packed);
+    zip.avail_in = packedSize;
+    out.resize(std::min<size_t>(size, std::max<size_t>(kFirstUnzipRoom, size_t{packedSize} * 4)));
+    // One byte of room beyond the claimed size shows a member that unzips
+    // to more than its entry says; zlib refuses a null output even for
+    // nothing to write.
+    uint8_t spill = 0;
+    zip.next_out = out.empty() ? &spill : out.data();
+    zip.avail_out = static_cast<uInt>(out.size());
+    bool spilled = out.empty();
+    if (spilled)
+        zip.avail_out = 1;
+    int status = Z_OK;
+    for (;;) {
+        status = inflate(&zip, Z_FINISH);
+        if (status != Z_OK && status != Z_BUF_ERROR)
+            break; // the end, or damage
+        if (zip.avail_out != 0 || spilled)
+            break; // the packed bytes ran out first, or more came than claimed
+        if (out.size() < size) {
+            // Moved by hand, so that no copy of the unzipped bytes is left
+            // behind uncleansed.
+            const size_t done = out.size();
+            Buffer larger;
+            larger.resize(std::min<size_t>(size, done * 2));
+            std::memcpy(larger.data(), out.data(), done);
+            OPENSSL_cleanse(out.data(), out.capacity());
+            out.swap(larger);
+            zip.next_out = out.data() + done;
+            zip.avail_out = static_cast<uInt>(out.size() - done);
+        } else {
+            spilled = true;
+            zip.next_out = &spill;
+            zip.avail_out = 1;
+        }
+    }
+    const bool ok = status == Z_STREAM_END && zip.total_out == size;
+    inflateEnd(&zip);
+    return ok;
+}
+
 template <typename Buffer> bool Unzip(const uint8_t* data, uint32_t length, uint32_t largest, Buffer& out) {
     out.clear();
     Member member;
@@ -491,34 +544,17 @@ template <typename Buffer> bool Unzip(const uint8_t* data, uint32_t length, uint
     if (start > length || member.packedSize > length - start)
         return false;
     const uint8_t* packed = data + start;
-    out.resize(member.size);
     bool ok = false;
     if (member.method == kMethodStored) {
+        // The bytes are there in full before anything is allocated for them.
         ok = member.packedSize == member.size;
-        if (ok && member.size > 0)
-            std::memcpy(out.data(), packed, member.size);
+        if (ok) {
+            out.resize(member.size);
+            if (member.size > 0)
+                std::memcpy(out.data(), packed, member.size);
+        }
     } else {
-        z_stream zip{};
-        if (inflateInit2(&zip, -MAX_WBITS) != Z_OK) {
-            out.clear();
-            return false;
-        }
-        // One byte of room beyond the claimed size shows a member that
-        // unzips to more than its entry says.
-        uint8_t spill = 0;
-        zip.next_in = const_cast<Bytef*>(packed);
-        zip.avail_in = member.packedSize;
-        // zlib refuses a null output even for nothing to write.
-        zip.next_out = member.size > 0 ? out.data() : &spill;
-        zip.avail_out = member.size;
-        int status = inflate(&zip, Z_FINISH);
-        if (status == Z_BUF_ERROR && zip.avail_out == 0) {
-            zip.next_out = &spill;
-            zip.avail_out = 1;
-            status = inflate(&zip, Z_FINISH);
-        }
-        ok = status == Z_STREAM_END && zip.total_out == member.size;
-        inflateEnd(&zip);
+        ok = Inflate(packed, member.packedSize, member.size, out);
     }
     if (ok)
         ok = static_cast<uint32_t>(crc32(0, out.data(), member.size)) == member.crc;

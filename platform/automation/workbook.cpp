@@ -26,6 +26,9 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <QByteArray>
+#include <QXmlStreamReader>
+
 #include "platform/os/text_1252.h"
 
 namespace plat {
@@ -144,10 +147,24 @@ bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std
             ok = false;
             break;
         }
-        std::string bytes(static_cast<size_t>(info.uncompressed_size), '\0');
-        const int got =
-            bytes.empty() ? 0 : unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-        ok = got == static_cast<int>(bytes.size());
+        // The part grows as its bytes arrive: the size its entry claims is a
+        // bound, never an allocation, so a small package that claims huge
+        // parts costs only what it really holds.
+        std::string bytes;
+        char chunk[64 * 1024];
+        for (;;) {
+            const int got = unzReadCurrentFile(zip, chunk, sizeof chunk);
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            if (bytes.size() + static_cast<size_t>(got) > info.uncompressed_size) {
+                ok = false;
+                break;
+            }
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+        ok = ok && bytes.size() == info.uncompressed_size;
         unzCloseCurrentFile(zip);
         entries.emplace_back(name, std::move(bytes));
     }
@@ -877,11 +894,36 @@ bool HasSuffix(const std::string& path, const char* suffix) {
     return true;
 }
 
+// True when every XML part of the package is well-formed XML. The reader
+// below aborts the process on some malformed parts instead of reporting
+// them, so no part reaches it unchecked; a package that cannot be read at
+// all is left to the reader's own report.
+bool XmlPartsWellFormed(const std::string& path) {
+    PackageEntries entries;
+    if (!ReadPackage(path, entries))
+        return true;
+    for (const auto& [name, bytes] : entries) {
+        const bool xml = HasSuffix(name, ".xml") || HasSuffix(name, ".rels");
+        if (!xml)
+            continue;
+        QXmlStreamReader reader(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        while (!reader.atEnd())
+            reader.readNext();
+        if (reader.hasError())
+            return false;
+    }
+    return true;
+}
+
 // Reads the first sheet of the file; false with a reason when it cannot.
 bool ReadBook(const std::string& path, Book& book, std::string& why) {
     if (HasSuffix(path, ".xls")) {
         if (ReadXls(path, book.sheet))
             return true;
+        why = "The workbook cannot be read.";
+        return false;
+    }
+    if (!XmlPartsWellFormed(path)) {
         why = "The workbook cannot be read.";
         return false;
     }

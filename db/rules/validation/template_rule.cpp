@@ -1,5 +1,6 @@
 #include "db/rules/validation/template_rule.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,7 +110,8 @@ std::string XiDbValidateDefTemplateImp::PaddedNumber(const std::string& mask, co
 }
 
 XiString& XiDbValidateDefTemplateImp::Format(XiString& out, const XiValue& value) const {
-    const std::string mask(mask_.c_str());
+    // The mask may hold any byte: its length counts, not its first zero.
+    const std::string mask(mask_.c_str(), static_cast<size_t>(mask_.GetLength()));
     out = XiString();
     if (IsNullValue(value) && ShowNullAsBlank())
         return out;
@@ -403,9 +405,17 @@ bool XiDbValidateTemplateImp::Filter(uint8_t flag, int32_t& key) {
 }
 
 bool XiDbValidateTemplateImp::CheckEntered() {
-    // A relative entry is checked key by key as it is typed.
-    if (entered_.empty() || relative_)
+    if (entered_.empty())
         return true;
+    // A relative entry is checked key by key as it is typed; what it names
+    // must still be a date.
+    if (relative_) {
+        XiDateTime date;
+        if (RelativeDate(date))
+            return true;
+        static_cast<XiDbValidateDefTemplateImp*>(GetDefinition().Get())->FailCharacter(0);
+        return false;
+    }
     const std::string mask = Mask();
     size_t next = 0;
     bool fields = false;
@@ -430,36 +440,57 @@ bool XiDbValidateTemplateImp::CheckEntered() {
     return false;
 }
 
+bool XiDbValidateTemplateImp::RelativeDate(XiDateTime& date) const {
+    if (relativeToShown_ && !shownDate_->IsNull())
+        shownDate_.AsDateTime(date);
+    else
+        date = XiDateTime(new XiDateTimeImp(1));
+    std::string text = entered_;
+    int32_t unit = 1;
+    if (!text.empty() && DateUnit(xivalid::CodeOf(text.back())) != 0) {
+        unit = DateUnit(xivalid::CodeOf(text.back()));
+        text.pop_back();
+    }
+    if (!text.empty() && text[0] == '=')
+        text[0] = ' ';
+    // Wide arithmetic, so that no count overflows on the way: a count past
+    // the limit (far more days than the range of dates holds, and small
+    // enough to be multiplied by a week's or a year's length) lies out of
+    // range as it is; strtoll saturates a longer one.
+    const int64_t n = std::strtoll(text.c_str(), nullptr, 10);
+    constexpr int64_t kFirstYear = 1, kLastYear = 9999;
+    constexpr int64_t kLimit = int64_t{1} << 40;
+    if (n > kLimit || n < -kLimit)
+        return false;
+    if (unit <= 2) {
+        static const int64_t kLastDay = XiDateTimeImp(9999, 12, 31, 0, 0, 0, 0).GetWideDayNumber();
+        const int64_t day = date->GetWideDayNumber() + (unit == 2 ? 7 * n : n);
+        if (day < 1 || day > kLastDay)
+            return false;
+        const int32_t time = date->GetMillisecondOfDay();
+        date->SetFromDayNumber(static_cast<int32_t>(day));
+        date->SetMillisecondOfDay(time);
+        return true;
+    }
+    const int64_t months = (date->GetYear() - kFirstYear) * 12 + (date->GetMonth() - 1) + (unit == 3 ? n : 12 * n);
+    if (months < 0 || months >= (kLastYear - kFirstYear + 1) * 12)
+        return false;
+    if (unit == 3)
+        date->SetMonth(static_cast<int32_t>(date->GetMonth() + n));
+    else
+        date->SetYear(static_cast<int32_t>(date->GetYear() + n));
+    date->Normalize();
+    return true;
+}
+
 void XiDbValidateTemplateImp::TakeValue(XiValue& out) {
     if (relative_) {
         XiDateTime date;
-        if (relativeToShown_ && !shownDate_->IsNull())
-            shownDate_.AsDateTime(date);
-        else
-            date = XiDateTime(new XiDateTimeImp(1));
-        std::string text = entered_;
-        int32_t unit = 1;
-        if (!text.empty() && DateUnit(xivalid::CodeOf(text.back())) != 0) {
-            unit = DateUnit(xivalid::CodeOf(text.back()));
-            text.pop_back();
+        if (!RelativeDate(date)) {
+            // Refused by the check of the entry; nothing is taken from it.
+            relative_ = relativeToShown_ = 0;
+            return;
         }
-        if (!text.empty() && text[0] == '=')
-            text[0] = ' ';
-        const int32_t n = static_cast<int32_t>(std::atol(text.c_str()));
-        switch (unit) {
-        case 1:
-            date->SetDay(date->GetDay() + n);
-            break;
-        case 2:
-            date->SetDay(date->GetDay() + 7 * n);
-            break;
-        case 3:
-            date->SetMonth(date->GetMonth() + n);
-            break;
-        default:
-            date->SetYear(date->GetYear() + n);
-        }
-        date->Normalize();
         const XiValue result(date);
         if (out.IsEmpty())
             out = result;

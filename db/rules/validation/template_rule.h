@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/date_time.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "db/fileeng/validation.h"
@@ -99,6 +100,9 @@ private:
     bool Insert(uint8_t flag, int32_t key, int32_t& position, bool& changed);
     void DeleteRange(int32_t start, int32_t end);
     void Show(int32_t start, int32_t end);
+    // The date the relative entry names, from the date shown or today;
+    // false when it lies outside the years 1 to 9999.
+    bool RelativeDate(XiDateTime& date) const;
 
     std::string entered_;         // characters typed into placeholders
     std::string saved_;           // as the last ShowValue left them

@@ -654,6 +654,27 @@ TEST_F(AdHocTransferTest, ABookProtectedAgainstChangesReadsItsCells) {
     EXPECT_TRUE(Shown().empty());
 }
 
+// A package whose XML part is not well-formed is refused like any book that
+// cannot be read, and the run goes on: the reader never sees the part.
+TEST_F(AdHocTransferTest, ABookWithAnXmlPartThatIsNotWellFormedIsRefused) {
+    ASSERT_EQ(Python("import openpyxl, zipfile\n"
+                     "wb = openpyxl.Workbook(); wb.active.append(['a', 1]); wb.save('good.xlsx')\n"
+                     "def broken(source, target, part, cut):\n"
+                     "    with zipfile.ZipFile(source) as zin, zipfile.ZipFile(target, 'w') as zout:\n"
+                     "        for item in zin.infolist():\n"
+                     "            data = zin.read(item.filename)\n"
+                     "            zout.writestr(item, data[:cut] if item.filename == part else data)\n"
+                     "broken('good.xlsx', 'types.xlsx', '[Content_Types].xml', 60)\n"
+                     "broken('good.xlsx', 'sheet.xlsx', 'xl/worksheets/sheet1.xml', 120)\n"
+                     "print('ok')\n"),
+              "ok\n");
+    for (const char* file : {"types.xlsx", "sheet.xlsx"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(LoadedBook(file), std::vector<std::string>{"false"});
+    }
+    EXPECT_EQ(LoadedBook("good.xlsx"), (std::vector<std::string>{"true", "0|a|1.000000"}));
+}
+
 // A streaming writer keeps each text in its cell instead of the book's
 // shared strings: the same cells read the same either way, also where a
 // sheet holds thousands of such cells. An empty text reads empty in both

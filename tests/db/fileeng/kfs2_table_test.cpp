@@ -781,3 +781,47 @@ TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The null form of a text is its marker byte alone: a text that begins with
+// that byte is data, the marker itself cannot be stored, and a null written
+// before reads as null still.
+TEST_F(Kfs2TableTest, TextsBeginningWithTheNullMarkerReadBackAndTheMarkerAloneIsRefused) {
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    const struct {
+        const char* name;
+        const char* label; // null: a null value
+        bool stored;
+    } cases[] = {
+        {"marker then text", "\x7F" "abc", true},
+        {"marker then one byte", "\x7F" "x", true},
+        {"the marker alone", "\x7F", false},
+        {"null", nullptr, true},
+        {"plain", "abc", true},
+    };
+    ASSERT_TRUE(db->BeginTransaction(false));
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRow row = Row(*items, {nullptr, c.label, "1"});
+        ClearErrors();
+        EXPECT_EQ(items->InsertRecord(*row, false), c.stored);
+        EXPECT_EQ(errors->GetCode() != 0, !c.stored);
+        if (c.stored)
+            expected.push_back(c.label ? c.label : "null");
+    }
+    ASSERT_TRUE(db->EndTransaction(true));
+    ASSERT_TRUE(db->Close(false));
+    ASSERT_TRUE(db->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*items);
+    XiDbRange range;
+    items->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    std::vector<std::string> read;
+    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+        read.push_back(Text(*group->GetFirstRow(), 1));
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(db->Close(false));
+}
+
+} // namespace

@@ -37,7 +37,8 @@ Bytes Compressible(size_t size) {
 }
 
 TEST(MessageFrame, ZipHoldsOneMemberDataAndRoundTrips) {
-    for (size_t size : {size_t{0}, size_t{1}, size_t{4000}, size_t{70000}}) {
+    // The largest sizes unzip far past the first room of an unzip.
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4000}, size_t{70000}, size_t{3000001}}) {
         SCOPED_TRACE(size);
         const Bytes data = Compressible(size);
         Bytes zipped;
@@ -86,6 +87,24 @@ TEST(MessageFrame, DamagedOrOversizedArchivesAreRefused) {
         Bytes out;
         EXPECT_FALSE(UnzipMemory(c.archive.data(), static_cast<uint32_t>(c.archive.size()), c.largest, out));
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// A member's claimed size is a bound, not an allocation: a small archive
+// that claims 256 MiB costs what its bytes unzip to, and is refused.
+TEST(MessageFrame, AClaimedSizeCostsOnlyWhatTheBytesUnzipTo) {
+    const Bytes data = Compressible(4000);
+    Bytes zipped;
+    ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
+    const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24;
+    constexpr uint32_t kClaimed = 256u << 20;
+    for (int i = 0; i < 4; ++i)
+        zipped[centralSizeAt + static_cast<size_t>(i)] = static_cast<uint8_t>(kClaimed >> (8 * i));
+    for (int round = 0; round < 20; ++round) {
+        MessageBytes out;
+        EXPECT_FALSE(UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kClaimed, out));
+        EXPECT_TRUE(out.empty());
+        EXPECT_LT(out.capacity(), size_t{1} << 20);
     }
 }
 

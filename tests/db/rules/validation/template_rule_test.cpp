@@ -200,6 +200,57 @@ TEST_F(TemplateTest, RelativeEntriesCountFromTodayOrFromTheShownDate) {
     EXPECT_FALSE(static_cast<XiDbValidateTemplateImp*>(validator.Get())->InRelativeEntry());
 }
 
+// A relative entry that names no date of the years 1 to 9999 is refused as
+// an invalid entry, however large its count, and gives no value.
+TEST_F(TemplateTest, RelativeEntriesOutsideTheRangeOfDatesAreRefused) {
+    XiValue shown = Typed(kXiTypeDate);
+    shown.AssignValue(XiValue(XiDateTime(new XiDateTimeImp(2024, 3, 15, 0, 0, 0, 0))));
+    struct Case {
+        const char* keys;
+        bool valid;
+        const char* date; // when valid
+    } cases[] = {
+        {"+400000000W", false, nullptr},
+        {"-400000000W", false, nullptr},
+        {"+99999999999999999999D", false, nullptr},
+        {"=-999999900000090004Y", false, nullptr},
+        {"=+999999999999999999M", false, nullptr},
+        {"=+7976Y", false, nullptr},
+        {"=-2024Y", false, nullptr},
+        {"=-24279M", false, nullptr},
+        {"=-738960D", false, nullptr},
+        {"=+7975Y", true, "9999-03-15"},
+        {"=-2023Y", true, "0001-03-15"},
+        {"=-24278M", true, "0001-01-15"},
+        {"=-738959D", true, "0001-01-01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        XiDbValidate validator = Mask("DD/MM/YYYY");
+        validator->SetValue(shown);
+        control->SetSelection(0, 0);
+        for (const char* typed = c.keys; *typed; ++typed) {
+            int32_t key = *typed;
+            (void)validator->FilterKey(0, key);
+        }
+        ASSERT_TRUE(static_cast<XiDbValidateTemplateImp*>(validator.Get())->InRelativeEntry());
+        EXPECT_EQ(validator->CheckText(), c.valid);
+        XiValue value = Typed(kXiTypeDate);
+        value->SetNull(true);
+        validator->GetValue(value);
+        EXPECT_EQ(DateOf(value), c.valid ? c.date : "<null>");
+    }
+}
+
+// The mask is as long as its text, whatever bytes it holds.
+TEST_F(TemplateTest, AMaskHoldingAZeroByteFormatsWhole) {
+    rule = XiHandle<XiDbValidateDefTemplateImp>(new XiDbValidateDefTemplateImp());
+    rule->SetTemplateText(XiString("99\0-99", 6));
+    XiString text;
+    rule->Format(text, XiValue("1234"));
+    EXPECT_EQ(std::string(text.c_str(), static_cast<size_t>(text.GetLength())), std::string("12\0-34", 6));
+}
+
 TEST_F(TemplateTest, AutoTabMovesOnOnceTheMaskIsFull) {
     struct Case {
         const char* mask;
