@@ -145,6 +145,10 @@ public:
     virtual void Clone(XiHandle<XiCvColumnImp>& out) const;
     // A new cell of the column for the row (the record's row group).
     virtual void CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group);
+    // Fills the cell request of the row record's cell (editing: the cell
+    // holds the focus in the loaded row) from the list's cell row group,
+    // which holds the row's values: the bound field's display text.
+    virtual void FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing);
     // Fills what the column sets of its cell in the row; this column sets
     // nothing of its own.
     virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
@@ -399,6 +403,87 @@ public:
     // it, else false with the index where it would go. A view that cannot
     // compare (suspended) ends the search there, not found.
     bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
+    // --- Row requests of the XI list ---------------------------------------------------
+    //
+    // The XI list holds no rows: it asks for them one at a time as it
+    // scrolls, and every row it shows carries the number of one of the
+    // list's row records. A fetch answers true with the request's data
+    // record (second word) and attributes (third word) set: bit 0x1000 the
+    // row shows selected, bit 0x80000 it takes part in dragging and
+    // dropping. When the XI list offers a record (second word) that stands
+    // for the same row, that record answers with fresh values and the one
+    // taken for the fetch goes back to the free pool. Every fetch is refused
+    // without a view. GUI thread only.
+
+    // The first row, or with a percentage of 1 or more (the thumb) the row at
+    // that share of the rows; the last one for 100. A list without rows
+    // resets the current-row group to its defaults.
+    bool FetchFirstRow(XiRecordRequest& request);
+    bool FetchLastRow(XiRecordRequest& request);
+    // The row after (before) the request's reference record (first word).
+    bool FetchNextRow(XiRecordRequest& request);
+    bool FetchPreviousRow(XiRecordRequest& request);
+    // The share (0 to 100; from the row before it with the count-from-zero
+    // flag) and position (from 1) of the record; left at 50 and 0 without a
+    // view or record.
+    void GetRowPercent(XiEvent22Record& request);
+    // The record goes back to the free pool; it is no longer the loaded or
+    // the new-row record.
+    void ReleaseRow(XiEvent34Record& request);
+    // 1 when the first record comes first, 0 when the second does, and the
+    // preset 2 for the same row, without a view, or when the view cannot
+    // compare; the insert row stands before or after every other record.
+    void CompareRows(XiEvent35Record& request);
+    // The row index of a row record counted from 0, the insert row included;
+    // 0 without a view.
+    int32_t GetRecordRow(const XiCvListRow& row);
+    // The list's view when its name is exactly the text; else empty.
+    void FindView(XiDbView& out, const XiString& name) const;
+    // The row record of the insert row and the one loaded into the
+    // current-row group by a fetch; null when none.
+    const XiCvListRow* GetInsertRowRecord() const noexcept { return insertRecord_; }
+    const XiCvListRow* GetLoadedRecord() const noexcept { return loadedRecord_; }
+    // The row record becomes the loaded record: its values go into the
+    // current-row group.
+    void LoadRecord(XiCvListRow& row);
+    // The contents of one painted cell (the request's record and column
+    // index), filled by the column; the insert row's cells carry flag1.
+    // Nothing for an unknown record, column or a record without values.
+    void FillCellRequest(XiCellRequest& request);
+    void OnCellRequest(const XiHandle<XiControlImp>& control, XiCellRequest& request) override {
+        (void)control;
+        FillCellRequest(request);
+    }
+    // The values the columns fill their cells from; made by the first cell
+    // request.
+    const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
+
+    bool OnRecordRequest19(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchFirstRow(request);
+    }
+    bool OnRecordRequest20(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchLastRow(request);
+    }
+    bool OnRecordRequest21(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchNextRow(request);
+    }
+    bool OnRecordRequest23(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchPreviousRow(request);
+    }
+    void OnEvent22(const XiHandle<XiControlImp>& control, XiEvent22Record& request) override {
+        (void)control;
+        GetRowPercent(request);
+    }
+    void OnEvent34(const XiHandle<XiControlImp>& control, XiEvent34Record& request) override {
+        (void)control;
+        ReleaseRow(request);
+    }
+    void OnEvent35(XiEvent35Record& request) override { CompareRows(request); }
+
     // Redraws the XI row of the current record; a focused cell of the list
     // gives the focus up for the redraw and takes it back.
     void RedrawCurrentRow();
@@ -712,6 +797,14 @@ private:
     InsertRow insertRow_ = InsertRow::kNone;   // 3973
     XiDbRowGroup insertGroup_;                 // the insert row's values; made by the first Refresh
     XiCvListRow* insertRecord_ = nullptr;      // the row record that shows the insert row; of rows_
+    XiCvListRow* loadedRecord_ = nullptr;      // of rows_: the fetched record made current
+    XiDbRowGroup cellGroup_;                   // see GetCellRowGroup
+    // The fetches' shared ends: the give-up step (clearing the current-row
+    // group when the list has no rows) and the reuse, selection, current
+    // row and drag steps.
+    bool GiveUpFetch(XiCvListRow* row, bool clear);
+    bool FinishFetch(XiRecordRequest& request, XiCvListRow* row);
+    bool FetchNeighbour(XiRecordRequest& request, bool next);
     XiString searchText_;                      // the last type-ahead text
     std::vector<SortEntry> sortColumns_;       // most recent first
     bool sorting_ = false;
