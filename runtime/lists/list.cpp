@@ -903,7 +903,8 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
     XiCvInterfaceImp* interface = RuntimeInterface();
     XiDbTableImp* table = view_->GetTable();
     XiDbRowGroup current = view_->GetRowGroup();
-    if (!interface || !table || !view_->GetRecordAt(index, current))
+    // No record (the insert row among them): no drag.
+    if (!interface || !table || current.IsEmpty() || !RecordOfRow(index, current))
         return;
     XiHandle<XiControlImp> keep(this); // the condition may close the window
     XiValue allowed;
@@ -911,19 +912,36 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
     if (allowed.IsEmpty() || allowed->IsNull() || !allowed.AsBoolean())
         return;
     XiCvDragRows drag{XiHandle<XiDbTableImp>(table)};
-    if (!keepSelection_) {
-        drag.AddRow(*current->GetFirstRow());
-    } else {
+    if (keepSelection_) {
         XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         for (const int32_t selected : selected_)
             if (view_->GetRecordAt(selected, record))
                 drag.AddRow(*record->GetFirstRow());
     }
+    // Without a selection to drag the dragged row goes alone.
+    if (drag.GetRowCount() == 0)
+        drag.AddRow(*current->GetFirstRow());
     (void)drag.DoDragDrop();
 }
 
 bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
-    return view_.IsSet() && view_->GetRecordAt(row, out);
+    if (view_.IsEmpty())
+        return false;
+    XiDbRowGroup record;
+    if (IsCreated()) {
+        const XiCvListRow* shown = RowRecordAtXiRow(row);
+        if (!shown || shown == insertRecord_ || shown->GetRecord().IsEmpty())
+            return false;
+        record = shown->GetRecord();
+    } else if (!RecordAt(row, record) || IsInsertRow(record)) {
+        // Before creation the rows are the list's own sequence.
+        return false;
+    }
+    if (out.IsEmpty())
+        out = XiMake<XiDbRowGroupImp>(*record);
+    else
+        out->CopyFrom(*record);
+    return true;
 }
 
 bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf) {

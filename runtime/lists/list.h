@@ -672,8 +672,9 @@ public:
     void OnEvent47(uintptr_t word) override { BeginRowDrag(static_cast<int32_t>(word)); }
     // Drags rows out of the list when the drag condition, evaluated with the
     // row's record current, is true: the selected records when the list
-    // keeps a selection, else the row's record. Nothing without a record at
-    // the index, a drag condition, or when it is false.
+    // keeps a selection and has some, else the row's record. Nothing
+    // without a record at the XI row (the insert row has none), a drag
+    // condition, or when it is false.
     void BeginRowDrag(int32_t index);
     // A drag over the list (native event 29) and a drop on it (30). They
     // answer false (not taken) without drop rules, view or interface, while
@@ -701,8 +702,9 @@ protected:
     // The record an XI row event names (the number of a row record of the
     // list) goes into out as a copy; false when none.
     virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out);
-    // The record that the list's row shows goes into out: the least list
-    // shows the view's records in order, as BeginRowDrag reads a row index.
+    // The record of the row record that the XI row shows goes into out
+    // (before creation the row is a place in the list's record sequence);
+    // false without one and for the insert row.
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
