@@ -15,6 +15,7 @@
 #include "runtime/lists/list_client.h"
 #include "runtime/lists/list_hook.h"
 #include "runtime/lists/selection_table.h"
+#include "runtime/lists/selection_view.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/dropdown_window.h"
@@ -529,6 +530,8 @@ XiCvListImp::~XiCvListImp() {
 void XiCvListImp::ReleaseRowScope() {
     if (scopeContext_.IsSet() && currentGroup_.IsSet())
         (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
+    if (scopeContext_.IsSet() && selectionView_.IsSet())
+        (void)scopeContext_->PopRowScope(selectionView_->GetRowGroup().Get(), nullptr);
     scopeContext_.Reset();
 }
 
@@ -549,6 +552,14 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
     // The selected records keep their identity keys.
     selection_->SetAutoNumbering(false);
+    if (selectionViewName_.IsEmpty())
+        return;
+    // The scripts read the selected rows through a view of their own,
+    // under the row names with the view's name appended.
+    selectionView_ = XiDbView(new XiCvListSelectionViewImp(view_, selection_, selectionViewName_));
+    if (scopeContext_.IsSet())
+        scopeContext_->PushRowScope(selectionView_->GetRowGroup(), selectionView_, XiDbClient(), errors,
+                                    XiResAction());
 }
 
 bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {

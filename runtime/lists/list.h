@@ -559,7 +559,9 @@ public:
     // the errors). A list that keeps its selection and has a view gets its
     // selection table: an empty memory copy of the view's table that stores
     // the selected records with their own keys, or for an aggregating view
-    // an XiDbSelectionTableImp of the view's grouped rows.
+    // an XiDbSelectionTableImp of the view's grouped rows. With a selection
+    // view name the selection view is made and its row group becomes a
+    // second row scope of the context.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
     // Takes the edited row's scope out of the window's context again. A list
     // that owns its view's table calls it before the table goes: the scope's
@@ -571,6 +573,9 @@ public:
     bool KeepsSelection() const noexcept { return keepSelection_; }
     // The selected records; empty when the list keeps no selection.
     const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_; }
+    // The view over the selected records (named after the list's view with
+    // the selection view name appended); empty without that name or table.
+    const XiDbView& GetSelectionView() const noexcept { return selectionView_; }
 
     // Before creation remembers the record and column and answers true;
     // after it finds the record in the view, makes it current and puts the
@@ -770,6 +775,7 @@ private:
     bool selectionTable_ = false;
     bool keepSelection_ = false;
     XiHandle<XiDbTableImp> selection_;      // the selected records; the list's own, in no database's list
+    XiDbView selectionView_;                // see GetSelectionView
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;

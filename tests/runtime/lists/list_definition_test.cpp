@@ -382,3 +382,35 @@ TEST_F(ListDefinitionTest, TheRowNameRenamesTheViewsRowAndTheCurrentRow) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace listtest;
+
+class SelectionViewDefinitionTest : public ListTest {};
+
+TEST_F(SelectionViewDefinitionTest, TheSelectionViewIsMadeOnlyForAKeptSelectionWithAName) {
+    const struct {
+        const char* name;
+        std::vector<Prop> properties;
+        bool made;
+    } cases[] = {
+        {"kept selection and a name", {Text(3008, "Items"), Flag(3625), Text(3770, "Sel")}, true},
+        {"no name", {Text(3008, "Items"), Flag(3625)}, false},
+        {"no kept selection", {Text(3008, "Items"), Text(3770, "Sel")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(c.properties, window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetSelectionView().IsSet(), c.made);
+        if (!c.made)
+            continue;
+        const std::string name = list->GetSelectionView()->GetName().c_str();
+        EXPECT_EQ(name, std::string(list->GetView()->GetName().c_str()) + "Sel");
+        EXPECT_EQ(list->GetSelectionView()->GetRecordCount(), 0) << "nothing selected yet";
+    }
+}
+
+} // namespace
