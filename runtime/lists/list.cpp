@@ -7,6 +7,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_text.h"
+#include "db/core/field.h"
 #include "db/core/memory_table.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -728,6 +729,68 @@ void XiCvListImp::Refresh() {
         insertGroup_->WriteBack();
     }
     NotifyViewListeners();
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface || interface->GetContext().IsEmpty())
+        return;
+    const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
+    if (!countVariable_.IsEmpty() && view_.IsSet())
+        (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
+    if (!markedCountVariable_.IsEmpty() && keepSelection_ && selection_.IsSet())
+        (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
+    if (valueTargets_.empty())
+        return;
+    const XiExprContext context(interface->GetContext().Get());
+    // Key values that are no variables stand for nothing the list could
+    // follow: they are dropped for good. A null value only stops this
+    // refresh's positioning.
+    for (int32_t i = 0; i < GetValueTargetCount(); ++i)
+        if (const ActionExpression& target = ValueTargetAt(i);
+            target.IsEmpty() || target.Bound->IsConstant()) {
+            valueTargets_.clear();
+            return;
+        }
+    for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
+        const XiValue value = ValueTargetPlace(i, context);
+        if (value->IsNull())
+            return;
+    }
+    if (GetMirrorOf1665())
+        GoToKeyValues(true);
+}
+
+bool XiCvListImp::GoToKeyValues(bool loadCurrent) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiHandleArray* parts = view_.IsSet() ? view_->GetKeyFields() : nullptr;
+    if (!parts || !interface || view_->GetRowGroup().IsEmpty())
+        return false;
+    const XiExprContext context(interface->GetContext().Get());
+    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    const XiDbRow& row = key->GetFirstRow();
+    if (row.IsEmpty())
+        return false;
+    const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
+    for (int32_t i = 0; i < n; ++i) {
+        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
+        const XiValue value = ValueTargetPlace(i, context);
+        if (!part || value.IsEmpty() || part->GetFieldPosition() < 0 ||
+            part->GetFieldPosition() >= row->GetColumnCount())
+            return false;
+        (void)row->ColumnAt(part->GetFieldPosition())->GetValue()->AssignFrom(value);
+    }
+    view_->PrepareSeek(*key);
+    XiDbRowGroup found;
+    if (!view_->FindRecord(key, found) || found.IsEmpty()) {
+        XiScroll(kXiScrollSearchTop);
+        return false;
+    }
+    if (IsCreated()) {
+        XiCvListRow* record = TakeRowRecord();
+        record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+        ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
+    }
+    if (loadCurrent)
+        SetCurrentRecord(found);
+    return true;
 }
 
 void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {

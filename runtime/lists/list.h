@@ -638,8 +638,16 @@ public:
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     // The abstract list's refresh; then, once a view is bound, the insert
     // row's group (empty values) when an insert row is shown, and the
-    // empty-list rules are applied.
+    // empty-list rules are applied. In a window the record count and
+    // selection count variables take their counts, and the key values
+    // position the list (GoToKeyValues) unless one is null; key values that
+    // are no variables are dropped by the first refresh.
     void Refresh() override;
+    // Finds the view's record whose key parts take the key values in order
+    // (evaluated in the interface's context); a created list scrolls to it,
+    // and with loadCurrent it becomes the current record. Not found: the
+    // list goes to its top and the answer is false.
+    bool GoToKeyValues(bool loadCurrent);
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
     virtual void Reload();
@@ -813,8 +821,8 @@ private:
     bool GiveUpFetch(XiCvListRow* row, bool clear);
     bool FinishFetch(XiRecordRequest& request, XiCvListRow* row);
     bool FetchNeighbour(XiRecordRequest& request, bool next);
-    XiString searchText_;                      // the last type-ahead text
-    std::vector<SortEntry> sortColumns_;       // most recent first
+    XiString searchText_;                // the last type-ahead text
+    std::vector<SortEntry> sortColumns_; // most recent first
     bool sorting_ = false;
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_

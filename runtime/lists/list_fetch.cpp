@@ -41,7 +41,8 @@ bool XiCvListImp::FinishFetch(XiRecordRequest& request, XiCvListRow* row) {
 
     const bool isInsert = answer == insertRecord_;
     // The view's index is only looked up when some record is selected.
-    const bool selected = !isInsert && !selected_.empty() && IsRecordSelected(view_->IndexOf(answer->GetRecord()));
+    const bool selected =
+        !isInsert && !selected_.empty() && IsRecordSelected(view_->IndexOf(answer->GetRecord()));
     auto attributes = static_cast<uint32_t>(request.third);
     attributes = selected ? attributes | kRowSelectedBit : attributes & ~kRowSelectedBit;
     if (!valueTargets_.empty() && !loadedRecord_ && selected) {
@@ -64,7 +65,8 @@ bool XiCvListImp::FetchFirstRow(XiRecordRequest& request) {
             return GiveUpFetch(row, true);
         // The thumb at the very bottom gives n, which no record has: the
         // last row answers.
-        const int32_t index = std::min<int32_t>(static_cast<int32_t>(int64_t{request.value} * n / 100), n - 1);
+        const int32_t index =
+            std::min<int32_t>(static_cast<int32_t>(int64_t{request.value} * n / 100), n - 1);
         if (!RecordAt(index, row->RecordRef()))
             return GiveUpFetch(row, true);
         if (IsInsertRow(row->GetRecord()))

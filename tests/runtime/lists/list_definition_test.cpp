@@ -414,3 +414,42 @@ TEST_F(SelectionViewDefinitionTest, TheSelectionViewIsMadeOnlyForAKeptSelectionW
 }
 
 } // namespace
+
+namespace {
+
+using namespace listtest;
+
+class KeyValuesTest : public ListTest {};
+
+TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
+    Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}, {4, 40, 0}});
+    const struct {
+        const char* name;
+        int32_t key;
+        int32_t current; // the current record's A; 0 for none
+    } cases[] = {{"a record's key", 3, 30}, {"no such record", 9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window =
+            Open({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Expr(3375, "N"),
+                                                   Composite(3499, {Expr(3495, "Key")})})},
+                 {{"Key", XiValue(c.key)}, {"N", XiValue(int32_t{0})}});
+        XiCvListImp* list = Find<XiCvListImp>(window, 7);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(ValueOf(window->GetContext(), "N").AsLongInt(), 4) << "the record count";
+        const XiValue a = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue();
+        EXPECT_EQ(a->IsNull() ? 0 : a.AsLongInt(), c.current);
+        EXPECT_EQ(list->GetValueTargetCount(), 1) << "variables stay key values";
+    }
+    // A constant key value stands for nothing to follow: dropped unused.
+    XiHandle<XiCvWindowImp> window =
+        Open({Composite(kXiTypeDataBoundList,
+                        {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Int(3495, 3)})})},
+             {});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetValueTargetCount(), 0);
+    EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
+}
+
+} // namespace

@@ -16,7 +16,8 @@ namespace {
 
 using namespace listtest;
 
-const std::vector<Item> kSeven = {{4, 1, 1}, {2, 1, 1}, {7, 1, 1}, {1, 1, 1}, {5, 1, 1}, {3, 1, 1}, {6, 1, 1}};
+const std::vector<Item> kSeven = {{4, 1, 1}, {2, 1, 1}, {7, 1, 1}, {1, 1, 1},
+                                  {5, 1, 1}, {3, 1, 1}, {6, 1, 1}};
 
 using Placement = XiCvListImp::InsertRow;
 
@@ -272,12 +273,15 @@ TEST_F(ListFetchTest, TheInsertRowOrdersAndIndexesByItsPlacement) {
         SCOPED_TRACE(c.name);
         XiHandle<XiCvListImp> list = ListOver(c.placement);
         XiRecordRequest insert, record;
-        ASSERT_TRUE(c.placement == Placement::kFirst ? list->FetchFirstRow(insert) : list->FetchLastRow(insert));
+        ASSERT_TRUE(c.placement == Placement::kFirst ? list->FetchFirstRow(insert)
+                                                     : list->FetchLastRow(insert));
         ASSERT_EQ(list->GetInsertRowRecord(), Answer(*list, insert));
         record.first = insert.second;
-        ASSERT_TRUE(c.placement == Placement::kFirst ? list->FetchNextRow(record) : list->FetchPreviousRow(record));
+        ASSERT_TRUE(c.placement == Placement::kFirst ? list->FetchNextRow(record)
+                                                     : list->FetchPreviousRow(record));
         for (bool swap : {false, true}) {
-            XiEvent35Record request{swap ? record.second : insert.second, swap ? insert.second : record.second, 2};
+            XiEvent35Record request{swap ? record.second : insert.second,
+                                    swap ? insert.second : record.second, 2};
             list->CompareRows(request);
             EXPECT_EQ(request.result, swap ? 1 - c.insertFirst : c.insertFirst) << swap;
         }
@@ -343,7 +347,8 @@ TEST_F(ListFetchTest, CellsShowTheRowsValuesAndTheLoadedRowsEdits) {
     }
     // A value typed into the loaded row shows before it is stored.
     list->LoadRecord(*list->RowRecordOf(static_cast<int32_t>(first.second)));
-    (void)list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(int32_t{42}));
+    (void)list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+        XiValue(int32_t{42}));
     EXPECT_EQ(cell(first.second, 1), "42");
     EXPECT_EQ(cell(first.second, 0), "1");
 }
