@@ -441,6 +441,22 @@ TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
         EXPECT_EQ(a->IsNull() ? 0 : a.AsLongInt(), c.current);
         EXPECT_EQ(list->GetValueTargetCount(), 1) << "variables stay key values";
     }
+    // A null key value stops only that refresh's positioning.
+    {
+        XiValue none(int32_t{0});
+        none->SetNull(true);
+        XiHandle<XiCvWindowImp> window =
+            Open({Composite(kXiTypeDataBoundList,
+                            {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Expr(3495, "Key")})})},
+                 {{"Key", none}});
+        XiCvListImp* list = Find<XiCvListImp>(window, 7);
+        ASSERT_NE(list, nullptr);
+        const XiDbRow& current = list->GetCurrentRowGroup()->GetFirstRow();
+        EXPECT_TRUE(current->ColumnAt(1)->GetValue()->IsNull());
+        ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{2}));
+        list->Refresh();
+        EXPECT_EQ(current->ColumnAt(1)->GetValue().AsLongInt(), 20) << "the next refresh positions";
+    }
     // A constant key value stands for nothing to follow: dropped unused.
     XiHandle<XiCvWindowImp> window =
         Open({Composite(kXiTypeDataBoundList,
