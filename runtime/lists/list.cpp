@@ -729,6 +729,15 @@ void XiCvListImp::Refresh() {
         insertGroup_->WriteBack();
     }
     NotifyViewListeners();
+    // A focus request made before creation waits for a refresh of the
+    // created list.
+    if (IsCreated() && focusRecord_.IsSet() && focusIndex_ < 0) {
+        const XiDbRowGroup pending = focusRecord_;
+        XiControlImp* column = focusColumn_;
+        focusRecord_.Reset();
+        focusColumn_ = nullptr;
+        (void)FocusRecord(pending, column);
+    }
     XiCvInterfaceImp* interface = RuntimeInterface();
     if (!interface || interface->GetContext().IsEmpty())
         return;

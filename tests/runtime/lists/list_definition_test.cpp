@@ -468,4 +468,18 @@ TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
     EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
 }
 
+TEST_F(KeyValuesTest, AFocusRequestBeforeCreationWaitsForTheRefresh) {
+    Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}});
+    XiHandle<XiCvWindowImp> window =
+        Build({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items")})});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    XiDbRowGroup record;
+    ASSERT_TRUE(list->GetView()->GetRecordAt(2, record));
+    EXPECT_TRUE(list->FocusRecord(record, nullptr)) << "remembered";
+    EXPECT_EQ(list->GetFocusIndex(), -1);
+    ASSERT_TRUE(window->Show());
+    EXPECT_EQ(list->GetFocusIndex(), 2);
+}
+
 } // namespace
