@@ -7,6 +7,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_text.h"
+#include "db/core/field.h"
 #include "db/core/memory_table.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -15,6 +16,7 @@
 #include "runtime/lists/list_client.h"
 #include "runtime/lists/list_hook.h"
 #include "runtime/lists/selection_table.h"
+#include "runtime/lists/selection_view.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/dropdown_window.h"
@@ -529,6 +531,8 @@ XiCvListImp::~XiCvListImp() {
 void XiCvListImp::ReleaseRowScope() {
     if (scopeContext_.IsSet() && currentGroup_.IsSet())
         (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
+    if (scopeContext_.IsSet() && selectionView_.IsSet())
+        (void)scopeContext_->PopRowScope(selectionView_->GetRowGroup().Get(), nullptr);
     scopeContext_.Reset();
 }
 
@@ -549,6 +553,14 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
     // The selected records keep their identity keys.
     selection_->SetAutoNumbering(false);
+    if (selectionViewName_.IsEmpty())
+        return;
+    // The scripts read the selected rows through a view of their own,
+    // under the row names with the view's name appended.
+    selectionView_ = XiDbView(new XiCvListSelectionViewImp(view_, selection_, selectionViewName_));
+    if (scopeContext_.IsSet())
+        scopeContext_->PushRowScope(selectionView_->GetRowGroup(), selectionView_, XiDbClient(), errors,
+                                    XiResAction());
 }
 
 bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
@@ -717,6 +729,77 @@ void XiCvListImp::Refresh() {
         insertGroup_->WriteBack();
     }
     NotifyViewListeners();
+    // A focus request made before creation waits for a refresh of the
+    // created list.
+    if (IsCreated() && focusRecord_.IsSet() && focusIndex_ < 0) {
+        const XiDbRowGroup pending = focusRecord_;
+        XiControlImp* column = focusColumn_;
+        focusRecord_.Reset();
+        focusColumn_ = nullptr;
+        (void)FocusRecord(pending, column);
+    }
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface || interface->GetContext().IsEmpty())
+        return;
+    const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
+    if (!countVariable_.IsEmpty() && view_.IsSet())
+        (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
+    if (!markedCountVariable_.IsEmpty() && keepSelection_ && selection_.IsSet())
+        (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
+    if (valueTargets_.empty())
+        return;
+    const XiExprContext context(interface->GetContext().Get());
+    // Key values that are no variables stand for nothing the list could
+    // follow: they are dropped for good. A null value only stops this
+    // refresh's positioning.
+    for (int32_t i = 0; i < GetValueTargetCount(); ++i)
+        if (const ActionExpression& target = ValueTargetAt(i);
+            target.IsEmpty() || target.Bound->IsConstant()) {
+            valueTargets_.clear();
+            return;
+        }
+    for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
+        const XiValue value = ValueTargetPlace(i, context);
+        if (value->IsNull())
+            return;
+    }
+    if (GetMirrorOf1665())
+        GoToKeyValues(true);
+}
+
+bool XiCvListImp::GoToKeyValues(bool loadCurrent) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiHandleArray* parts = view_.IsSet() ? view_->GetKeyFields() : nullptr;
+    if (!parts || !interface || view_->GetRowGroup().IsEmpty())
+        return false;
+    const XiExprContext context(interface->GetContext().Get());
+    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    const XiDbRow& row = key->GetFirstRow();
+    if (row.IsEmpty())
+        return false;
+    const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
+    for (int32_t i = 0; i < n; ++i) {
+        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
+        const XiValue value = ValueTargetPlace(i, context);
+        if (!part || value.IsEmpty() || part->GetFieldPosition() < 0 ||
+            part->GetFieldPosition() >= row->GetColumnCount())
+            return false;
+        (void)row->ColumnAt(part->GetFieldPosition())->GetValue()->AssignFrom(value);
+    }
+    view_->PrepareSeek(*key);
+    XiDbRowGroup found;
+    if (!view_->FindRecord(key, found) || found.IsEmpty()) {
+        XiScroll(kXiScrollSearchTop);
+        return false;
+    }
+    if (IsCreated()) {
+        XiCvListRow* record = TakeRowRecord();
+        record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+        ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
+    }
+    if (loadCurrent)
+        SetCurrentRecord(found);
+    return true;
 }
 
 void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
@@ -903,7 +986,8 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
     XiCvInterfaceImp* interface = RuntimeInterface();
     XiDbTableImp* table = view_->GetTable();
     XiDbRowGroup current = view_->GetRowGroup();
-    if (!interface || !table || !view_->GetRecordAt(index, current))
+    // No record (the insert row among them): no drag.
+    if (!interface || !table || current.IsEmpty() || !RecordOfRow(index, current))
         return;
     XiHandle<XiControlImp> keep(this); // the condition may close the window
     XiValue allowed;
@@ -911,19 +995,36 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
     if (allowed.IsEmpty() || allowed->IsNull() || !allowed.AsBoolean())
         return;
     XiCvDragRows drag{XiHandle<XiDbTableImp>(table)};
-    if (!keepSelection_) {
-        drag.AddRow(*current->GetFirstRow());
-    } else {
+    if (keepSelection_) {
         XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         for (const int32_t selected : selected_)
             if (view_->GetRecordAt(selected, record))
                 drag.AddRow(*record->GetFirstRow());
     }
+    // Without a selection to drag the dragged row goes alone.
+    if (drag.GetRowCount() == 0)
+        drag.AddRow(*current->GetFirstRow());
     (void)drag.DoDragDrop();
 }
 
 bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
-    return view_.IsSet() && view_->GetRecordAt(row, out);
+    if (view_.IsEmpty())
+        return false;
+    XiDbRowGroup record;
+    if (IsCreated()) {
+        const XiCvListRow* shown = RowRecordAtXiRow(row);
+        if (!shown || shown == insertRecord_ || shown->GetRecord().IsEmpty())
+            return false;
+        record = shown->GetRecord();
+    } else if (!RecordAt(row, record) || IsInsertRow(record)) {
+        // Before creation the rows are the list's own sequence.
+        return false;
+    }
+    if (out.IsEmpty())
+        out = XiMake<XiDbRowGroupImp>(*record);
+    else
+        out->CopyFrom(*record);
+    return true;
 }
 
 bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf) {

@@ -145,6 +145,10 @@ public:
     virtual void Clone(XiHandle<XiCvColumnImp>& out) const;
     // A new cell of the column for the row (the record's row group).
     virtual void CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group);
+    // Fills the cell request of the row record's cell (editing: the cell
+    // holds the focus in the loaded row) from the list's cell row group,
+    // which holds the row's values: the bound field's display text.
+    virtual void FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing);
     // Fills what the column sets of its cell in the row; this column sets
     // nothing of its own.
     virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
@@ -399,6 +403,87 @@ public:
     // it, else false with the index where it would go. A view that cannot
     // compare (suspended) ends the search there, not found.
     bool FindRowIndex(const XiDbRowGroup& key, int32_t& index);
+    // --- Row requests of the XI list ---------------------------------------------------
+    //
+    // The XI list holds no rows: it asks for them one at a time as it
+    // scrolls, and every row it shows carries the number of one of the
+    // list's row records. A fetch answers true with the request's data
+    // record (second word) and attributes (third word) set: bit 0x1000 the
+    // row shows selected, bit 0x80000 it takes part in dragging and
+    // dropping. When the XI list offers a record (second word) that stands
+    // for the same row, that record answers with fresh values and the one
+    // taken for the fetch goes back to the free pool. Every fetch is refused
+    // without a view. GUI thread only.
+
+    // The first row, or with a percentage of 1 or more (the thumb) the row at
+    // that share of the rows; the last one for 100. A list without rows
+    // resets the current-row group to its defaults.
+    bool FetchFirstRow(XiRecordRequest& request);
+    bool FetchLastRow(XiRecordRequest& request);
+    // The row after (before) the request's reference record (first word).
+    bool FetchNextRow(XiRecordRequest& request);
+    bool FetchPreviousRow(XiRecordRequest& request);
+    // The share (0 to 100; from the row before it with the count-from-zero
+    // flag) and position (from 1) of the record; left at 50 and 0 without a
+    // view or record.
+    void GetRowPercent(XiEvent22Record& request);
+    // The record goes back to the free pool; it is no longer the loaded or
+    // the new-row record.
+    void ReleaseRow(XiEvent34Record& request);
+    // 1 when the first record comes first, 0 when the second does, and the
+    // preset 2 for the same row, without a view, or when the view cannot
+    // compare; the insert row stands before or after every other record.
+    void CompareRows(XiEvent35Record& request);
+    // The row index of a row record counted from 0, the insert row included;
+    // 0 without a view.
+    int32_t GetRecordRow(const XiCvListRow& row);
+    // The list's view when its name is exactly the text; else empty.
+    void FindView(XiDbView& out, const XiString& name) const;
+    // The row record of the insert row and the one loaded into the
+    // current-row group by a fetch; null when none.
+    const XiCvListRow* GetInsertRowRecord() const noexcept { return insertRecord_; }
+    const XiCvListRow* GetLoadedRecord() const noexcept { return loadedRecord_; }
+    // The row record becomes the loaded record: its values go into the
+    // current-row group.
+    void LoadRecord(XiCvListRow& row);
+    // The contents of one painted cell (the request's record and column
+    // index), filled by the column; the insert row's cells carry flag1.
+    // Nothing for an unknown record, column or a record without values.
+    void FillCellRequest(XiCellRequest& request);
+    void OnCellRequest(const XiHandle<XiControlImp>& control, XiCellRequest& request) override {
+        (void)control;
+        FillCellRequest(request);
+    }
+    // The values the columns fill their cells from; made by the first cell
+    // request.
+    const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
+
+    bool OnRecordRequest19(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchFirstRow(request);
+    }
+    bool OnRecordRequest20(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchLastRow(request);
+    }
+    bool OnRecordRequest21(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchNextRow(request);
+    }
+    bool OnRecordRequest23(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
+        (void)control;
+        return FetchPreviousRow(request);
+    }
+    void OnEvent22(const XiHandle<XiControlImp>& control, XiEvent22Record& request) override {
+        (void)control;
+        GetRowPercent(request);
+    }
+    void OnEvent34(const XiHandle<XiControlImp>& control, XiEvent34Record& request) override {
+        (void)control;
+        ReleaseRow(request);
+    }
+    void OnEvent35(XiEvent35Record& request) override { CompareRows(request); }
+
     // Redraws the XI row of the current record; a focused cell of the list
     // gives the focus up for the redraw and takes it back.
     void RedrawCurrentRow();
@@ -474,7 +559,9 @@ public:
     // the errors). A list that keeps its selection and has a view gets its
     // selection table: an empty memory copy of the view's table that stores
     // the selected records with their own keys, or for an aggregating view
-    // an XiDbSelectionTableImp of the view's grouped rows.
+    // an XiDbSelectionTableImp of the view's grouped rows. With a selection
+    // view name the selection view is made and its row group becomes a
+    // second row scope of the context.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
     // Takes the edited row's scope out of the window's context again. A list
     // that owns its view's table calls it before the table goes: the scope's
@@ -486,6 +573,9 @@ public:
     bool KeepsSelection() const noexcept { return keepSelection_; }
     // The selected records; empty when the list keeps no selection.
     const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_; }
+    // The view over the selected records (named after the list's view with
+    // the selection view name appended); empty without that name or table.
+    const XiDbView& GetSelectionView() const noexcept { return selectionView_; }
 
     // Before creation remembers the record and column and answers true;
     // after it finds the record in the view, makes it current and puts the
@@ -548,8 +638,16 @@ public:
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     // The abstract list's refresh; then, once a view is bound, the insert
     // row's group (empty values) when an insert row is shown, and the
-    // empty-list rules are applied.
+    // empty-list rules are applied. In a window the record count and
+    // selection count variables take their counts, and the key values
+    // position the list (GoToKeyValues) unless one is null; key values that
+    // are no variables are dropped by the first refresh.
     void Refresh() override;
+    // Finds the view's record whose key parts take the key values in order
+    // (evaluated in the interface's context); a created list scrolls to it,
+    // and with loadCurrent it becomes the current record. Not found: the
+    // list goes to its top and the answer is false.
+    bool GoToKeyValues(bool loadCurrent);
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
     virtual void Reload();
@@ -587,8 +685,9 @@ public:
     void OnEvent47(uintptr_t word) override { BeginRowDrag(static_cast<int32_t>(word)); }
     // Drags rows out of the list when the drag condition, evaluated with the
     // row's record current, is true: the selected records when the list
-    // keeps a selection, else the row's record. Nothing without a record at
-    // the index, a drag condition, or when it is false.
+    // keeps a selection and has some, else the row's record. Nothing
+    // without a record at the XI row (the insert row has none), a drag
+    // condition, or when it is false.
     void BeginRowDrag(int32_t index);
     // A drag over the list (native event 29) and a drop on it (30). They
     // answer false (not taken) without drop rules, view or interface, while
@@ -616,8 +715,9 @@ protected:
     // The record an XI row event names (the number of a row record of the
     // list) goes into out as a copy; false when none.
     virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out);
-    // The record that the list's row shows goes into out: the least list
-    // shows the view's records in order, as BeginRowDrag reads a row index.
+    // The record of the row record that the XI row shows goes into out
+    // (before creation the row is a place in the list's record sequence);
+    // false without one and for the insert row.
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
@@ -683,6 +783,7 @@ private:
     bool selectionTable_ = false;
     bool keepSelection_ = false;
     XiHandle<XiDbTableImp> selection_;      // the selected records; the list's own, in no database's list
+    XiDbView selectionView_;                // see GetSelectionView
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
@@ -712,8 +813,16 @@ private:
     InsertRow insertRow_ = InsertRow::kNone;   // 3973
     XiDbRowGroup insertGroup_;                 // the insert row's values; made by the first Refresh
     XiCvListRow* insertRecord_ = nullptr;      // the row record that shows the insert row; of rows_
-    XiString searchText_;                      // the last type-ahead text
-    std::vector<SortEntry> sortColumns_;       // most recent first
+    XiCvListRow* loadedRecord_ = nullptr;      // of rows_: the fetched record made current
+    XiDbRowGroup cellGroup_;                   // see GetCellRowGroup
+    // The fetches' shared ends: the give-up step (clearing the current-row
+    // group when the list has no rows) and the reuse, selection, current
+    // row and drag steps.
+    bool GiveUpFetch(XiCvListRow* row, bool clear);
+    bool FinishFetch(XiRecordRequest& request, XiCvListRow* row);
+    bool FetchNeighbour(XiRecordRequest& request, bool next);
+    XiString searchText_;                // the last type-ahead text
+    std::vector<SortEntry> sortColumns_; // most recent first
     bool sorting_ = false;
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_

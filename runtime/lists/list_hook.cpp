@@ -14,9 +14,9 @@ XiCvListImp& XiCvListHookImp::List() const noexcept {
 
 void XiCvListHookImp::FindNamedObject(XiHandleBase& out, const XiString& name) {
     out.Reset();
-    const XiDbView& view = List().GetView();
-    // Letter case counts: the view answers to its exact name only.
-    if (view.IsSet() && view->GetName().Equals(name))
+    XiDbView view;
+    List().FindView(view, name);
+    if (view.IsSet())
         out = view;
 }
 

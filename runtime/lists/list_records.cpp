@@ -19,6 +19,7 @@ XiCvListRow* XiCvListRowTable::Take() {
     if (!free_.empty()) {
         XiCvListRow* row = free_.back();
         free_.pop_back();
+        row->free_ = false;
         row->SetPosition(-1);
         return row;
     }
@@ -33,6 +34,7 @@ void XiCvListRowTable::Release(XiCvListRow* row) {
     assert(std::find(free_.begin(), free_.end(), row) == free_.end());
     row->SetRecord(XiDbRowGroup());
     row->SetPosition(-1);
+    row->free_ = true;
     free_.push_back(row);
 }
 

@@ -20,10 +20,14 @@ public:
     // The row record's number in its list's table: what the list manager
     // keeps for the row in place of a pointer.
     int32_t GetNumber() const noexcept { return number_; }
+    // Whether the row record waits in its table's free pool.
+    bool IsFree() const noexcept { return free_; }
 
 private:
+    friend class XiCvListRowTable;
     XiDbRowGroup record_; // may be empty
     int32_t number_;      // > 0, fixed for the row record's life
+    bool free_ = false;
 };
 
 // Every row record of one list, numbered from 1. The list manager keeps a
@@ -43,6 +47,14 @@ public:
     // The row record goes back into the free pool; its record is let go.
     // REQUIRES: the row record is this table's and not in the pool.
     void Release(XiCvListRow* row);
+    // The row record of the number when the list manager may hold it: null
+    // for a number never handed out or one of a row record in the pool.
+    XiCvListRow* FindShown(uint64_t number) const noexcept {
+        if (number > static_cast<uint64_t>(INT32_MAX))
+            return nullptr;
+        XiCvListRow* row = Find(static_cast<int32_t>(number));
+        return row && !row->IsFree() ? row : nullptr;
+    }
     // The row record of the number; null for 0, a negative number or one
     // the table never handed out.
     XiCvListRow* Find(int32_t number) const noexcept {

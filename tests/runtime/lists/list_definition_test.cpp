@@ -382,3 +382,104 @@ TEST_F(ListDefinitionTest, TheRowNameRenamesTheViewsRowAndTheCurrentRow) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace listtest;
+
+class SelectionViewDefinitionTest : public ListTest {};
+
+TEST_F(SelectionViewDefinitionTest, TheSelectionViewIsMadeOnlyForAKeptSelectionWithAName) {
+    const struct {
+        const char* name;
+        std::vector<Prop> properties;
+        bool made;
+    } cases[] = {
+        {"kept selection and a name", {Text(3008, "Items"), Flag(3625), Text(3770, "Sel")}, true},
+        {"no name", {Text(3008, "Items"), Flag(3625)}, false},
+        {"no kept selection", {Text(3008, "Items"), Text(3770, "Sel")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(c.properties, window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetSelectionView().IsSet(), c.made);
+        if (!c.made)
+            continue;
+        const std::string name = list->GetSelectionView()->GetName().c_str();
+        EXPECT_EQ(name, std::string(list->GetView()->GetName().c_str()) + "Sel");
+        EXPECT_EQ(list->GetSelectionView()->GetRecordCount(), 0) << "nothing selected yet";
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace listtest;
+
+class KeyValuesTest : public ListTest {};
+
+TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
+    Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}, {4, 40, 0}});
+    const struct {
+        const char* name;
+        int32_t key;
+        int32_t current; // the current record's A; 0 for none
+    } cases[] = {{"a record's key", 3, 30}, {"no such record", 9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window =
+            Open({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Expr(3375, "N"),
+                                                   Composite(3499, {Expr(3495, "Key")})})},
+                 {{"Key", XiValue(c.key)}, {"N", XiValue(int32_t{0})}});
+        XiCvListImp* list = Find<XiCvListImp>(window, 7);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(ValueOf(window->GetContext(), "N").AsLongInt(), 4) << "the record count";
+        const XiValue a = list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue();
+        EXPECT_EQ(a->IsNull() ? 0 : a.AsLongInt(), c.current);
+        EXPECT_EQ(list->GetValueTargetCount(), 1) << "variables stay key values";
+    }
+    // A null key value stops only that refresh's positioning.
+    {
+        XiValue none(int32_t{0});
+        none->SetNull(true);
+        XiHandle<XiCvWindowImp> window =
+            Open({Composite(kXiTypeDataBoundList,
+                            {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Expr(3495, "Key")})})},
+                 {{"Key", none}});
+        XiCvListImp* list = Find<XiCvListImp>(window, 7);
+        ASSERT_NE(list, nullptr);
+        const XiDbRow& current = list->GetCurrentRowGroup()->GetFirstRow();
+        EXPECT_TRUE(current->ColumnAt(1)->GetValue()->IsNull());
+        ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{2}));
+        list->Refresh();
+        EXPECT_EQ(current->ColumnAt(1)->GetValue().AsLongInt(), 20) << "the next refresh positions";
+    }
+    // A constant key value stands for nothing to follow: dropped unused.
+    XiHandle<XiCvWindowImp> window =
+        Open({Composite(kXiTypeDataBoundList,
+                        {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Int(3495, 3)})})},
+             {});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetValueTargetCount(), 0);
+    EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
+}
+
+TEST_F(KeyValuesTest, AFocusRequestBeforeCreationWaitsForTheRefresh) {
+    Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}});
+    XiHandle<XiCvWindowImp> window =
+        Build({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items")})});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    XiDbRowGroup record;
+    ASSERT_TRUE(list->GetView()->GetRecordAt(2, record));
+    EXPECT_TRUE(list->FocusRecord(record, nullptr)) << "remembered";
+    EXPECT_EQ(list->GetFocusIndex(), -1);
+    ASSERT_TRUE(window->Show());
+    EXPECT_EQ(list->GetFocusIndex(), 2);
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -109,5 +111,33 @@ protected:
     XiDbDatabase shop;
     XiDbTable items;
 };
+
+// The ids that sqlite3 answers for the query over the rows, one per line.
+inline std::vector<std::string> SqliteIds(const std::vector<Item>& rows, const std::string& orderBy) {
+    std::string sql = "CREATE TABLE t(id INTEGER, a INTEGER, b INTEGER);";
+    for (const Item& item : rows)
+        sql += "INSERT INTO t VALUES(" + std::to_string(item.id) + "," + std::to_string(item.a) + "," +
+               std::to_string(item.b) + ");";
+    sql += "SELECT id FROM t ORDER BY " + orderBy + ";";
+    std::vector<std::string> ids;
+    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
+    if (!pipe)
+        return ids;
+    char line[64];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string id(line);
+        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
+            id.pop_back();
+        ids.push_back(id);
+    }
+    pclose(pipe);
+    return ids;
+}
+
+// The record's Id as text; "insert" for the insert row's null.
+inline std::string IdOf(const XiDbRowGroup& record) {
+    const XiValue value = record->GetFirstRow()->ColumnAt(0)->GetValue();
+    return value->IsNull() ? "insert" : value.AsString().c_str();
+}
 
 } // namespace listtest

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,34 +16,6 @@ namespace {
 using namespace listtest;
 
 const std::vector<Item> kItems = {{1, 3, 2}, {2, 1, 5}, {3, 3, 1}, {4, 2, 2}, {5, 1, 5}, {6, 3, 1}};
-
-// The ids that sqlite3 answers for the query over the rows, one per line.
-std::vector<std::string> SqliteIds(const std::vector<Item>& rows, const std::string& orderBy) {
-    std::string sql = "CREATE TABLE t(id INTEGER, a INTEGER, b INTEGER);";
-    for (const Item& item : rows)
-        sql += "INSERT INTO t VALUES(" + std::to_string(item.id) + "," + std::to_string(item.a) + "," +
-               std::to_string(item.b) + ");";
-    sql += "SELECT id FROM t ORDER BY " + orderBy + ";";
-    std::vector<std::string> ids;
-    FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r");
-    if (!pipe)
-        return ids;
-    char line[64];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string id(line);
-        while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
-            id.pop_back();
-        ids.push_back(id);
-    }
-    pclose(pipe);
-    return ids;
-}
-
-// The record's Id as text; "insert" for the insert row's null.
-std::string IdOf(const XiDbRowGroup& record) {
-    const XiValue value = record->GetFirstRow()->ColumnAt(0)->GetValue();
-    return value->IsNull() ? "insert" : value.AsString().c_str();
-}
 
 class ListRecordsTest : public ListTest {
 protected:

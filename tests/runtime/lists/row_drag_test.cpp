@@ -78,6 +78,7 @@ TEST_F(RowDragTest, TheDraggedRowOrTheSelectionLeavesTheListWhenTheConditionAllo
         {"marked rows of a list that keeps no selection: the row", true, false, {0, 3}, 1, {"2\t20"}},
         {"a false drag condition", false, false, {}, 1, {}},
         {"no record at the row", true, false, {}, 9, {}},
+        {"a list that keeps a selection with none selected: the row", true, true, {}, 1, {"2\t20"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,6 +91,25 @@ TEST_F(RowDragTest, TheDraggedRowOrTheSelectionLeavesTheListWhenTheConditionAllo
         for (int32_t index : c.selected)
             Select(index);
         ValueOf(context, "May").AssignValue(XiValue(c.may));
+        EXPECT_EQ(Dragged(c.row), c.drags);
+    }
+}
+
+TEST_F(RowDragTest, TheInsertRowIsNeverDragged) {
+    const struct {
+        const char* name;
+        XiCvListImp::InsertRow insert;
+        int32_t row;
+        std::vector<std::string> drags;
+    } cases[] = {
+        {"insert row first: the insert row", XiCvListImp::InsertRow::kFirst, 0, {}},
+        {"insert row first: the first record behind it", XiCvListImp::InsertRow::kFirst, 1, {"1\t10"}},
+        {"insert row last: the insert row", XiCvListImp::InsertRow::kLast, 4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->SetInsertRowPosition(c.insert);
+        list->Refresh();
         EXPECT_EQ(Dragged(c.row), c.drags);
     }
 }

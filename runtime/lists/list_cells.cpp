@@ -1,0 +1,57 @@
+// The data-bound list's cell requests: each painted cell is filled by its
+// column from the list's cell row group, which holds the row's values (the
+// current-row group's for the loaded record, so that a value typed into the
+// row shows in all its cells before it is stored).
+#include "runtime/lists/list.h"
+#include "runtime/windows/display_text.h"
+#include "xi/classes/event_records.h"
+#include "xi/classes/interface.h"
+
+void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing) {
+    (void)record;
+    (void)editing;
+    XiCvListImp* list = GetCvList();
+    if (!list || list->GetCellRowGroup().IsEmpty())
+        return;
+    const XiDbColumn field = GetBoundColumn(*list->GetCellRowGroup());
+    if (field.IsSet())
+        FormatValueText(request.text, field->GetValue());
+}
+
+void XiCvListImp::FillCellRequest(XiCellRequest& request) {
+    const XiCvListRow* record = rows_.FindShown(request.first);
+    if (!record || view_.IsEmpty() || request.value < 0 || request.value >= GetChildCount())
+        return;
+    XiHandle<XiControlImp> child;
+    GetChild(child, request.value);
+    if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
+        return;
+    auto& column = static_cast<XiCvColumnImp&>(*child);
+    const bool loaded = record == loadedRecord_ && currentGroup_.IsSet();
+    const XiDbRowGroup& source = loaded ? currentGroup_ : record->GetRecord();
+    if (source.IsEmpty())
+        return; // a record without key is left as it came
+    bool editing = false;
+    if (loaded) {
+        XiHandle<XiInterfaceImp> interface;
+        GetInterface(interface);
+        XiHandle<XiControlImp> focus;
+        if (interface.IsSet())
+            interface->GetFocusControl(focus);
+        if (focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
+            const XiCvColumnImp* focusColumn = static_cast<XiCvCellImp&>(*focus).GetCvColumn();
+            editing = focusColumn && (focusColumn == column.GetOrigin() || focusColumn == &column);
+        }
+    }
+    if (cellGroup_.IsEmpty())
+        cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    cellGroup_->CopyFrom(*source);
+    if (record == insertRecord_)
+        request.flag1 = true;
+    column.FillCellRequest(request, *record, editing);
+}
+
+void XiCvListImp::LoadRecord(XiCvListRow& row) {
+    loadedRecord_ = &row;
+    SetCurrentRecord(row.GetRecord());
+}
