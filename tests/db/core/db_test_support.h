@@ -243,6 +243,9 @@ protected:
     explicit ScratchDatabaseTest(const char* prefix) : prefix_(prefix) {}
 
     void SetUp() override {
+        // A table of cases may start each case afresh with TearDown and
+        // SetUp: the previous case's folder goes first, or it stays behind.
+        RemoveScratchFolder();
         ClearStringTable();
         XiStringTableAppend(new IdTexts);
         std::string pattern = "/tmp/" + prefix_ + "XXXXXX";

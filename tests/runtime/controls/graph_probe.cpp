@@ -124,8 +124,12 @@ int main() {
     XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
     XinWindowTaskSet(task);
     plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
-    char folder[] = "/tmp/graph_probe_XXXXXX";
-    if (!mkdtemp(folder))
+    // The script's scratch folder (TMPDIR) holds ours: the script ends the
+    // probe by a signal, and its own folder goes with the script's.
+    const char* scratch = std::getenv("TMPDIR");
+    std::string folder = std::string(scratch != nullptr && *scratch != '\0' ? scratch : "/tmp") +
+                         "/graph_probe_XXXXXX";
+    if (!mkdtemp(folder.data()))
         return 1;
     const std::filesystem::path dir(folder);
     auto* application = new XiCvApplication;

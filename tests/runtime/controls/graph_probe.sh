@@ -8,7 +8,7 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
+TMPDIR="$work" "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Graph
 fail() {
