@@ -8,7 +8,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "report/expr/report_utilities.h"
-#include "report/lines/line_group.h"
+#include "report/doc/line_group.h"
 
 class QPrinter;
 class XiBitmapImp;

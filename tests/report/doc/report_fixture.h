@@ -21,8 +21,8 @@
 #include "report/doc/report.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_query.h"
-#include "report/lines/line_group.h"
-#include "report/lines/simple_lines.h"
+#include "report/doc/line_group.h"
+#include "report/doc/simple_lines.h"
 #include "runtime/app/application.h"
 #include "xin/dialogs.h"
 

@@ -11,7 +11,7 @@
 #include "db/core/memory_table.h"
 #include "db/views/view.h"
 #include "report/expr/leaf_nodes.h"
-#include "report/lines/report_queries.h"
+#include "report/doc/report_queries.h"
 #include "tests/report/doc/report_fixture.h"
 
 namespace reporttest {

@@ -1,4 +1,4 @@
-#include "report/lines/line_group.h"
+#include "report/doc/line_group.h"
 
 #include <cassert>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "core/defs/resource_reader.h"
 #include "db/core/database.h"
 #include "report/doc/report.h"
-#include "report/lines/simple_lines.h"
+#include "report/doc/simple_lines.h"
 
 namespace {
 

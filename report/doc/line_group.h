@@ -7,7 +7,7 @@
 #include "core/array.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "report/lines/report_line.h"
+#include "report/doc/report_line.h"
 
 class XiDbDatabaseImp;
 class XiResNodeBuilder;

@@ -1,4 +1,4 @@
-#include "report/lines/report_queries.h"
+#include "report/doc/report_queries.h"
 
 #include <cassert>
 

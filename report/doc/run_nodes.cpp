@@ -1,4 +1,4 @@
-#include "report/lines/run_nodes.h"
+#include "report/doc/run_nodes.h"
 
 #include <cassert>
 
@@ -6,8 +6,8 @@
 #include "report/doc/report_consumer.h"
 #include "report/expr/leaf_nodes.h"
 #include "report/expr/report_utilities.h"
-#include "report/lines/line_group.h"
-#include "report/lines/report_line.h"
+#include "report/doc/line_group.h"
+#include "report/doc/report_line.h"
 
 namespace {
 constexpr const char* kInternalError = "Internal Error";

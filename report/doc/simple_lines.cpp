@@ -1,4 +1,4 @@
-#include "report/lines/simple_lines.h"
+#include "report/doc/simple_lines.h"
 
 #include <QBrush>
 #include <QFont>
@@ -8,7 +8,7 @@
 #include "report/doc/output_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_consumer.h"
-#include "report/lines/line_group.h"
+#include "report/doc/line_group.h"
 
 namespace {
 

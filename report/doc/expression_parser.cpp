@@ -1,4 +1,4 @@
-#include "report/lines/expression_parser.h"
+#include "report/doc/expression_parser.h"
 
 #include <cassert>
 
@@ -10,9 +10,9 @@
 #include "report/doc/report_consumer.h"
 #include "report/expr/conditional_nodes.h"
 #include "report/expr/leaf_nodes.h"
-#include "report/lines/line_group.h"
-#include "report/lines/report_line.h"
-#include "report/lines/run_nodes.h"
+#include "report/doc/line_group.h"
+#include "report/doc/report_line.h"
+#include "report/doc/run_nodes.h"
 #include "runtime/app/context.h"
 #include "script/model/action_expression.h"
 #include "script/model/expr_parser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/lines/report_line.h"
+#include "report/doc/report_line.h"
 
 // A Query Close with nothing open to close.
 constexpr int32_t kXiRwMsgNothingToClose = 822;

@@ -1,4 +1,4 @@
-#include "report/lines/report_line.h"
+#include "report/doc/report_line.h"
 
 #include <cassert>
 
