@@ -25,6 +25,9 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIPPED_TOP = {"build", ".git", "examples", "tools", "tests", "bench", "fuzz"}
+# Files whose "Msg" constants are no texts: the server protocol's message
+# keywords and the native layer's private window messages.
+NOT_TEXTS = {os.path.join("runtime", "data", "server_exchange.h"), os.path.join("xin", "event_core.h")}
 TABLE = os.path.join(ROOT, "core", "message_ids.cpp")
 IDS = os.path.join(ROOT, "core", "message_ids.h")
 PENDING = os.path.join(ROOT, "tools", "message_texts_pending.txt")
@@ -57,7 +60,9 @@ def without_comments(text):
 def main():
     files = [(path, without_comments(text)) for path, text in sources()]
     values = {}  # name -> its values (a file-local name may differ between files)
-    for _, text in files:
+    for path, text in files:
+        if path in NOT_TEXTS:
+            continue
         for name, value in DEFINITION.findall(text):
             values.setdefault(name, set()).add(int(value))
 

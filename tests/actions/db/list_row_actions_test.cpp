@@ -9,6 +9,7 @@
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
 #include "runtime/trees/tree.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/windows/people_fixture.h"
 
 namespace {
@@ -132,7 +133,7 @@ TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
         (void)Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, c.row)});
         bool said = false;
         for (const std::string& m : MessagesOf(*readErrors))
-            said = said || (c.message && m.find(c.message) != std::string::npos);
+            said = said || (c.message && MentionsMessage(m, c.message));
         EXPECT_EQ(said, c.message != nullptr) << ::testing::PrintToString(MessagesOf(*readErrors));
     }
     // A literal column id that names no control: 3002 at bind time, and the
@@ -271,7 +272,7 @@ TEST_F(ListRowActionsTest, ListSelectionIterateChecksTheListAndTheTargetRowAtBin
                       {Int(kXiKwObjectIndex, 6), Text(kXiKwRowSelectRow, c.row), Composite(3294, {})});
         bool said = false;
         for (const std::string& m : MessagesOf(*readErrors))
-            said = said || (c.message && m.find(c.message) != std::string::npos);
+            said = said || (c.message && MentionsMessage(m, c.message));
         EXPECT_EQ(said, c.message != nullptr) << ::testing::PrintToString(MessagesOf(*readErrors));
         EXPECT_EQ(MessagesOf(*readErrors).size(), c.message ? 1u : 0u);
         EXPECT_TRUE(Run(iterate)) << "nothing selected is an empty sequence";

@@ -12,8 +12,6 @@
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/flow/window_look_actions.h"
-#include "xi/classes/console_table.h"
-#include "xi/classes/text_pane.h"
 #include "core/date_time.h"
 #include "db/core/domain.h"
 #include "db/fileeng/validation.h"
@@ -26,9 +24,12 @@
 #include "script/actions/registration.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xi/classes/console_table.h"
 #include "xi/classes/list_hook.h"
 #include "xi/classes/menu.h"
+#include "xi/classes/text_pane.h"
 #include "xi/lib/interface.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -558,8 +559,8 @@ TEST_F(FlowWindowTest, ItemsEnableSetSwitchesByItsExpressionEachTimeItRunsAndACl
 TEST_F(FlowWindowTest, ConsolesAreNumberedKeptWrittenAndClosedThroughTheirTable) {
     const XiCvContext& root = application->GetRootContext();
     AddVariable(root, "N", XiValue(int32_t{0}));
-    XiResAction open = Make(Composite(3401, {Int(1513, 10), Int(1514, 10), Int(1515, 110), Int(1516, 210),
-                                             Str(3061, "Log"), Flag(3068)}));
+    XiResAction open = Make(Composite(
+        3401, {Int(1513, 10), Int(1514, 10), Int(1515, 110), Int(1516, 210), Str(3061, "Log"), Flag(3068)}));
     std::vector<int32_t> numbers;
     for (int i = 0; i < 21; ++i) { // past the first twenty the table grows, earlier numbers stay valid
         const XiValue number(int32_t{-1});
@@ -590,7 +591,7 @@ TEST_F(FlowWindowTest, ConsolesAreNumberedKeptWrittenAndClosedThroughTheirTable)
     EXPECT_EQ(TextPaneGet(first), nullptr);
     EXPECT_EQ(Run(print), kXiExecuteGoOn);
     ASSERT_EQ(Notes().size(), 1u);
-    EXPECT_NE(Notes()[0].find("3070"), std::string::npos) << Notes()[0];
+    EXPECT_TRUE(HoldsMessage(Notes()[0], 3070)) << Notes()[0];
 
     XinWindow* last = XiCvConsoleTable::Find(numbers.back());
     XiCvConsoleTable::CloseAll();

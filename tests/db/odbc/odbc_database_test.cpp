@@ -23,13 +23,13 @@ TEST_F(OdbcTest, UserIsRequiredExceptOnAccessAndPervasiveBeforeAnyOdbcCall) {
         const bool opened = db->Open(XiString("lite"), XiString(), XiString(), XiString());
         if (c.refused) {
             EXPECT_FALSE(opened);
-            EXPECT_EQ(Error(*db), "210: String #2148");
+            EXPECT_EQ(Error(*db), "210: The data source needs a user name.");
             EXPECT_FALSE(XiDbODBCDriverManager::IsCoreLoaded());
             EXPECT_EQ(XiDbODBCDriverManager::GetCoreReferences(), 0);
         } else {
             // Access is refused only by the driver, which is the SQLite one.
             EXPECT_EQ(opened, c.dialect == 6) << Error(*db);
-            EXPECT_NE(Error(*db), "210: String #2148");
+            EXPECT_NE(Error(*db), "210: The data source needs a user name.");
         }
     }
 }
@@ -89,7 +89,8 @@ TEST_F(OdbcTest, DriverDecidesTheDialectUnlessFixedOtherwise) {
     const Case cases[] = {
         {"driver kept out by the settings", 0, 0, "210: unknown driver sqlite3odbc.so", 0, true, '"'},
         {"driver known by default", -1, 0, "", 6, true, '"'},
-        {"fixed Access, found SQL Server", 4, 2, "210: String #2118", 2, true, '"'},
+        {"fixed Access, found SQL Server", 4, 2,
+         "210: The data source is of another kind than the database was made for.", 2, true, '"'},
         {"found SQL Server", 4, 0, "", 4, false, '"'},
         {"fixed SQL Server", 4, 4, "", 4, true, '"'},
         {"found MySQL", 10, 0, "", 10, true, '`'},
@@ -262,7 +263,7 @@ TEST_F(OdbcTest, StatementLogShowsStatementsAndDriverMessages) {
 TEST_F(OdbcTest, StatementsNeedAnOpenDatabase) {
     XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
     EXPECT_FALSE(db->ExecuteStatement(XiString("SELECT 1")));
-    EXPECT_EQ(Error(*db), "210: String #2122");
+    EXPECT_EQ(Error(*db), "210: The database is closed.");
     EXPECT_FALSE(XiDbODBCDriverManager::IsCoreLoaded());
 }
 

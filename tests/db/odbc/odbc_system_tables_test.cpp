@@ -169,7 +169,7 @@ TEST_F(OdbcTest, ServerOfTheDataSourceFromTheUsersSettingsThenTheSystems) {
         EXPECT_STREQ(db->GetServerName().c_str(), c.server);
         EXPECT_EQ(db->GetErrorReceiver()->GetCode(), c.code);
         if (c.code) {
-            EXPECT_EQ(Error(*db), "210: String #2217");
+            EXPECT_EQ(Error(*db), "210: There is no server to connect to.");
         }
         (void)db->Close(false);
     }

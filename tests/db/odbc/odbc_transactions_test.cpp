@@ -110,7 +110,7 @@ TEST_F(OdbcTransactionTest, NestedBulkBeginAfterAPlainOneIsRefused) {
     ASSERT_TRUE(db->BeginTransaction(false));
     Write(1, *tables[0]);
     EXPECT_FALSE(db->BeginTransaction(true));
-    EXPECT_EQ(Error(*db), "210: String #2094");
+    EXPECT_EQ(Error(*db), "210: A transaction is already open: transactions cannot be nested here.");
     EXPECT_EQ(db->GetEngineLevelCount(), 2); // the level stays counted
     EXPECT_TRUE(db->AbortTransaction());
     EXPECT_TRUE(db->AbortTransaction());

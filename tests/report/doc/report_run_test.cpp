@@ -102,8 +102,8 @@ TEST_F(ReportRunTest, AFailedPreparationShowsTheLinesTextOnceAndOutputsNothing) 
     AddLines(*report, "C");
     auto consumer = XiMake<RecordingConsumer>(report);
     EXPECT_FALSE(consumer->IsPrepared());
-    EXPECT_STREQ(report->Lines().LineAt(1)->GetErrorText().c_str(), "String #822");
-    EXPECT_EQ(application->warnings, std::vector<std::string>{"String #822"});
+    EXPECT_STREQ(report->Lines().LineAt(1)->GetErrorText().c_str(), "There is no open query to close.");
+    EXPECT_EQ(application->warnings, std::vector<std::string>{"There is no open query to close."});
     EXPECT_EQ(report->GetCurrentLine(), 0);
     EXPECT_FALSE(report->IsFinished());
     EXPECT_TRUE(consumer->lines.empty());
@@ -230,7 +230,7 @@ TEST_F(ReportRunTest, RunByModeAnswersWhetherTheOutputWasMade) {
          0,
          0,
          {},
-         {"String #822"}},
+         {"There is no open query to close."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -160,7 +160,7 @@ TEST_F(ScriptMapTest, TheFirstMatchingLineGivesTheAnswer) {
 
 TEST_F(ScriptMapTest, AMissingFileIsAWarningAndAnEmptyAnswer) {
     EXPECT_EQ(Lookup("sales"), (std::pair<std::string, std::string>{"", ""}));
-    EXPECT_EQ(application->warnings, std::vector<std::string>{"String #811"});
+    EXPECT_EQ(application->warnings, std::vector<std::string>{"The database-to-script map file cannot be opened."});
 }
 
 TEST_F(ScriptMapTest, AWarningIsShownAsItIsNeverAsAFormat) {

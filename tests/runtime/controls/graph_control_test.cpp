@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/defs/stream.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/controls/graph_fixture.h"
 
 namespace graphtest {
@@ -13,7 +14,7 @@ namespace {
 
 bool Contains(const std::vector<std::string>& messages, const std::string& part) {
     for (const std::string& m : messages)
-        if (m.find(part) != std::string::npos)
+        if (MentionsMessage(m, part))
             return true;
     return false;
 }
@@ -272,32 +273,32 @@ TEST_F(GraphTest, RowsBecomePointsWithTheGapsOfAnIntervalFilled) {
          {PointsView("Name"), Expr(3550, "Points.Name"), y, Int(3958, 1)},
          0,
          "<not built>",
-         "106 String #3269"},
+         "106 The value classes do not match the graph."},
         {"an X minimum of another class",
          {{1, 1, 10}},
          {PointsView(), x, y, Str(3956, "a")},
          1,
          "<not built>",
-         "106 String #3269"},
+         "106 The value classes do not match the graph."},
         {"a Y maximum of another class",
          {{1, 1, 10}},
          {PointsView(), x, y, Str(2995, "a")},
          1,
          "<not built>",
-         "106 String #3269"},
+         "106 The value classes do not match the graph."},
         {"X not the column the view sorts by",
          {{1, 1, 10}},
          {PointsView(), x, y, Int(3958, 1)},
          1,
          "<not built>",
-         "106 String #3268"},
+         "106 The rows are not in ascending order of X."},
         {"a descending sort",
          {{1, 1, 10}},
          {Composite(3152, {Text(2033, "Shop.Points"), Composite(2077, {Text(2031, "X")})}), x, y,
           Int(3958, 1)},
          1,
          "<not built>",
-         "106 String #3268"},
+         "106 The rows are not in ascending order of X."},
         {"an interval fill past the cap ends the build",
          {{1, 1, 10}},
          {PointsView("X"), x, y, Int(3958, 1), Int(3957, 30000), Composite(3578, {Str(3024, "A")}),

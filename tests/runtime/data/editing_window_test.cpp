@@ -17,6 +17,7 @@
 #include "runtime/app/context.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/editing_window.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/data/editable_import_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 
@@ -439,7 +440,7 @@ TEST_F(EditingWindowTest, TheListTakesOneDataSource) {
         const std::vector<std::string> said = MessagesOf(*readErrors);
         ASSERT_EQ(said.size(), c.messages.size()) << ::testing::PrintToString(said);
         for (size_t i = 0; i < said.size(); ++i)
-            EXPECT_NE(said[i].find(c.messages[i]), std::string::npos) << said[i];
+            EXPECT_TRUE(MentionsMessage(said[i], c.messages[i])) << said[i];
         XiCvEditingListImp* list = ListOf(*window, 7);
         ASSERT_NE(list, nullptr);
         const XiDbView& view = list->GetView();

@@ -12,6 +12,7 @@
 #include "runtime/app/copies.h"
 #include "runtime/app/service_hooks.h"
 #include "script/model/script_variable.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/windows/interface_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 
@@ -191,7 +192,7 @@ TEST_F(InterfaceTest, TheWindowDefinitionsCopiesAreKeptInOrderAndTheirFaultsRepo
     EXPECT_NE(dynamic_cast<const XiCvDefineAcceptField*>(itf->CopyDefinitionAt(1)), nullptr);
     // The row copy without a source is kept and its missing name reported.
     ASSERT_EQ(readErrors->GetErrorCount(), 1);
-    EXPECT_NE(std::string(readErrors->GetErrorAt(0)->GetMessage().c_str()).find("3015"), std::string::npos);
+    EXPECT_TRUE(HoldsMessage(readErrors->GetErrorAt(0)->GetMessage().c_str(), 3015));
 }
 
 TEST_F(InterfaceTest, WriteStateGivesTheFrameKindAndWindowTypeAsKeywordsThenTheControls) {
@@ -418,7 +419,8 @@ TEST_F(InterfaceTest, ARowCopiedIntoTheWindowReachesItsAfterCopyAndNotifyGroups)
             GetServiceHooks().runNotifyActions(interface);
         }
         EXPECT_EQ(GroupProbe::runs, c.runs);
-        EXPECT_EQ(XiValue(into->GetFirstRow()->ColumnAt(1)->GetValue()).AsLongInt(), 4) << "the row was copied";
+        EXPECT_EQ(XiValue(into->GetFirstRow()->ColumnAt(1)->GetValue()).AsLongInt(), 4)
+            << "the row was copied";
     }
     (void)SetServiceHooks(saved);
 }

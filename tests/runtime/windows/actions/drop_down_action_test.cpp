@@ -7,6 +7,7 @@
 
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/windows/people_fixture.h"
 #include "xi/controls/layout_box.h"
 #include "xi/controls/text.h"
@@ -47,7 +48,7 @@ protected:
     }
     bool ReadMentions(const char* id) const {
         for (const std::string& m : MessagesOf(*readErrors))
-            if (m.find(id) != std::string::npos)
+            if (MentionsMessage(m, id))
                 return true;
         return false;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/lists/list.h"
+#include "tests/core/message_match.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/lib/xi_obj.h"
@@ -67,7 +68,7 @@ public:
 
 bool Mentions(const std::vector<std::string>& messages, const std::string& code, const std::string& id) {
     for (const std::string& m : messages)
-        if (m.rfind(code + " ", 0) == 0 && m.find(id) != std::string::npos)
+        if (m.rfind(code + " ", 0) == 0 && MentionsMessage(m, id))
             return true;
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/master_window.h"
+#include "tests/core/message_match.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/classes/event_records.h"
 
@@ -204,7 +205,7 @@ TEST_F(VisibilityActionsTest, AcceptSelIsForOwnedAndDetailWindowsOnly) {
     XiResAction accept = Statement(Composite(kXiKwAcceptSelStatement), plain->GetContext());
     ASSERT_EQ(errors->GetErrorCount(), 1);
     EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 101);
-    EXPECT_NE(std::string(errors->GetErrorAt(0)->GetMessage().c_str()).find("3058"), std::string::npos);
+    EXPECT_TRUE(HoldsMessage(errors->GetErrorAt(0)->GetMessage().c_str(), 3058));
     EXPECT_TRUE(Run(accept, plain->GetContext())) << "the statement still runs";
 
     XiHandle<XiCvMasterWindowImp> master = MasterWith({"Det"});
