@@ -29,6 +29,7 @@
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include "platform/os/child_work.h"
 #include "platform/os/text_1252.h"
 
 namespace plat {
@@ -949,6 +950,116 @@ bool ReadBook(const std::string& path, Book& book, std::string& why) {
     return why.empty();
 }
 
+// ---- reading apart from the program ----------------------------------------------------------
+
+// The sheet as bytes, for the way back from the reading child: the reader's
+// answer and reason, the widest row's count, then every row with its cells.
+void PutWord(std::string& out, uint32_t v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+std::string PackReading(bool ok, const std::string& why, const Sheet& sheet) {
+    std::string out;
+    out.push_back(ok ? 1 : 0);
+    PutWord(out, static_cast<uint32_t>(why.size()));
+    out += why;
+    PutWord(out, static_cast<uint32_t>(sheet.columns));
+    PutWord(out, static_cast<uint32_t>(sheet.rows.size()));
+    for (const std::vector<Cell>& row : sheet.rows) {
+        PutWord(out, static_cast<uint32_t>(row.size()));
+        for (const Cell& cell : row) {
+            out.push_back(static_cast<char>(cell.kind));
+            out.push_back(cell.bold ? 1 : 0);
+            out.append(reinterpret_cast<const char*>(&cell.number), sizeof cell.number);
+            PutWord(out, static_cast<uint32_t>(cell.text.size()));
+            out += cell.text;
+        }
+    }
+    return out;
+}
+
+class PackReader {
+public:
+    explicit PackReader(const std::string& bytes) : bytes_(bytes) {}
+    bool Word(uint32_t& v) { return Take(&v, sizeof v); }
+    bool Byte(uint8_t& v) { return Take(&v, 1); }
+    bool Number(double& v) { return Take(&v, sizeof v); }
+    bool Text(std::string& v) {
+        uint32_t size = 0;
+        if (!Word(size) || size > bytes_.size() - at_)
+            return false;
+        v.assign(bytes_, at_, size);
+        at_ += size;
+        return true;
+    }
+    // A count of items of at least `least` bytes each that the rest can hold.
+    bool Count(uint32_t& v, size_t least) { return Word(v) && v <= (bytes_.size() - at_) / least; }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    bool Take(void* to, size_t size) {
+        if (size > bytes_.size() - at_)
+            return false;
+        std::memcpy(to, bytes_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+    const std::string& bytes_;
+    size_t at_ = 0;
+};
+
+bool UnpackReading(const std::string& bytes, bool& ok, std::string& why, Sheet& sheet) {
+    PackReader in(bytes);
+    uint8_t flag = 0;
+    uint32_t columns = 0, rowCount = 0;
+    if (!in.Byte(flag) || !in.Text(why) || !in.Word(columns) || !in.Count(rowCount, sizeof(uint32_t)))
+        return false;
+    ok = flag != 0;
+    sheet.columns = static_cast<int32_t>(columns);
+    sheet.rows.resize(rowCount);
+    const size_t kLeastCell = 2 + sizeof(double) + sizeof(uint32_t);
+    for (std::vector<Cell>& row : sheet.rows) {
+        uint32_t cellCount = 0;
+        if (!in.Count(cellCount, kLeastCell))
+            return false;
+        row.resize(cellCount);
+        for (Cell& cell : row) {
+            uint8_t kind = 0, bold = 0;
+            if (!in.Byte(kind) || kind > Cell::kDate || !in.Byte(bold) || !in.Number(cell.number) ||
+                !in.Text(cell.text))
+                return false;
+            cell.kind = static_cast<Cell::Kind>(kind);
+            cell.bold = bold != 0;
+        }
+    }
+    return in.AtEnd();
+}
+
+// The parsing libraries have crashed, aborted, looped and asked for
+// gigabytes on damaged files, so a workbook from outside is read in a child
+// process: whatever happens there, the program is told only that the
+// workbook cannot be read.
+bool ReadBookApart(const std::string& path, Book& book, std::string& why) {
+    std::string bytes;
+    const plat::ChildOutcome outcome = RunInChild(
+        [&path] {
+            Book own;
+            std::string reason;
+            const bool ok = ReadBook(path, own, reason);
+            return PackReading(ok, reason, own.sheet);
+        },
+        bytes);
+    bool ok = false;
+    Sheet sheet;
+    if (outcome != plat::ChildOutcome::kDone || !UnpackReading(bytes, ok, why, sheet)) {
+        why = "The workbook cannot be read.";
+        return false;
+    }
+    if (ok)
+        book.sheet = std::move(sheet);
+    return ok;
+}
+
 // ---- writing through libxlsxwriter ---------------------------------------------------------------
 
 bool WriteBook(const std::string& path, const Book& book) {
@@ -1120,7 +1231,7 @@ public:
                     return DISP_E_TYPEMISMATCH;
                 auto book = std::make_shared<Book>();
                 std::string why;
-                if (!ReadBook(Cp1252FromBstr(arg(0).bstrVal), *book, why))
+                if (!ReadBookApart(Cp1252FromBstr(arg(0).bstrVal), *book, why))
                     return Fail(exception, why);
                 app_->active = book;
                 return Answer(result, Kind::kWorkbook, book);
