@@ -18,8 +18,22 @@
 #endif
 #endif
 
+#if defined(QN_ADDRESS_SANITIZER)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace plat {
 namespace {
+
+// The child's death is its own: none of the program's handlers of fatal
+// signals (nor, in a sanitized build, its death callback) runs for it.
+void DropFatalHandlers() {
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU})
+        signal(sig, SIG_DFL);
+#if defined(QN_ADDRESS_SANITIZER)
+    __sanitizer_set_death_callback(nullptr);
+#endif
+}
 
 void Limit(int resource, rlim_t value) {
     struct rlimit limit;
@@ -33,6 +47,7 @@ void Limit(int resource, rlim_t value) {
 }
 
 [[noreturn]] void RunChild(const std::function<std::string()>& work, int fd, const ChildLimits& limits) {
+    DropFatalHandlers();
     if (limits.cpuSeconds > 0)
         Limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds));
 #if !defined(QN_ADDRESS_SANITIZER)
