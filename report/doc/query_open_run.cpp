@@ -514,6 +514,9 @@ XiHandle<XiRwQueryImp> XiRwReportQueryOpenImp::MakeQuery(const XiHandle<XiRwRepo
                                                          bool) {
     if (view_.IsEmpty())
         return XiHandle<XiRwQueryImp>();
+    // A pass reads the rows once, forward, as they stand when it opens:
+    // the view reads through its range instead of keeping the records.
+    view_->SetUpdatesSuspended(true);
     view_->Invalidate();
     if (pendingSortOrder_.IsSet()) {
         view_->SetSortOrder(pendingSortOrder_);
