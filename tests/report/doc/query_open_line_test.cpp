@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/defs/node_builder.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
 #include "db/core/sort_order.h"
@@ -421,6 +422,62 @@ TEST_F(QueryOpenTest, TheBinaryFormRoundTrips) {
     EXPECT_STREQ(aged->GetText(kRwQueryQueryName).c_str(), "qxy");
     EXPECT_STREQ(aged->GetText(kRwQueryFilterString).c_str(), "a.b \"c#d\"") << "quoted parts keep their '#'";
     EXPECT_EQ(aged->GetStyle(), 0);
+}
+
+TEST_F(QueryOpenTest, TheTextFormReadsBackWhatItWrote) {
+    auto line = XiMake<XiRwReportQueryOpenImp>(GroupHandle());
+    line->SetText(kRwQueryTableName, XiString("Orders"));
+    line->SetText(kRwQueryQueryName, XiString("o"));
+    line->SetText(kRwQueryFilterString, XiString("o.Amount > 5"));
+    line->SetText(kRwQueryRequiredChildren, XiString("x"));
+    line->SetText(kRwQueryTemplateName, XiString("Cust"));
+    line->SetText(kRwQuerySuffix, XiString("_s"));
+    line->SetFlag(kRwQueryForceOutputFlag, true);
+    line->SetStyle(kRwStyleTemplate);
+    XiResNodeBuilder builder(LineNodeSchema());
+    ASSERT_TRUE(line->WriteText(builder));
+    auto errors = XiMake<XiErrorGroupImp>();
+    auto reader = XiMake<XiResourceImp>(builder.Root(), XiError(errors));
+    ASSERT_TRUE(reader->NextInOrder());
+    auto back = XiMake<XiRwReportQueryOpenImp>(GroupHandle(), *reader);
+    for (int32_t p : {kRwQueryTableName, kRwQueryQueryName, kRwQueryFilterString, kRwQueryRequiredChildren,
+                      kRwQueryTemplateName, kRwQuerySuffix, kRwQueryPrefix})
+        EXPECT_STREQ(back->GetText(p).c_str(), line->GetText(p).c_str()) << "property " << p;
+    EXPECT_TRUE(back->GetFlag(kRwQueryForceOutputFlag));
+    EXPECT_EQ(back->GetStyle(), kRwStyleTemplate) << "the style keyword, written last, wins";
+    EXPECT_STREQ(back->GetText(kRwQueryIndexName).c_str(), "Primary") << "resolved after reading";
+}
+
+TEST_F(QueryOpenTest, TheLineListKeepsQueryAndSectionLinesInBothForms) {
+    auto open = Open("Customers", "ByName", "c", "c.Balance > 1");
+    open->SetStyle(kRwStyleAggregate);
+    Section("c.CustNo = 1", "o", false);
+    Close();
+    Close();
+    std::stringstream stream;
+    ASSERT_TRUE(Group().WriteBinary(stream));
+    Group().Clear();
+    ASSERT_TRUE(Group().ReadBinary(stream));
+    ASSERT_EQ(Group().GetLineCount(), 6);
+    ASSERT_TRUE(Group().LineAt(1)->IsKindOf(XiRwReportQueryOpenImp::StaticTypeId()));
+    auto* line = static_cast<XiRwReportQueryOpenImp*>(Group().LineAt(1));
+    EXPECT_STREQ(line->GetText(kRwQueryIndexName).c_str(), "ByName");
+    EXPECT_STREQ(line->GetText(kRwQueryFilterString).c_str(), "c.Balance > 1");
+    EXPECT_EQ(line->GetStyle(), kRwStyleAggregate);
+    ASSERT_TRUE(Group().LineAt(2)->IsKindOf(XiRwReportSectionOpenImp::StaticTypeId()));
+    auto* section = static_cast<XiRwReportSectionOpenImp*>(Group().LineAt(2));
+    EXPECT_STREQ(section->GetFilter().c_str(), "c.CustNo = 1");
+    EXPECT_FALSE(section->IsNested());
+}
+
+TEST_F(QueryOpenTest, TwoQueriesOfOneNameMeetInTheRunContext) {
+    Open("Orders", "Primary", "o");
+    Open("Orders", "Primary", "o");
+    Close();
+    Close();
+    const std::string failure = PrepareFailure();
+    EXPECT_NE(failure, "");
+    EXPECT_NE(failure, "?") << "the run context's own message";
 }
 
 } // namespace
