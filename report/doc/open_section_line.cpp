@@ -24,20 +24,6 @@ enum : int32_t {
     kKwNested = 5055,
 };
 
-bool ReadString(std::istream& in, XiString& out) {
-    std::string text;
-    char c;
-    while (in.get(c) && c != '\0')
-        text += c;
-    out = XiString(text.c_str());
-    return !in.bad();
-}
-
-void WriteString(std::ostream& out, const XiString& text) {
-    out.write(text.c_str(), text.GetLength());
-    out.put('\0');
-}
-
 } // namespace
 
 XiRwReportSectionOpenImp::XiRwReportSectionOpenImp(const XiHandle<XiRwReportLineGroupImp>& owner)
@@ -200,9 +186,9 @@ bool XiRwReportSectionOpenImp::CheckRequiredChildren(const XiHandle<XiRwReportCo
 bool XiRwReportSectionOpenImp::ReadBinary(std::istream& in) {
     const XiRwReportImp* report = GetReport();
     const int32_t version = report ? report->GetVersion() : 200;
-    if (version >= 105 && !ReadString(in, requiredChildrenText_))
+    if (version >= 105 && !XiRwReadString(in, requiredChildrenText_))
         return false;
-    if (version >= 111 && !ReadString(in, filter_))
+    if (version >= 111 && !XiRwReadString(in, filter_))
         return false;
     if (version >= 115) {
         char c;
@@ -216,8 +202,8 @@ bool XiRwReportSectionOpenImp::ReadBinary(std::istream& in) {
 bool XiRwReportSectionOpenImp::WriteBinary(std::ostream& out) const {
     const char kind[2] = {static_cast<char>(kRwLineSectionOpen), 0};
     out.write(kind, 2);
-    WriteString(out, requiredChildrenText_);
-    WriteString(out, filter_);
+    XiRwWriteString(out, requiredChildrenText_);
+    XiRwWriteString(out, filter_);
     out.put(nested_ ? '\1' : '\0');
     return out.good();
 }

@@ -80,21 +80,6 @@ std::string TrimStd(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-// Binary form helpers: a string is its bytes and a zero byte.
-bool ReadString(std::istream& in, XiString& out) {
-    std::string text;
-    char c;
-    while (in.get(c) && c != '\0')
-        text += c;
-    out = Xi(text);
-    return !in.bad();
-}
-
-void WriteString(std::ostream& out, const XiString& text) {
-    out.write(text.c_str(), text.GetLength());
-    out.put('\0');
-}
-
 bool ReadByte(std::istream& in, uint8_t& out) {
     char c;
     if (!in.get(c))
@@ -137,6 +122,20 @@ std::string WithoutPoints(std::string text) {
 }
 
 } // namespace
+
+bool XiRwReadString(std::istream& in, XiString& out) {
+    std::string text;
+    char c;
+    while (in.get(c) && c != '\0')
+        text += c;
+    out = Xi(text);
+    return !in.bad();
+}
+
+void XiRwWriteString(std::ostream& out, const XiString& text) {
+    out.write(text.c_str(), text.GetLength());
+    out.put('\0');
+}
 
 XiString XiRwTrimBlanks(const XiString& text) {
     return Xi(TrimStd(Std(text)));
@@ -444,22 +443,22 @@ bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
     const XiRwReportImp* report = GetReport();
     const int32_t version = report ? report->GetVersion() : 200;
     XiString text;
-    if (!ReadString(in, text))
+    if (!XiRwReadString(in, text))
         return false;
     const std::string tableName = FirstHashToPoint(Std(text));
     SetText(kRwQueryTableName, Xi(tableName));
-    if (!ReadString(in, text))
+    if (!XiRwReadString(in, text))
         return false;
     SetText(kRwQueryIndexName, text);
     if (version >= 101) {
-        if (!ReadString(in, text))
+        if (!XiRwReadString(in, text))
             return false;
         SetText(kRwQueryQueryName, Xi(WithoutPoints(FirstHashToPoint(Std(text)))));
     } else {
         SetText(kRwQueryQueryName, Xi(tableName));
     }
     XiString filterOrSet;
-    if (!ReadString(in, filterOrSet))
+    if (!XiRwReadString(in, filterOrSet))
         return false;
     filterOrSet = Xi(HashesToPoints(Std(filterOrSet)));
     uint8_t byte = 0;
@@ -480,7 +479,7 @@ bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
             SetFlag(kRwQueryForceOutputFlag, true);
     }
     if (version >= 105) {
-        if (!ReadString(in, text))
+        if (!XiRwReadString(in, text))
             return false;
         SetText(kRwQueryRequiredChildren, text);
     }
@@ -490,13 +489,13 @@ bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
         if (byte)
             SetStyle(static_cast<int16_t>(byte));
         for (int32_t property : {kRwQueryGroupBy, kRwQuerySortBy, kRwQueryAggregates}) {
-            if (!ReadString(in, text))
+            if (!XiRwReadString(in, text))
                 return false;
             SetText(property, text);
         }
     }
     auto readIfSet = [&](int32_t property) {
-        if (!ReadString(in, text))
+        if (!XiRwReadString(in, text))
             return false;
         if (!text.IsEmpty())
             SetText(property, text);
@@ -514,18 +513,18 @@ bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
 bool XiRwReportQueryOpenImp::WriteBinary(std::ostream& out) const {
     const char kind[2] = {static_cast<char>(kRwLineQueryOpen), 0};
     out.write(kind, 2);
-    WriteString(out, GetText(kRwQueryTableName));
-    WriteString(out, GetText(kRwQueryIndexName));
-    WriteString(out, GetText(kRwQueryQueryName));
+    XiRwWriteString(out, GetText(kRwQueryTableName));
+    XiRwWriteString(out, GetText(kRwQueryIndexName));
+    XiRwWriteString(out, GetText(kRwQueryQueryName));
     const bool filter = GetFlag(kRwQueryFilterFlag);
-    WriteString(out, GetText(filter ? kRwQueryFilterString : kRwQuerySetName));
+    XiRwWriteString(out, GetText(filter ? kRwQueryFilterString : kRwQuerySetName));
     out.put(filter ? '\0' : '\1');
     out.put(GetFlag(kRwQueryForceOutputFlag) ? '\1' : '\0');
-    WriteString(out, GetText(kRwQueryRequiredChildren));
+    XiRwWriteString(out, GetText(kRwQueryRequiredChildren));
     out.put(static_cast<char>(GetStyle() & 0xFF));
     for (int32_t property : {kRwQueryGroupBy, kRwQuerySortBy, kRwQueryAggregates, kRwQueryViewString,
                              kRwQueryTemplateName, kRwQuerySuffix, kRwQueryPrefix})
-        WriteString(out, GetText(property));
+        XiRwWriteString(out, GetText(property));
     return out.good();
 }
 

@@ -75,6 +75,11 @@ enum : int32_t {
     kXiRwMsgNotAView = 839,
 };
 
+// A string of the binary report form: its bytes and a zero byte; reading
+// stops at the zero byte or the end of the stream. False when the stream
+// failed.
+bool XiRwReadString(std::istream& in, XiString& out);
+void XiRwWriteString(std::ostream& out, const XiString& text);
 // Blanks (space, tab, line feed, carriage return) off both ends.
 XiString XiRwTrimBlanks(const XiString& text);
 // The pieces of a comma-separated list, trimmed, empty pieces left out.

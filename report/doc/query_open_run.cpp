@@ -38,17 +38,8 @@ std::string Std(const XiString& text) {
     return std::string(text.c_str(), static_cast<size_t>(text.GetLength()));
 }
 
-bool IsBlank(char c) noexcept {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 std::string TrimStd(const std::string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    return text.substr(first, last - first);
+    return Std(XiRwTrimBlanks(XiString(text.c_str())));
 }
 
 XiString GroupText(const XiErrorGroupImp& group) {
@@ -61,6 +52,16 @@ XiString ScriptText(const XiExpr& expression) {
     if (expression.IsSet())
         expression->ToTextAs(text, 0);
     return text;
+}
+
+// A deep copy of the expression whose names are resolved again in the
+// group's context, so that its text names what the group's rows call them.
+XiExpr ResolvedCopy(const XiExpr& expression, const XiDbRowGroup& group) {
+    XiExpr copy;
+    expression->Clone(copy);
+    if (copy.IsSet() && group.IsSet())
+        copy->Rebind(XiExprContext(group->GetContext()));
+    return copy;
 }
 
 // The argument text read as a script expression and bound in the scope;
@@ -426,7 +427,7 @@ bool XiRwReportQueryOpenImp::Prepare(const XiHandle<XiRwReportConsumerImp>& cons
         rowGroup_ = view_->GetRowGroup();
         // The filters a list puts on its selection are not the report's.
         if (reportView->GetFixedFilter().IsSet() && !reportView.HoldsKind<XiCvListSelectionViewImp>())
-            baseText = ScriptText(reportView->GetFixedFilter());
+            baseText = ScriptText(ResolvedCopy(reportView->GetFixedFilter(), reportView->GetRowGroup()));
     }
     const auto errors = XiMake<XiErrorGroupImp>();
     context->PushRowScope(rowGroup_, view_, XiDbClient(), XiError(errors), XiResAction());
