@@ -470,6 +470,16 @@ TEST_F(QueryOpenTest, TheLineListKeepsQueryAndSectionLinesInBothForms) {
     EXPECT_FALSE(section->IsNested());
 }
 
+TEST_F(QueryOpenTest, AScriptViewUnderTheNameOfAnOpenQueryIsRefused) {
+    Open("Customers", "Primary", "c");
+    auto inner = Open("", "", "c");
+    inner->SetStyle(kRwStyleScript);
+    inner->SetText(kRwQueryViewString, XiString("View { Name( Big ) Table( Customers ) }"));
+    Close();
+    Close();
+    EXPECT_EQ(PrepareFailure(), Msg(kXiRwMsgQueryOpen)) << "its rows keep their own name, the query's is taken";
+}
+
 TEST_F(QueryOpenTest, TwoQueriesOfOneNameMeetInTheRunContext) {
     Open("Orders", "Primary", "o");
     Open("Orders", "Primary", "o");
