@@ -23,6 +23,7 @@
 #include "db/core/database_registry.h"
 #include "db/core/db_context.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/fileeng/kfs_database.h"
 #include "db/views/view.h"
 #include "report/doc/expression_parser.h"
 #include "report/doc/open_section_line.h"
@@ -149,6 +150,7 @@ protected:
     void SetUp() override {
         ReportTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
+        RegisterKFSDatabase(kXiDbTypeFileOld);
         XiDbViewImp::RegisterWithContexts();
         dir = std::filesystem::temp_directory_path() / ("report_queries_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
@@ -189,6 +191,31 @@ protected:
             ASSERT_TRUE(orders->InsertRecord(*row, false));
         }
         ASSERT_TRUE(shop->EndTransaction(true));
+        // The orders again in a database of the older kind, whose ranges
+        // group and aggregate.
+        XiResource oldReader = dbtest::ReaderOf(
+            "Name( Old ) Version( \"1.0\" ) "
+            "Table { Name( Orders ) Field { Name( OrderNo ) DataType( LongInt ) } "
+            "Field { Name( CustNo ) DataType( LongInt ) } Field { Name( Amount ) DataType( LongInt ) } "
+            "Key { Part( OrderNo ) } }",
+            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(old, kXiDbTypeFileOld, *oldReader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        ASSERT_TRUE(old.IsSet());
+        ASSERT_TRUE(old->Create(XiString((dir / "old").c_str()), XiString(), XiString(), XiString()));
+        application->GetRootContext()->AddDatabase(old);
+        XiDbTable oldOrders;
+        old->FindTable(oldOrders, XiString("Orders"));
+        ASSERT_TRUE(oldOrders.IsSet());
+        ASSERT_TRUE(old->BeginTransaction(false));
+        for (const Order& o : kOrders) {
+            XiDbRow row(new XiDbRowImp(*oldOrders));
+            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(o.no));
+            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(o.customer));
+            (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(o.amount));
+            ASSERT_TRUE(oldOrders->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(old->EndTransaction(true));
         // The project's view Cust, for the Template style.
         XiResource view = ViewReader("View { Name( Cust ) Table( Customers ) }");
         ASSERT_TRUE(view->Next());
@@ -201,6 +228,7 @@ protected:
         orders.Reset();
         application->GetRootContext()->CloseDatabases();
         shop.Reset();
+        old.Reset();
         XiRwReportQueryOpenImp::ReleaseSchema();
         XiDbContextImp::SetViewFactory(nullptr);
         ReportTest::TearDown();
@@ -279,7 +307,7 @@ protected:
     std::filesystem::path dir;
     XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
     XiHandle<XiErrorGroupImp> viewErrors = XiMake<XiErrorGroupImp>();
-    XiDbDatabase shop;
+    XiDbDatabase shop, old;
     XiDbTable customers, orders;
     XiHandle<XiRwReportImp> report;
     XiHandle<RecordingConsumer> consumer;

@@ -73,6 +73,16 @@ TEST_F(ReportWalkTest, NestedWalksFiltersTotalsAndRequiredChildrenMatchSql) {
          },
          "SELECT Name FROM Customers c WHERE EXISTS (SELECT 1 FROM Orders o WHERE o.CustNo = c.CustNo AND "
          "o.Amount > 20) ORDER BY CustNo;"},
+        {"groups of an aggregate query",
+         [](ReportWalkTest& t) {
+             auto g = t.Open("Old.Orders", "Primary", "g");
+             g->SetStyle(kRwStyleAggregate);
+             g->SetText(kRwQueryGroupBy, XiString("CustNo"));
+             g->SetText(kRwQueryAggregates, XiString("{ sum(g.Amount) Total }, { count() n }"));
+             t.Probe({"g.CustNo", "g.Total", "g.n"});
+             t.Close();
+         },
+         "SELECT CustNo, SUM(Amount), COUNT(*) FROM Orders GROUP BY CustNo ORDER BY CustNo;"},
         {"a section on the outer row",
          [](ReportWalkTest& t) {
              t.Open("Customers", "Primary", "c");
