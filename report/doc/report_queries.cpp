@@ -103,8 +103,13 @@ bool XiRwQueryFilterImp::Fetch(const XiHandle<XiRwReportConsumerImp>& consumer) 
 bool XiRwQueryFilterImp::IsLast(const XiHandle<XiRwReportConsumerImp>& consumer) {
     if (aheadPending_)
         return false;
-    const XiDbRowGroup keptSaved(new XiDbRowGroupImp(*currentRows_));
-    const XiDbRowGroup keptCurrent(new XiDbRowGroupImp(*currentRows_));
+    // The rows to put back after reading ahead, made once per query.
+    if (keptSaved_.IsEmpty()) {
+        keptSaved_ = XiDbRowGroup(new XiDbRowGroupImp(*currentRows_));
+        keptCurrent_ = XiDbRowGroup(new XiDbRowGroupImp(*currentRows_));
+    }
+    const XiDbRowGroup& keptSaved = keptSaved_;
+    const XiDbRowGroup& keptCurrent = keptCurrent_;
     if (savedRows_.IsSet())
         CopyRows(savedRows_, keptSaved);
     CopyRows(currentRows_, keptCurrent);

@@ -69,6 +69,7 @@ private:
     XiHandle<XiCvContextImp> context_;
     bool aheadPending_ = false;
     XiDbRowGroup aheadRows_; // the row read ahead by IsLast; made on first use
+    XiDbRowGroup keptSaved_, keptCurrent_; // IsLast's copies of the rows it restores; made on first use
 };
 
 // The query of an Open Section line: one pass, or none when the section's
