@@ -216,8 +216,12 @@ XiRwReportQueryOpenImp::XiRwReportQueryOpenImp(const XiHandle<XiRwReportLineGrou
     bool noDatabase = false;
     XiDbTableImp* table = ResolveTable(noDatabase);
     XiString message;
+    // A database named before the point that the context does not know
+    // leaves the report to say so when it is prepared.
+    const size_t point = Std(tableName).find('.');
+    const bool namedDatabaseMissing = noDatabase && point != std::string::npos && point > 0;
     if (!table) {
-        if (!noDatabase && errors.IsSet()) {
+        if (!namedDatabaseMissing && errors.IsSet()) {
             message.Format("Table %s not found.", tableName.c_str());
             errors->Report(kCodeNotFound, message);
         }
