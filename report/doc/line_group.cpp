@@ -5,6 +5,8 @@
 
 #include "core/defs/resource_reader.h"
 #include "db/core/database.h"
+#include "report/doc/open_section_line.h"
+#include "report/doc/query_open_line.h"
 #include "report/doc/report.h"
 #include "report/doc/simple_lines.h"
 
@@ -15,6 +17,9 @@ enum : int32_t {
     kKwClearHeaders = 5008,
     kKwPageBreak = 5009,
     kKwQueryClose = 5010,
+    kKwSectionShort = 5011,
+    kKwQueryOpen = 5012,
+    kKwSection = 5045,
 };
 
 bool ReadWord(std::istream& in, int32_t& out) {
@@ -118,8 +123,17 @@ void XiRwReportLineGroupImp::InsertClearHeaders(XiHandle<XiRwReportLineImp>& out
     InsertAfter(out, XiMake<XiRwReportClearHeadersImp>(XiHandle<XiRwReportLineGroupImp>(this)), after);
 }
 
-// The lines with properties (Query Open, Open Section, Detail) join these
-// readers as their classes come.
+void XiRwReportLineGroupImp::InsertQueryOpen(XiHandle<XiRwReportLineImp>& out,
+                                             const XiRwReportLineImp* after) {
+    InsertAfter(out, XiMake<XiRwReportQueryOpenImp>(XiHandle<XiRwReportLineGroupImp>(this)), after);
+}
+
+void XiRwReportLineGroupImp::InsertSectionOpen(XiHandle<XiRwReportLineImp>& out,
+                                               const XiRwReportLineImp* after) {
+    InsertAfter(out, XiMake<XiRwReportSectionOpenImp>(XiHandle<XiRwReportLineGroupImp>(this)), after);
+}
+
+// The Detail line joins these readers when its class comes.
 bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     const XiHandle<XiRwReportLineGroupImp> self(this);
     XiHandle<XiRwReportLineImp> line;
@@ -133,6 +147,13 @@ bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     case kKwQueryClose:
         line = XiMake<XiRwReportQueryCloseImp>(self);
         break;
+    case kKwQueryOpen:
+        line = XiMake<XiRwReportQueryOpenImp>(self, reader);
+        break;
+    case kKwSectionShort:
+    case kKwSection:
+        line = XiMake<XiRwReportSectionOpenImp>(self, reader);
+        break;
     default:
         reader.ReportUnknownProperty();
         return false;
@@ -144,6 +165,10 @@ bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
 XiHandle<XiRwReportLineImp> XiRwReportLineGroupImp::MakeLineOfKind(int32_t kind, std::istream&) {
     const XiHandle<XiRwReportLineGroupImp> self(this);
     switch (kind) {
+    case kRwLineQueryOpen:
+        return XiMake<XiRwReportQueryOpenImp>(self);
+    case kRwLineSectionOpen:
+        return XiMake<XiRwReportSectionOpenImp>(self);
     case kRwLineQueryClose:
         return XiMake<XiRwReportQueryCloseImp>(self);
     case kRwLinePageBreak:

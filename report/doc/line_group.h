@@ -77,6 +77,8 @@ public:
 
     // New lines placed at IndexOf(after) + 1, so that a line not in the
     // group makes the new line the first one.
+    void InsertQueryOpen(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
+    void InsertSectionOpen(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
     void InsertQueryClose(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
     void InsertPageBreak(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
     void InsertClearHeaders(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);

@@ -7,6 +7,9 @@
 #include "db/core/access_row.h"
 #include "db/core/row.h"
 #include "db/views/view.h"
+#include "report/doc/open_section_line.h"
+#include "report/doc/query_open_line.h"
+#include "report/doc/query_scopes.h"
 #include "report/doc/report.h"
 #include "runtime/app/context.h"
 
@@ -22,11 +25,36 @@ XiRwQueryFilterImp::XiRwQueryFilterImp(const XiHandle<XiRwReportImp>& report, co
     if (group.IsSet() && group->GetAccessRowCount() > 0)
         context_->PushSingleRowScope(XiDbAccessRow(group->AccessRowAt(0)), XiDbView(source_), false,
                                      XiDbClient());
+    // Under the query open around the line, so that its rows are seen
+    // from here; else under the report's parent context.
     XiHandle<XiCvContextImp> parent;
-    if (report.IsSet())
+    if (XiRwReportLineImp* enclosing = owner ? XiRwFindEnclosingQuery(*owner) : nullptr) {
+        const auto* open = static_cast<XiRwReportQueryOpenImp*>(enclosing);
+        if (enclosing->IsKindOf(XiRwReportQueryOpenImp::StaticTypeId()) &&
+            open->GetCurrentQuery().HoldsKind<XiRwQueryFilterImp>())
+            parent = static_cast<XiRwQueryFilterImp*>(open->GetCurrentQuery().Get())->GetContext();
+    }
+    if (parent.IsEmpty() && report.IsSet())
         report->GetParentContext(parent);
     if (parent.IsSet())
         context_->SetParent(parent);
+}
+
+void XiRwQueryFilterImp::ReleaseFromOwningLine() {
+    if (line_ && line_->IsKindOf(XiRwReportQueryOpenImp::StaticTypeId()))
+        static_cast<XiRwReportQueryOpenImp*>(line_)->ReleaseQuery();
+}
+
+bool XiRwQueryFilterImp::Qualifies(const XiHandle<XiRwReportConsumerImp>& consumer) {
+    if (filter_.IsSet()) {
+        XiValue value;
+        filter_->Evaluate(value, XiExprContext(context_));
+        if (!value.IsSet() || !value.AsBoolean())
+            return false;
+    }
+    if (line_ && line_->IsKindOf(XiRwReportQueryOpenImp::StaticTypeId()))
+        return static_cast<XiRwReportQueryOpenImp*>(line_)->CheckRequiredChildren(consumer);
+    return true;
 }
 
 XiRwQueryFilterImp::~XiRwQueryFilterImp() = default;
@@ -35,7 +63,7 @@ void XiRwQueryFilterImp::CopyRows(const XiDbRowGroup& from, const XiDbRowGroup& 
     to->CopyFrom(*from);
 }
 
-bool XiRwQueryFilterImp::Fetch(const XiHandle<XiRwReportConsumerImp>&) {
+bool XiRwQueryFilterImp::Fetch(const XiHandle<XiRwReportConsumerImp>& consumer) {
     const bool isFirst = first_;
     if (savedRows_.IsEmpty())
         savedRows_ = XiDbRowGroup(new XiDbRowGroupImp(*currentRows_));
@@ -57,12 +85,7 @@ bool XiRwQueryFilterImp::Fetch(const XiHandle<XiRwReportConsumerImp>&) {
         }
         if (!delivered)
             break;
-        found = true;
-        if (filter_.IsSet()) {
-            XiValue value;
-            filter_->Evaluate(value, XiExprContext(context_));
-            found = value.IsSet() && value.AsBoolean();
-        }
+        found = Qualifies(consumer);
     }
     first_ = false;
     if (found)
@@ -80,8 +103,13 @@ bool XiRwQueryFilterImp::Fetch(const XiHandle<XiRwReportConsumerImp>&) {
 bool XiRwQueryFilterImp::IsLast(const XiHandle<XiRwReportConsumerImp>& consumer) {
     if (aheadPending_)
         return false;
-    const XiDbRowGroup keptSaved(new XiDbRowGroupImp(*currentRows_));
-    const XiDbRowGroup keptCurrent(new XiDbRowGroupImp(*currentRows_));
+    // The rows to put back after reading ahead, made once per query.
+    if (keptSaved_.IsEmpty()) {
+        keptSaved_ = XiDbRowGroup(new XiDbRowGroupImp(*currentRows_));
+        keptCurrent_ = XiDbRowGroup(new XiDbRowGroupImp(*currentRows_));
+    }
+    const XiDbRowGroup& keptSaved = keptSaved_;
+    const XiDbRowGroup& keptCurrent = keptCurrent_;
     if (savedRows_.IsSet())
         CopyRows(savedRows_, keptSaved);
     CopyRows(currentRows_, keptCurrent);
@@ -111,12 +139,16 @@ XiRwQueryDummyImp::XiRwQueryDummyImp(XiRwReportLineImp* sectionLine, const XiRwE
     condition_.Assign(condition, false);
 }
 
-bool XiRwQueryDummyImp::Fetch(const XiHandle<XiRwReportConsumerImp>&) {
+bool XiRwQueryDummyImp::Fetch(const XiHandle<XiRwReportConsumerImp>& consumer) {
     if (done_)
         return false;
     done_ = true;
-    if (condition_.IsEmpty())
-        return true;
-    const XiValue value = condition_->Evaluate(kRwNullsFirst);
-    return value.IsSet() && value.AsBoolean();
+    if (condition_.IsSet()) {
+        const XiValue value = condition_->Evaluate(kRwNullsFirst);
+        if (!value.IsSet() || !value.AsBoolean())
+            return false;
+    }
+    if (sectionLine_ && sectionLine_->IsKindOf(XiRwReportSectionOpenImp::StaticTypeId()))
+        return static_cast<XiRwReportSectionOpenImp*>(sectionLine_)->CheckRequiredChildren(consumer);
+    return true;
 }

@@ -15,8 +15,11 @@ class XiRwReportLineImp;
 
 // The query of a Query Open line: walks the rows of a view into the line's
 // row group, skipping rows its own filter rejects, and can look one row
-// ahead for last(). The query has its own run context, in which the view's
-// first access row is visible, linked under the report's parent context.
+// ahead for last(). A row qualifies when the filter holds and the line's
+// required children each have a row for it. The query has its own run
+// context, in which the view's first access row is visible, linked under
+// the context of the query open around the line, else under the report's
+// parent context.
 // Without any row, forceOutput still gives one pass with null columns.
 // The owning line is held by a plain pointer: the report owns its lines.
 class XiRwQueryFilterImp : public XiRwQueryImp {
@@ -41,12 +44,17 @@ public:
     // The view's own filter and the query's, joined by and; either alone;
     // empty without both.
     XiExpr GetFilterExpr() const;
+    // The query has run out: its Query Open line lets it go.
+    void ReleaseFromOwningLine() override;
 
     const XiString& GetName() const noexcept { return name_; }
     XiRwReportLineImp* GetLine() const noexcept { return line_; }
     const XiHandle<XiCvContextImp>& GetContext() const noexcept { return context_; }
 
 private:
+    // The filter holds for the current row and the line's required children
+    // have rows for it.
+    bool Qualifies(const XiHandle<XiRwReportConsumerImp>& consumer);
     // Copies every access row's values of from into to.
     static void CopyRows(const XiDbRowGroup& from, const XiDbRowGroup& to);
 
@@ -61,10 +69,11 @@ private:
     XiHandle<XiCvContextImp> context_;
     bool aheadPending_ = false;
     XiDbRowGroup aheadRows_; // the row read ahead by IsLast; made on first use
+    XiDbRowGroup keptSaved_, keptCurrent_; // IsLast's copies of the rows it restores; made on first use
 };
 
 // The query of an Open Section line: one pass, or none when the section's
-// condition is false. A nested section counts as a nesting level, a plain
+// condition is false or one of its required children has no row. A nested section counts as a nesting level, a plain
 // one does not. The line is held by a plain pointer: the report owns it.
 class XiRwQueryDummyImp : public XiRwQueryImp {
     XI_TYPE_KIND(XiRwQueryDummyImp, XiRwQueryImp)
@@ -74,7 +83,8 @@ public:
     // cloned.
     XiRwQueryDummyImp(XiRwReportLineImp* sectionLine, const XiRwExpr& condition, bool nested);
 
-    // True once, when the condition holds; false ever after.
+    // True once, when the condition holds and the section's required
+    // children have rows; false ever after.
     [[nodiscard]] bool Fetch(const XiHandle<XiRwReportConsumerImp>& consumer) override;
     // A single pass is always its own last.
     bool IsLast(const XiHandle<XiRwReportConsumerImp>&) const { return true; }

@@ -2,7 +2,11 @@
 
 #include <cassert>
 
+#include "db/views/view.h"
+#include "report/doc/query_open_line.h"
 #include "report/doc/report.h"
+#include "report/doc/report_queries.h"
+#include "runtime/lists/selection_view.h"
 #include "report/doc/report_consumer.h"
 #include "report/expr/leaf_nodes.h"
 #include "report/expr/report_utilities.h"
@@ -122,11 +126,48 @@ XiExpr XiRwExprQueryFunctionImp::MakeFilterExpr(const XiString&) {
     return XiRwLiteralOf(Evaluate(kRwNullsFirst));
 }
 
-// The Query Open line that runs the query answers neither a running query
-// nor a filter condition yet, so the text is empty and the test false: what
-// a query that is not open gives.
+namespace {
+
+// The running query of a Query Open line; null while it is not open.
+XiRwQueryFilterImp* RunningQuery(XiRwReportLineImp* line) {
+    if (!line || !line->IsKindOf(XiRwReportQueryOpenImp::StaticTypeId()))
+        return nullptr;
+    const XiHandle<XiRwQueryImp>& query = static_cast<XiRwReportQueryOpenImp*>(line)->GetCurrentQuery();
+    return query.HoldsKind<XiRwQueryFilterImp>() ? static_cast<XiRwQueryFilterImp*>(query.Get()) : nullptr;
+}
+
+XiString EnglishText(const XiExpr& expression) {
+    XiString text;
+    if (expression.IsSet())
+        expression->ToTextAs(text, kXiTextEnglish);
+    return text;
+}
+
+} // namespace
+
 XiValue XiRwExprFilterStringImp::Evaluate(uint32_t) {
-    return XiValue(new XiValueImp(XiString()));
+    XiRwReportLineImp* line = QueryLine();
+    if (!line || !line->IsKindOf(XiRwReportQueryOpenImp::StaticTypeId()))
+        return XiValue(new XiValueImp(XiString()));
+    if (XiRwQueryFilterImp* running = RunningQuery(line))
+        return XiValue(new XiValueImp(EnglishText(running->GetFilterExpr())));
+    // Not open: the condition written on the line, or the list selection's.
+    auto* open = static_cast<XiRwReportQueryOpenImp*>(line);
+    XiExpr filter = open->MakeFilterExpression(XiHandle<XiRwReportConsumerImp>(Consumer()));
+    if (XiRwReportImp* report = line->GetReport()) {
+        XiString name;
+        line->GetQueryName(name);
+        XiHandle<XiDbViewImp> reportView, lineView;
+        report->FindView(reportView, name);
+        report->FindQueryView(lineView, name);
+        if (reportView.HoldsKind<XiCvListSelectionViewImp>()) {
+            if (filter.IsEmpty())
+                filter = reportView->GetFilter();
+            else if (lineView.IsSet() && lineView->GetFilter().IsSet())
+                filter = lineView->GetFilter();
+        }
+    }
+    return XiValue(new XiValueImp(EnglishText(filter)));
 }
 
 XiRwExprImp* XiRwExprFilterStringImp::Clone() {
@@ -135,7 +176,8 @@ XiRwExprImp* XiRwExprFilterStringImp::Clone() {
 }
 
 XiValue XiRwExprLastImp::Evaluate(uint32_t) {
-    return XiValue(new XiValueImp(false));
+    XiRwQueryFilterImp* running = RunningQuery(QueryLine());
+    return XiValue(new XiValueImp(running && running->IsLast(XiHandle<XiRwReportConsumerImp>(Consumer()))));
 }
 
 XiRwExprImp* XiRwExprLastImp::Clone() {

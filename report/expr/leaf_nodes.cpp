@@ -48,7 +48,11 @@ XiValue XiRwExprColumnImp::Evaluate(uint32_t) {
 XiExpr XiRwExprColumnImp::MakeFilterExpr(const XiString& queryName) {
     if (queryName_.Equals(queryName))
         return XiExpr(XiMake<XiExprVariableImp>(column_->GetVariable(), XiExprVariableImp::kPlain));
-    return XiRwLiteralOf(Evaluate(kRwNullsFirst));
+    // Another query's field: a literal over the column's own value object,
+    // so that the filter, made once when the report is prepared, compares
+    // with the row that query stands on when this one opens. A copy would
+    // keep the value of the moment of preparation (before any row).
+    return XiExpr(column_->GetValue());
 }
 
 void XiRwExprColumnImp::CollectQueryNames(XiStringArray& out) {

@@ -50,8 +50,8 @@ public:
     XiValue Evaluate(uint32_t nullOrder) override;
     XiRwExprImp* Clone() override { return new XiRwExprColumnImp(column_, queryName_, GetPosition()); }
     // For the column's own query a variable naming the column, so that the
-    // filter reads each row it tests; for any other query a literal of a copy
-    // of the value the column holds now, which later rows do not change.
+    // filter reads each row it tests; for any other query a literal over the
+    // column's value object, which shows the row that query stands on.
     XiExpr MakeFilterExpr(const XiString& queryName) override;
     void CollectQueryNames(XiStringArray& out) override;
 

@@ -157,17 +157,19 @@ TEST(ReportLeafNodes, AColumnNodeReadsTheRowAsItMoves) {
     EXPECT_EQ(clone->GetPosition(), 5);
 }
 
-TEST(ReportLeafNodes, AColumnFilterIsAVariableForItsQueryAndAFixedLiteralForOthers) {
+TEST(ReportLeafNodes, AColumnFilterIsAVariableForItsQueryAndALiteralOfTheLiveValueForOthers) {
     rwtest::TableRow row("Orders", {{"Qty", rwtest::TypeOf(kXiTypeLongInt)}});
     row.Set("Qty", int32_t{3});
     XiRwExpr qty = row.Node("Qty", "A");
     XiExpr own = qty->MakeFilterExpr(XiString("A"));
     XiExpr other = qty->MakeFilterExpr(XiString("B"));
     XiExpr otherCase = qty->MakeFilterExpr(XiString("a"));
+    EXPECT_EQ(ScriptOf(other), "3");
     row.Set("Qty", int32_t{11}); // the next row of A
     EXPECT_EQ(ScriptOf(own), "Qty");
-    EXPECT_EQ(ScriptOf(other), "3");
-    EXPECT_EQ(ScriptOf(otherCase), "3");
+    // A filter made once for B compares with the row A stands on when B opens.
+    EXPECT_EQ(ScriptOf(other), "11");
+    EXPECT_EQ(ScriptOf(otherCase), "11");
     XiValue value;
     own->Evaluate(value, XiExprContext());
     EXPECT_EQ(value.AsLongInt(), 11);
