@@ -5,6 +5,8 @@
 
 #include "core/defs/resource_reader.h"
 #include "db/core/database.h"
+#include "report/doc/detail_keywords.h"
+#include "report/doc/detail_line.h"
 #include "report/doc/report.h"
 #include "report/doc/simple_lines.h"
 
@@ -118,7 +120,12 @@ void XiRwReportLineGroupImp::InsertClearHeaders(XiHandle<XiRwReportLineImp>& out
     InsertAfter(out, XiMake<XiRwReportClearHeadersImp>(XiHandle<XiRwReportLineGroupImp>(this)), after);
 }
 
-// The lines with properties (Query Open, Open Section, Detail) join these
+void XiRwReportLineGroupImp::InsertDetail(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after,
+                                          int32_t detailKind) {
+    InsertAfter(out, XiMake<XiRwReportDetailImp>(XiHandle<XiRwReportLineGroupImp>(this), detailKind), after);
+}
+
+// The lines with properties (Query Open, Open Section) join these
 // readers as their classes come.
 bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     const XiHandle<XiRwReportLineGroupImp> self(this);
@@ -133,6 +140,15 @@ bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     case kKwQueryClose:
         line = XiMake<XiRwReportQueryCloseImp>(self);
         break;
+    case kRwKwDetail:
+        line = XiMake<XiRwReportDetailImp>(self, kRwDetailDetail, reader);
+        break;
+    case kRwKwPageHeader:
+        line = XiMake<XiRwReportDetailImp>(self, kRwDetailPageHeader, reader);
+        break;
+    case kRwKwPageFooter:
+        line = XiMake<XiRwReportDetailImp>(self, kRwDetailPageFooter, reader);
+        break;
     default:
         reader.ReportUnknownProperty();
         return false;
@@ -141,9 +157,16 @@ bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     return true;
 }
 
-XiHandle<XiRwReportLineImp> XiRwReportLineGroupImp::MakeLineOfKind(int32_t kind, std::istream&) {
+XiHandle<XiRwReportLineImp> XiRwReportLineGroupImp::MakeLineOfKind(int32_t kind, std::istream& in) {
     const XiHandle<XiRwReportLineGroupImp> self(this);
     switch (kind) {
+    case kRwLineDetail: {
+        // A Detail record names its detail kind before its payload.
+        int32_t detailKind = 0;
+        if (!ReadWord(in, detailKind) || detailKind < kRwDetailPageHeader || detailKind > kRwDetailDetail)
+            return XiHandle<XiRwReportLineImp>();
+        return XiMake<XiRwReportDetailImp>(self, detailKind);
+    }
     case kRwLineQueryClose:
         return XiMake<XiRwReportQueryCloseImp>(self);
     case kRwLinePageBreak:
