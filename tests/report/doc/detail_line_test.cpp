@@ -444,6 +444,35 @@ TEST_F(DetailLineTest, ATemplateOverBinaryDataFailsPreparationWithAMessage) {
     parent->RemoveVariable(XiString("picture"));
 }
 
+TEST_F(DetailLineTest, PropertiesAreTheColumnsTemplatesAndAFailureIsShownAtItsColumn) {
+    detail->InsertColumn(true, 0);
+    detail->SetProperty(1, XiValue("{Orders.Qty}"));
+    XiValue value;
+    detail->GetProperty(value, 1);
+    EXPECT_STREQ(value.AsString().c_str(), "{Orders.Qty}");
+    detail->GetProperty(value, 2);
+    EXPECT_TRUE(value.IsEmpty()) << "no column 2";
+    detail->SetProperty(2, XiValue("ignored"));
+    EXPECT_EQ(detail->GetColumnCount(), 2);
+
+    detail->SetPreviewName(QStringLiteral("All"));
+    EXPECT_TRUE(detail->IsDefaultExpandLevel());
+    detail->SetPreviewName(QStringLiteral("Other"));
+    EXPECT_FALSE(detail->IsDefaultExpandLevel());
+
+    // Without the Orders row in the run context the second column fails.
+    EditorLink editor;
+    report->Lines().AttachEditor(&editor);
+    application->warnings.clear();
+    const auto keeper = XiMake<KeepingConsumer>(report);
+    EXPECT_FALSE(keeper->IsPrepared());
+    EXPECT_EQ(application->warnings.size(), 1u);
+    ASSERT_EQ(editor.shown.size(), 1u) << "the failing column is pointed at once";
+    EXPECT_EQ(editor.shown[0], detail.Get());
+    EXPECT_FALSE(Column().GetTokens().IsSet()) << "the failed preparation was reset";
+    report->Lines().DetachEditor();
+}
+
 // Lines: Start, Open "Orders", the detail, Close, a second detail, End.
 TEST_F(DetailLineTest, AggregatesAreResetWhereTheirQueryOpensAndFedWhereItsRowsPass) {
     XiRwReportLineGroupImp& group = report->Lines();

@@ -250,6 +250,21 @@ TEST_F(TextExportTest, AChosenFileThatCannotBeOpenedShows812AndKeepsItsBytes) {
     EXPECT_EQ(Contents(file), "precious\r\n");
 }
 
+// Rows of a query that fill more than the file's buffer, into a device
+// that takes nothing: the failing row shows 812 once and stops the run.
+TEST_F(TextExportTest, ARowThatCannotBeWrittenShows812AndStopsTheRun) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const auto report = ReportOf({{kRwDetailDetail, {{500, kRwAlignLeft, "a row of the report"}}}});
+    XiRwReportLineGroupImp& group = report->Lines();
+    const XiHandle<XiRwReportLineGroupImp> self(&group);
+    group.InsertAt(XiMake<OpenLine>(self, kRwLineQueryOpen, "q", 100000), 1);
+    XiHandle<XiRwReportLineImp> close;
+    group.InsertQueryClose(close, group.LineAt(2));
+    Export(report, "/dev/full");
+    EXPECT_EQ(application->warnings, (std::vector<std::string>{"Cannot write the export file."}));
+}
+
 TEST_F(TextExportTest, TheRunModeExportsThroughTheRegisteredConsumer) {
     const XiRwReportMakers saved = XiRwGetReportMakers();
     XiRwRegisterTextExport();
