@@ -110,7 +110,10 @@ void XiRwTokenExprImp::ChooseFormat() {
 }
 
 XiString XiRwTokenExprImp::GetText() const {
-    const XiValue value = expression_->Evaluate(kRwNullsFirst);
+    return Render(expression_->Evaluate(kRwNullsFirst));
+}
+
+XiString XiRwTokenExprImp::Render(const XiValue& value) const {
     if (value.IsEmpty() || value->IsNull())
         return XiString();
 
@@ -152,13 +155,16 @@ XiString XiRwTokenExprImp::GetText() const {
 XiHandle<XiRwTokenImp> XiRwTokenExprImp::Instantiate() {
     const XiRwExpr frozen = expression_.Freeze();
     const uint32_t type = frozen->GetType();
-    // The format depends only on the text and the type: a frozen tree of
-    // the same type shares this token's definition instead of building one
-    // for every output line.
-    XiHandle<XiRwTokenExprImp> field =
-        type == formatType_ ? XiHandle<XiRwTokenExprImp>(new XiRwTokenExprImp(frozen, format_, GetPosition(),
-                                                                              report_, formatDef_, type))
-                            : XiMake<XiRwTokenExprImp>(frozen, format_, GetPosition(), report_);
+    // The format depends only on its text and the type: a frozen tree of the
+    // same type is rendered through this token's definition instead of one
+    // built for every output line.
+    if (type == formatType_) {
+        if (frozen->IsConstant())
+            return XiMake<XiRwTokenStringImp>(Render(frozen->Evaluate(kRwNullsFirst)), GetPosition());
+        return XiHandle<XiRwTokenImp>(
+            new XiRwTokenExprImp(frozen, format_, GetPosition(), report_, formatDef_, type));
+    }
+    const auto field = XiMake<XiRwTokenExprImp>(frozen, format_, GetPosition(), report_);
     if (frozen->IsConstant())
         return XiMake<XiRwTokenStringImp>(field->GetText(), GetPosition());
     return field;

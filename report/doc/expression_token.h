@@ -49,6 +49,8 @@ private:
     XiRwTokenExprImp(const XiRwExpr& expression, const XiString& format, uint16_t position,
                      const XiHandle<XiRwReportImp>& report, const XiDbValidateDef& formatDef, uint32_t type);
     void ChooseFormat();
+    // The value's text by this token's format.
+    XiString Render(const XiValue& value) const;
 
     XiRwExpr expression_;            // the field's tree; shared
     XiString format_;                // as written, quotes already stripped by the column
