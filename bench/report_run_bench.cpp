@@ -16,6 +16,8 @@
 // rows with CR LF. Both sides answer a checksum of the file's bytes, so the
 // rows, the totals and the line counts must agree byte for byte; (a)
 // answers the count of detail lines and is reported as a figure of its own.
+// The same rows in a table of the newer file database run (b) once more,
+// reported beside against the same SQLite rounds.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -45,6 +47,7 @@
 #include "report/doc/report_queries.h"
 #include "report/output/text_export.h"
 #include "runtime/app/context.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
 
@@ -154,34 +157,77 @@ uint64_t FileCheck(const std::string& path) {
     return bench::Mix(kCheckStart, bytes.data(), bytes.size());
 }
 
+// Fills the table with the rows: Id, CustNo, Name, Qty, Price.
+void FillOrders(XiDbTableImp& table) {
+    for (int32_t i = 0; i < RowCount(); ++i) {
+        XiDbRow row(new XiDbRowImp(table));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(i + 1));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(i % kCustomers));
+        (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(NameOf(i).c_str()));
+        (void)row->ColumnAt(3)->GetValue()->AssignFrom(XiValue(QtyOf(i)));
+        (void)row->ColumnAt(4)->GetValue()->AssignFrom(XiValue(PriceOf(i)));
+        (void)table.InsertRecord(*row, false);
+    }
+}
+
+XiHandle<XiDbTableImp> MemoryOrders() {
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("O"), nullptr, false);
+    const std::pair<const char*, int32_t> fields[] = {{"Id", kXiTypeLongInt},
+                                                      {"CustNo", kXiTypeLongInt},
+                                                      {"Name", kXiTypeVarString},
+                                                      {"Qty", kXiTypeLongInt},
+                                                      {"Price", kXiTypeDouble}};
+    for (const auto& [name, type] : fields)
+        (void)table->AddField(XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(type))),
+                              true);
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+    (void)table->AddKey(key);
+    FillOrders(*table);
+    return table;
+}
+
+// The same rows in a table of the newer file database, in the fixture's
+// temporary folder (removed when it stops).
+class FileOrders : public fileengtest::FileDbTest {
+public:
+    void TestBody() override {}
+    XiDbTableImp* Start() {
+        SetUp();
+        db = Define("Name( Shop ) Version( \"1\" )\n"
+                    "Table { Name( O )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( CustNo ) DataType( LongInt ) }\n"
+                    "  Field { Name( Name ) DataType( VarString ) Length( 20 ) }\n"
+                    "  Field { Name( Qty ) DataType( LongInt ) }\n"
+                    "  Field { Name( Price ) DataType( Double ) }\n"
+                    "  Key { Part( Id ) }\n"
+                    "  Index { Name( ByCustomer ) Part( CustNo ) } }\n");
+        if (db.IsEmpty() || !db->Create(XiString("shop"), XiString(), XiString(), XiString()))
+            return nullptr;
+        XiDbKFS2TableImp* table = Table(XiDbDatabase(db.Get()), "O");
+        if (!table)
+            return nullptr;
+        (void)db->BeginTransaction(false);
+        FillOrders(*table);
+        (void)db->EndTransaction(true);
+        return table;
+    }
+    void Stop() {
+        db = XiHandle<XiDbKFS2DatabaseImp>();
+        TearDown();
+    }
+
+    XiHandle<XiDbKFS2DatabaseImp> db;
+};
+
 class ReportRun {
 public:
-    explicit ReportRun(const std::string& folder) : folder_(folder) {
-        table_ = XiMake<XiDbMemoryTableImp>(XiString("O"), nullptr, false);
-        const std::pair<const char*, int32_t> fields[] = {{"Id", kXiTypeLongInt},
-                                                          {"CustNo", kXiTypeLongInt},
-                                                          {"Name", kXiTypeVarString},
-                                                          {"Qty", kXiTypeLongInt},
-                                                          {"Price", kXiTypeDouble}};
-        for (const auto& [name, type] : fields)
-            (void)table_->AddField(
-                XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(type))), true);
-        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-        key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table_->FieldAt(0)), false));
-        (void)table_->AddKey(key);
-        for (int32_t i = 0; i < RowCount(); ++i) {
-            XiDbRow row(new XiDbRowImp(*table_));
-            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(i + 1));
-            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(i % kCustomers));
-            (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(NameOf(i).c_str()));
-            (void)row->ColumnAt(3)->GetValue()->AssignFrom(XiValue(QtyOf(i)));
-            (void)row->ColumnAt(4)->GetValue()->AssignFrom(XiValue(PriceOf(i)));
-            (void)table_->InsertRecord(*row, false);
-        }
+    ReportRun(const std::string& folder, XiDbTableImp& table) : folder_(folder) {
         report_ = XiMake<XiRwReportImp>(uint8_t{0});
         XiRwReportLineGroupImp& group = report_->Lines();
         AddDetail(group, kRwDetailPageFooter, {{100, kRwAlignRight, "Page {page}"}});
-        group.InsertAt(XiMake<ViewOpenLine>(XiHandle<XiRwReportLineGroupImp>(&group), *table_, "O"),
+        group.InsertAt(XiMake<ViewOpenLine>(XiHandle<XiRwReportLineGroupImp>(&group), table, "O"),
                        group.GetLineCount() - 1);
         AddDetail(group, kRwDetailDetail,
                   {{100, kRwAlignRight, "{O.Id}"},
@@ -195,10 +241,7 @@ public:
                   {{300, kRwAlignLeft, "Total: {total(O.Qty*O.Price),ZZZZZZZZZZZZ9.99}"},
                    {100, kRwAlignRight, "{count(O.Id)}"}});
     }
-    ~ReportRun() {
-        report_.Reset();
-        table_.Reset();
-    }
+    ~ReportRun() { report_.Reset(); }
 
     Round Null() {
         return bench::TimeRound([&] {
@@ -217,7 +260,6 @@ public:
 
 private:
     std::string folder_;
-    XiHandle<XiDbTableImp> table_;
     XiHandle<XiRwReportImp> report_;
 };
 
@@ -290,24 +332,37 @@ void ReportRunAgainstSqlite(benchmark::State& state) {
     const std::string folder = MakeFolder();
     std::vector<bench::Paired> paired;
     {
-        ReportRun ours(folder);
         LiteRun peer(folder);
-        // The run into a consumer that writes nothing has no peer of its own.
-        double best = 0;
-        uint64_t details = 0;
-        for (int i = 0; i < bench::kRounds; ++i) {
-            const Round r = ours.Null();
-            best = best == 0 ? r.seconds : std::min(best, r.seconds);
-            details = r.check;
+        const XiHandle<XiDbTableImp> memory = MemoryOrders();
+        {
+            ReportRun ours(folder, *memory);
+            // The run into a consumer that writes nothing has no peer of its own.
+            double best = 0;
+            uint64_t details = 0;
+            for (int i = 0; i < bench::kRounds; ++i) {
+                const Round r = ours.Null();
+                best = best == 0 ? r.seconds : std::min(best, r.seconds);
+                details = r.check;
+            }
+            bench::RecordFigure("report run into no output, memory table", best * 1e3, "ms", "-");
+            if (details != static_cast<uint64_t>(RowCount()) + 1)
+                std::printf("detail lines %llu, expected %d\n", static_cast<unsigned long long>(details),
+                            RowCount() + 1);
+            paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Export(); }));
         }
-        bench::RecordFigure("report run into no output, memory table", best * 1e3, "ms", "-");
-        if (details != static_cast<uint64_t>(RowCount()) + 1)
-            std::printf("detail lines %llu, expected %d\n", static_cast<unsigned long long>(details),
-                        RowCount() + 1);
-        paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Export(); }));
+        FileOrders file;
+        if (XiDbTableImp* table = file.Start()) {
+            ReportRun ours(folder, *table);
+            paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Export(); }));
+        } else {
+            paired.push_back(bench::Paired{0, 0, false});
+        }
+        file.Stop();
     }
     std::filesystem::remove_all(folder);
-    bench::Report(state, "SQLite", {{"report text export, memory table", ">= 1.0"}}, paired);
+    bench::Report(
+        state, "SQLite",
+        {{"report text export, memory table", ">= 1.0"}, {"report text export, file database", "-"}}, paired);
 }
 
 BENCHMARK(ReportRunAgainstSqlite)->Apply(bench::Once);
