@@ -132,13 +132,13 @@ public:
     uint64_t details = 0;
 };
 
-struct ColumnSpec {
+struct ColumnShape {
     uint16_t width;
     uint32_t alignment;
     const char* text;
 };
 
-void AddDetail(XiRwReportLineGroupImp& group, int32_t kind, const std::vector<ColumnSpec>& columns) {
+void AddDetail(XiRwReportLineGroupImp& group, int32_t kind, const std::vector<ColumnShape>& columns) {
     XiHandle<XiRwReportLineImp> made;
     group.InsertDetail(made, group.LineAt(group.GetLineCount() - 2), kind);
     auto& line = static_cast<XiRwReportDetailImp&>(*made);

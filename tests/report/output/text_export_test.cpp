@@ -24,15 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ColumnSpec {
+struct ColumnShape {
     uint16_t width;
     uint32_t alignment;
     const char* text;
 };
 
-struct LineSpec {
+struct LineShape {
     int32_t kind;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnShape> columns;
 };
 
 std::string Contents(const fs::path& path) {
@@ -93,20 +93,20 @@ protected:
         ReportTest::TearDown();
     }
     // A report of the lines, each column's template as it is given.
-    XiHandle<XiRwReportImp> ReportOf(const std::vector<LineSpec>& lines) {
+    XiHandle<XiRwReportImp> ReportOf(const std::vector<LineShape>& lines) {
         const auto report = NewReport();
         XiRwReportLineGroupImp& group = report->Lines();
-        for (const LineSpec& spec : lines) {
+        for (const LineShape& shape : lines) {
             XiHandle<XiRwReportLineImp> made;
-            group.InsertDetail(made, group.LineAt(group.GetLineCount() - 2), spec.kind);
+            group.InsertDetail(made, group.LineAt(group.GetLineCount() - 2), shape.kind);
             auto& line = static_cast<XiRwReportDetailImp&>(*made);
-            for (size_t i = 1; i < spec.columns.size(); ++i)
+            for (size_t i = 1; i < shape.columns.size(); ++i)
                 line.InsertColumn(true, static_cast<int32_t>(i) - 1);
-            for (size_t i = 0; i < spec.columns.size(); ++i) {
+            for (size_t i = 0; i < shape.columns.size(); ++i) {
                 const auto c = static_cast<int32_t>(i);
-                line.SetColumnWidth(c, spec.columns[i].width);
-                line.SetColumnAlignment(c, spec.columns[i].alignment);
-                line.ColumnAt(c)->SetTemplate(XiString(spec.columns[i].text));
+                line.SetColumnWidth(c, shape.columns[i].width);
+                line.SetColumnAlignment(c, shape.columns[i].alignment);
+                line.ColumnAt(c)->SetTemplate(XiString(shape.columns[i].text));
             }
         }
         return report;
@@ -131,7 +131,7 @@ protected:
 TEST_F(TextExportTest, DetailLinesBecomeFixedWidthRows) {
     struct Case {
         const char* name;
-        std::vector<LineSpec> lines;
+        std::vector<LineShape> lines;
         std::string bytes;
     } cases[] = {
         {"left, right, centre",
