@@ -13,6 +13,7 @@
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "report/output/text_export.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/file_lists.h"
@@ -108,6 +109,8 @@ void RegisterRuntimeFamilies() {
     RegisterServerProtocol();
     // The objects of print layouts.
     RegisterPrintObjectKinds();
+    // The report writer's outputs.
+    XiRwRegisterTextExport();
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {

@@ -7,6 +7,8 @@
 #include "db/core/database.h"
 #include "report/doc/open_section_line.h"
 #include "report/doc/query_open_line.h"
+#include "report/doc/detail_keywords.h"
+#include "report/doc/detail_line.h"
 #include "report/doc/report.h"
 #include "report/doc/simple_lines.h"
 
@@ -133,7 +135,11 @@ void XiRwReportLineGroupImp::InsertSectionOpen(XiHandle<XiRwReportLineImp>& out,
     InsertAfter(out, XiMake<XiRwReportSectionOpenImp>(XiHandle<XiRwReportLineGroupImp>(this)), after);
 }
 
-// The Detail line joins these readers when its class comes.
+void XiRwReportLineGroupImp::InsertDetail(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after,
+                                          int32_t detailKind) {
+    InsertAfter(out, XiMake<XiRwReportDetailImp>(XiHandle<XiRwReportLineGroupImp>(this), detailKind), after);
+}
+
 bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     const XiHandle<XiRwReportLineGroupImp> self(this);
     XiHandle<XiRwReportLineImp> line;
@@ -154,6 +160,15 @@ bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     case kKwSection:
         line = XiMake<XiRwReportSectionOpenImp>(self, reader);
         break;
+    case kRwKwDetail:
+        line = XiMake<XiRwReportDetailImp>(self, kRwDetailDetail, reader);
+        break;
+    case kRwKwPageHeader:
+        line = XiMake<XiRwReportDetailImp>(self, kRwDetailPageHeader, reader);
+        break;
+    case kRwKwPageFooter:
+        line = XiMake<XiRwReportDetailImp>(self, kRwDetailPageFooter, reader);
+        break;
     default:
         reader.ReportUnknownProperty();
         return false;
@@ -162,13 +177,20 @@ bool XiRwReportLineGroupImp::ReadTextLine(XiResourceImp& reader) {
     return true;
 }
 
-XiHandle<XiRwReportLineImp> XiRwReportLineGroupImp::MakeLineOfKind(int32_t kind, std::istream&) {
+XiHandle<XiRwReportLineImp> XiRwReportLineGroupImp::MakeLineOfKind(int32_t kind, std::istream& in) {
     const XiHandle<XiRwReportLineGroupImp> self(this);
     switch (kind) {
     case kRwLineQueryOpen:
         return XiMake<XiRwReportQueryOpenImp>(self);
     case kRwLineSectionOpen:
         return XiMake<XiRwReportSectionOpenImp>(self);
+    case kRwLineDetail: {
+        // A Detail record names its detail kind before its payload.
+        int32_t detailKind = 0;
+        if (!ReadWord(in, detailKind) || detailKind < kRwDetailPageHeader || detailKind > kRwDetailDetail)
+            return XiHandle<XiRwReportLineImp>();
+        return XiMake<XiRwReportDetailImp>(self, detailKind);
+    }
     case kRwLineQueryClose:
         return XiMake<XiRwReportQueryCloseImp>(self);
     case kRwLinePageBreak:

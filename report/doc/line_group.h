@@ -24,6 +24,12 @@ public:
     // Makes the row of the line the current row and gives it the focus;
     // nothing when no row shows the line.
     virtual void ShowLine(const XiRwReportLineImp& line) = 0;
+    // The same, with the focus on the field of the line's column; a window
+    // without column fields shows the line.
+    virtual void ShowColumn(const XiRwReportLineImp& line, int32_t column) {
+        (void)column;
+        ShowLine(line);
+    }
     // The lines were read anew: every row is built again with full layout.
     virtual void BuildRows() = 0;
     // The report width changed: the Detail rows refresh themselves.
@@ -82,6 +88,8 @@ public:
     void InsertQueryClose(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
     void InsertPageBreak(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
     void InsertClearHeaders(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after);
+    // A new Detail line of the detail kind (ReportDetailKind) with one column.
+    void InsertDetail(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after, int32_t detailKind);
 
     // ---- The file forms ----
     // A line from the reader's current property of a text-form report node,

@@ -56,9 +56,15 @@ int32_t XiRwOutputColumnImp::WrappedLineCount(const XiFontHandle& font, int32_t 
 // ---- XiRwOutputLineImp ----
 
 XiRwOutputLineImp::XiRwOutputLineImp(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush)
-    : kind_(kind), level_(level), font_(font), brush_(brush), textColor_(Qt::black) {
-    XiFontGet(xiFont_, 0, font.pointSize() > 0 ? font.pointSize() : 0, font.bold(), font.italic(),
-              font.underline());
+    : kind_(kind), level_(level), font_(font), brush_(brush), textColor_(Qt::black) {}
+
+const XiFontHandle& XiRwOutputLineImp::GetXiFont() const {
+    // Made on first use: most lines never reach the XI drawing path, and a
+    // shared font that no line holds would be made and freed for every line.
+    if (xiFont_.IsEmpty())
+        XiFontGet(xiFont_, 0, font_.pointSize() > 0 ? font_.pointSize() : 0, font_.bold(), font_.italic(),
+                  font_.underline());
+    return xiFont_;
 }
 
 void XiRwOutputLineImp::SetMetrics(uint16_t leading, uint16_t ascent, uint16_t descent) noexcept {
@@ -175,7 +181,8 @@ void XiRwOutputLineImp::DrawXi(XiDrawContext& target, int32_t scale, int32_t lef
         target.DrawPolygon(
             {{top, client.left}, {top, client.right}, {bottom, client.right}, {bottom, client.left}});
     }
-    target.SetFont(xiFont_);
+    const XiFontHandle& xiFont = GetXiFont();
+    target.SetFont(xiFont);
     // Each column clips itself; the context's own clip comes back at the
     // end, so that what is drawn next (the next line's band) is not cut.
     const XiRect savedClip = target.GetClipRect();

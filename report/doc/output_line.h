@@ -107,7 +107,8 @@ public:
     // ---- Getters ----
     uint32_t GetKind() const noexcept { return kind_; }
     uint16_t GetLevel() const noexcept { return level_; }
-    const XiFontHandle& GetXiFont() const noexcept { return xiFont_; }
+    // The XI font of the default family in the line font's size and style.
+    const XiFontHandle& GetXiFont() const;
     QFont GetFont() const { return font_; }
     QBrush GetBrush() const { return brush_; }
     QColor GetTextColor() const { return textColor_; }
@@ -143,13 +144,13 @@ private:
     uint16_t leading_ = 0; // metrics set by the paging consumers
     uint16_t ascent_ = 0;
     uint16_t descent_ = 0;
-    uint16_t spoolIndex_ = 0;    // index in the preview spooler's store
-    XiFontHandle xiFont_;        // the line font for the XI path
-    QFont font_;                 // the line font
-    QBrush brush_;               // the line's background
-    XiHandleArray columns_{10};  // XiRwOutputColumnImp, left to right
-    QColor textColor_;           // for columns without a valid colour
-    QString previewName_;        // not empty: the line is a preview header
-    bool previewFooter_ = false; // the line is a preview footer
-    bool printed_ = false;       // the XI print consumer printed it
+    uint16_t spoolIndex_ = 0;     // index in the preview spooler's store
+    mutable XiFontHandle xiFont_; // the line font for the XI path; made on first use
+    QFont font_;                  // the line font
+    QBrush brush_;                // the line's background
+    XiHandleArray columns_{10};   // XiRwOutputColumnImp, left to right
+    QColor textColor_;            // for columns without a valid colour
+    QString previewName_;         // not empty: the line is a preview header
+    bool previewFooter_ = false;  // the line is a preview footer
+    bool printed_ = false;        // the XI print consumer printed it
 };

@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "report/expr/report_expression.h"
 
 // One piece of a compiled column template: a literal text or a field. The
 // text of a field is rendered when it is read, so that a field known only at
@@ -19,6 +20,8 @@ public:
     // The token for one output line: a literal answers itself.
     virtual XiHandle<XiRwTokenImp> Instantiate() = 0;
     virtual bool IsLiteral() const = 0;
+    // The field's expression; empty for a literal.
+    virtual XiRwExpr GetExpression() const { return XiRwExpr(); }
 
     // Where the token's text or field starts in the template.
     uint16_t GetPosition() const noexcept { return position_; }

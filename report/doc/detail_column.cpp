@@ -1,0 +1,385 @@
+#include "report/doc/detail_column.h"
+
+#include <cassert>
+#include <cstdio>
+#include <string>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "report/doc/binary_words.h"
+#include "report/doc/detail_keywords.h"
+#include "report/doc/detail_line.h"
+#include "report/doc/expression_parser.h"
+#include "report/doc/expression_token.h"
+#include "report/doc/line_group.h"
+#include "report/doc/output_line.h"
+#include "report/doc/report.h"
+#include "report/expr/leaf_nodes.h"
+#include "report/expr/report_utilities.h"
+
+namespace {
+
+constexpr const char* kMissingBraceText = "Expression missing closing }";
+constexpr const char* kUntypedText = "Expression has no value type";
+constexpr const char* kNotShownText = "A field of this type cannot be shown as text";
+constexpr const char* kNoColumnText = "%s() must have a column variable.";
+constexpr const char* kNoQueryText = "No previous query %s.";
+constexpr const char* kNotNestedText = "Queries on %s and %s must be nested for use with %s().";
+
+// The first version whose numeric pictures are written in the current form.
+constexpr int32_t kPictureFormVersion = 107;
+
+std::string StdOf(const XiString& text) {
+    return std::string(text.c_str(), static_cast<size_t>(text.GetLength()));
+}
+
+template <class... A> XiString Formatted(const char* format, const A&... args) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, args...);
+    return XiString(text);
+}
+
+// Arrays, objects and binary data have no text; a field over one could
+// only fail when its line is output.
+bool IsShowable(uint32_t type) {
+    return type != kXiTypeArray && type != kXiTypeObject && type != kXiTypeBinary;
+}
+
+// Checks the aggregates of the expression against the queries visible from
+// the line and registers each with the line at the start of its outermost
+// query's span (which resets it) and the line at the end of its innermost
+// (which feeds it). At the first that fails: the message, its position
+// added to position, false; those registered before stay registered.
+bool BindIncrementals(XiRwReportLineImp& line, const XiRwExpr& expression, uint32_t& position,
+                      XiString& error) {
+    XiRwReportImp* report = line.GetReport();
+    XiRwReportLineGroupImp* group = line.GetOwner();
+    XiHandleArray functions{10};
+    expression.CollectIncrementals(functions);
+    if (functions.GetCount() == 0)
+        return true;
+    assert(report && group && "a line with aggregates belongs to a report");
+    const int16_t here = line.IndexInGroup();
+    for (int32_t i = 0; i < functions.GetCount(); ++i) {
+        XiRwExprImp* function = functions.AtAs<XiRwExprImp>(i);
+        const XiString name = function->GetFunctionName();
+        XiStringArray queries{4};
+        function->CollectQueryNames(queries);
+        if (queries.GetCount() == 0) {
+            error = Formatted(kNoColumnText, name.c_str());
+            position += function->GetPosition();
+            return false;
+        }
+        XiRwLineSpan outer = report->FindQuerySpan(here, queries.At(0));
+        XiRwLineSpan inner = outer;
+        for (int32_t n = 0; n < queries.GetCount(); ++n) {
+            const XiRwLineSpan span = report->FindQuerySpan(here, queries.At(n));
+            if (span.IsEmpty()) {
+                error = Formatted(kNoQueryText, queries.At(n).c_str());
+                position += function->GetPosition();
+                return false;
+            }
+            if (span.StrictlyContains(outer))
+                outer = span;
+            if (inner.StrictlyContains(span))
+                inner = span;
+            for (int32_t m = 0; m < queries.GetCount(); ++m) {
+                if (queries.At(m).Equals(queries.At(n)))
+                    continue;
+                const XiRwLineSpan other = report->FindQuerySpan(here, queries.At(m));
+                if (!other.Contains(span) && !span.Contains(other)) {
+                    error =
+                        Formatted(kNotNestedText, queries.At(n).c_str(), queries.At(m).c_str(), name.c_str());
+                    position += function->GetPosition();
+                    return false;
+                }
+            }
+        }
+        group->LineAt(outer.first)->ResetList().Append(functions.At(i));
+        group->LineAt(inner.last)->AccumulateList().Append(functions.At(i));
+    }
+    return true;
+}
+
+bool ReadText(std::istream& in, std::string& out) {
+    out.clear();
+    char c = 0;
+    while (in.get(c) && c != '\0')
+        out += c;
+    return !in.bad();
+}
+
+int32_t AlignmentKeyword(uint32_t alignment) {
+    switch (alignment) {
+    case kRwAlignRight:
+        return kRwKwAlignRight;
+    case kRwAlignCentre:
+        return kRwKwAlignCentre;
+    case kRwAlignWrapped:
+        return kRwKwAlignWrapped;
+    default:
+        return kRwKwAlignLeft;
+    }
+}
+
+// The alignment of a keyword value; false for a value that is none.
+bool AlignmentOfKeyword(int32_t keyword, uint32_t& out) {
+    switch (keyword) {
+    case kRwKwAlignRight:
+        out = kRwAlignRight;
+        return true;
+    case kRwKwAlignLeft:
+        out = kRwAlignLeft;
+        return true;
+    case kRwKwAlignCentre:
+        out = kRwAlignCentre;
+        return true;
+    case kRwKwAlignWrapped:
+        out = kRwAlignWrapped;
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+XiString XiRwConvertOldPicture(const XiString& text) {
+    std::string s = StdOf(text);
+    const size_t open = s.find('{');
+    if (open == std::string::npos)
+        return text;
+    const size_t close = s.find('}', open);
+    const size_t comma = s.find(',', open);
+    if (comma == std::string::npos || (close != std::string::npos && comma > close))
+        return text;
+    size_t end = close == std::string::npos ? s.size() : close;
+    const size_t second = s.find(',', comma + 1);
+    if (second != std::string::npos && second < end)
+        end = second;
+    const std::string picture = s.substr(comma + 1, end - comma - 1);
+    const size_t lastZero = picture.rfind('0');
+    if (lastZero == std::string::npos)
+        return text;
+    const size_t point = picture.rfind('.', lastZero);
+    if (point == std::string::npos)
+        return text;
+    const std::string replaced = "ZZZZZZZZZZ9." + std::string(lastZero - point, '9');
+    s.replace(comma + 1, end - comma - 1, replaced);
+    return XiString(s.c_str());
+}
+
+// ---- Construction ----
+
+XiRwReportColumnImp::XiRwReportColumnImp(XiRwReportDetailImp* line)
+    : line_(line), font_(line->GetFont()), template_(XiString()) {
+    XiRwReportImp* report = line->GetReport();
+    width_ = static_cast<uint16_t>(report ? report->GetWidth() : 0);
+}
+
+XiRwReportColumnImp::XiRwReportColumnImp(XiRwReportDetailImp* line, XiResourceImp& reader)
+    : XiRwReportColumnImp(line) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next())
+        if (!ReadProperty(reader))
+            reader.ReportUnknownProperty();
+}
+
+XiRwReportColumnImp::XiRwReportColumnImp(const XiRwReportColumnImp& other, XiRwReportDetailImp* line)
+    : line_(line), index_(other.index_), width_(other.width_), font_(other.font_), color_(other.color_),
+      alignment_(other.alignment_), template_(other.GetTemplate()) {}
+
+bool XiRwReportColumnImp::ReadProperty(XiResourceImp& reader) {
+    switch (reader.GetKeywordId()) {
+    case kRwKwFont:
+        font_ = XiRwReportDetailImp::ReadFont(reader);
+        return true;
+    case kRwKwColumnTemplate:
+        SetTemplate(reader.GetString());
+        return true;
+    case kRwKwColumnWidth:
+        width_ = static_cast<uint16_t>(reader.GetInteger());
+        return true;
+    case kRwKwColumnAlignment:
+        return AlignmentOfKeyword(reader.GetKeyword(), alignment_);
+    case kRwKwTextColor:
+        color_ = QColor(QString::fromLatin1(reader.GetString().c_str()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Accessors ----
+
+XiString XiRwReportColumnImp::GetTemplate() const {
+    return template_.IsSet() ? template_.AsString() : XiString();
+}
+
+void XiRwReportColumnImp::SetTemplate(const XiString& text) {
+    template_ = XiValue(text);
+}
+
+void XiRwReportColumnImp::SetTemplateValue(const XiValue& value) {
+    SetTemplate(value.IsSet() ? value.AsString() : XiString());
+}
+
+// ---- The run ----
+
+bool XiRwReportColumnImp::Fail(const XiString& text, uint32_t position) {
+    errorText_ = text;
+    errorPosition_ = position;
+    return false;
+}
+
+bool XiRwReportColumnImp::Prepare(const XiHandle<XiRwReportConsumerImp>& consumer) {
+    return Compile(consumer) && Check();
+}
+
+bool XiRwReportColumnImp::Compile(const XiHandle<XiRwReportConsumerImp>& consumer) {
+    const std::string text = StdOf(GetTemplate());
+    const size_t length = text.size();
+    tokens_ = XiMake<XiRwTokenListImp>();
+    XiHandle<XiRwReportImp> report;
+    report.FromPointer(line_->GetReport());
+    size_t i = 0;
+    while (i < length) {
+        if (text[i] != '{') {
+            size_t next = text.find('{', i);
+            if (next == std::string::npos)
+                next = length;
+            tokens_->Append(XiMake<XiRwTokenStringImp>(XiString(text.substr(i, next - i).c_str()),
+                                                       static_cast<uint16_t>(i)));
+            i = next;
+            continue;
+        }
+        // A field: the expression up to the first comma outside strings and
+        // brackets, the format after it, both ending at the first '}'.
+        const size_t start = i + 1;
+        std::string expression;
+        std::string format;
+        bool inString = false;
+        bool separated = false;
+        int32_t depth = 0;
+        size_t k = start;
+        for (; k < length && text[k] != '}'; ++k) {
+            const char c = text[k];
+            if (c == '"' && text[k - 1] != '\\')
+                inString = !inString;
+            if (separated) {
+                format += c;
+                continue;
+            }
+            if (!inString && c == ',' && depth == 0) {
+                separated = true;
+                continue;
+            }
+            if (!inString && c == '[')
+                ++depth;
+            else if (!inString && c == ']' && depth > 0)
+                --depth;
+            expression += c;
+        }
+        if (k >= length)
+            return Fail(XiString(kMissingBraceText), static_cast<uint32_t>(length));
+        i = k + 1;
+        const XiString source = XiRwTrim(XiString(expression.c_str()));
+        if (source.GetLength() == 0)
+            continue;
+        const XiRwExpr node = XiRwExprParser::Parse(source, report, consumer, line_->IndexInGroup());
+        const uint32_t type = node->GetType();
+        if (node.HoldsKind<XiRwExprErrorImp>() || type == kXiTypeUnknown) {
+            const XiString message = node->GetErrorText();
+            return Fail(message.GetLength() > 0 ? message : XiString(kUntypedText),
+                        node->GetPosition() + static_cast<uint32_t>(start));
+        }
+        if (!IsShowable(type))
+            return Fail(XiString(kNotShownText), static_cast<uint32_t>(start));
+        std::string trimmed = StdOf(XiRwTrim(XiString(format.c_str())));
+        if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"')
+            trimmed = trimmed.substr(1, trimmed.size() - 2);
+        tokens_->Append(
+            XiMake<XiRwTokenExprImp>(node, XiString(trimmed.c_str()), static_cast<uint16_t>(start), report));
+    }
+    return true;
+}
+
+bool XiRwReportColumnImp::Check() {
+    if (tokens_.IsEmpty())
+        return true;
+    for (int32_t i = 0; i < tokens_->GetCount(); ++i) {
+        const XiRwTokenImp* token = tokens_->TokenAt(i);
+        if (token->IsLiteral())
+            continue;
+        errorPosition_ = token->GetPosition();
+        if (!BindIncrementals(*line_, token->GetExpression(), errorPosition_, errorText_))
+            return false;
+    }
+    return true;
+}
+
+void XiRwReportColumnImp::Clear() {
+    tokens_.Reset();
+}
+
+XiHandle<XiRwOutputColumnImp> XiRwReportColumnImp::MakeOutputColumn() const {
+    const XiHandle<XiRwTokenListImp> content =
+        tokens_.IsSet() ? tokens_->Instantiate() : XiMake<XiRwTokenListImp>();
+    return XiMake<XiRwOutputColumnImp>(width_, content, alignment_, font_, color_);
+}
+
+// ---- The file forms ----
+//
+// Binary record of a column:
+//   template    the characters, Latin-1, then one zero byte
+//   width       u16 little-endian, hundredths of an inch
+//   alignment   u16 little-endian, the alignment code
+// Font and colour are not stored: a column read back has the line's font.
+
+bool XiRwReportColumnImp::ReadBinary(std::istream& in, int32_t version) {
+    std::string text;
+    uint16_t width = 0;
+    uint16_t alignment = 0;
+    if (!ReadText(in, text) || !XiRwReadU16(in, width) || !XiRwReadU16(in, alignment))
+        return false;
+    XiString stored(text.c_str());
+    SetTemplate(version < kPictureFormVersion ? XiRwConvertOldPicture(stored) : stored);
+    width_ = width;
+    alignment_ = alignment;
+    return true;
+}
+
+bool XiRwReportColumnImp::WriteBinary(std::ostream& out) const {
+    const XiString text = GetTemplate();
+    out.write(text.c_str(), text.GetLength());
+    out.put('\0');
+    XiRwWriteU16(out, width_);
+    XiRwWriteU16(out, alignment_);
+    return out.good();
+}
+
+bool XiRwReportColumnImp::WriteText(XiResNodeBuilder& builder) const {
+    if (!XiRwOpenNode(builder, kRwKwColumn, kXiKindComposite))
+        return false;
+    bool good =
+        XiRwPutString(builder, kRwKwColumnTemplate, GetTemplate()) &&
+        XiRwPutValue(builder, kRwKwColumnWidth, kXiKindInteger, XiValue(static_cast<int16_t>(width_))) &&
+        XiRwPutString(builder, kRwKwTextColor, XiString(color_.name().toLatin1().constData())) &&
+        XiRwPutValue(builder, kRwKwColumnAlignment, kXiKindKeyword,
+                     XiValue(static_cast<int32_t>(AlignmentKeyword(alignment_))));
+    if (good && !font_.family().isEmpty()) {
+        good = XiRwOpenNode(builder, kRwKwFont, kXiKindComposite) &&
+               XiRwPutString(builder, kRwKwFontFamily, XiString(font_.family().toLatin1().constData())) &&
+               XiRwPutValue(builder, kRwKwFontSize, kXiKindInteger,
+                            XiValue(static_cast<int16_t>(font_.pointSize())));
+        if (good && font_.bold())
+            good = XiRwPutValue(builder, kRwKwFontBold, kXiKindBoolean, XiValue(true));
+        if (good && font_.italic())
+            good = XiRwPutValue(builder, kRwKwFontItalic, kXiKindBoolean, XiValue(true));
+        if (good && font_.underline())
+            good = XiRwPutValue(builder, kRwKwFontUnderline, kXiKindBoolean, XiValue(true));
+        good = good && builder.EndComposite(kRwKwFont);
+    }
+    return good && builder.EndComposite(kRwKwColumn);
+}

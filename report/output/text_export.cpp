@@ -1,0 +1,207 @@
+#include "report/output/text_export.h"
+
+#include <cassert>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "report/doc/output_line.h"
+#include "report/doc/report.h"
+#include "report/doc/report_makers.h"
+#include "report/expr/report_utilities.h"
+#include "xi/classes/application.h"
+#include "xin/dialogs.h"
+
+namespace {
+
+constexpr const char* kDialogTitle = "Export as...";
+constexpr const char* kProposedName = "unknown.txt";
+constexpr const char* kFileType = "txt";
+constexpr const char* kRowEnd = "\r\n";
+
+// The project's texts of the two messages, with ours for projects without.
+void ShowNoDirectory() {
+    XiString text;
+    LookupStringOr(text, kXiRwMsgNoExportDirectory, "Cannot change to the directory of the export file.");
+    XiRwWarning(text);
+}
+
+void ShowCannotWrite() {
+    XiString text;
+    LookupStringOr(text, kXiRwMsgCannotWriteExport, "Cannot write the export file.");
+    XiRwWarning(text);
+}
+
+bool Exists(const std::string& name) {
+    std::error_code error;
+    return std::filesystem::exists(name, error);
+}
+
+// The current directory put back when the scope ends, whatever happened.
+class CurrentDirectoryKeeper {
+public:
+    CurrentDirectoryKeeper() { saved_ = XinDirectoryGetCurrent(before_); }
+    ~CurrentDirectoryKeeper() {
+        if (saved_)
+            (void)XinDirectorySetCurrent(before_);
+    }
+    CurrentDirectoryKeeper(const CurrentDirectoryKeeper&) = delete;
+    CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
+
+private:
+    XiString before_;
+    bool saved_ = false;
+};
+
+void MakeExport(const XiHandle<XiRwReportImp>& report, const XiString& directory, int32_t charsPerInch,
+                const XiString& fileName) {
+    // A stored setting of 0 or less would make every column empty.
+    const uint32_t perInch = charsPerInch > 0 ? static_cast<uint32_t>(charsPerInch) : 10;
+    (void)XiMake<XiRwReportExportImp>(report, directory, perInch, fileName);
+}
+
+} // namespace
+
+XiRwReportExportImp::XiRwReportExportImp(const XiHandle<XiRwReportImp>& report, const XiString& directory,
+                                         uint32_t charsPerInch, const XiString& targetName)
+    : XiRwReportConsumerImp(report), directory_(directory), targetName_(targetName),
+      charsPerInch_(charsPerInch) {
+    assert(charsPerInch_ > 0 && "characters per inch above 0");
+    IncRef(); // the run hands out handles of this consumer while it is made
+    if (IsPrepared() && OpenOutput()) {
+        XinCursorWaitBegin();
+        const XiHandle<XiRwReportConsumerImp> self(this);
+        GetReport()->Generate(self);
+        GetReport()->Reset();
+        // Rows are buffered: the last of them reach the disk here.
+        if (stream_ && !stream_->flush())
+            Fail();
+        stream_.reset();
+    }
+    DecRef();
+}
+
+XiRwReportExportImp::~XiRwReportExportImp() = default;
+
+bool XiRwReportExportImp::OpenFile(const std::string& name, bool& created) {
+    created = !Exists(name);
+    // Binary: the rows carry their own CR LF.
+    auto stream = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!stream->is_open()) {
+        ShowCannotWrite();
+        return false;
+    }
+    stream_ = std::move(stream);
+    return true;
+}
+
+bool XiRwReportExportImp::OpenOutput() {
+    bool created = false;
+    if (targetName_.GetLength() > 0)
+        return OpenFile(targetName_.c_str(), created);
+
+    XiApplication* application = XiApplication::Get();
+    if (!application)
+        return false;
+    XinFileSpec file{};
+    file.type = kFileType;
+    std::snprintf(file.directory, sizeof file.directory, "%s", directory_.c_str());
+    std::snprintf(file.name, sizeof file.name, "%s", kProposedName);
+    if (application->ChooseFile(&file, kDialogTitle, 1) != 0)
+        return false; // cancelled: nothing to say
+
+    CurrentDirectoryKeeper keeper;
+    if (!XinDirectorySetCurrent(file.directory)) {
+        ShowNoDirectory();
+        return false;
+    }
+    if (OpenFile(file.name, created))
+        return true;
+    // Only a file this export made goes: one the user pointed at (read-only,
+    // locked) keeps its contents.
+    if (created && Exists(file.name)) {
+        std::error_code error;
+        std::filesystem::remove(file.name, error);
+    }
+    return false;
+}
+
+void XiRwReportExportImp::Fail() {
+    ShowCannotWrite();
+    stream_.reset();
+}
+
+void XiRwReportExportImp::AppendCell(std::string& row, const char* text, size_t length, uint32_t alignment,
+                                     size_t n) {
+    if (length >= n) {
+        row.append(text, n);
+        return;
+    }
+    const size_t pad = n - length;
+    size_t before = 0;
+    if (alignment == kRwAlignRight)
+        before = pad;
+    else if (alignment == kRwAlignCentre)
+        // A blank goes after an even length and before an odd one, by turns,
+        // so an odd start takes the larger half in front.
+        before = (length % 2 == 1) ? (pad + 1) / 2 : pad / 2;
+    row.append(before, ' ');
+    row.append(text, length);
+    row.append(pad - before, ' ');
+}
+
+bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
+    if (line->GetKind() != kRwOutDetail)
+        return true;
+    if (!stream_)
+        return false;
+    const int32_t columns = line->GetColumnCount();
+    // The pieces of each word-wrapped column, broken on the first row.
+    std::vector<std::vector<XiString>> pieces(static_cast<size_t>(columns));
+    std::vector<XiString> texts(static_cast<size_t>(columns));
+    std::vector<size_t> widths(static_cast<size_t>(columns));
+    size_t rows = 1;
+    for (int32_t c = 0; c < columns; ++c) {
+        const XiRwOutputColumnImp& column = *line->ColumnAt(c);
+        widths[c] = static_cast<size_t>(column.GetWidth()) * charsPerInch_ / 100;
+        texts[c] = column.Text();
+        if (column.GetAlignment() != kRwAlignWrapped || widths[c] == 0)
+            continue;
+        XiString rest = texts[c];
+        while (rest.GetLength() > 0)
+            pieces[c].push_back(XiRwNextLineByChars(rest, static_cast<int32_t>(widths[c])));
+        rows = std::max(rows, pieces[c].size());
+    }
+    std::string row;
+    for (size_t r = 0; r < rows; ++r) {
+        row.clear();
+        for (int32_t c = 0; c < columns; ++c) {
+            const uint32_t alignment = line->ColumnAt(c)->GetAlignment();
+            const XiString* cell = nullptr;
+            if (alignment == kRwAlignWrapped)
+                cell = r < pieces[c].size() ? &pieces[c][r] : nullptr;
+            else if (r == 0)
+                cell = &texts[c];
+            if (cell)
+                AppendCell(row, cell->c_str(), static_cast<size_t>(cell->GetLength()), alignment, widths[c]);
+            else
+                row.append(widths[c], ' ');
+        }
+        row += kRowEnd;
+        stream_->write(row.data(), static_cast<std::streamsize>(row.size()));
+        if (!stream_->good()) {
+            Fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+void XiRwRegisterTextExport() {
+    XiRwReportMakers makers = XiRwGetReportMakers();
+    makers.textExport = MakeExport;
+    (void)XiRwSetReportMakers(makers);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/object.h"
+#include "core/string.h"
+#include "report/doc/report_consumer.h"
+
+class XiRwOutputColumnImp;
+
+// The directory chosen for the export cannot be made current.
+constexpr int32_t kXiRwMsgNoExportDirectory = 804;
+// The export file cannot be opened or written.
+constexpr int32_t kXiRwMsgCannotWriteExport = 812;
+
+// Writes the detail lines of a report to a text file as fixed-width
+// columns: each column gets width x charsPerInch / 100 characters, cut or
+// padded by its alignment; word-wrapped columns go on in further rows with
+// the other columns blank. Rows end with CR LF. Page headers, page footers
+// and the markers are not written.
+//
+// The whole export happens in the constructor: made, it has run; callers
+// release it and read the file. Without a file name it asks for one with
+// the save dialog; a cancelled dialog writes nothing and shows nothing.
+class XiRwReportExportImp : public XiRwReportConsumerImp {
+    XI_TYPE_KIND(XiRwReportExportImp, XiRwReportConsumerImp)
+
+public:
+    // REQUIRES: charsPerInch > 0.
+    XiRwReportExportImp(const XiHandle<XiRwReportImp>& report, const XiString& directory,
+                        uint32_t charsPerInch, const XiString& targetName);
+    ~XiRwReportExportImp() override;
+
+    // Writes a detail line's rows; other kinds are passed over. False, with
+    // message 812 shown and the file closed, when a row cannot be written.
+    [[nodiscard]] bool OutputLine(const XiHandle<XiRwOutputLineImp>& line) override;
+
+private:
+    // Opens the target, asking for one when there is none; false when the
+    // export is not to be made (the reason shown, or the dialog cancelled).
+    bool OpenOutput();
+    // Opens the file of the name; on failure shows 812. created tells
+    // whether the name did not exist before.
+    bool OpenFile(const std::string& name, bool& created);
+    void Fail();
+    // Appends the cell fitted to n characters by the alignment.
+    static void AppendCell(std::string& row, const char* text, size_t length, uint32_t alignment, size_t n);
+
+    XiString directory_;                    // start directory of the file dialog
+    std::unique_ptr<std::ofstream> stream_; // open while the run writes; null otherwise
+    XiString targetName_;                   // the file to write; empty: ask
+    uint32_t charsPerInch_;                 // characters per inch of column width
+};
+
+// Makes the export the report's output for text-export runs.
+void XiRwRegisterTextExport();
