@@ -293,6 +293,11 @@ public:
     // kept as the previous field until the next pass, unless one is kept
     // already; the new field's edited byte starts clear.
     void SetCurrentField(const XiHandle<XiCvFieldValueObject>& field);
+    // Whether the next change pass would report the value object: a
+    // variable or a current row's column that holds it and differs from the
+    // pass's last copy (or has none yet), or the value of a tracked field
+    // the user edited. Changes nothing.
+    bool IsValueChanged(const XiValueImp* value) const;
     // Known changes that no value comparison shows.
     void MarkChangePending() noexcept { changePending_ = 1; }
     bool IsChangePending() const noexcept { return changePending_ != 0; }

@@ -19,6 +19,7 @@
 #include "xi/classes/application.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/form.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -651,6 +652,11 @@ XiString XiCvFieldTextControlImp::GetText() const {
 void XiCvFieldTextControlImp::GetSelection(int32_t& start, int32_t& end) const {
     start = end = 0;
     field_->GetSelection(start, end);
+}
+
+bool XiCvFieldTextControlImp::GetFlag() const {
+    const XiObj* native = field_->GetCObject();
+    return native ? native->key_state != 0 : field_->GetOption1657();
 }
 
 void XiCvFieldTextControlImp::SetText(const XiString& text) {

@@ -240,7 +240,9 @@ public:
     XiString GetText() const override;
     // Before the field is created, the field's XI error and 0 to 0.
     void GetSelection(int32_t& start, int32_t& end) const override;
-    bool GetFlag() const override { return field_->GetOption1657(); }
+    // Before creation the definition's edit-state option, then whether the
+    // native field is in a key state.
+    bool GetFlag() const override;
     void SetText(const XiString& text) override;
     void SetSelection(int32_t start, int32_t end) override { field_->SetSelection(start, end); }
     // True marks the field modified; false does nothing.

@@ -15,6 +15,7 @@
 #include "xi/classes/application.h"
 #include "xi/classes/window.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 #include "xin/event.h"
 #include "xin/window_ops.h"
@@ -27,6 +28,12 @@ constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kKeySpace = 32;
 constexpr int32_t kKeyDelete = 127;
+
+// Key sequences the native field runs (its key state): one begun with "-",
+// one begun with ".", and "..". Enter ends each, moving the focus.
+constexpr int32_t kXiKeySequenceMinus = 2;
+constexpr int32_t kXiKeySequencePoint = 3;
+constexpr int32_t kXiKeySequenceTwoPoints = 4;
 
 // Keys that a field full to its length still takes: editing and moving.
 bool PassesFullField(int32_t key) {
@@ -282,13 +289,20 @@ bool XiCvFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& rec
             return false;
         }
     }
-    // 4. The validator filters the key and may replace it.
+    // 4. The validator filters the key and may replace it. A key it refuses
+    // still goes on while the field runs a key sequence: the text as it is
+    // now comes back at the next key or when the focus leaves.
     if (validator_.IsSet()) {
         int32_t key = record.key;
         const bool taken = validator_->FilterKey(IsReadOnlyControl() ? 1 : 0, key);
         record.key = key;
-        if (!taken)
-            return false;
+        if (!taken) {
+            const int32_t state = GetCObject() ? GetCObject()->key_state : 0;
+            if (state == kXiKeySequenceMinus || state == kXiKeySequencePoint)
+                GetText(pendingText_);
+            else if (state != kXiKeySequenceTwoPoints)
+                return false;
+        }
     }
     // 5. A field full to its length takes no more characters.
     if (limitInput_ && (validator_.IsEmpty() || !validator_->GetBeepAtEnd())) {
@@ -376,8 +390,8 @@ bool XiCvFieldImp::OnRowUpdated(const XiDbRow& row, const XiDbRow& first, const 
 }
 
 void XiCvFieldImp::OnValuesChanged(const XiHandle<XiCvContextImp>& context) {
-    (void)context;
-    if (GetBoundValue().IsSet())
+    const XiValue value = GetBoundValue();
+    if (context.IsSet() && value.IsSet() && context->IsValueChanged(value.Get()))
         ShowValue();
 }
 

@@ -3,7 +3,9 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "runtime/windows/interface.h"
+#include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
+#include "xin/shortcut_bar.h"
 
 namespace {
 
@@ -207,6 +209,17 @@ bool XiCvShortcutBarImp::ExecuteEntry(int32_t id) {
                 static_cast<XiCvShortcutBarEntryImp*>(section->GetEntry(j))->Execute();
                 return true;
             }
+        }
+    }
+    return false;
+}
+
+bool XiCvShortcutBarImp::OnSectionNotify(const XiNotify37Record& record) {
+    for (int32_t i = 0; i < GetSectionCount(); ++i) {
+        const XinShortcutSection* pane = GetSection(i)->GetNative();
+        if (pane && pane->list_bar && static_cast<uint32_t>(pane->list_bar->GetListId()) == record.first) {
+            SetFocus();
+            return true;
         }
     }
     return false;
