@@ -293,10 +293,10 @@ public:
     // kept as the previous field until the next pass, unless one is kept
     // already; the new field's edited byte starts clear.
     void SetCurrentField(const XiHandle<XiCvFieldValueObject>& field);
-    // Whether the next change pass would report the value object: a
-    // variable or a current row's column that holds it and differs from the
-    // pass's last copy (or has none yet), or the value of a tracked field
-    // the user edited. Changes nothing.
+    // Whether the value object was assigned since the last change pass: a
+    // variable or a current row's column holds it and differs from the
+    // pass's copy (or the pass has none yet). A field's text the user typed
+    // but did not store is no change of its value. Changes nothing.
     bool IsValueChanged(const XiValueImp* value) const;
     // Known changes that no value comparison shows.
     void MarkChangePending() noexcept { changePending_ = 1; }

@@ -106,10 +106,6 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
 bool XiCvContextImp::IsValueChanged(const XiValueImp* value) const {
     if (!value)
         return false;
-    for (const XiHandle<XiCvFieldValueObject>* field : {&currentField_, &previousField_})
-        if (field->IsSet() && (*field)->edited && (*field)->variable.IsSet() &&
-            (*field)->variable->GetValueHandle().Get() == value)
-            return true;
     for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
         const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
         for (int32_t j = 0; group.IsSet() && j < group->GetAccessRowCount(); ++j) {

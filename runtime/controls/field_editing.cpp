@@ -294,8 +294,17 @@ bool XiCvFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& rec
     // now comes back at the next key or when the focus leaves.
     if (validator_.IsSet()) {
         int32_t key = record.key;
+        XiString before;
+        GetText(before);
         const bool taken = validator_->FilterKey(IsReadOnlyControl() ? 1 : 0, key);
         record.key = key;
+        // A validator types the keys it takes itself, past the native
+        // field's change notice: what it typed is the user's edit, to be
+        // stored when the focus leaves.
+        XiString after;
+        GetText(after);
+        if (after.NotEquals(before))
+            OnChange(XiHandle<XiControlImp>(this));
         if (!taken) {
             const int32_t state = GetCObject() ? GetCObject()->key_state : 0;
             if (state == kXiKeySequenceMinus || state == kXiKeySequencePoint)

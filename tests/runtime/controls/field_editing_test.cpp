@@ -1,8 +1,8 @@
 // Runtime fields taking the user's input: conversion when the focus
 // leaves, required fields, change actions that may veto, the key filter,
 // the null key and rows changed by another client.
-#include "tests/runtime/controls/field_test_support.h"
 #include "platform/window/shell.h"
+#include "tests/runtime/controls/field_test_support.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ TEST_F(FieldWindowTest, TheTextIsConvertedByTheValuesTypeWhenTheFocusLeaves) {
 }
 
 TEST_F(FieldWindowTest, AnEmptyTextStoresNullWhereTheColumnTakesEmptyAsNull) {
-    XiHandle<XiCvWindowImp> window =
-        OpenOver({Control(3122, 10, {Expr(3495, "Shown.Note")}), Control(3122, 11, {Expr(3495, "Shown.Name")}),
-                  Control(3122, 12, {Expr(3495, "Shown.Qty"), Flag(3330, false)})},
-                 {}, false);
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3122, 10, {Expr(3495, "Shown.Note")}), Control(3122, 11, {Expr(3495, "Shown.Name")}),
+         Control(3122, 12, {Expr(3495, "Shown.Qty"), Flag(3330, false)})},
+        {}, false);
     XiValue(Column("Note")).AssignValue(XiValue("old"));
     XiValue(Column("Name")).AssignValue(XiValue("old"));
     ASSERT_TRUE(window->Show());
@@ -188,9 +188,8 @@ TEST_F(FieldWindowTest, ARowChangedElsewhereIsTakenOrAskedAbout) {
         XiValue(second->ColumnAt(1)->GetValue()).AssignValue(XiValue("50%"));
         asked.clear();
         answers = {c.answer};
-        EXPECT_FALSE(SendHookEvent(*field, [&](XiCvHookImp& hook) {
-            return hook.RowChanged(XiDbRow(&row), first, second);
-        }));
+        EXPECT_FALSE(SendHookEvent(
+            *field, [&](XiCvHookImp& hook) { return hook.RowChanged(XiDbRow(&row), first, second); }));
         EXPECT_EQ(Shown(*field), c.shown);
         ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
         if (c.asked) {
@@ -198,6 +197,38 @@ TEST_F(FieldWindowTest, ARowChangedElsewhereIsTakenOrAskedAbout) {
             EXPECT_EQ(buttons, (std::vector<std::string>{"Keep", "Take", ""}));
         }
         EXPECT_EQ(TextOf(first->ColumnAt(1)->GetValue()), "50%");
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(FieldWindowTest, AContextEventShowsTheValueOnlyWhenTheContextHasItChanged) {
+    struct Case {
+        const char* name;
+        const char* expression;
+        const char* assigned; // assigned after the change pass; null: nothing
+        const char* shown;
+    } const cases[] = {
+        {"a variable left alone keeps the typed text", "V", nullptr, "typed"},
+        {"an assigned variable shows", "V", "new", "new"},
+        {"a column left alone keeps the typed text", "Shown.Note", nullptr, "typed"},
+        {"an assigned column shows", "Shown.Note", "new", "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window =
+            OpenOver({Control(3122, 10, {Expr(3495, c.expression)})}, {{"V", XiValue("old")}}, false);
+        XiValue(Column("Note")).AssignValue(XiValue("old"));
+        ASSERT_TRUE(window->Show());
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        XiChangedVariableList pass;
+        (void)window->GetContext()->CollectChanges(pass);
+        Type(*field, "typed");
+        if (c.assigned)
+            XiValue(field->GetBoundValue()).AssignValue(XiValue(c.assigned));
+        const XiHandle<XiCvContextImp> context(window->GetContext().Get());
+        SendHookEvent(*field, [&](XiCvHookImp& hook) { hook.ResumeFocus(context); });
+        EXPECT_EQ(Shown(*field), c.shown);
         ASSERT_TRUE(window->Close(true));
     }
 }

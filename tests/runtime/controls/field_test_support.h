@@ -16,6 +16,7 @@
 #include "db/core/database_registry.h"
 #include "db/core/row_group.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/rules/validation/validation_kinds.h"
 #include "db/views/domain_reader.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/controls/form.h"
@@ -94,6 +95,10 @@ protected:
     void SetUp() override {
         ShownControlsTest::SetUp();
         XiStringTableAppend(new FieldIds);
+        // Templates and pictures, once for the program: the kinds register
+        // into lists that only grow.
+        static const bool validation = (XiDbRegisterValidationKinds(), true);
+        (void)validation;
         XiDbInstallViewReaders();
         RegisterKFS2Database(kXiDbTypeFile);
         dir = std::filesystem::temp_directory_path() / ("runtime_fields_" + std::to_string(getpid()));
