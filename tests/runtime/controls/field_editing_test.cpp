@@ -1,8 +1,10 @@
 // Runtime fields taking the user's input: conversion when the focus
 // leaves, required fields, change actions that may veto, the key filter,
-// the null key and rows changed by another client.
+// the null key, rows changed by another client, popup menus, typing that
+// opens a window and context events.
 #include "platform/window/shell.h"
 #include "tests/runtime/controls/field_test_support.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -229,6 +231,114 @@ TEST_F(FieldWindowTest, AContextEventShowsTheValueOnlyWhenTheContextHasItChanged
         const XiHandle<XiCvContextImp> context(window->GetContext().Get());
         SendHookEvent(*field, [&](XiCvHookImp& hook) { hook.ResumeFocus(context); });
         EXPECT_EQ(Shown(*field), c.shown);
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(FieldWindowTest, EnterPassesAFullFieldOnlyWhenItMovesTheFocus) {
+    for (const bool moves : {false, true}) {
+        SCOPED_TRACE(moves ? "Enter moves the focus" : "Enter stays");
+        XiHandle<XiCvWindowImp> window = OpenOver(
+            {Control(3122, 10, {Expr(3495, "V"), Int(1554, 3), Flag(3094)})}, {{"V", XiValue("abc")}}, false);
+        window->GetCvInterface().SetEnterMovesFocus(moves);
+        ASSERT_TRUE(window->Show());
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        field->SetSelection(3, 3);
+        for (const int32_t key : {13, 10}) {
+            SCOPED_TRACE(key);
+            XiKeyEvent record{key};
+            EXPECT_EQ(field->OnChar(XiHandle<XiControlImp>(field), record), moves);
+        }
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+// Popup menus the fields' windows show: what was shown, where and for whom.
+std::vector<std::string>& ShownMenus() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+// A project whose every resource is an empty popup menu.
+class MenuProject : public TableProject {
+public:
+    using TableProject::TableProject;
+    void GetResource(XiResource& out, const XiString&, int32_t, const XiString&, uint8_t) override {
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), XiError(XiMake<XiErrorGroupImp>()));
+    }
+};
+
+TEST_F(FieldWindowTest, APopupMenuShowsAtTheFieldFromTheKeysAndAtTheClickFromTheMouse) {
+    const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{
+        [](XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
+            out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+        },
+        [](const XiHandleBase&, XiWindowImp*, const XiPoint& point, int32_t control) {
+            ShownMenus().push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
+                                   " for " + std::to_string(control));
+        },
+        nullptr});
+    ShownMenus().clear();
+    application->SetMainProject(XiMake<MenuProject>(XiError(errors)));
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3122, 10, {Expr(3495, "V"), Text(3627, "Menu")}), Control(3122, 11, {Expr(3495, "V")})},
+        {{"V", XiValue("v")}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    auto* plain = Find<XiCvFieldImp>(window, 11);
+    ASSERT_TRUE(field && plain);
+    EXPECT_TRUE(field->OnContextMenu());
+    XiRect rect;
+    field->GetRect(rect);
+    XiEvent42Record click{XiPoint().Set(rect.left + 5, rect.top + 5)};
+    field->OnEvent42(click);
+    ASSERT_EQ(ShownMenus().size(), 2u);
+    EXPECT_EQ(ShownMenus()[0], ShownMenus()[1]) << "from the keys: 5 pixels inside the field's corner";
+    EXPECT_NE(ShownMenus()[0].find(" for 10"), std::string::npos) << ShownMenus()[0];
+    EXPECT_FALSE(plain->OnContextMenu()) << "no menu of its own: the window's, which has none";
+    EXPECT_EQ(ShownMenus().size(), 2u);
+    SetPopupMenuHooks(before);
+    application->SetMainProject(project);
+}
+
+TEST_F(FieldWindowTest, TypingThatOpensAnotherWindowSendsItTheKey) {
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool opens;
+        bool passes;
+        const char* typed; // into the other window's field
+    } const cases[] = {
+        {"a letter goes to the opened window", 'x', true, false, "x"},
+        {"a space does not", ' ', true, false, ""},
+        {"nothing opened: the field takes it", 'x', false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window =
+            OpenOver({Control(3122, 10, {Expr(3495, "V"), Composite(3111, {Composite(3294), Flag(3986)})})},
+                     {{"V", XiValue("")}});
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        XiHandle<XiCvWindowImp> other;
+        GroupProbe::runs = 0;
+        GroupProbe::during = [&] {
+            if (c.opens)
+                other = OpenOver({Control(3122, 20, {Expr(3495, "W")})}, {{"W", XiValue("")}});
+        };
+        XiKeyEvent record{c.key};
+        EXPECT_EQ(field->OnChar(XiHandle<XiControlImp>(field), record), c.passes);
+        EXPECT_EQ(GroupProbe::runs, 1) << "the activation actions ran";
+        GroupProbe::during = nullptr;
+        plat::PumpUntilIdle();
+        if (other.IsSet()) {
+            EXPECT_EQ(XinWindowGetActive(), other->GetNativeWindow());
+            auto* taker = Find<XiCvFieldImp>(other, 20);
+            ASSERT_NE(taker, nullptr);
+            EXPECT_EQ(Shown(*taker), c.typed);
+            ASSERT_TRUE(other->Close(true));
+        }
         ASSERT_TRUE(window->Close(true));
     }
 }
