@@ -3,7 +3,9 @@
 // native field runs a key sequence, and formats the window hands on.
 #include "db/fileeng/validation.h"
 #include "tests/runtime/controls/field_test_support.h"
+#include "xi/controls/field.h"
 #include "xi/lib/xi_obj.h"
+#include "xin/app.h"
 
 namespace {
 
@@ -122,6 +124,48 @@ TEST_F(FieldWindowTest, AFormatOfTheWindowReplacesTheTemplatesMask) {
     code->SetSelection(0, 0);
     Press(*code, "1234");
     EXPECT_EQ(Shown(*code), "12/34");
+}
+
+std::vector<int32_t>& XinErrors() {
+    static std::vector<int32_t> codes;
+    return codes;
+}
+
+TEST_F(FieldWindowTest, TheTextControlReachesItsFieldAndReportsSelectionsBeforeItIsShown) {
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3122, 10, {Expr(3495, "V")})}, {{"V", XiValue("v")}}, false);
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    auto control = XiMake<XiCvFieldTextControlImp>(field);
+    const XinErrorHandler before = XinErrorHandlerGet();
+    XinErrors().clear();
+    XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
+        XinErrors().push_back(code);
+        return 0;
+    });
+    int32_t start = -1, end = -1;
+    control->GetSelection(start, end);
+    control->SetSelection(1, 2);
+    XinErrorHandlerSet(before);
+    EXPECT_EQ(XinErrors(), (std::vector<int32_t>{kXiErrSelectionRead, kXiErrSelectionSet}));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_FALSE(control->GetFlag()) << "the definition's edit-state option";
+
+    ASSERT_TRUE(window->Show());
+    control->SetText(XiString("abcd"));
+    control->SetSelection(1, 3);
+    control->GetSelection(start, end);
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(1, 3));
+    EXPECT_EQ(Shown(*field), "abcd");
+    control->SetFlag(false);
+    EXPECT_FALSE(field->IsModified()) << "false marks nothing";
+    control->SetFlag(true);
+    EXPECT_TRUE(field->IsModified());
+    control->SetMaxLength(7);
+    EXPECT_EQ(field->GetBufferLength(), 7);
+    EXPECT_TRUE(Leave(*field)) << "the marked text is stored";
+    EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), "abcd");
 }
 
 } // namespace
