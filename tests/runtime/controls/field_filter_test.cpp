@@ -154,6 +154,19 @@ TEST_F(JoinedFilterTest, ItemsFilterTheirAccessRowsAndStartOverAtEachRun) {
     }
 }
 
+TEST_F(FieldFilterTest, AFieldFilterWithoutItsViewShowsItsOwnValue) {
+    XiHandle<XiCvWindowImp> window =
+        OpenWithView({Control(3183, 50, {Text(3152, "Nowhere"), Expr(3495, "T")})});
+    XiValue(ValueOf(window->GetContext(), "T")).AssignValue(XiValue("own"));
+    auto* field = Find<XiCvFieldFilterImp>(window, 50);
+    ASSERT_NE(field, nullptr);
+    const int32_t clients = view->GetClientCount();
+    SendHookEvent(*field, [](XiCvHookImp& hook) { hook.Refresh(); });
+    EXPECT_TRUE(field->GetView().IsEmpty());
+    EXPECT_EQ(Shown(*field), "own");
+    EXPECT_EQ(view->GetClientCount(), clients) << "it follows no view";
+}
+
 TEST_F(FieldFilterTest, AFieldFilterRegistersOneClientForAsLongAsItLives) {
     XiHandle<XiCvWindowImp> window = OpenWithView({Control(3183, 50, {Text(3152, "ItemsView")})});
     auto* field = Find<XiCvFieldFilterImp>(window, 50);
