@@ -402,8 +402,8 @@ void XiCvFieldImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
         if (domainRules[slot]) {
             XiString message;
             const XiValue bound = GetBoundValue();
-            const XiString typeName = bound.IsSet() && bound->GetType().IsSet() ? bound->GetType()->GetName()
-                                                                                : XiString("Unknown");
+            const XiString typeName =
+                bound.IsSet() && bound->GetType().IsSet() ? bound->GetType()->GetName() : XiString("Unknown");
             LookupString(message, kXiMsgFieldDomainColor, typeName.c_str(),
                          color.ErrorReceiver.IsSet() ? color.ErrorReceiver->GetMessage().c_str() : "");
             expression_.ReportError(message);
@@ -432,7 +432,8 @@ void XiCvFieldImp::EnsureValidator(bool fresh) {
     if (validation_.IsEmpty() && value.IsSet() && value->GetType().IsSet() &&
         value->GetType()->IsKindOf(XiDbDomainImp::StaticTypeId())) {
         const auto* domain = static_cast<const XiDbDomainImp*>(value->GetType().Get());
-        if (domain->GetValidateDef().IsSet() && domain->GetValidateDef()->IsKindOf(XiDbValidateDefImp::StaticTypeId()))
+        if (domain->GetValidateDef().IsSet() &&
+            domain->GetValidateDef()->IsKindOf(XiDbValidateDefImp::StaticTypeId()))
             validation_ = XiDbValidateDef(static_cast<XiDbValidateDefImp*>(domain->GetValidateDef().Get()));
     }
     if (validation_.IsEmpty())

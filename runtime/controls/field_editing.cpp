@@ -7,11 +7,13 @@
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
 #include "core/message_text.h"
+#include "core/values/variable.h"
 #include "db/core/row.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
+#include "script/model/variable_context.h"
 #include "xi/classes/application.h"
 #include "xi/classes/window.h"
 #include "xi/lib/interface.h"
@@ -50,8 +52,8 @@ XiValue CopyOf(const XiValue& value) {
 }
 
 bool IsNumberCode(int32_t code) {
-    return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat || code == kXiTypeDouble ||
-           code == kXiTypeNumeric;
+    return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat ||
+           code == kXiTypeDouble || code == kXiTypeNumeric;
 }
 
 // The value's text conversion reads the number at the start of a text and
@@ -346,10 +348,27 @@ void XiCvFieldImp::OnEvent42(XiEvent42Record& record) {
 
 // --- Notifications ----------------------------------------------------------------
 
+// Whether the validation's mask names one of the changed variables: they
+// are asked for as the variables of a context of their own.
+bool XiCvFieldImp::ValidationRefersTo(const XiHandleArray& changes) const {
+    XiCvInterfaceImp* itf = XiCvInterfaceOf(*this);
+    if (validation_.IsEmpty() || !itf || itf->GetContext().IsEmpty() || changes.GetCount() == 0)
+        return false;
+    XiChangedVariableList own;
+    const XiChangedVariableList* changed = XiCvChangedVariables(changes, *itf, own);
+    auto object = XiMake<XiResVariableContextImp>();
+    for (int32_t i = 0; i < changed->GetCount(); ++i)
+        if (XiVariableImp* variable = changed->At(i))
+            (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
+    return object->GetVariableCount() > 0 &&
+           validation_->RefersTo(XiExprContext(itf->GetContext().Get()), XiExprContext(object.Get()));
+}
+
 void XiCvFieldImp::OnObjectChanged(const XiHandleArray& changes) {
     if (XiCvRefersTo(changes, *this,
-                     {&expression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4], &colors_[5],
-                      &nullColor_, &protection_, &toolTip_})) {
+                     {&expression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4],
+                      &colors_[5], &nullColor_, &protection_, &toolTip_}) ||
+        ValidationRefersTo(changes)) {
         ShowValue();
         return;
     }
@@ -388,8 +407,8 @@ bool XiCvFieldImp::OnRowUpdated(const XiDbRow& row, const XiDbRow& first, const 
         XiApplication* application = XiApplication::Get();
         // The question is finished text: shown as it stands, never used as
         // a format again (a value holding "%" appears literally).
-        if (application && application->Ask(keepText.c_str(), takeText.c_str(), nullptr, "%s",
-                                             question.c_str()) == 1) {
+        if (application &&
+            application->Ask(keepText.c_str(), takeText.c_str(), nullptr, "%s", question.c_str()) == 1) {
             XiValue(own).AssignValue(after);
             ShowValue();
         }
@@ -411,7 +430,8 @@ void XiCvFieldImp::ChangeFormat(const XiHandleArray& formats) {
     for (int32_t i = 0; i < formats.GetCount(); ++i) {
         XiImp* item = formats.AtAs<XiImp>(i);
         if (item && item->IsKindOf(XiDbValidateFormatImp::StaticTypeId()))
-            (void)validator_->ApplyFormat(XiHandle<XiDbValidateFormatImp>(static_cast<XiDbValidateFormatImp*>(item)));
+            (void)validator_->ApplyFormat(
+                XiHandle<XiDbValidateFormatImp>(static_cast<XiDbValidateFormatImp*>(item)));
     }
 }
 

@@ -168,4 +168,14 @@ TEST_F(FieldWindowTest, TheTextControlReachesItsFieldAndReportsSelectionsBeforeI
     EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), "abcd");
 }
 
+TEST_F(FieldWindowTest, AMaskThatNamesAVariableFollowsIt) {
+    XiHandle<XiCvWindowImp> window = OpenOver({Control(3122, 10, {Expr(3495, "Code"), Code(2067, "Mask")})},
+                                              {{"Code", XiValue("12345")}, {"Mask", XiValue("999-99")}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(Shown(*field), "123-45");
+    Change(window, "Mask", XiValue("99/999"));
+    EXPECT_EQ(Shown(*field), "12/345") << "shown again in the new mask";
+}
+
 } // namespace
