@@ -116,6 +116,31 @@ TEST_F(FieldWindowTest, ChangeActionsMayVetoTheEditAndSeeTheOldValue) {
     }
 }
 
+TEST_F(FieldWindowTest, AChangeVariableTheWindowLacksIsMadeForTheActions) {
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3122, 10, {Expr(3495, "V"), Composite(3110, {Composite(3294), Expr(3500, "Before")})})},
+        {{"V", XiValue(int32_t{1})}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    GroupProbe::ranIn.clear();
+    std::string during;
+    GroupProbe::during = [&] {
+        XiHandle<XiVariableImp> before;
+        GroupProbe::ranIn.back()->LookupVariable(before, XiString("Before"));
+        XiValue value;
+        if (before.IsSet())
+            before->GetValue(value);
+        during = TextOf(value);
+    };
+    Type(*field, "5");
+    EXPECT_TRUE(Leave(*field));
+    GroupProbe::during = nullptr;
+    EXPECT_EQ(during, "1") << "the old value, in a variable of the actions' own";
+    XiHandle<XiVariableImp> inWindow;
+    window->GetContext()->LookupVariable(inWindow, XiString("Before"));
+    EXPECT_TRUE(inWindow.IsEmpty()) << "the window's context is left as it was";
+}
+
 TEST_F(FieldWindowTest, AFullFieldTakesOnlyEditingKeysUnlessTextIsSelected) {
     application->SetBeepOnInvalidInput(true);
     XiHandle<XiCvWindowImp> window =
