@@ -103,18 +103,18 @@ protected:
         RegisterKFS2Database(kXiDbTypeFile);
         dir = std::filesystem::temp_directory_path() / ("runtime_fields_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        XiResource reader =
-            dbtest::ReaderOf("Name( Shop ) Version( \"1.0\" ) "
-                             "Domain { Name( Money ) DataType( LongInt ) "
-                             "  Color { If( Money > 100 ) Text( 255 ) Back( 65280 ) } "
-                             "  Color { If( Money > 10 ) Text( 128 ) Back( 16711680 ) } } "
-                             "Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
-                             "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( FALSE ) } "
-                             "Field { Name( Qty ) DataType( LongInt ) } "
-                             "Field { Name( Price ) Domain( Money ) AllowNull( TRUE ) } "
-                             "Field { Name( Note ) DataType( VarString ) Length( 30 ) AllowNull( TRUE ) } "
-                             "Key { Part( Id ) } }",
-                             Schema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        XiResource reader = dbtest::ReaderOf(
+            "Name( Shop ) Version( \"1.0\" ) "
+            "Domain { Name( Money ) DataType( LongInt ) "
+            "  Color { If( Money > 100 ) Text( 255 ) Back( 65280 ) } "
+            "  Color { If( Money > 10 ) Text( 128 ) Back( 16711680 ) } } "
+            "Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( FALSE ) } "
+            "Field { Name( Qty ) DataType( LongInt ) } "
+            "Field { Name( Price ) Domain( Money ) AllowNull( TRUE ) } "
+            "Field { Name( Note ) DataType( VarString ) Length( 30 ) AllowNull( TRUE ) } "
+            "Key { Part( Id ) } }",
+            Schema(), XiMake<XiResVariableContextImp>(), dbErrors);
         CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
                        XiString());
         ASSERT_TRUE(shop.IsSet());
