@@ -216,8 +216,7 @@ bool XiCvShortcutBarImp::ExecuteEntry(int32_t id) {
 
 bool XiCvShortcutBarImp::OnSectionNotify(const XiNotify37Record& record) {
     for (int32_t i = 0; i < GetSectionCount(); ++i) {
-        const XinShortcutSection* pane = GetSection(i)->GetNative();
-        if (pane && pane->list_bar && static_cast<uint32_t>(pane->list_bar->GetListId()) == record.first) {
+        if (XinShortcutSectionListIs(GetSection(i)->GetNative(), static_cast<int32_t>(record.first))) {
             SetFocus();
             return true;
         }

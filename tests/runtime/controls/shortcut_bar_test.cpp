@@ -10,6 +10,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/window/input.h"
 #include "tests/runtime/controls/shown_controls_fixture.h"
 #include "xi/classes/event_records.h"
 #include "xin/image_cache.h"
@@ -180,6 +181,20 @@ TEST_F(ShortcutBarTest, ANotificationOfItsOwnPaneGivesTheBarTheFocus) {
     EXPECT_EQ(focus.Get(), other) << "a foreign notification leaves the focus";
     XiNotify37Record own{XiPoint{5, 5}, listOf(bar->GetSection(1)), 0};
     EXPECT_TRUE(bar->OnSectionNotify(own)) << "the second section's pane";
+    plat::PumpUntilIdle();
+    window->GetCvInterface().GetFocusControl(focus);
+    EXPECT_EQ(focus.Get(), bar);
+
+    // A right click in the open pane reaches the bar through the window.
+    other->SetFocus();
+    plat::PumpUntilIdle();
+    bar->SetRect(XiRect{0, 0, 300, 200}, true); // room for the open pane
+    plat::PumpUntilIdle();
+    auto* list = bar->GetSection(0)->GetNative()->list_bar;
+    plat::RECT area{};
+    list->GetClientRect(&area);
+    ASSERT_TRUE(plat::test::InjectClick(list->GetSafeHwnd(), area.right / 2, area.bottom / 2,
+                                        plat::MK_RBUTTON, false));
     plat::PumpUntilIdle();
     window->GetCvInterface().GetFocusControl(focus);
     EXPECT_EQ(focus.Get(), bar);
