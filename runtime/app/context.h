@@ -293,6 +293,11 @@ public:
     // kept as the previous field until the next pass, unless one is kept
     // already; the new field's edited byte starts clear.
     void SetCurrentField(const XiHandle<XiCvFieldValueObject>& field);
+    // Whether the value object was assigned since the last change pass: a
+    // variable or a current row's column holds it and differs from the
+    // pass's copy (or the pass has none yet). A field's text the user typed
+    // but did not store is no change of its value. Changes nothing.
+    bool IsValueChanged(const XiValueImp* value) const;
     // Known changes that no value comparison shows.
     void MarkChangePending() noexcept { changePending_ = 1; }
     bool IsChangePending() const noexcept { return changePending_ != 0; }

@@ -103,6 +103,33 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
     return false;
 }
 
+bool XiCvContextImp::IsValueChanged(const XiValueImp* value) const {
+    if (!value)
+        return false;
+    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
+        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+        for (int32_t j = 0; group.IsSet() && j < group->GetAccessRowCount(); ++j) {
+            const XiDbRow& row = group->AccessRowAt(j)->GetRow();
+            for (int32_t k = 0; row.IsSet() && k < row->GetColumnCount(); ++k) {
+                XiDbColumnImp* column = row->ColumnAt(k);
+                if (column->GetValue().Get() != value)
+                    continue;
+                for (int32_t n = 0; n < columnSnapshot_.GetCount(); ++n)
+                    if (columnSnapshot_.AtAs<XiDbColumnImp>(n) == column)
+                        return columnValues_.AtAs<XiValueImp>(n)->Compare(column->GetValue(), kXiNullsFirst) != 0;
+                return true; // a column the pass has not seen yet
+            }
+        }
+    }
+    for (int32_t i = 0; i < GetVariableCount(); ++i) {
+        XiVariableImp* now = VariablePointerAt(i);
+        if (!now || now->GetValueHandle().Get() != value)
+            continue;
+        return i >= snapshot_.GetCount() || Differs(*snapshot_.AtAs<XiVariableImp>(i), *now);
+    }
+    return false;
+}
+
 void XiCvContextImp::SetCurrentField(const XiHandle<XiCvFieldValueObject>& field) {
     if (previousField_.IsEmpty())
         previousField_ = currentField_;

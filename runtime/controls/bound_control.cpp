@@ -222,6 +222,19 @@ bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& cont
     return true;
 }
 
+const XiChangedVariableList* XiCvChangedVariables(const XiHandleArray& changes, const XiCvInterfaceImp& itf,
+                                                  XiChangedVariableList& own) {
+    // The interface gathers the changed variables once for all its controls.
+    if (const XiChangedVariableList* sent = itf.VariablesBeingSent(changes))
+        return sent;
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
+            own.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
+    }
+    return &own;
+}
+
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
                   std::initializer_list<const ActionExpression*> expressions) {
     if (changes.GetCount() == 0 || std::all_of(expressions.begin(), expressions.end(),
@@ -231,17 +244,8 @@ bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
     XiCvContextImp* context = itf ? itf->GetContext().Get() : nullptr;
     if (!context)
         return false;
-    // The interface gathers the changed variables once for all its controls.
     XiChangedVariableList own;
-    const XiChangedVariableList* changed = itf->VariablesBeingSent(changes);
-    if (!changed) {
-        for (int32_t i = 0; i < changes.GetCount(); ++i) {
-            XiImp* item = changes.AtAs<XiImp>(i);
-            if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
-                own.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
-        }
-        changed = &own;
-    }
+    const XiChangedVariableList* changed = XiCvChangedVariables(changes, *itf, own);
     if (changed->GetCount() == 0)
         return false;
     for (const ActionExpression* expression : expressions)

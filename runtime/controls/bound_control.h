@@ -15,6 +15,7 @@
 #include "script/model/action_expression.h"
 #include "xi/classes/control.h"
 
+class XiChangedVariableList;
 class XiControlImp;
 class XiCvInterfaceImp;
 class XiResInterfaceImp;
@@ -93,6 +94,10 @@ void XiCvFindBoundVariable(const ActionExpression& value, const XiControlImp& co
 // when the value is no dotted accessor or the lookup fails part-way.
 bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable);
 
+// The changed variables among the objects: the interface's list while it
+// sends them, else gathered into own.
+const XiChangedVariableList* XiCvChangedVariables(const XiHandleArray& changes, const XiCvInterfaceImp& itf,
+                                                  XiChangedVariableList& own);
 // Whether any of the expressions depends on the changed objects.
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
                   std::initializer_list<const ActionExpression*> expressions);

@@ -19,6 +19,7 @@
 #include "xi/classes/application.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/form.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -401,8 +402,8 @@ void XiCvFieldImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
         if (domainRules[slot]) {
             XiString message;
             const XiValue bound = GetBoundValue();
-            const XiString typeName = bound.IsSet() && bound->GetType().IsSet() ? bound->GetType()->GetName()
-                                                                                : XiString("Unknown");
+            const XiString typeName =
+                bound.IsSet() && bound->GetType().IsSet() ? bound->GetType()->GetName() : XiString("Unknown");
             LookupString(message, kXiMsgFieldDomainColor, typeName.c_str(),
                          color.ErrorReceiver.IsSet() ? color.ErrorReceiver->GetMessage().c_str() : "");
             expression_.ReportError(message);
@@ -431,7 +432,8 @@ void XiCvFieldImp::EnsureValidator(bool fresh) {
     if (validation_.IsEmpty() && value.IsSet() && value->GetType().IsSet() &&
         value->GetType()->IsKindOf(XiDbDomainImp::StaticTypeId())) {
         const auto* domain = static_cast<const XiDbDomainImp*>(value->GetType().Get());
-        if (domain->GetValidateDef().IsSet() && domain->GetValidateDef()->IsKindOf(XiDbValidateDefImp::StaticTypeId()))
+        if (domain->GetValidateDef().IsSet() &&
+            domain->GetValidateDef()->IsKindOf(XiDbValidateDefImp::StaticTypeId()))
             validation_ = XiDbValidateDef(static_cast<XiDbValidateDefImp*>(domain->GetValidateDef().Get()));
     }
     if (validation_.IsEmpty())
@@ -651,6 +653,11 @@ XiString XiCvFieldTextControlImp::GetText() const {
 void XiCvFieldTextControlImp::GetSelection(int32_t& start, int32_t& end) const {
     start = end = 0;
     field_->GetSelection(start, end);
+}
+
+bool XiCvFieldTextControlImp::GetFlag() const {
+    const XiObj* native = field_->GetCObject();
+    return native ? native->key_state != 0 : field_->GetOption1657();
 }
 
 void XiCvFieldTextControlImp::SetText(const XiString& text) {

@@ -18,8 +18,8 @@ class XiDbDomainImp;
 // The definition node of a runtime field.
 constexpr XiResKeywordId kXiTypeField = 3122;
 // Properties of a field that the runtime field reads itself.
-constexpr XiResKeywordId kXiKwFieldChangeActions = 3110;   // 3294 actions, 3500 change variable
-constexpr XiResKeywordId kXiKwFieldActivation = 3111;      // 3294 actions, 3325 button mode, 3986
+constexpr XiResKeywordId kXiKwFieldChangeActions = 3110; // 3294 actions, 3500 change variable
+constexpr XiResKeywordId kXiKwFieldActivation = 3111;    // 3294 actions, 3325 button mode, 3986
 constexpr XiResKeywordId kXiKwFieldChangeVariable = 3500;
 constexpr XiResKeywordId kXiKwFieldButtonMode = 3325;
 constexpr XiResKeywordId kXiKwFieldActivateOnTyping = 3986;
@@ -166,43 +166,44 @@ private:
     bool RunChangeActions(const XiValue& old, int32_t code);
     void Beep() const;
     bool RequiredRefuses(int32_t code) const;
+    bool ValidationRefersTo(const XiHandleArray& changes) const;
 
     // Colour slots: parts 0, 1, 5, 6, 4 and 8 in that order.
     static constexpr int32_t kColorParts[6] = {0, 1, 5, 6, 4, 8};
     static int32_t SlotOfPart(int32_t part);
 
-    ActionExpression expression_;      // 3495
-    int32_t columnIndex_ = -2;         // -2 unresolved, -1 names no column
-    uint8_t nullOnEmpty_ = 1;          // the bound column takes an empty text as null
-    uint8_t required_ = 0;             // 3801
-    XiResAction changeActions_;        // 3110 / 3294
-    XiResAction activationActions_;    // 3111 / 3294
-    uint8_t activateOnTyping_ = 0;     // 3111 / 3986
-    XiDbValidateDef validation_;       // 2067, 2068 or the domain's
-    XiDbValidate validator_;           // made over a text control of this field
-    uint8_t explicit_ = 0;             // bits: 1 length, 2 pixel width, 4 attr 16, 8 attr 8, 16 prompt
-    uint8_t modified_ = 0;             // the user changed the text since it was stored or shown
-    uint8_t changeVariableGiven_ = 0;  // 3500 was read
-    ActionExpression changeVariable_;  // 3500
-    ActionExpression colors_[6];       // by slot, see kColorParts
-    ActionExpression protection_;      // 1548
-    XiString popupMenu_;               // 3627
-    uint8_t displaySuppressed_ = 0;    // while a refused edit is undone
-    uint8_t displayRequested_ = 0;     // set by every ShowValue
+    ActionExpression expression_;            // 3495
+    int32_t columnIndex_ = -2;               // -2 unresolved, -1 names no column
+    uint8_t nullOnEmpty_ = 1;                // the bound column takes an empty text as null
+    uint8_t required_ = 0;                   // 3801
+    XiResAction changeActions_;              // 3110 / 3294
+    XiResAction activationActions_;          // 3111 / 3294
+    uint8_t activateOnTyping_ = 0;           // 3111 / 3986
+    XiDbValidateDef validation_;             // 2067, 2068 or the domain's
+    XiDbValidate validator_;                 // made over a text control of this field
+    uint8_t explicit_ = 0;                   // bits: 1 length, 2 pixel width, 4 attr 16, 8 attr 8, 16 prompt
+    uint8_t modified_ = 0;                   // the user changed the text since it was stored or shown
+    uint8_t changeVariableGiven_ = 0;        // 3500 was read
+    ActionExpression changeVariable_;        // 3500
+    ActionExpression colors_[6];             // by slot, see kColorParts
+    ActionExpression protection_;            // 1548
+    XiString popupMenu_;                     // 3627
+    uint8_t displaySuppressed_ = 0;          // while a refused edit is undone
+    uint8_t displayRequested_ = 0;           // set by every ShowValue
     std::unique_ptr<LeaveCheck> leaveCheck_; // 3810; none when not given
-    XiString pendingText_;             // restored at the next key or focus loss
-    int32_t commitCode_ = 0;           // the focus code while the change actions run
-    ActionExpression toolTip_;         // 1754
-    uint8_t databaseProtected_ = 0;    // the bound column's database is write-protected
-    uint8_t readOnly_ = 0;             // last SetReadOnly
-    uint8_t limitInput_ = 0;           // 3094; default from the application
-    uint8_t domainTextRules_ = 0;      // part 0 was compiled from the domain's rules
+    XiString pendingText_;                   // restored at the next key or focus loss
+    int32_t commitCode_ = 0;                 // the focus code while the change actions run
+    ActionExpression toolTip_;               // 1754
+    uint8_t databaseProtected_ = 0;          // the bound column's database is write-protected
+    uint8_t readOnly_ = 0;                   // last SetReadOnly
+    uint8_t limitInput_ = 0;                 // 3094; default from the application
+    uint8_t domainTextRules_ = 0;            // part 0 was compiled from the domain's rules
     uint8_t domainBackgroundRules_ = 0;
-    XiHandle<XiDbDomainImp> domain_;   // the bound column's domain; empty when none
+    XiHandle<XiDbDomainImp> domain_;     // the bound column's domain; empty when none
     XiResVariableContext actionContext_; // where the change actions were bound
-    int32_t pixelWidth_ = 0;           // last SetPixelWidth
-    bool storesEveryText_ = false;     // see SetStoresEveryText
-    bool showing_ = false;             // ShowValue sets the text: no edit
+    int32_t pixelWidth_ = 0;             // last SetPixelWidth
+    bool storesEveryText_ = false;       // see SetStoresEveryText
+    bool showing_ = false;               // ShowValue sets the text: no edit
     XiHandle<XiCvFieldValueObject> valueObject_ = XiMake<XiCvFieldValueObject>();
 };
 
@@ -240,7 +241,9 @@ public:
     XiString GetText() const override;
     // Before the field is created, the field's XI error and 0 to 0.
     void GetSelection(int32_t& start, int32_t& end) const override;
-    bool GetFlag() const override { return field_->GetOption1657(); }
+    // Before creation the definition's edit-state option, then whether the
+    // native field is in a key state.
+    bool GetFlag() const override;
     void SetText(const XiString& text) override;
     void SetSelection(int32_t start, int32_t end) override { field_->SetSelection(start, end); }
     // True marks the field modified; false does nothing.

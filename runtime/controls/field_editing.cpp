@@ -7,14 +7,17 @@
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
 #include "core/message_text.h"
+#include "core/values/variable.h"
 #include "db/core/row.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
+#include "script/model/variable_context.h"
 #include "xi/classes/application.h"
 #include "xi/classes/window.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 #include "xin/event.h"
 #include "xin/window_ops.h"
@@ -27,6 +30,12 @@ constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
 constexpr int32_t kKeySpace = 32;
 constexpr int32_t kKeyDelete = 127;
+
+// Key sequences the native field runs (its key state): one begun with "-",
+// one begun with ".", and "..". Enter ends each, moving the focus.
+constexpr int32_t kXiKeySequenceMinus = 2;
+constexpr int32_t kXiKeySequencePoint = 3;
+constexpr int32_t kXiKeySequenceTwoPoints = 4;
 
 // Keys that a field full to its length still takes: editing and moving.
 bool PassesFullField(int32_t key) {
@@ -43,8 +52,8 @@ XiValue CopyOf(const XiValue& value) {
 }
 
 bool IsNumberCode(int32_t code) {
-    return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat || code == kXiTypeDouble ||
-           code == kXiTypeNumeric;
+    return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat ||
+           code == kXiTypeDouble || code == kXiTypeNumeric;
 }
 
 // The value's text conversion reads the number at the start of a text and
@@ -282,13 +291,29 @@ bool XiCvFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& rec
             return false;
         }
     }
-    // 4. The validator filters the key and may replace it.
+    // 4. The validator filters the key and may replace it. A key it refuses
+    // still goes on while the field runs a key sequence: the text as it is
+    // now comes back at the next key or when the focus leaves.
     if (validator_.IsSet()) {
         int32_t key = record.key;
+        XiString before;
+        GetText(before);
         const bool taken = validator_->FilterKey(IsReadOnlyControl() ? 1 : 0, key);
         record.key = key;
-        if (!taken)
-            return false;
+        // A validator types the keys it takes itself, past the native
+        // field's change notice: what it typed is the user's edit, to be
+        // stored when the focus leaves.
+        XiString after;
+        GetText(after);
+        if (after.NotEquals(before))
+            OnChange(XiHandle<XiControlImp>(this));
+        if (!taken) {
+            const int32_t state = GetCObject() ? GetCObject()->key_state : 0;
+            if (state == kXiKeySequenceMinus || state == kXiKeySequencePoint)
+                GetText(pendingText_);
+            else if (state != kXiKeySequenceTwoPoints)
+                return false;
+        }
     }
     // 5. A field full to its length takes no more characters.
     if (limitInput_ && (validator_.IsEmpty() || !validator_->GetBeepAtEnd())) {
@@ -323,10 +348,27 @@ void XiCvFieldImp::OnEvent42(XiEvent42Record& record) {
 
 // --- Notifications ----------------------------------------------------------------
 
+// Whether the validation's mask names one of the changed variables: they
+// are asked for as the variables of a context of their own.
+bool XiCvFieldImp::ValidationRefersTo(const XiHandleArray& changes) const {
+    XiCvInterfaceImp* itf = XiCvInterfaceOf(*this);
+    if (validation_.IsEmpty() || !itf || itf->GetContext().IsEmpty() || changes.GetCount() == 0)
+        return false;
+    XiChangedVariableList own;
+    const XiChangedVariableList* changed = XiCvChangedVariables(changes, *itf, own);
+    auto object = XiMake<XiResVariableContextImp>();
+    for (int32_t i = 0; i < changed->GetCount(); ++i)
+        if (XiVariableImp* variable = changed->At(i))
+            (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
+    return object->GetVariableCount() > 0 &&
+           validation_->RefersTo(XiExprContext(itf->GetContext().Get()), XiExprContext(object.Get()));
+}
+
 void XiCvFieldImp::OnObjectChanged(const XiHandleArray& changes) {
     if (XiCvRefersTo(changes, *this,
-                     {&expression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4], &colors_[5],
-                      &nullColor_, &protection_, &toolTip_})) {
+                     {&expression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4],
+                      &colors_[5], &nullColor_, &protection_, &toolTip_}) ||
+        ValidationRefersTo(changes)) {
         ShowValue();
         return;
     }
@@ -365,8 +407,8 @@ bool XiCvFieldImp::OnRowUpdated(const XiDbRow& row, const XiDbRow& first, const 
         XiApplication* application = XiApplication::Get();
         // The question is finished text: shown as it stands, never used as
         // a format again (a value holding "%" appears literally).
-        if (application && application->Ask(keepText.c_str(), takeText.c_str(), nullptr, "%s",
-                                             question.c_str()) == 1) {
+        if (application &&
+            application->Ask(keepText.c_str(), takeText.c_str(), nullptr, "%s", question.c_str()) == 1) {
             XiValue(own).AssignValue(after);
             ShowValue();
         }
@@ -376,8 +418,8 @@ bool XiCvFieldImp::OnRowUpdated(const XiDbRow& row, const XiDbRow& first, const 
 }
 
 void XiCvFieldImp::OnValuesChanged(const XiHandle<XiCvContextImp>& context) {
-    (void)context;
-    if (GetBoundValue().IsSet())
+    const XiValue value = GetBoundValue();
+    if (context.IsSet() && value.IsSet() && context->IsValueChanged(value.Get()))
         ShowValue();
 }
 
@@ -388,7 +430,8 @@ void XiCvFieldImp::ChangeFormat(const XiHandleArray& formats) {
     for (int32_t i = 0; i < formats.GetCount(); ++i) {
         XiImp* item = formats.AtAs<XiImp>(i);
         if (item && item->IsKindOf(XiDbValidateFormatImp::StaticTypeId()))
-            (void)validator_->ApplyFormat(XiHandle<XiDbValidateFormatImp>(static_cast<XiDbValidateFormatImp*>(item)));
+            (void)validator_->ApplyFormat(
+                XiHandle<XiDbValidateFormatImp>(static_cast<XiDbValidateFormatImp*>(item)));
     }
 }
 

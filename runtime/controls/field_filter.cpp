@@ -18,6 +18,15 @@
 
 namespace {
 
+// The expression's value in the context as text; empty for none or null.
+XiString TextOf(ActionExpression& expression, const XiHandle<XiResVariableContextImp>& context) {
+    if (expression.IsEmpty())
+        return XiString();
+    XiValue value;
+    expression.Evaluate(value, XiExprContext(context), false);
+    return value.IsSet() && !value->IsNull() ? value.AsString() : XiString();
+}
+
 void ReportAt(XiResourceImp& node, int32_t id) {
     XiString message;
     LookupString(message, id);
@@ -225,14 +234,20 @@ ExecuteStatus XiCvActionFieldFilterImp::Execute(const XiHandle<XiResVariableCont
         return answer(false);
     if (view_.IsEmpty())
         return answer(false);
-    XiValue value;
-    if (!text_.IsEmpty())
-        text_.Evaluate(value, XiExprContext(context), false);
-    const XiString text = value.IsSet() && !value->IsNull() ? value.AsString() : XiString();
+    const XiString text = TextOf(text_, context);
     const XiDbView view = view_; // the filter's refresh may end the window
     const XiExpr filter = ReadFilterText(text, *view);
     if (!text.IsEmpty() && filter.IsEmpty())
         return answer(false);
+    // The access rows start over: an item whose text gives no filter leaves
+    // its row without one.
+    (void)view->ClearRowValues();
+    for (int32_t i = 0; i < items_.GetCount(); ++i) {
+        auto* item = static_cast<Item*>(items_.At(i));
+        const XiExpr rowFilter = ReadFilterText(TextOf(item->text, context), *view);
+        if (rowFilter.IsSet())
+            view->SetRowValue(item->rowName, rowFilter);
+    }
     view->SetFilter(filter);
     return answer(true);
 }

@@ -3,7 +3,9 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "runtime/windows/interface.h"
+#include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
+#include "xin/shortcut_bar.h"
 
 namespace {
 
@@ -207,6 +209,16 @@ bool XiCvShortcutBarImp::ExecuteEntry(int32_t id) {
                 static_cast<XiCvShortcutBarEntryImp*>(section->GetEntry(j))->Execute();
                 return true;
             }
+        }
+    }
+    return false;
+}
+
+bool XiCvShortcutBarImp::OnSectionNotify(const XiNotify37Record& record) {
+    for (int32_t i = 0; i < GetSectionCount(); ++i) {
+        if (XinShortcutSectionListIs(GetSection(i)->GetNative(), static_cast<int32_t>(record.first))) {
+            SetFocus();
+            return true;
         }
     }
     return false;

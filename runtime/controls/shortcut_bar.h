@@ -19,7 +19,8 @@ constexpr int32_t kXiMsgShortcutIcons = 3241;
 // changes; a constant one once) and the actions run when it is picked.
 class XiCvShortcutBarEntryImp : public XiResShortcutBarEntryImp {
 public:
-    XiCvShortcutBarEntryImp(XiShortcutBarSectionImp* section, XiResourceImp& node, XiCvInterfaceImp* interface);
+    XiCvShortcutBarEntryImp(XiShortcutBarSectionImp* section, XiResourceImp& node,
+                            XiCvInterfaceImp* interface);
 
     // Binds the actions and the text expression in the bar's window and
     // shows the text; asked by the section before it is built.
@@ -70,6 +71,11 @@ public:
     // no entry has it, so that another control may take it.
     bool OnNotify36(uint16_t value) override { return ExecuteEntry(value); }
     bool ExecuteEntry(int32_t id);
+    // A notification of a section's pane (a right click there, the record
+    // naming the pane's list): the bar takes the focus and answers true;
+    // false for another control's pane, which the bar leaves alone.
+    bool OnNotify37(XiNotify37Record& record) override { return OnSectionNotify(record); }
+    bool OnSectionNotify(const XiNotify37Record& record);
 
     void BindNames(const XiHandle<XiResVariableContextImp>& context);
     void RefreshDependents(const XiHandleArray& changes);

@@ -1,6 +1,7 @@
 // Runtime fields bound to variables, record columns and computed
 // expressions: what they show, their widths and protection, the domain's
 // colour rules and the prompt.
+#include "runtime/windows/opener.h"
 #include "tests/runtime/controls/field_test_support.h"
 
 namespace {
@@ -95,9 +96,8 @@ TEST_F(FieldWindowTest, BackgroundExpressionsAndTheNullColour) {
     EXPECT_EQ(Background(*nullColored).Get(), window);
 
     // An explicit background replaces an expression for good.
-    XiHandle<XiCvWindowImp> second =
-        OpenOver({Control(3122, 20, {Expr(3495, "N"), Expr(1526, "Back")})}, {{"N", XiValue(int32_t{1})},
-                                                                             {"Back", XiValue(int32_t{99})}});
+    XiHandle<XiCvWindowImp> second = OpenOver({Control(3122, 20, {Expr(3495, "N"), Expr(1526, "Back")})},
+                                              {{"N", XiValue(int32_t{1})}, {"Back", XiValue(int32_t{99})}});
     auto* field = Find<XiCvFieldImp>(second, 20);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(Background(*field).Get(), 99u);
@@ -123,7 +123,8 @@ TEST_F(FieldWindowTest, ThePromptShowsTheFieldNumberInTheApplicationsOrder) {
         std::vector<Prop> properties{Expr(3495, "N"), Composite(1562, {Str(1065, "Name")})};
         if (c.number != -1)
             properties.push_back(Int(1795, c.number));
-        XiHandle<XiCvWindowImp> window = OpenOver({Control(3122, 10, properties)}, {{"N", XiValue(int32_t{1})}});
+        XiHandle<XiCvWindowImp> window =
+            OpenOver({Control(3122, 10, properties)}, {{"N", XiValue(int32_t{1})}});
         auto* field = Find<XiCvFieldImp>(window, 10);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(field->GetLabel().IsSet());
@@ -161,7 +162,6 @@ TEST_F(FieldWindowTest, AFieldAddedToAFormOnScreenShowsItsValueAtOnce) {
     XiHandle<XiCvFieldImp> added = make(31);
     form->AddChild(XiHandle<XiControlImp>(added.Get()));
     EXPECT_EQ(Shown(*added), "9");
-
 }
 
 TEST_F(FieldWindowTest, AFieldAddedToAFormNotYetCreatedWaitsForTheWindowsRefresh) {
@@ -207,6 +207,48 @@ TEST_F(FieldWindowTest, AQueryFieldKeepsItsTextAndChecksItsColumnName) {
     EXPECT_EQ(StateOf(*known), "3282{1050=40 1028=\"< 3\" 1562=\"Qty\"}");
     EXPECT_FALSE(SendHookEvent(*known, [](XiCvHookImp& hook) { return hook.NeedsFocusValidation(); }))
         << "never modified for the window";
+}
+
+// A window statement that hands the window the views it resolved.
+class ViewOpener : public XiCvWindowOpenerImp {
+public:
+    void MarkErrorsReported() override {}
+    bool RunAcceptActions() override { return true; }
+    const ViewListReference& GetViews() const override { return views; }
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue&) override {
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out.Reset(); }
+    ViewListReference views;
+};
+
+TEST_F(FieldWindowTest, AQueryFieldMayNameAColumnOfAViewItsOpenerPassed) {
+    // The view Picked over Items, known where the statement ran, not in
+    // the window.
+    auto picked = XiMake<XiDbViewImp>(runtimetest::GroupOf("Picked", *items));
+    picked->SetNameOnly(XiString("Picked"));
+    auto where = XiMake<XiCvContextImp>();
+    where->SetParent(XiResScope(application->GetRootContext().Get()));
+    picked->Bind(XiResScope(where.Get()));
+    where->AddViewScope(picked);
+    auto opener = XiMake<ViewOpener>();
+    XiResource names = Definition({Text(1, "Picked")}, readErrors);
+    ASSERT_TRUE(names->NextInOrder());
+    opener->views.AddFromNode(*names);
+    opener->views.Resolve(XiResVariableContext(where.Get()));
+    ASSERT_EQ(opener->views.GetViewCount(), 1);
+
+    asked.clear();
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3282, 40, {Text(3002, "Picked.Qty")}), Control(3282, 41, {Text(3002, "Nowhere.Qty")})}, {},
+        true, XiResAction(opener.Get()));
+    ASSERT_NE(Find<XiCvQueryFieldImp>(window, 40), nullptr);
+    std::vector<std::string> notes;
+    for (const std::string& note : asked)
+        if (note.find("bitmap") == std::string::npos)
+            notes.push_back(note);
+    EXPECT_EQ(notes.size(), 1u) << "a note for Nowhere only: " << ::testing::PrintToString(asked);
+    ASSERT_TRUE(window->Close(true));
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Runtime fields taking the user's input: conversion when the focus
 // leaves, required fields, change actions that may veto, the key filter,
-// the null key and rows changed by another client.
-#include "tests/runtime/controls/field_test_support.h"
+// the null key, rows changed by another client, popup menus, typing that
+// opens a window and context events.
 #include "platform/window/shell.h"
+#include "tests/runtime/controls/field_test_support.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -35,10 +37,10 @@ TEST_F(FieldWindowTest, TheTextIsConvertedByTheValuesTypeWhenTheFocusLeaves) {
 }
 
 TEST_F(FieldWindowTest, AnEmptyTextStoresNullWhereTheColumnTakesEmptyAsNull) {
-    XiHandle<XiCvWindowImp> window =
-        OpenOver({Control(3122, 10, {Expr(3495, "Shown.Note")}), Control(3122, 11, {Expr(3495, "Shown.Name")}),
-                  Control(3122, 12, {Expr(3495, "Shown.Qty"), Flag(3330, false)})},
-                 {}, false);
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3122, 10, {Expr(3495, "Shown.Note")}), Control(3122, 11, {Expr(3495, "Shown.Name")}),
+         Control(3122, 12, {Expr(3495, "Shown.Qty"), Flag(3330, false)})},
+        {}, false);
     XiValue(Column("Note")).AssignValue(XiValue("old"));
     XiValue(Column("Name")).AssignValue(XiValue("old"));
     ASSERT_TRUE(window->Show());
@@ -112,6 +114,31 @@ TEST_F(FieldWindowTest, ChangeActionsMayVetoTheEditAndSeeTheOldValue) {
         GroupProbe::during = nullptr;
         ASSERT_TRUE(window->Close(true));
     }
+}
+
+TEST_F(FieldWindowTest, AChangeVariableTheWindowLacksIsMadeForTheActions) {
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3122, 10, {Expr(3495, "V"), Composite(3110, {Composite(3294), Expr(3500, "Before")})})},
+        {{"V", XiValue(int32_t{1})}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    GroupProbe::ranIn.clear();
+    std::string during;
+    GroupProbe::during = [&] {
+        XiHandle<XiVariableImp> before;
+        GroupProbe::ranIn.back()->LookupVariable(before, XiString("Before"));
+        XiValue value;
+        if (before.IsSet())
+            before->GetValue(value);
+        during = TextOf(value);
+    };
+    Type(*field, "5");
+    EXPECT_TRUE(Leave(*field));
+    GroupProbe::during = nullptr;
+    EXPECT_EQ(during, "1") << "the old value, in a variable of the actions' own";
+    XiHandle<XiVariableImp> inWindow;
+    window->GetContext()->LookupVariable(inWindow, XiString("Before"));
+    EXPECT_TRUE(inWindow.IsEmpty()) << "the window's context is left as it was";
 }
 
 TEST_F(FieldWindowTest, AFullFieldTakesOnlyEditingKeysUnlessTextIsSelected) {
@@ -188,9 +215,8 @@ TEST_F(FieldWindowTest, ARowChangedElsewhereIsTakenOrAskedAbout) {
         XiValue(second->ColumnAt(1)->GetValue()).AssignValue(XiValue("50%"));
         asked.clear();
         answers = {c.answer};
-        EXPECT_FALSE(SendHookEvent(*field, [&](XiCvHookImp& hook) {
-            return hook.RowChanged(XiDbRow(&row), first, second);
-        }));
+        EXPECT_FALSE(SendHookEvent(
+            *field, [&](XiCvHookImp& hook) { return hook.RowChanged(XiDbRow(&row), first, second); }));
         EXPECT_EQ(Shown(*field), c.shown);
         ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
         if (c.asked) {
@@ -198,6 +224,146 @@ TEST_F(FieldWindowTest, ARowChangedElsewhereIsTakenOrAskedAbout) {
             EXPECT_EQ(buttons, (std::vector<std::string>{"Keep", "Take", ""}));
         }
         EXPECT_EQ(TextOf(first->ColumnAt(1)->GetValue()), "50%");
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(FieldWindowTest, AContextEventShowsTheValueOnlyWhenTheContextHasItChanged) {
+    struct Case {
+        const char* name;
+        const char* expression;
+        const char* assigned; // assigned after the change pass; null: nothing
+        const char* shown;
+    } const cases[] = {
+        {"a variable left alone keeps the typed text", "V", nullptr, "typed"},
+        {"an assigned variable shows", "V", "new", "new"},
+        {"a column left alone keeps the typed text", "Shown.Note", nullptr, "typed"},
+        {"an assigned column shows", "Shown.Note", "new", "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window =
+            OpenOver({Control(3122, 10, {Expr(3495, c.expression)})}, {{"V", XiValue("old")}}, false);
+        XiValue(Column("Note")).AssignValue(XiValue("old"));
+        ASSERT_TRUE(window->Show());
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        XiChangedVariableList pass;
+        (void)window->GetContext()->CollectChanges(pass);
+        Type(*field, "typed");
+        if (c.assigned)
+            XiValue(field->GetBoundValue()).AssignValue(XiValue(c.assigned));
+        const XiHandle<XiCvContextImp> context(window->GetContext().Get());
+        SendHookEvent(*field, [&](XiCvHookImp& hook) { hook.ResumeFocus(context); });
+        EXPECT_EQ(Shown(*field), c.shown);
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(FieldWindowTest, EnterPassesAFullFieldOnlyWhenItMovesTheFocus) {
+    for (const bool moves : {false, true}) {
+        SCOPED_TRACE(moves ? "Enter moves the focus" : "Enter stays");
+        XiHandle<XiCvWindowImp> window = OpenOver(
+            {Control(3122, 10, {Expr(3495, "V"), Int(1554, 3), Flag(3094)})}, {{"V", XiValue("abc")}}, false);
+        window->GetCvInterface().SetEnterMovesFocus(moves);
+        ASSERT_TRUE(window->Show());
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        field->SetSelection(3, 3);
+        for (const int32_t key : {13, 10}) {
+            SCOPED_TRACE(key);
+            XiKeyEvent record{key};
+            EXPECT_EQ(field->OnChar(XiHandle<XiControlImp>(field), record), moves);
+        }
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+// Popup menus the fields' windows show: what was shown, where and for whom.
+std::vector<std::string>& ShownMenus() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+// A project whose every resource is an empty popup menu.
+class MenuProject : public TableProject {
+public:
+    using TableProject::TableProject;
+    void GetResource(XiResource& out, const XiString&, int32_t, const XiString&, uint8_t) override {
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), XiError(XiMake<XiErrorGroupImp>()));
+    }
+};
+
+TEST_F(FieldWindowTest, APopupMenuShowsAtTheFieldFromTheKeysAndAtTheClickFromTheMouse) {
+    const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{
+        [](XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
+            out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+        },
+        [](const XiHandleBase&, XiWindowImp*, const XiPoint& point, int32_t control) {
+            ShownMenus().push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
+                                   " for " + std::to_string(control));
+        },
+        nullptr});
+    ShownMenus().clear();
+    application->SetMainProject(XiMake<MenuProject>(XiError(errors)));
+    XiHandle<XiCvWindowImp> window = OpenOver(
+        {Control(3122, 10, {Expr(3495, "V"), Text(3627, "Menu")}), Control(3122, 11, {Expr(3495, "V")})},
+        {{"V", XiValue("v")}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    auto* plain = Find<XiCvFieldImp>(window, 11);
+    ASSERT_TRUE(field && plain);
+    EXPECT_TRUE(field->OnContextMenu());
+    XiRect rect;
+    field->GetRect(rect);
+    XiEvent42Record click{XiPoint().Set(rect.left + 5, rect.top + 5)};
+    field->OnEvent42(click);
+    ASSERT_EQ(ShownMenus().size(), 2u);
+    EXPECT_EQ(ShownMenus()[0], ShownMenus()[1]) << "from the keys: 5 pixels inside the field's corner";
+    EXPECT_NE(ShownMenus()[0].find(" for 10"), std::string::npos) << ShownMenus()[0];
+    EXPECT_FALSE(plain->OnContextMenu()) << "no menu of its own: the window's, which has none";
+    EXPECT_EQ(ShownMenus().size(), 2u);
+    SetPopupMenuHooks(before);
+    application->SetMainProject(project);
+}
+
+TEST_F(FieldWindowTest, TypingThatOpensAnotherWindowSendsItTheKey) {
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool opens;
+        bool passes;
+        const char* typed; // into the other window's field
+    } const cases[] = {
+        {"a letter goes to the opened window", 'x', true, false, "x"},
+        {"a space does not", ' ', true, false, ""},
+        {"nothing opened: the field takes it", 'x', false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window =
+            OpenOver({Control(3122, 10, {Expr(3495, "V"), Composite(3111, {Composite(3294), Flag(3986)})})},
+                     {{"V", XiValue("")}});
+        auto* field = Find<XiCvFieldImp>(window, 10);
+        ASSERT_NE(field, nullptr);
+        XiHandle<XiCvWindowImp> other;
+        GroupProbe::runs = 0;
+        GroupProbe::during = [&] {
+            if (c.opens)
+                other = OpenOver({Control(3122, 20, {Expr(3495, "W")})}, {{"W", XiValue("")}});
+        };
+        XiKeyEvent record{c.key};
+        EXPECT_EQ(field->OnChar(XiHandle<XiControlImp>(field), record), c.passes);
+        EXPECT_EQ(GroupProbe::runs, 1) << "the activation actions ran";
+        GroupProbe::during = nullptr;
+        plat::PumpUntilIdle();
+        if (other.IsSet()) {
+            EXPECT_EQ(XinWindowGetActive(), other->GetNativeWindow());
+            auto* taker = Find<XiCvFieldImp>(other, 20);
+            ASSERT_NE(taker, nullptr);
+            EXPECT_EQ(Shown(*taker), c.typed);
+            ASSERT_TRUE(other->Close(true));
+        }
         ASSERT_TRUE(window->Close(true));
     }
 }

@@ -16,6 +16,7 @@
 #include "db/core/database_registry.h"
 #include "db/core/row_group.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/rules/validation/validation_kinds.h"
 #include "db/views/domain_reader.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/controls/form.h"
@@ -94,6 +95,10 @@ protected:
     void SetUp() override {
         ShownControlsTest::SetUp();
         XiStringTableAppend(new FieldIds);
+        // Templates and pictures, once for the program: the kinds register
+        // into lists that only grow.
+        static const bool validation = (XiDbRegisterValidationKinds(), true);
+        (void)validation;
         XiDbInstallViewReaders();
         RegisterKFS2Database(kXiDbTypeFile);
         dir = std::filesystem::temp_directory_path() / ("runtime_fields_" + std::to_string(getpid()));
@@ -140,15 +145,16 @@ protected:
         return root;
     }
     // A window of the controls over the record Shown of Items, with the
-    // variables; shown unless show is false.
+    // variables; shown unless show is false; opened by the action when one
+    // is given.
     XiHandle<XiCvWindowImp> OpenOver(const std::vector<Prop>& controls,
                                      const std::vector<std::pair<const char*, XiValue>>& variables = {},
-                                     bool show = true) {
+                                     bool show = true, const XiResAction& opener = XiResAction()) {
         XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Definition"), -1));
         for (const Prop& p : controls)
             AddProp(builder, p);
         XiResource reader = XiMake<XiResourceImp>(builder.Root(), readErrors);
-        auto window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
+        auto window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), opener,
                                             XiResAction());
         group = runtimetest::GroupOf("Shown", *items);
         window->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
