@@ -6,7 +6,13 @@
 #include <string>
 
 #include "core/draw_tools.h"
+#include "graphs/bar_graphs.h"
+#include "graphs/candle_graph.h"
 #include "graphs/line_graphs.h"
+#include "graphs/overlapping_bars.h"
+#include "graphs/pie_graphs.h"
+#include "graphs/side_by_side_bars.h"
+#include "graphs/stacked_bars.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
@@ -570,40 +576,39 @@ XI_BG_AREA_BUILDER(BuildAreaGraph, 5, 1)
 XI_BG_AREA_BUILDER(BuildAreaGraph2, 6, 0)
 #undef XI_BG_AREA_BUILDER
 
-// The kinds whose classes draw no data yet: their objects lay out, scale
-// and paint frame and axes. Upright classes take the bottom scroll bar,
-// lying ones the right one.
-#define XI_BG_PLAIN_BUILDER(Name, kind, code)                                                                \
+// The series bars, stacked bars and candles: upright classes take the
+// bottom scroll bar, lying ones the right one.
+#define XI_BG_SERIES_BUILDER(Name, kind, Class)                                                              \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
                                  const XiString& valuePicture, const XiString& footnote,                     \
                                  const XiString& dateFormat, bool showFrame, int32_t titleLines) {           \
         Record(kind, #Name, data,                                                                            \
                PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));       \
-        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
-        const bool lying = IsHorizontalBarClass(code);                                                       \
+        auto object = XiMake<Class>(this);                                                                   \
+        const bool lying = IsHorizontalBarClass(object->GetClassCode());                                     \
         return BuildSingle(XiHandle<XiBgObjectImp>(object), lying ? 2 : 1,                                   \
                            lying ? kVerticalBar : kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {  \
                                return object->Init(dc, r, data, xLabelKind, valuePicture, footnote,          \
                                                    dateFormat, showFrame, titleLines);                       \
                            });                                                                               \
     }
-XI_BG_PLAIN_BUILDER(BuildSideBySideBarGraph, 9, kXiBgSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DSideBySideBarGraph, 10, kXiBg3DSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(BuildOverlappingBarGraph, 11, kXiBgOverlappingBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DOverlappingBarGraph, 12, kXiBg3DOverlappingBarGraph)
-XI_BG_PLAIN_BUILDER(BuildStkBarGraph, 13, kXiBgStkBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DStkBarGraph, 14, kXiBg3DStkBarGraph)
-XI_BG_PLAIN_BUILDER(BuildStkHrzBarGraph, 17, kXiBgStkHrzBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DStkHrzBarGraph, 18, kXiBg3DStkHrzBarGraph)
-XI_BG_PLAIN_BUILDER(BuildHorzSideBySideBarGraph, 19, kXiBgHorzSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DHorzSideBySideBarGraph, 20, kXiBg3DHorzSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(BuildOverlappingHorzBarGraph, 21, kXiBgOverlappingHorzBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DOverlappingHorzBarGraph, 22, kXiBg3DOverlappingHorzBarGraph)
-XI_BG_PLAIN_BUILDER(BuildCandleGraph, 26, kXiBgCandleGraph)
-#undef XI_BG_PLAIN_BUILDER
+XI_BG_SERIES_BUILDER(BuildSideBySideBarGraph, 9, XiBgSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DSideBySideBarGraph, 10, XiBg3DSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildOverlappingBarGraph, 11, XiBgOverlappingBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DOverlappingBarGraph, 12, XiBg3DOverlappingBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildStkBarGraph, 13, XiBgStkBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DStkBarGraph, 14, XiBg3DStkBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildStkHrzBarGraph, 17, XiBgStkHrzBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DStkHrzBarGraph, 18, XiBg3DStkHrzBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildHorzSideBySideBarGraph, 19, XiBgHorzSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DHorzSideBySideBarGraph, 20, XiBg3DHorzSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildOverlappingHorzBarGraph, 21, XiBgOverlappingHorzBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DOverlappingHorzBarGraph, 22, XiBg3DOverlappingHorzBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildCandleGraph, 26, XiBgCandleGraphImp)
+#undef XI_BG_SERIES_BUILDER
 
 // The pie builders: the whole control, no scroll bar and no fixed range.
-#define XI_BG_PIE_BUILDER(Name, kind, code)                                                                  \
+#define XI_BG_PIE_BUILDER(Name, kind, Class)                                                                 \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,                   \
                                  const XiString& valuePicture, int32_t explodeMode,                          \
                                  const XiString& footnote, const XiString& dateFormat, bool showPercent,     \
@@ -611,20 +616,18 @@ XI_BG_PLAIN_BUILDER(BuildCandleGraph, 26, kXiBgCandleGraph)
         Record(kind, #Name, data,                                                                            \
                PieArguments(startAngle, valuePicture, explodeMode, footnote, dateFormat, showPercent,        \
                             showFrame, titleLines));                                                         \
-        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
+        auto object = XiMake<Class>(this);                                                                   \
         return BuildSingle(XiHandle<XiBgObjectImp>(object), 0, 0, [&](XiDrawContext& dc, const XiRect& r) {  \
-            const int32_t status =                                                                           \
-                object->Init(dc, r, data, 0, valuePicture, footnote, dateFormat, showFrame, titleLines);     \
-            object->SetShowPercent(showPercent);                                                             \
-            return status;                                                                                   \
+            return object->Init(dc, r, data, startAngle, valuePicture, explodeMode, footnote, showPercent,   \
+                                dateFormat, showFrame, titleLines);                                          \
         });                                                                                                  \
     }
-XI_BG_PIE_BUILDER(BuildPieGraph, 3, kXiBgPieGraph)
-XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
+XI_BG_PIE_BUILDER(BuildPieGraph, 3, XiBgPieGraphImp)
+XI_BG_PIE_BUILDER(Build3DPieGraph, 4, XiBg3DPieGraphImp)
 #undef XI_BG_PIE_BUILDER
 
 // The bar builders that show percentages.
-#define XI_BG_BAR_BUILDER(Name, kind, code)                                                                  \
+#define XI_BG_BAR_BUILDER(Name, kind, Class)                                                                 \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
                                  const XiString& valuePicture, const XiString& footnote,                     \
                                  const XiString& dateFormat, bool showPercent, bool showFrame,               \
@@ -632,21 +635,18 @@ XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
         Record(kind, #Name, data,                                                                            \
                BarArguments(xLabelKind, valuePicture, footnote, dateFormat, showPercent, showFrame,          \
                             titleLines));                                                                    \
-        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
-        const bool lying = IsHorizontalBarClass(code);                                                       \
+        auto object = XiMake<Class>(this);                                                                   \
+        const bool lying = IsHorizontalBarClass(object->GetClassCode());                                     \
         return BuildSingle(XiHandle<XiBgObjectImp>(object), lying ? 2 : 1,                                   \
                            lying ? kVerticalBar : kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {  \
-                               const int32_t status = object->Init(dc, r, data, xLabelKind, valuePicture,    \
-                                                                   footnote, dateFormat, showFrame,          \
-                                                                   titleLines);                              \
-                               object->SetShowPercent(showPercent);                                          \
-                               return status;                                                                \
+                               return object->Init(dc, r, data, xLabelKind, valuePicture, footnote,          \
+                                                   dateFormat, showPercent, showFrame, titleLines);          \
                            });                                                                               \
     }
-XI_BG_BAR_BUILDER(BuildBarGraph, 7, kXiBgBarGraph)
-XI_BG_BAR_BUILDER(Build3DBarGraph, 8, kXiBg3DBarGraph)
-XI_BG_BAR_BUILDER(BuildHorzBarGraph, 15, kXiBgHorzBarGraph)
-XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, kXiBg3DHorzBarGraph)
+XI_BG_BAR_BUILDER(BuildBarGraph, 7, XiBgBarGraphImp)
+XI_BG_BAR_BUILDER(Build3DBarGraph, 8, XiBg3DBarGraphImp)
+XI_BG_BAR_BUILDER(BuildHorzBarGraph, 15, XiBgHorzBarGraphImp)
+XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, XiBg3DHorzBarGraphImp)
 #undef XI_BG_BAR_BUILDER
 
 int32_t XiBgControlImp::BuildPointLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,

@@ -317,11 +317,14 @@ double XiBgObjectImp::RoundStep(double raw) const {
 
 void XiBgObjectImp::ComputeYStep() {
     const int32_t row = labelHeight_ + labelGap_;
-    const int32_t rows = row > 0 ? (plotBottom_ - plotTop_) / row : 0;
-    const double raw = rows > 0 ? (rangeMax_ - rangeMin_) / rows : 0.0;
+    StepOver(row > 0 ? (plotBottom_ - plotTop_) / row : 0);
+}
+
+void XiBgObjectImp::StepOver(int32_t steps) {
+    const double raw = steps > 0 ? (rangeMax_ - rangeMin_) / steps : 0.0;
     // No room for a label, or ends that contradict each other: the value
     // axis collapses and nothing is placed on it.
-    if (rows <= 0 || !(raw > 0.0)) {
+    if (steps <= 0 || !(raw > 0.0)) {
         rangeMax_ = rangeMin_;
         return;
     }
@@ -356,7 +359,7 @@ void XiBgObjectImp::BuildYLabels() {
         if (y == -1)
             break;
         auto label = XiMake<XiBgYLabelImp>();
-        label->Set(ValueText(v), plotLeft_, y);
+        label->Set(LabelText(v), plotLeft_, y);
         yLabels_.push_back(label);
         v += yStep_;
     } while (v < rangeMax_ && yStep_ > 0.0);
@@ -392,14 +395,16 @@ void XiBgObjectImp::SetZoom(int32_t level) {
 }
 
 void XiBgObjectImp::UpdateVisibleCount() {
-    firstVisible_ = 0;
-    const int32_t n = PointsPerSeries();
     const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
     const int32_t room = graphRect_.right - 1 - p - 2;
     // A font that measures nothing gives no category width: nothing fits.
-    visibleCount_ = categoryWidth_ > 0 && room >= 0 ? room / categoryWidth_ + 1 : 0;
-    if (visibleCount_ > n)
-        visibleCount_ = n;
+    ShowCategories(categoryWidth_ > 0 && room >= 0 ? room / categoryWidth_ + 1 : 0);
+}
+
+void XiBgObjectImp::ShowCategories(int32_t count) {
+    firstVisible_ = 0;
+    const int32_t n = PointsPerSeries();
+    visibleCount_ = count < 0 ? 0 : count > n ? n : count;
     if (!printing_ && control_)
         control_->SetScrollBar(1, n, visibleCount_, firstVisible_ + 1);
 }
@@ -430,29 +435,34 @@ int32_t XiBgObjectImp::CategoryCenterX(int32_t index) const {
     return index >= visibleCount_ ? -1 : plotLeft_ + index * categoryWidth_ + categoryWidth_ / 2;
 }
 
+XiString XiBgObjectImp::CategoryText(const XiBgDataPointImp& point) const {
+    XiString text, series;
+    double value = 0.0;
+    if (xLabelKind_ == 1) {
+        int32_t index = 0;
+        point.GetIndexValue(index, value, series);
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%d", index);
+        return XiString(buffer);
+    }
+    if (xLabelKind_ == 2) {
+        XiHandle<XiDateTimeImp> date;
+        point.GetKeyValue(date, value, series);
+        if (date.IsSet())
+            date->Format(text, dateFormat_.c_str());
+        return text;
+    }
+    point.GetLabelValue(text, value, series);
+    return text;
+}
+
 void XiBgObjectImp::BuildXLabels() {
     xLabelRows_ = 1;
     xLabels_.clear();
     int32_t x = plotLeft_ + 1;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
     for (int32_t i = 0; i < visibleCount_ && firstVisible_ + i < n; ++i) {
-        const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);
-        XiString text, series;
-        double value = 0.0;
-        if (xLabelKind_ == 1) {
-            int32_t index = 0;
-            point->GetIndexValue(index, value, series);
-            char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "%d", index);
-            text = XiString(buffer);
-        } else if (xLabelKind_ == 2) {
-            XiHandle<XiDateTimeImp> date;
-            point->GetKeyValue(date, value, series);
-            if (date.IsSet())
-                date->Format(text, dateFormat_.c_str());
-        } else {
-            point->GetLabelValue(text, value, series);
-        }
+        const XiString text = CategoryText(*data_->PointAt(firstVisible_ + i));
         XiString row1, row2, row3;
         SplitLabel(text, row1, row2, row3);
         if (!row3.IsEmpty())
@@ -532,6 +542,20 @@ bool XiBgObjectImp::Recompute() {
     return true;
 }
 
+int32_t XiBgObjectImp::ReadForInit(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                                   int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                                   const XiString& dateFormat, bool showFrame, int32_t titleLines) {
+    graphRect_ = rect;
+    SetDefaultFonts();
+    xLabelKind_ = xLabelKind; // the category kind picks the character measured
+    MeasureFonts(dc);
+    const int32_t status = LoadData(data);
+    if (status != kXiBgOk)
+        return status;
+    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+    return kXiBgOk;
+}
+
 int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc) {
     ComputeLabelLength();
     ComputeCategoryWidth(dc);
@@ -548,8 +572,12 @@ int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc) {
 }
 
 int32_t XiBgObjectImp::Resize(XiBgControlImp* control) {
+    return ResizeIn(control, 1);
+}
+
+int32_t XiBgObjectImp::ResizeIn(XiBgControlImp* control, int32_t areaMode) {
     if (control)
-        graphRect_ = control->GetGraphArea(1);
+        graphRect_ = control->GetGraphArea(areaMode);
     SetZoom(zoomLevel_);
     if (!Recompute())
         return kXiBgTooSmall;

@@ -131,24 +131,3 @@ private:
     int32_t areaMode_ = 1;
     std::vector<XiHandle<XiBgAreaInfoImp>> areaInfos_;
 };
-
-// The graph of a class whose drawing of its data is still to come: it lays
-// out, scales and paints frame and axes from the data set and draws no data.
-// The upright bar classes and the candles centre their categories (their
-// axis, grid and paint order are those of the centred bodies).
-class XiBgPlainGraphImp : public XiBgObjectImp {
-public:
-    XiBgPlainGraphImp(int32_t classCode, XiBgControlImp* control) : XiBgObjectImp(classCode, control) {}
-    XiBgPlainGraphImp(const XiBgPlainGraphImp& other) = default;
-    XiHandle<XiBgObjectImp> Clone() const override;
-    void Draw(XiDrawContext& dc) override;
-    void DrawXAxis(XiDrawContext& dc) override;
-    void DrawGrid(XiDrawContext& dc) override;
-    int32_t CategoryX(int32_t index) const override;
-    // Whether the class centres its items in their categories.
-    bool IsCentred() const noexcept;
-
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
-};

@@ -450,9 +450,14 @@ TEST_F(GraphDrawTest, BuildersMakeTheirClassesAreasAndScrollBarsAndFailuresLeave
          true},
         {"kind 25", [&](auto& g, auto& d) { return g.BuildAreaPointGraph(d, 0, e, 0, e, e, 0); }, 0, 3, 0, true,
          true},
-        {"kind 15: a vertical bar", [&](auto& g, auto& d) { return g.BuildHorzBarGraph(d, 0, e, e, e, false, true, 0); },
+        {"kind 15: a vertical bar",
+         [&](auto& g, auto&) { return g.BuildHorzBarGraph(Series({1, 2}), 0, e, e, e, false, true, 0); },
          0, 12, -1, false, true},
-        {"kind 3: no bar", [&](auto& g, auto& d) { return g.BuildPieGraph(d, 0, e, 0, e, e, false, true, 0); }, 0,
+        {"kind 3: no bar",
+         [&](auto& g, auto&) {
+             return g.BuildPieGraph(Data({Point("A", 1), Point("B", 2)}), 0, e, 0, e, e, false, true, 0);
+         },
+         0,
          4, -1, false, false},
         {"empty: 3, no graph",
          [&](auto& g, auto&) { return g.BuildPointGraph(XiMake<XiBgDataSetImp>(), 0, e, 0, e, e, true, 0); }, 3, -1,
