@@ -97,38 +97,7 @@ int32_t XiBgBarFamilyImp::InitBars(XiDrawContext& dc, const XiRect& rect, const 
     SetDefaultFonts();
     MeasureFonts(dc);
     const int32_t status = LoadData(data);
-    if (status != kXiBgOk)
-        return status;
-    ComputeLabelLength();
-    ComputeCategoryWidth(dc);
-    SetZoom(2);
-    BuildXLabels();
-    if (!Layout())
-        return kXiBgTooSmall;
-    ComputeRange();
-    ComputeYStep();
-    BuildYLabels();
-    return kXiBgOk;
-}
-
-int32_t XiBgBarFamilyImp::LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool checkSeries) {
-    data_ = Source(data);
-    const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
-    if (n == 0)
-        return kXiBgNoData;
-    if (n == 1)
-        return kXiBgSinglePoint;
-    const XiString name = data_->PointAt(0)->SeriesRef();
-    if (checkSeries)
-        for (int32_t i = 1; i < n; ++i)
-            if (!data_->PointAt(i)->SeriesRef().Equals(name))
-                return kXiBgSeveralSeries;
-    seriesCount_ = 1;
-    series_.clear();
-    auto record = XiMake<XiBgCategoryImp>();
-    record->Set(name, SeriesColor(0), n);
-    series_.push_back(record);
-    return kXiBgOk;
+    return status != kXiBgOk ? status : InitLayout(dc, true);
 }
 
 int32_t XiBgBarFamilyImp::LoadSeriesShape(const XiHandle<XiBgDataSetImp>& data, bool singleAllowed) {
@@ -363,6 +332,17 @@ void XiBgBarFamilyImp::DrawFlatBar(XiDrawContext& dc, int32_t mode, double v, in
     }
 }
 
+bool XiBgBarFamilyImp::LyingTextX(double v, int32_t w, int32_t& x) const {
+    // At the end of the bar; a negative value's text ends a pixel before
+    // it; none runs past the end of the value axis.
+    x = ValueY(v);
+    if (v < 0)
+        x -= w + 1;
+    if (x + w > right_ - kValueEndMargin)
+        x = right_ - kValueEndMargin - w;
+    return x >= plotLeft_;
+}
+
 double XiBgBarFamilyImp::PercentTotal() const {
     double total = 0.0;
     for (int32_t i = 0; data_.IsSet() && i < data_->GetCount(); ++i) {
@@ -390,7 +370,7 @@ int32_t XiBgSingleBarImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHa
 int32_t XiBgSingleBarImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
     // The flat upright bars take points of several series and write each
     // point's series into its bar.
-    return LoadOneSeries(data, classCode_ != kXiBgBarGraph);
+    return LoadOneSeries(Source(data), classCode_ != kXiBgBarGraph);
 }
 
 void XiBgSingleBarImp::DrawData(XiDrawContext& dc) {
@@ -447,41 +427,16 @@ void XiBgSingleBarImp::DrawValues(XiDrawContext& dc) {
         const XiString text = BarText(v, total);
         const int32_t w = Width(labelFont_, text.c_str());
         if (lying) {
-            int32_t x = ValueY(v);
-            if (v < 0)
-                x -= w + 1;
-            if (x + w > right_ - kValueEndMargin)
-                x = right_ - kValueEndMargin - w;
-            if (x >= plotLeft_)
+            int32_t x;
+            if (LyingTextX(v, w, x))
                 dc.DrawText(labelFont_, At(x, CategoryX(i) + offset), text.c_str(), -1);
             continue;
         }
-        int32_t y = ValueY(v);
-        if (y == -1)
-            continue;
-        y = v > 0 ? y - descent : y + labelHeight_;
-        if (y - labelHeight_ < plotFrameTop_)
-            y = plotFrameTop_ + labelHeight_;
-        if (y > plotBottom_)
+        int32_t y;
+        if (!ValueTextBaseline(v, descent, y))
             continue;
         const int32_t x = std::max(CategoryX(i) - w / 2, plotLeft_);
         if (x + w <= right_)
             dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
     }
-}
-
-XiHandle<XiBgObjectImp> XiBgBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBgHorzBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgHorzBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DHorzBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DHorzBarGraphImp>(*this));
 }

@@ -61,9 +61,6 @@ protected:
     int32_t InitBars(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
                      int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                      const XiString& dateFormat, bool showFrame, int32_t titleLines);
-    // One series of every point (checkSeries: refused with 7 when a point
-    // names another). Lying classes read the data set Init stored.
-    int32_t LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool checkSeries);
     // Series of equal length, neighbouring names different (2 otherwise);
     // a single point is one series of one point when singleAllowed.
     int32_t LoadSeriesShape(const XiHandle<XiBgDataSetImp>& data, bool singleAllowed);
@@ -97,6 +94,9 @@ protected:
     // The value text of a bar: a percentage of total with showPercent and a
     // value above 0, else the value in its picture.
     XiString BarText(double v, double total) const;
+    // Where a lying bar's value text of width w starts; false when it
+    // would start left of the plot.
+    bool LyingTextX(double v, int32_t w, int32_t& x) const;
     // The sum of the values above 0 of every point, 1 when there is none.
     double PercentTotal() const;
 
@@ -125,26 +125,22 @@ public:
     void DrawValues(XiDrawContext& dc) override;
 };
 
-class XiBgBarGraphImp : public XiBgSingleBarImp {
+class XiBgBarGraphImp : public XiBgCloneOf<XiBgBarGraphImp, XiBgSingleBarImp> {
 public:
-    explicit XiBgBarGraphImp(XiBgControlImp* control) : XiBgSingleBarImp(kXiBgBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgBarGraph, control) {}
 };
 
-class XiBg3DBarGraphImp : public XiBgSingleBarImp {
+class XiBg3DBarGraphImp : public XiBgCloneOf<XiBg3DBarGraphImp, XiBgSingleBarImp> {
 public:
-    explicit XiBg3DBarGraphImp(XiBgControlImp* control) : XiBgSingleBarImp(kXiBg3DBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DBarGraph, control) {}
 };
 
-class XiBgHorzBarGraphImp : public XiBgSingleBarImp {
+class XiBgHorzBarGraphImp : public XiBgCloneOf<XiBgHorzBarGraphImp, XiBgSingleBarImp> {
 public:
-    explicit XiBgHorzBarGraphImp(XiBgControlImp* control) : XiBgSingleBarImp(kXiBgHorzBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgHorzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgHorzBarGraph, control) {}
 };
 
-class XiBg3DHorzBarGraphImp : public XiBgSingleBarImp {
+class XiBg3DHorzBarGraphImp : public XiBgCloneOf<XiBg3DHorzBarGraphImp, XiBgSingleBarImp> {
 public:
-    explicit XiBg3DHorzBarGraphImp(XiBgControlImp* control) : XiBgSingleBarImp(kXiBg3DHorzBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DHorzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DHorzBarGraph, control) {}
 };

@@ -45,23 +45,7 @@ int32_t XiBgCandleGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const Xi
 }
 
 int32_t XiBgCandleGraphImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
-    data_ = data;
-    series_.clear();
-    seriesCount_ = 0;
-    const int32_t n = data.IsSet() ? data->GetCount() : 0;
-    if (n == 0)
-        return kXiBgNoData;
-    if (n == 1)
-        return kXiBgSinglePoint;
-    const XiString name = data->PointAt(0)->SeriesRef();
-    for (int32_t i = 1; i < n; ++i)
-        if (!data->PointAt(i)->SeriesRef().Equals(name))
-            return kXiBgSeveralSeries;
-    seriesCount_ = 1;
-    auto record = XiMake<XiBgCategoryImp>();
-    record->Set(name, SeriesColor(0), n);
-    series_.push_back(record);
-    return kXiBgOk;
+    return LoadOneSeries(data, true);
 }
 
 void XiBgCandleGraphImp::ComputeCategoryWidth(XiDrawContext& dc) {
@@ -213,13 +197,8 @@ void XiBgCandleGraphImp::DrawValues(XiDrawContext& dc) {
         if (point->IsNullRef() || !point->GetShowValue())
             continue;
         const double v = CandleOf(*point).high;
-        int32_t y = ValueY(v);
-        if (y == -1)
-            continue;
-        y = v <= 0 ? y + labelHeight_ : y - descent;
-        if (y - labelHeight_ < plotFrameTop_)
-            y = plotFrameTop_ + labelHeight_;
-        if (y > plotBottom_)
+        int32_t y;
+        if (!ValueTextBaseline(v, descent, y))
             continue;
         const XiString text = CandleText(v);
         const int32_t w = Width(labelFont_, text.c_str());

@@ -193,15 +193,17 @@ int32_t XiBgObjectImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
     return LoadSeries(data);
 }
 
-int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
+int32_t XiBgObjectImp::StartLoad(const XiHandle<XiBgDataSetImp>& data) {
     data_ = data;
     series_.clear();
     seriesCount_ = 0;
-    const int32_t n = data.IsSet() ? data->GetCount() : 0;
-    if (n == 0)
-        return kXiBgNoData;
-    if (n == 1)
-        return kXiBgSinglePoint;
+    return data.IsSet() ? data->GetCount() : 0;
+}
+
+int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
+    const int32_t n = StartLoad(data);
+    if (n < 2)
+        return n == 0 ? kXiBgNoData : kXiBgSinglePoint;
     const XiString first = data->PointAt(0)->SeriesRef();
     int32_t m = 1;
     while (m < n && data->PointAt(m)->SeriesRef().Equals(first))
@@ -226,23 +228,56 @@ int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
     return kXiBgOk;
 }
 
+int32_t XiBgObjectImp::LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool checkSeries) {
+    const int32_t n = StartLoad(data);
+    if (n < 2)
+        return n == 0 ? kXiBgNoData : kXiBgSinglePoint;
+    const XiString name = data->PointAt(0)->SeriesRef();
+    if (checkSeries)
+        for (int32_t i = 1; i < n; ++i)
+            if (!data->PointAt(i)->SeriesRef().Equals(name))
+                return kXiBgSeveralSeries;
+    seriesCount_ = 1;
+    auto record = XiMake<XiBgCategoryImp>();
+    record->Set(name, SeriesColor(0), n);
+    series_.push_back(record);
+    return kXiBgOk;
+}
+
+bool XiBgObjectImp::ValueTextBaseline(double v, int32_t descent, int32_t& y) const {
+    y = ValueY(v);
+    if (y == -1)
+        return false;
+    // On the top of a bar for a value above 0, hanging under its end else,
+    // and never reaching into the title bands.
+    y = v > 0 ? y - descent : y + labelHeight_;
+    if (y - labelHeight_ < plotFrameTop_)
+        y = plotFrameTop_ + labelHeight_;
+    return y <= plotBottom_;
+}
+
+void XiBgObjectImp::BeginPaint(XiDrawContext& dc) {
+    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
+    dc.SetForeColor(textColor_);
+    dc.SetOpaqueText(false);
+}
+
 int32_t XiBgObjectImp::PointsPerSeries() const noexcept {
     return series_.empty() ? 0 : series_[0]->GetPointCount();
 }
 
 // --- Layout ----------------------------------------------------------------------------------
 
-bool XiBgObjectImp::Layout() {
+bool XiBgObjectImp::PlaceEdges() {
     layoutValid_ = false;
     top_ = graphRect_.top;
     left_ = graphRect_.left;
     bottom_ = graphRect_.bottom - 1;
     right_ = graphRect_.right - 1;
-    if (right_ <= left_ || bottom_ <= top_)
-        return false;
-    yLabelLeft_ = left_ + axisTitleHeight_ + 3;
-    if (yLabelLeft_ >= right_)
-        return false;
+    return right_ > left_ && bottom_ > top_;
+}
+
+bool XiBgObjectImp::PlaceTitleBands() {
     switch (titleLines_) {
     case 0:
         titleBottom_ = plotFrameTop_ = top_;
@@ -255,8 +290,18 @@ bool XiBgObjectImp::Layout() {
         plotFrameTop_ = titleBottom_ + subtitleHeight_ + 6;
         break;
     }
+    // Half a label of room above the highest value label.
     plotTop_ = plotFrameTop_ + labelHeight_;
-    if (plotTop_ >= bottom_)
+    return plotTop_ < bottom_;
+}
+
+bool XiBgObjectImp::Layout() {
+    if (!PlaceEdges())
+        return false;
+    yLabelLeft_ = left_ + axisTitleHeight_ + 3;
+    if (yLabelLeft_ >= right_)
+        return false;
+    if (!PlaceTitleBands())
         return false;
     plotLeft_ = yLabelLeft_ + yLabelChars_ * yLabelCharWidth_;
     if (plotLeft_ >= right_)
@@ -536,10 +581,14 @@ bool XiBgObjectImp::Recompute() {
     BuildXLabels();
     if (!Layout())
         return false;
+    ComputeScale();
+    return true;
+}
+
+void XiBgObjectImp::ComputeScale() {
     ComputeRange();
     ComputeYStep();
     BuildYLabels();
-    return true;
 }
 
 int32_t XiBgObjectImp::ReadForInit(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
@@ -556,18 +605,16 @@ int32_t XiBgObjectImp::ReadForInit(XiDrawContext& dc, const XiRect& rect, const 
     return kXiBgOk;
 }
 
-int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc) {
+int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc, bool scaleAlways) {
     ComputeLabelLength();
     ComputeCategoryWidth(dc);
     SetZoom(2);
     BuildXLabels();
     if (!Layout())
         return kXiBgTooSmall;
-    if (visibleCount_ < 1)
+    if (visibleCount_ < 1 && !scaleAlways)
         return kXiBgOk;
-    ComputeRange();
-    ComputeYStep();
-    BuildYLabels();
+    ComputeScale();
     return kXiBgOk;
 }
 
@@ -624,9 +671,7 @@ int32_t XiBgObjectImp::PrintPage(XiDrawContext& dc, int32_t spare) {
         return kXiBgTooSmall;
     if (visibleCount_ < 1)
         return kXiBgOk;
-    ComputeRange();
-    ComputeYStep();
-    BuildYLabels();
+    ComputeScale();
     Draw(dc);
     return kXiBgOk;
 }

@@ -285,7 +285,24 @@ protected:
                         const XiString& dateFormat, bool showFrame, int32_t titleLines);
     // The initialisers' common road after LoadData and the options: labels,
     // layout, range, step and value labels. 0, or 5 when the layout fails.
-    int32_t InitLayout(XiDrawContext& dc);
+    // scaleAlways computes the value scale even when no category is visible.
+    int32_t InitLayout(XiDrawContext& dc, bool scaleAlways = false);
+    // Range, step and value labels.
+    void ComputeScale();
+    // Layout's first steps: the edges from graphRect (false when empty),
+    // and the title bands with plotTop (false when nothing is left below).
+    bool PlaceEdges();
+    bool PlaceTitleBands();
+    // Takes the data set and empties the series list: the number of points.
+    int32_t StartLoad(const XiHandle<XiBgDataSetImp>& data);
+    // Reads one series of every point; checkSeries refuses a point of
+    // another series with 7.
+    int32_t LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool checkSeries);
+    // The baseline of an upright value text of v: on the top of an upward
+    // bar, under the end of a downward one; false when it is not drawn.
+    bool ValueTextBaseline(double v, int32_t descent, int32_t& y) const;
+    // Pen, text colour and transparent text of the paint sequences.
+    void BeginPaint(XiDrawContext& dc);
     // The value text of v in the picture, "-" in front for 0 and below.
     XiString ValueText(double v) const;
     // The text of a value label; the value text unless a class writes its
@@ -406,3 +423,12 @@ template <typename Read> void XiBgObjectImp::ComputeRangeOver(int32_t count, Rea
             rangeMin_ = 0.0;
     }
 }
+
+// Gives a graph class the Clone of its own class, for its print copy.
+template <typename Derived, typename Base> class XiBgCloneOf : public Base {
+public:
+    using Base::Base;
+    XiHandle<XiBgObjectImp> Clone() const override {
+        return XiHandle<XiBgObjectImp>(XiMake<Derived>(static_cast<const Derived&>(*this)));
+    }
+};

@@ -46,9 +46,7 @@ void XiBgObjectImp::Draw(XiDrawContext& dc) {
         DrawTooSmall(dc);
         return;
     }
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
-    dc.SetOpaqueText(false);
+    BeginPaint(dc);
     if (showFrame_) {
         DrawFrame(dc);
         DrawAxes(dc);
@@ -64,9 +62,7 @@ void XiBgObjectImp::DrawBarGraph(XiDrawContext& dc) {
         DrawTooSmall(dc);
         return;
     }
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
-    dc.SetOpaqueText(false);
+    BeginPaint(dc);
     if (showFrame_) {
         DrawFrame(dc);
         DrawTitles(dc);

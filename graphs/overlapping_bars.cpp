@@ -15,19 +15,3 @@ bool XiBgSeriesBarsImp::Overlaps() const noexcept {
 int32_t XiBgSeriesBarsImp::Shift(int32_t s) const noexcept {
     return Overlaps() ? static_cast<int32_t>(std::trunc(s * BarWidth() * 0.25)) : 0;
 }
-
-XiHandle<XiBgObjectImp> XiBgOverlappingBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgOverlappingBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DOverlappingBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DOverlappingBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBgOverlappingHorzBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgOverlappingHorzBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DOverlappingHorzBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DOverlappingHorzBarGraphImp>(*this));
-}

@@ -6,30 +6,22 @@
 // of its width over the one before; later series lie in front. The data,
 // widths, axes and statuses are those of the side-by-side bars.
 
-class XiBgOverlappingBarGraphImp : public XiBgSeriesBarsImp {
+class XiBgOverlappingBarGraphImp : public XiBgCloneOf<XiBgOverlappingBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgOverlappingBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBgOverlappingBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgOverlappingBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgOverlappingBarGraph, control) {}
 };
 
-class XiBg3DOverlappingBarGraphImp : public XiBgSeriesBarsImp {
+class XiBg3DOverlappingBarGraphImp : public XiBgCloneOf<XiBg3DOverlappingBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DOverlappingBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBg3DOverlappingBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DOverlappingBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DOverlappingBarGraph, control) {}
 };
 
-class XiBgOverlappingHorzBarGraphImp : public XiBgSeriesBarsImp {
+class XiBgOverlappingHorzBarGraphImp : public XiBgCloneOf<XiBgOverlappingHorzBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgOverlappingHorzBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBgOverlappingHorzBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgOverlappingHorzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgOverlappingHorzBarGraph, control) {}
 };
 
-class XiBg3DOverlappingHorzBarGraphImp : public XiBgSeriesBarsImp {
+class XiBg3DOverlappingHorzBarGraphImp : public XiBgCloneOf<XiBg3DOverlappingHorzBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DOverlappingHorzBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBg3DOverlappingHorzBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DOverlappingHorzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DOverlappingHorzBarGraph, control) {}
 };

@@ -83,18 +83,10 @@ int32_t XiBgPieBaseImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
 }
 
 bool XiBgPieBaseImp::Layout() {
-    layoutValid_ = false;
-    top_ = graphRect_.top;
-    left_ = graphRect_.left;
-    bottom_ = graphRect_.bottom - 1;
-    right_ = graphRect_.right - 1;
-    if (right_ <= left_ || bottom_ <= top_)
+    if (!PlaceEdges())
         return false;
     yLabelLeft_ = left_;
-    titleBottom_ = titleLines_ == 0 ? top_ : top_ + titleHeight_ + 6;
-    plotFrameTop_ = titleLines_ == 2 ? titleBottom_ + subtitleHeight_ + 6 : titleBottom_;
-    plotTop_ = plotFrameTop_ + labelHeight_;
-    if (plotTop_ >= bottom_)
+    if (!PlaceTitleBands())
         return false;
     plotLeft_ = left_;
     xAxisTitleTop_ = legendTop_ = bottom_;
@@ -174,9 +166,7 @@ void XiBgPieBaseImp::Draw(XiDrawContext& dc) {
         DrawTooSmall(dc);
         return;
     }
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
-    dc.SetOpaqueText(false);
+    BeginPaint(dc);
     if (showFrame_) {
         DrawFrame(dc);
         DrawTitles(dc);

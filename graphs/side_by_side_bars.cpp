@@ -12,12 +12,6 @@
 
 using namespace xi_bg;
 
-namespace {
-
-constexpr int32_t kValueEndMargin = 10;
-
-} // namespace
-
 int32_t XiBgSeriesBarsImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
                                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                                 const XiString& dateFormat, bool showFrame, int32_t titleLines) {
@@ -96,26 +90,15 @@ void XiBgSeriesBarsImp::DrawValues(XiDrawContext& dc) {
             const XiString text = ValueText(v);
             const int32_t tw = Width(labelFont_, text.c_str());
             if (lying) {
-                // At the end of the bar; a negative value's text ends a
-                // pixel before it; none runs past the value axis.
-                int32_t x = ValueY(v);
-                if (v < 0)
-                    x -= tw + 1;
-                if (x + tw > right_ - kValueEndMargin)
-                    x = right_ - kValueEndMargin - tw;
-                if (x < plotLeft_)
+                int32_t x;
+                if (!LyingTextX(v, tw, x))
                     continue;
                 const int32_t y = BarEdge(CategoryX(c), s) - w / 2;
                 dc.DrawText(labelFont_, At(x, y + offset), text.c_str(), -1);
                 continue;
             }
-            int32_t y = ValueY(v);
-            if (y == -1)
-                continue;
-            y = v > 0 ? y - descent : y + labelHeight_;
-            if (y - labelHeight_ < plotFrameTop_)
-                y = plotFrameTop_ + labelHeight_;
-            if (y > plotBottom_)
+            int32_t y;
+            if (!ValueTextBaseline(v, descent, y))
                 continue;
             const int32_t x = std::max(CategoryX(c) - groupWidth_ / 2 + TextOffset(s), plotLeft_);
             if (x + tw > right_)
@@ -123,20 +106,4 @@ void XiBgSeriesBarsImp::DrawValues(XiDrawContext& dc) {
             dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
         }
     }
-}
-
-XiHandle<XiBgObjectImp> XiBgSideBySideBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgSideBySideBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DSideBySideBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DSideBySideBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBgHorzSideBySideBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgHorzSideBySideBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DHorzSideBySideBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DHorzSideBySideBarGraphImp>(*this));
 }

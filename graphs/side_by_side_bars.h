@@ -35,30 +35,22 @@ public:
     int32_t TextOffset(int32_t s) const noexcept;
 };
 
-class XiBgSideBySideBarGraphImp : public XiBgSeriesBarsImp {
+class XiBgSideBySideBarGraphImp : public XiBgCloneOf<XiBgSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgSideBySideBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBgSideBySideBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgSideBySideBarGraph, control) {}
 };
 
-class XiBg3DSideBySideBarGraphImp : public XiBgSeriesBarsImp {
+class XiBg3DSideBySideBarGraphImp : public XiBgCloneOf<XiBg3DSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DSideBySideBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBg3DSideBySideBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DSideBySideBarGraph, control) {}
 };
 
-class XiBgHorzSideBySideBarGraphImp : public XiBgSeriesBarsImp {
+class XiBgHorzSideBySideBarGraphImp : public XiBgCloneOf<XiBgHorzSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgHorzSideBySideBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBgHorzSideBySideBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgHorzSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgHorzSideBySideBarGraph, control) {}
 };
 
-class XiBg3DHorzSideBySideBarGraphImp : public XiBgSeriesBarsImp {
+class XiBg3DHorzSideBySideBarGraphImp : public XiBgCloneOf<XiBg3DHorzSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DHorzSideBySideBarGraphImp(XiBgControlImp* control)
-        : XiBgSeriesBarsImp(kXiBg3DHorzSideBySideBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DHorzSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DHorzSideBySideBarGraph, control) {}
 };

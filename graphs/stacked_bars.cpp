@@ -165,19 +165,3 @@ void XiBgStackedBarsImp::DrawValues(XiDrawContext& dc) {
     if (clip)
         dc.SetClipRect(XiRect{});
 }
-
-XiHandle<XiBgObjectImp> XiBgStkBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgStkBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DStkBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DStkBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBgStkHrzBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgStkHrzBarGraphImp>(*this));
-}
-
-XiHandle<XiBgObjectImp> XiBg3DStkHrzBarGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBg3DStkHrzBarGraphImp>(*this));
-}

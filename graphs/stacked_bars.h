@@ -73,27 +73,22 @@ private:
     std::vector<XiHandle<XiBgStackInfoImp>> stackInfos_; // one per data point, in data order
 };
 
-class XiBgStkBarGraphImp : public XiBgStackedBarsImp {
+class XiBgStkBarGraphImp : public XiBgCloneOf<XiBgStkBarGraphImp, XiBgStackedBarsImp> {
 public:
-    explicit XiBgStkBarGraphImp(XiBgControlImp* control) : XiBgStackedBarsImp(kXiBgStkBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgStkBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgStkBarGraph, control) {}
 };
 
-class XiBg3DStkBarGraphImp : public XiBgStackedBarsImp {
+class XiBg3DStkBarGraphImp : public XiBgCloneOf<XiBg3DStkBarGraphImp, XiBgStackedBarsImp> {
 public:
-    explicit XiBg3DStkBarGraphImp(XiBgControlImp* control) : XiBgStackedBarsImp(kXiBg3DStkBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DStkBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DStkBarGraph, control) {}
 };
 
-class XiBgStkHrzBarGraphImp : public XiBgStackedBarsImp {
+class XiBgStkHrzBarGraphImp : public XiBgCloneOf<XiBgStkHrzBarGraphImp, XiBgStackedBarsImp> {
 public:
-    explicit XiBgStkHrzBarGraphImp(XiBgControlImp* control) : XiBgStackedBarsImp(kXiBgStkHrzBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBgStkHrzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgStkHrzBarGraph, control) {}
 };
 
-class XiBg3DStkHrzBarGraphImp : public XiBgStackedBarsImp {
+class XiBg3DStkHrzBarGraphImp : public XiBgCloneOf<XiBg3DStkHrzBarGraphImp, XiBgStackedBarsImp> {
 public:
-    explicit XiBg3DStkHrzBarGraphImp(XiBgControlImp* control)
-        : XiBgStackedBarsImp(kXiBg3DStkHrzBarGraph, control) {}
-    XiHandle<XiBgObjectImp> Clone() const override;
+    explicit XiBg3DStkHrzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DStkHrzBarGraph, control) {}
 };
