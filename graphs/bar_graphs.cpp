@@ -83,12 +83,13 @@ int32_t XiBgBarFamilyImp::Depth(int32_t width) noexcept {
 
 // --- Initialising and reading -------------------------------------------------------------------
 
-int32_t XiBgBarFamilyImp::InitBars(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
-                                   int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+int32_t XiBgBarFamilyImp::InitBars(XiDrawContext& dc, const XiRect& rect,
+                                   const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                   const XiString& valuePicture, const XiString& footnote,
                                    const XiString& dateFormat, bool showFrame, int32_t titleLines) {
     if (!IsLying()) {
-        const int32_t status =
-            ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+        const int32_t status = ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat,
+                                           showFrame, titleLines);
         return status != kXiBgOk ? status : InitLayout(dc);
     }
     graphRect_ = rect;
@@ -126,15 +127,15 @@ void XiBgBarFamilyImp::ComputeCategoryWidth(XiDrawContext& dc) {
     gapBase_ = printing_ ? kPrintGapBase : kGapBase;
     const int32_t w = Width(labelFont_, "W", 1);
     const bool perSeries = !IsSingleCode(classCode_) && !IsStackedCode(classCode_);
-    if (perSeries) {
-        const int32_t s = std::max(seriesCount_, 1);
-        // The printing gap can eat the whole group of many series: keep a
-        // pixel per bar at 100 %, so that no category is empty or negative.
-        baseCategoryWidth_ = std::max(4 * w * s - (s - 1) * gapBase_, gapBase_ + s);
-    } else {
-        baseCategoryWidth_ = 4 * w;
-    }
+    baseCategoryWidth_ = perSeries ? SeriesCategoryWidth(w, seriesCount_, gapBase_) : 4 * w;
     UpdateTickLength();
+}
+
+int32_t XiBgBarFamilyImp::SeriesCategoryWidth(int32_t w, int32_t series, int32_t gapBase) noexcept {
+    const int32_t s = std::max(series, 1);
+    // The printing gap can eat the whole group of many series: keep a
+    // pixel per bar at 100 %, so that no category is empty or negative.
+    return std::max(4 * w * s - (s - 1) * gapBase, gapBase + s);
 }
 
 void XiBgBarFamilyImp::SetZoom(int32_t level) {
@@ -396,16 +397,16 @@ void XiBgSingleBarImp::DrawData(XiDrawContext& dc) {
             continue;
         const int32_t c = CategoryX(i);
         if (boxes) {
-            (void)DrawBox(dc, mode, v, c - half, c + half, d, pos, zero, FirstSeriesColor(), BoxRules{2, false},
-                          true);
+            (void)DrawBox(dc, mode, v, c - half, c + half, d, pos, zero, FirstSeriesColor(),
+                          BoxRules{2, false}, true);
             continue;
         }
         if (!lying && pos < 0)
             pos = 0;
         DrawFlatBar(dc, mode, v, c - half, c + half, pos, zero);
         if (captions && !point->SeriesRef().IsEmpty())
-            dc.DrawTextRotated(labelFont_, At(c - captionHeight / 2, plotBottom_), 270, point->SeriesRef().c_str(),
-                               -1);
+            dc.DrawTextRotated(labelFont_, At(c - captionHeight / 2, plotBottom_), 270,
+                               point->SeriesRef().c_str(), -1);
     }
     dc.SetClipRect(XiRect{});
 }

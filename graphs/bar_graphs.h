@@ -28,6 +28,9 @@ public:
     // end). Ends that fit no mode (a fixed maximum below a minimum of 0 or
     // more) count as 1.
     int32_t SignMode() const noexcept;
+    // The width at 100 % of a category of series bars, w the width of "W":
+    // each bar as wide as a one-series bar, one gap beside the group.
+    static int32_t SeriesCategoryWidth(int32_t w, int32_t series, int32_t gapBase) noexcept;
     // The depth of a box of that width.
     static int32_t Depth(int32_t width) noexcept;
     int32_t GetGapBase() const noexcept { return gapBase_; }
@@ -117,9 +120,9 @@ private:
 class XiBgSingleBarImp : public XiBgBarFamilyImp {
 public:
     using XiBgBarFamilyImp::XiBgBarFamilyImp;
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showPercent, bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;
     void DrawData(XiDrawContext& dc) override;
     void DrawValues(XiDrawContext& dc) override;

@@ -19,9 +19,9 @@ public:
         : XiBgObjectImp(other), candleWickWidth_(other.candleWickWidth_) {}
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
 
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;
     void ComputeCategoryWidth(XiDrawContext& dc) override;

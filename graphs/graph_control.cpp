@@ -496,8 +496,9 @@ int32_t XiBgControlImp::BuildSingle(const XiHandle<XiBgObjectImp>& object, int32
 }
 
 template <typename First, typename Second>
-int32_t XiBgControlImp::BuildCombined(const XiHandle<XiBgObjectImp>& first, const XiHandle<XiBgObjectImp>& second,
-                                      First&& initFirst, Second&& initSecond) {
+int32_t XiBgControlImp::BuildCombined(const XiHandle<XiBgObjectImp>& first,
+                                      const XiHandle<XiBgObjectImp>& second, First&& initFirst,
+                                      Second&& initSecond) {
     XiDrawContext dc = MakeDrawContext();
     const XiRect rect = GetGraphArea(1);
     RecreateScrollBar(kHorizontalBar);
@@ -527,13 +528,15 @@ int32_t XiBgControlImp::BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, in
                                         const XiString& valuePicture, int32_t markerStyle,
                                         const XiString& footnote, const XiString& dateFormat, bool showFrame,
                                         int32_t titleLines) {
-    Record(0, "BuildPointGraph", data,
-           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
+    Record(
+        0, "BuildPointGraph", data,
+        MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
     auto object = XiMake<XiBgPointGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
-        return object->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, showFrame,
-                            titleLines);
-    });
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
+                       [&](XiDrawContext& dc, const XiRect& r) {
+                           return object->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote,
+                                               dateFormat, showFrame, titleLines);
+                       });
 }
 
 int32_t XiBgControlImp::BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
@@ -542,9 +545,11 @@ int32_t XiBgControlImp::BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int
     Record(1, "BuildLineGraph", data,
            PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
     auto object = XiMake<XiBgLineGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
-        return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
-    });
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
+                       [&](XiDrawContext& dc, const XiRect& r) {
+                           return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat,
+                                               showFrame, titleLines);
+                       });
 }
 
 int32_t XiBgControlImp::BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
@@ -553,9 +558,11 @@ int32_t XiBgControlImp::BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, in
     Record(2, "BuildCurveGraph", data,
            PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
     auto object = XiMake<XiBgCurveGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
-        return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
-    });
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
+                       [&](XiDrawContext& dc, const XiRect& r) {
+                           return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat,
+                                               showFrame, titleLines);
+                       });
 }
 
 // The two area kinds differ in stacking only.
@@ -660,8 +667,8 @@ int32_t XiBgControlImp::BuildPointLineGraph(const XiHandle<XiBgDataSetImp>& data
     return BuildCombined(
         XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(line),
         [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, true,
-                                titleLines);
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat,
+                                true, titleLines);
         },
         [&](XiDrawContext& dc, const XiRect& r) {
             return line->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
@@ -679,11 +686,12 @@ int32_t XiBgControlImp::BuildPointCurveGraph(const XiHandle<XiBgDataSetImp>& dat
     return BuildCombined(
         XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(curve),
         [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, true,
-                                titleLines);
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat,
+                                true, titleLines);
         },
         [&](XiDrawContext& dc, const XiRect& r) {
-            return curve->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
+            return curve->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false,
+                               titleLines);
         });
 }
 
@@ -698,11 +706,12 @@ int32_t XiBgControlImp::BuildAreaPointGraph(const XiHandle<XiBgDataSetImp>& data
     return BuildCombined(
         XiHandle<XiBgObjectImp>(areas), XiHandle<XiBgObjectImp>(points),
         [&](XiDrawContext& dc, const XiRect& r) {
-            return areas->Init(dc, r, data, xLabelKind, valuePicture, 1, footnote, dateFormat, true, titleLines);
+            return areas->Init(dc, r, data, xLabelKind, valuePicture, 1, footnote, dateFormat, true,
+                               titleLines);
         },
         [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, false,
-                                titleLines);
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat,
+                                false, titleLines);
         });
 }
 

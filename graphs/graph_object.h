@@ -340,15 +340,15 @@ protected:
     // values are not the data points' own.
     template <typename Read> void ComputeRangeOver(int32_t count, Read&& read);
 
-    XiBgControlImp* control_;       // the owning control; not counted
-    XiRect graphRect_{};            // the whole area of the graph
-    XiHandle<XiBgDataSetImp> data_; // the data set last loaded
-    std::vector<XiHandle<XiBgYLabelImp>> yLabels_;   // value labels, lowest first
-    std::vector<XiHandle<XiBgXLabelImp>> xLabels_;   // one per visible category
-    std::vector<XiHandle<XiBgCategoryImp>> series_;  // one per series
+    XiBgControlImp* control_;                       // the owning control; not counted
+    XiRect graphRect_{};                            // the whole area of the graph
+    XiHandle<XiBgDataSetImp> data_;                 // the data set last loaded
+    std::vector<XiHandle<XiBgYLabelImp>> yLabels_;  // value labels, lowest first
+    std::vector<XiHandle<XiBgXLabelImp>> xLabels_;  // one per visible category
+    std::vector<XiHandle<XiBgCategoryImp>> series_; // one per series
     XiFontHandle titleFont_, subtitleFont_, axisTitleFont_, labelFont_, legendFont_;
     double rangeMax_ = 0.0, rangeMin_ = 0.0; // ends of the value axis
-    double yStep_ = 0.0;                      // value between two value labels
+    double yStep_ = 0.0;                     // value between two value labels
     bool fixedMax_ = false, fixedMin_ = false;
     double dataMax_ = 0.0, dataMin_ = 0.0; // largest and smallest value, or the fixed ones
     XiString dateFormat_;

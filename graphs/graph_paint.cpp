@@ -120,7 +120,8 @@ void XiBgObjectImp::DrawXAxis(XiDrawContext& dc) {
         const int32_t bandLeft = plotLeft_ + i * categoryWidth_ + 4;
         const int32_t bandRight = plotLeft_ + i * categoryWidth_ + categoryWidth_;
         if (i < count - 1 && Needs(dc, plotBottom_, bandLeft, xLabelsTop_, bandRight))
-            FillBox(dc, Box(plotBottom_, bandLeft, xLabelsTop_, bandRight), i % 2 == 0 ? bandColor1_ : bandColor2_);
+            FillBox(dc, Box(plotBottom_, bandLeft, xLabelsTop_, bandRight),
+                    i % 2 == 0 ? bandColor1_ : bandColor2_);
         if (i < 1)
             continue;
         const int32_t c = plotLeft_ + i * categoryWidth_ - categoryWidth_ / 2;
@@ -213,9 +214,9 @@ namespace {
 
 // The dotted grid of both graph families; first is the first category with
 // a vertical dotted line, every step categories.
-void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>>& yLabels, int32_t xLabelCount,
-                    int32_t first, int32_t step, int32_t plotFrameTop, int32_t plotLeft, int32_t right,
-                    const std::function<int32_t(int32_t)>& categoryX) {
+void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>>& yLabels,
+                    int32_t xLabelCount, int32_t first, int32_t step, int32_t plotFrameTop, int32_t plotLeft,
+                    int32_t right, const std::function<int32_t(int32_t)>& categoryX) {
     const int32_t labels = static_cast<int32_t>(yLabels.size());
     if (labels >= 2) {
         const int32_t d = yLabels[0]->GetY() - yLabels[1]->GetY();
@@ -250,8 +251,8 @@ void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>
 void XiBgObjectImp::DrawGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
     Pen(dc, gridColor_);
-    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, plotFrameTop_, plotLeft_, right_,
-                   [this](int32_t c) { return CategoryX(c); });
+    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, plotFrameTop_, plotLeft_,
+                   right_, [this](int32_t c) { return CategoryX(c); });
     Pen(dc, axisColor_);
 }
 
@@ -288,8 +289,10 @@ void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t n
     }
     int32_t x = plotLeft_ + 2;
     for (int32_t i = 0; i < count; ++i) {
-        FillBox(dc, Box(legendTop_ + 4, x + 4, xAxisTitleTop_ - boxInset, x - 2 + box), SeriesColor(i % SeriesColorCount()));
-        dc.DrawText(legendFont_, At(x + 2 + box, baseline), series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
+        FillBox(dc, Box(legendTop_ + 4, x + 4, xAxisTitleTop_ - boxInset, x - 2 + box),
+                SeriesColor(i % SeriesColorCount()));
+        dc.DrawText(legendFont_, At(x + 2 + box, baseline),
+                    series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
         x += entry;
     }
     Pen(dc, axisColor_);

@@ -41,8 +41,9 @@ void XiBgObjectImp::UpdateVisibleCountHorizontal(int32_t extra) {
     const int32_t top = titleLines_ == 0   ? t + labelHeight_
                         : titleLines_ == 1 ? t + titleHeight_ + labelHeight_ + 6
                                            : t + titleHeight_ + subtitleHeight_ + 6 + labelHeight_ + 6;
-    const int32_t bottom =
-        graphRect_.bottom - (axisTitleHeight_ + legendHeight_ + 6 + labelHeight_ + 6 + tickLength_ + 5) - extra;
+    const int32_t bottom = graphRect_.bottom -
+                           (axisTitleHeight_ + legendHeight_ + 6 + labelHeight_ + 6 + tickLength_ + 5) -
+                           extra;
     xLabelRows_ = 1;
     ShowCategories(categoryWidth_ > 0 && bottom > top ? (bottom - top) / categoryWidth_ : 0);
 }
@@ -163,8 +164,9 @@ void XiBgObjectImp::DrawHorizontalGrid(XiDrawContext& dc) {
             for (int32_t j = 0; j < labels; ++j) {
                 const int32_t p = yLabels_[static_cast<size_t>(j)]->GetX();
                 for (int32_t f = 1; f <= 5; ++f) {
-                    const int32_t x = f == 5 && j + 1 < labels ? yLabels_[static_cast<size_t>(j + 1)]->GetX()
-                                                              : p - static_cast<int32_t>(std::trunc(f * 0.2 * d));
+                    const int32_t x = f == 5 && j + 1 < labels
+                                          ? yLabels_[static_cast<size_t>(j + 1)]->GetX()
+                                          : p - static_cast<int32_t>(std::trunc(f * 0.2 * d));
                     if (x > end)
                         break;
                     Line(dc, x, y, x, y + 1);

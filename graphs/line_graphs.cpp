@@ -257,8 +257,10 @@ bool XiBgCurveGraphImp::ComputeCurves() {
             e[n - 1]->tangentY = e[n - 1]->chordY;
             for (size_t k = 0; k + 1 < n; ++k) {
                 const double a = e[k]->arcStart, b = a + e[k]->chordLength;
-                if (!FitCubic(a, b, e[k]->x, e[k + 1]->x, e[k]->tangentX, e[k + 1]->tangentX, e[k]->xCoefficients) ||
-                    !FitCubic(a, b, e[k]->y, e[k + 1]->y, e[k]->tangentY, e[k + 1]->tangentY, e[k]->yCoefficients))
+                if (!FitCubic(a, b, e[k]->x, e[k + 1]->x, e[k]->tangentX, e[k + 1]->tangentX,
+                              e[k]->xCoefficients) ||
+                    !FitCubic(a, b, e[k]->y, e[k + 1]->y, e[k]->tangentY, e[k + 1]->tangentY,
+                              e[k]->yCoefficients))
                     return false;
             }
         }
@@ -275,7 +277,9 @@ void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
     const double dt = 10.0 / (right_ - plotLeft_);
     const double q = curveSpan_;
     const double height = plotBottom_ - plotTop_;
-    const auto toX = [&](double x) { return plotLeft_ + 2 + static_cast<int32_t>(std::trunc(q * categoryWidth_ * x)); };
+    const auto toX = [&](double x) {
+        return plotLeft_ + 2 + static_cast<int32_t>(std::trunc(q * categoryWidth_ * x));
+    };
     const auto toY = [&](double y) {
         const int32_t v = plotBottom_ - static_cast<int32_t>(std::trunc(height * y));
         return v > plotBottom_ ? plotBottom_ : v;

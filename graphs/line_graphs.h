@@ -18,9 +18,9 @@ public:
     XiBgPointGraphImp(const XiBgPointGraphImp& other) = default;
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
-                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, int32_t markerStyle,
+                 const XiString& footnote, const XiString& dateFormat, bool showFrame, int32_t titleLines);
     void DrawData(XiDrawContext& dc) override;
     // One mark centred at (x, y) in the current pen and brush.
     void DrawMarker(XiDrawContext& dc, int32_t x, int32_t y) const;
@@ -38,9 +38,9 @@ public:
     XiBgLineGraphImp(const XiBgLineGraphImp& other) = default;
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
     void DrawData(XiDrawContext& dc) override;
 };
 
@@ -74,9 +74,9 @@ public:
     XiBgCurveGraphImp(const XiBgCurveGraphImp& other) : XiBgObjectImp(other) {}
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t Resize(XiBgControlImp* control) override;
     int32_t Zoom(XiBgControlImp* control, int32_t level) override;
     int32_t ScrollTo(XiBgControlImp* control, int32_t position, int32_t mode) override;
@@ -92,7 +92,7 @@ public:
 private:
     std::vector<XiHandle<XiBgCurveInfoImp>> curveInfos_;
     std::vector<int32_t> curveCounts_; // entries per series
-    int32_t curveSpan_ = 1;           // the x of entry i is i / curveSpan_ in category units
+    int32_t curveSpan_ = 1;            // the x of entry i is i / curveSpan_ in category units
 };
 
 // The value of one point of an area graph: its own, or stacked on the
@@ -117,8 +117,8 @@ public:
     XiBgAreaGraphImp(const XiBgAreaGraphImp& other) : XiBgObjectImp(other), areaMode_(other.areaMode_) {}
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, int32_t areaMode, const XiString& footnote,
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, int32_t areaMode, const XiString& footnote,
                  const XiString& dateFormat, bool showFrame, int32_t titleLines);
     void SetShowValues(bool on) override { (void)on; }
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;

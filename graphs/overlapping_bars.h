@@ -8,20 +8,25 @@
 
 class XiBgOverlappingBarGraphImp : public XiBgCloneOf<XiBgOverlappingBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgOverlappingBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgOverlappingBarGraph, control) {}
+    explicit XiBgOverlappingBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBgOverlappingBarGraph, control) {}
 };
 
 class XiBg3DOverlappingBarGraphImp : public XiBgCloneOf<XiBg3DOverlappingBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DOverlappingBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DOverlappingBarGraph, control) {}
+    explicit XiBg3DOverlappingBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBg3DOverlappingBarGraph, control) {}
 };
 
 class XiBgOverlappingHorzBarGraphImp : public XiBgCloneOf<XiBgOverlappingHorzBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgOverlappingHorzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgOverlappingHorzBarGraph, control) {}
+    explicit XiBgOverlappingHorzBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBgOverlappingHorzBarGraph, control) {}
 };
 
-class XiBg3DOverlappingHorzBarGraphImp : public XiBgCloneOf<XiBg3DOverlappingHorzBarGraphImp, XiBgSeriesBarsImp> {
+class XiBg3DOverlappingHorzBarGraphImp
+    : public XiBgCloneOf<XiBg3DOverlappingHorzBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DOverlappingHorzBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DOverlappingHorzBarGraph, control) {}
+    explicit XiBg3DOverlappingHorzBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBg3DOverlappingHorzBarGraph, control) {}
 };

@@ -192,7 +192,8 @@ void XiBgPieBaseImp::LabelRoom(int32_t& textWidth, int32_t& textHeight) const {
         textWidth = Width(labelFont_, valuePicture_.c_str()) + 1;
         textHeight = labelHeight_ + 1;
     }
-    for (const auto& [on, sample] : {std::pair{showNames_, kNameSample}, std::pair{showPercent_, kPercentSample}}) {
+    for (const auto& [on, sample] :
+         {std::pair{showNames_, kNameSample}, std::pair{showPercent_, kPercentSample}}) {
         if (!on)
             continue;
         const int32_t w = Width(labelFont_, sample);
@@ -238,14 +239,30 @@ void XiBgPieBaseImp::DrawValues(XiDrawContext& dc) {
             continue;
         int32_t x = slice.anchor.horizontal, y = slice.anchor.vertical;
         switch (SideOf(slice.midAngle)) {
-        case Side::kUpperRight: x += 1, y -= above; break;
-        case Side::kTop: x -= width / 2, y -= above; break;
-        case Side::kUpperLeft: x -= width + 1, y -= above; break;
-        case Side::kLeft: x -= width + 1, y -= beside; break;
-        case Side::kLowerLeft: x -= width + 1, y += 1; break;
-        case Side::kBottom: x -= width / 2, y += 1; break;
-        case Side::kLowerRight: x += 1, y += 1; break;
-        case Side::kRight: x += 1, y -= beside; break;
+        case Side::kUpperRight:
+            x += 1, y -= above;
+            break;
+        case Side::kTop:
+            x -= width / 2, y -= above;
+            break;
+        case Side::kUpperLeft:
+            x -= width + 1, y -= above;
+            break;
+        case Side::kLeft:
+            x -= width + 1, y -= beside;
+            break;
+        case Side::kLowerLeft:
+            x -= width + 1, y += 1;
+            break;
+        case Side::kBottom:
+            x -= width / 2, y += 1;
+            break;
+        case Side::kLowerRight:
+            x += 1, y += 1;
+            break;
+        case Side::kRight:
+            x += 1, y -= beside;
+            break;
         }
         if (y < plotFrameTop_)
             y = plotFrameTop_;
@@ -282,7 +299,8 @@ int32_t XiBgPieGraphImp::ComputeSlices() {
     LabelRoom(textWidth, textHeight);
     centre_ = At(plotLeft_ + (right_ - plotLeft_) / 2, plotTop_ + (plotBottom_ - plotTop_) / 2);
     slices_.clear();
-    radius_ = std::min((right_ - plotLeft_) / 2 - 2 - textWidth, (plotBottom_ - plotTop_) / 2 - 2 - textHeight);
+    radius_ =
+        std::min((right_ - plotLeft_) / 2 - 2 - textWidth, (plotBottom_ - plotTop_) / 2 - 2 - textHeight);
     if (radius_ < 1)
         return kXiBgTooSmall;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
@@ -509,13 +527,15 @@ void XiBg3DPieGraphImp::DrawData(XiDrawContext& dc) {
     for (int32_t k = b; k < b + n; ++k) {
         const int32_t j = k % n;
         const XiBg3DPieSlice& s = at(j);
-        if (!s.percentText.IsEmpty() && s.start.horizontal >= cx(j) && s.end.horizontal >= cx(j) && s.sweep <= 180)
+        if (!s.percentText.IsEmpty() && s.start.horizontal >= cx(j) && s.end.horizontal >= cx(j) &&
+            s.sweep <= 180)
             DrawSlice(dc, j, n, false, true);
     }
     for (int32_t k = b + n - 1; k > b; --k) {
         const int32_t j = k % n;
         const XiBg3DPieSlice& s = at(j);
-        if (!s.percentText.IsEmpty() && s.start.horizontal <= cx(j) && s.end.horizontal <= cx(j) && s.sweep <= 180)
+        if (!s.percentText.IsEmpty() && s.start.horizontal <= cx(j) && s.end.horizontal <= cx(j) &&
+            s.sweep <= 180)
             DrawSlice(dc, j, n, true, false);
     }
     // A start angle of 180 puts the front point on the first slice's start,
@@ -534,7 +554,8 @@ void XiBg3DPieGraphImp::DrawData(XiDrawContext& dc) {
     }
 }
 
-void XiBg3DPieGraphImp::DrawSlice(XiDrawContext& dc, int32_t index, int32_t count, bool startWall, bool endWall) {
+void XiBg3DPieGraphImp::DrawSlice(XiDrawContext& dc, int32_t index, int32_t count, bool startWall,
+                                  bool endWall) {
     const XiBg3DPieSlice& s = slices_[static_cast<size_t>(index)];
     const XiPoint c = s.centre;
     const int32_t hw = ellipseWidth_ / 2, hh = ellipseHeight_ / 2;
@@ -551,7 +572,7 @@ void XiBg3DPieGraphImp::DrawSlice(XiDrawContext& dc, int32_t index, int32_t coun
     if (endWall && explodeMode_ != 2)
         wall(s.end);
     // The visible part of the curved wall: the stretch on the front half.
-    const bool endBack = s.end.vertical < c.vertical, startFront = s.start.vertical > c.vertical;
+    const bool endBack = s.end.vertical<c.vertical, startFront = s.start.vertical> c.vertical;
     if (endBack && !startFront) {
         if (!(s.start.horizontal < s.end.horizontal || s.sweep <= 180))
             DrawOuterWall(dc, r, rightEnd, leftEnd, c, index);
@@ -588,7 +609,9 @@ void XiBg3DPieGraphImp::DrawOuterWall(XiDrawContext& dc, const XiRect& rect, XiP
         to.horizontal -= 1;
     if (from.vertical == to.vertical && from.horizontal - to.horizontal < 3)
         to.vertical -= 1;
-    const auto down = [](const XiRect& r, int32_t d) { return Box(r.top + d, r.left, r.bottom + d, r.right); };
+    const auto down = [](const XiRect& r, int32_t d) {
+        return Box(r.top + d, r.left, r.bottom + d, r.right);
+    };
     for (int32_t d = 0; d <= depth_; ++d)
         dc.DrawArc(down(rect, d), Plus(to, 0, d), Plus(from, 0, d));
     // The arcs leave gaps near both ends: vertical strokes close them.

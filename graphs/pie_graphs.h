@@ -44,9 +44,10 @@ public:
     // startAngle: where point 0's slice begins, degrees clockwise from 12
     // o'clock; explodeMode 0 pulls point 0's slice out, 1 every slice, any
     // other none (2 also leaves out the 3D pie's radial walls).
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,
-                 const XiString& valuePicture, int32_t explodeMode, const XiString& footnote, bool showPercent,
-                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t startAngle, const XiString& valuePicture, int32_t explodeMode,
+                 const XiString& footnote, bool showPercent, const XiString& dateFormat, bool showFrame,
+                 int32_t titleLines);
     // Recomputes the slices: 0, 2 when the values do not sum above 0, 5
     // when no pie fits. What no caller passes on.
     virtual int32_t ComputeSlices() = 0;
@@ -122,7 +123,9 @@ protected:
     Side SideOf(double midAngle) const override;
     bool TooSmall() const override { return radius_ < 50; }
     int32_t SliceCount() const override { return static_cast<int32_t>(slices_.size()); }
-    const XiBgSliceLabel& LabelOf(int32_t index) const override { return slices_[static_cast<size_t>(index)]; }
+    const XiBgSliceLabel& LabelOf(int32_t index) const override {
+        return slices_[static_cast<size_t>(index)];
+    }
 
 private:
     // The point of the circle at angle degrees counterclockwise from 3 o'clock.
@@ -163,12 +166,14 @@ protected:
     Side SideOf(double midAngle) const override;
     bool TooSmall() const override { return ellipseWidth_ <= 50 || ellipseHeight_ <= 50; }
     int32_t SliceCount() const override { return static_cast<int32_t>(slices_.size()); }
-    const XiBgSliceLabel& LabelOf(int32_t index) const override { return slices_[static_cast<size_t>(index)]; }
+    const XiBgSliceLabel& LabelOf(int32_t index) const override {
+        return slices_[static_cast<size_t>(index)];
+    }
 
 private:
     XiPoint centre_;
     int32_t ellipseHeight_ = 0, ellipseWidth_ = 0;
-    int32_t depth_ = 0; // height of the side wall
+    int32_t depth_ = 0;       // height of the side wall
     int32_t backSlice_ = -1;  // the slice holding the top-most point of the ellipse
     int32_t frontSlice_ = -1; // the one holding the bottom-most point
     std::vector<XiBg3DPieSlice> slices_;

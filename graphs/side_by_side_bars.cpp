@@ -33,7 +33,8 @@ int32_t XiBgSeriesBarsImp::BarEdge(int32_t c, int32_t s) const noexcept {
 int32_t XiBgSeriesBarsImp::TextOffset(int32_t s) const noexcept {
     const double exact = seriesCount_ > 0 ? static_cast<double>(groupWidth_) / seriesCount_ : 0.0;
     if (Overlaps())
-        return static_cast<int32_t>(std::trunc(s * exact)) - static_cast<int32_t>(std::trunc(s * exact * 0.25));
+        return static_cast<int32_t>(std::trunc(s * exact)) -
+               static_cast<int32_t>(std::trunc(s * exact * 0.25));
     // The flat bars' texts follow the exact step, the boxes' the bars' own.
     return HasBoxes() ? s * BarWidth() : static_cast<int32_t>(std::trunc(s * exact));
 }
@@ -63,7 +64,8 @@ void XiBgSeriesBarsImp::DrawData(XiDrawContext& dc) {
             const int32_t edge = BarEdge(centre, s);
             const int32_t from = lying ? edge - w : edge, to = lying ? edge : edge + w;
             if (boxes) {
-                (void)DrawBox(dc, mode, v, from, to, d, pos, zero, record.GetColor(), BoxRules{0, true}, true);
+                (void)DrawBox(dc, mode, v, from, to, d, pos, zero, record.GetColor(), BoxRules{0, true},
+                              true);
             } else {
                 Brush(dc, record.GetColor());
                 DrawFlatBar(dc, mode, v, from, to, pos, zero);

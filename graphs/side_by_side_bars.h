@@ -14,9 +14,9 @@
 class XiBgSeriesBarsImp : public XiBgBarFamilyImp {
 public:
     using XiBgBarFamilyImp::XiBgBarFamilyImp;
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;
     void DrawData(XiDrawContext& dc) override;
     void DrawValues(XiDrawContext& dc) override;
@@ -37,20 +37,25 @@ public:
 
 class XiBgSideBySideBarGraphImp : public XiBgCloneOf<XiBgSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgSideBySideBarGraph, control) {}
+    explicit XiBgSideBySideBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBgSideBySideBarGraph, control) {}
 };
 
 class XiBg3DSideBySideBarGraphImp : public XiBgCloneOf<XiBg3DSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DSideBySideBarGraph, control) {}
+    explicit XiBg3DSideBySideBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBg3DSideBySideBarGraph, control) {}
 };
 
 class XiBgHorzSideBySideBarGraphImp : public XiBgCloneOf<XiBgHorzSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBgHorzSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBgHorzSideBySideBarGraph, control) {}
+    explicit XiBgHorzSideBySideBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBgHorzSideBySideBarGraph, control) {}
 };
 
-class XiBg3DHorzSideBySideBarGraphImp : public XiBgCloneOf<XiBg3DHorzSideBySideBarGraphImp, XiBgSeriesBarsImp> {
+class XiBg3DHorzSideBySideBarGraphImp
+    : public XiBgCloneOf<XiBg3DHorzSideBySideBarGraphImp, XiBgSeriesBarsImp> {
 public:
-    explicit XiBg3DHorzSideBySideBarGraphImp(XiBgControlImp* control) : XiBgCloneOf(kXiBg3DHorzSideBySideBarGraph, control) {}
+    explicit XiBg3DHorzSideBySideBarGraphImp(XiBgControlImp* control)
+        : XiBgCloneOf(kXiBg3DHorzSideBySideBarGraph, control) {}
 };

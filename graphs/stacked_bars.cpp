@@ -17,12 +17,13 @@ int32_t XiBgStackedBarsImp::Init(XiDrawContext& dc, const XiRect& rect, const Xi
 }
 
 XiHandle<XiBgStackInfoImp> XiBgStackedBarsImp::MakeInfo(double end, double positiveSum, double negativeSum,
-                                                       bool missing) const {
+                                                        bool missing) const {
     switch (classCode_) {
     case kXiBgStkBarGraph:
         return XiHandle<XiBgStackInfoImp>(XiMake<XiBgStkBarInfoImp>(end, positiveSum, negativeSum, false));
     case kXiBg3DStkBarGraph:
-        return XiHandle<XiBgStackInfoImp>(XiMake<XiBg3DStkBarInfoImp>(end, positiveSum, negativeSum, missing));
+        return XiHandle<XiBgStackInfoImp>(
+            XiMake<XiBg3DStkBarInfoImp>(end, positiveSum, negativeSum, missing));
     case kXiBgStkHrzBarGraph:
         return XiHandle<XiBgStackInfoImp>(
             XiMake<XiBgStkHrzBarGraphInfoImp>(end, positiveSum, negativeSum, missing));
@@ -113,8 +114,9 @@ void XiBgStackedBarsImp::DrawData(XiDrawContext& dc) {
             if (pos == -1)
                 continue;
             const bool ownCap = mode == 0 && piece.end < 0;
-            const bool drawn = DrawBox(dc, mode, piece.end, c - half, c + half, d, pos, zero,
-                                       SeriesColor(s % SeriesColorCount()), BoxRules{0, true}, ownCap || capFree);
+            const bool drawn =
+                DrawBox(dc, mode, piece.end, c - half, c + half, d, pos, zero,
+                        SeriesColor(s % SeriesColorCount()), BoxRules{0, true}, ownCap || capFree);
             if (drawn && !ownCap)
                 capFree = false;
         }

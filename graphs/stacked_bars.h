@@ -55,9 +55,9 @@ public:
     // A copy starts without records: PrepareForPrint reads the data again.
     XiBgStackedBarsImp(const XiBgStackedBarsImp& other) : XiBgBarFamilyImp(other) {}
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;
     // The range over the ends of the pieces.
     void ComputeRange() override;
@@ -68,7 +68,8 @@ public:
 
 private:
     bool SkipsNull() const noexcept { return classCode_ != kXiBgStkBarGraph; }
-    XiHandle<XiBgStackInfoImp> MakeInfo(double end, double positiveSum, double negativeSum, bool missing) const;
+    XiHandle<XiBgStackInfoImp> MakeInfo(double end, double positiveSum, double negativeSum,
+                                        bool missing) const;
 
     std::vector<XiHandle<XiBgStackInfoImp>> stackInfos_; // one per data point, in data order
 };
