@@ -656,44 +656,31 @@ XI_BG_BAR_BUILDER(BuildHorzBarGraph, 15, XiBgHorzBarGraphImp)
 XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, XiBg3DHorzBarGraphImp)
 #undef XI_BG_BAR_BUILDER
 
-int32_t XiBgControlImp::BuildPointLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                                            const XiString& valuePicture, int32_t markerStyle,
-                                            const XiString& footnote, const XiString& dateFormat,
-                                            int32_t titleLines) {
-    Record(23, "BuildPointLineGraph", data,
-           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
-    auto points = XiMake<XiBgPointGraphImp>(this);
-    auto line = XiMake<XiBgLineGraphImp>(this);
-    return BuildCombined(
-        XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(line),
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat,
-                                true, titleLines);
-        },
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return line->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
-        });
-}
-
-int32_t XiBgControlImp::BuildPointCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                                             const XiString& valuePicture, int32_t markerStyle,
-                                             const XiString& footnote, const XiString& dateFormat,
-                                             int32_t titleLines) {
-    Record(24, "BuildPointCurveGraph", data,
-           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
-    auto points = XiMake<XiBgPointGraphImp>(this);
-    auto curve = XiMake<XiBgCurveGraphImp>(this);
-    return BuildCombined(
-        XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(curve),
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat,
-                                true, titleLines);
-        },
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return curve->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false,
-                               titleLines);
-        });
-}
+// Points over a line or a curve of the same data: the points draw the
+// frame, the second graph only its data.
+#define XI_BG_POINTS_OVER_BUILDER(Name, kind, Class)                                                         \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
+                                 const XiString& valuePicture, int32_t markerStyle,                          \
+                                 const XiString& footnote, const XiString& dateFormat, int32_t titleLines) { \
+        Record(kind, #Name, data,                                                                            \
+               MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr,         \
+                               titleLines));                                                                 \
+        auto points = XiMake<XiBgPointGraphImp>(this);                                                       \
+        auto second = XiMake<Class>(this);                                                                   \
+        return BuildCombined(                                                                                \
+            XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(second),                                \
+            [&](XiDrawContext& dc, const XiRect& r) {                                                        \
+                return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote,            \
+                                    dateFormat, true, titleLines);                                           \
+            },                                                                                               \
+            [&](XiDrawContext& dc, const XiRect& r) {                                                        \
+                return second->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false,      \
+                                    titleLines);                                                             \
+            });                                                                                              \
+    }
+XI_BG_POINTS_OVER_BUILDER(BuildPointLineGraph, 23, XiBgLineGraphImp)
+XI_BG_POINTS_OVER_BUILDER(BuildPointCurveGraph, 24, XiBgCurveGraphImp)
+#undef XI_BG_POINTS_OVER_BUILDER
 
 int32_t XiBgControlImp::BuildAreaPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                             const XiString& valuePicture, int32_t markerStyle,

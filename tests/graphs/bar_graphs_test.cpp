@@ -336,5 +336,83 @@ TEST_F(GraphDrawTest, LyingAxesPutRowsDownTheLeftAndValuesAlongTheBottom) {
     EXPECT_TRUE(AnyPixel(w, XiRect{0, 0, 40, 300}, 0xFF0000));
 }
 
+TEST_F(GraphDrawTest, BoxesHaveASolidFrontAndHatchedFacesAlongAndAtTheirEnd) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 320, 500});
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        bool lying;
+    } cases[] = {
+        {"upright, all positive", {10, 30, 20}, false},    {"upright, both signs", {10, -20, 30}, false},
+        {"upright, all negative", {-10, -30, -20}, false}, {"lying, all positive", {10, 30, 20}, true},
+        {"lying, both signs", {10, -20, 30}, true},        {"lying, all negative", {-10, -30, -20}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = Series(c.values);
+        ASSERT_EQ(
+            c.lying ? graph->Build3DHorzBarGraph(data, 0, XiString(), XiString(), XiString(), false, true, 0)
+                    : graph->Build3DBarGraph(data, 0, XiString(), XiString(), XiString(), false, true, 0),
+            0);
+        auto* bars = static_cast<XiBgBarFamilyImp*>(graph->GetGraph().Get());
+        graph->OnPaint(XiRect{});
+        const int32_t gw = bars->GetGroupWidth(), d = XiBgBarFamilyImp::Depth(gw);
+        ASSERT_GT(d, 4);
+        const int32_t mode = bars->SignMode(), zero = bars->ValueY(0);
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            SCOPED_TRACE(i);
+            const double v = c.values[i];
+            const int32_t vp = bars->ValueY(v), centre = bars->CategoryX(static_cast<int32_t>(i));
+            const int32_t lo = centre - gw / 2, hi = centre + gw / 2;
+            // The front face between its value end and its base, d short of
+            // the far edge; the face along the bar in the strip of depth d.
+            int32_t frontAlong, frontAcross, faceAlong, faceAcross;
+            if (!c.lying) {
+                const int32_t base = v > 0 ? (mode == 1 ? bars->GetPlotBottom() : zero)
+                                           : (mode == 0 ? zero : bars->GetPlotTop());
+                const int32_t end = v > 0 ? vp + d : vp;
+                frontAlong = (base + end) / 2;
+                frontAcross = lo + 2;
+                faceAlong = frontAlong;
+                faceAcross = hi - d / 2;
+            } else {
+                const int32_t base =
+                    v > 0 ? (mode == 1 ? bars->GetPlotLeft() : zero) : (mode == 0 ? zero : bars->GetRight());
+                frontAlong = (base + vp) / 2;
+                frontAcross = hi - 2;
+                faceAlong = frontAlong;
+                faceAcross = lo + d / 2;
+            }
+            const auto at = [&](int32_t along, int32_t across) {
+                return c.lying ? PixelAt(along, across) : PixelAt(across, along);
+            };
+            EXPECT_EQ(at(frontAlong, frontAcross), 0x808080u) << "solid front";
+            // A hatch: some pixels of the face in the colour, some not.
+            int32_t coloured = 0, other = 0;
+            for (int32_t k = -3; k <= 3; ++k)
+                for (int32_t j = -1; j <= 1; ++j)
+                    (at(faceAlong + k, faceAcross + j) == 0x808080u ? coloured : other) += 1;
+            EXPECT_GT(coloured, 0) << "hatch lines";
+            EXPECT_GT(other, 0) << "between the hatch lines";
+        }
+    }
+}
+
+TEST_F(GraphDrawTest, APrintCopyOfBarsWidensItsGapAndLeavesTheShownGraphAlone) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 320, 500});
+    ASSERT_EQ(graph->BuildBarGraph(Series({1, 2, 3}), 0, XiString(), XiString(), XiString(), false, true, 0),
+              0);
+    auto* shown = static_cast<XiBgBarFamilyImp*>(graph->GetGraph().Get());
+    const int32_t base = shown->GetGroupWidth() + shown->GetGapBase();
+    XiHandle<XiBgObjectImp> copy = shown->Clone();
+    XiDrawContext dc = graph->MakeDrawContext();
+    ASSERT_EQ(copy->PrepareForPrint(dc, XiRect{0, 0, 320, 500}), 0);
+    auto* printed = static_cast<XiBgBarFamilyImp*>(copy.Get());
+    EXPECT_EQ(printed->GetGapBase(), 40);
+    EXPECT_EQ(printed->GetGroupWidth(), base - 40);
+    EXPECT_EQ(shown->GetGapBase(), 20);
+    EXPECT_EQ(shown->GetGroupWidth(), base - 20);
+}
+
 } // namespace
 } // namespace xi_test
