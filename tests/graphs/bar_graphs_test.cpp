@@ -414,5 +414,63 @@ TEST_F(GraphDrawTest, APrintCopyOfBarsWidensItsGapAndLeavesTheShownGraphAlone) {
     EXPECT_EQ(shown->GetGroupWidth(), base - 20);
 }
 
+TEST_F(GraphDrawTest, PrintCopiesOfTheNewKindsPageThroughTheirCategories) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 320, 500});
+    std::vector<double> many(30);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = static_cast<double>(i % 7) - 2;
+    std::vector<XiHandle<XiBgDataPointImp>> prices;
+    for (int i = 0; i < 30; ++i) {
+        auto point = XiMake<XiBgDataPointImp>();
+        point->SetCandle(XiHandle<XiDateTimeImp>(), 10 + i % 3, 14, 9, 11 + i % 4, XiString("ACME"));
+        prices.push_back(point);
+    }
+    std::vector<XiHandle<XiBgDataPointImp>> series;
+    for (const char* name : {"A", "B"})
+        for (double v : many)
+            series.push_back(Point(name, v));
+    const XiString e;
+    struct Case {
+        const char* name;
+        std::function<int32_t()> build;
+        bool severalPages;
+    } cases[] = {
+        {"pie",
+         [&] {
+             return graph->BuildPieGraph(Data({Point("a", 1), Point("b", 2), Point("c", 3)}), 0, e, 1, e, e,
+                                         true, true, 0);
+         },
+         false},
+        {"3D pie",
+         [&] {
+             return graph->Build3DPieGraph(Data({Point("a", 1), Point("b", 2)}), 90, e, 0, e, e, true, true,
+                                           0);
+         },
+         false},
+        {"candles", [&] { return graph->BuildCandleGraph(Data(prices), 0, e, e, e, true, 0); }, true},
+        {"3D bars", [&] { return graph->Build3DBarGraph(Series(many), 0, e, e, e, true, true, 0); }, true},
+        {"lying 3D series bars",
+         [&] { return graph->Build3DHorzSideBySideBarGraph(Data(series), 0, e, e, e, true, 0); }, true},
+        {"lying stacked boxes",
+         [&] { return graph->Build3DStkHrzBarGraph(Data(series), 0, e, e, e, true, 0); }, true},
+        {"overlapping boxes",
+         [&] { return graph->Build3DOverlappingBarGraph(Data(series), 0, e, e, e, true, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.build(), 0);
+        graph->PrepareForPrint(nullptr, XiRect{0, 0, 320, 500});
+        int32_t pages = 1;
+        graph->PrintPage(nullptr, XiRect{0, 0, 320, 500});
+        while (graph->NextPrintPage() && pages < 100) {
+            graph->PrintPage(nullptr, XiRect{0, 0, 320, 500});
+            ++pages;
+        }
+        EXPECT_LT(pages, 100);
+        EXPECT_EQ(pages > 1, c.severalPages) << pages;
+        graph->EndPrint();
+    }
+}
+
 } // namespace
 } // namespace xi_test
