@@ -27,7 +27,14 @@ public:
         this->groupWidth_ = groupWidth;
         this->seriesCount_ = series;
     }
+    void SetValueAxis(int32_t plotLeft, int32_t right, double rangeMin, double rangeMax) {
+        this->plotLeft_ = plotLeft;
+        this->right_ = right;
+        this->rangeMin_ = rangeMin;
+        this->rangeMax_ = rangeMax;
+    }
     using Bars::BarText;
+    using Bars::LyingTextX;
     using Bars::PercentTotal;
 };
 
@@ -169,6 +176,30 @@ TEST(BarGraphs, BarsAndValueTextsStandWhereTheOverlapPutsThem) {
     EXPECT_EQ(flat.TextOffset(2), 33);
     EXPECT_EQ(boxes.TextOffset(2), 32);
     EXPECT_EQ(flat.BarEdge(100, 2) - 75, 32);
+}
+
+TEST(BarGraphs, LyingValueTextsStandAtTheBarsEndAndStayOnTheAxis) {
+    Open<XiBgHorzBarGraphImp> bars;
+    // Values -10 ... 10 on 102 ... 500: a value v at 102 + trunc(19.9 (v + 10)).
+    bars.SetValueAxis(100, 510, -10, 10);
+    struct Case {
+        const char* name;
+        double v;
+        int32_t width;
+        bool drawn;
+        int32_t x;
+    } cases[] = {
+        {"positive: from the end of the bar", 5, 20, true, 400},
+        {"negative: ending a pixel before the end", -5, 20, true, 180},
+        {"past the axis end: moved left to end on it", 10, 30, true, 470},
+        {"left of the plot: not drawn", -10, 30, false, 71},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t x = 0;
+        EXPECT_EQ(bars.LyingTextX(c.v, c.width, x), c.drawn);
+        EXPECT_EQ(x, c.x);
+    }
 }
 
 TEST_F(GraphDrawTest, BarPercentTextsShareThePositiveTotalAndStacksKeepTheirRunningEnds) {
