@@ -503,5 +503,28 @@ TEST_F(GraphDrawTest, PrintCopiesOfTheNewKindsPageThroughTheirCategories) {
     }
 }
 
+TEST_F(GraphDrawTest, StackedValueTextsArePrintedInTheFirstSeriesColour) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 320, 500});
+    ASSERT_EQ(graph->BuildStkBarGraph(Named({"A", "A", "B", "B"}, {10, 10, 10, 10}), 0, XiString("99"),
+                                      XiString(), XiString(), true, 0),
+              0);
+    graph->SetShowValues(true);
+    XinWindow* w = window->GetNativeWindow();
+    // Series 1's text stands in its blue piece, 5 pixels above its base.
+    const auto textCell = [](const XiBgObjectImp& g) {
+        const auto& bars = static_cast<const XiBgBarFamilyImp&>(g);
+        const int32_t x = g.CategoryX(0) - bars.GetGroupWidth() / 2 + 5, y = g.ValueY(10) - 5;
+        return XiRect{y - g.GetLabelHeight() / 2, x, y, x + 12};
+    };
+    graph->OnPaint(XiRect{});
+    EXPECT_TRUE(AnyPixel(w, textCell(*graph->GetGraph()), 0x000000))
+        << "on the screen: the last series colour";
+    XiHandle<XiBgObjectImp> copy = graph->GetGraph()->Clone();
+    XiDrawContext dc = graph->MakeDrawContext();
+    ASSERT_EQ(copy->PrepareForPrint(dc, XiRect{0, 0, 320, 500}), 0);
+    ASSERT_EQ(copy->PrintPage(dc, 0), 0);
+    EXPECT_TRUE(AnyPixel(w, textCell(*copy), 0x808080)) << "printed: the first series colour";
+}
+
 } // namespace
 } // namespace xi_test
