@@ -6,7 +6,13 @@
 #include <string>
 
 #include "core/draw_tools.h"
+#include "graphs/bar_graphs.h"
+#include "graphs/candle_graph.h"
 #include "graphs/line_graphs.h"
+#include "graphs/overlapping_bars.h"
+#include "graphs/pie_graphs.h"
+#include "graphs/side_by_side_bars.h"
+#include "graphs/stacked_bars.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
@@ -490,8 +496,9 @@ int32_t XiBgControlImp::BuildSingle(const XiHandle<XiBgObjectImp>& object, int32
 }
 
 template <typename First, typename Second>
-int32_t XiBgControlImp::BuildCombined(const XiHandle<XiBgObjectImp>& first, const XiHandle<XiBgObjectImp>& second,
-                                      First&& initFirst, Second&& initSecond) {
+int32_t XiBgControlImp::BuildCombined(const XiHandle<XiBgObjectImp>& first,
+                                      const XiHandle<XiBgObjectImp>& second, First&& initFirst,
+                                      Second&& initSecond) {
     XiDrawContext dc = MakeDrawContext();
     const XiRect rect = GetGraphArea(1);
     RecreateScrollBar(kHorizontalBar);
@@ -521,13 +528,15 @@ int32_t XiBgControlImp::BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, in
                                         const XiString& valuePicture, int32_t markerStyle,
                                         const XiString& footnote, const XiString& dateFormat, bool showFrame,
                                         int32_t titleLines) {
-    Record(0, "BuildPointGraph", data,
-           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
+    Record(
+        0, "BuildPointGraph", data,
+        MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
     auto object = XiMake<XiBgPointGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
-        return object->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, showFrame,
-                            titleLines);
-    });
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
+                       [&](XiDrawContext& dc, const XiRect& r) {
+                           return object->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote,
+                                               dateFormat, showFrame, titleLines);
+                       });
 }
 
 int32_t XiBgControlImp::BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
@@ -536,9 +545,11 @@ int32_t XiBgControlImp::BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int
     Record(1, "BuildLineGraph", data,
            PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
     auto object = XiMake<XiBgLineGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
-        return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
-    });
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
+                       [&](XiDrawContext& dc, const XiRect& r) {
+                           return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat,
+                                               showFrame, titleLines);
+                       });
 }
 
 int32_t XiBgControlImp::BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
@@ -547,9 +558,11 @@ int32_t XiBgControlImp::BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, in
     Record(2, "BuildCurveGraph", data,
            PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));
     auto object = XiMake<XiBgCurveGraphImp>(this);
-    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {
-        return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
-    });
+    return BuildSingle(XiHandle<XiBgObjectImp>(object), 1, kHorizontalBar,
+                       [&](XiDrawContext& dc, const XiRect& r) {
+                           return object->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat,
+                                               showFrame, titleLines);
+                       });
 }
 
 // The two area kinds differ in stacking only.
@@ -570,40 +583,39 @@ XI_BG_AREA_BUILDER(BuildAreaGraph, 5, 1)
 XI_BG_AREA_BUILDER(BuildAreaGraph2, 6, 0)
 #undef XI_BG_AREA_BUILDER
 
-// The kinds whose classes draw no data yet: their objects lay out, scale
-// and paint frame and axes. Upright classes take the bottom scroll bar,
-// lying ones the right one.
-#define XI_BG_PLAIN_BUILDER(Name, kind, code)                                                                \
+// The series bars, stacked bars and candles: upright classes take the
+// bottom scroll bar, lying ones the right one.
+#define XI_BG_SERIES_BUILDER(Name, kind, Class)                                                              \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
                                  const XiString& valuePicture, const XiString& footnote,                     \
                                  const XiString& dateFormat, bool showFrame, int32_t titleLines) {           \
         Record(kind, #Name, data,                                                                            \
                PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));       \
-        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
-        const bool lying = IsHorizontalBarClass(code);                                                       \
+        auto object = XiMake<Class>(this);                                                                   \
+        const bool lying = IsHorizontalBarClass(object->GetClassCode());                                     \
         return BuildSingle(XiHandle<XiBgObjectImp>(object), lying ? 2 : 1,                                   \
                            lying ? kVerticalBar : kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {  \
                                return object->Init(dc, r, data, xLabelKind, valuePicture, footnote,          \
                                                    dateFormat, showFrame, titleLines);                       \
                            });                                                                               \
     }
-XI_BG_PLAIN_BUILDER(BuildSideBySideBarGraph, 9, kXiBgSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DSideBySideBarGraph, 10, kXiBg3DSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(BuildOverlappingBarGraph, 11, kXiBgOverlappingBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DOverlappingBarGraph, 12, kXiBg3DOverlappingBarGraph)
-XI_BG_PLAIN_BUILDER(BuildStkBarGraph, 13, kXiBgStkBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DStkBarGraph, 14, kXiBg3DStkBarGraph)
-XI_BG_PLAIN_BUILDER(BuildStkHrzBarGraph, 17, kXiBgStkHrzBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DStkHrzBarGraph, 18, kXiBg3DStkHrzBarGraph)
-XI_BG_PLAIN_BUILDER(BuildHorzSideBySideBarGraph, 19, kXiBgHorzSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DHorzSideBySideBarGraph, 20, kXiBg3DHorzSideBySideBarGraph)
-XI_BG_PLAIN_BUILDER(BuildOverlappingHorzBarGraph, 21, kXiBgOverlappingHorzBarGraph)
-XI_BG_PLAIN_BUILDER(Build3DOverlappingHorzBarGraph, 22, kXiBg3DOverlappingHorzBarGraph)
-XI_BG_PLAIN_BUILDER(BuildCandleGraph, 26, kXiBgCandleGraph)
-#undef XI_BG_PLAIN_BUILDER
+XI_BG_SERIES_BUILDER(BuildSideBySideBarGraph, 9, XiBgSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DSideBySideBarGraph, 10, XiBg3DSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildOverlappingBarGraph, 11, XiBgOverlappingBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DOverlappingBarGraph, 12, XiBg3DOverlappingBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildStkBarGraph, 13, XiBgStkBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DStkBarGraph, 14, XiBg3DStkBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildStkHrzBarGraph, 17, XiBgStkHrzBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DStkHrzBarGraph, 18, XiBg3DStkHrzBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildHorzSideBySideBarGraph, 19, XiBgHorzSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DHorzSideBySideBarGraph, 20, XiBg3DHorzSideBySideBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildOverlappingHorzBarGraph, 21, XiBgOverlappingHorzBarGraphImp)
+XI_BG_SERIES_BUILDER(Build3DOverlappingHorzBarGraph, 22, XiBg3DOverlappingHorzBarGraphImp)
+XI_BG_SERIES_BUILDER(BuildCandleGraph, 26, XiBgCandleGraphImp)
+#undef XI_BG_SERIES_BUILDER
 
 // The pie builders: the whole control, no scroll bar and no fixed range.
-#define XI_BG_PIE_BUILDER(Name, kind, code)                                                                  \
+#define XI_BG_PIE_BUILDER(Name, kind, Class)                                                                 \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,                   \
                                  const XiString& valuePicture, int32_t explodeMode,                          \
                                  const XiString& footnote, const XiString& dateFormat, bool showPercent,     \
@@ -611,20 +623,18 @@ XI_BG_PLAIN_BUILDER(BuildCandleGraph, 26, kXiBgCandleGraph)
         Record(kind, #Name, data,                                                                            \
                PieArguments(startAngle, valuePicture, explodeMode, footnote, dateFormat, showPercent,        \
                             showFrame, titleLines));                                                         \
-        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
+        auto object = XiMake<Class>(this);                                                                   \
         return BuildSingle(XiHandle<XiBgObjectImp>(object), 0, 0, [&](XiDrawContext& dc, const XiRect& r) {  \
-            const int32_t status =                                                                           \
-                object->Init(dc, r, data, 0, valuePicture, footnote, dateFormat, showFrame, titleLines);     \
-            object->SetShowPercent(showPercent);                                                             \
-            return status;                                                                                   \
+            return object->Init(dc, r, data, startAngle, valuePicture, explodeMode, footnote, showPercent,   \
+                                dateFormat, showFrame, titleLines);                                          \
         });                                                                                                  \
     }
-XI_BG_PIE_BUILDER(BuildPieGraph, 3, kXiBgPieGraph)
-XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
+XI_BG_PIE_BUILDER(BuildPieGraph, 3, XiBgPieGraphImp)
+XI_BG_PIE_BUILDER(Build3DPieGraph, 4, XiBg3DPieGraphImp)
 #undef XI_BG_PIE_BUILDER
 
 // The bar builders that show percentages.
-#define XI_BG_BAR_BUILDER(Name, kind, code)                                                                  \
+#define XI_BG_BAR_BUILDER(Name, kind, Class)                                                                 \
     int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
                                  const XiString& valuePicture, const XiString& footnote,                     \
                                  const XiString& dateFormat, bool showPercent, bool showFrame,               \
@@ -632,60 +642,45 @@ XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
         Record(kind, #Name, data,                                                                            \
                BarArguments(xLabelKind, valuePicture, footnote, dateFormat, showPercent, showFrame,          \
                             titleLines));                                                                    \
-        auto object = XiMake<XiBgPlainGraphImp>(code, this);                                                 \
-        const bool lying = IsHorizontalBarClass(code);                                                       \
+        auto object = XiMake<Class>(this);                                                                   \
+        const bool lying = IsHorizontalBarClass(object->GetClassCode());                                     \
         return BuildSingle(XiHandle<XiBgObjectImp>(object), lying ? 2 : 1,                                   \
                            lying ? kVerticalBar : kHorizontalBar, [&](XiDrawContext& dc, const XiRect& r) {  \
-                               const int32_t status = object->Init(dc, r, data, xLabelKind, valuePicture,    \
-                                                                   footnote, dateFormat, showFrame,          \
-                                                                   titleLines);                              \
-                               object->SetShowPercent(showPercent);                                          \
-                               return status;                                                                \
+                               return object->Init(dc, r, data, xLabelKind, valuePicture, footnote,          \
+                                                   dateFormat, showPercent, showFrame, titleLines);          \
                            });                                                                               \
     }
-XI_BG_BAR_BUILDER(BuildBarGraph, 7, kXiBgBarGraph)
-XI_BG_BAR_BUILDER(Build3DBarGraph, 8, kXiBg3DBarGraph)
-XI_BG_BAR_BUILDER(BuildHorzBarGraph, 15, kXiBgHorzBarGraph)
-XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, kXiBg3DHorzBarGraph)
+XI_BG_BAR_BUILDER(BuildBarGraph, 7, XiBgBarGraphImp)
+XI_BG_BAR_BUILDER(Build3DBarGraph, 8, XiBg3DBarGraphImp)
+XI_BG_BAR_BUILDER(BuildHorzBarGraph, 15, XiBgHorzBarGraphImp)
+XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, XiBg3DHorzBarGraphImp)
 #undef XI_BG_BAR_BUILDER
 
-int32_t XiBgControlImp::BuildPointLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                                            const XiString& valuePicture, int32_t markerStyle,
-                                            const XiString& footnote, const XiString& dateFormat,
-                                            int32_t titleLines) {
-    Record(23, "BuildPointLineGraph", data,
-           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
-    auto points = XiMake<XiBgPointGraphImp>(this);
-    auto line = XiMake<XiBgLineGraphImp>(this);
-    return BuildCombined(
-        XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(line),
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, true,
-                                titleLines);
-        },
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return line->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
-        });
-}
-
-int32_t XiBgControlImp::BuildPointCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                                             const XiString& valuePicture, int32_t markerStyle,
-                                             const XiString& footnote, const XiString& dateFormat,
-                                             int32_t titleLines) {
-    Record(24, "BuildPointCurveGraph", data,
-           MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, titleLines));
-    auto points = XiMake<XiBgPointGraphImp>(this);
-    auto curve = XiMake<XiBgCurveGraphImp>(this);
-    return BuildCombined(
-        XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(curve),
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, true,
-                                titleLines);
-        },
-        [&](XiDrawContext& dc, const XiRect& r) {
-            return curve->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false, titleLines);
-        });
-}
+// Points over a line or a curve of the same data: the points draw the
+// frame, the second graph only its data.
+#define XI_BG_POINTS_OVER_BUILDER(Name, kind, Class)                                                         \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
+                                 const XiString& valuePicture, int32_t markerStyle,                          \
+                                 const XiString& footnote, const XiString& dateFormat, int32_t titleLines) { \
+        Record(kind, #Name, data,                                                                            \
+               MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr,         \
+                               titleLines));                                                                 \
+        auto points = XiMake<XiBgPointGraphImp>(this);                                                       \
+        auto second = XiMake<Class>(this);                                                                   \
+        return BuildCombined(                                                                                \
+            XiHandle<XiBgObjectImp>(points), XiHandle<XiBgObjectImp>(second),                                \
+            [&](XiDrawContext& dc, const XiRect& r) {                                                        \
+                return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote,            \
+                                    dateFormat, true, titleLines);                                           \
+            },                                                                                               \
+            [&](XiDrawContext& dc, const XiRect& r) {                                                        \
+                return second->Init(dc, r, data, xLabelKind, valuePicture, footnote, dateFormat, false,      \
+                                    titleLines);                                                             \
+            });                                                                                              \
+    }
+XI_BG_POINTS_OVER_BUILDER(BuildPointLineGraph, 23, XiBgLineGraphImp)
+XI_BG_POINTS_OVER_BUILDER(BuildPointCurveGraph, 24, XiBgCurveGraphImp)
+#undef XI_BG_POINTS_OVER_BUILDER
 
 int32_t XiBgControlImp::BuildAreaPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                             const XiString& valuePicture, int32_t markerStyle,
@@ -698,11 +693,12 @@ int32_t XiBgControlImp::BuildAreaPointGraph(const XiHandle<XiBgDataSetImp>& data
     return BuildCombined(
         XiHandle<XiBgObjectImp>(areas), XiHandle<XiBgObjectImp>(points),
         [&](XiDrawContext& dc, const XiRect& r) {
-            return areas->Init(dc, r, data, xLabelKind, valuePicture, 1, footnote, dateFormat, true, titleLines);
+            return areas->Init(dc, r, data, xLabelKind, valuePicture, 1, footnote, dateFormat, true,
+                               titleLines);
         },
         [&](XiDrawContext& dc, const XiRect& r) {
-            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat, false,
-                                titleLines);
+            return points->Init(dc, r, data, xLabelKind, valuePicture, markerStyle, footnote, dateFormat,
+                                false, titleLines);
         });
 }
 

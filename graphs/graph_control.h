@@ -94,7 +94,8 @@ public:
     bool HasHorizontalScrollBar() const noexcept { return horizontalScrollBar_; }
     // What the control last gave its scroll bar (minimum, maximum, page,
     // position), whether or not one exists.
-    void GetScrollBarData(int32_t& minimum, int32_t& maximum, int32_t& page, int32_t& position) const noexcept {
+    void GetScrollBarData(int32_t& minimum, int32_t& maximum, int32_t& page,
+                          int32_t& position) const noexcept {
         minimum = barMinimum_;
         maximum = barMaximum_;
         page = barPage_;
@@ -266,13 +267,15 @@ public:
     const XiRect& GetLastPrintRect() const noexcept { return lastPrintRect_; }
 
 private:
-    void Record(GraphKind kind, const char* builder, const XiHandle<XiBgDataSetImp>& data, XiString arguments);
+    void Record(GraphKind kind, const char* builder, const XiHandle<XiBgDataSetImp>& data,
+                XiString arguments);
     void GiveFixedRange(XiBgObjectImp& graph) const;
     // The single builders: the object, its rectangle in the area mode, the
     // scroll bar of the kind (7 or 8, 0 none), then init answers the status.
     // A failure leaves no graph and shows the background.
     template <typename Init>
-    int32_t BuildSingle(const XiHandle<XiBgObjectImp>& object, int32_t areaMode, int32_t barKind, Init&& init);
+    int32_t BuildSingle(const XiHandle<XiBgObjectImp>& object, int32_t areaMode, int32_t barKind,
+                        Init&& init);
     // The combined builders: the first object, then the overlay without
     // frame; a failed overlay keeps the first object alone.
     template <typename First, typename Second>
@@ -291,13 +294,13 @@ private:
     void FillBackground(XiDrawContext& dc, const XiRect& rect) const;
     void FillBackground(XinWindow* window, const XiRect& rect) const;
 
-    int32_t formBottom_ = 0;   // bottom edge in form units before creation
-    int32_t formRight_ = 0;    // right edge in form units before creation
-    int32_t pixelBottom_ = 0;  // bottom edge in pixels once attached
-    int32_t pixelRight_ = 0;   // right edge in pixels once attached
-    bool attached_ = false;    // the pixel edges are known
-    uint8_t followHeight_ = 0; // the bottom follows the window's height
-    uint8_t followWidth_ = 0;  // the right edge follows the window's width
+    int32_t formBottom_ = 0;         // bottom edge in form units before creation
+    int32_t formRight_ = 0;          // right edge in form units before creation
+    int32_t pixelBottom_ = 0;        // bottom edge in pixels once attached
+    int32_t pixelRight_ = 0;         // right edge in pixels once attached
+    bool attached_ = false;          // the pixel edges are known
+    uint8_t followHeight_ = 0;       // the bottom follows the window's height
+    uint8_t followWidth_ = 0;        // the right edge follows the window's width
     XinWindow* scrollBar_ = nullptr; // the control's own scroll bar; null: none
     XiHandle<XiBgObjectImp> graph_;
     XiHandle<XiBgObjectImp> overlayGraph_;

@@ -118,8 +118,8 @@ void XiBgXLabelImp::Set(const XiString& line1, const XiString& line2, const XiSt
 
 namespace {
 
-void DrawCentred(XiDrawContext& dc, const XiFontHandle& font, const XiString& text, int32_t width, int32_t left,
-                 int32_t y) {
+void DrawCentred(XiDrawContext& dc, const XiFontHandle& font, const XiString& text, int32_t width,
+                 int32_t left, int32_t y) {
     const int32_t w = font.IsSet() ? font->TextWidth(text.c_str(), -1) : 0;
     XiPoint at;
     at.Set(w >= width ? left : left + (width - w) / 2, y);
@@ -137,8 +137,8 @@ void XiBgXLabelImp::Draw(XiDrawContext& dc, const XiFontHandle& font, int32_t wi
         DrawCentred(dc, font, line3_, width, left, y3);
 }
 
-void XiBgXLabelImp::DrawRightAligned(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t right,
-                                     int32_t y) const {
+void XiBgXLabelImp::DrawRightAligned(XiDrawContext& dc, const XiFontHandle& font, int32_t width,
+                                     int32_t right, int32_t y) const {
     const int32_t w = font.IsSet() ? font->TextWidth(line1_.c_str(), -1) : 0;
     XiPoint at;
     at.Set(w >= width ? right - width : right - w, y);

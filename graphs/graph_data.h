@@ -145,12 +145,14 @@ public:
     // Each non-empty row on its baseline, centred in the width from left,
     // or at left when it is as wide as the width or wider. Row 1 is drawn
     // even when empty rows follow it.
-    void Draw(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t left, int32_t y1, int32_t y2,
-              int32_t y3) const;
+    void Draw(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t left, int32_t y1,
+              int32_t y2, int32_t y3) const;
     // Row 1 ending at right, or starting at right - width when wider.
     void DrawRightAligned(XiDrawContext& dc, const XiFontHandle& font, int32_t width, int32_t right,
                           int32_t y) const;
-    const XiString& Line(int32_t row) const noexcept { return row == 1 ? line1_ : row == 2 ? line2_ : line3_; }
+    const XiString& Line(int32_t row) const noexcept {
+        return row == 1 ? line1_ : row == 2 ? line2_ : line3_;
+    }
     int32_t GetX() const noexcept { return x_; }
     int32_t GetY() const noexcept { return y_; }
 

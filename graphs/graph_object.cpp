@@ -47,32 +47,32 @@ XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
     : XiImp(), control_(other.control_), graphRect_(other.graphRect_), data_(other.data_),
       titleFont_(other.titleFont_), subtitleFont_(other.subtitleFont_), axisTitleFont_(other.axisTitleFont_),
       labelFont_(other.labelFont_), legendFont_(other.legendFont_), rangeMax_(other.rangeMax_),
-      rangeMin_(other.rangeMin_), yStep_(other.yStep_), fixedMax_(other.fixedMax_), fixedMin_(other.fixedMin_),
-      dataMax_(other.dataMax_), dataMin_(other.dataMin_), dateFormat_(other.dateFormat_),
-      xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_), footnote_(other.footnote_),
-      title_(other.title_), subtitle_(other.subtitle_), xAxisTitle_(other.xAxisTitle_),
-      yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_), logoName_(other.logoName_),
-      hideGrid_(other.hideGrid_), xLabelRows_(other.xLabelRows_), tickLength_(other.tickLength_),
-      zoomLevel_(other.zoomLevel_), baseCategoryWidth_(other.baseCategoryWidth_),
-      categoryWidth_(other.categoryWidth_), seriesCount_(other.seriesCount_), yLabelChars_(other.yLabelChars_),
-      firstVisible_(other.firstVisible_), visibleCount_(other.visibleCount_),
-      titleCharWidth_(other.titleCharWidth_), titleHeight_(other.titleHeight_),
-      subtitleCharWidth_(other.subtitleCharWidth_), subtitleHeight_(other.subtitleHeight_),
-      axisTitleCharWidth_(other.axisTitleCharWidth_), axisTitleHeight_(other.axisTitleHeight_),
-      xLabelCharWidth_(other.xLabelCharWidth_), yLabelCharWidth_(other.yLabelCharWidth_),
-      labelHeight_(other.labelHeight_), labelGap_(other.labelGap_), legendHeight_(other.legendHeight_),
-      left_(other.left_), yLabelLeft_(other.yLabelLeft_), plotLeft_(other.plotLeft_), right_(other.right_),
-      top_(other.top_), plotTop_(other.plotTop_), plotBottom_(other.plotBottom_),
-      xLabelsTop_(other.xLabelsTop_), xLabelRow2Top_(other.xLabelRow2Top_),
-      xLabelRow3Top_(other.xLabelRow3Top_), legendTop_(other.legendTop_), xAxisTitleTop_(other.xAxisTitleTop_),
-      bottom_(other.bottom_), plotFrameTop_(other.plotFrameTop_), titleBottom_(other.titleBottom_),
-      layoutValid_(other.layoutValid_), showValues_(other.showValues_), showFrame_(other.showFrame_),
-      showFootnote_(other.showFootnote_), showPercent_(other.showPercent_), showLegend_(other.showLegend_),
-      showNames_(other.showNames_), marginPercent_(other.marginPercent_), printing_(other.printing_),
-      classCode_(other.classCode_), seriesPaletteCount_(other.seriesPaletteCount_),
-      shadePaletteCount_(other.shadePaletteCount_), axisColor_(other.axisColor_), gridColor_(other.gridColor_),
-      textColor_(other.textColor_), outlineColor_(other.outlineColor_), bandColor1_(other.bandColor1_),
-      bandColor2_(other.bandColor2_) {
+      rangeMin_(other.rangeMin_), yStep_(other.yStep_), fixedMax_(other.fixedMax_),
+      fixedMin_(other.fixedMin_), dataMax_(other.dataMax_), dataMin_(other.dataMin_),
+      dateFormat_(other.dateFormat_), xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_),
+      footnote_(other.footnote_), title_(other.title_), subtitle_(other.subtitle_),
+      xAxisTitle_(other.xAxisTitle_), yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_),
+      logoName_(other.logoName_), hideGrid_(other.hideGrid_), xLabelRows_(other.xLabelRows_),
+      tickLength_(other.tickLength_), zoomLevel_(other.zoomLevel_),
+      baseCategoryWidth_(other.baseCategoryWidth_), categoryWidth_(other.categoryWidth_),
+      seriesCount_(other.seriesCount_), yLabelChars_(other.yLabelChars_), firstVisible_(other.firstVisible_),
+      visibleCount_(other.visibleCount_), titleCharWidth_(other.titleCharWidth_),
+      titleHeight_(other.titleHeight_), subtitleCharWidth_(other.subtitleCharWidth_),
+      subtitleHeight_(other.subtitleHeight_), axisTitleCharWidth_(other.axisTitleCharWidth_),
+      axisTitleHeight_(other.axisTitleHeight_), xLabelCharWidth_(other.xLabelCharWidth_),
+      yLabelCharWidth_(other.yLabelCharWidth_), labelHeight_(other.labelHeight_), labelGap_(other.labelGap_),
+      legendHeight_(other.legendHeight_), left_(other.left_), yLabelLeft_(other.yLabelLeft_),
+      plotLeft_(other.plotLeft_), right_(other.right_), top_(other.top_), plotTop_(other.plotTop_),
+      plotBottom_(other.plotBottom_), xLabelsTop_(other.xLabelsTop_), xLabelRow2Top_(other.xLabelRow2Top_),
+      xLabelRow3Top_(other.xLabelRow3Top_), legendTop_(other.legendTop_),
+      xAxisTitleTop_(other.xAxisTitleTop_), bottom_(other.bottom_), plotFrameTop_(other.plotFrameTop_),
+      titleBottom_(other.titleBottom_), layoutValid_(other.layoutValid_), showValues_(other.showValues_),
+      showFrame_(other.showFrame_), showFootnote_(other.showFootnote_), showPercent_(other.showPercent_),
+      showLegend_(other.showLegend_), showNames_(other.showNames_), marginPercent_(other.marginPercent_),
+      printing_(other.printing_), classCode_(other.classCode_),
+      seriesPaletteCount_(other.seriesPaletteCount_), shadePaletteCount_(other.shadePaletteCount_),
+      axisColor_(other.axisColor_), gridColor_(other.gridColor_), textColor_(other.textColor_),
+      outlineColor_(other.outlineColor_), bandColor1_(other.bandColor1_), bandColor2_(other.bandColor2_) {
     for (int32_t i = 0; i < kXiBgSeriesPaletteSize; ++i)
         seriesPalette_[i] = other.seriesPalette_[i];
     for (int32_t i = 0; i < kXiBgShadePaletteSize; ++i)
@@ -193,15 +193,17 @@ int32_t XiBgObjectImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
     return LoadSeries(data);
 }
 
-int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
+int32_t XiBgObjectImp::StartLoad(const XiHandle<XiBgDataSetImp>& data) {
     data_ = data;
     series_.clear();
     seriesCount_ = 0;
-    const int32_t n = data.IsSet() ? data->GetCount() : 0;
-    if (n == 0)
-        return kXiBgNoData;
-    if (n == 1)
-        return kXiBgSinglePoint;
+    return data.IsSet() ? data->GetCount() : 0;
+}
+
+int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
+    const int32_t n = StartLoad(data);
+    if (n < 2)
+        return n == 0 ? kXiBgNoData : kXiBgSinglePoint;
     const XiString first = data->PointAt(0)->SeriesRef();
     int32_t m = 1;
     while (m < n && data->PointAt(m)->SeriesRef().Equals(first))
@@ -226,23 +228,56 @@ int32_t XiBgObjectImp::LoadSeries(const XiHandle<XiBgDataSetImp>& data) {
     return kXiBgOk;
 }
 
+int32_t XiBgObjectImp::LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool checkSeries) {
+    const int32_t n = StartLoad(data);
+    if (n < 2)
+        return n == 0 ? kXiBgNoData : kXiBgSinglePoint;
+    const XiString name = data->PointAt(0)->SeriesRef();
+    if (checkSeries)
+        for (int32_t i = 1; i < n; ++i)
+            if (!data->PointAt(i)->SeriesRef().Equals(name))
+                return kXiBgSeveralSeries;
+    seriesCount_ = 1;
+    auto record = XiMake<XiBgCategoryImp>();
+    record->Set(name, SeriesColor(0), n);
+    series_.push_back(record);
+    return kXiBgOk;
+}
+
+bool XiBgObjectImp::ValueTextBaseline(double v, int32_t descent, int32_t& y) const {
+    y = ValueY(v);
+    if (y == -1)
+        return false;
+    // On the top of a bar for a value above 0, hanging under its end else,
+    // and never reaching into the title bands.
+    y = v > 0 ? y - descent : y + labelHeight_;
+    if (y - labelHeight_ < plotFrameTop_)
+        y = plotFrameTop_ + labelHeight_;
+    return y <= plotBottom_;
+}
+
+void XiBgObjectImp::BeginPaint(XiDrawContext& dc) {
+    dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
+    dc.SetForeColor(textColor_);
+    dc.SetOpaqueText(false);
+}
+
 int32_t XiBgObjectImp::PointsPerSeries() const noexcept {
     return series_.empty() ? 0 : series_[0]->GetPointCount();
 }
 
 // --- Layout ----------------------------------------------------------------------------------
 
-bool XiBgObjectImp::Layout() {
+bool XiBgObjectImp::PlaceEdges() {
     layoutValid_ = false;
     top_ = graphRect_.top;
     left_ = graphRect_.left;
     bottom_ = graphRect_.bottom - 1;
     right_ = graphRect_.right - 1;
-    if (right_ <= left_ || bottom_ <= top_)
-        return false;
-    yLabelLeft_ = left_ + axisTitleHeight_ + 3;
-    if (yLabelLeft_ >= right_)
-        return false;
+    return right_ > left_ && bottom_ > top_;
+}
+
+bool XiBgObjectImp::PlaceTitleBands() {
     switch (titleLines_) {
     case 0:
         titleBottom_ = plotFrameTop_ = top_;
@@ -255,8 +290,18 @@ bool XiBgObjectImp::Layout() {
         plotFrameTop_ = titleBottom_ + subtitleHeight_ + 6;
         break;
     }
+    // Half a label of room above the highest value label.
     plotTop_ = plotFrameTop_ + labelHeight_;
-    if (plotTop_ >= bottom_)
+    return plotTop_ < bottom_;
+}
+
+bool XiBgObjectImp::Layout() {
+    if (!PlaceEdges())
+        return false;
+    yLabelLeft_ = left_ + axisTitleHeight_ + 3;
+    if (yLabelLeft_ >= right_)
+        return false;
+    if (!PlaceTitleBands())
         return false;
     plotLeft_ = yLabelLeft_ + yLabelChars_ * yLabelCharWidth_;
     if (plotLeft_ >= right_)
@@ -317,11 +362,14 @@ double XiBgObjectImp::RoundStep(double raw) const {
 
 void XiBgObjectImp::ComputeYStep() {
     const int32_t row = labelHeight_ + labelGap_;
-    const int32_t rows = row > 0 ? (plotBottom_ - plotTop_) / row : 0;
-    const double raw = rows > 0 ? (rangeMax_ - rangeMin_) / rows : 0.0;
+    StepOver(row > 0 ? (plotBottom_ - plotTop_) / row : 0);
+}
+
+void XiBgObjectImp::StepOver(int32_t steps) {
+    const double raw = steps > 0 ? (rangeMax_ - rangeMin_) / steps : 0.0;
     // No room for a label, or ends that contradict each other: the value
     // axis collapses and nothing is placed on it.
-    if (rows <= 0 || !(raw > 0.0)) {
+    if (steps <= 0 || !(raw > 0.0)) {
         rangeMax_ = rangeMin_;
         return;
     }
@@ -356,7 +404,7 @@ void XiBgObjectImp::BuildYLabels() {
         if (y == -1)
             break;
         auto label = XiMake<XiBgYLabelImp>();
-        label->Set(ValueText(v), plotLeft_, y);
+        label->Set(LabelText(v), plotLeft_, y);
         yLabels_.push_back(label);
         v += yStep_;
     } while (v < rangeMax_ && yStep_ > 0.0);
@@ -392,14 +440,16 @@ void XiBgObjectImp::SetZoom(int32_t level) {
 }
 
 void XiBgObjectImp::UpdateVisibleCount() {
-    firstVisible_ = 0;
-    const int32_t n = PointsPerSeries();
     const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
     const int32_t room = graphRect_.right - 1 - p - 2;
     // A font that measures nothing gives no category width: nothing fits.
-    visibleCount_ = categoryWidth_ > 0 && room >= 0 ? room / categoryWidth_ + 1 : 0;
-    if (visibleCount_ > n)
-        visibleCount_ = n;
+    ShowCategories(categoryWidth_ > 0 && room >= 0 ? room / categoryWidth_ + 1 : 0);
+}
+
+void XiBgObjectImp::ShowCategories(int32_t count) {
+    firstVisible_ = 0;
+    const int32_t n = PointsPerSeries();
+    visibleCount_ = count < 0 ? 0 : count > n ? n : count;
     if (!printing_ && control_)
         control_->SetScrollBar(1, n, visibleCount_, firstVisible_ + 1);
 }
@@ -430,29 +480,34 @@ int32_t XiBgObjectImp::CategoryCenterX(int32_t index) const {
     return index >= visibleCount_ ? -1 : plotLeft_ + index * categoryWidth_ + categoryWidth_ / 2;
 }
 
+XiString XiBgObjectImp::CategoryText(const XiBgDataPointImp& point) const {
+    XiString text, series;
+    double value = 0.0;
+    if (xLabelKind_ == 1) {
+        int32_t index = 0;
+        point.GetIndexValue(index, value, series);
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%d", index);
+        return XiString(buffer);
+    }
+    if (xLabelKind_ == 2) {
+        XiHandle<XiDateTimeImp> date;
+        point.GetKeyValue(date, value, series);
+        if (date.IsSet())
+            date->Format(text, dateFormat_.c_str());
+        return text;
+    }
+    point.GetLabelValue(text, value, series);
+    return text;
+}
+
 void XiBgObjectImp::BuildXLabels() {
     xLabelRows_ = 1;
     xLabels_.clear();
     int32_t x = plotLeft_ + 1;
     const int32_t n = data_.IsSet() ? data_->GetCount() : 0;
     for (int32_t i = 0; i < visibleCount_ && firstVisible_ + i < n; ++i) {
-        const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);
-        XiString text, series;
-        double value = 0.0;
-        if (xLabelKind_ == 1) {
-            int32_t index = 0;
-            point->GetIndexValue(index, value, series);
-            char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "%d", index);
-            text = XiString(buffer);
-        } else if (xLabelKind_ == 2) {
-            XiHandle<XiDateTimeImp> date;
-            point->GetKeyValue(date, value, series);
-            if (date.IsSet())
-                date->Format(text, dateFormat_.c_str());
-        } else {
-            point->GetLabelValue(text, value, series);
-        }
+        const XiString text = CategoryText(*data_->PointAt(firstVisible_ + i));
         XiString row1, row2, row3;
         SplitLabel(text, row1, row2, row3);
         if (!row3.IsEmpty())
@@ -526,30 +581,51 @@ bool XiBgObjectImp::Recompute() {
     BuildXLabels();
     if (!Layout())
         return false;
-    ComputeRange();
-    ComputeYStep();
-    BuildYLabels();
+    ComputeScale();
     return true;
 }
 
-int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc) {
+void XiBgObjectImp::ComputeScale() {
+    ComputeRange();
+    ComputeYStep();
+    BuildYLabels();
+}
+
+int32_t XiBgObjectImp::ReadForInit(XiDrawContext& dc, const XiRect& rect,
+                                   const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                   const XiString& valuePicture, const XiString& footnote,
+                                   const XiString& dateFormat, bool showFrame, int32_t titleLines) {
+    graphRect_ = rect;
+    SetDefaultFonts();
+    xLabelKind_ = xLabelKind; // the category kind picks the character measured
+    MeasureFonts(dc);
+    const int32_t status = LoadData(data);
+    if (status != kXiBgOk)
+        return status;
+    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+    return kXiBgOk;
+}
+
+int32_t XiBgObjectImp::InitLayout(XiDrawContext& dc, bool scaleAlways) {
     ComputeLabelLength();
     ComputeCategoryWidth(dc);
     SetZoom(2);
     BuildXLabels();
     if (!Layout())
         return kXiBgTooSmall;
-    if (visibleCount_ < 1)
+    if (visibleCount_ < 1 && !scaleAlways)
         return kXiBgOk;
-    ComputeRange();
-    ComputeYStep();
-    BuildYLabels();
+    ComputeScale();
     return kXiBgOk;
 }
 
 int32_t XiBgObjectImp::Resize(XiBgControlImp* control) {
+    return ResizeIn(control, 1);
+}
+
+int32_t XiBgObjectImp::ResizeIn(XiBgControlImp* control, int32_t areaMode) {
     if (control)
-        graphRect_ = control->GetGraphArea(1);
+        graphRect_ = control->GetGraphArea(areaMode);
     SetZoom(zoomLevel_);
     if (!Recompute())
         return kXiBgTooSmall;
@@ -596,9 +672,7 @@ int32_t XiBgObjectImp::PrintPage(XiDrawContext& dc, int32_t spare) {
         return kXiBgTooSmall;
     if (visibleCount_ < 1)
         return kXiBgOk;
-    ComputeRange();
-    ComputeYStep();
-    BuildYLabels();
+    ComputeScale();
     Draw(dc);
     return kXiBgOk;
 }

@@ -46,6 +46,8 @@ constexpr int32_t kXiBgNotSeries = 2;
 constexpr int32_t kXiBgNoData = 3;
 constexpr int32_t kXiBgTooSmall = 5;
 constexpr int32_t kXiBgSinglePoint = 6;
+constexpr int32_t kXiBgSeveralSeries = 7;
+constexpr int32_t kXiBgBadStartAngle = 8;
 constexpr int32_t kXiBgNoPage = 9;
 
 // Number of entries of a graph object's series and shade palettes.
@@ -178,6 +180,43 @@ public:
     int32_t CategoryCenterX(int32_t index) const;
     void DrawBarGrid(XiDrawContext& dc);
 
+    // --- Bodies of the lying graphs -------------------------------------------------------
+    // The lying classes put their categories in rows from the top of the
+    // plot down, labelled up the left side, and their values along the
+    // bottom; their virtual operations forward to these.
+    // One label per visible row, its first text row only.
+    void BuildXLabelsHorizontal();
+    // The bars' paint sequence: axes and value texts over the data.
+    void DrawHorizontalBarGraph(XiDrawContext& dc);
+    // As Resize, leaving room for a vertical scroll bar.
+    int32_t ResizeHorizontal(XiBgControlImp* control);
+    int32_t ZoomHorizontal(XiBgControlImp* control, int32_t level);
+    bool ScrollHorizontal(int32_t position, int32_t mode);
+    // The middle of row index; -1 past the visible rows.
+    int32_t CategoryCenterY(int32_t index) const;
+    // The column of a value, on plotLeft + 2 ... right - 10; -1 while the
+    // value axis is collapsed.
+    int32_t ValueX(double value) const;
+    void DrawHorizontalGrid(XiDrawContext& dc);
+    // The category labels and their ticks up the left side.
+    void DrawCategoryAxisHorizontal(XiDrawContext& dc);
+    // The value axis title centred under the plot, and the category axis
+    // title reading upwards at the left.
+    void DrawXAxisTitleHorizontal(XiDrawContext& dc);
+    void DrawYAxisTitleHorizontal(XiDrawContext& dc);
+    // yLabelChars from the longest category text, at most 10; null points
+    // left out when skipNull.
+    void ComputeLabelLengthHorizontal(bool skipNull);
+    // The rows that fit; extra pixels more are kept off the bottom.
+    void UpdateVisibleCountHorizontal(int32_t extra);
+    // The value steps from the plot width; widenEqualRange gives a range of
+    // equal ends a scale before the step is taken.
+    void ComputeYStepHorizontal(bool widenEqualRange);
+    // The value scale strip and the value labels along the bottom: the band
+    // (bandTop, plotLeft, baselineBottom, right) is tested and the texts
+    // stand on baselineBottom - descent - 1.
+    void DrawValueAxisHorizontal(XiDrawContext& dc, int32_t bandTop, int32_t baselineBottom);
+
     // --- Colours --------------------------------------------------------------------------
     void SetAxisColor(XiColor color) noexcept { axisColor_ = color; }
     void SetGridColor(XiColor color) noexcept { gridColor_ = color; }
@@ -239,11 +278,40 @@ protected:
     // The options every initialiser sets after loading the data.
     void SetOptions(int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                     const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    // The initialisers' first steps: rectangle, fonts and their metrics,
+    // LoadData, then the options. The status of LoadData.
+    int32_t ReadForInit(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                        int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                        const XiString& dateFormat, bool showFrame, int32_t titleLines);
     // The initialisers' common road after LoadData and the options: labels,
     // layout, range, step and value labels. 0, or 5 when the layout fails.
-    int32_t InitLayout(XiDrawContext& dc);
+    // scaleAlways computes the value scale even when no category is visible.
+    int32_t InitLayout(XiDrawContext& dc, bool scaleAlways = false);
+    // Range, step and value labels.
+    void ComputeScale();
+    // Layout's first steps: the edges from graphRect (false when empty),
+    // and the title bands with plotTop (false when nothing is left below).
+    bool PlaceEdges();
+    bool PlaceTitleBands();
+    // Takes the data set and empties the series list: the number of points.
+    int32_t StartLoad(const XiHandle<XiBgDataSetImp>& data);
+    // Reads one series of every point; checkSeries refuses a point of
+    // another series with 7.
+    int32_t LoadOneSeries(const XiHandle<XiBgDataSetImp>& data, bool checkSeries);
+    // The baseline of an upright value text of v: on the top of an upward
+    // bar, under the end of a downward one; false when it is not drawn.
+    bool ValueTextBaseline(double v, int32_t descent, int32_t& y) const;
+    // Pen, text colour and transparent text of the paint sequences.
+    void BeginPaint(XiDrawContext& dc);
     // The value text of v in the picture, "-" in front for 0 and below.
     XiString ValueText(double v) const;
+    // The text of a value label; the value text unless a class writes its
+    // labels otherwise.
+    virtual XiString LabelText(double v) const { return ValueText(v); }
+    // Sets the visible window to start at the first category with count
+    // categories (cut to the series), and the scroll bar to it unless
+    // printing.
+    void ShowCategories(int32_t count);
     // Reads the data set as series of equal length with names changing
     // from series to series, filling the series list. A status.
     int32_t LoadSeries(const XiHandle<XiBgDataSetImp>& data);
@@ -252,21 +320,35 @@ protected:
     bool Recompute();
     // The number of points per series (of the first series record).
     int32_t PointsPerSeries() const noexcept;
+    // The category text of a point by xLabelKind.
+    XiString CategoryText(const XiBgDataPointImp& point) const;
+    // The value step for that many label steps over the range, and the
+    // minimum moved onto a step; the axis collapses when there is no step.
+    void StepOver(int32_t steps);
+    // Resize with the graph area of the control's mode.
+    int32_t ResizeIn(XiBgControlImp* control, int32_t areaMode);
+    // One colour box and name per series record across the legend band;
+    // the boxes end boxInset above the axis title band and the names stand
+    // nameLift higher than the base's.
+    void DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t nameLift);
+    // A title centred under the plot, and one reading upwards at the left.
+    void DrawBottomTitle(XiDrawContext& dc, const XiString& text);
+    void DrawSideTitle(XiDrawContext& dc, const XiString& text);
     // Tests the band (top, left, bottom, right) against the paint area.
     static bool Needs(XiDrawContext& dc, int32_t top, int32_t left, int32_t bottom, int32_t right);
     // The range over a sequence of (value, missing) pairs, for classes whose
     // values are not the data points' own.
     template <typename Read> void ComputeRangeOver(int32_t count, Read&& read);
 
-    XiBgControlImp* control_;       // the owning control; not counted
-    XiRect graphRect_{};            // the whole area of the graph
-    XiHandle<XiBgDataSetImp> data_; // the data set last loaded
-    std::vector<XiHandle<XiBgYLabelImp>> yLabels_;   // value labels, lowest first
-    std::vector<XiHandle<XiBgXLabelImp>> xLabels_;   // one per visible category
-    std::vector<XiHandle<XiBgCategoryImp>> series_;  // one per series
+    XiBgControlImp* control_;                       // the owning control; not counted
+    XiRect graphRect_{};                            // the whole area of the graph
+    XiHandle<XiBgDataSetImp> data_;                 // the data set last loaded
+    std::vector<XiHandle<XiBgYLabelImp>> yLabels_;  // value labels, lowest first
+    std::vector<XiHandle<XiBgXLabelImp>> xLabels_;  // one per visible category
+    std::vector<XiHandle<XiBgCategoryImp>> series_; // one per series
     XiFontHandle titleFont_, subtitleFont_, axisTitleFont_, labelFont_, legendFont_;
     double rangeMax_ = 0.0, rangeMin_ = 0.0; // ends of the value axis
-    double yStep_ = 0.0;                      // value between two value labels
+    double yStep_ = 0.0;                     // value between two value labels
     bool fixedMax_ = false, fixedMin_ = false;
     double dataMax_ = 0.0, dataMin_ = 0.0; // largest and smallest value, or the fixed ones
     XiString dateFormat_;
@@ -341,3 +423,12 @@ template <typename Read> void XiBgObjectImp::ComputeRangeOver(int32_t count, Rea
             rangeMin_ = 0.0;
     }
 }
+
+// Gives a graph class the Clone of its own class, for its print copy.
+template <typename Derived, typename Base> class XiBgCloneOf : public Base {
+public:
+    using Base::Base;
+    XiHandle<XiBgObjectImp> Clone() const override {
+        return XiHandle<XiBgObjectImp>(XiMake<Derived>(static_cast<const Derived&>(*this)));
+    }
+};

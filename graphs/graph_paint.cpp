@@ -9,48 +9,28 @@
 
 #include "graphs/graph_control.h"
 #include "graphs/graph_object.h"
+#include "graphs/paint_tools.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
+
+using namespace xi_bg;
 
 namespace {
 
 constexpr int32_t kArial = 3;
 constexpr XiColor kTooSmallColor{0xFF0000};
 
-XiPoint At(int32_t x, int32_t y) {
-    XiPoint p;
-    p.Set(x, y);
-    return p;
-}
-
-XiRect Box(int32_t top, int32_t left, int32_t bottom, int32_t right) {
-    return XiRect{top, left, bottom, right};
-}
-
-int32_t Descent(const XiFontHandle& font) {
-    int32_t leading = 0, ascent = 0, descent = 0;
-    if (font.IsSet())
-        font->GetMetrics(&leading, &ascent, &descent);
-    return descent;
-}
-
-int32_t Width(const XiFontHandle& font, const char* text, int32_t length = -1) {
-    return font.IsSet() ? font->TextWidth(text, length) : 0;
-}
-
-void Line(XiDrawContext& dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    dc.DrawLine(At(x1, y1), At(x2, y2), 0);
-}
-
-void Pen(XiDrawContext& dc, XiColor color, int16_t width = 1) {
-    dc.SetPen(XiDrawPen().Set(color, kXiPenSolid, width));
-}
-
-// A rectangle filled in the colour and outlined in it.
-void FillBox(XiDrawContext& dc, const XiRect& r, XiColor color) {
-    Pen(dc, color);
-    dc.SetBrush(XiDrawBrush().Set(color, kXiBrushSolid));
-    dc.Draw3DRect(r, XiDrawContext::kXiFramePlain, XiColor());
+// The baselines of the three rows of the category labels: the last row in
+// use ends on the legend band.
+void LabelBaselines(int32_t rows, int32_t row2Top, int32_t row3Top, int32_t legendTop, int32_t descent,
+                    int32_t& y1, int32_t& y2, int32_t& y3) {
+    y1 = y2 = y3 = legendTop - descent - 1;
+    if (rows == 2) {
+        y1 = row3Top - descent - 1;
+    } else if (rows >= 3) {
+        y1 = row2Top - descent - 1;
+        y2 = row3Top - descent - 1;
+    }
 }
 
 } // namespace
@@ -66,9 +46,7 @@ void XiBgObjectImp::Draw(XiDrawContext& dc) {
         DrawTooSmall(dc);
         return;
     }
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
-    dc.SetOpaqueText(false);
+    BeginPaint(dc);
     if (showFrame_) {
         DrawFrame(dc);
         DrawAxes(dc);
@@ -84,9 +62,7 @@ void XiBgObjectImp::DrawBarGraph(XiDrawContext& dc) {
         DrawTooSmall(dc);
         return;
     }
-    Pen(dc, axisColor_);
-    dc.SetForeColor(textColor_);
-    dc.SetOpaqueText(false);
+    BeginPaint(dc);
     if (showFrame_) {
         DrawFrame(dc);
         DrawTitles(dc);
@@ -137,20 +113,15 @@ void XiBgObjectImp::DrawXAxis(XiDrawContext& dc) {
     if (!Needs(dc, xLabelsTop_, plotLeft_, legendTop_, right_))
         return;
     (void)dc.SetFont(labelFont_);
-    const int32_t d = Descent(labelFont_);
-    int32_t y1 = legendTop_ - d - 1, y2 = y1, y3 = y1;
-    if (xLabelRows_ == 2) {
-        y1 = xLabelRow3Top_ - d - 1;
-    } else if (xLabelRows_ >= 3) {
-        y1 = xLabelRow2Top_ - d - 1;
-        y2 = xLabelRow3Top_ - d - 1;
-    }
+    int32_t y1, y2, y3;
+    LabelBaselines(xLabelRows_, xLabelRow2Top_, xLabelRow3Top_, legendTop_, Descent(labelFont_), y1, y2, y3);
     const int32_t count = static_cast<int32_t>(xLabels_.size());
     for (int32_t i = 0; i < count; ++i) {
         const int32_t bandLeft = plotLeft_ + i * categoryWidth_ + 4;
         const int32_t bandRight = plotLeft_ + i * categoryWidth_ + categoryWidth_;
         if (i < count - 1 && Needs(dc, plotBottom_, bandLeft, xLabelsTop_, bandRight))
-            FillBox(dc, Box(plotBottom_, bandLeft, xLabelsTop_, bandRight), i % 2 == 0 ? bandColor1_ : bandColor2_);
+            FillBox(dc, Box(plotBottom_, bandLeft, xLabelsTop_, bandRight),
+                    i % 2 == 0 ? bandColor1_ : bandColor2_);
         if (i < 1)
             continue;
         const int32_t c = plotLeft_ + i * categoryWidth_ - categoryWidth_ / 2;
@@ -167,14 +138,8 @@ void XiBgObjectImp::DrawCategoryAxis(XiDrawContext& dc) {
     if (!Needs(dc, xLabelsTop_, plotLeft_, legendTop_, right_))
         return;
     (void)dc.SetFont(labelFont_);
-    const int32_t d = Descent(labelFont_);
-    int32_t y1 = legendTop_ - d - 1, y2 = y1, y3 = y1;
-    if (xLabelRows_ == 2) {
-        y1 = xLabelRow3Top_ - d - 1;
-    } else if (xLabelRows_ >= 3) {
-        y1 = xLabelRow2Top_ - d - 1;
-        y2 = xLabelRow3Top_ - d - 1;
-    }
+    int32_t y1, y2, y3;
+    LabelBaselines(xLabelRows_, xLabelRow2Top_, xLabelRow3Top_, legendTop_, Descent(labelFont_), y1, y2, y3);
     const int32_t count = static_cast<int32_t>(xLabels_.size());
     int32_t bx = plotLeft_ + 4;
     for (int32_t i = 0; i <= count; ++i) {
@@ -249,9 +214,9 @@ namespace {
 
 // The dotted grid of both graph families; first is the first category with
 // a vertical dotted line, every step categories.
-void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>>& yLabels, int32_t xLabelCount,
-                    int32_t first, int32_t step, int32_t plotFrameTop, int32_t plotLeft, int32_t right,
-                    const std::function<int32_t(int32_t)>& categoryX) {
+void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>>& yLabels,
+                    int32_t xLabelCount, int32_t first, int32_t step, int32_t plotFrameTop, int32_t plotLeft,
+                    int32_t right, const std::function<int32_t(int32_t)>& categoryX) {
     const int32_t labels = static_cast<int32_t>(yLabels.size());
     if (labels >= 2) {
         const int32_t d = yLabels[0]->GetY() - yLabels[1]->GetY();
@@ -281,17 +246,13 @@ void DrawDottedGrid(XiDrawContext& dc, const std::vector<XiHandle<XiBgYLabelImp>
     }
 }
 
-int32_t GridStep(int32_t zoomLevel) {
-    return zoomLevel == 0 ? 4 : zoomLevel == 1 ? 2 : 1;
-}
-
 } // namespace
 
 void XiBgObjectImp::DrawGrid(XiDrawContext& dc) {
     const int32_t k = GridStep(zoomLevel_);
     Pen(dc, gridColor_);
-    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, plotFrameTop_, plotLeft_, right_,
-                   [this](int32_t c) { return CategoryX(c); });
+    DrawDottedGrid(dc, yLabels_, static_cast<int32_t>(xLabels_.size()), k, k, plotFrameTop_, plotLeft_,
+                   right_, [this](int32_t c) { return CategoryX(c); });
     Pen(dc, axisColor_);
 }
 
@@ -304,17 +265,20 @@ void XiBgObjectImp::DrawBarGrid(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawLegend(XiDrawContext& dc) {
-    const int32_t count = static_cast<int32_t>(series_.size());
-    const bool pie = classCode_ == kXiBgPieGraph || classCode_ == kXiBg3DPieGraph;
-    if ((count < 2 && !pie) || count == 0)
+    if (series_.size() < 2)
         return;
-    if (!Needs(dc, legendTop_, plotLeft_, xAxisTitleTop_, right_))
+    DrawLegendRow(dc, 4, 0);
+}
+
+void XiBgObjectImp::DrawLegendRow(XiDrawContext& dc, int32_t boxInset, int32_t nameLift) {
+    const int32_t count = static_cast<int32_t>(series_.size());
+    if (count == 0 || !Needs(dc, legendTop_, plotLeft_, xAxisTitleTop_, right_))
         return;
     const int32_t entry = (right_ - plotLeft_ - 4) / count;
     if (entry <= 12)
         return;
     (void)dc.SetFont(legendFont_);
-    const int32_t baseline = xAxisTitleTop_ - Descent(legendFont_) - 3;
+    const int32_t baseline = xAxisTitleTop_ - Descent(legendFont_) - 3 - nameLift;
     int32_t widest = 0;
     for (const auto& s : series_)
         widest = std::max(widest, Width(legendFont_, s->GetName().c_str()));
@@ -325,8 +289,10 @@ void XiBgObjectImp::DrawLegend(XiDrawContext& dc) {
     }
     int32_t x = plotLeft_ + 2;
     for (int32_t i = 0; i < count; ++i) {
-        FillBox(dc, Box(legendTop_ + 4, x + 4, xAxisTitleTop_ - 4, x - 2 + box), SeriesColor(i));
-        dc.DrawText(legendFont_, At(x + 2 + box, baseline), series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
+        FillBox(dc, Box(legendTop_ + 4, x + 4, xAxisTitleTop_ - boxInset, x - 2 + box),
+                SeriesColor(i % SeriesColorCount()));
+        dc.DrawText(legendFont_, At(x + 2 + box, baseline),
+                    series_[static_cast<size_t>(i)]->GetName().c_str(), -1);
         x += entry;
     }
     Pen(dc, axisColor_);
@@ -377,28 +343,46 @@ void XiBgObjectImp::DrawLogo(XiDrawContext& dc) {
 }
 
 void XiBgObjectImp::DrawXAxisTitle(XiDrawContext& dc) {
-    if (xAxisTitle_.IsEmpty() || !Needs(dc, xAxisTitleTop_, plotLeft_, bottom_, right_))
-        return;
-    (void)dc.SetFont(axisTitleFont_);
-    const int32_t a = right_ - plotLeft_ - Width(axisTitleFont_, xAxisTitle_.c_str());
-    const int32_t x = a >= 1 ? plotLeft_ + static_cast<int32_t>(std::trunc(a / 2.0)) : plotLeft_;
-    dc.SetClipRect(Box(xAxisTitleTop_, plotLeft_, bottom_, right_));
-    dc.DrawText(axisTitleFont_, At(x, bottom_ - Descent(axisTitleFont_) - 1), xAxisTitle_.c_str(), -1);
-    dc.SetClipRect(graphRect_);
+    DrawBottomTitle(dc, xAxisTitle_);
 }
 
 void XiBgObjectImp::DrawYAxisTitle(XiDrawContext& dc) {
-    if (yAxisTitle_.IsEmpty() || !Needs(dc, plotFrameTop_, left_, plotBottom_, yLabelLeft_))
+    DrawSideTitle(dc, yAxisTitle_);
+}
+
+void XiBgObjectImp::DrawXAxisTitleHorizontal(XiDrawContext& dc) {
+    DrawBottomTitle(dc, yAxisTitle_);
+}
+
+void XiBgObjectImp::DrawYAxisTitleHorizontal(XiDrawContext& dc) {
+    DrawSideTitle(dc, xAxisTitle_);
+}
+
+void XiBgObjectImp::DrawBottomTitle(XiDrawContext& dc, const XiString& text) {
+    if (text.IsEmpty() || !Needs(dc, xAxisTitleTop_, plotLeft_, bottom_, right_))
+        return;
+    Pen(dc, axisColor_);
+    dc.SetForeColor(textColor_);
+    (void)dc.SetFont(axisTitleFont_);
+    const int32_t a = right_ - plotLeft_ - Width(axisTitleFont_, text.c_str());
+    const int32_t x = a >= 1 ? plotLeft_ + static_cast<int32_t>(std::trunc(a / 2.0)) : plotLeft_;
+    dc.SetClipRect(Box(xAxisTitleTop_, plotLeft_, bottom_, right_));
+    dc.DrawText(axisTitleFont_, At(x, bottom_ - Descent(axisTitleFont_) - 1), text.c_str(), -1);
+    dc.SetClipRect(graphRect_);
+}
+
+void XiBgObjectImp::DrawSideTitle(XiDrawContext& dc, const XiString& text) {
+    if (text.IsEmpty() || !Needs(dc, plotFrameTop_, left_, plotBottom_, yLabelLeft_))
         return;
     Pen(dc, axisColor_);
     dc.SetForeColor(textColor_);
     (void)dc.SetFont(axisTitleFont_);
     int32_t leading = 0, ascent = 0, descent = 0;
-    axisTitleFont_->GetMetrics(&leading, &ascent, &descent);
-    const int32_t a = plotBottom_ - plotFrameTop_ - Width(axisTitleFont_, yAxisTitle_.c_str());
+    FontMetrics(axisTitleFont_, leading, ascent, descent);
+    const int32_t a = plotBottom_ - plotFrameTop_ - Width(axisTitleFont_, text.c_str());
     const int32_t y0 = a >= 1 ? plotBottom_ - static_cast<int32_t>(std::trunc(a / 2.0)) : plotBottom_;
     dc.SetClipRect(Box(plotFrameTop_, left_ + 5, plotBottom_, yLabelLeft_));
-    dc.DrawTextRotated(axisTitleFont_, At(left_ + 5, y0 + leading + ascent), 270, yAxisTitle_.c_str(), -1);
+    dc.DrawTextRotated(axisTitleFont_, At(left_ + 5, y0 + leading + ascent), 270, text.c_str(), -1);
     dc.SetClipRect(graphRect_);
 }
 

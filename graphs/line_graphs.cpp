@@ -37,14 +37,10 @@ int32_t XiBgPointGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiH
                                 int32_t xLabelKind, const XiString& valuePicture, int32_t markerStyle,
                                 const XiString& footnote, const XiString& dateFormat, bool showFrame,
                                 int32_t titleLines) {
-    graphRect_ = rect;
-    SetDefaultFonts();
-    xLabelKind_ = xLabelKind;
-    MeasureFonts(dc);
-    const int32_t status = LoadData(data);
+    const int32_t status =
+        ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     if (status != kXiBgOk)
         return status;
-    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     markerStyle_ = markerStyle;
     return InitLayout(dc);
 }
@@ -118,14 +114,10 @@ XiHandle<XiBgObjectImp> XiBgLineGraphImp::Clone() const {
 int32_t XiBgLineGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
                                int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                                const XiString& dateFormat, bool showFrame, int32_t titleLines) {
-    graphRect_ = rect;
-    SetDefaultFonts();
-    xLabelKind_ = xLabelKind;
-    MeasureFonts(dc);
-    const int32_t status = LoadData(data);
+    const int32_t status =
+        ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     if (status != kXiBgOk)
         return status;
-    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     return InitLayout(dc);
 }
 
@@ -196,14 +188,10 @@ XiHandle<XiBgObjectImp> XiBgCurveGraphImp::Clone() const {
 int32_t XiBgCurveGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
                                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                                 const XiString& dateFormat, bool showFrame, int32_t titleLines) {
-    graphRect_ = rect;
-    SetDefaultFonts();
-    xLabelKind_ = xLabelKind;
-    MeasureFonts(dc);
-    const int32_t status = LoadData(data);
+    const int32_t status =
+        ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     if (status != kXiBgOk)
         return status;
-    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     const int32_t laid = InitLayout(dc);
     if (laid != kXiBgOk || visibleCount_ < 1)
         return laid;
@@ -269,8 +257,10 @@ bool XiBgCurveGraphImp::ComputeCurves() {
             e[n - 1]->tangentY = e[n - 1]->chordY;
             for (size_t k = 0; k + 1 < n; ++k) {
                 const double a = e[k]->arcStart, b = a + e[k]->chordLength;
-                if (!FitCubic(a, b, e[k]->x, e[k + 1]->x, e[k]->tangentX, e[k + 1]->tangentX, e[k]->xCoefficients) ||
-                    !FitCubic(a, b, e[k]->y, e[k + 1]->y, e[k]->tangentY, e[k + 1]->tangentY, e[k]->yCoefficients))
+                if (!FitCubic(a, b, e[k]->x, e[k + 1]->x, e[k]->tangentX, e[k + 1]->tangentX,
+                              e[k]->xCoefficients) ||
+                    !FitCubic(a, b, e[k]->y, e[k + 1]->y, e[k]->tangentY, e[k + 1]->tangentY,
+                              e[k]->yCoefficients))
                     return false;
             }
         }
@@ -287,7 +277,9 @@ void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
     const double dt = 10.0 / (right_ - plotLeft_);
     const double q = curveSpan_;
     const double height = plotBottom_ - plotTop_;
-    const auto toX = [&](double x) { return plotLeft_ + 2 + static_cast<int32_t>(std::trunc(q * categoryWidth_ * x)); };
+    const auto toX = [&](double x) {
+        return plotLeft_ + 2 + static_cast<int32_t>(std::trunc(q * categoryWidth_ * x));
+    };
     const auto toY = [&](double y) {
         const int32_t v = plotBottom_ - static_cast<int32_t>(std::trunc(height * y));
         return v > plotBottom_ ? plotBottom_ : v;
@@ -375,14 +367,10 @@ int32_t XiBgAreaGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHa
                                const XiString& footnote, const XiString& dateFormat, bool showFrame,
                                int32_t titleLines) {
     areaMode_ = areaMode; // LoadData stacks by it
-    graphRect_ = rect;
-    SetDefaultFonts();
-    xLabelKind_ = xLabelKind;
-    MeasureFonts(dc);
-    const int32_t status = LoadData(data);
+    const int32_t status =
+        ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     if (status != kXiBgOk)
         return status;
-    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
     return InitLayout(dc);
 }
 
@@ -444,55 +432,4 @@ void XiBgAreaGraphImp::DrawData(XiDrawContext& dc) {
     }
     dc.SetPen(XiDrawPen().Set(axisColor_, kXiPenSolid, 1));
     dc.SetClipRect(XiRect{});
-}
-
-// --- Classes without their own drawing yet -----------------------------------------------------
-
-XiHandle<XiBgObjectImp> XiBgPlainGraphImp::Clone() const {
-    return XiHandle<XiBgObjectImp>(XiMake<XiBgPlainGraphImp>(*this));
-}
-
-int32_t XiBgPlainGraphImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
-                                int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
-                                const XiString& dateFormat, bool showFrame, int32_t titleLines) {
-    graphRect_ = rect;
-    SetDefaultFonts();
-    xLabelKind_ = xLabelKind;
-    MeasureFonts(dc);
-    const int32_t status = LoadData(data);
-    if (status != kXiBgOk)
-        return status;
-    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
-    return InitLayout(dc);
-}
-
-bool XiBgPlainGraphImp::IsCentred() const noexcept {
-    return (classCode_ >= kXiBgBarGraph && classCode_ <= kXiBg3DStkBarGraph) ||
-           classCode_ == kXiBgOverlappingBarGraph || classCode_ == kXiBg3DOverlappingBarGraph ||
-           classCode_ == kXiBgCandleGraph;
-}
-
-void XiBgPlainGraphImp::Draw(XiDrawContext& dc) {
-    if (IsCentred())
-        DrawBarGraph(dc);
-    else
-        XiBgObjectImp::Draw(dc);
-}
-
-void XiBgPlainGraphImp::DrawXAxis(XiDrawContext& dc) {
-    if (IsCentred())
-        DrawCategoryAxis(dc);
-    else
-        XiBgObjectImp::DrawXAxis(dc);
-}
-
-void XiBgPlainGraphImp::DrawGrid(XiDrawContext& dc) {
-    if (IsCentred())
-        DrawBarGrid(dc);
-    else
-        XiBgObjectImp::DrawGrid(dc);
-}
-
-int32_t XiBgPlainGraphImp::CategoryX(int32_t index) const {
-    return IsCentred() ? CategoryCenterX(index) : XiBgObjectImp::CategoryX(index);
 }

@@ -18,9 +18,9 @@ public:
     XiBgPointGraphImp(const XiBgPointGraphImp& other) = default;
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
-                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, int32_t markerStyle,
+                 const XiString& footnote, const XiString& dateFormat, bool showFrame, int32_t titleLines);
     void DrawData(XiDrawContext& dc) override;
     // One mark centred at (x, y) in the current pen and brush.
     void DrawMarker(XiDrawContext& dc, int32_t x, int32_t y) const;
@@ -38,9 +38,9 @@ public:
     XiBgLineGraphImp(const XiBgLineGraphImp& other) = default;
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
     void DrawData(XiDrawContext& dc) override;
 };
 
@@ -74,9 +74,9 @@ public:
     XiBgCurveGraphImp(const XiBgCurveGraphImp& other) : XiBgObjectImp(other) {}
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                 const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t Resize(XiBgControlImp* control) override;
     int32_t Zoom(XiBgControlImp* control, int32_t level) override;
     int32_t ScrollTo(XiBgControlImp* control, int32_t position, int32_t mode) override;
@@ -92,7 +92,7 @@ public:
 private:
     std::vector<XiHandle<XiBgCurveInfoImp>> curveInfos_;
     std::vector<int32_t> curveCounts_; // entries per series
-    int32_t curveSpan_ = 1;           // the x of entry i is i / curveSpan_ in category units
+    int32_t curveSpan_ = 1;            // the x of entry i is i / curveSpan_ in category units
 };
 
 // The value of one point of an area graph: its own, or stacked on the
@@ -117,8 +117,8 @@ public:
     XiBgAreaGraphImp(const XiBgAreaGraphImp& other) : XiBgObjectImp(other), areaMode_(other.areaMode_) {}
     XiHandle<XiBgObjectImp> Clone() const override;
 
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, int32_t areaMode, const XiString& footnote,
+    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                 int32_t xLabelKind, const XiString& valuePicture, int32_t areaMode, const XiString& footnote,
                  const XiString& dateFormat, bool showFrame, int32_t titleLines);
     void SetShowValues(bool on) override { (void)on; }
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;
@@ -130,25 +130,4 @@ public:
 private:
     int32_t areaMode_ = 1;
     std::vector<XiHandle<XiBgAreaInfoImp>> areaInfos_;
-};
-
-// The graph of a class whose drawing of its data is still to come: it lays
-// out, scales and paints frame and axes from the data set and draws no data.
-// The upright bar classes and the candles centre their categories (their
-// axis, grid and paint order are those of the centred bodies).
-class XiBgPlainGraphImp : public XiBgObjectImp {
-public:
-    XiBgPlainGraphImp(int32_t classCode, XiBgControlImp* control) : XiBgObjectImp(classCode, control) {}
-    XiBgPlainGraphImp(const XiBgPlainGraphImp& other) = default;
-    XiHandle<XiBgObjectImp> Clone() const override;
-    void Draw(XiDrawContext& dc) override;
-    void DrawXAxis(XiDrawContext& dc) override;
-    void DrawGrid(XiDrawContext& dc) override;
-    int32_t CategoryX(int32_t index) const override;
-    // Whether the class centres its items in their categories.
-    bool IsCentred() const noexcept;
-
-    int32_t Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                 const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                 bool showFrame, int32_t titleLines);
 };

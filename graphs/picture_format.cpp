@@ -63,7 +63,8 @@ XiString FormatPicture(double value, const XiString& picture) {
     const int32_t point = dot ? static_cast<int32_t>(dot - pic) : length;
     int32_t decimals = 0;
     if (dot)
-        while (point + 1 + decimals < length && (pic[point + 1 + decimals] == '9' || pic[point + 1 + decimals] == 'Z'))
+        while (point + 1 + decimals < length &&
+               (pic[point + 1 + decimals] == '9' || pic[point + 1 + decimals] == 'Z'))
             ++decimals;
     const Digits digits = Convert(value, decimals);
     std::string out(static_cast<size_t>(length), ' ');

@@ -185,9 +185,16 @@ void SetupShape(QPainter* p, const DC& dc) {
     p->setBrush(Hollow(dc.brush) ? QBrush(Qt::NoBrush) : MakeQBrush(dc, *dc.brush));
 }
 
+// The angle at which the painter's arcs reach the radial through (x, y).
+// The painter measures an ellipse's angles on the circle it is squeezed
+// from, so the radial's direction is unsqueezed first; on an ellipse the
+// plain direction would end wedges short of the points they were given.
 double AngleOf(const QRect& r, int x, int y) {
-    double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
-    return std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
+    const double cx = r.left() + r.width() / 2.0, cy = r.top() + r.height() / 2.0;
+    const double a = r.width() / 2.0, b = r.height() / 2.0;
+    if (a <= 0 || b <= 0)
+        return std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
+    return std::atan2(-(y - cy) / b, (x - cx) / a) * 180.0 / M_PI;
 }
 
 void ArcSpan(const QRect& r, int x1, int y1, int x2, int y2, int* start, int* span) {

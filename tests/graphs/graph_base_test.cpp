@@ -98,6 +98,14 @@ protected:
             data->AddPoint(Point(s, 1));
         return data;
     }
+    // One point per name, or one series of the points, as the pies and
+    // the one-series kinds need.
+    static XiHandle<XiBgDataSetImp> Named(std::initializer_list<const char*> names) {
+        auto data = XiMake<XiBgDataSetImp>();
+        for (const char* s : names)
+            data->AddPoint(Point(s, 1));
+        return data;
+    }
 };
 
 TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeToAllButPies) {
@@ -111,31 +119,51 @@ TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeT
         int32_t overlayCode; // -1: none
         bool fixedRange;
         const char* arguments;
+        XiHandle<XiBgDataSetImp> data; // two series unless given
+        int32_t series = 2;
     } cases[] = {
         {"points",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildPointGraph(d, 1, pic, 3, note, fmt, true, 2); }, 0,
-         kXiBgPointGraph, -1, true, R"(1, "999", 3, "note", "%d.%m", 1, 2)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildPointGraph(d, 1, pic, 3, note, fmt, true, 2); },
+         0,
+         kXiBgPointGraph,
+         -1,
+         true,
+         R"(1, "999", 3, "note", "%d.%m", 1, 2)",
+         {},
+         2},
         {"pie: start angle first, no fixed range",
          [&](XiBgControlImp& g, auto& d) { return g.BuildPieGraph(d, 90, pic, 1, note, fmt, true, true, 0); },
-         3, kXiBgPieGraph, -1, false, R"(90, "999", 1, "note", "%d.%m", 1, 1, 0)"},
+         3, kXiBgPieGraph, -1, false, R"(90, "999", 1, "note", "%d.%m", 1, 1, 0)", Named({"A", "B"})},
         {"area, second form",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaGraph2(d, 0, pic, note, fmt, true, 1); }, 6,
-         kXiBgAreaGraph, -1, true, R"(0, "999", "note", "%d.%m", 1, 1)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaGraph2(d, 0, pic, note, fmt, true, 1); },
+         6,
+         kXiBgAreaGraph,
+         -1,
+         true,
+         R"(0, "999", "note", "%d.%m", 1, 1)",
+         {},
+         2},
         {"horizontal bars with percentages",
          [&](XiBgControlImp& g, auto& d) { return g.BuildHorzBarGraph(d, 2, pic, note, fmt, true, true, 1); },
-         15, kXiBgHorzBarGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 1, 1)"},
+         15, kXiBgHorzBarGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 1, 1)", Named({"A", "A"}), 1},
         {"areas under points",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaPointGraph(d, 1, pic, 4, note, fmt, 2); }, 25,
-         kXiBgAreaGraph, kXiBgPointGraph, true, R"(1, "999", 4, "note", "%d.%m", 2)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaPointGraph(d, 1, pic, 4, note, fmt, 2); },
+         25,
+         kXiBgAreaGraph,
+         kXiBgPointGraph,
+         true,
+         R"(1, "999", 4, "note", "%d.%m", 2)",
+         {},
+         2},
         {"candles",
          [&](XiBgControlImp& g, auto& d) { return g.BuildCandleGraph(d, 2, pic, note, fmt, true, 0); }, 26,
-         kXiBgCandleGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 0)"},
+         kXiBgCandleGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 0)", Named({"A", "A"}), 1},
     };
     XiHandle<XiBgControlImp> graph = MakeShownGraph();
     graph->SetFixedMaximum(50.0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const XiHandle<XiBgDataSetImp> data = TwoSeries();
+        const XiHandle<XiBgDataSetImp> data = c.data.IsSet() ? c.data : TwoSeries();
         EXPECT_EQ(c.build(*graph, data), 0);
         const XiBgBuildRecord& record = graph->GetLastBuild();
         EXPECT_EQ(record.kind, c.kind);
@@ -143,7 +171,7 @@ TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeT
         EXPECT_STREQ(record.arguments.c_str(), c.arguments);
         ASSERT_TRUE(graph->GetGraph().IsSet());
         EXPECT_EQ(graph->GetGraph()->GetClassCode(), c.classCode);
-        EXPECT_EQ(graph->GetGraph()->GetSeriesCount(), 2);
+        EXPECT_EQ(graph->GetGraph()->GetSeriesCount(), c.series);
         EXPECT_EQ(graph->GetGraph()->HasFixedMaximum(), c.fixedRange);
         EXPECT_FALSE(graph->GetGraph()->HasFixedMinimum());
         EXPECT_EQ(graph->GetOverlayGraph().IsSet() ? graph->GetOverlayGraph()->GetClassCode() : -1,
@@ -217,7 +245,10 @@ TEST_F(GraphBaseTest, TheGraphAreaLeavesOutTheScrollBarOfTheKindShown) {
         {"lying bars: without the right scroll bar",
          [&] { (void)graph->BuildStkHrzBarGraph(data, 1, {}, {}, {}, true, 0); },
          XiRect{10, 20, 210, 320 - barWidth}},
-        {"candles", [&] { (void)graph->BuildCandleGraph(data, 2, {}, {}, {}, true, 0); },
+        {"candles",
+         [&] {
+             (void)graph->BuildCandleGraph(Named({"A", "A"}), 2, {}, {}, {}, true, 0);
+         },
          XiRect{10, 20, 210 - barHeight, 320}},
     };
     for (const Case& c : cases) {

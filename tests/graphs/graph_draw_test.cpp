@@ -11,7 +11,7 @@
 #include "graphs/graph_control.h"
 #include "graphs/line_graphs.h"
 #include "graphs/picture_format.h"
-#include "tests/xi/controls/controls_fixture.h"
+#include "tests/graphs/graph_fixture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
 #include "xi/lib/preferences.h"
@@ -110,34 +110,12 @@ TEST(PictureFormat, SharedRowsAgreeWithCobolNumericEditing) {
         SCOPED_TRACE(row.picture);
         ASSERT_TRUE(std::getline(out, line));
         const size_t first = line.find_first_not_of(" [");
-        const std::string cobol = first == std::string::npos ? "" : line.substr(first, line.size() - 1 - first);
+        const std::string cobol =
+            first == std::string::npos ? "" : line.substr(first, line.size() - 1 - first);
         EXPECT_EQ(cobol, row.result);
     }
     (void)std::system(("rm -rf " + folder).c_str());
     EXPECT_EQ(built, 0);
-}
-
-XiHandle<XiBgDataPointImp> Point(const char* series, double value, const char* label = "", bool null = false) {
-    auto point = XiMake<XiBgDataPointImp>();
-    point->SetLabelValue(XiString(label), value, XiString(series));
-    if (null)
-        point->SetNull();
-    return point;
-}
-
-XiHandle<XiBgDataSetImp> Data(const std::vector<XiHandle<XiBgDataPointImp>>& points) {
-    auto data = XiMake<XiBgDataSetImp>();
-    for (const auto& p : points)
-        data->AddPoint(p);
-    return data;
-}
-
-// One series of values; NAN marks a missing point.
-XiHandle<XiBgDataSetImp> Series(const std::vector<double>& values, const char* name = "A") {
-    auto data = XiMake<XiBgDataSetImp>();
-    for (double v : values)
-        data->AddPoint(Point(name, std::isnan(v) ? 0.0 : v, "", std::isnan(v)));
-    return data;
 }
 
 // A graph object whose layout numbers are set by hand.
@@ -205,8 +183,8 @@ TEST(GraphScale, RangeStepAndValueLabelsFollowTheData) {
 
 TEST(GraphScale, StepsRoundUpAndTheMinimumMovesOntoAStepBelow) {
     TestGraph graph;
-    const std::pair<double, double> steps[] = {{3, 4},   {1, 2},     {7.5, 10}, {10, 10}, {100, 100},
-                                               {0.3, 0.4}, {0, 0}, {-4, 0}, {0.05, 0.075}, {0.0042, 0.005}};
+    const std::pair<double, double> steps[] = {{3, 4},     {1, 2}, {7.5, 10}, {10, 10},      {100, 100},
+                                               {0.3, 0.4}, {0, 0}, {-4, 0},   {0.05, 0.075}, {0.0042, 0.005}};
     for (auto [raw, step] : steps)
         EXPECT_DOUBLE_EQ(graph.RoundStep(raw), step) << raw;
 
@@ -259,12 +237,9 @@ TEST(GraphCategories, ScrollKeepsTheWindowInsideTheSeriesAndPrintPagesCoverIt) {
         int32_t points, visible, from, position, mode, first;
         bool changed;
     } cases[] = {
-        {"absolute past the end", 10, 8, 0, 5, 0, 2, true},
-        {"relative below 0", 10, 8, 1, -3, 1, 0, true},
-        {"relative within", 10, 3, 2, 4, 1, 6, true},
-        {"relative to the end", 10, 3, 2, 40, 1, 7, true},
-        {"other mode", 10, 3, 2, 4, 7, 2, false},
-        {"all visible", 4, 4, 0, 2, 0, 0, false},
+        {"absolute past the end", 10, 8, 0, 5, 0, 2, true}, {"relative below 0", 10, 8, 1, -3, 1, 0, true},
+        {"relative within", 10, 3, 2, 4, 1, 6, true},       {"relative to the end", 10, 3, 2, 40, 1, 7, true},
+        {"other mode", 10, 3, 2, 4, 7, 2, false},           {"all visible", 4, 4, 0, 2, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -398,29 +373,12 @@ TEST(GraphCurves, SegmentsMeetTheirEndsAndSlopesAndEachSeriesKeepsItsOwnPoints) 
     }
 }
 
-class GraphDrawTest : public ControlsTest {
-protected:
-    XiHandle<XiBgControlImp> MakeShown(const XiRect& rect) {
-        auto graph = XiMake<XiBgControlImp>(9, XiRect{0, 0, 0, 0}, XiString());
-        graph->SetPixelRect(rect);
-        CreateWith({XiHandle<XiControlImp>(graph)});
-        // The graph measures and draws on the interface's window.
-        itf->SetWindow(window.Get());
-        return graph;
-    }
-    void TearDown() override {
-        if (itf.IsSet())
-            itf->SetWindow(nullptr);
-        ControlsTest::TearDown();
-    }
-};
-
 TEST_F(GraphDrawTest, StackedAreasSumTheSeriesBelowAndTheAxisReachesTheStack) {
     XiBgAreaGraphImp stacked(nullptr);
     XiDrawContext none;
     // Without a rectangle the layout fails after the data were read.
-    EXPECT_EQ(stacked.Init(none, XiRect{}, Data({Point("A", 2), Point("A", 1), Point("B", 3), Point("B", 1)}), 0,
-                           XiString(), 0, XiString(), XiString(), true, 0),
+    EXPECT_EQ(stacked.Init(none, XiRect{}, Data({Point("A", 2), Point("A", 1), Point("B", 3), Point("B", 1)}),
+                           0, XiString(), 0, XiString(), XiString(), true, 0),
               5);
     ASSERT_EQ(stacked.GetAreaInfos().size(), 4u);
     EXPECT_DOUBLE_EQ(stacked.GetAreaInfos()[2]->value, 5);
@@ -444,28 +402,35 @@ TEST_F(GraphDrawTest, BuildersMakeTheirClassesAreasAndScrollBarsAndFailuresLeave
     } cases[] = {
         {"kind 5", [&](auto& g, auto& d) { return g.BuildAreaGraph(d, 0, e, e, e, true, 0); }, 0, 3, -1, true,
          true},
-        {"kind 23", [&](auto& g, auto& d) { return g.BuildPointLineGraph(d, 0, e, 0, e, e, 0); }, 0, 0, 1, true,
-         true},
-        {"kind 24", [&](auto& g, auto& d) { return g.BuildPointCurveGraph(d, 0, e, 0, e, e, 0); }, 0, 0, 2, true,
-         true},
-        {"kind 25", [&](auto& g, auto& d) { return g.BuildAreaPointGraph(d, 0, e, 0, e, e, 0); }, 0, 3, 0, true,
-         true},
-        {"kind 15: a vertical bar", [&](auto& g, auto& d) { return g.BuildHorzBarGraph(d, 0, e, e, e, false, true, 0); },
-         0, 12, -1, false, true},
-        {"kind 3: no bar", [&](auto& g, auto& d) { return g.BuildPieGraph(d, 0, e, 0, e, e, false, true, 0); }, 0,
-         4, -1, false, false},
-        {"empty: 3, no graph",
-         [&](auto& g, auto&) { return g.BuildPointGraph(XiMake<XiBgDataSetImp>(), 0, e, 0, e, e, true, 0); }, 3, -1,
-         -1, true, true},
-        {"combined over one point: 6, no graph",
-         [&](auto& g, auto&) { return g.BuildPointLineGraph(Data({Point("A", 1)}), 0, e, 0, e, e, 0); }, 6, -1, -1,
+        {"kind 23", [&](auto& g, auto& d) { return g.BuildPointLineGraph(d, 0, e, 0, e, e, 0); }, 0, 0, 1,
          true, true},
+        {"kind 24", [&](auto& g, auto& d) { return g.BuildPointCurveGraph(d, 0, e, 0, e, e, 0); }, 0, 0, 2,
+         true, true},
+        {"kind 25", [&](auto& g, auto& d) { return g.BuildAreaPointGraph(d, 0, e, 0, e, e, 0); }, 0, 3, 0,
+         true, true},
+        {"kind 15: a vertical bar",
+         [&](auto& g, auto&) {
+             return g.BuildHorzBarGraph(Series({1, 2}), 0, e, e, e, false, true, 0);
+         },
+         0, 12, -1, false, true},
+        {"kind 3: no bar",
+         [&](auto& g, auto&) {
+             return g.BuildPieGraph(Data({Point("A", 1), Point("B", 2)}), 0, e, 0, e, e, false, true, 0);
+         },
+         0, 4, -1, false, false},
+        {"empty: 3, no graph",
+         [&](auto& g, auto&) { return g.BuildPointGraph(XiMake<XiBgDataSetImp>(), 0, e, 0, e, e, true, 0); },
+         3, -1, -1, true, true},
+        {"combined over one point: 6, no graph",
+         [&](auto& g, auto&) { return g.BuildPointLineGraph(Data({Point("A", 1)}), 0, e, 0, e, e, 0); }, 6,
+         -1, -1, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.build(*graph, two), c.status);
         EXPECT_EQ(graph->GetGraph().IsSet() ? graph->GetGraph()->GetClassCode() : -1, c.code);
-        EXPECT_EQ(graph->GetOverlayGraph().IsSet() ? graph->GetOverlayGraph()->GetClassCode() : -1, c.overlay);
+        EXPECT_EQ(graph->GetOverlayGraph().IsSet() ? graph->GetOverlayGraph()->GetClassCode() : -1,
+                  c.overlay);
         EXPECT_EQ(graph->GetScrollBar() != nullptr, c.bar);
         if (c.bar) {
             EXPECT_EQ(graph->HasHorizontalScrollBar(), c.horizontalBar);
@@ -479,8 +444,8 @@ TEST_F(GraphDrawTest, BuildersMakeTheirClassesAreasAndScrollBarsAndFailuresLeave
 TEST_F(GraphDrawTest, OnScrollMovesByItsActionAndShowsThePositionFromOne) {
     XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 400});
     EXPECT_TRUE(graph->OnScroll(2, 0)) << "no graph: nothing to move";
-    ASSERT_EQ(graph->BuildLineGraph(Series(std::vector<double>(40, 1.0)), 0, XiString(), XiString(), XiString(),
-                                    true, 0),
+    ASSERT_EQ(graph->BuildLineGraph(Series(std::vector<double>(40, 1.0)), 0, XiString(), XiString(),
+                                    XiString(), true, 0),
               0);
     int32_t first = 0, page = 0;
     graph->GetGraph()->GetScrollInfo(first, page);
@@ -489,12 +454,8 @@ TEST_F(GraphDrawTest, OnScrollMovesByItsActionAndShowsThePositionFromOne) {
         const char* name;
         int32_t action, position, first;
     } cases[] = {
-        {"line forward", 2, 0, 1},
-        {"page forward", 4, 0, 1 + page - 1},
-        {"line back", 1, 0, page - 1},
-        {"page back", 3, 0, 0},
-        {"thumb released at 1", 6, 1, 0},
-        {"thumb moved to 6", 5, 6, 5},
+        {"line forward", 2, 0, 1}, {"page forward", 4, 0, 1 + page - 1}, {"line back", 1, 0, page - 1},
+        {"page back", 3, 0, 0},    {"thumb released at 1", 6, 1, 0},     {"thumb moved to 6", 5, 6, 5},
         {"other", 9, 0, 5},
     };
     for (const Case& c : cases) {
@@ -511,14 +472,6 @@ TEST_F(GraphDrawTest, OnScrollMovesByItsActionAndShowsThePositionFromOne) {
         graph->GetScrollBarData(minimum, maximum, barPage, position);
         EXPECT_EQ(position, c.first + 1);
     }
-}
-
-// Whether any pixel of the rectangle has the colour.
-bool AnyPixel(XinWindow* window, const XiRect& r, uint32_t color) {
-    for (uint32_t p : xi_list_test::WindowPixels(window, r))
-        if (p == color)
-            return true;
-    return false;
 }
 
 TEST_F(GraphDrawTest, PaintShowsBandsLegendSeriesAndZoomAtTheObjectsOwnPositions) {
@@ -547,8 +500,8 @@ TEST_F(GraphDrawTest, PaintShowsBandsLegendSeriesAndZoomAtTheObjectsOwnPositions
         {"second band", pb + strip / 2 + 1, pl + cw + 6, 0xC0C0C0},
         {"series 0 at its second point", object.ValueY(40), object.CategoryX(1), 0x808080},
         {"series 1 at its third point", object.ValueY(35), object.CategoryX(2), 0x0000FF},
-        {"legend box of series 1", object.GetLegendTop() + 6,
-         pl + 2 + (object.GetRight() - pl - 4) / 2 + 6, 0x0000FF},
+        {"legend box of series 1", object.GetLegendTop() + 6, pl + 2 + (object.GetRight() - pl - 4) / 2 + 6,
+         0x0000FF},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);
@@ -637,8 +590,8 @@ TEST_F(GraphDrawTest, LabelsSplitIntoRowsOfWholeWordsThatFitTheCategory) {
 
 TEST_F(GraphDrawTest, ZoomScalesTheCategoriesAndStartsAgainAtTheFirst) {
     XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 500});
-    ASSERT_EQ(graph->BuildLineGraph(Series(std::vector<double>(200, 2.0)), 0, XiString(), XiString(), XiString(),
-                                    true, 0),
+    ASSERT_EQ(graph->BuildLineGraph(Series(std::vector<double>(200, 2.0)), 0, XiString(), XiString(),
+                                    XiString(), true, 0),
               0);
     const XiBgObjectImp& object = *graph->GetGraph();
     const int32_t base = object.GetCategoryWidth(); // 100 %
@@ -658,13 +611,15 @@ TEST_F(GraphDrawTest, ZoomScalesTheCategoriesAndStartsAgainAtTheFirst) {
         EXPECT_EQ(visible, (object.GetRight() - 2 - object.GetPlotLeft()) / c.width + 1);
         int32_t minimum = 0, maximum = 0, page = 0, position = 0;
         graph->GetScrollBarData(minimum, maximum, page, position);
-        EXPECT_EQ(std::vector<int32_t>({minimum, maximum, page, position}), std::vector<int32_t>({1, 200, visible, 1}));
+        EXPECT_EQ(std::vector<int32_t>({minimum, maximum, page, position}),
+                  std::vector<int32_t>({1, 200, visible, 1}));
     }
 }
 
 TEST_F(GraphDrawTest, APrintedStrokeMarkIsABarTwoWideAndTwelveHigh) {
     XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 400});
-    ASSERT_EQ(graph->BuildPointGraph(Series({1, 2, 3}), 0, XiString(), 6, XiString(), XiString(), true, 0), 0);
+    ASSERT_EQ(graph->BuildPointGraph(Series({1, 2, 3}), 0, XiString(), 6, XiString(), XiString(), true, 0),
+              0);
     XiHandle<XiBgObjectImp> copy = graph->GetGraph()->Clone();
     XiDrawContext dc(window);
     ASSERT_EQ(copy->PrepareForPrint(dc, XiRect{0, 0, 300, 400}), 0);
@@ -688,8 +643,8 @@ TEST_F(GraphDrawTest, APrintedStrokeMarkIsABarTwoWideAndTwelveHigh) {
 
 TEST_F(GraphDrawTest, UprightBarsCentreTheirCategoriesAndFillEveryBandFromHalfACategory) {
     XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, 300, 500});
-    ASSERT_EQ(graph->BuildBarGraph(Series({1, 2, 3, 4, 5, 6}), 0, XiString(), XiString(), XiString(), false, true,
-                                   0),
+    ASSERT_EQ(graph->BuildBarGraph(Series({1, 2, 3, 4, 5, 6}), 0, XiString(), XiString(), XiString(), false,
+                                   true, 0),
               0);
     const XiBgObjectImp& object = *graph->GetGraph();
     const int32_t cw = object.GetCategoryWidth(), pl = object.GetPlotLeft();

@@ -52,6 +52,39 @@ TEST_F(DrawTest, RectangleCoversLeftToRightMinusOne) {
     EXPECT_TRUE(DeleteObject(gray));
 }
 
+// A wedge of an ellipse ends on the radials through the points given, as a
+// graph computes them from the ellipse's own parameter; the same points
+// give the whole ellipse.
+TEST_F(DrawTest, PieWedgesOfAnEllipseEndOnTheRadialsThroughTheirPoints) {
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    SelectObject(dc_, GetStockObject(BLACK_PEN));
+    HGDIOBJ old = SelectObject(dc_, black);
+    // The ellipse in 0, 0, 64, 32: centre (32, 16), half axes 32 and 16.
+    // From 3 o'clock counterclockwise to the point at parameter 45 degrees,
+    // (54, 5), whose radial runs at 26.6 degrees.
+    Pie(dc_, 0, 0, 64, 32, 63, 16, 54, 5);
+    struct Probe {
+        const char* name;
+        int x, y;
+        bool inside;
+    } probes[] = {
+        {"near the start", 50, 14, true},
+        {"at 20.6 degrees, short of the end radial", 48, 10, true},
+        {"at 35 degrees, past it", 43, 8, false},
+        {"below 3 o'clock", 50, 20, false},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(At(p.x, p.y) == kBlack, p.inside);
+    }
+    PatBlt(dc_, 0, 0, 64, 64, WHITENESS);
+    Pie(dc_, 0, 0, 64, 32, 63, 16, 63, 16);
+    for (const POINT& p : {POINT{10, 16}, POINT{32, 4}, POINT{32, 28}, POINT{54, 16}})
+        EXPECT_EQ(At(p.x, p.y), kBlack) << p.x << "," << p.y;
+    SelectObject(dc_, old);
+    EXPECT_TRUE(DeleteObject(black));
+}
+
 TEST_F(DrawTest, LinesLeaveOutTheirLastPoint) {
     struct Case {
         const char* name;

@@ -1,0 +1,443 @@
+// The bar family's shared rules (gaps and widths, the zero-anchored value
+// labels, the axes of each orientation) and the graphs of one bar per data
+// point.
+
+#include "graphs/bar_graphs.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "graphs/graph_control.h"
+#include "graphs/paint_tools.h"
+#include "graphs/picture_format.h"
+
+using namespace xi_bg;
+
+namespace {
+
+constexpr double kZoomFactor[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
+constexpr int32_t kGapBase = 20;
+constexpr int32_t kPrintGapBase = 40;
+// Lying bars of negative values end this far left of the plot's edge.
+constexpr int32_t kValueEndMargin = 10;
+
+bool IsSingleCode(int32_t code) {
+    return code == kXiBgBarGraph || code == kXiBg3DBarGraph || code == kXiBgHorzBarGraph ||
+           code == kXiBg3DHorzBarGraph;
+}
+
+bool IsStackedCode(int32_t code) {
+    return code == kXiBgStkBarGraph || code == kXiBg3DStkBarGraph || code == kXiBgStkHrzBarGraph ||
+           code == kXiBg3DStkHrzBarGraph;
+}
+
+} // namespace
+
+XiBgBarFamilyImp::XiBgBarFamilyImp(int32_t classCode, XiBgControlImp* control)
+    : XiBgObjectImp(classCode, control) {}
+
+bool XiBgBarFamilyImp::IsLying() const noexcept {
+    switch (classCode_) {
+    case kXiBgHorzBarGraph:
+    case kXiBg3DHorzBarGraph:
+    case kXiBgHorzSideBySideBarGraph:
+    case kXiBg3DHorzSideBySideBarGraph:
+    case kXiBgStkHrzBarGraph:
+    case kXiBg3DStkHrzBarGraph:
+    case kXiBgOverlappingHorzBarGraph:
+    case kXiBg3DOverlappingHorzBarGraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XiBgBarFamilyImp::HasBoxes() const noexcept {
+    switch (classCode_) {
+    case kXiBg3DBarGraph:
+    case kXiBg3DSideBySideBarGraph:
+    case kXiBg3DStkBarGraph:
+    case kXiBg3DHorzBarGraph:
+    case kXiBg3DHorzSideBySideBarGraph:
+    case kXiBg3DStkHrzBarGraph:
+    case kXiBg3DOverlappingBarGraph:
+    case kXiBg3DOverlappingHorzBarGraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t XiBgBarFamilyImp::SignMode() const noexcept {
+    if (dataMax_ >= 0 && dataMin_ >= 0)
+        return 1;
+    if (dataMin_ < 0)
+        return dataMax_ > 0 ? 0 : -1;
+    return 1;
+}
+
+int32_t XiBgBarFamilyImp::Depth(int32_t width) noexcept {
+    return static_cast<int32_t>(std::trunc(width * 0.3));
+}
+
+// --- Initialising and reading -------------------------------------------------------------------
+
+int32_t XiBgBarFamilyImp::InitBars(XiDrawContext& dc, const XiRect& rect,
+                                   const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                   const XiString& valuePicture, const XiString& footnote,
+                                   const XiString& dateFormat, bool showFrame, int32_t titleLines) {
+    if (!IsLying()) {
+        const int32_t status = ReadForInit(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat,
+                                           showFrame, titleLines);
+        return status != kXiBgOk ? status : InitLayout(dc);
+    }
+    graphRect_ = rect;
+    data_ = data;
+    SetOptions(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+    SetDefaultFonts();
+    MeasureFonts(dc);
+    const int32_t status = LoadData(data);
+    return status != kXiBgOk ? status : InitLayout(dc, true);
+}
+
+int32_t XiBgBarFamilyImp::LoadSeriesShape(const XiHandle<XiBgDataSetImp>& data, bool singleAllowed) {
+    const XiHandle<XiBgDataSetImp> source = Source(data);
+    if (singleAllowed && source.IsSet() && source->GetCount() == 1) {
+        data_ = source;
+        series_.clear();
+        auto record = XiMake<XiBgCategoryImp>();
+        record->Set(source->PointAt(0)->SeriesRef(), SeriesColor(0), 1);
+        series_.push_back(record);
+        seriesCount_ = 1;
+        return kXiBgOk;
+    }
+    return LoadSeries(source);
+}
+
+double XiBgBarFamilyImp::ValueAt(int32_t index) const {
+    return ValueOf(*data_->PointAt(index));
+}
+
+// --- Widths and the visible window --------------------------------------------------------------
+
+void XiBgBarFamilyImp::ComputeCategoryWidth(XiDrawContext& dc) {
+    if (labelFont_.IsSet())
+        (void)dc.SetFont(labelFont_);
+    gapBase_ = printing_ ? kPrintGapBase : kGapBase;
+    const int32_t w = Width(labelFont_, "W", 1);
+    const bool perSeries = !IsSingleCode(classCode_) && !IsStackedCode(classCode_);
+    baseCategoryWidth_ = perSeries ? SeriesCategoryWidth(w, seriesCount_, gapBase_) : 4 * w;
+    UpdateTickLength();
+}
+
+int32_t XiBgBarFamilyImp::SeriesCategoryWidth(int32_t w, int32_t series, int32_t gapBase) noexcept {
+    const int32_t s = std::max(series, 1);
+    // The printing gap can eat the whole group of many series: keep a
+    // pixel per bar at 100 %, so that no category is empty or negative.
+    return std::max(4 * w * s - (s - 1) * gapBase, gapBase + s);
+}
+
+void XiBgBarFamilyImp::SetZoom(int32_t level) {
+    assert(level >= 0 && level <= 5);
+    if (level >= 0 && level <= 4)
+        zoomLevel_ = level;
+    const double f = kZoomFactor[zoomLevel_];
+    gap_ = static_cast<int32_t>(std::trunc(gapBase_ * f));
+    groupWidth_ = static_cast<int32_t>(std::trunc((baseCategoryWidth_ - gapBase_) * f));
+    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * f));
+    UpdateVisibleCount();
+}
+
+void XiBgBarFamilyImp::UpdateVisibleCount() {
+    if (IsLying()) {
+        // The lying stacked bars keep room for their legend.
+        const bool legend = IsStackedCode(classCode_) && seriesCount_ > 1;
+        UpdateVisibleCountHorizontal(legend ? legendHeight_ + 6 : 0);
+        return;
+    }
+    // Only whole category cells count.
+    const int32_t p = graphRect_.left + axisTitleHeight_ + 3 + yLabelChars_ * yLabelCharWidth_;
+    const int32_t room = graphRect_.right - 1 - p;
+    ShowCategories(categoryWidth_ > 0 && room > 0 ? room / categoryWidth_ : 0);
+}
+
+void XiBgBarFamilyImp::ComputeLabelLength() {
+    if (!IsLying()) {
+        XiBgObjectImp::ComputeLabelLength();
+        return;
+    }
+    // The lying side-by-side and stacked bars leave the null points out.
+    const bool skipNull = classCode_ == kXiBgHorzSideBySideBarGraph ||
+                          classCode_ == kXiBg3DHorzSideBySideBarGraph || IsStackedCode(classCode_);
+    ComputeLabelLengthHorizontal(skipNull);
+}
+
+void XiBgBarFamilyImp::ComputeYStep() {
+    if (IsLying())
+        ComputeYStepHorizontal(classCode_ == kXiBg3DHorzBarGraph);
+    else
+        XiBgObjectImp::ComputeYStep();
+}
+
+void XiBgBarFamilyImp::BuildYLabels() {
+    yLabels_.clear();
+    if (seriesCount_ == 0 || visibleCount_ == 0)
+        return;
+    XiString negative("-");
+    negative.Append(valuePicture_);
+    const auto add = [this](const XiString& text, int32_t p) {
+        auto label = XiMake<XiBgYLabelImp>();
+        if (IsLying())
+            label->Set(text, p, xAxisTitleTop_);
+        else
+            label->Set(text, plotLeft_, p);
+        yLabels_.push_back(label);
+    };
+    const int32_t mode = SignMode();
+    // Both runs start at zero when the values have both signs, so that the
+    // zero line of the bars falls on a label.
+    if (mode >= 0) {
+        double v = mode == 1 ? rangeMin_ : 0.0;
+        do {
+            const int32_t p = ValueY(v);
+            if (p == -1)
+                break;
+            add(FormatPicture(v, valuePicture_), p);
+            v += yStep_;
+        } while (v < rangeMax_ && yStep_ > 0.0);
+    }
+    if (mode <= 0) {
+        double v = 0.0;
+        do {
+            const int32_t p = ValueY(v);
+            if (p == -1)
+                break;
+            add(FormatPicture(v, negative), p);
+            v -= yStep_;
+        } while (v > rangeMin_ && yStep_ > 0.0);
+    }
+}
+
+void XiBgBarFamilyImp::BuildXLabels() {
+    if (IsLying())
+        BuildXLabelsHorizontal();
+    else
+        XiBgObjectImp::BuildXLabels();
+}
+
+int32_t XiBgBarFamilyImp::CategoryX(int32_t index) const {
+    return IsLying() ? CategoryCenterY(index) : CategoryCenterX(index);
+}
+
+int32_t XiBgBarFamilyImp::ValueY(double value) const {
+    return IsLying() ? ValueX(value) : XiBgObjectImp::ValueY(value);
+}
+
+int32_t XiBgBarFamilyImp::Resize(XiBgControlImp* control) {
+    return IsLying() ? ResizeHorizontal(control) : XiBgObjectImp::Resize(control);
+}
+
+// --- Painting ------------------------------------------------------------------------------------
+
+void XiBgBarFamilyImp::Draw(XiDrawContext& dc) {
+    if (IsLying()) {
+        DrawHorizontalBarGraph(dc);
+        return;
+    }
+    // Narrower than one bar: the too-small message.
+    if (right_ - plotLeft_ < gap_ / 2 + groupWidth_)
+        layoutValid_ = false;
+    DrawBarGraph(dc);
+}
+
+void XiBgBarFamilyImp::DrawXAxis(XiDrawContext& dc) {
+    if (IsLying())
+        DrawCategoryAxisHorizontal(dc);
+    else
+        DrawCategoryAxis(dc);
+}
+
+void XiBgBarFamilyImp::DrawYAxis(XiDrawContext& dc) {
+    if (!IsLying())
+        XiBgObjectImp::DrawYAxis(dc);
+    else if (IsSingleCode(classCode_))
+        DrawValueAxisHorizontal(dc, legendTop_, xAxisTitleTop_);
+    else // above the legend band
+        DrawValueAxisHorizontal(dc, xLabelRow3Top_, legendTop_);
+}
+
+void XiBgBarFamilyImp::DrawGrid(XiDrawContext& dc) {
+    if (IsLying())
+        DrawHorizontalGrid(dc);
+    else
+        DrawBarGrid(dc);
+}
+
+void XiBgBarFamilyImp::DrawTitles(XiDrawContext& dc) {
+    if (!IsLying()) {
+        XiBgObjectImp::DrawTitles(dc);
+        return;
+    }
+    if (IsStackedCode(classCode_)) {
+        DrawTitle(dc);
+        DrawSubtitle(dc);
+        DrawLogo(dc);
+        DrawXAxisTitleHorizontal(dc);
+        DrawYAxisTitleHorizontal(dc);
+        DrawLegend(dc);
+    } else {
+        DrawXAxisTitleHorizontal(dc);
+        DrawYAxisTitleHorizontal(dc);
+        if (!IsSingleCode(classCode_))
+            DrawLegend(dc);
+        DrawTitle(dc);
+        DrawSubtitle(dc);
+        DrawLogo(dc);
+    }
+    DrawFootnote(dc);
+    DrawZoomLabel(dc);
+}
+
+bool XiBgBarFamilyImp::BeginBars(XiDrawContext& dc, int32_t mode) {
+    const XiRect plot = Box(plotTop_, plotLeft_, plotBottom_, right_);
+    if (!dc.NeedsPaint(plot) || !data_.IsSet())
+        return false;
+    if (mode == 0) {
+        Pen(dc, axisColor_);
+        const int32_t zero = ValueY(0.0);
+        if (IsLying())
+            Line(dc, zero, plotTop_, zero, plotBottom_);
+        else
+            Line(dc, plotLeft_, zero, right_, zero);
+    }
+    dc.SetClipRect(plot);
+    Pen(dc, outlineColor_);
+    return true;
+}
+
+void XiBgBarFamilyImp::DrawFlatBar(XiDrawContext& dc, int32_t mode, double v, int32_t from, int32_t to,
+                                   int32_t pos, int32_t zero) {
+    if (mode == 0 && v == 0.0)
+        return;
+    // The two ends along the value axis: the value's and the base line's.
+    int32_t low, high;
+    if (IsLying()) {
+        low = mode == 1 ? plotLeft_ : mode == -1 ? pos : v > 0 ? zero : pos;
+        high = mode == 1 ? pos : mode == -1 ? right_ - kValueEndMargin : v > 0 ? pos : zero;
+        Rect(dc, Box(from, low, to, high));
+    } else {
+        low = mode == 1 ? pos : mode == -1 ? plotTop_ : v > 0 ? pos : zero;
+        high = mode == 1 ? plotBottom_ : mode == -1 ? pos : v > 0 ? zero : pos;
+        Rect(dc, Box(low, from, high, to));
+    }
+}
+
+bool XiBgBarFamilyImp::LyingTextX(double v, int32_t w, int32_t& x) const {
+    // At the end of the bar; a negative value's text ends a pixel before
+    // it; none runs past the end of the value axis.
+    x = ValueY(v);
+    if (v < 0)
+        x -= w + 1;
+    if (x + w > right_ - kValueEndMargin)
+        x = right_ - kValueEndMargin - w;
+    return x >= plotLeft_;
+}
+
+double XiBgBarFamilyImp::PercentTotal() const {
+    double total = 0.0;
+    for (int32_t i = 0; data_.IsSet() && i < data_->GetCount(); ++i) {
+        const double v = ValueAt(i);
+        if (v > 0)
+            total += v;
+    }
+    return total == 0.0 ? 1.0 : total;
+}
+
+XiString XiBgBarFamilyImp::BarText(double v, double total) const {
+    return v > 0 && showPercent_ ? PercentText(v / total * 100) : ValueText(v);
+}
+
+// --- One bar per point ---------------------------------------------------------------------------
+
+int32_t XiBgSingleBarImp::Init(XiDrawContext& dc, const XiRect& rect, const XiHandle<XiBgDataSetImp>& data,
+                               int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
+                               const XiString& dateFormat, bool showPercent, bool showFrame,
+                               int32_t titleLines) {
+    showPercent_ = showPercent;
+    return InitBars(dc, rect, data, xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines);
+}
+
+int32_t XiBgSingleBarImp::LoadData(const XiHandle<XiBgDataSetImp>& data) {
+    // The flat upright bars take points of several series and write each
+    // point's series into its bar.
+    return LoadOneSeries(Source(data), classCode_ != kXiBgBarGraph);
+}
+
+void XiBgSingleBarImp::DrawData(XiDrawContext& dc) {
+    const int32_t mode = SignMode();
+    if (!BeginBars(dc, mode))
+        return;
+    const int32_t zero = ValueY(0.0);
+    const int32_t half = groupWidth_ / 2;
+    const int32_t d = Depth(groupWidth_);
+    const bool lying = IsLying(), boxes = HasBoxes(), captions = classCode_ == kXiBgBarGraph;
+    const int32_t captionHeight = Height(labelFont_);
+    if (captions)
+        (void)dc.SetFont(labelFont_);
+    Brush(dc, FirstSeriesColor());
+    for (int32_t i = 0; i < visibleCount_; ++i) {
+        const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);
+        // Only the flat upright bars draw a null point (with its 0).
+        if (point->IsNullRef() && (lying || boxes))
+            continue;
+        const double v = ValueOf(*point);
+        int32_t pos = ValueY(v);
+        if (pos == -1)
+            continue;
+        const int32_t c = CategoryX(i);
+        if (boxes) {
+            (void)DrawBox(dc, mode, v, c - half, c + half, d, pos, zero, FirstSeriesColor(),
+                          BoxRules{2, false}, true);
+            continue;
+        }
+        if (!lying && pos < 0)
+            pos = 0;
+        DrawFlatBar(dc, mode, v, c - half, c + half, pos, zero);
+        if (captions && !point->SeriesRef().IsEmpty())
+            dc.DrawTextRotated(labelFont_, At(c - captionHeight / 2, plotBottom_), 270,
+                               point->SeriesRef().c_str(), -1);
+    }
+    dc.SetClipRect(XiRect{});
+}
+
+void XiBgSingleBarImp::DrawValues(XiDrawContext& dc) {
+    const bool lying = IsLying();
+    const int32_t top = lying && classCode_ == kXiBgHorzBarGraph ? plotTop_ : plotFrameTop_;
+    if (!Needs(dc, top, plotLeft_, plotBottom_, right_) || !data_.IsSet())
+        return;
+    (void)dc.SetFont(labelFont_);
+    const int32_t descent = Descent(labelFont_);
+    const int32_t offset = labelHeight_ / 2 - 3;
+    const double total = showPercent_ ? PercentTotal() : 1.0;
+    for (int32_t i = 0; i < visibleCount_; ++i) {
+        const XiHandle<XiBgDataPointImp> point = data_->PointAt(firstVisible_ + i);
+        if (!point->GetShowValue())
+            continue;
+        const double v = ValueOf(*point);
+        const XiString text = BarText(v, total);
+        const int32_t w = Width(labelFont_, text.c_str());
+        if (lying) {
+            int32_t x;
+            if (LyingTextX(v, w, x))
+                dc.DrawText(labelFont_, At(x, CategoryX(i) + offset), text.c_str(), -1);
+            continue;
+        }
+        int32_t y;
+        if (!ValueTextBaseline(v, descent, y))
+            continue;
+        const int32_t x = std::max(CategoryX(i) - w / 2, plotLeft_);
+        if (x + w <= right_)
+            dc.DrawText(labelFont_, At(x, y), text.c_str(), -1);
+    }
+}
