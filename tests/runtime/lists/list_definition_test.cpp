@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,8 @@ TEST_F(ListDefinitionTest, AColumnAddedToARunningListIsBoundAndRefreshedAtOnce) 
     ASSERT_TRUE(window->Show());
     ASSERT_TRUE(list->AreNamesBound());
     ASSERT_TRUE(list->IsRefreshed());
+    EXPECT_EQ(std::count(before->events.begin(), before->events.end(), "bind"), 1)
+        << "the list's binding binds its columns once";
     before->events.clear();
     auto after = XiMake<CountingColumn>();
     list->AddMember(after);
