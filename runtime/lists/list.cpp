@@ -730,9 +730,8 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     if (acceptAction_.IsSet())
         acceptAction_->Bind(context);
     // The search text is stored into it: only a place that can be assigned.
-    if (!searchVariable_.IsEmpty() &&
-        (!searchVariable_.Bind(XiResScope(context), XiExprParser()) || searchVariable_.IsEmpty() ||
-         !searchVariable_.Bound->IsAccessor()))
+    if (!searchVariable_.IsEmpty() && (!searchVariable_.Bind(XiResScope(context), XiExprParser()) ||
+                                       searchVariable_.IsEmpty() || !searchVariable_.Bound->IsAccessor()))
         searchVariable_.Set(XiExpr());
     CheckSearchColumn();
     // Key values that name no variable cannot be followed: the next refresh
@@ -778,8 +777,8 @@ void XiCvListImp::CheckSearchColumn() {
         const XiHandle<XiDbArrayPositionImp> bound =
             field.IsSet() ? group->PositionOfColumn(field) : XiHandle<XiDbArrayPositionImp>();
         const int32_t type = field.IsSet() ? field->GetValue()->GetTypeCode() : -1;
-        accepted = bound.IsSet() && bound->SamePlace(*sorted) &&
-                   (type == kXiTypeString || type == kXiTypeVarString);
+        accepted =
+            bound.IsSet() && bound->SamePlace(*sorted) && (type == kXiTypeString || type == kXiTypeVarString);
     }
     if (!accepted)
         EnableTypeAheadSearch();
@@ -815,8 +814,10 @@ void XiCvListImp::Refresh() {
         focusColumn_ = nullptr;
         (void)FocusRecord(pending, column);
     }
-    // A list not yet shown starts at its first row.
-    if (inWindow && !countVariable_.IsEmpty() && !(IsCreated() && IsVisible()))
+    // The XI list asks for no rows of its own accord: a created list that
+    // holds none yet starts at its first row, and so does a counted list
+    // that is not shown.
+    if (IsCreated() && (XiRowCount() == 0 || (inWindow && !countVariable_.IsEmpty() && !IsVisible())))
         XiScroll(kXiScrollSearchTop);
     NotifyViewListeners();
 }

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "db/core/memory_table.h"
 #include "runtime/lists/list_hook.h"
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
-#include "db/core/memory_table.h"
 #include "xi/classes/event_records.h"
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
@@ -539,10 +539,10 @@ TEST_F(ListBindingTest, TheSearchDragAndDropPropertiesSetTheXiListsAttributesBef
 TEST_F(ListBindingTest, ATableDefinedInTheListIsKeptInTheWindowsWorkDatabase) {
     XiDbMemoryTableImp::Register(2078);
     XiHandle<XiCvWindowImp> window;
-    XiCvListImp* list = ReadList({Composite(2078, {Text(2011, "Scratch"),
-                                                   Composite(2026, {Text(2011, "Id"), Keyword(2012, 2002)}),
-                                                   Composite(2041, {Text(2026, "Id")})})},
-                                 window);
+    XiCvListImp* list = ReadList(
+        {Composite(2078, {Text(2011, "Scratch"), Composite(2026, {Text(2011, "Id"), Keyword(2012, 2002)}),
+                          Composite(2041, {Text(2026, "Id")})})},
+        window);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(ReadMessages().empty()) << ::testing::PrintToString(MessagesOf(*readErrors));
     ASSERT_TRUE(list->GetView().IsSet());
@@ -611,14 +611,28 @@ TEST_F(ListBindingTest, KeyValuesThatAreNoVariablesAreMarkedByTheBinding) {
     }
 }
 
+TEST_F(ListBindingTest, AShownListFetchesItsFirstRowsAtItsRefresh) {
+    Insert({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Int(1732, 200)}, window); // 200 pixels high
+    ASSERT_NE(list, nullptr);
+    list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+    ASSERT_TRUE(window->Show());
+    EXPECT_EQ(FirstShownId(*list), "1");
+    XiObj* object = list->GetCObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(lm_get_nbr_recs(XiListLm(object)), 3) << "every record of the view is a row";
+}
+
 TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart) {
     std::vector<Item> rows;
     for (int32_t id = 1; id <= 60; ++id)
         rows.push_back({id, id * 10, 0});
     Insert(rows);
-    XiHandle<XiCvWindowImp> window = Open({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"),
-                                                                            Composite(3499, {Expr(3495, "Key")})})},
-                                          {{"Key", XiValue(int32_t{45})}});
+    XiHandle<XiCvWindowImp> window =
+        Open({Composite(kXiTypeDataBoundList,
+                        {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Expr(3495, "Key")})})},
+             {{"Key", XiValue(int32_t{45})}});
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
     list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
