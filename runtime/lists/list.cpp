@@ -887,22 +887,21 @@ bool XiCvListImp::GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start) {
 
 void XiCvListImp::ShowFoundRecord(const XiDbRowGroup& found, bool onlySelect, bool loadCurrent) {
     if (IsCreated()) {
-        XiCvListRow* shown = nullptr;
-        if (onlySelect) {
-            const int32_t at = FindRow(found);
-            if (at >= 0) {
-                XiSelectRow(at);
-                shown = RowRecordAtXiRow(at);
-            }
-        }
-        if (!shown) {
+        int32_t at = onlySelect ? FindRow(found) : -1;
+        if (at < 0) {
             XiCvListRow* record = TakeRowRecord();
             record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
             ScrollToRecord(XiListPosition{0, record->GetNumber(), kXiRowSelectedBit, 0});
-            shown = RowRecordAtXiRow(xi_get_row_of_rec(GetCObject(), record->GetNumber()));
+            // A record the XI list held already keeps its own row record, and
+            // the one taken here may have gone back and come again for
+            // another row: the row is looked up by its record.
+            at = FindRow(found);
         }
-        if (shown)
-            loadedRecord_ = shown;
+        if (at >= 0) {
+            if (!IsRowSelected(at))
+                XiSelectRow(at);
+            loadedRecord_ = RowRecordAtXiRow(at);
+        }
     }
     if (loadCurrent)
         SetCurrentRecord(found);

@@ -630,8 +630,8 @@ TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart)
         rows.push_back({id, id * 10, 0});
     Insert(rows);
     XiHandle<XiCvWindowImp> window =
-        Open({Composite(kXiTypeDataBoundList,
-                        {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Expr(3495, "Key")})})},
+        Open({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Int(1732, 200),
+                                               Composite(3499, {Expr(3495, "Key")})})},
              {{"Key", XiValue(int32_t{45})}});
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
@@ -649,6 +649,15 @@ TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart)
     list->Refresh();
     plat::PumpUntilIdle();
     EXPECT_EQ(FirstShownId(*list), "1");
+    // A record the XI list shows already is found among its rows.
+    ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{2}));
+    list->Refresh();
+    plat::PumpUntilIdle();
+    ASSERT_NE(list->GetLoadedRecord(), nullptr);
+    EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), "2");
+    const int32_t shown = list->FindRow(list->GetLoadedRecord()->GetRecord());
+    ASSERT_GE(shown, 0);
+    EXPECT_TRUE(list->IsRowSelected(shown));
 }
 
 TEST_F(ListBindingTest, EachRefreshStartsAFreshNewRowAndForgetsTheUsersSorts) {
