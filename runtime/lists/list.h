@@ -636,16 +636,20 @@ public:
     XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
     // The action that AcceptSelection runs; kept as given and bound by BindNames.
     void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
-    // Binds the value targets and the accept action in the context; with
-    // drop rules, makes the drop row group under the context and binds the
-    // rules in the group's context.
+    // Makes the cell row group under the context (the current row group's
+    // context hangs there too), binds the actions, row references,
+    // variables and row-event expressions (one that does not bind does
+    // nothing later), keeps the search text variable only when it can be
+    // assigned, checks the search column, binds the key values (see
+    // AreKeyValuesNotVariables), makes the drop row group for drop rules and
+    // binds them in its context, then binds the children through their hooks.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
-    // The abstract list's refresh; then, once a view is bound, the insert
-    // row's group (empty values) when an insert row is shown, and the
-    // empty-list rules are applied. In a window the record count and
-    // selection count variables take their counts, and the key values
-    // position the list (GoToKeyValues) unless one is null; key values that
-    // are no variables are dropped by the first refresh.
+    // A fresh, empty new-row line when there is one; in a window the record
+    // count and selection count variables take their counts, and the key
+    // values position the list (GoToKeyValues) unless one is null; key
+    // values that are no variables are dropped. Then the sort marks, the
+    // abstract list's refresh, a pending focus request; a created list that
+    // holds no rows yet fetches its first ones; last the empty-list rules.
     void Refresh() override;
     // Finds the view's record whose key parts take the key values in order
     // (evaluated in the interface's context). A created list shows it
