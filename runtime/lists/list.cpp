@@ -1,5 +1,6 @@
 #include "runtime/lists/list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/id_list.h"
 #include "xi/classes/window.h"
+#include "xi/lib/access.h"
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
 #include "xi/list/list_manager.h"
@@ -526,6 +528,14 @@ XiCvListImp::~XiCvListImp() {
         for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
             if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
+    // The view and the row groups name a table the list defined itself
+    // without holding it: they go first, the table last.
+    if (ownTable_.IsSet()) {
+        selectionView_.Reset();
+        view_.Reset();
+        for (XiDbRowGroup* group : {&currentGroup_, &cellGroup_, &insertGroup_, &dropGroup_, &focusRecord_})
+            group->Reset();
+    }
 }
 
 void XiCvListImp::ReleaseRowScope() {
@@ -690,45 +700,111 @@ void BindOrEmpty(ActionExpression& expression, const XiHandle<XiResVariableConte
 } // namespace
 
 void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    // Expressions bound from here on see the row's fields under the row name.
+    if (view_.IsSet()) {
+        cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        cellGroup_->Bind(XiResScope(context.Get()));
+    }
+    if (currentGroup_.IsSet())
+        currentGroup_->Bind(XiResScope(context.Get()));
     XiCvAbstractListImp::BindNames(context);
-    for (ActionExpression* variable :
-         {&countVariable_, &markedCountVariable_, &currentColumnVariable_, &searchVariable_})
-        if (!variable->IsEmpty())
-            BindOrEmpty(*variable, context);
-    for (XiResAction* action :
-         {&enterRowAction_, &leaveRowAction_, &rowChangedAction_, &markChangedAction_, &rowAction_})
-        if (action->IsSet())
-            (*action)->Bind(context);
-    for (const std::unique_ptr<ActionExpression>& target : valueTargets_)
-        BindOrEmpty(*target, context);
-    if (acceptAction_.IsSet())
-        acceptAction_->Bind(context);
+    if (markChangedAction_.IsSet())
+        markChangedAction_->Bind(context);
     if (rowEvent_) {
         rowEvent_->first.Resolve(context.Get(), true);
         rowEvent_->second.Resolve(context.Get(), true);
+    }
+    for (ActionExpression* variable : {&countVariable_, &currentColumnVariable_, &markedCountVariable_})
+        if (!variable->IsEmpty())
+            BindOrEmpty(*variable, context);
+    if (rowEvent_) {
         BindOrEmpty(rowEvent_->column, context);
         for (ActionExpression& flag : rowEvent_->flags)
             BindOrEmpty(flag, context);
         if (rowEvent_->actions.IsSet())
             rowEvent_->actions->Bind(context);
     }
+    for (XiResAction* action : {&enterRowAction_, &leaveRowAction_, &rowChangedAction_, &rowAction_})
+        if (action->IsSet())
+            (*action)->Bind(context);
+    if (acceptAction_.IsSet())
+        acceptAction_->Bind(context);
+    // The search text is stored into it: only a place that can be assigned.
+    if (!searchVariable_.IsEmpty() && (!searchVariable_.Bind(XiResScope(context), XiExprParser()) ||
+                                       searchVariable_.IsEmpty() || !searchVariable_.Bound->IsAccessor()))
+        searchVariable_.Set(XiExpr());
+    CheckSearchColumn();
+    // Key values that name no variable cannot be followed: the next refresh
+    // drops them.
+    keyValuesNotVariables_ = false;
+    for (const std::unique_ptr<ActionExpression>& target : valueTargets_) {
+        const bool bound = target->Bind(XiResScope(context), XiExprParser()) && !target->IsEmpty();
+        if (!bound || !target->Bound->IsAccessor() || target->Bound->GetTypeCode() == kXiTypeObject)
+            keyValuesNotVariables_ = true;
+    }
     // The drop rules see the row under a drop by the view's name, and the
     // window's names beyond it.
     if (dropInfo_.IsSet() && MakeDropRowGroup(context))
         dropInfo_->Bind(XiHandle<XiResVariableContextImp>(dropGroup_->GetContext().Get()));
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsSet())
+            SendHookEvent(*child, [&](XiCvHookImp& hook) { hook.BindNames(context); });
+    }
     SetNamesBound();
 }
 
+void XiCvListImp::CheckSearchColumn() {
+    const int32_t id = GetSearchColumn();
+    if (id == 0 || view_.IsEmpty())
+        return;
+    XiHandle<XiControlImp> found;
+    FindById(found, id);
+    // The field the view finds records by first: its first sort column, else
+    // the first field of its key.
+    XiHandle<XiDbArrayPositionImp> sorted;
+    if (const XiDbSortOrder& order = view_->GetSortOrder(); order.IsSet() && order->GetColumnCount() > 0) {
+        sorted = order->ColumnAt(0)->GetPosition();
+    } else if (const XiHandleArray* key = view_->GetKeyFields(); key && key->GetCount() > 0) {
+        if (const auto* part = key->AtAs<XiDbIndexFieldImp>(0))
+            sorted = XiMake<XiDbArrayPositionImp>(0, part->GetFieldPosition());
+    }
+    bool accepted = false;
+    if (sorted.IsSet() && found.IsSet() && found->IsKindOf(XiCvColumnImp::StaticTypeId())) {
+        const XiDbRowGroup& group = view_->GetRowGroup();
+        const XiDbColumn field = group->FindColumn(static_cast<XiCvColumnImp&>(*found).GetFieldName(), true);
+        const XiHandle<XiDbArrayPositionImp> bound =
+            field.IsSet() ? group->PositionOfColumn(field) : XiHandle<XiDbArrayPositionImp>();
+        const int32_t type = field.IsSet() ? field->GetValue()->GetTypeCode() : -1;
+        accepted =
+            bound.IsSet() && bound->SamePlace(*sorted) && (type == kXiTypeString || type == kXiTypeVarString);
+    }
+    if (!accepted)
+        EnableTypeAheadSearch();
+}
+
 void XiCvListImp::Refresh() {
-    XiCvAbstractListImp::Refresh();
-    if (view_.IsSet() && insertRow_ != InsertRow::kNone && insertGroup_.IsEmpty()) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const bool inWindow = interface && interface->GetContext().IsSet();
+    // A fresh, empty new-row line at every refresh.
+    if (view_.IsSet() && insertRow_ != InsertRow::kNone) {
         insertGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         for (int32_t i = 0; i < insertGroup_->GetAccessRowCount(); ++i)
             if (const XiDbRow& row = insertGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
         insertGroup_->WriteBack();
     }
-    NotifyViewListeners();
+    if (inWindow) {
+        const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
+        if (!countVariable_.IsEmpty() && view_.IsSet())
+            (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
+        if (!markedCountVariable_.IsEmpty() && keepSelection_ && selection_.IsSet())
+            (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
+        RefreshKeyValues(*interface);
+    }
+    UpdateSortMarks();
+    XiCvAbstractListImp::Refresh();
     // A focus request made before creation waits for a refresh of the
     // created list.
     if (IsCreated() && focusRecord_.IsSet() && focusIndex_ < 0) {
@@ -738,36 +814,38 @@ void XiCvListImp::Refresh() {
         focusColumn_ = nullptr;
         (void)FocusRecord(pending, column);
     }
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface || interface->GetContext().IsEmpty())
+    // The XI list asks for no rows of its own accord: a created list that
+    // holds none yet starts at its first row, and so does a counted list
+    // that is not shown.
+    if (IsCreated() && (XiRowCount() == 0 || (inWindow && !countVariable_.IsEmpty() && !IsVisible())))
+        XiScroll(kXiScrollSearchTop);
+    NotifyViewListeners();
+}
+
+void XiCvListImp::RefreshKeyValues(XiCvInterfaceImp& interface) {
+    if (valueTargets_.empty()) {
+        if (GetMirrorOf1665())
+            ShowInitialRecord(XiDbRowGroup());
         return;
-    const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
-    if (!countVariable_.IsEmpty() && view_.IsSet())
-        (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
-    if (!markedCountVariable_.IsEmpty() && keepSelection_ && selection_.IsSet())
-        (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
-    if (valueTargets_.empty())
-        return;
-    const XiExprContext context(interface->GetContext().Get());
+    }
     // Key values that are no variables stand for nothing the list could
     // follow: they are dropped for good. A null value only stops this
     // refresh's positioning.
-    for (int32_t i = 0; i < GetValueTargetCount(); ++i)
-        if (const ActionExpression& target = ValueTargetAt(i);
-            target.IsEmpty() || target.Bound->IsConstant()) {
-            valueTargets_.clear();
-            return;
-        }
+    if (keyValuesNotVariables_) {
+        valueTargets_.clear();
+        return;
+    }
+    const XiExprContext context(interface.GetContext().Get());
     for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
         const XiValue value = ValueTargetPlace(i, context);
-        if (value->IsNull())
+        if (value.IsEmpty() || value->IsNull())
             return;
     }
-    if (GetMirrorOf1665())
-        GoToKeyValues(true);
+    if (GetMirrorOf1665() && view_.IsSet())
+        (void)GoToKeyValues(true);
 }
 
-bool XiCvListImp::GoToKeyValues(bool loadCurrent) {
+bool XiCvListImp::GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start) {
     XiCvInterfaceImp* interface = RuntimeInterface();
     const XiHandleArray* parts = view_.IsSet() ? view_->GetKeyFields() : nullptr;
     if (!parts || !interface || view_->GetRowGroup().IsEmpty())
@@ -777,6 +855,16 @@ bool XiCvListImp::GoToKeyValues(bool loadCurrent) {
     const XiDbRow& row = key->GetFirstRow();
     if (row.IsEmpty())
         return false;
+    bool placed = false;
+    if (start.IsSet()) {
+        XiDbRowGroup found;
+        if (view_->FindRecord(XiMake<XiDbRowGroupImp>(*start), found) && found.IsSet() && IsCreated()) {
+            XiCvListRow* record = TakeRowRecord();
+            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+            ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
+            placed = true;
+        }
+    }
     const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
     for (int32_t i = 0; i < n; ++i) {
         const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
@@ -789,17 +877,70 @@ bool XiCvListImp::GoToKeyValues(bool loadCurrent) {
     view_->PrepareSeek(*key);
     XiDbRowGroup found;
     if (!view_->FindRecord(key, found) || found.IsEmpty()) {
-        XiScroll(kXiScrollSearchTop);
+        if (!placed)
+            XiScroll(kXiScrollSearchTop);
         return false;
     }
+    ShowFoundRecord(found, placed, loadCurrent);
+    return true;
+}
+
+void XiCvListImp::ShowFoundRecord(const XiDbRowGroup& found, bool onlySelect, bool loadCurrent) {
     if (IsCreated()) {
-        XiCvListRow* record = TakeRowRecord();
-        record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
-        ScrollToRecord(XiListPosition{0, record->GetNumber(), 0, 0});
+        int32_t at = onlySelect ? FindRow(found) : -1;
+        if (at < 0) {
+            XiCvListRow* record = TakeRowRecord();
+            record->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+            ScrollToRecord(XiListPosition{0, record->GetNumber(), kXiRowSelectedBit, 0});
+            // A record the XI list held already keeps its own row record, and
+            // the one taken here may have gone back and come again for
+            // another row: the row is looked up by its record.
+            at = FindRow(found);
+        }
+        if (at >= 0) {
+            if (!IsRowSelected(at))
+                XiSelectRow(at);
+            loadedRecord_ = RowRecordAtXiRow(at);
+        }
     }
     if (loadCurrent)
         SetCurrentRecord(found);
-    return true;
+}
+
+void XiCvListImp::ShowInitialRecord(const XiDbRowGroup& record) {
+    XiDbRowGroup found;
+    if (record.IsEmpty() || view_.IsEmpty() || !view_->FindRecord(XiMake<XiDbRowGroupImp>(*record), found) ||
+        found.IsEmpty()) {
+        XiScroll(kXiScrollSearchTop);
+        return;
+    }
+    ShowFoundRecord(found, false, true);
+}
+
+void XiCvListImp::UpdateSortMarks() {
+    if (!keepSortRecords_)
+        sortColumns_.clear();
+    if (sortColumns_.empty())
+        return;
+    // A kept sort stays marked while the view still sorts by its fields.
+    const XiDbSortOrder order = view_.IsSet() ? view_->GetSortOrder() : XiDbSortOrder();
+    auto takesPart = [&](const SortEntry& entry) {
+        auto own = XiMake<XiDbSortOrderImp>();
+        entry.column->AddSortFields(*own, entry.descending);
+        if (order.IsEmpty() || own->GetColumnCount() == 0)
+            return false;
+        for (int32_t i = 0; i < own->GetColumnCount(); ++i) {
+            bool found = false;
+            for (int32_t j = 0; j < order->GetColumnCount() && !found; ++j)
+                found = order->ColumnAt(j)->GetPosition()->SamePlace(*own->ColumnAt(i)->GetPosition());
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
+                                      [&](const SortEntry& entry) { return !takesPart(entry); }),
+                       sortColumns_.end());
 }
 
 void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {

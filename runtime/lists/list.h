@@ -78,6 +78,10 @@ enum : XiResKeywordId {
 };
 // The XI list's scroll request for an empty search text.
 constexpr int32_t kXiScrollSearchTop = 1003;
+// Attribute bits of a row the list hands the XI list: shown selected, and
+// taking part in dragging and dropping.
+constexpr uint32_t kXiRowSelectedBit = 0x1000;
+constexpr uint32_t kXiRowDragBit = 0x80000;
 // Messages of the data-bound list's definition.
 enum : int32_t {
     kXiMsgListColumnNumberTwice = 672, // 1725 after 1724
@@ -454,8 +458,8 @@ public:
         (void)control;
         FillCellRequest(request);
     }
-    // The values the columns fill their cells from; made by the first cell
-    // request.
+    // The values the columns fill their cells from; made by BindNames once a
+    // view is set (else by the first cell request).
     const XiDbRowGroup& GetCellRowGroup() const noexcept { return cellGroup_; }
 
     bool OnRecordRequest19(const XiHandle<XiControlImp>& control, XiRecordRequest& request) override {
@@ -632,22 +636,29 @@ public:
     XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
     // The action that AcceptSelection runs; kept as given and bound by BindNames.
     void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
-    // Binds the value targets and the accept action in the context; with
-    // drop rules, makes the drop row group under the context and binds the
-    // rules in the group's context.
+    // Makes the cell row group under the context (the current row group's
+    // context hangs there too), binds the actions, row references,
+    // variables and row-event expressions (one that does not bind does
+    // nothing later), keeps the search text variable only when it can be
+    // assigned, checks the search column, binds the key values (see
+    // AreKeyValuesNotVariables), makes the drop row group for drop rules and
+    // binds them in its context, then binds the children through their hooks.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
-    // The abstract list's refresh; then, once a view is bound, the insert
-    // row's group (empty values) when an insert row is shown, and the
-    // empty-list rules are applied. In a window the record count and
-    // selection count variables take their counts, and the key values
-    // position the list (GoToKeyValues) unless one is null; key values that
-    // are no variables are dropped by the first refresh.
+    // A fresh, empty new-row line when there is one; in a window the record
+    // count and selection count variables take their counts, and the key
+    // values position the list (GoToKeyValues) unless one is null; key
+    // values that are no variables are dropped. Then the sort marks, the
+    // abstract list's refresh, a pending focus request; a created list that
+    // holds no rows yet fetches its first ones; last the empty-list rules.
     void Refresh() override;
     // Finds the view's record whose key parts take the key values in order
-    // (evaluated in the interface's context); a created list scrolls to it,
-    // and with loadCurrent it becomes the current record. Not found: the
-    // list goes to its top and the answer is false.
-    bool GoToKeyValues(bool loadCurrent);
+    // (evaluated in the interface's context). A created list shows it
+    // selected and makes its row record the loaded record; with loadCurrent
+    // its values go into the current-row group. With a start record the
+    // list first scrolls to that record, and a found record among the rows
+    // fetched then is only selected there. Not found: the list goes to its
+    // top (unless a start record placed it) and the answer is false.
+    bool GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start = XiDbRowGroup());
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
     virtual void Reload();
@@ -706,6 +717,27 @@ public:
     bool Drop(XiDropEvent& drop) override;
     // The values of the row under the last drag or drop; empty before one.
     const XiDbRowGroup& GetDropRowGroup() const noexcept { return dropGroup_; }
+
+    // --- Definition, binding and refresh -----------------------------------------
+
+    // The creator of the object map: a new list read from the definition
+    // node for the runtime interface that the argument or the interface
+    // stands for (none outside a window); out is the list.
+    static XiHandle<XiImp>& Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+                                   const XiHandle<XiResInterfaceImp>& interface);
+    // Set by BindNames when a key value does not bind, is no place that can
+    // be assigned, or is an object: the next Refresh drops the key values.
+    bool AreKeyValuesNotVariables() const noexcept { return keyValuesNotVariables_; }
+    // The user's sorts (SortByColumn's records) go unless they are kept; a
+    // kept one stays only while the view still sorts by its column's fields.
+    void UpdateSortMarks();
+    // With keyed positioning but no key values left: the record is shown as
+    // GoToKeyValues shows a found one (selected, loaded and current); an
+    // empty record or one the view does not hold brings the list to its
+    // start.
+    void ShowInitialRecord(const XiDbRowGroup& record);
+    // Whether the user's sort records survive UpdateSortMarks.
+    void SetKeepSortRecords(bool on) noexcept { keepSortRecords_ = on; }
 
 protected:
     // The interface of the window the list stands in; null outside one.
@@ -821,6 +853,19 @@ private:
     bool GiveUpFetch(XiCvListRow* row, bool clear);
     bool FinishFetch(XiRecordRequest& request, XiCvListRow* row);
     bool FetchNeighbour(XiRecordRequest& request, bool next);
+    // BindNames' check of the search column: a shown column of the list
+    // bound to the text field the view sorts by first; else the XI list
+    // searches by itself.
+    void CheckSearchColumn();
+    // The found record is shown selected and becomes the loaded record (see
+    // GoToKeyValues); rows fetched since the start record are searched first
+    // when onlySelect is set.
+    void ShowFoundRecord(const XiDbRowGroup& found, bool onlySelect, bool loadCurrent);
+    // Refresh's use of the key values: dropped, waiting for values, or
+    // positioning the list.
+    void RefreshKeyValues(XiCvInterfaceImp& interface);
+    bool keyValuesNotVariables_ = false; // see AreKeyValuesNotVariables
+    bool keepSortRecords_ = false;       // see SetKeepSortRecords
     XiString searchText_;                // the last type-ahead text
     std::vector<SortEntry> sortColumns_; // most recent first
     bool sorting_ = false;
@@ -839,8 +884,8 @@ public:
     void Refresh() override;
 };
 
-// Registers the data-bound list's creator in the object map under its
-// type code (3121).
+// Registers the data-bound list's creator (XiCvListImp::Create) in the
+// object map under its type code (3121).
 void RegisterDataBoundList();
 
 // Installs the drop-down window's column hook: a choice with a second value

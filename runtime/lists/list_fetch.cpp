@@ -7,13 +7,6 @@
 #include "runtime/lists/list.h"
 #include "xi/classes/event_records.h"
 
-namespace {
-
-constexpr uint32_t kRowSelectedBit = 0x1000;
-constexpr uint32_t kRowDragBit = 0x80000;
-
-} // namespace
-
 bool XiCvListImp::GiveUpFetch(XiCvListRow* row, bool clear) {
     // An empty list shows an empty current row in its bound variables.
     if (clear && GetRecordCount() == 0 && currentGroup_.IsSet() && currentGroup_->GetAccessRowCount() > 0) {
@@ -44,12 +37,12 @@ bool XiCvListImp::FinishFetch(XiRecordRequest& request, XiCvListRow* row) {
     const bool selected =
         !isInsert && !selected_.empty() && IsRecordSelected(view_->IndexOf(answer->GetRecord()));
     auto attributes = static_cast<uint32_t>(request.third);
-    attributes = selected ? attributes | kRowSelectedBit : attributes & ~kRowSelectedBit;
+    attributes = selected ? attributes | kXiRowSelectedBit : attributes & ~kXiRowSelectedBit;
     if (!valueTargets_.empty() && !loadedRecord_ && selected) {
         LoadRecord(*answer);
     }
     if ((GetMirrorFlagA() || GetMirrorFlagB()) && !isInsert)
-        attributes |= kRowDragBit;
+        attributes |= kXiRowDragBit;
     request.third = attributes;
     return true;
 }

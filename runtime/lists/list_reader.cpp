@@ -34,13 +34,13 @@ template <typename... A> void ReportOn(XiResourceImp& node, int32_t id, const A&
     node.ReportError(message);
 }
 
-XiHandle<XiImp>& MakeDataBoundList(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
-                                   const XiHandle<XiResInterfaceImp>& second) {
-    out = XiHandle<XiImp>(new XiCvListImp(node, XiCvCreatorInterface(first, second)));
+} // namespace
+
+XiHandle<XiImp>& XiCvListImp::Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+                                     const XiHandle<XiResInterfaceImp>& interface) {
+    out = XiHandle<XiImp>(new XiCvListImp(node, XiCvCreatorInterface(argument, interface)));
     return out;
 }
-
-} // namespace
 
 XiCvListImp::XiCvListImp() : client_(XiMake<XiCvListClientImp>(this)) {}
 
@@ -103,6 +103,7 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         ReadLinkValues(node);
         return true;
     case kXiKwListDropInfo:
+        SetFlagB(true); // the rows take drops
         SetDropInfo(XiMake<XiCvDropInfoImp>(node, scope));
         return true;
     case kXiKwListSelectionViewName:
@@ -172,6 +173,12 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         database->CreateTable(table, node,
                               XiHandle<XiDbContextImp>(const_cast<XiCvContextImp*>(runtimeContext)), true);
         if (table.IsSet()) {
+            // The window keeps the table in its work database while it is
+            // open; the list keeps it for its view.
+            if (interface) {
+                XiHandle<XiDbTableImp> kept;
+                interface->AddTable(kept, table);
+            }
             ownTable_ = table;
             SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
             return true;
@@ -329,14 +336,16 @@ void XiCvListImp::ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResV
             break;
         case kXiKwListSearchVariable:
             searchVariable_.Read(*inner);
+            // A search text the scripts follow is matched as the user types.
+            SetFlagD();
             break;
         default:
-            inner->ReportUnknownProperty();
+            inner->ReportInvalidValue();
         }
     }
     XiCvPassOver(node);
 }
 
 void RegisterDataBoundList() {
-    RegisterResMakeInfo(kXiTypeDataBoundList, &MakeDataBoundList);
+    RegisterResMakeInfo(kXiTypeDataBoundList, &XiCvListImp::Create);
 }

@@ -9,6 +9,7 @@
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
+#include "xi/lib/access.h"
 #include "xi/lib/list_events.h"
 #include "xi/list/list_manager.h"
 #include "xin/app.h"
@@ -60,8 +61,9 @@ void XiCvListImp::XiSelectRow(int32_t row) {
 }
 
 void XiCvListImp::XiScroll(int32_t request) {
+    // The request is the XI list's own scroll code (1003 with 0: the start).
     if (IsCreated())
-        ScrollTo(request);
+        xi_scroll(GetCObject(), request, 0);
 }
 
 bool XiCvListImp::RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {

@@ -82,6 +82,10 @@ void FillQuestion(const LmEvent* e, XiEvent& x, XiHandleBase* object) {
         x.v.record.first = e->words[kLmWordTarget];
         x.v.record.second = e->words[kLmWordCurrent];
         x.v.record.third = e->words[kLmWordCurAttrib];
+        // A first-row request's target is the thumb's percentage (0: the
+        // first row itself), which the owner reads there.
+        if (e->type == kLmEvFirstRow)
+            x.v.record.value = static_cast<uint16_t>(e->words[kLmWordTarget]);
         break;
     }
 }

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "db/core/memory_table.h"
 #include "runtime/lists/list_hook.h"
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/list_events.h"
+#include "xi/lib/xi_obj.h"
+#include "xi/list/list_manager.h"
 
 namespace {
 
@@ -41,6 +46,10 @@ TEST_F(ListDefinitionTest, TheDefinitionsFaultsAreReportedAndReadingGoesOn) {
         {"1725 after 1724",
          {Text(3008, "Items"), Composite(1723, {Int(1724, 1), Int(1725, 2)})},
          {"672"},
+         true},
+        {"a foreign child of the search composite",
+         {Text(3008, "Items"), Composite(1723, {Int(3000, 1)})},
+         {"602"},
          true},
         {"a mark field without view", {Text(3407, "A"), Text(3008, "Items")}, {"3034"}, true},
         {"an unknown mark field", {Text(3008, "Items"), Text(3407, "Nope")}, {"2028 Nope Items"}, true},
@@ -186,6 +195,8 @@ TEST_F(ListDefinitionTest, AColumnAddedToARunningListIsBoundAndRefreshedAtOnce) 
     ASSERT_TRUE(window->Show());
     ASSERT_TRUE(list->AreNamesBound());
     ASSERT_TRUE(list->IsRefreshed());
+    EXPECT_EQ(std::count(before->events.begin(), before->events.end(), "bind"), 1)
+        << "the list's binding binds its columns once";
     before->events.clear();
     auto after = XiMake<CountingColumn>();
     list->AddMember(after);
@@ -480,6 +491,207 @@ TEST_F(KeyValuesTest, AFocusRequestBeforeCreationWaitsForTheRefresh) {
     EXPECT_EQ(list->GetFocusIndex(), -1);
     ASSERT_TRUE(window->Show());
     EXPECT_EQ(list->GetFocusIndex(), 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace listtest;
+
+class ListBindingTest : public ListTest {
+protected:
+    // The XI list's search-state word; 0 before creation.
+    static int32_t SearchState(XiCvListImp& list) {
+        XiObj* object = list.GetCObject();
+        return object ? lm_get_search_option(XiListLm(object)) : 0;
+    }
+    // The Id of the XI list's first shown row; "none" when it shows none.
+    static std::string FirstShownId(XiCvListImp& list) {
+        const XiCvListRow* row = list.RowRecordAtXiRow(list.GetFirstVisibleRow());
+        return row && row->GetRecord().IsSet() ? IdOf(row->GetRecord()) : "none";
+    }
+};
+
+TEST_F(ListBindingTest, TheSearchDragAndDropPropertiesSetTheXiListsAttributesBeforeCreation) {
+    const struct {
+        const char* name;
+        Prop property;
+        uint16_t XiListDef::*attribute;
+    } cases[] = {
+        {"a search text variable matches as the user types", Composite(1723, {Expr(3763, "S")}),
+         &XiListDef::unread_flag},
+        {"drop rules let the rows take drops", Composite(3687, {}), &XiListDef::ole_drag},
+        {"a row event lets the rows be dragged", Composite(3408, {}), &XiListDef::drag_rows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> plain, window;
+        XiCvListImp* without = ReadList({Text(3008, "Items")}, plain);
+        XiCvListImp* list = ReadList({Text(3008, "Items"), c.property}, window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->Def(), nullptr) << "read before creation";
+        EXPECT_EQ(without->Def()->*c.attribute, 0);
+        EXPECT_NE(list->Def()->*c.attribute, 0);
+    }
+}
+
+TEST_F(ListBindingTest, ATableDefinedInTheListIsKeptInTheWindowsWorkDatabase) {
+    XiDbMemoryTableImp::Register(2078);
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList(
+        {Composite(2078, {Text(2011, "Scratch"), Composite(2026, {Text(2011, "Id"), Keyword(2012, 2002)}),
+                          Composite(2041, {Text(2026, "Id")})})},
+        window);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(ReadMessages().empty()) << ::testing::PrintToString(MessagesOf(*readErrors));
+    ASSERT_TRUE(list->GetView().IsSet());
+    ASSERT_NE(list->GetTable(), nullptr);
+    EXPECT_STREQ(list->GetTable()->GetName().c_str(), "Scratch");
+    XiCvInterfaceImp& interface = window->GetCvInterface();
+    ASSERT_EQ(interface.GetTableCount(), 1);
+    XiHandle<XiDbTableImp> kept;
+    interface.GetTable(kept, 0);
+    EXPECT_EQ(kept.Get(), list->GetTable());
+    XiDbDatabase work;
+    interface.GetContext()->GetWorkDatabase(work);
+    ASSERT_TRUE(work.IsSet());
+    XiDbTable found;
+    work->FindTable(found, XiString("Scratch"));
+    EXPECT_EQ(found.Get(), list->GetTable()) << "the work database holds it while the window is open";
+}
+
+TEST_F(ListBindingTest, ASearchColumnMustShowTheTextFieldTheViewSortsByFirst) {
+    const struct {
+        const char* name;
+        const char* table;
+        int32_t columnNumber; // 0: no search column
+        int32_t state;        // the XI list's search-state word once bound
+    } cases[] = {
+        {"no search column", "Names", 0, 0},
+        {"the text key", "Names", 1, 0},
+        {"another field", "Names", 2, 1},
+        {"a key that is no text", "Items", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Prop> properties = {Text(3008, c.table)};
+        if (c.columnNumber)
+            properties.push_back(Composite(1723, {Int(kColumnNumber, c.columnNumber)}));
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList(properties, window);
+        ASSERT_NE(list, nullptr);
+        const bool names = std::string(c.table) == "Names";
+        list->AddMember(XiMake<XiCvColumnImp>(0, 8, XiString(names ? "Name" : "Id")));
+        list->AddMember(XiMake<XiCvColumnImp>(0, 8, XiString(names ? "N" : "A")));
+        ASSERT_TRUE(window->Show());
+        EXPECT_EQ(SearchState(*list), c.state);
+    }
+}
+
+TEST_F(ListBindingTest, KeyValuesThatAreNoVariablesAreMarkedByTheBinding) {
+    const struct {
+        const char* name;
+        Prop key;
+        bool notVariables;
+    } cases[] = {
+        {"a variable", Expr(3495, "Key"), false},
+        {"a constant", Int(3495, 3), true},
+        {"a name nobody declared", Expr(3495, "Nowhere"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window = Open(
+            {Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Composite(3499, {c.key})})},
+            {{"Key", XiValue(int32_t{1})}});
+        XiCvListImp* list = Find<XiCvListImp>(window, 7);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->AreKeyValuesNotVariables(), c.notVariables);
+        EXPECT_EQ(list->GetValueTargetCount(), c.notVariables ? 0 : 1) << "the first refresh drops them";
+    }
+}
+
+TEST_F(ListBindingTest, AShownListFetchesItsFirstRowsAtItsRefresh) {
+    Insert({{3, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Int(1732, 200)}, window); // 200 pixels high
+    ASSERT_NE(list, nullptr);
+    list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+    ASSERT_TRUE(window->Show());
+    EXPECT_EQ(FirstShownId(*list), "1");
+    XiObj* object = list->GetCObject();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(lm_get_nbr_recs(XiListLm(object)), 3) << "every record of the view is a row";
+}
+
+TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart) {
+    std::vector<Item> rows;
+    for (int32_t id = 1; id <= 60; ++id)
+        rows.push_back({id, id * 10, 0});
+    Insert(rows);
+    XiHandle<XiCvWindowImp> window =
+        Open({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Int(1732, 200),
+                                               Composite(3499, {Expr(3495, "Key")})})},
+             {{"Key", XiValue(int32_t{45})}});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+    plat::PumpUntilIdle();
+    ASSERT_NE(list->GetLoadedRecord(), nullptr);
+    EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), "45");
+    const int32_t row = list->FindRow(list->GetLoadedRecord()->GetRecord());
+    ASSERT_GE(row, 0) << "the XI list shows the found record";
+    EXPECT_TRUE(list->IsRowSelected(row));
+    EXPECT_NE(FirstShownId(*list), "1") << "scrolled down to it";
+    EXPECT_EQ(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), 450);
+    // A key nobody has brings the list back to its first row.
+    ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{999}));
+    list->Refresh();
+    plat::PumpUntilIdle();
+    EXPECT_EQ(FirstShownId(*list), "1");
+    // A record the XI list shows already is found among its rows.
+    ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{2}));
+    list->Refresh();
+    plat::PumpUntilIdle();
+    ASSERT_NE(list->GetLoadedRecord(), nullptr);
+    EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), "2");
+    const int32_t shown = list->FindRow(list->GetLoadedRecord()->GetRecord());
+    ASSERT_GE(shown, 0);
+    EXPECT_TRUE(list->IsRowSelected(shown));
+}
+
+TEST_F(ListBindingTest, EachRefreshStartsAFreshNewRowAndForgetsTheUsersSorts) {
+    Insert({{1, 30, 0}, {2, 20, 0}, {3, 10, 0}});
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Keyword(3973, 1513)}, window);
+    ASSERT_NE(list, nullptr);
+    auto a = XiMake<XiCvColumnImp>(0, 6, XiString("A"));
+    list->AddMember(a);
+    ASSERT_TRUE(window->Show());
+    ASSERT_TRUE(list->GetInsertRowGroup().IsSet());
+    (void)list->GetInsertRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(int32_t{5}));
+    list->Refresh();
+    EXPECT_TRUE(list->GetInsertRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull())
+        << "typed into the new-row line before the refresh";
+    const struct {
+        const char* name;
+        bool keep;
+        int32_t sorts; // after the refresh
+    } cases[] = {{"not kept", false, 0}, {"kept while the view sorts by it", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->SetKeepSortRecords(c.keep);
+        list->SortByColumn(*a, false);
+        ASSERT_EQ(list->GetSortColumnCount(), 1);
+        list->Refresh();
+        EXPECT_EQ(list->GetSortColumnCount(), c.sorts);
+    }
+    // A kept sort whose column the view no longer sorts by goes too.
+    auto byB = XiMake<XiDbSortOrderImp>();
+    ASSERT_TRUE(byB->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 2), false)));
+    list->GetView()->SetSortOrder(byB);
+    list->Refresh();
+    EXPECT_EQ(list->GetSortColumnCount(), 0);
 }
 
 } // namespace

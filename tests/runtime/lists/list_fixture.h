@@ -2,9 +2,9 @@
 
 // A fixture of the data-bound list's tests: the runtime application over
 // the offscreen main frame with a file database of the newer kind in a
-// temporary folder, holding Items (Id, A, B; key Id), lists read from their
-// definition nodes into windows, and message texts that show their id and
-// arguments.
+// temporary folder, holding Items (Id, A, B; key Id) and Names (Name, N;
+// key Name, a text), lists read from their definition nodes into windows,
+// and message texts that show their id and arguments.
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,9 @@ protected:
         XiResource reader = dbtest::ReaderOf(
             "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( A ) DataType( LongInt ) AllowNull( true ) } "
-            "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }",
+            "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } } "
+            "Table { Name( Names ) Field { Name( Name ) DataType( VarString ) Length( 20 ) } "
+            "Field { Name( N ) DataType( LongInt ) AllowNull( true ) } Key { Part( Name ) } }",
             fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
         CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
                        XiString());

@@ -401,6 +401,34 @@ TEST_F(ListTest, TheListsScrollBarScrollsByLinesPagesAndThumb) {
         << "a non-list is refused, not worked on";
 }
 
+// An owner of 100 records that notes the percentage of each first-row
+// request it is asked.
+struct ThumbOwner {
+    static std::vector<int32_t>& Percentages() {
+        static std::vector<int32_t> asked;
+        return asked;
+    }
+    static void React(XiObj*, XiEvent* e) {
+        if (e->type == 19)
+            Percentages().push_back(e->v.record.value);
+        ServeRecords(e, 100);
+    }
+};
+
+TEST_F(ListTest, TheThumbsPercentageReachesTheOwnersFirstRowRequest) {
+    ThumbOwner::Percentages().clear();
+    Reaction() = ThumbOwner::React;
+    XiObj* itf = MakeList({1}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    lm_row_window_home(XiListLm(list));
+    ASSERT_FALSE(ThumbOwner::Percentages().empty());
+    EXPECT_EQ(ThumbOwner::Percentages().back(), 0) << "the first row itself";
+    xi_scroll(list, 1003, 40);
+    ASSERT_FALSE(ThumbOwner::Percentages().empty());
+    EXPECT_EQ(ThumbOwner::Percentages().back(), 40);
+    Reaction() = nullptr;
+}
+
 TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
     XiObj* itf = MakeList({1, 2}, 2);
     XiObj* list = xi_get_obj(itf, 10);

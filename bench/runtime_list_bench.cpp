@@ -1,0 +1,311 @@
+// The data-bound list over a table of the newer file database: 100,000
+// rows of 8 columns (an Id key, four LongInts, three VarStrings) in a window
+// of 800 x 600 pixels, offscreen with the pinned fonts; against a QTableView
+// over a QSqlTableModel of an SQLite file of the same rows in the same
+// folder, in turns in one run:
+//
+//   first paint   the window (the view) made, shown and painted
+//   page downs    1,000 Page Downs, each painted
+//   thumb         the thumb to the end, painted, and back to the start,
+//                 painted (the model fetches every row on the way down, as
+//                 the view needs it to show the last one)
+//
+// Each phase answers a checksum both sides agree on: the Id shown first
+// after the first paint, the number of pages, and the last Id shown at the
+// end with the first shown back at the start.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlTableModel>
+#include <QTableView>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/paired_benchmark.h"
+#include "db/core/database_registry.h"
+#include "db/fileeng/kfs2_database.h"
+#include "runtime/lists/list.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/windows/window_fixture.h"
+#include "xi/lib/access.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
+#include "xin/drawing.h"
+
+namespace {
+
+// QN_BENCH_LIST_ROWS gives fewer rows for a trial in a debug build, whose
+// checks of the view's loaded records grow with the square of the rows.
+const int32_t kRecords = [] {
+    const char* rows = std::getenv("QN_BENCH_LIST_ROWS");
+    return rows && std::atoi(rows) > 0 ? std::atoi(rows) : 100000;
+}();
+constexpr int32_t kPages = 1000;
+constexpr int32_t kWidth = 800;
+constexpr int32_t kHeight = 600;
+
+const bool kEnvironment = [] {
+    setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return true;
+}();
+
+const std::vector<bench::Measure> kPhases = {
+    {"list of " + std::to_string(kRecords) + " rows: first paint", ">= 1.0"},
+    {"list: " + std::to_string(kPages) + " page downs, painted", ">= 1.0"},
+    {"list: thumb to the end and back, painted", ">= 1.0"}};
+
+std::string TextOf(int32_t id, int32_t column) {
+    return "r" + std::to_string(id) + "-c" + std::to_string(column);
+}
+int32_t NumberOf(int32_t id, int32_t column) {
+    return id * 7 + column;
+}
+
+// --- ours ----------------------------------------------------------------------
+
+class Runtime : public wintest::WindowTest {
+public:
+    void TestBody() override {}
+    bool Start(const std::filesystem::path& dir) {
+        SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        RegisterDataBoundList();
+        std::string fields;
+        for (int32_t c = 1; c <= 7; ++c)
+            fields += "Field { Name( C" + std::to_string(c) + " ) DataType( " +
+                      (c <= 4 ? "LongInt )" : "VarString ) Length( 20 )") + " } ";
+        XiResource reader =
+            dbtest::ReaderOf("Name( Bench ) Version( \"1\" ) Table { Name( Rows ) "
+                             "Field { Name( Id ) DataType( LongInt ) } " +
+                                 fields + "Key { Part( Id ) } }",
+                             fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(db, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        if (db.IsEmpty() ||
+            !db->Create(XiString((dir / "bench").c_str()), XiString(), XiString(), XiString()))
+            return false;
+        application->GetRootContext()->AddDatabase(db);
+        db->FindTable(rows, XiString("Rows"));
+        if (rows.IsEmpty() || !db->BeginTransaction(false))
+            return false;
+        for (int32_t id = 1; id <= kRecords; ++id) {
+            XiDbRow row(new XiDbRowImp(*rows));
+            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+            for (int32_t c = 1; c <= 7; ++c)
+                (void)row->ColumnAt(c)->GetValue()->AssignFrom(c <= 4 ? XiValue(NumberOf(id, c))
+                                                                      : XiValue(TextOf(id, c).c_str()));
+            if (!rows->InsertRecord(*row, false))
+                return false;
+        }
+        return db->EndTransaction(true);
+    }
+    void Stop() {
+        CloseWindow();
+        rows.Reset();
+        application->GetRootContext()->CloseDatabases();
+        db.Reset();
+        TearDown();
+    }
+
+    std::vector<bench::Round> Round() {
+        bench::Round first = bench::TimeRound([&] {
+            CloseWindow();
+            window_ = Build({wintest::Composite(
+                kXiTypeDataBoundList, {wintest::Int(1050, 7), wintest::Text(3008, "Rows"),
+                                       wintest::Int(1731, kWidth - 40), wintest::Int(1732, kHeight - 60)})});
+            list_ = Find<XiCvListImp>(window_, 7);
+            if (!list_)
+                return uint64_t{0};
+            for (const char* field : {"Id", "C1", "C2", "C3", "C4", "C5", "C6", "C7"})
+                list_->AddMember(XiMake<XiCvColumnImp>(0, 110, XiString(field)));
+            if (!window_->Show() || !list_->GetCObject())
+                return uint64_t{0};
+            plat::PumpUntilIdle();
+            native_ = window_->GetNativeWindow();
+            XinWindowDrawOpen(native_);
+            Paint();
+            return bench::MixValue(bench::kCheckStart, ShownId(true));
+        });
+        bench::Round pages = bench::TimeRound([&] {
+            for (int32_t i = 0; i < kPages; ++i) {
+                xi_scroll(list_->GetCObject(), 1002, 0);
+                Paint();
+            }
+            return static_cast<uint64_t>(kPages);
+        });
+        bench::Round thumb = bench::TimeRound([&] {
+            xi_scroll(list_->GetCObject(), 1004, 0);
+            Paint();
+            uint64_t sum = bench::MixValue(bench::kCheckStart, ShownId(false));
+            xi_scroll(list_->GetCObject(), 1003, 0);
+            Paint();
+            return bench::MixValue(sum, ShownId(true));
+        });
+        first.ok = pages.ok = thumb.ok = list_ != nullptr && native_ != nullptr;
+        return {first, pages, thumb};
+    }
+
+private:
+    void Paint() { lm_draw_list(XiListLm(list_->GetCObject()), nullptr); }
+    // The Id of the first (else the last) row the list shows; -1 when none.
+    int32_t ShownId(bool first) {
+        LM lm = XiListLm(list_->GetCObject());
+        int32_t top = -1, bottom = -1;
+        lm_get_visible_rows(lm, &top, &bottom);
+        const XiCvListRow* row = list_->RowRecordAtXiRow(first ? top : bottom);
+        return row && row->GetRecord().IsSet()
+                   ? row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt()
+                   : -1;
+    }
+    void CloseWindow() {
+        if (native_)
+            XinWindowDrawClose(native_);
+        native_ = nullptr;
+        list_ = nullptr;
+        if (window_.IsSet())
+            XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        window_.Reset();
+    }
+
+    XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
+    XiDbDatabase db;
+    XiDbTable rows;
+    XiHandle<XiCvWindowImp> window_;
+    XiCvListImp* list_ = nullptr; // of window_
+    XinWindow* native_ = nullptr; // window_'s, with its drawing open
+};
+
+// --- Qt ------------------------------------------------------------------------
+
+// The same rows in an SQLite file of the folder.
+bool WriteSqlite(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        return false;
+    std::string create = "CREATE TABLE rows(id INTEGER PRIMARY KEY";
+    for (int32_t c = 1; c <= 7; ++c)
+        create += ", c" + std::to_string(c) + (c <= 4 ? " INTEGER" : " TEXT");
+    create += ")";
+    bool ok = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO rows VALUES(?,?,?,?,?,?,?,?)", -1, &insert, nullptr) ==
+                   SQLITE_OK;
+    for (int32_t id = 1; ok && id <= kRecords; ++id) {
+        sqlite3_bind_int(insert, 1, id);
+        for (int32_t c = 1; c <= 7; ++c) {
+            if (c <= 4)
+                sqlite3_bind_int(insert, c + 1, NumberOf(id, c));
+            else
+                sqlite3_bind_text(insert, c + 1, TextOf(id, c).c_str(), -1, SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+class TableSide {
+public:
+    explicit TableSide(const std::string& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
+        db.setDatabaseName(QString::fromStdString(path));
+        open_ = db.open();
+    }
+    ~TableSide() {
+        view_.reset();
+        model_.reset();
+        QSqlDatabase::database("bench").close();
+    }
+    std::vector<bench::Round> Round() {
+        bench::Round first = bench::TimeRound([&] {
+            view_.reset();
+            model_ = std::make_unique<QSqlTableModel>(nullptr, QSqlDatabase::database("bench"));
+            model_->setTable("rows");
+            model_->setSort(0, Qt::AscendingOrder);
+            if (!model_->select())
+                return uint64_t{0};
+            view_ = std::make_unique<QTableView>();
+            view_->setModel(model_.get());
+            view_->verticalHeader()->hide();
+            view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            view_->resize(kWidth - 40, kHeight - 60);
+            view_->show();
+            QApplication::processEvents();
+            view_->viewport()->repaint();
+            return bench::MixValue(bench::kCheckStart, IdAt(view_->rowAt(0)));
+        });
+        QScrollBar* bar = view_ ? view_->verticalScrollBar() : nullptr;
+        bench::Round pages = bench::TimeRound([&] {
+            for (int32_t i = 0; bar && i < kPages; ++i) {
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                view_->viewport()->repaint();
+            }
+            return static_cast<uint64_t>(kPages);
+        });
+        bench::Round thumb = bench::TimeRound([&] {
+            if (!bar)
+                return uint64_t{0};
+            // The view shows the last row only once the model holds it.
+            while (model_->canFetchMore())
+                model_->fetchMore();
+            bar->setValue(bar->maximum());
+            view_->viewport()->repaint();
+            uint64_t sum = bench::MixValue(bench::kCheckStart, IdAt(model_->rowCount() - 1));
+            bar->setValue(0);
+            view_->viewport()->repaint();
+            return bench::MixValue(sum, IdAt(view_->rowAt(0)));
+        });
+        first.ok = pages.ok = thumb.ok = open_ && bar != nullptr;
+        return {first, pages, thumb};
+    }
+
+private:
+    int32_t IdAt(int row) const { return row < 0 ? -1 : model_->data(model_->index(row, 0)).toInt(); }
+
+    bool open_ = false;
+    std::unique_ptr<QSqlTableModel> model_;
+    std::unique_ptr<QTableView> view_;
+};
+
+void BM_RuntimeListAgainstQTableView(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runtime_list_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        Runtime runtime;
+        if (!runtime.Start(dir) || !WriteSqlite((dir / "rows.sqlite").string())) {
+            runtime.Stop();
+            std::filesystem::remove_all(dir);
+            return state.SkipWithError("the rows were not written");
+        }
+        {
+            TableSide table((dir / "rows.sqlite").string());
+            const std::vector<bench::Paired> paired =
+                bench::RunPairedPhases([&] { return runtime.Round(); }, [&] { return table.Round(); });
+            bench::Report(state, "QTableView/QSqlTableModel", kPhases, paired);
+        }
+        QSqlDatabase::removeDatabase("bench");
+        runtime.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RuntimeListAgainstQTableView)->Apply(bench::Once);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,184 @@
+// A window with one data-bound list of 200 rows (Id, Name) over a table of
+// the work database on a real X server. Prints the screen places "cell <x>
+// <y>" (a point inside the list's second shown row) and "rows <left> <top>
+// <right> <bottom>" (the Name cells of the shown rows), "page <rows>" (how far a
+// Page Down moves the first shown row: from the first to the last fully
+// shown one), "wheel <rows>" (rows a wheel step scrolls), then "first <Id>"
+// (the first shown record) and "ready"; afterwards "first <Id>" whenever
+// the first shown record changes. Ends after 20 seconds.
+#include <cstdio>
+#include <string>
+
+#include "core/defs/node_builder.h"
+#include "db/core/field.h"
+#include "db/core/key.h"
+#include "db/core/memory_table.h"
+#include "platform/window/message_queue.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "tests/runtime/controls/probe_support.h"
+#include "xi/lib/list_events.h"
+#include "xi/lib/preferences.h"
+#include "xi/list/list_manager.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+
+namespace {
+
+using ctlprobe::Int;
+XiHandle<XiCvWindowImp> gWindow;
+XiCvListImp* gList = nullptr; // of gWindow
+
+void Name(XiResNodeBuilder& b, XiResKeywordId id, const char* name) {
+    b.AddProperty(id, kXiKindName);
+    (void)b.SetValue(XiValue(name));
+}
+
+XiResNode WindowDefinition() {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
+    Int(b, 1513, 20);
+    Int(b, 1514, 20);
+    Int(b, 1515, 340);
+    Int(b, 1516, 420);
+    ctlprobe::Text(b, 1572, "RT-List");
+    b.AddProperty(kXiTypeDataBoundList, kXiKindComposite);
+    Int(b, 1050, 7);
+    Name(b, kXiKwListTable, "Items");
+    Int(b, 1731, 360); // pixels wide
+    Int(b, 1732, 260); // and high
+    b.EndComposite(kXiTypeDataBoundList);
+    return b.Root();
+}
+
+// Items (Id, Name) with the records 1 to 200, a memory table.
+XiHandle<XiDbTableImp> Items() {
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("Items"), nullptr, false);
+    (void)table->AddField(
+        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
+    (void)table->AddField(
+        XiMake<XiDbFieldImp>(XiString("Name"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))), true);
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+    (void)table->AddKey(key);
+    for (int32_t id = 1; id <= 200; ++id) {
+        XiDbRow row(new XiDbRowImp(*table));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(("Row " + std::to_string(id)).c_str()));
+        if (!table->InsertRecord(*row, false))
+            std::printf("error record %d\n", id);
+    }
+    return table;
+}
+
+// The list's rectangle (or its row's, for a shown row) on the screen.
+XiRect OnScreen(const XiRect& r) {
+    XinRect client{};
+    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
+    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
+    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+}
+
+std::string FirstShown() {
+    const XiCvListRow* row = gList->RowRecordAtXiRow(gList->GetFirstVisibleRow());
+    if (!row || row->GetRecord().IsEmpty())
+        return "none";
+    return row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsString().c_str();
+}
+
+std::string lastFirst;
+
+// Once the list shows rows: where they are, how far a page and a wheel
+// step move them, then "ready".
+bool ReportPlaces() {
+    LM lm = XiListLm(gList->GetCObject());
+    int32_t first = -1, last = -1, lastFull = -1;
+    if (!lm || lm_get_visible_rows(lm, &first, &last, &lastFull) <= 1 || lastFull <= first)
+        return false;
+    // The Name cells of the shown rows, inside their margins (no rules).
+    XiRect top{}, bottom{};
+    lm_get_cell_rect(&top, lm, first + 1, 1, true, true);
+    lm_get_cell_rect(&bottom, lm, lastFull, 1, true, true);
+    const XiRect second = OnScreen(top);
+    const XiRect rows = OnScreen(XiRect{top.top, top.left, bottom.bottom, bottom.right});
+    std::printf("cell %d %d\n", second.left + 12, (second.top + second.bottom) / 2);
+    std::printf("rows %d %d %d %d\n", rows.left, rows.top, rows.right, rows.bottom);
+    std::printf("page %d\n", lastFull - first);
+    std::printf("wheel %d\n", static_cast<int>(xi_get_pref(kXiPrefWheelRows)));
+    std::printf("ready\n");
+    return true;
+}
+
+bool reported = false;
+
+void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    if (gWindow.IsEmpty() || gWindow->IsClosed())
+        return;
+    if (!reported) {
+        reported = ReportPlaces();
+        if (!reported)
+            return;
+    }
+    const std::string first = "first " + FirstShown();
+    if (first != lastFirst) {
+        lastFirst = first;
+        std::printf("%s\n", first.c_str());
+        std::fflush(stdout);
+    }
+}
+
+XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    ctlprobe::SkipComposite(reader);
+    return nullptr;
+}
+
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(0);
+}
+
+} // namespace
+
+int main() {
+    XinAppBase app("RT-List-Probe");
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start("RT-Main", &NoGroups))
+        return 1;
+    RegisterDataBoundList();
+    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
+    XiDbDatabase work;
+    probe.Application()->GetRootContext()->GetWorkDatabase(work);
+    XiHandle<XiDbTableImp> items = Items();
+    if (work.IsEmpty() || !work->AddTable(items)) {
+        std::printf("no work database\n");
+        return 1;
+    }
+    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
+    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("List"), XiResAction(),
+                                    XiResAction());
+    XiHandle<XiControlImp> found;
+    gWindow->GetCvInterface().FindById(found, 7);
+    gList = dynamic_cast<XiCvListImp*>(found.Get());
+    if (!gList) {
+        std::printf("no list\n");
+        return 1;
+    }
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 60, XiString("Id")));
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
+    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
+        std::printf("not shown\n");
+        return 1;
+    }
+    plat::PumpUntilIdle();
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    Watch(nullptr, 0, 0, 0);
+    plat::SetTimer(nullptr, 0, 100, Watch);
+    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    const int code = app.Run();
+    gList = nullptr;
+    gWindow.Reset();
+    items.Reset();
+    work.Reset();
+    probe.End();
+    return code;
+}

@@ -1,0 +1,77 @@
+#!/bin/bash
+# Starts Xvfb with openbox on a display of its own and runs the list probe:
+# xdotool clicks a row, presses Page Down twice and turns the wheel one step
+# down. The first shown record must have moved down by the two pages and
+# then by the wheel's rows, and the rows' area must show text (rows of pixels
+# darker than its background). The screen is grabbed into the scratch folder
+# for the check. Exits 77 (skipped) when the X tools are missing or Xvfb does
+# not start.
+probe="$1"
+pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
+screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
+xvfb_tools="Xvfb xwininfo xdotool openbox python3"
+. "$(dirname "$0")/../../xvfb_start.sh"
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+sleep 0.5
+"$probe" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+xvfb_wait_probe "$work/out" ready RT-Main
+fail() {
+    echo "$1"
+    cat "$work/out" "$work/probe.err"
+    exit 1
+}
+# Waits for the first shown record to be the Id.
+wait_first() {
+    for _ in $(seq 50); do
+        [ "$(grep '^first ' "$work/out" | tail -n1)" = "first $1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+sleep 0.5
+grep -q '^error' "$work/out" && fail "the window reported errors"
+read -r _ cx cy <<<"$(grep '^cell ' "$work/out")"
+read -r _ rl rt rr rb <<<"$(grep '^rows ' "$work/out")"
+read -r _ page <<<"$(grep '^page ' "$work/out")"
+read -r _ wheel <<<"$(grep '^wheel ' "$work/out")"
+[ -n "$cy" ] && [ -n "$rb" ] && [ "${page:-0}" -gt 0 ] || fail "the probe did not report its places"
+wait_first 1 || fail "the list does not start at its first record"
+
+# The rows show text: grabbed, then the rows' area has bands of dark pixels.
+$screen "$work/screen.xwd" || fail "no screen dump"
+bands=$(/usr/bin/python3 - "$work/screen.xwd" "$rl" "$rt" "$rr" "$rb" <<'PY'
+import collections, struct, sys
+data = open(sys.argv[1], "rb").read()
+f = struct.unpack(">25I", data[:100])
+offset, bpl, step = f[0] + f[19] * 12, f[12], f[11] // 8
+left, top, right, bottom = (int(v) for v in sys.argv[2:6])
+def lum(x, y):
+    s = offset + y * bpl + x * step
+    v = int.from_bytes(data[s:s + step], "little" if f[7] == 0 else "big") & 0xFFFFFF
+    return (299 * (v >> 16 & 255) + 587 * (v >> 8 & 255) + 114 * (v & 255)) // 1000
+values = [lum(x, y) for y in range(top, bottom) for x in range(left, right)]
+background = collections.Counter(values).most_common(1)[0][0]
+count, inside = 0, False
+for y in range(top, bottom):
+    dark = any(background - lum(x, y) > 30 for x in range(left, right))
+    count += dark and not inside
+    inside = dark
+print(count)
+PY
+)
+[ "${bands:-0}" -ge 3 ] || fail "the rows' area shows $bands bands of text, not the rows"
+
+xdotool mousemove "$cx" "$cy" click 1
+sleep 0.3
+xdotool key Next
+sleep 0.3
+xdotool key Next
+expected=$((1 + 2 * page))
+wait_first "$expected" || fail "two Page Downs show $(grep '^first ' "$work/out" | tail -n1), not first $expected"
+xdotool mousemove "$cx" "$cy" click 5
+expected=$((expected + wheel))
+wait_first "$expected" || fail "the wheel shows $(grep '^first ' "$work/out" | tail -n1), not first $expected"
+echo "ok: $(tr '\n' ';' <"$work/out")"
