@@ -70,6 +70,10 @@ private:
     // could not be read.
     bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
+    // True when the current record equals the key and the records beside it
+    // (of the n the range holds) lie below and above it: the one record
+    // equal to the key. Fetches at most the record after the current one.
+    bool StandsOnlyOn(const XiDbRowImp& key, int32_t n);
 
     XiDbKFS2TableImp* table_;         // not counted
     XiDbPipe pipe_;                   // empty: the query has no plan
