@@ -29,6 +29,7 @@
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/query/range/kfs2_table_range.h"
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -225,6 +226,9 @@ bool FillLite(sqlite3* db) {
 
 void RecordsIterateAgainstSqlite(benchmark::State& state) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The file table is read through compiled plans, as the application
+    // registers them, not through the plain walk that stands in without them.
+    XiDbRegisterKFS2TableRange();
     Runtime r;
     if (!r.Start())
         return state.SkipWithError("the statements or the tables were not made");

@@ -5,6 +5,10 @@
 //   insert    100,000 records in one transaction (the key numbered by the
 //             database)
 //   lookup    100,000 records by their key, read in full
+//   scan      every record in key order through a range (the way views and
+//             lists read), read in full
+//   range     20 ranges of 1 % of the keys each (Id >= a AND Id < b)
+//             through a range, read in full
 //   update    every tenth record gets a new text and number, in one
 //             transaction
 //   delete    every tenth record (other ones) goes, in one transaction
@@ -30,7 +34,8 @@
 //   transactions  each writing phase is one transaction on both sides; the
 //                 SQLite lookups run in one read transaction with one
 //                 prepared statement, as the database reads without taking
-//                 a lock per record
+//                 a lock per record; the scans likewise, each range or
+//                 SQLite statement made once per run of keys
 //   values        rows are built from values on both sides (number, text,
 //                 number), not from text on one
 //   results       every phase answers a checksum of the keys, texts and
@@ -46,6 +51,10 @@
 #include <vector>
 
 #include "bench/paired_benchmark.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
+#include "db/query/range/kfs2_table_range.h"
 #include "db/storage/record_file.h"
 #include "db/storage/tree_file.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
@@ -58,10 +67,14 @@ using bench::Round;
 
 constexpr int32_t kRecords = 100000;
 constexpr int32_t kEvery = 10; // updates and deletes touch one record in kEvery
+constexpr int32_t kRanges = 20;
+constexpr int32_t kRangeLength = kRecords / 100;
 constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
 const std::vector<bench::Measure> kPhases = {
-    {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"}, {"file database update", "-"},
-    {"file database delete", "-"},      {"file database reopen", "-"},      {"file database reorg", "-"}};
+    {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"},
+    {"file database scan", ">= 1.0"},   {"file database range 1 %", ">= 1.0"},
+    {"file database update", "-"},      {"file database delete", "-"},
+    {"file database reopen", "-"},      {"file database reorg", "-"}};
 const size_t kPhaseCount = kPhases.size();
 
 void LabelOf(int32_t key, char* out, size_t size) {
@@ -75,6 +88,10 @@ double PriceOf(int32_t key) {
 }
 int32_t LookupKey(int32_t i) {
     return 1 + static_cast<int32_t>((i * 7919LL) % kRecords);
+}
+// The first key of the range i, spread over the table.
+int32_t RangeStart(int32_t i) {
+    return 1 + static_cast<int32_t>((i * 7919LL) % (kRecords - kRangeLength));
 }
 
 // The checksum step of one record read in full, the same on both sides.
@@ -119,6 +136,25 @@ public:
         return MixRecord(sum, row.ColumnAt(0)->GetValue().AsLongInt(), row.ColumnAt(1)->GetValue()->GetText(),
                          row.ColumnAt(2)->GetValue().AsDouble());
     }
+    // Reads every record of a range made with the filter over the group.
+    uint64_t ReadRange(uint64_t sum, XiDbRowGroupImp& group, const XiExpr& filter) const {
+        XiDbRange range;
+        items->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(filter, XiDbRowGroup(&group)));
+        const XiDbRowImp& row = *group.AccessRowAt(0)->GetRow();
+        for (bool more = range.IsSet() && range->MoveFirst(group); more; more = range->MoveNext(group))
+            sum = MixRow(sum, row);
+        return sum;
+    }
+    // Id >= from AND Id < to over the group's row.
+    static XiExpr KeysBetween(XiDbRowGroupImp& group, int32_t from, int32_t to) {
+        auto id = [&] {
+            return XiExpr(
+                new XiExprVariableImp(group.GetColumn(XiDbArrayPositionImp(0, 0))->GetVariable(), 0));
+        };
+        auto literal = [](int32_t v) { return XiExpr(new XiExprValueImp(XiValue(XiMake<XiValueImp>(v)))); };
+        return XiExpr(new XiExprBinaryImp(29, XiExpr(new XiExprBinaryImp(19, id(), literal(from))),
+                                          XiExpr(new XiExprBinaryImp(20, id(), literal(to)))));
+    }
 
     XiHandle<XiDbKFS2DatabaseImp> db;
     XiDbKFS2TableImp* items = nullptr;
@@ -154,6 +190,20 @@ std::vector<Round> DatabaseRound(FileDb& f, int round) {
         uint64_t sum = kCheckStart;
         for (int32_t i = 0; i < kRecords; ++i)
             sum = f.Find(LookupKey(i), *keyRow, *found) ? FileDb::MixRow(sum, *found) : MixValue(sum, -1);
+        return sum;
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        auto group = XiMake<XiDbRowGroupImp>(table);
+        return f.ReadRange(kCheckStart, *group, XiExpr());
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        auto group = XiMake<XiDbRowGroupImp>(table);
+        uint64_t sum = kCheckStart;
+        for (int32_t i = 0; i < kRanges; ++i)
+            sum = f.ReadRange(sum, *group,
+                              FileDb::KeysBetween(*group, RangeStart(i), RangeStart(i) + kRangeLength));
         return sum;
     }));
 
@@ -292,6 +342,35 @@ std::vector<Round> SqliteRound(int round) {
     }));
 
     phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        Exec(db, "BEGIN");
+        {
+            Statement scan(db, "SELECT id, label, price FROM items ORDER BY id");
+            while (sqlite3_step(scan.get()) == SQLITE_ROW)
+                sum = MixLiteRow(sum, scan.get());
+        }
+        Exec(db, "COMMIT");
+        return sum;
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        Exec(db, "BEGIN");
+        {
+            Statement range(db, "SELECT id, label, price FROM items WHERE id >= ? AND id < ? ORDER BY id");
+            for (int32_t i = 0; i < kRanges; ++i) {
+                sqlite3_bind_int(range.get(), 1, RangeStart(i));
+                sqlite3_bind_int(range.get(), 2, RangeStart(i) + kRangeLength);
+                while (sqlite3_step(range.get()) == SQLITE_ROW)
+                    sum = MixLiteRow(sum, range.get());
+                sqlite3_reset(range.get());
+            }
+        }
+        Exec(db, "COMMIT");
+        return sum;
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
         uint64_t changed = 0;
         Exec(db, "BEGIN");
         {
@@ -339,6 +418,7 @@ std::vector<Round> SqliteRound(int round) {
 // --- the pairing ----------------------------------------------------------------------
 
 void FileDatabaseAgainstSqlite(benchmark::State& state) {
+    XiDbRegisterKFS2TableRange();
     FileDb f;
     if (!f.Start())
         return state.SkipWithError("the database was not defined");

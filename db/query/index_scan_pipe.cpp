@@ -59,7 +59,7 @@ void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t st
         if (later - address >= kNearAddresses && address - later >= kNearAddresses)
             kfs_prefetch(later);
     }
-    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, requested_));
+    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, columns_.For(*table_, requested_)));
 }
 
 int32_t XiDbKFSIndexScanPipeImp::GetCount() {

@@ -50,8 +50,9 @@ private:
 
     XiHandle<XiDbKFS2TableImp> table_;
     XiDbIndex index_;
-    int32_t rowIndex_;            // access row of the table in the query
-    XiDbRecordNumberList list_;   // last in index order first
-    int32_t position_ = 0;        // list index of the current record
-    XiHandleArray requested_{10}; // XiDbArrayPositionImp the records convert
+    int32_t rowIndex_;               // access row of the table in the query
+    XiDbRecordNumberList list_;      // last in index order first
+    int32_t position_ = 0;           // list index of the current record
+    XiHandleArray requested_{10};    // XiDbArrayPositionImp the records convert
+    XiDbRecordColumnsCache columns_; // the fields of requested_, shared by the records
 };

@@ -242,7 +242,8 @@ void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
         const int32_t ahead = position_ + (ascending_ ? kKfsPrefetchDistance : -kKfsPrefetchDistance);
         if (ahead >= 0 && ahead < list_.GetCount())
             kfs_prefetch(list_.At(ahead)); // the list is in index order, not in the records'
-        XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_), requested_));
+        XiDbRecord record(
+            new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_), columns_.For(*table_, requested_)));
         // Without a cut-off to judge, the record is read only when someone
         // asks for its values.
         const int32_t verdict = exact_ ? 1 : Judge(*record);

@@ -101,5 +101,6 @@ private:
     uint8_t ended_ = 0;                // end of data was yielded since First
     uint8_t exact_ = 0;                // the walk stopped at the range's end: no cut-off needed
     XiHandleArray requested_{10};      // XiDbArrayPositionImp; the key parts first
+    XiDbRecordColumnsCache columns_;   // the fields of requested_, shared by the records
     std::vector<KfsArray*> endValues_; // owned; per field, those of the key parts only
 };

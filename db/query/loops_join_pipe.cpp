@@ -176,7 +176,8 @@ bool XiDbKFSLoopsIndexJoinPipeImp::TakeMatch(XiDbRecord& out) {
     while (position_ > 0) {
         if (position_ > kKfsPrefetchDistance)
             kfs_prefetch(matches_.At(position_ - 1 - kKfsPrefetchDistance)); // index order, not the records'
-        XiDbRecord inner(new XiDbKFSRecordImp(*table_, rowIndex_, matches_.At(--position_), requested_));
+        XiDbRecord inner(new XiDbKFSRecordImp(*table_, rowIndex_, matches_.At(--position_),
+                                              columns_.For(*table_, requested_)));
         if (XiDbCompareJoinKeys(*outerCurrent_, *leftKeys_, inner, *rightKeys_) != 0)
             continue;
         matched_ = 1;

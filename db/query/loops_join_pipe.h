@@ -93,9 +93,10 @@ private:
     XiDbSortOrder leftKeys_;
     XiDbSortOrder rightKeys_; // positions of the inner row index
     uint8_t outer_;
-    uint8_t matched_ = 0;          // the current outer record was paired (or given its null record)
-    XiDbRecord outerCurrent_;      // empty after end of data
-    XiHandleArray requested_{10};  // inner columns the inner records convert
-    XiDbRecordNumberList matches_; // inner records of the current outer key
-    int32_t position_ = 0;         // matches not yet taken
+    uint8_t matched_ = 0;            // the current outer record was paired (or given its null record)
+    XiDbRecord outerCurrent_;        // empty after end of data
+    XiHandleArray requested_{10};    // inner columns the inner records convert
+    XiDbRecordColumnsCache columns_; // the fields of requested_, shared by the records
+    XiDbRecordNumberList matches_;   // inner records of the current outer key
+    int32_t position_ = 0;           // matches not yet taken
 };

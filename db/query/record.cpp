@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "db/core/access_row.h"
@@ -32,48 +33,63 @@ XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& posit
 
 // --- table records ---------------------------------------------------------------
 
+XiDbRecordColumnsImp::XiDbRecordColumnsImp(const XiDbKFS2TableImp& table, const XiHandleArray& requested) {
+    const int32_t n = requested.GetCount();
+    columns_.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t column = requested.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
+        if (table.FieldAt(column))
+            columns_.push_back(static_cast<int16_t>(column));
+    }
+}
+
+const XiDbRecordColumns& XiDbRecordColumnsCache::For(const XiDbKFS2TableImp& table,
+                                                     const XiHandleArray& requested) {
+    if (columns_.IsNull() || madeFor_ != requested.GetCount()) {
+        columns_ = XiMake<XiDbRecordColumnsImp>(table, requested);
+        madeFor_ = requested.GetCount();
+    }
+    return columns_;
+}
+
+XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
+                                   const XiDbRecordColumns& columns)
+    : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber), columns_(columns) {
+    assert(columns_.IsSet());
+}
+
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                                    const XiHandleArray& requestedColumns)
-    : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber) {
-    // Most records of a scan or a filter are never asked for a value: their
-    // values are made only by the load.
-    const int32_t n = requestedColumns.GetCount();
-    if (n <= kInlineColumns) {
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t column = requestedColumns.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
-            if (table.FieldAt(column))
-                columns_[columnCount_++] = static_cast<int16_t>(column);
-        }
-        return;
-    }
-    std::vector<int16_t> columns;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t column = requestedColumns.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
-        if (table.FieldAt(column))
-            columns.push_back(static_cast<int16_t>(column));
-    }
-    MakeValues(columns.data(), static_cast<int32_t>(columns.size()));
+    : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns)) {
 }
 
 XiDbKFSRecordImp::~XiDbKFSRecordImp() {
-    delete[] values_;
+    if (!loaded_)
+        return;
+    Value* values = loaded_->Values();
+    for (int32_t i = 0; i < loaded_->valueCount; ++i)
+        values[i].~Value();
+    loaded_->~Loaded();
+    ::operator delete(loaded_);
 }
 
-void XiDbKFSRecordImp::MakeValues(const int16_t* columns, int32_t count) {
-    assert(!values_);
-    assert(count >= 0);
-    if (count == 0)
-        return;
-    values_ = new Value[static_cast<uint32_t>(count)];
+void XiDbKFSRecordImp::MakeValues() {
+    assert(!loaded_);
+    const int32_t count = columns_->GetCount();
+    const int16_t* columns = columns_->GetColumns();
+    void* block = ::operator new(sizeof(Loaded) + sizeof(Value) * static_cast<size_t>(count));
+    loaded_ = new (block) Loaded;
+    Value* values = loaded_->Values();
     for (int32_t i = 0; i < count; ++i) {
         // A value without a variable: most are only read (sort and join
         // keys), and a variable is made when one is asked for.
         const XiDbFieldImp* field = table_->FieldAt(columns[i]);
         if (!field)
             continue; // a field gone since it was asked for: no value
-        values_[valueCount_].value = XiMake<XiValueImp>(field->ValueType());
-        values_[valueCount_].field = field->GetPosition();
-        ++valueCount_;
+        Value* value = new (&values[loaded_->valueCount]) Value;
+        value->value = XiMake<XiValueImp>(field->ValueType());
+        value->field = field->GetPosition();
+        ++loaded_->valueCount;
     }
 }
 
@@ -83,38 +99,42 @@ bool XiDbKFSRecordImp::ReadIntoBuffers() {
 }
 
 void XiDbKFSRecordImp::KeepBuffers() {
+    assert(loaded_);
+    uint8_t* kept = loaded_->kept;
     KfsArray** buffers = table_->GetFieldBuffers();
     int32_t length = 0;
     for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f) {
         const int32_t bytes = kfs_array_bytes(buffers[f]);
         if (length + 2 + bytes > kKeptBytes)
             return;
-        kept_[length] = static_cast<uint8_t>(bytes);
-        kept_[length + 1] = static_cast<uint8_t>(bytes >> 8);
-        std::memcpy(kept_ + length + 2, buffers[f]->data, static_cast<size_t>(bytes));
+        kept[length] = static_cast<uint8_t>(bytes);
+        kept[length + 1] = static_cast<uint8_t>(bytes >> 8);
+        std::memcpy(kept + length + 2, buffers[f]->data, static_cast<size_t>(bytes));
         length += 2 + bytes;
     }
-    keptFields_ = table_->GetFieldBufferCount();
-    keptStamp_ = kfs_record_stamp();
+    loaded_->keptFields = table_->GetFieldBufferCount();
+    loaded_->keptStamp = kfs_record_stamp();
 }
 
 bool XiDbKFSRecordImp::HoldsUnchangedCopy() {
-    if (keptStamp_ == 0 || !table_->GetFieldBuffers() || table_->GetFieldBufferCount() != keptFields_)
+    if (!loaded_ || loaded_->keptStamp == 0 || !table_->GetFieldBuffers() ||
+        table_->GetFieldBufferCount() != loaded_->keptFields)
         return false;
     table_->MakeDatabaseCurrent();
-    return kfs_record_stamp() == keptStamp_;
+    return kfs_record_stamp() == loaded_->keptStamp;
 }
 
 bool XiDbKFSRecordImp::RestoreBuffers() {
     if (!HoldsUnchangedCopy())
         return false;
+    const uint8_t* kept = loaded_->kept;
     KfsArray** buffers = table_->GetFieldBuffers();
     int32_t at = 0;
     for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f) {
         // The kept bytes are whole elements of the buffer they came from.
-        const int32_t bytes = kept_[at] | (kept_[at + 1] << 8);
+        const int32_t bytes = kept[at] | (kept[at + 1] << 8);
         buffers[f]->count = 0;
-        if (!kfs_array_append(buffers[f], bytes / buffers[f]->elementSize, kept_ + at + 2))
+        if (!kfs_array_append(buffers[f], bytes / buffers[f]->elementSize, kept + at + 2))
             return false;
         at += 2 + bytes;
     }
@@ -122,10 +142,7 @@ bool XiDbKFSRecordImp::RestoreBuffers() {
 }
 
 void XiDbKFSRecordImp::Load() {
-    loaded_ = 1;
-    if (columnCount_ > 0)
-        MakeValues(columns_, columnCount_);
-    columnCount_ = 0;
+    MakeValues();
     // A failed read leaves the buffers empty (the values come out null, and
     // the range that hands the record out sees the table's damage); without
     // buffers the values stay as they were made.
@@ -134,8 +151,9 @@ void XiDbKFSRecordImp::Load() {
     KfsArray** buffers = table_->GetFieldBuffers();
     if (!buffers)
         return;
-    for (int32_t i = 0; i < valueCount_; ++i) {
-        const Value& value = values_[i];
+    const Value* values = loaded_->Values();
+    for (int32_t i = 0; i < loaded_->valueCount; ++i) {
+        const Value& value = values[i];
         if (value.field < table_->GetFieldBufferCount())
             table_->DecodeValue(value.field, buffers, *value.value);
     }
@@ -146,9 +164,10 @@ const XiDbKFSRecordImp::Value* XiDbKFSRecordImp::FindValue(const XiDbArrayPositi
         return nullptr;
     if (!loaded_)
         Load();
-    for (int32_t i = 0; i < valueCount_; ++i) {
-        if (values_[i].field == position.GetColumnIndex())
-            return &values_[i];
+    const Value* values = loaded_->Values();
+    for (int32_t i = 0; i < loaded_->valueCount; ++i) {
+        if (values[i].field == position.GetColumnIndex())
+            return &values[i];
     }
     return nullptr;
 }

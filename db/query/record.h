@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -39,6 +40,39 @@ using XiDbRecord = XiHandle<XiDbRecordImp>;
 // answer for the column.
 XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position);
 
+// The fields that the records of one table convert when first asked for a
+// value: the requested positions (XiDbArrayPositionImp) whose column index
+// names one of the table's fields, in request order, repeats kept. Made once
+// for a list of requested positions and shared, never changed, by every
+// record made from it, so that a record costs no copy of the list.
+class XiDbRecordColumnsImp : public XiImp {
+    XI_TYPE_OWN(XiDbRecordColumnsImp)
+
+public:
+    XiDbRecordColumnsImp(const XiDbKFS2TableImp& table, const XiHandleArray& requested);
+
+    int32_t GetCount() const noexcept { return static_cast<int32_t>(columns_.size()); }
+    const int16_t* GetColumns() const noexcept { return columns_.data(); }
+
+private:
+    std::vector<int16_t> columns_; // field positions of the table
+};
+
+using XiDbRecordColumns = XiHandle<XiDbRecordColumnsImp>;
+
+// A pipe's shared column list for its requested positions, made again only
+// when positions were added since. Pipes only ever append to their list of
+// requested positions, so its count tells whether it changed.
+class XiDbRecordColumnsCache {
+public:
+    // The columns of the requested positions over the table; never empty.
+    const XiDbRecordColumns& For(const XiDbKFS2TableImp& table, const XiHandleArray& requested);
+
+private:
+    XiDbRecordColumns columns_; // empty until the first For
+    int32_t madeFor_ = -1;      // count of the requested list columns_ was made from
+};
+
 // One record of a table of the newer file database, read lazily. The values
 // of the requested columns are made and converted all at once on the first
 // question for this record's row index, so a later read of another record
@@ -47,13 +81,21 @@ XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& posit
 // reads the record again, unless no record of the set has changed since
 // the load kept a copy of what it read (small records only).
 //
+// A scan makes one record per row and a range keeps every one it fetched,
+// so a record not yet loaded is small: what the load makes (values and the
+// kept copy) is one block of its own.
+//
 // States: not loaded -> loaded (one way, on the first GetVariable of its row
 // index).
 class XiDbKFSRecordImp : public XiDbRecordImp {
     XI_TYPE_OWN(XiDbKFSRecordImp)
-    XI_POOLED(XiDbKFSRecordImp, 200)
+    XI_POOLED(XiDbKFSRecordImp, 400)
 
 public:
+    // One value per column of the list (shared, not copied). Nothing is read
+    // here. REQUIRES: columns set and made over this table.
+    XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
+                     const XiDbRecordColumns& columns);
     // One value per requested position (XiDbArrayPositionImp), in list order,
     // for the table's field at the position's column index; positions outside
     // the table's fields are left out. Nothing is read here.
@@ -71,13 +113,12 @@ public:
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return rowIndex_; }
-    bool IsLoaded() const noexcept { return loaded_ != 0; }
+    bool IsLoaded() const noexcept { return loaded_ != nullptr; }
     // True while CopyToRowGroup would write the kept copy of the load
     // instead of reading the record again.
     bool HoldsUnchangedCopy();
 
 private:
-    static constexpr int32_t kInlineColumns = 16;
     static constexpr int32_t kKeptBytes = 96;
 
     // One converted value: the table's field and the value (of the field's
@@ -86,10 +127,23 @@ private:
         XiHandle<XiValueImp> value; // never empty once made
         int32_t field = -1;
     };
+    // What the load made, in one block: the values follow it.
+    struct Loaded {
+        // What the load read, valid while the set's record stamp is
+        // keptStamp (0: nothing kept) and the table has keptFields field
+        // buffers.
+        uint64_t keptStamp = 0;
+        int32_t keptFields = 0;
+        int32_t valueCount = 0; // values made (fields gone since are left out)
+        uint8_t kept[kKeptBytes];
+        Value* Values() noexcept { return reinterpret_cast<Value*>(this + 1); }
+    };
+    static_assert(sizeof(Loaded) % alignof(Value) == 0);
 
     void Load();
-    // Makes the values of the columns (fields of the table), all at once.
-    void MakeValues(const int16_t* columns, int32_t count);
+    // Makes the block of the load with the values of the columns (fields of
+    // the table), all at once.
+    void MakeValues();
     // The kept value of the column, loading first; null when none.
     const Value* FindValue(const XiDbArrayPositionImp& position);
     // Reads the record into the table's field buffers; false when the table
@@ -105,22 +159,8 @@ private:
     XiHandle<XiDbKFS2TableImp> table_; // its field buffers are shared by all its records
     int32_t rowIndex_;                 // access row of the table in the query
     uint32_t recordNumber_;            // the engine's address of the record
-    // One per requested column inside the table's fields (valueCount_ of
-    // them, owned), made by the load; more than kInlineColumns are made at
-    // once. One block: a record asked for its values makes no more than it
-    // must, and a record never asked (most of a scan's or a filter's) none.
-    Value* values_ = nullptr;
-    int16_t valueCount_ = 0;
-    uint8_t loaded_ = 0; // values converted from the engine record
-    // Requested columns inside the table's fields, until the load makes
-    // their values.
-    int16_t columnCount_ = 0;
-    int16_t columns_[kInlineColumns];
-    // What the load read, valid while the set's record stamp is keptStamp_
-    // (0: nothing kept) and the table has keptFields_ field buffers.
-    uint64_t keptStamp_ = 0;
-    int32_t keptFields_ = 0;
-    uint8_t kept_[kKeptBytes];
+    XiDbRecordColumns columns_;        // the columns the load converts; never empty
+    Loaded* loaded_ = nullptr;         // owned; null until the load
 };
 
 // A record held in memory (a result of aggregation): a private copy of a row,

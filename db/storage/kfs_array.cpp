@@ -53,7 +53,7 @@ int kfs_array_reserve(KfsArray* array, int32_t n) {
     return 1;
 }
 
-int kfs_array_append(KfsArray* array, int32_t n, const void* data) {
+int kfs_array_append_growing(KfsArray* array, int32_t n, const void* data) {
     if (n < 1)
         return 1;
     if (!kfs_array_reserve(array, n))

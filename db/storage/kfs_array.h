@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // The storage engine's growable array: contiguous raw elements of a fixed
 // size. Every table, list and cache of the engine is one, and callers of the
@@ -34,7 +35,9 @@ void kfs_array_free(KfsArray* array);
 
 // Appends n elements copied from data (null leaves them unset). n below 1
 // changes nothing and answers 1. 1, or 0 when room could not be made.
-[[nodiscard]] int kfs_array_append(KfsArray* array, int32_t n, const void* data);
+[[nodiscard]] inline int kfs_array_append(KfsArray* array, int32_t n, const void* data);
+// The append that has to make room first (or appends nothing).
+[[nodiscard]] int kfs_array_append_growing(KfsArray* array, int32_t n, const void* data);
 
 // Inserts n elements at index, moving the later ones up. 1 or 0 as append.
 [[nodiscard]] int kfs_array_insert(KfsArray* array, int32_t index, int32_t n, const void* data);
@@ -53,4 +56,15 @@ inline uint8_t* kfs_array_at(const KfsArray* array, int32_t i) {
 // Number of bytes in use.
 inline int32_t kfs_array_bytes(const KfsArray* array) {
     return array->count * array->elementSize;
+}
+
+// Every record read appends each field's bytes to a list that already has
+// room for them: that append weighs no growth.
+inline int kfs_array_append(KfsArray* array, int32_t n, const void* data) {
+    if (n < 1 || n > array->capacity - array->count)
+        return kfs_array_append_growing(array, n, data);
+    if (data)
+        std::memcpy(kfs_array_at(array, array->count), data, static_cast<size_t>(n) * array->elementSize);
+    array->count += n;
+    return 1;
 }

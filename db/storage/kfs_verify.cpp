@@ -1,3 +1,4 @@
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -162,12 +163,16 @@ bool CheckRecordAddress(uint32_t address) {
 
 // The chunk area of a block, walked from the directory to the fill level.
 bool WalkChunks(const KfsBlock* block, int32_t fill, int32_t slots) {
-    std::unordered_set<int32_t> starts;
+    // Every open checks every block: the directory's offsets are marked in
+    // a map of the block's bytes, not kept in a hashed set. An offset past
+    // the block is never a chunk's start the walk can meet.
+    std::bitset<kKfsBlockMax> starts;
     int32_t used = 0;
     for (int32_t s = 1; s <= slots; ++s) {
         uint16_t offset = KfsGet16(block->bytes + 2 * s);
         if (offset != 0xFFFF) {
-            starts.insert(offset);
+            if (offset < kKfsBlockMax)
+                starts.set(offset);
             ++used;
         }
     }
@@ -175,7 +180,7 @@ bool WalkChunks(const KfsBlock* block, int32_t fill, int32_t slots) {
     for (int32_t pos = 2 + 2 * slots; pos < fill;) {
         if (pos & 1)
             return Report(kOddChunk, 0);
-        if (!starts.count(pos))
+        if (pos >= kKfsBlockMax || !starts.test(static_cast<size_t>(pos)))
             return Report(kStrayChunk, 0);
         int16_t word = KfsGetI16(block->bytes + pos);
         int32_t length = word < 0 ? -static_cast<int32_t>(word) : word;

@@ -383,6 +383,7 @@ protected:
     bool bound_ = false;
     bool rangeStarted_ = false;
     bool scrollable_ = false;
+    XiDbRowGroup keptKey_; // the last step's copy of its key (KeptKeyCopy)
     bool ignoreSuspension_ = false;
     XiHandleArray sourceKeyPositions_{10}; // XiDbArrayPositionImp in the group
     XiHandleArray entryKeyPositions_{10};  // and where they go in an entry
@@ -407,6 +408,11 @@ private:
     bool PrepareForChange(XiDbTableImp& table, bool update);
     bool FirstFromList(XiDbRowGroup& out);
     bool NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out);
+    // A copy of the key apart from it, for a step whose key is the group it
+    // reads into: the copy of the last step takes the key's values when the
+    // two groups are of one make (every step of RecordsIterate), else the
+    // key is copied whole.
+    XiDbRowGroup KeptKeyCopy(const XiDbRowGroupImp& key);
     XiString OrderColumnText(const XiDbOrderColumnImp& column) const;
     void BuildTemplate();
     void MapSortOrderOntoTemplate();

@@ -69,7 +69,7 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return false;
     if (scrollable_) {
         EnsureTarget(out, GetRowGroup());
-        XiDbRowGroup own = key.SameObject(out) ? XiMake<XiDbRowGroupImp>(*key) : key;
+        XiDbRowGroup own = key.SameObject(out) ? KeptKeyCopy(*key) : key;
         if (!readThrough_ && own.IsSet() && !range_->FindRecord(*own->GetFirstRow(), *out)) {
             if (!range_->Seek(*own->GetFirstRow(), *out))
                 return false;
@@ -89,6 +89,47 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return range_->MoveNext(*out);
     }
     return NextFromList(key, out);
+}
+
+namespace {
+
+// Groups of one make: the same tables in the same access rows, each row's
+// columns of the same types, so that copying the values of one into the
+// other leaves it as a copy of the whole group would be.
+bool SameMake(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) {
+    if (a.GetAccessRowCount() != b.GetAccessRowCount())
+        return false;
+    for (int32_t i = 0; i < a.GetAccessRowCount(); ++i) {
+        const XiDbAccessRowImp& ra = *a.AccessRowAt(i);
+        const XiDbAccessRowImp& rb = *b.AccessRowAt(i);
+        if (ra.GetTable() != rb.GetTable() || ra.GetRow().IsSet() != rb.GetRow().IsSet())
+            return false;
+        if (ra.GetRow().IsEmpty())
+            continue;
+        const XiDbRowImp& ca = *ra.GetRow();
+        const XiDbRowImp& cb = *rb.GetRow();
+        if (ca.GetColumnCount() != cb.GetColumnCount())
+            return false;
+        for (int32_t c = 0; c < ca.GetColumnCount(); ++c) {
+            const XiValue& va = ca.ColumnAt(c)->GetValue();
+            const XiValue& vb = cb.ColumnAt(c)->GetValue();
+            if (va.IsEmpty() || vb.IsEmpty() || va->GetTypeCode() != vb->GetTypeCode())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+XiDbRowGroup XiDbViewImp::KeptKeyCopy(const XiDbRowGroupImp& key) {
+    // A copy still held (by a step that led to this one) is left to it.
+    if (keptKey_.IsSet() && keptKey_->GetRefCount() == 1 && SameMake(*keptKey_, key)) {
+        keptKey_->CopyFrom(key);
+        return keptKey_;
+    }
+    keptKey_ = XiMake<XiDbRowGroupImp>(key);
+    return keptKey_;
 }
 
 bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {

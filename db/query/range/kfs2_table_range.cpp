@@ -110,20 +110,25 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
 
 void XiDbKFS2TableRangeImp::Fetch() {
     XiDbRecord record;
-    if (fetched_.GetCount() == 0)
+    if (fetched_.empty()) {
         pipe_->First(record);
-    else
+        // A scan that knows how many records it yields (its list is made by
+        // the first record) gets room for all of them at once.
+        if (const int32_t count = record.IsSet() ? pipe_->GetCount() : -1; count > 0)
+            fetched_.reserve(static_cast<size_t>(count));
+    } else {
         pipe_->Next(record);
+    }
     if (record.IsNull() || !table_->CheckSound())
         exhausted_ = 1;
     else
-        fetched_.Append(record);
+        fetched_.push_back(std::move(record));
 }
 
 bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
-    while (fetched_.GetCount() <= index && !exhausted_)
+    while (FetchedCount() <= index && !exhausted_)
         Fetch();
-    return fetched_.GetCount() > index;
+    return FetchedCount() > index;
 }
 
 bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
@@ -146,7 +151,7 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
         return n;
     while (!exhausted_)
         Fetch();
-    return fetched_.GetCount();
+    return FetchedCount();
 }
 
 bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
@@ -169,7 +174,7 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
         return false;
     while (!exhausted_)
         Fetch();
-    position_ = fetched_.GetCount() - 1;
+    position_ = FetchedCount() - 1;
     if (position_ < 0)
         return false;
     return Deliver(*At(position_), out);
@@ -220,10 +225,26 @@ bool XiDbKFS2TableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
     return pipe_.IsSet() && SeekKey(key, true, out);
 }
 
+bool XiDbKFS2TableRangeImp::StandsOnlyOn(const XiDbRowImp& key, int32_t n) {
+    if (position_ < 0 || position_ >= FetchedCount() || position_ >= n)
+        return false;
+    if (Compare(&FromRecord, At(position_), &FromKey, &key) != 0)
+        return false;
+    if (position_ > 0 && Compare(&FromRecord, At(position_ - 1), &FromKey, &key) != -1)
+        return false;
+    return position_ + 1 >= n ||
+           (FetchTo(position_ + 1) && Compare(&FromRecord, At(position_ + 1), &FromKey, &key) == 1);
+}
+
 bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out) {
     const int32_t n = GetRecordCount(false);
     if (n <= 0)
         return false;
+    // A view steps on by finding the record it stands on again: when that
+    // record is the only one equal to the key, the search below would land
+    // on it too, and it is taken without the search.
+    if (StandsOnlyOn(key, n))
+        return Deliver(*At(position_), out);
     int32_t low = 0, high = n - 1;
     while (low <= high) {
         const int32_t mid = (low + high) / 2;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -56,7 +57,7 @@ public:
     // The two row groups' current values along the order.
     int32_t CompareRows(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) const;
 
-    int32_t FetchedCount() const noexcept { return fetched_.GetCount(); }
+    int32_t FetchedCount() const noexcept { return static_cast<int32_t>(fetched_.size()); }
 
 private:
     using ValueAt = XiValue (*)(const void* source, const XiDbArrayPositionImp& position);
@@ -64,18 +65,22 @@ private:
     void Fetch();
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
-    XiDbRecordImp* At(int32_t i) const { return fetched_.AtAs<XiDbRecordImp>(i); }
+    XiDbRecordImp* At(int32_t i) const { return fetched_[static_cast<size_t>(i)].Get(); }
     // Copies the record into the group; false (the range ends) when it
     // could not be read.
     bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
+    // True when the current record equals the key and the records beside it
+    // (of the n the range holds) lie below and above it: the one record
+    // equal to the key. Fetches at most the record after the current one.
+    bool StandsOnlyOn(const XiDbRowImp& key, int32_t n);
 
-    XiDbKFS2TableImp* table_;     // not counted
-    XiDbPipe pipe_;               // empty: the query has no plan
-    XiDbSortOrder sortOrder_;     // the arguments' order, else the pipe's; may stay empty
-    int32_t position_ = -1;       // of the current record; -1 none
-    uint8_t exhausted_ = 0;       // the pipe answered end of data
-    XiHandleArray fetched_{1000}; // XiDbRecordImp in pipe order
+    XiDbKFS2TableImp* table_;         // not counted
+    XiDbPipe pipe_;                   // empty: the query has no plan
+    XiDbSortOrder sortOrder_;         // the arguments' order, else the pipe's; may stay empty
+    int32_t position_ = -1;           // of the current record; -1 none
+    uint8_t exhausted_ = 0;           // the pipe answered end of data
+    std::vector<XiDbRecord> fetched_; // in pipe order
     XiHandle<XiDbRowImp> aggregateRow_;
 };
 

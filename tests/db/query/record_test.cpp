@@ -84,6 +84,24 @@ TEST_F(RecordTest, ATableRecordAnswersOnlyTheRequestedColumns) {
     EXPECT_EQ(ValueText(*record, 0, 2), "-");
 }
 
+// A column asked for after the scan has handed out records reaches the
+// records made from then on; the ones made before answer what was asked
+// when they were made.
+TEST_F(RecordTest, AColumnAskedForMidScanReachesTheLaterRecordsOnly) {
+    XiDbKFSIndexScanPipeImp scan(*t, 0, IndexAt(*t, 0));
+    scan.AddAttribute(At(0, 1));
+    XiDbRecord first, second;
+    scan.First(first);
+    ASSERT_TRUE(first.IsSet());
+    scan.AddAttribute(At(0, 2));
+    scan.Next(second);
+    ASSERT_TRUE(second.IsSet());
+    EXPECT_EQ(ValueText(*first, 0, 1), "one");
+    EXPECT_EQ(ValueText(*first, 0, 2), "-");
+    EXPECT_EQ(ValueText(*second, 0, 1), "two");
+    EXPECT_EQ(ValueText(*second, 0, 2), "20");
+}
+
 // However many columns are asked for (a few, or more than a record keeps
 // beside itself, repeats and columns outside the fields among them), each
 // field asked for answers its own value and the others none.

@@ -8,6 +8,7 @@
 #include "db/fileeng/kfs2_range.h"
 #include "db/query/range/kfs2_table_range.h"
 #include "db/views/aggregate.h"
+#include "db/views/view.h"
 #include "tests/db/query/query_test_support.h"
 
 namespace {
@@ -134,6 +135,78 @@ TEST_F(RangeTest, SeeksSearchAlongTheOrder) {
         if (c.found) {
             EXPECT_EQ(CurrentId(), c.id);
         }
+    }
+}
+
+// A view steps on as RecordsIterate drives it: it finds the record it
+// stands on again by its key, then moves to the next. Over a unique order
+// (a view completes its order with the key) that walks every record once.
+TEST_F(RangeTest, FindingTheCurrentRecordAgainAndMovingOnWalksTheOrder) {
+    Fill(*t, {{"1", "a", "5", "1.0"},
+              {"2", "b", "3", "1.0"},
+              {"3", "c", "5", "1.0"},
+              {"4", "d", "1", "1.0"},
+              {"5", "e", "3", "1.0"},
+              {"6", "f", "5", "1.0"}});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, bool>> order;
+        std::string walked; // the ids walked, then "|" and whether each was found again
+    } cases[] = {
+        {"the key", {{0, false}}, "1 2 3 4 5 6|111111"},
+        {"the key, descending", {{0, true}}, "6 5 4 3 2 1|111111"},
+        {"Num then the key", {{2, false}, {0, false}}, "4 2 5 1 3 6|111111"},
+        {"Name, descending", {{1, true}}, "6 5 4 3 2 1|111111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto range = RangeOver(c.order);
+        std::string ids, found;
+        for (bool more = range->MoveFirst(*rows); more && ids.size() < 40;) {
+            ids += std::to_string(CurrentId()) + " ";
+            XiDbRow key(new XiDbRowImp(*rows->GetFirstRow()));
+            key->CopyValuesFrom(*rows->GetFirstRow());
+            found += range->FindRecord(*key, *rows) ? "1" : "0";
+            more = range->MoveNext(*rows);
+        }
+        if (!ids.empty())
+            ids.pop_back();
+        EXPECT_EQ(ids + "|" + found, c.walked);
+    }
+}
+
+// A view over the table steps with its own group as the key, as
+// RecordsIterate does; a record deleted under the current one sends the
+// step to the next record along the order. The cases run in turn on one
+// table.
+TEST_F(RangeTest, AViewSteppingWithItsOwnGroupAsKeyWalksEveryRecord) {
+    FillT(6);
+    struct Case {
+        const char* name;
+        const char* deleteAt; // id deleted when the walk stands on it
+        const char* walked;
+    } cases[] = {
+        {"every record", "", "1 2 3 4 5 6"},
+        {"the current record deleted", "3", "1 2 3 4 5 6"},
+        {"after the deletion", "", "1 2 4 5 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbView view = XiMake<XiDbViewImp>(*t);
+        XiDbRowGroup group;
+        std::string ids;
+        for (bool more = view->First(group); more && ids.size() < 40; more = view->Next(group, group)) {
+            const std::string id = group->GetColumn(*At(0, 0))->GetValue().AsString().c_str();
+            ids += (ids.empty() ? "" : " ") + id;
+            if (id == c.deleteAt) {
+                (void)db->BeginTransaction(false);
+                const bool deleted =
+                    t->DeleteRecord(*Row(*t, {c.deleteAt, c.deleteAt, c.deleteAt, "1.0"}), XiHandleBase());
+                (void)db->EndTransaction(true);
+                ASSERT_TRUE(deleted);
+            }
+        }
+        EXPECT_EQ(ids, c.walked);
     }
 }
 
