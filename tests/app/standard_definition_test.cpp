@@ -9,6 +9,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,78 @@ TEST_F(StandardDefinitionTest, EveryKindTheRuntimeRegistersIsDefined) {
     for (const auto& registry : kRegisteredKinds)
         for (XiResKeywordId code : registry.codes)
             EXPECT_TRUE(defined.count(code)) << "the " << registry.registry << " kind " << code << " is not defined";
+}
+
+// The resources of a small business application, written against the
+// definition: a window with a form, a list, buttons and a graph, a menu bar
+// and a database schema. Each reads without an error.
+TEST_F(StandardDefinitionTest, ASmallApplicationsResourcesRead) {
+    ASSERT_EQ(Messages(), "");
+    WriteText("main.qnw", R"(Title( "Customers" )
+Top( 10 ) Left( 10 ) Bottom( 400 ) Right( 600 )
+MenuBar( Bar )
+Form {
+  Top( 1 ) Left( 1 ) Bottom( 10 ) Right( 40 )
+  Field {
+    Field( Customers.Name )
+    Top( 1 ) Left( 1 ) Bottom( 2 ) Right( 30 )
+    Prompt { Text( "Name" ) }
+  }
+}
+List {
+  Table( Customers )
+  Top( 12 ) Left( 1 ) Bottom( 30 ) Right( 60 )
+  Column { Text( "Name" ) Value( Customers.Name ) }
+}
+ButtonContainer {
+  Button {
+    Text( "Save" )
+    Actions {
+      DatabaseUpdate( Customers )
+      If {
+        Condition( 1 = 1 )
+        Then { Note( "Saved" ) }
+        Else { Ask { Question( "Again?" ) FirstReply { CloseWindow { WindowName( Main ) } } } }
+      }
+      WritePDF { ReportFile( "customers.qnt" ) OutputFile( "customers.pdf" ) }
+    }
+  }
+  CheckBox { Text( "Regular" ) Field( Customers.Regular ) }
+}
+Graph { Top( 1 ) Left( 1 ) Bottom( 5 ) Right( 5 ) GraphKind( Bar ) YValue( Orders.Amount ) }
+)");
+    WriteText("shop.qns", R"(Name( Shop )
+Table {
+  Name( Customers )
+  Field { Name( Id ) Type( LongInt ) }
+  Field { Name( Name ) Type( String ) Length( 40 ) }
+  Key { Field( Id ) Sequential( True ) }
+  Index { Name( ByName ) Field( Name ) }
+}
+)");
+    WriteText("bar.qnm", R"(MenuItem {
+  Text( "&File" )
+  MenuItem { Text( "&Quit" ) Actions { Exit { } } }
+}
+)");
+    std::string resources;
+    for (const char* entry : {"Main main.qnw Window", "Shop shop.qns DatabaseSchema", "Bar bar.qnm MenuBar"}) {
+        std::istringstream words(entry);
+        std::string name, file, type;
+        words >> name >> file >> type;
+        resources += "Resource {\n  Name( " + name + " )\n  FileName( \"" + file + "\" )\n  ResourceType( " + type +
+                     " )\n}\n";
+    }
+    WriteText("shop.qnp", "ScriptDefinition( \"" + kDefinition + "\" )\nVersion( \"1.0\" )\n" + resources);
+    XiResProject shop(new XiResProjectImp(XiString("shop.qnp"), errors_, XiString("0.30"), XiString(),
+                                          XiResVariableContext(), 0, 1, 0));
+    ASSERT_EQ(Messages(), "");
+    for (const char* name : {"Main", "Shop", "Bar"}) {
+        XiResource reader;
+        shop->GetResource(reader, XiString(name), 0, XiString(), 0);
+        EXPECT_TRUE(reader.IsSet()) << name;
+        EXPECT_EQ(Messages(), "") << name;
+    }
 }
 
 // Within one definition, a property is found by its name (ignoring case) in
