@@ -190,7 +190,7 @@ ButtonContainer {
       If {
         Condition( 1 = 1 )
         Then { Note( "Saved" ) }
-        Else { Ask { Question( "Again?" ) FirstReply { CloseWindow { WindowName( Main ) } } } }
+        Else { Ask { Question( "Again?" ) FirstReply { CloseWindow { } } } }
       }
       WritePDF { ReportFile( "customers.qnt" ) OutputFile( "customers.pdf" ) }
     }
