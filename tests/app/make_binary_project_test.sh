@@ -8,8 +8,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Leaks at exit are the string table's, kept for the process's life.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-cp "$example"/*.qn? "$work/"
-cd "$work" || exit 1
+# The example names the shared definition beside its own folder.
+mkdir "$work/hello"
+cp "$example"/*.qn? "$work/hello/"
+cp -r "$example"/../common "$work/common"
+cd "$work/hello" || exit 1
 # A second window after the faulty one: the report must not name it.
 cat >>hello.qnp <<'QNP'
 Resource {
@@ -32,7 +35,7 @@ fail=0
 grep -q "resource Hello cannot be read" out.txt || { echo "the faulty resource is not named"; fail=1; }
 grep -q '"Colour" is not a valid property' out.txt || { echo "the reader's message is missing"; fail=1; }
 grep -q "Later" out.txt && { echo "a sound resource is named"; fail=1; }
-leftover=$(ls out | grep -v '^definitions.qnr$')
+leftover=$(ls out)
 [ -z "$leftover" ] || { echo "left behind: $leftover"; fail=1; }
 [ "$fail" = 0 ] || { cat out.txt; exit 1; }
 echo "ok: the faulty resource named, exit 1, no project left"
