@@ -494,7 +494,9 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentGroup_->MakeSavedRows();
     currentGroup_->WriteBack();
     currentRow_ = index;
+    currentIsInsert_ = false;
     focusIndex_ = index;
+    PropagateCurrentRecord();
     return true;
 }
 
@@ -504,15 +506,6 @@ int32_t XiCvListImp::CurrentRecordIndex() const {
     XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     read->CopySavedFrom(*currentGroup_);
     return view_->IndexOf(read);
-}
-
-bool XiCvListImp::LeaveRow() {
-    if (currentRow_ < 0 || currentGroup_.IsEmpty() || !currentGroup_->HasChanges())
-        return true;
-    if (!currentGroup_->SaveChanges())
-        return false;
-    currentGroup_->WriteBack();
-    return true;
 }
 
 XiCvListImp::~XiCvListImp() {
@@ -529,6 +522,7 @@ XiCvListImp::~XiCvListImp() {
 }
 
 void XiCvListImp::ReleaseRowScope() {
+    UnregisterFromContext();
     if (scopeContext_.IsSet() && currentGroup_.IsSet())
         (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
     if (scopeContext_.IsSet() && selectionView_.IsSet())
@@ -542,6 +536,7 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         scopeContext_ = interface->GetContext();
         scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     }
+    RegisterInContext(); // detail lists of the window follow this list's current record
     selectionTable_ = true;
     selection_.Reset();
     if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())
@@ -823,27 +818,6 @@ void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& opt
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
     XiCvHookImp(this).XiCvHookImp::WriteState(builder);
-}
-
-bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
-    (void)row;
-    return true;
-}
-
-bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
-    (void)row;
-    return true;
-}
-
-bool XiCvListImp::EnterRow(XiCvRowImp& row) {
-    (void)row;
-    return true;
-}
-
-bool XiCvListImp::RowClick(int32_t position, const XiRowEventRecord& event) {
-    (void)position;
-    (void)event;
-    return true;
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {

@@ -500,8 +500,9 @@ public:
     const XiString& GetSearchText() const noexcept { return searchText_; }
     // The record made current (its values go into the current row group).
     virtual void SetCurrentRecord(const XiDbRowGroup& record);
-    // The link values take the record's key; then the link action runs.
-    // Here only the action runs.
+    // The link values take the record's key fields in order (each
+    // assigned to its variable in the interface's context); then the link
+    // action runs.
     virtual void AssignLinkValues(const XiDbRowGroup& record);
 
     // --- Hook events and rows -------------------------------------------------------
@@ -524,10 +525,71 @@ public:
     // The row record of the XI row; null when none (or not created).
     XiCvListRow* RowRecordAtXiRow(int32_t row);
 
+    // --- Editing rows, link values and marks -----------------------------------------
+    //
+    // The current record follows the row that got the focus; leaving a
+    // changed row writes it to its tables in a transaction of its own, with
+    // an undo record on the interface's change list. While the busy flag is
+    // set (a write or a mark change under way) leaving a row writes nothing.
+
+    // The XI row's record becomes the current record; nothing without one.
+    void SetCurrentXiRow(int32_t row);
+    // Whether a row group holds values it was not read with (a group
+    // without read values is a new record).
+    static bool HasChangedValues(const XiDbRowGroupImp& group);
+    // Gives the focus to the cell of the first column of the XI row that
+    // takes input (enabled, not attribute 0x4000); nothing for a negative
+    // row or when no column qualifies.
+    void FocusFirstEditableCell(int32_t row);
+    // Writes a changed current row to its tables: true when it was stored
+    // or had nothing to store. A store that fails is rolled back, its
+    // error goes to the note receiver, the shown record keeps what was
+    // read and the current-row group keeps the user's values.
+    bool WriteBackCurrentRow();
+    // Writes a row group that is not the current one (a cell edited in
+    // another row); false, rolled back and reported, when refused.
+    [[nodiscard]] bool WriteBackRowGroup(const XiDbRowGroup& group);
+    // Runs the row action with the owning interface's modification check
+    // off, then closes the window when the list closes after a choice.
+    void ChooseRow();
+    void OnRowSelect(bool choose) override;
+    // The link values: the record's key at the XI row; one variable per key
+    // field of the view (made in out, a new row of the key fields), nulls.
+    bool AssignLinkValuesFromRow(int32_t row);
+    void MakeLinkValuesFromKey(XiDbRow& out);
+    void ClearLinkValues();
+    void AddLinkValue(const ActionExpression& expression);
+    bool HasLinkValues() const noexcept { return !valueTargets_.empty(); }
+    bool AreLinkValuesCleared() const noexcept { return linkValuesCleared_; }
+    // Marks. In mark-table mode a marked record is one the mark table holds;
+    // with a mark field, one whose field is true; with link values, one whose
+    // key equals the link values' values.
+    virtual bool IsRecordMarked(const XiDbRowGroup& row);
+    // One record marked or unmarked; false when the table refused (its
+    // errors shown).
+    bool SetMark(const XiDbRowGroup& row, bool mark);
+    // The records from .. to (in the view's order) marked; in mark-field
+    // mode every other record is unmarked; in mark-table mode the mark
+    // table is emptied first when asked. False when a mark was refused.
+    bool MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bool clearFirst);
+    // Marks the view's record equal to the group from outside (mark-table
+    // mode only); false when not found or not marked.
+    bool MarkRecord(const XiDbRowGroup& group, bool mark);
+    // The anchor of Shift-clicks; empty before the first plain or Ctrl-click.
+    const XiDbRowGroup& GetAnchorRecord() const noexcept { return anchor_; }
+    // The current column published through the current-column variable
+    // (its position from 1, null without column), and read back from it.
+    void SetCurrentColumn(const XiCvColumnImp* column);
+    void GetCurrentColumn(XiHandle<XiCvColumnImp>& out);
+    bool IsFocusInList();
+    // The lists of a context that follow the named row: each one whose view
+    // depends on a list's current-row group of that name reads again.
+    // Installed as the context's hook when the first list registers.
+    static void RefreshListsOfTable(XiCvContextImp& context, const XiString& name);
+
     // --- Definition state ----------------------------------------------------------
 
     // Mark-table mode and the marks.
-    bool IsRecordMarked(int32_t index) const { return IsRecordSelected(index); }
     const XiHandle<XiDbArrayPositionImp>& GetMarkField() const noexcept { return markField_; }
     const XiString& GetSelectionViewName() const noexcept { return selectionViewName_; }
     int32_t GetViewListenerCount() const noexcept { return viewListeners_.GetCount(); }
@@ -827,6 +889,19 @@ private:
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
+    // Editing rows and marks (list_current_row.cpp, list_write_back.cpp, list_marks.cpp).
+    void PropagateCurrentRecord();
+    bool StoreGroup(XiDbRowGroupImp& group, bool current);
+    void ReportStoreFailure(XiDbTableImp* table);
+    void RunListAction(const XiResAction& action);
+    XiDbDatabaseImp* MarkDatabase() const;
+    bool SetMarkField(const XiDbRowGroup& row, bool mark);
+    void RegisterInContext();
+    void UnregisterFromContext();
+    XiDbRowGroup anchor_;                  // see GetAnchorRecord
+    bool linkValuesCleared_ = false;       // ClearLinkValues ran
+    bool currentIsInsert_ = false;         // the current record is the insert row
+    XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise
