@@ -536,7 +536,7 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         scopeContext_ = interface->GetContext();
         scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     }
-    RegisterInContext(); // detail lists of the window follow this list's current record
+    RegisterInContext(interface); // detail lists of the window follow this list's current record
     selectionTable_ = true;
     selection_.Reset();
     if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())

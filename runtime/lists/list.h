@@ -896,7 +896,7 @@ private:
     void RunListAction(const XiResAction& action);
     XiDbDatabaseImp* MarkDatabase() const;
     bool SetMarkField(const XiDbRowGroup& row, bool mark);
-    void RegisterInContext();
+    void RegisterInContext(XiCvInterfaceImp* interface);
     void UnregisterFromContext();
     XiDbRowGroup anchor_;                  // see GetAnchorRecord
     bool linkValuesCleared_ = false;       // ClearLinkValues ran

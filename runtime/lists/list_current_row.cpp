@@ -31,8 +31,7 @@ bool SameName(const XiString& a, const XiString& b) {
 
 // --- Following the current record -----------------------------------------------------
 
-void XiCvListImp::RegisterInContext() {
-    XiCvInterfaceImp* interface = RuntimeInterface();
+void XiCvListImp::RegisterInContext(XiCvInterfaceImp* interface) {
     if (!interface || interface->GetContext().IsEmpty() || registeredContext_)
         return;
     registeredContext_ = interface->GetContext().Get();
@@ -48,7 +47,8 @@ void XiCvListImp::UnregisterFromContext() {
     if (!registeredContext_)
         return;
     auto& lists = ContextLists();
-    lists.erase(std::remove(lists.begin(), lists.end(), std::make_pair(registeredContext_, this)), lists.end());
+    lists.erase(std::remove(lists.begin(), lists.end(), std::make_pair(registeredContext_, this)),
+                lists.end());
     registeredContext_ = nullptr;
 }
 
@@ -61,15 +61,16 @@ void XiCvListImp::RefreshListsOfTable(XiCvContextImp& context, const XiString& n
             continue;
         lists.emplace_back(list);
         const XiDbRowGroup& group = list->GetCurrentRowGroup();
-        if (group.IsSet() && group->GetAccessRowCount() > 0 && SameName(group->AccessRowAt(0)->GetName(), name))
+        if (group.IsSet() && group->GetAccessRowCount() > 0 &&
+            SameName(group->AccessRowAt(0)->GetName(), name))
             changes.Append(XiHandle<XiExprContextImp>(group->GetContext().Get()));
     }
     if (changes.GetCount() == 0)
         return;
     for (const XiHandle<XiCvListImp>& list : lists) {
         const XiDbRowGroup& group = list->GetCurrentRowGroup();
-        const bool master =
-            group.IsSet() && group->GetAccessRowCount() > 0 && SameName(group->AccessRowAt(0)->GetName(), name);
+        const bool master = group.IsSet() && group->GetAccessRowCount() > 0 &&
+                            SameName(group->AccessRowAt(0)->GetName(), name);
         if (!master)
             list->RefreshDependents(changes);
     }

@@ -194,7 +194,8 @@ bool XiCvListImp::SetMark(const XiDbRowGroup& row, bool mark) {
         return false;
     XiDbRow record(new XiDbRowImp(*selection_));
     record->CopyValuesFrom(*row->GetFirstRow());
-    const bool done = mark ? selection_->InsertRecord(*record, true) : selection_->DeleteRecord(*record, XiHandleBase());
+    const bool done =
+        mark ? selection_->InsertRecord(*record, true) : selection_->DeleteRecord(*record, XiHandleBase());
     if (!done)
         ShowTableErrors(selection_.Get());
     return done;
@@ -326,7 +327,8 @@ bool XiCvListImp::MarkRecord(const XiDbRowGroup& group, bool mark) {
         (void)database->EndTransaction(true);
     if (!markedCountVariable_.IsEmpty())
         if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->GetContext().IsSet())
-            (void)XiCvAssignThrough(markedCountVariable_, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+            (void)XiCvAssignThrough(markedCountVariable_,
+                                    XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
                                     XiValue(selection_->GetRecordCount()));
     return done;
 }

@@ -94,7 +94,8 @@ bool XiCvListImp::StoreGroup(XiDbRowGroupImp& group, bool current) {
 bool XiCvListImp::WriteBackCurrentRow() {
     if (IsBusy())
         return true;
-    if (currentGroup_.IsEmpty() || (currentRow_ < 0 && !currentIsInsert_) || !HasChangedValues(*currentGroup_))
+    if (currentGroup_.IsEmpty() || (currentRow_ < 0 && !currentIsInsert_) ||
+        !HasChangedValues(*currentGroup_))
         return true;
     XiHandle<XiControlImp> keep(this);
     SetBusy(true);
