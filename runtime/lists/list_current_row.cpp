@@ -84,6 +84,14 @@ void XiCvListImp::PropagateCurrentRecord() {
     interface->GetContext()->RefreshListsOfTable(currentGroup_->AccessRowAt(0)->GetName());
 }
 
+bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {
+    if (record.IsEmpty() || currentGroup_.IsEmpty())
+        return false;
+    if (currentIsInsert_)
+        return IsInsertRow(record);
+    return currentRow_ >= 0 && view_.IsSet() && view_->IndexOf(record) == currentRow_;
+}
+
 void XiCvListImp::SetCurrentXiRow(int32_t row) {
     XiCvListRow* record = RowRecordAtXiRow(row);
     if (record && record->GetRecord().IsSet())

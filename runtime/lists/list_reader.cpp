@@ -339,4 +339,5 @@ void XiCvListImp::ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResV
 
 void RegisterDataBoundList() {
     RegisterResMakeInfo(kXiTypeDataBoundList, &MakeDataBoundList);
+    RegisterBoundColumn();
 }
