@@ -372,8 +372,12 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
             if (!expression.IsEmpty() && !expression.Bind(scope, XiHandle<XiExprParserImp>()))
                 expression.Set(XiExpr());
         };
-        bind(value_, XiResScope(context));
-        bind(valueDependency_, rowScope);
+        // A bound column reads its field through the row; only an
+        // expression column evaluates its value expression.
+        if (!IsBound()) {
+            bind(value_, XiResScope(context));
+            bind(valueDependency_, rowScope);
+        }
         for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i)
             expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)->Bind(context);
         if (click_.IsSet())

@@ -27,6 +27,13 @@ bool IsBlank(const XiString& text) {
     return true;
 }
 
+bool HasDigit(const XiString& text) {
+    for (const char* p = text.c_str(); *p; ++p)
+        if (*p >= '0' && *p <= '9')
+            return true;
+    return false;
+}
+
 bool IsNumberCode(int32_t code) {
     return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat ||
            code == kXiTypeDouble || code == kXiTypeNumeric;
@@ -69,6 +76,10 @@ XiDbTextControl TextControlOf(const XiString& text) {
 bool XiCvConvertCellText(const XiValue& value, const XiString& text) {
     const int32_t code = value->GetTypeCode();
     if (code == kXiTypeDate || code == kXiTypeTime || code == kXiTypeDateTime) {
+        // The readers take missing parts from today: a text without a
+        // single digit names no date or time at all.
+        if (!IsBlank(text) && !HasDigit(text))
+            return false;
         auto moment = XiMake<XiDateTimeImp>();
         if (code == kXiTypeDate)
             moment->ParseDate(text.c_str());

@@ -205,7 +205,7 @@ void XiCvAbstractColumnImp::ReadAppearance(XiResourceImp& node) {
             cellFlag_ = inner->GetBoolean() ? 1 : 0;
             break;
         case kXiKwColumnCellKind: {
-            const int32_t kind = inner->GetInteger();
+            const int32_t kind = inner->GetKeyword();
             if (kind == kXiKwCellKindFirst)
                 cellKind_ = 1;
             else if (kind == kXiKwCellKindSecond)
