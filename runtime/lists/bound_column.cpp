@@ -290,10 +290,10 @@ void XiCvColumnImp::BindToRowGroup(const XiDbRowGroup& group) {
     }
     const int32_t columnWidth = domain ? domain->GetNumber() : 0;
     if (columnWidth != 0) {
-        SetPixelWidth(columnWidth);
+        ChangeWidth(columnWidth);
     } else {
         const int32_t n = std::max(heading.IsEmpty() ? 0 : MaxLineLength(heading), width);
-        SetPixelWidth(8 * n);
+        ChangeWidth(8 * n);
     }
     if (domain && domain->GetFirstSwitch())
         SetAttributeBits(kXiAttrDomainFirst, true);
@@ -472,6 +472,18 @@ void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& r
 
 void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
     out = XiMake<XiCvCellImp>(*this, row, group);
+}
+
+void XiCvColumnImp::MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) {
+    out = XiMake<XiCvCellImp>(cellRecord, *this);
+}
+
+void XiCvColumnImp::ChangeFormat(const XiHandleArray& formats) {
+    XiCvListImp* list = GetCvList();
+    if (IsBound() && GetFormat().IsEmpty() && list && list->GetView().IsSet())
+        if (XiDbColumnImp* column = GetRowColumn(*list->GetView()->GetRowGroup()))
+            SetFormat(ValidationOf(DomainOf(column->GetValue())));
+    XiCvAbstractColumnImp::ChangeFormat(formats);
 }
 
 void XiCvColumnImp::GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag) {

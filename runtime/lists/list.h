@@ -171,8 +171,12 @@ public:
         (void)reader;
         (void)options;
     }
-    virtual void ChangeFormat(const XiHandleArray& formats) { (void)formats; }
+    // The field's domain gives the display format when the column has
+    // none; then the base's change.
+    void ChangeFormat(const XiHandleArray& formats) override;
     void WriteState(XiResNodeBuilder& builder) override;
+    // The native cell of the XI list's record: a runtime cell of this column.
+    void MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) override;
     // The column hook for the runtime hook kind.
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
 
@@ -269,6 +273,8 @@ class XiCvCellImp : public XiCellImp {
 public:
     XiCvCellImp(const XiObj& record, const XiHandle<XiControlImp>& bound)
         : XiCellImp(record), bound_(bound) {}
+    // The native cell (its record from the XI list) of the column.
+    XiCvCellImp(const XiObj& record, XiCvColumnImp& column);
     // The cell of the column in the list's row (a view index) showing the
     // record's row group.
     XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group);
@@ -293,6 +299,7 @@ public:
     void OnActivate(const XiHandle<XiControlImp>& control) override;
     // The list's current-row group holds changes, or the text was edited.
     bool IsModified() const override;
+    bool OnContextMenu() override;
     // The text into the cell's field (read-only columns, busy lists and
     // unbound columns take nothing): empty with empty-means-null stores
     // null; a text the field's type refuses keeps the focus; an edited
@@ -312,9 +319,10 @@ public:
 
 private:
     XiHandle<XiControlImp> bound_;
-    XiHandle<XiCvColumnImp> column_; // empty for a native cell
+    XiHandle<XiCvColumnImp> column_; // empty for a plain native cell
     int32_t row_ = -1;
-    XiDbRowGroup group_;
+    XiDbRowGroup group_;  // empty for a native cell: the XI row's record is edited
+    bool native_ = false; // made from the XI list's cell record
 };
 
 // Converts a typed text into the value, by the value's type: dates, times

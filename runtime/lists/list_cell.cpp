@@ -108,6 +108,13 @@ bool XiCvConvertCellText(const XiValue& value, const XiString& text) {
 XiCvCellImp::XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group)
     : XiCellImp(XiObj{}), column_(&column), row_(row), group_(group) {}
 
+XiCvCellImp::XiCvCellImp(const XiObj& record, XiCvColumnImp& column)
+    : XiCellImp(record), column_(&column), row_(XiCellImp::GetRow()), native_(true) {}
+
+bool XiCvCellImp::OnContextMenu() {
+    return column_.IsSet() ? column_->OnContextMenu() : false;
+}
+
 bool XiCvCellImp::CheckLeaveRow(int32_t flag) {
     (void)flag;
     return true;
@@ -131,6 +138,13 @@ void XiCvCellImp::GetBoundObject(XiHandle<XiControlImp>& out) const {
 
 XiDbRowGroup XiCvCellImp::EditedGroup() const {
     XiCvListImp* list = GetCvList();
+    if (native_ && list) {
+        // The XI row's record; the loaded one is edited in the current-row group.
+        XiCvListRow* record = list->RowRecordAtXiRow(row_);
+        if (!record)
+            return {};
+        return record == list->GetLoadedRecord() ? list->GetCurrentRowGroup() : record->GetRecord();
+    }
     if (list && list->GetCurrentRowGroup().IsSet() &&
         (group_.IsEmpty() || group_.SameObject(list->GetCurrentRowGroup()) || list->IsCurrentRecord(group_)))
         return list->GetCurrentRowGroup();
@@ -198,9 +212,9 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
 }
 
 void XiCvCellImp::OnChange(const XiHandle<XiControlImp>& control) {
-    (void)control;
     if (XiCvListImp* list = GetCvList())
         list->SetEditing(true);
+    XiCellImp::OnChange(control);
 }
 
 void XiCvCellImp::OnSelect(const XiHandle<XiControlImp>& control) {
@@ -210,9 +224,10 @@ void XiCvCellImp::OnSelect(const XiHandle<XiControlImp>& control) {
 }
 
 void XiCvCellImp::OnActivate(const XiHandle<XiControlImp>& control) {
-    (void)control;
+    XiHandle<XiControlImp> keep(this);
     if (XiCvColumnImp* column = GetCvColumn())
         column->RunActivation();
+    XiCellImp::OnActivate(control); // the list's own activation follows
 }
 
 bool XiCvCellImp::IsModified() const {

@@ -6,6 +6,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
+#include "core/geometry.h"
 #include "core/message_text.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
@@ -505,4 +506,80 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
         SetValue(*target, old);
     list_->RedrawRow(position);
     return false;
+}
+
+// --- Width, removal and menus -------------------------------------------------------------
+
+namespace {
+
+XiCvInterfaceImp* InterfaceOf(const XiControlImp& control) {
+    XiHandle<XiInterfaceImp> interface;
+    control.GetInterface(interface);
+    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
+}
+
+} // namespace
+
+void XiCvAbstractColumnImp::ChangeWidth(int32_t pixels) {
+    SetWidth(pixels / 8);
+    SetPixelWidth(pixels);
+    if (XiCvInterfaceImp* interface = InterfaceOf(*this))
+        (void)interface->OnColumnWidthChanged(*this, pixels / 8);
+}
+
+void XiCvAbstractColumnImp::Remove() {
+    XiCvInterfaceImp* interface = InterfaceOf(*this);
+    if (interface && list_) {
+        for (int32_t i = 0; i < list_->GetChildCount(); ++i) {
+            XiHandle<XiControlImp> child;
+            list_->GetChild(child, i);
+            if (child.IsSet() && child->GetId() == GetId()) {
+                interface->SyncColumnRemoved(*list_, i);
+                break;
+            }
+        }
+    }
+    XiResColumnImp::Remove();
+}
+
+bool XiCvAbstractColumnImp::OnContextMenu() {
+    XiCvInterfaceImp* interface = InterfaceOf(*this);
+    if (cellMenu_.IsEmpty() || !interface)
+        return list_ ? list_->OnContextMenu() : false;
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    XiRect rect;
+    if (focus.IsSet())
+        focus->GetRect(rect);
+    interface->ShowPopupMenu(cellMenu_, XiPoint().Set(rect.left + 5, rect.top + 5), GetId());
+    return true;
+}
+
+void XiCvAbstractColumnImp::ShowPopupMenuAt(const XiPoint& point) {
+    XiCvInterfaceImp* interface = InterfaceOf(*this);
+    XiRect heading;
+    GetColumnRect(heading);
+    const bool onHeading = point.horizontal >= heading.left && point.horizontal < heading.right &&
+                           point.vertical >= heading.top && point.vertical < heading.bottom;
+    const XiString& menu = onHeading ? headingMenu_ : cellMenu_;
+    if (menu.IsEmpty() || !interface) {
+        if (list_)
+            list_->ShowPopupMenuAt(point);
+        return;
+    }
+    interface->ShowPopupMenu(menu, point, GetId());
+}
+
+void XiCvAbstractColumnImp::ChangeFormat(const XiHandleArray& formats) {
+    if (activeValidator_.IsEmpty() && format_.IsSet())
+        format_->CreateValidator(activeValidator_, XiMake<XiDbStringControlImp>());
+    if (activeValidator_.IsEmpty())
+        return;
+    for (int32_t i = 0; i < formats.GetCount(); ++i)
+        if (XiImp* format = formats.AtAs<XiImp>(i);
+            format && format->IsKindOf(XiDbValidateFormatImp::StaticTypeId()))
+            (void)activeValidator_->ApplyFormat(
+                XiHandle<XiDbValidateFormatImp>(static_cast<XiDbValidateFormatImp*>(format)));
 }

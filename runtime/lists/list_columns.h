@@ -162,6 +162,19 @@ public:
     // Runs the activation action in the list interface's context.
     void RunActivation();
 
+    // The width in pixels (the XI column takes characters of 8 pixels); the
+    // interface passes it on to the lists synchronised with this one.
+    void ChangeWidth(int32_t pixels);
+    // The lists synchronised with this one hear of the column's place
+    // before it goes.
+    void Remove() override;
+    // The cell popup menu (3641) for a keyboard request on a cell, at the
+    // focus control's left + 5, top + 5; the list's menu without one.
+    bool OnContextMenu() override;
+    // A mouse request: on the heading the heading menu (3627), on the cells
+    // the cell menu, each the list's when the column has none.
+    void ShowPopupMenuAt(const XiPoint& point);
+
     // --- Hook events ---------------------------------------------------------------
 
     // Binds the actions and expressions once; declares the value variable
@@ -172,6 +185,9 @@ public:
     void Refresh() override;
     virtual void RefreshDependents(const XiHandleArray& changes);
     virtual void WriteState(XiResNodeBuilder& builder);
+    // A format change (the change-format action): the active validator,
+    // made from the display format when there is none, takes the formats.
+    virtual void ChangeFormat(const XiHandleArray& formats);
 
     // The list the column belongs to (not counted); null before it joins one.
     XiCvListImp* GetCvList() const noexcept { return list_; }

@@ -382,4 +382,3 @@ bool XiCvListImp::SearchFor(const XiString& text) {
     }
     return true;
 }
-

@@ -49,7 +49,9 @@ protected:
         return column;
     }
     static XiExpr Name(const char* name) { return XiExpr(new XiExprIdentifierImp(XiString(name))); }
-    static int32_t A(const XiDbRowGroup& group) { return group->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(); }
+    static int32_t A(const XiDbRowGroup& group) {
+        return group->GetFirstRow()->ColumnAt(1)->GetValue().AsLong();
+    }
     static void SetA(const XiDbRowGroup& group, int32_t a) {
         ASSERT_TRUE(group->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(a)));
     }
