@@ -3,6 +3,7 @@
 // leave check; and the list's runtime cell as far as the list needs it.
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
@@ -36,6 +37,7 @@ enum : XiResKeywordId {
     kXiKwColumnSortField = 3438,
     kXiKwColumnExpressionBitmap = 3606,
     kXiKwColumnCellToolTip = 3760,
+    kXiKwColumnCellFont = 3047,
     kXiKwColumnEvenBackground = 4002,
     kXiKwColumnInsertText = 4005,
 };
@@ -129,6 +131,8 @@ XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
         rowBackgrounds_[i].Set(other.rowBackgrounds_[i].Defined);
     for (int32_t i = 0; i < other.sortFields_.GetCount(); ++i)
         sortFields_.Append(XiHandle<XiDbArrayPositionImp>(other.sortFields_.AtAs<XiDbArrayPositionImp>(i)));
+    for (int32_t i = 0; i < other.cellFonts_.GetCount(); ++i)
+        cellFonts_.Append(XiHandle<XiCvCellFontImp>(other.cellFonts_.AtAs<XiCvCellFontImp>(i)));
     for (int32_t i = 0; i < other.expressionBitmaps_.GetCount(); ++i)
         expressionBitmaps_.Append(XiHandle<XiCvCellExpressionBitmapImp>(
             other.expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)));
@@ -199,6 +203,9 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
     case kXiKwColumnExpressionBitmap:
         expressionBitmaps_.Append(XiMake<XiCvCellExpressionBitmapImp>(node));
         return true;
+    case kXiKwColumnCellFont:
+        cellFonts_.Append(XiMake<XiCvCellFontImp>(node));
+        return true;
     case kXiKwColumnCellToolTip:
         toolTip_.Read(node);
         toolTipDependency_.Read(node);
@@ -229,6 +236,21 @@ void XiCvColumnImp::ReadSortField(XiResourceImp& node, XiCvListImp* list) {
         return;
     }
     sortFields_.Append(position);
+}
+
+XiString& XiCvColumnImp::GetQualifiedFieldName(XiString& out, const XiDbRowGroupImp& group) const {
+    out = XiString();
+    const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
+    if (position.IsEmpty() || position->GetRowIndex() < 0 ||
+        position->GetRowIndex() >= group.GetAccessRowCount())
+        return out;
+    const XiDbColumn column = group.GetColumn(*position);
+    if (column.IsEmpty())
+        return out;
+    const std::string name = std::string(group.AccessRowAt(position->GetRowIndex())->GetName().c_str()) +
+                             "." + column->GetName().c_str();
+    out = XiString(name.c_str());
+    return out;
 }
 
 int32_t XiCvColumnImp::MaxLineLength(const XiString& text) {

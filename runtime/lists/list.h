@@ -11,6 +11,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/sort_order.h"
+#include "db/views/text_control.h"
 #include "db/views/view.h"
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/abstract_list.h"
@@ -216,6 +217,10 @@ public:
     LeaveCheck* GetLeaveCheck() const noexcept { return leaveCheck_.get(); }
     const XiResAction& GetClickAction() const noexcept { return click_; }
     const XiHandleArray& GetExpressionBitmaps() const noexcept { return expressionBitmaps_; }
+    // The conditional fonts of the cells (3047), shared with copies.
+    const XiHandleArray& GetCellFonts() const noexcept { return cellFonts_; }
+    // The bound field named by its access row: "row.column" of the group.
+    XiString& GetQualifiedFieldName(XiString& out, const XiDbRowGroupImp& group) const;
     // The length of the longest line of a text whose lines end at line feeds.
     static int32_t MaxLineLength(const XiString& text);
 
@@ -246,6 +251,7 @@ private:
     int32_t sortIcons_[3] = {0, 0, 0};             // 3435, 3436, 3437
     XiHandleArray sortFields_{10};                 // XiDbArrayPositionImp, 3438
     XiHandleArray expressionBitmaps_{10};          // XiCvCellExpressionBitmapImp, 3606
+    XiHandleArray cellFonts_{10};                  // XiCvCellFontImp, 3047
     ActionExpression toolTip_, toolTipDependency_; // 3760
     ActionExpression rowBackgrounds_[4]; // 4002 even, 4003 odd, 4004 insert row, 4005 insert-row text
     uint8_t refreshNeeded_ = 0;          // a cell was asked for before the first refresh
@@ -300,6 +306,12 @@ public:
     // The list's current-row group holds changes, or the text was edited.
     bool IsModified() const override;
     bool OnContextMenu() override;
+    // Actions changed values while the cell has the focus: its text counts
+    // as edited, and a validator shows the field's value again.
+    void OnContextEvent(const XiHandle<XiCvContextImp>& context);
+    // The cell hook for the runtime hook kind.
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    bool IsNative() const noexcept { return native_; }
     // The text into the cell's field (read-only columns, busy lists and
     // unbound columns take nothing): empty with empty-means-null stores
     // null; a text the field's type refuses keeps the focus; an edited
@@ -323,6 +335,42 @@ private:
     int32_t row_ = -1;
     XiDbRowGroup group_;  // empty for a native cell: the XI row's record is edited
     bool native_ = false; // made from the XI list's cell record
+};
+
+// The hook of a runtime cell: the interface's modification question and
+// the context event reach the cell; the rest is the base hook's.
+class XiCvCellHookImp : public XiCvHookImp {
+    XI_TYPE_KIND(XiCvCellHookImp, XiCvHookImp)
+
+public:
+    // REQUIRES: cell is not null; the cell holds the hook.
+    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) {}
+    bool NeedsFocusValidation() override { return cell_->IsModified(); }
+    void ResumeFocus(const XiHandle<XiCvContextImp>& context) override { cell_->OnContextEvent(context); }
+
+private:
+    XiCvCellImp* cell_; // not counted
+};
+
+// A runtime cell as the text control a validator reads and writes: the
+// cell's text, the native selection, the list's edit flag as the modified
+// mark, the native column's text length. Made anew for each use.
+class XiCvCellTextImp : public XiDbTextControlImp {
+    XI_TYPE_KIND(XiCvCellTextImp, XiDbTextControlImp)
+
+public:
+    explicit XiCvCellTextImp(const XiHandle<XiCvCellImp>& cell) : cell_(cell) {}
+
+    XiString GetText() const override;
+    void GetSelection(int32_t& start, int32_t& end) const override;
+    bool GetFlag() const override;
+    void SetText(const XiString& text) override;
+    void SetSelection(int32_t start, int32_t end) override;
+    void MarkChanged(bool on) override;
+    void SetMaxLength(int32_t length) override;
+
+private:
+    XiHandle<XiCvCellImp> cell_;
 };
 
 // Converts a typed text into the value, by the value's type: dates, times

@@ -2,6 +2,7 @@
 // the focus arriving (the column's validator attached) through typed keys
 // to the focus leaving (the text converted, stored, checked, and the
 // column's leave check).
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/date_time.h"
@@ -13,6 +14,7 @@
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/access.h"
 
 namespace {
 
@@ -294,4 +296,69 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
             return false;
     }
     return true;
+}
+
+void XiCvCellImp::OnContextEvent(const XiHandle<XiCvContextImp>& context) {
+    (void)context;
+    XiCvListImp* list = GetCvList();
+    XiCvColumnImp* column = GetCvColumn();
+    if (!list || !column)
+        return;
+    list->SetEditing(true);
+    // The XI cell record here carries no flag byte that could hold the
+    // validator back: it always shows the field's value again.
+    if (!column->IsBound() || column->GetFormat().IsEmpty())
+        return;
+    const XiDbRowGroup group = EditedGroup();
+    XiDbColumnImp* field = group.IsSet() ? column->GetRowColumn(*group) : nullptr;
+    const XiDbValidate& validator = column->GetActiveValidator();
+    if (field && validator.IsSet()) {
+        validator->SetTarget(XiMake<XiCvCellTextImp>(XiHandle<XiCvCellImp>(this)));
+        validator->SetValue(field->GetValue());
+    }
+}
+
+void XiCvCellImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<XiCvCellHookImp>(this);
+    else
+        XiCellImp::CreateHook(out, hookType);
+}
+
+// --- The cell as a text control --------------------------------------------------------------
+
+XiString XiCvCellTextImp::GetText() const {
+    XiString text;
+    cell_->GetText(text);
+    return text;
+}
+
+void XiCvCellTextImp::GetSelection(int32_t& start, int32_t& end) const {
+    start = end = 0;
+    if (cell_->IsNative())
+        xi_get_sel(const_cast<XiObj*>(&cell_->GetRecord()), &start, &end);
+}
+
+bool XiCvCellTextImp::GetFlag() const {
+    const XiCvColumnImp* column = cell_->GetCvColumn();
+    return column && const_cast<XiCvColumnImp*>(column)->GetFlag1657();
+}
+
+void XiCvCellTextImp::SetText(const XiString& text) {
+    cell_->SetText(text);
+}
+
+void XiCvCellTextImp::SetSelection(int32_t start, int32_t end) {
+    if (cell_->IsNative())
+        xi_set_sel(const_cast<XiObj*>(&cell_->GetRecord()), start, end);
+}
+
+void XiCvCellTextImp::MarkChanged(bool on) {
+    if (XiCvListImp* list = cell_->GetCvList())
+        list->SetEditing(on);
+}
+
+void XiCvCellTextImp::SetMaxLength(int32_t length) {
+    if (XiCvColumnImp* column = cell_->GetCvColumn())
+        column->SetMaxCharacters(std::clamp(length, 1, 32766));
 }

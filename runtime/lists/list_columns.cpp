@@ -128,6 +128,23 @@ bool XiCvCellExpressionBitmapImp::Applies(const XiExprContext& context) {
     return value.IsSet() && !value->IsNull() && value.AsBoolean();
 }
 
+XiCvCellFontImp::XiCvCellFontImp(XiResourceImp& node) {
+    constexpr XiResKeywordId kXiKwCellFont = 3048;
+    XiFontGetDefault(font_);
+    if (!node.ExpectComposite())
+        return;
+    XiResource inner = XiCvSubReader(node);
+    while (inner->NextInOrder()) {
+        if (inner->GetKeywordId() == kXiKwCellFont)
+            defaultFont_ = ReadFontDefinition(*inner, font_) ? 0 : 1;
+        else if (!ReadProperty(*inner))
+            inner->ReportUnknownProperty();
+    }
+    XiCvPassOver(node);
+}
+
+XiCvCellFontImp::XiCvCellFontImp(const XiFontHandle& font) : font_(font), defaultFont_(0) {}
+
 // --- The column base: definition ----------------------------------------------------------
 
 XiCvAbstractColumnImp::XiCvAbstractColumnImp(const XiCvAbstractColumnImp& other)

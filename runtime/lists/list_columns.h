@@ -8,8 +8,10 @@
 #include "core/string.h"
 #include "db/core/row_group.h"
 #include "db/fileeng/validation.h"
+#include "runtime/lists/cell_color.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
+#include "xi/base/font.h"
 #include "xi/classes/bitmap.h"
 #include "xi/controls/lists/res_list.h"
 
@@ -99,6 +101,26 @@ private:
     int32_t icon_ = -1;
     XiHandle<XiBitmapImp> bitmap_;
     ActionExpression condition_;
+};
+
+// A font of a column's cells used while a condition holds (3047): the
+// condition and value expression of the cell item (3022), and the font
+// (3048). Without a font definition it is a default-font item, which
+// changes no cell's font.
+class XiCvCellFontImp : public XiCvCellItemImp {
+    XI_TYPE_KIND(XiCvCellFontImp, XiCvCellItemImp)
+
+public:
+    // Reads the composite the reader stands on; others are reported.
+    explicit XiCvCellFontImp(XiResourceImp& node);
+    explicit XiCvCellFontImp(const XiFontHandle& font);
+
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    bool IsDefaultFont() const noexcept { return defaultFont_ != 0; }
+
+private:
+    XiFontHandle font_;
+    uint8_t defaultFont_ = 1;
 };
 
 // The runtime part of a list column that every column kind shares: the
