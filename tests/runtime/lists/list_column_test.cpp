@@ -12,6 +12,7 @@
 
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
+#include "db/views/domain_reader.h"
 #include "platform/window/shell.h"
 #include "tests/runtime/lists/list_fixture.h"
 #include "xi/classes/event_records.h"
@@ -309,6 +310,82 @@ TEST_F(ListColumnTest, ACloneHasItsOwnLeaveCheckAndSharesItsBinding) {
     EXPECT_EQ(copy->GetSortState(), 0);
     column.Reset();
     EXPECT_TRUE(copy->GetLeaveCheck()->action.IsSet()) << "the copy outlives the original";
+}
+
+} // namespace
+
+namespace {
+
+using namespace listtest;
+
+// A table whose fields carry headings, display widths and a domain with a
+// column width of its own.
+class ColumnLabelTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        XiDbInstallViewReaders(); // the domain's reader
+        auto schema = fileengtest::FileDatabaseSchema();
+        auto domain = dbtest::Group("Domain", 2039);
+        domain->AddProperty(dbtest::Simple("Name", 2011, kXiKindName), 0);
+        domain->AddProperty(dbtest::Keywords("DataType", 2012, {{"LongInt", 2002}}), 0);
+        domain->AddProperty(dbtest::Simple("Number", 2081, kXiKindInteger), 0);
+        schema->AddProperty(XiResProperty(domain.Get()), 0);
+        XiResource reader = dbtest::ReaderOf(
+            "Name( Labels ) Version( \"1.0\" ) Domain { Name( Wide ) DataType( LongInt ) Number( 120 ) } "
+            "Table { Name( Labelled ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( Two ) DataType( VarString ) Length( 20 ) Width( 3 ) Heading( \"abcde\nabcdef\" ) "
+            "} "
+            "Field { Name( Amp ) DataType( VarString ) Length( 4 ) Heading( \"&Name\" ) } "
+            "Field { Name( Double ) DataType( LongInt ) Heading( \"a&&b\" ) } "
+            "Field { Name( Last ) DataType( LongInt ) Heading( \"ab&\" ) } "
+            "Field { Name( Priced ) Domain( Wide ) Heading( \"abcde\nabcdef\" ) } Key { Part( Id ) } }",
+            schema, XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(labels, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        ASSERT_TRUE(labels.IsSet());
+        ASSERT_TRUE(labels->Create(XiString((dir / "labels").c_str()), XiString(), XiString(), XiString()));
+        labels->FindTable(labelled, XiString("Labelled"));
+        ASSERT_TRUE(labelled.IsSet());
+        EXPECT_EQ(MessagesOf(*dbErrors), std::vector<std::string>{}) << "the definition reads";
+    }
+    void TearDown() override {
+        labelled.Reset();
+        labels.Reset();
+        ListTest::TearDown();
+    }
+    XiDbDatabase labels;
+    XiDbTable labelled;
+};
+
+TEST_F(ColumnLabelTest, TheFieldGivesItsColumnWidthHeadingAndVarStringFlag) {
+    const XiDbView view = XiMake<XiDbViewImp>(*labelled);
+    const struct {
+        const char* field;
+        int32_t width; // in pixels
+        const char* heading;
+        bool varString;
+    } cases[] = {
+        {"Two", 48, "abcde\nabcdef", true},
+        {"Amp", -1, "Name", true},
+        {"Double", -1, "a&b", false},
+        {"Last", -1, "ab", false},
+        {"Priced", 120, "abcde\nabcdef", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto column = XiMake<XiCvColumnImp>(0, 0, XiString(c.field));
+        column->SetBoundField(view->GetRowGroup()->ResolveColumn(XiString(c.field), true, XiError()));
+        ASSERT_TRUE(column->IsBound());
+        column->BindToRowGroup(view->GetRowGroup());
+        XiString text;
+        column->GetText(text);
+        EXPECT_STREQ(text.c_str(), c.heading);
+        if (c.width >= 0) {
+            EXPECT_EQ(8 * column->GetWidth(), c.width) << "the XI column counts characters of 8 pixels";
+        }
+        EXPECT_EQ(column->HasVarStringFlag(), c.varString);
+    }
 }
 
 } // namespace
