@@ -389,3 +389,29 @@ TEST_F(ColumnLabelTest, TheFieldGivesItsColumnWidthHeadingAndVarStringFlag) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace listtest;
+
+TEST_F(ListColumnTest, ACellsHookTellsTheInterfaceWhetherItsRowChanged) {
+    ASSERT_TRUE(list->SetCurrentRow(0));
+    XiHandle<XiCvColumnImp> column = Column({}, Name("A"));
+    XiHandle<XiCvCellImp> cell;
+    column->CreateCell(cell, 0, list->GetCurrentRowGroup());
+    XiHandle<XiHookImp> hook;
+    cell->CreateHook(hook, XiCvHookImp::StaticTypeId());
+    ASSERT_TRUE(hook.IsSet() && hook->IsKindOf(XiCvCellHookImp::StaticTypeId()));
+    auto& cellHook = static_cast<XiCvCellHookImp&>(*hook);
+    list->SetEditing(false);
+    EXPECT_FALSE(cellHook.NeedsFocusValidation()) << "nothing changed";
+    list->SetEditing(true);
+    EXPECT_TRUE(cellHook.NeedsFocusValidation()) << "the text was edited";
+    list->SetEditing(false);
+    SetA(list->GetCurrentRowGroup(), 77);
+    EXPECT_TRUE(cellHook.NeedsFocusValidation()) << "the row holds a changed value";
+    cellHook.ResumeFocus(window->GetContext());
+    EXPECT_TRUE(list->IsEditing()) << "a context event counts as an edit";
+}
+
+} // namespace

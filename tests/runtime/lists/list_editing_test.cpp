@@ -392,3 +392,39 @@ TEST_F(ListEditingTest, TheRowActionRunsWithoutTheModificationCheck) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace listtest;
+
+class ListMarkRecordTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        Insert(kItems);
+    }
+};
+
+TEST_F(ListMarkRecordTest, ARecordIsMarkedFromOutsideOnlyInAMarkTable) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Flag(3625), Expr(3674, "Marked")}, window);
+    ASSERT_NE(list, nullptr);
+    AddVariable(window->GetContext(), "Marked", XiValue(int32_t{0}));
+    ASSERT_TRUE(window->Show());
+    XiDbRowGroup third;
+    ASSERT_TRUE(list->RecordAt(2, third));
+    EXPECT_TRUE(list->MarkRecord(third, true));
+    EXPECT_TRUE(list->IsRecordMarked(third));
+    EXPECT_EQ(ValueOf(window->GetContext(), "Marked").AsLong(), 1) << "the marked count follows";
+    EXPECT_TRUE(list->MarkRecord(third, false));
+    EXPECT_FALSE(list->IsRecordMarked(third));
+    EXPECT_EQ(ValueOf(window->GetContext(), "Marked").AsLong(), 0);
+
+    XiHandle<XiCvWindowImp> plain;
+    XiCvListImp* field = ReadList({Text(3008, "Items"), Text(3407, "B")}, plain);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(plain->Show());
+    EXPECT_FALSE(field->MarkRecord(third, true)) << "a mark field is not marked from outside";
+}
+
+} // namespace
