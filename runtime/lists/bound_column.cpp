@@ -8,6 +8,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/domain.h"
@@ -26,6 +27,7 @@ namespace {
 // Keywords of the bound column's own definition.
 enum : XiResKeywordId {
     kXiKwColumnTitle = 3024,
+    kXiKwColumnDeclaredType = 2039,
     kXiKwColumnTitleAlt = 3050,
     kXiKwColumnTemplate = 2067,
     kXiKwColumnPicture = 2068,
@@ -178,6 +180,18 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
             field_ = static_cast<XiExprIdentifierImp*>(value_.Defined.Get())->GetName();
         if (list && list->GetView().IsSet())
             BindToRowGroup(list->GetView()->GetRowGroup());
+        return true;
+    }
+    case kXiKwColumnDeclaredType: {
+        const XiString name = node.GetName();
+        XiValueType type;
+        for (XiResVariableContextImp* scope = context.Get(); scope && type.IsEmpty();
+             scope = scope->GetParentContext())
+            scope->FindType(type, name);
+        if (type.IsSet())
+            declared_ = XiValue(type);
+        else
+            ReportOn(node, kXiMsgBadValue, name.c_str(), "");
         return true;
     }
     case kXiKwColumnTitle:

@@ -85,6 +85,9 @@ TEST_F(ListColumnTest, APlainFieldNameBindsAndAnExpressionDoesNot) {
     EXPECT_FALSE(Column({Flag(3434)}, Name("A") + XiExpr(XiValue(int32_t{1})))->IsSortable())
         << "an expression column without sort fields cannot sort";
     readErrors = XiMake<XiErrorGroupImp>();
+    (void)Column({Text(2039, "NoSuchType")}, Name("A"));
+    EXPECT_EQ(ReadMessages(), std::vector<std::string>{"602 NoSuchType "}) << "a declared type nobody knows";
+    readErrors = XiMake<XiErrorGroupImp>();
     XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Column"), -1));
     Add(builder, Text(3438, "B"));
     XiResource reader = XiMake<XiResourceImp>(builder.Root(), readErrors);
