@@ -63,118 +63,6 @@ XiString CellText(const XiDbRowGroupImp& group, const XiControlImp& column) {
 
 } // namespace
 
-// --- Columns ---------------------------------------------------------------------
-
-XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface)
-    : list_(list) {
-    (void)interface;
-    if (!node.ExpectComposite())
-        return;
-    // The base's readers take handles on the column while it is made.
-    IncRef();
-    while (node.NextInOrder()) {
-        if (node.GetKeywordId() == kXiKwColumnField) {
-            // The field is named by an identifier; any other expression shows nothing here.
-            XiExpr field = node.GetValue();
-            if (field.IsSet() && field->IsKindOf(XiExprIdentifierImp::StaticTypeId()))
-                field_ = static_cast<XiExprIdentifierImp*>(field.Get())->GetName();
-        } else if (!ReadProperty(node)) {
-            node.ReportUnknownProperty();
-        }
-    }
-    DecRef();
-}
-
-XiCvColumnImp::XiCvColumnImp(int32_t id, int32_t width, const XiString& field) : field_(field) {
-    SetId(id);
-    SetWidth(width);
-}
-
-XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
-    : XiResColumnImp(other), field_(other.field_), font_(other.font_), list_(other.list_) {
-    SetShown(other.IsShownItself());
-}
-
-void XiCvColumnImp::Clone(XiHandle<XiCvColumnImp>& out) const {
-    out = XiMake<XiCvColumnImp>(*this);
-}
-
-void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
-    out = XiMake<XiCvCellImp>(*this, row, group);
-}
-
-void XiCvColumnImp::GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag) {
-    (void)out;
-    (void)row;
-    (void)flag;
-}
-
-XiHandle<XiDbArrayPositionImp> XiCvColumnImp::GetBoundPosition() const {
-    if (!list_ || list_->GetView().IsEmpty() || field_.IsEmpty())
-        return {};
-    const XiDbRowGroup group = list_->GetView()->GetRowGroup();
-    XiDbColumn column = group->FindColumn(field_, true);
-    return column.IsSet() ? group->PositionOfColumn(column) : XiHandle<XiDbArrayPositionImp>();
-}
-
-XiDbColumn XiCvColumnImp::GetBoundColumn(const XiDbRowGroupImp& row) const {
-    const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
-    return position.IsSet() ? row.GetColumn(*position) : row.FindColumn(field_, true);
-}
-
-void XiCvColumnImp::MakeCopy(XiHandle<XiCvColumnImp>& out) const {
-    out = XiMake<XiCvColumnImp>(*this);
-    out->copy_ = true;
-}
-
-void XiCvColumnImp::MakeControl(XiHandle<XiControlImp>& out) const {
-    XiHandle<XiCvColumnImp> clone;
-    Clone(clone);
-    if (clone.IsSet())
-        clone->origin_ = this;
-    out = clone;
-}
-
-bool XiCvColumnImp::CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) {
-    (void)position;
-    (void)record;
-    (void)choose;
-    return true;
-}
-
-void XiCvColumnImp::AddSortFields(XiDbSortOrderImp& order, bool descending) const {
-    const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
-    if (position.IsSet())
-        (void)order.AddOrderColumn(XiMake<XiDbOrderColumnImp>(position, descending));
-}
-
-void XiCvColumnImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    if (hookType == XiCvHookImp::StaticTypeId())
-        out = XiMake<XiCvColumnHookImp>(this);
-    else
-        XiResColumnImp::CreateHook(out, hookType);
-}
-
-// --- Cells -----------------------------------------------------------------------
-
-XiCvCellImp::XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group)
-    : XiCellImp(XiObj{}), column_(&column), row_(row), group_(group) {}
-
-bool XiCvCellImp::CheckLeaveRow(int32_t flag) {
-    (void)flag;
-    return true;
-}
-
-bool XiCvCellImp::CheckLeaveField(int32_t flag) {
-    (void)flag;
-    return true;
-}
-
-void XiCvColumnImp::SetFont(const XiFontHandle& font) {
-    font_ = font;
-    XiResColumnImp::SetFont(font);
-}
-
 // --- The list's columns -----------------------------------------------------------
 
 XiCvInterfaceImp* XiCvListImp::RuntimeInterface() const {
@@ -496,7 +384,9 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentGroup_->MakeSavedRows();
     currentGroup_->WriteBack();
     currentRow_ = index;
+    currentIsInsert_ = false;
     focusIndex_ = index;
+    PropagateCurrentRecord();
     return true;
 }
 
@@ -506,15 +396,6 @@ int32_t XiCvListImp::CurrentRecordIndex() const {
     XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     read->CopySavedFrom(*currentGroup_);
     return view_->IndexOf(read);
-}
-
-bool XiCvListImp::LeaveRow() {
-    if (currentRow_ < 0 || currentGroup_.IsEmpty() || !currentGroup_->HasChanges())
-        return true;
-    if (!currentGroup_->SaveChanges())
-        return false;
-    currentGroup_->WriteBack();
-    return true;
 }
 
 XiCvListImp::~XiCvListImp() {
@@ -539,6 +420,7 @@ XiCvListImp::~XiCvListImp() {
 }
 
 void XiCvListImp::ReleaseRowScope() {
+    UnregisterFromContext();
     if (scopeContext_.IsSet() && currentGroup_.IsSet())
         (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
     if (scopeContext_.IsSet() && selectionView_.IsSet())
@@ -552,6 +434,7 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
         scopeContext_ = interface->GetContext();
         scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     }
+    RegisterInContext(interface); // detail lists of the window follow this list's current record
     selectionTable_ = true;
     selection_.Reset();
     if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())
@@ -964,27 +847,6 @@ void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& opt
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
     XiCvHookImp(this).XiCvHookImp::WriteState(builder);
-}
-
-bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
-    (void)row;
-    return true;
-}
-
-bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
-    (void)row;
-    return true;
-}
-
-bool XiCvListImp::EnterRow(XiCvRowImp& row) {
-    (void)row;
-    return true;
-}
-
-bool XiCvListImp::RowClick(int32_t position, const XiRowEventRecord& event) {
-    (void)position;
-    (void)event;
-    return true;
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {

@@ -11,8 +11,11 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/sort_order.h"
+#include "db/views/text_control.h"
 #include "db/views/view.h"
+#include "runtime/controls/leave_check.h"
 #include "runtime/lists/abstract_list.h"
+#include "runtime/lists/list_columns.h"
 #include "runtime/lists/list_row.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/hook.h"
@@ -120,23 +123,28 @@ struct XiCvCellAttributes {
     bool fontSet = false;
 };
 
-// A runtime list column as far as the window's statements and the list
-// synchronisation need it: an XI column with the field it shows and its
-// font. A list keeps two kinds of them: the column objects its definition
-// declares (shown or not), and the shown column controls among its
-// children, which a column object makes (MakeControl). Painting and
-// editing belong to the full lists.
-class XiCvColumnImp : public XiResColumnImp {
+// The column of a data-bound list (3123): it shows for each row either
+// one field of the list's view (a bound column: its value expression is a
+// plain field name, optionally with its access row's name) or the value of
+// an expression (an expression column). A list keeps two kinds of them:
+// the column objects its definition declares (shown or not), and the shown
+// column controls among its children, which a column object makes
+// (MakeControl). A copy shares the bound field, sort fields, expression
+// bitmaps and declared value, and gets its own leave check and click
+// action; its sort state starts at 0. Once bound, a column stays bound.
+class XiCvColumnImp : public XiCvAbstractColumnImp {
     XI_TYPE_KIND(XiCvColumnImp, XiResColumnImp)
 
 public:
-    // Reads the column definition the reader stands on: its field (3022),
-    // then the XI column's properties; one nobody takes is reported.
+    // Reads the column definition the reader stands on; a property nobody
+    // takes is reported (618). A field (3022) is bound when the list has a
+    // view. 0x4000 with a cell kind reports 779.
     XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
     // A column of the id showing the field, width in characters.
     XiCvColumnImp(int32_t id, int32_t width, const XiString& field);
-    // The definition, field, font and visibility copied; not a copy mark.
+    // The definition, binding, font and visibility copied; not a copy mark.
     XiCvColumnImp(const XiCvColumnImp& other);
+    ~XiCvColumnImp() override;
 
     // A new column object copied from this one and marked as a copy; the
     // caller adds it to a list.
@@ -151,40 +159,74 @@ public:
     virtual void CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group);
     // Fills the cell request of the row record's cell (editing: the cell
     // holds the focus in the loaded row) from the list's cell row group,
-    // which holds the row's values: the bound field's display text.
+    // which holds the row's values. A request before the first refresh
+    // only marks the column to ask for its cells again when refreshed.
     virtual void FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing);
     // Fills what the column sets of its cell in the row; this column sets
     // nothing of its own.
     virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
-    // A click on the column's cell of the row at the position, whose record
-    // is given (choose: the click chose the row): false when the column
-    // dealt with it itself, so that the row is not entered. The plain
-    // column leaves every click to the row.
-    virtual bool CycleValue(int32_t position, const XiDbRowGroup& record, bool choose);
-    // Appends the fields the column sorts by, in the direction: the plain
-    // column sorts by its bound field (nothing without one).
+    // Appends the fields the column sorts by, in the direction: its sort
+    // fields, else its bound field (nothing without either).
     virtual void AddSortFields(XiDbSortOrderImp& order, bool descending) const;
-    // The runtime events that reach the column through its hook; the plain
-    // column binds, follows and stores nothing of its own.
-    virtual void BindNames(const XiHandle<XiResVariableContextImp>& context) { (void)context; }
-    virtual void RefreshDependents(const XiHandleArray& changes) { (void)changes; }
+    // The runtime events that reach the column through its hook.
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
+    void Refresh() override;
     virtual void WriteConfig(XiResNodeBuilder& builder) { (void)builder; }
     virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
         (void)reader;
         (void)options;
     }
-    virtual void ChangeFormat(const XiHandleArray& formats) { (void)formats; }
-    virtual void WriteState(XiResNodeBuilder& builder) { (void)builder; }
+    // The field's domain gives the display format when the column has
+    // none; then the base's change.
+    void ChangeFormat(const XiHandleArray& formats) override;
+    void WriteState(XiResNodeBuilder& builder) override;
+    // The native cell of the XI list's record: a runtime cell of this column.
+    void MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) override;
     // The column hook for the runtime hook kind.
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+
+    // --- Binding and values ----------------------------------------------------------
+
     // The position of the column's field in the list's row group; empty
     // without list, view or such field.
     XiHandle<XiDbArrayPositionImp> GetBoundPosition() const;
     // The column of the row group to which the column's cells are bound.
     XiDbColumn GetBoundColumn(const XiDbRowGroupImp& row) const;
-    // The list the column belongs to (not counted); null before it joins one.
-    XiCvListImp* GetCvList() const noexcept { return list_; }
-    void SetCvList(XiCvListImp* list) noexcept { list_ = list; }
+    bool IsBound() const override { return GetBoundPosition().IsSet(); }
+    XiDbColumnImp* GetRowColumn(const XiDbRowGroupImp& row) const override;
+    // The value type of the value expression when it type-checks without
+    // a context; null otherwise.
+    XiValueType GetValueType() const override;
+    // Binds the column to a field of the row group when its value
+    // expression names one; then takes the field's width, heading, title
+    // and VarString flag.
+    void BindToRowGroup(const XiDbRowGroup& group);
+    void SetBoundField(const XiHandle<XiDbArrayPositionImp>& position) { bound_ = position; }
+    // The display format: for a bound column whose field's type is a
+    // domain, the domain's validation definition.
+    const XiDbValidateDef& GetValidation();
+    // The heading (3024, 3050, or the field's second text).
+    const XiString& GetTitle() const noexcept { return title_; }
+    // The XI column is read-only while the request or the write protection
+    // of the bound field's database holds.
+    void SetReadOnly(bool on);
+    void UpdateWriteProtection();
+    bool IsWriteProtected() const noexcept { return writeProtected_ != 0; }
+    bool HasVarStringFlag() const noexcept { return varString_ != 0; }
+    bool IsSortable() const noexcept { return sortable_ != 0; }
+    int32_t GetSortState() const noexcept { return sortState_; }
+    int32_t GetSortFieldCount() const noexcept { return sortFields_.GetCount(); }
+    // The check run when the focus leaves one of the column's cells; null
+    // without one.
+    LeaveCheck* GetLeaveCheck() const noexcept { return leaveCheck_.get(); }
+    const XiResAction& GetClickAction() const noexcept { return click_; }
+    const XiHandleArray& GetExpressionBitmaps() const noexcept { return expressionBitmaps_; }
+    // The conditional fonts of the cells (3047), shared with copies.
+    const XiHandleArray& GetCellFonts() const noexcept { return cellFonts_; }
+    // The bound field named by its access row: "row.column" of the group.
+    XiString& GetQualifiedFieldName(XiString& out, const XiDbRowGroupImp& group) const;
+    // The length of the longest line of a text whose lines end at line feeds.
+    static int32_t MaxLineLength(const XiString& text);
 
     void SetFont(const XiFontHandle& font) override;
     const XiFontHandle& GetFont() const noexcept { return font_; }
@@ -193,30 +235,61 @@ public:
     void SetVisible(bool on) { SetShown(on); }
 
 private:
+    // One property of the definition; false when it is not the column's.
+    bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
+    void ReadSortField(XiResourceImp& node, XiCvListImp* list);
+
     XiString field_;    // the field of the list's view the column shows; may be empty
     XiFontHandle font_; // the font a statement gave; empty when none
     bool copy_ = false;
-    XiCvListImp* list_ = nullptr; // the list of the column; the list holds the column
     // The column object a shown control was made from; null for a column
     // object. Not counted: the list holds both.
     const XiCvColumnImp* origin_ = nullptr;
+    XiString title_;                               // 3024, 3050
+    mutable XiHandle<XiDbArrayPositionImp> bound_; // the bound field; resolved once from field_
+    ActionExpression value_, valueDependency_;     // 3022
+    XiValue declared_;                             // 2039, or made by the first refresh
+    XiResAction click_;                            // 3417
+    uint8_t sortable_ = 0;                         // 3434
+    int32_t sortState_ = 0;                        // 0 unsorted, 1 ascending, 2 descending
+    int32_t sortIcons_[3] = {0, 0, 0};             // 3435, 3436, 3437
+    XiHandleArray sortFields_{10};                 // XiDbArrayPositionImp, 3438
+    XiHandleArray expressionBitmaps_{10};          // XiCvCellExpressionBitmapImp, 3606
+    XiHandleArray cellFonts_{10};                  // XiCvCellFontImp, 3047
+    ActionExpression toolTip_, toolTipDependency_; // 3760
+    ActionExpression rowBackgrounds_[4]; // 4002 even, 4003 odd, 4004 insert row, 4005 insert-row text
+    uint8_t refreshNeeded_ = 0;          // a cell was asked for before the first refresh
+    uint8_t readOnlyRequest_ = 0;
+    uint8_t writeProtected_ = 0;
+    uint8_t varString_ = 0;                  // the bound field's values are VarString
+    std::unique_ptr<LeaveCheck> leaveCheck_; // 3810; null without one
 
 public:
     const XiCvColumnImp* GetOrigin() const noexcept { return origin_; }
 };
 
-// A cell of a runtime list: the XI cell with the control it is bound to.
+// A cell of a runtime list: a short-lived control made by its column when
+// the XI list reports something about the cell. It carries out the cell's
+// side of editing: the column's validator while it has the focus, typed
+// characters filtered (the null key stores null), and when the focus
+// leaves, the text converted to the bound field's type, stored into the
+// row and checked by the column's validation action, the old value coming
+// back on refusal; then the bound column's leave check. A text the field's
+// type refuses is not stored: the focus stays (with a beep when the
+// application asks for one). Its state lives in the list and the column.
 class XiCvCellImp : public XiCellImp {
     XI_TYPE_KIND(XiCvCellImp, XiCellImp)
 
 public:
     XiCvCellImp(const XiObj& record, const XiHandle<XiControlImp>& bound)
         : XiCellImp(record), bound_(bound) {}
+    // The native cell (its record from the XI list) of the column.
+    XiCvCellImp(const XiObj& record, XiCvColumnImp& column);
     // The cell of the column in the list's row (a view index) showing the
     // record's row group.
     XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group);
     // The program object (control) the cell's native object is bound to.
-    virtual void GetBoundObject(XiHandle<XiControlImp>& out) const { out = bound_; }
+    virtual void GetBoundObject(XiHandle<XiControlImp>& out) const;
 
     // The checks run on the cell holding the focus when the focus is to
     // leave its row (first) or the cell; false keeps the focus. The plain
@@ -224,17 +297,91 @@ public:
     virtual bool CheckLeaveRow(int32_t flag);
     virtual bool CheckLeaveField(int32_t flag);
 
+    // Editing events: the column's validator is attached while the cell has
+    // the focus; leaving takes the cell's text (TakeText).
+    bool OnGetFocus(const XiHandle<XiControlImp>& control) override;
+    bool OnLoseFocus(XiFocusEvent& record) override;
+    // The null key stores null and is swallowed; other keys pass the
+    // validator. False swallows the key.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+    void OnChange(const XiHandle<XiControlImp>& control) override;
+    void OnSelect(const XiHandle<XiControlImp>& control) override;
+    void OnActivate(const XiHandle<XiControlImp>& control) override;
+    // The list's current-row group holds changes, or the text was edited.
+    bool IsModified() const override;
+    bool OnContextMenu() override;
+    // Actions changed values while the cell has the focus: its text counts
+    // as edited, and a validator shows the field's value again.
+    void OnContextEvent(const XiHandle<XiCvContextImp>& context);
+    // The cell hook for the runtime hook kind.
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    bool IsNative() const noexcept { return native_; }
+    // The text into the cell's field (read-only columns, busy lists and
+    // unbound columns take nothing): empty with empty-means-null stores
+    // null; a text the field's type refuses keeps the focus; an edited
+    // text is stored and checked by the column's validation action (false:
+    // the old value is put back). Then the leave check runs. False keeps
+    // the focus in the cell.
+    bool TakeText(const XiString& text, const XiFocusEvent& record);
+
     XiCvColumnImp* GetCvColumn() const noexcept { return column_.Get(); }
+    XiCvListImp* GetCvList() const noexcept;
     int32_t GetListRow() const noexcept { return row_; }
     // The record's row group the cell was made for; empty for a native cell.
     const XiDbRowGroup& GetRowGroup() const noexcept { return group_; }
+    // The row group the cell edits: the list's current-row group for the
+    // current record, else the cell's own.
+    XiDbRowGroup EditedGroup() const;
 
 private:
     XiHandle<XiControlImp> bound_;
-    XiHandle<XiCvColumnImp> column_; // empty for a native cell
+    XiHandle<XiCvColumnImp> column_; // empty for a plain native cell
     int32_t row_ = -1;
-    XiDbRowGroup group_;
+    XiDbRowGroup group_;  // empty for a native cell: the XI row's record is edited
+    bool native_ = false; // made from the XI list's cell record
 };
+
+// The hook of a runtime cell: the interface's modification question and
+// the context event reach the cell; the rest is the base hook's.
+class XiCvCellHookImp : public XiCvHookImp {
+    XI_TYPE_KIND(XiCvCellHookImp, XiCvHookImp)
+
+public:
+    // REQUIRES: cell is not null; the cell holds the hook.
+    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) {}
+    bool NeedsFocusValidation() override { return cell_->IsModified(); }
+    void ResumeFocus(const XiHandle<XiCvContextImp>& context) override { cell_->OnContextEvent(context); }
+
+private:
+    XiCvCellImp* cell_; // not counted
+};
+
+// A runtime cell as the text control a validator reads and writes: the
+// cell's text, the native selection, the list's edit flag as the modified
+// mark, the native column's text length. Made anew for each use.
+class XiCvCellTextImp : public XiDbTextControlImp {
+    XI_TYPE_KIND(XiCvCellTextImp, XiDbTextControlImp)
+
+public:
+    explicit XiCvCellTextImp(const XiHandle<XiCvCellImp>& cell) : cell_(cell) {}
+
+    XiString GetText() const override;
+    void GetSelection(int32_t& start, int32_t& end) const override;
+    bool GetFlag() const override;
+    void SetText(const XiString& text) override;
+    void SetSelection(int32_t start, int32_t end) override;
+    void MarkChanged(bool on) override;
+    void SetMaxLength(int32_t length) override;
+
+private:
+    XiHandle<XiCvCellImp> cell_;
+};
+
+// Converts a typed text into the value, by the value's type: dates, times
+// and date-times by the process-wide patterns, numbers only when the whole
+// text is one, anything else by the value's conversion. False, the value
+// unchanged, when the type refuses the text.
+[[nodiscard]] bool XiCvConvertCellText(const XiValue& value, const XiString& text);
 
 // A type-ahead search request of the XI list: the typed text, a number the
 // list does not use, and a flag with which the text is only recorded.
@@ -504,8 +651,9 @@ public:
     const XiString& GetSearchText() const noexcept { return searchText_; }
     // The record made current (its values go into the current row group).
     virtual void SetCurrentRecord(const XiDbRowGroup& record);
-    // The link values take the record's key; then the link action runs.
-    // Here only the action runs.
+    // The link values take the record's key fields in order (each
+    // assigned to its variable in the interface's context); then the link
+    // action runs.
     virtual void AssignLinkValues(const XiDbRowGroup& record);
 
     // --- Hook events and rows -------------------------------------------------------
@@ -528,10 +676,73 @@ public:
     // The row record of the XI row; null when none (or not created).
     XiCvListRow* RowRecordAtXiRow(int32_t row);
 
+    // --- Editing rows, link values and marks -----------------------------------------
+    //
+    // The current record follows the row that got the focus; leaving a
+    // changed row writes it to its tables in a transaction of its own, with
+    // an undo record on the interface's change list. While the busy flag is
+    // set (a write or a mark change under way) leaving a row writes nothing.
+
+    // The XI row's record becomes the current record; nothing without one.
+    void SetCurrentXiRow(int32_t row);
+    // Whether a row group holds values it was not read with (a group
+    // without read values is a new record).
+    static bool HasChangedValues(const XiDbRowGroupImp& group);
+    // Gives the focus to the cell of the first column of the XI row that
+    // takes input (enabled, not attribute 0x4000); nothing for a negative
+    // row or when no column qualifies.
+    void FocusFirstEditableCell(int32_t row);
+    // Writes a changed current row to its tables: true when it was stored
+    // or had nothing to store. A store that fails is rolled back, its
+    // error goes to the note receiver, the shown record keeps what was
+    // read and the current-row group keeps the user's values.
+    bool WriteBackCurrentRow();
+    // Writes a row group that is not the current one (a cell edited in
+    // another row); false, rolled back and reported, when refused.
+    [[nodiscard]] bool WriteBackRowGroup(const XiDbRowGroup& group);
+    // Runs the row action with the owning interface's modification check
+    // off, then closes the window when the list closes after a choice.
+    void ChooseRow();
+    void OnRowSelect(bool choose) override;
+    // The link values: the record's key at the XI row; one variable per key
+    // field of the view (made in out, a new row of the key fields), nulls.
+    bool AssignLinkValuesFromRow(int32_t row);
+    void MakeLinkValuesFromKey(XiDbRow& out);
+    void ClearLinkValues();
+    void AddLinkValue(const ActionExpression& expression);
+    bool HasLinkValues() const noexcept { return !valueTargets_.empty(); }
+    bool AreLinkValuesCleared() const noexcept { return linkValuesCleared_; }
+    // Marks. In mark-table mode a marked record is one the mark table holds;
+    // with a mark field, one whose field is true; with link values, one whose
+    // key equals the link values' values.
+    virtual bool IsRecordMarked(const XiDbRowGroup& row);
+    // One record marked or unmarked; false when the table refused (its
+    // errors shown).
+    bool SetMark(const XiDbRowGroup& row, bool mark);
+    // The records from .. to (in the view's order) marked; in mark-field
+    // mode every other record is unmarked; in mark-table mode the mark
+    // table is emptied first when asked. False when a mark was refused.
+    bool MarkRange(const XiDbRowGroup& from, const XiDbRowGroup& to, bool clearFirst);
+    // Marks the view's record equal to the group from outside (mark-table
+    // mode only); false when not found or not marked.
+    bool MarkRecord(const XiDbRowGroup& group, bool mark);
+    // Whether the record is the current record (the insert row too).
+    bool IsCurrentRecord(const XiDbRowGroup& record);
+    // The anchor of Shift-clicks; empty before the first plain or Ctrl-click.
+    const XiDbRowGroup& GetAnchorRecord() const noexcept { return anchor_; }
+    // The current column published through the current-column variable
+    // (its position from 1, null without column), and read back from it.
+    void SetCurrentColumn(const XiCvColumnImp* column);
+    void GetCurrentColumn(XiHandle<XiCvColumnImp>& out);
+    bool IsFocusInList();
+    // The lists of a context that follow the named row: each one whose view
+    // depends on a list's current-row group of that name reads again.
+    // Installed as the context's hook when the first list registers.
+    static void RefreshListsOfTable(XiCvContextImp& context, const XiString& name);
+
     // --- Definition state ----------------------------------------------------------
 
     // Mark-table mode and the marks.
-    bool IsRecordMarked(int32_t index) const { return IsRecordSelected(index); }
     const XiHandle<XiDbArrayPositionImp>& GetMarkField() const noexcept { return markField_; }
     const XiString& GetSelectionViewName() const noexcept { return selectionViewName_; }
     int32_t GetViewListenerCount() const noexcept { return viewListeners_.GetCount(); }
@@ -872,6 +1083,19 @@ private:
     XiCvListRowTable rows_;
     XiHandle<XiDbTableImp> ownTable_; // a table the definition made; shown by view_
     bool idRegistered_ = false;       // the list's own id is in its interface's list
+    // Editing rows and marks (list_current_row.cpp, list_write_back.cpp, list_marks.cpp).
+    void PropagateCurrentRecord();
+    bool StoreGroup(XiDbRowGroupImp& group, bool current);
+    void ReportStoreFailure(XiDbTableImp* table);
+    void RunListAction(const XiResAction& action);
+    XiDbDatabaseImp* MarkDatabase() const;
+    bool SetMarkField(const XiDbRowGroup& row, bool mark);
+    void RegisterInContext(XiCvInterfaceImp* interface);
+    void UnregisterFromContext();
+    XiDbRowGroup anchor_;                         // see GetAnchorRecord
+    bool linkValuesCleared_ = false;              // ClearLinkValues ran
+    bool currentIsInsert_ = false;                // the current record is the insert row
+    XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise
@@ -885,8 +1109,11 @@ public:
 };
 
 // Registers the data-bound list's creator (XiCvListImp::Create) in the
-// object map under its type code (3121).
+// object map under its type code (3121), and the bound column's (3123)
+// there and among the runtime lists' columns.
 void RegisterDataBoundList();
+constexpr XiResKeywordId kXiTypeBoundColumn = 3123;
+void RegisterBoundColumn();
 
 // Installs the drop-down window's column hook: a choice with a second value
 // brings the list's column 4 forward.

@@ -7,17 +7,6 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 
-void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing) {
-    (void)record;
-    (void)editing;
-    XiCvListImp* list = GetCvList();
-    if (!list || list->GetCellRowGroup().IsEmpty())
-        return;
-    const XiDbColumn field = GetBoundColumn(*list->GetCellRowGroup());
-    if (field.IsSet())
-        FormatValueText(request.text, field->GetValue());
-}
-
 void XiCvListImp::FillCellRequest(XiCellRequest& request) {
     const XiCvListRow* record = rows_.FindShown(request.first);
     if (!record || view_.IsEmpty() || request.value < 0 || request.value >= GetChildCount())

@@ -68,7 +68,9 @@ bool XiCvRowImp::OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRec
     (void)control;
     XiHandle<XiControlImp> keep(list_); // the row's actions may close the window
     XiCvListRow* rowRecord = list_->RowRecordAtXiRow(GetXiRow());
-    const int32_t position = rowRecord && rowRecord->GetPosition() >= 0 ? rowRecord->GetPosition() : 0;
+    // The row record holds its row number counted from 1; the list counts
+    // its records (the insert row among them) from 0.
+    const int32_t position = rowRecord && rowRecord->GetPosition() >= 1 ? rowRecord->GetPosition() - 1 : 0;
     const bool activation = record.flags[1] != 0;
     const bool choose = record.flag5 != 0;
     bool result = true;

@@ -348,4 +348,5 @@ void XiCvListImp::ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResV
 
 void RegisterDataBoundList() {
     RegisterResMakeInfo(kXiTypeDataBoundList, &XiCvListImp::Create);
+    RegisterBoundColumn();
 }

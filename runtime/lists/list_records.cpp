@@ -303,10 +303,16 @@ void XiCvListImp::SortByColumn(XiCvColumnImp& column, bool descending) {
 void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
     if (record.IsEmpty() || currentGroup_.IsEmpty())
         return;
+    const bool insert = IsInsertRow(record);
+    const int32_t index = !insert && view_.IsSet() ? view_->IndexOf(record) : -1;
+    const bool moved = index != currentRow_ || insert != currentIsInsert_;
     currentGroup_->CopyFrom(*record);
     currentGroup_->MakeSavedRows();
     currentGroup_->WriteBack();
-    currentRow_ = view_.IsSet() ? view_->IndexOf(record) : -1;
+    currentRow_ = index;
+    currentIsInsert_ = insert;
+    if (moved)
+        PropagateCurrentRecord();
 }
 
 void XiCvListImp::OnSearchText(const XiCvSearchEvent& event) {
@@ -377,9 +383,4 @@ bool XiCvListImp::SearchFor(const XiString& text) {
         return false;
     }
     return true;
-}
-
-void XiCvListImp::AssignLinkValues(const XiDbRowGroup& record) {
-    (void)record;
-    RunEventAction(Event::kLink);
 }

@@ -161,6 +161,16 @@ struct XiCellRequest {
     XiString tip;
     bool flag1 = false;
     bool flag2 = false;
+    // What a runtime column fills beside the text: the icon resource
+    // numbers (0: none) shown before the text and as the second icon, the
+    // column's cell kind and cell flag, whether the text is wanted at all,
+    // and the text's length for a column that asks for it.
+    int32_t icon = 0;
+    int32_t icon2 = 0;
+    int32_t cellKind = 0;
+    bool cellFlag = false;
+    bool textWanted = true;
+    int32_t textLength = 0;
 };
 
 // A rectangle: a paint's clip (types 37 and native 5) or type 46's area.

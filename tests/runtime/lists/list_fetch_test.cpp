@@ -315,6 +315,9 @@ TEST_F(ListFetchTest, CellsShowTheRowsValuesAndTheLoadedRowsEdits) {
     XiHandle<XiCvListImp> list = ListOver(Placement::kLast);
     list->AddColumn(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
     list->AddColumn(XiMake<XiCvColumnImp>(0, 6, XiString("A")));
+    // A column fills its cells once it is refreshed (a window's refresh reaches it through its hook).
+    for (int32_t i = 0; i < list->GetChildCount(); ++i)
+        list->ColumnAt(i)->Refresh();
     XiRecordRequest first, insert;
     ASSERT_TRUE(list->FetchFirstRow(first));
     ASSERT_TRUE(list->FetchLastRow(insert));

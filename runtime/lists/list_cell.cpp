@@ -1,0 +1,364 @@
+// The runtime cell of a data-bound list: the cell's side of editing, from
+// the focus arriving (the column's validator attached) through typed keys
+// to the focus leaving (the text converted, stored, checked, and the
+// column's leave check).
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/date_time.h"
+#include "core/xin_services.h"
+#include "db/core/row.h"
+#include "db/views/text_control.h"
+#include "runtime/app/application.h"
+#include "runtime/controls/leave_check.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/interface.h"
+#include "xi/classes/event_records.h"
+#include "xi/lib/access.h"
+
+namespace {
+
+XiValue CopyOf(const XiValue& value) {
+    return XiValue(new XiValueImp(*value));
+}
+
+bool IsBlank(const XiString& text) {
+    for (const char* p = text.c_str(); *p; ++p)
+        if (*p != ' ')
+            return false;
+    return true;
+}
+
+bool HasDigit(const XiString& text) {
+    for (const char* p = text.c_str(); *p; ++p)
+        if (*p >= '0' && *p <= '9')
+            return true;
+    return false;
+}
+
+bool IsNumberCode(int32_t code) {
+    return code == kXiTypeShortInt || code == kXiTypeLongInt || code == kXiTypeFloat ||
+           code == kXiTypeDouble || code == kXiTypeNumeric;
+}
+
+// The value conversion reads the number at the start of a text and drops
+// the rest: a cell takes a typed number only when the text is all number.
+bool IsWholeNumber(const XiString& text) {
+    const char* start = text.c_str();
+    while (*start == ' ')
+        ++start;
+    char* end = nullptr;
+    (void)std::strtod(start, &end);
+    if (end == start)
+        return false;
+    while (*end == ' ')
+        ++end;
+    return *end == '\0';
+}
+
+void BeepWhenAsked() {
+    const XiCvApplication* application = XiCvApplication::Get();
+    if (application && application->GetBeepOnInvalidInput())
+        (void)XinBeep();
+}
+
+bool AllowsNull(const XiDbColumnImp& field) {
+    return field.GetInfo().IsSet() && field.GetInfo()->AllowsNull();
+}
+
+// A text control holding the text, for a validator to read.
+XiDbTextControl TextControlOf(const XiString& text) {
+    auto control = XiMake<XiDbStringControlImp>();
+    control->SetText(text);
+    return control;
+}
+
+} // namespace
+
+bool XiCvConvertCellText(const XiValue& value, const XiString& text) {
+    const int32_t code = value->GetTypeCode();
+    if (code == kXiTypeDate || code == kXiTypeTime || code == kXiTypeDateTime) {
+        // The readers take missing parts from today: a text without a
+        // single digit names no date or time at all.
+        if (!IsBlank(text) && !HasDigit(text))
+            return false;
+        auto moment = XiMake<XiDateTimeImp>();
+        if (code == kXiTypeDate)
+            moment->ParseDate(text.c_str());
+        else if (code == kXiTypeTime)
+            moment->ParseTime(text.c_str());
+        else
+            moment->ParseDateTime(text.c_str());
+        // A text in which no date (or time) could be read is refused; a
+        // blank one empties the value.
+        const bool unread = code == kXiTypeTime ? moment->IsTimeNull() : moment->IsDateNull();
+        if (unread && !IsBlank(text))
+            return false;
+        moment->Normalize();
+        XiValue(value).AssignValue(XiValue(moment));
+        return true;
+    }
+    if (IsNumberCode(code) && !IsBlank(text) && !IsWholeNumber(text))
+        return false;
+    const XiValue old = CopyOf(value);
+    if (value->AssignFrom(XiValue(text)))
+        return true;
+    XiValue(value).AssignValue(old);
+    return false;
+}
+
+XiCvCellImp::XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group)
+    : XiCellImp(XiObj{}), column_(&column), row_(row), group_(group) {}
+
+XiCvCellImp::XiCvCellImp(const XiObj& record, XiCvColumnImp& column)
+    : XiCellImp(record), column_(&column), row_(XiCellImp::GetRow()), native_(true) {}
+
+bool XiCvCellImp::OnContextMenu() {
+    return column_.IsSet() ? column_->OnContextMenu() : false;
+}
+
+bool XiCvCellImp::CheckLeaveRow(int32_t flag) {
+    (void)flag;
+    return true;
+}
+
+bool XiCvCellImp::CheckLeaveField(int32_t flag) {
+    (void)flag;
+    return true;
+}
+
+XiCvListImp* XiCvCellImp::GetCvList() const noexcept {
+    return column_.IsSet() ? column_->GetCvList() : nullptr;
+}
+
+void XiCvCellImp::GetBoundObject(XiHandle<XiControlImp>& out) const {
+    if (bound_.IsSet())
+        out = bound_;
+    else
+        out = XiHandle<XiControlImp>(GetCvList());
+}
+
+XiDbRowGroup XiCvCellImp::EditedGroup() const {
+    XiCvListImp* list = GetCvList();
+    if (native_ && list) {
+        // The XI row's record; the loaded one is edited in the current-row group.
+        XiCvListRow* record = list->RowRecordAtXiRow(row_);
+        if (!record)
+            return {};
+        return record == list->GetLoadedRecord() ? list->GetCurrentRowGroup() : record->GetRecord();
+    }
+    if (list && list->GetCurrentRowGroup().IsSet() &&
+        (group_.IsEmpty() || group_.SameObject(list->GetCurrentRowGroup()) || list->IsCurrentRecord(group_)))
+        return list->GetCurrentRowGroup();
+    return group_;
+}
+
+bool XiCvCellImp::OnGetFocus(const XiHandle<XiControlImp>& control) {
+    (void)control;
+    XiCvListImp* list = GetCvList();
+    XiCvColumnImp* column = GetCvColumn();
+    if (!list || !column)
+        return true;
+    list->SetEditing(false);
+    const XiDbRowGroup group = EditedGroup();
+    XiDbColumnImp* field = column->IsBound() && group.IsSet() ? column->GetRowColumn(*group) : nullptr;
+    if (!field)
+        return true;
+    XiDbValidateDef format = column->GetFormat();
+    if (format.IsEmpty()) {
+        const XiValue value = field->GetValue();
+        if (value->GetType().IsSet() && value->GetType()->IsKindOf(XiDbDomainImp::StaticTypeId())) {
+            const XiHandle<XiImp>& definition =
+                static_cast<const XiDbDomainImp&>(*value->GetType()).GetValidateDef();
+            if (definition.IsSet() && definition->IsKindOf(XiDbValidateDefImp::StaticTypeId()))
+                format = XiDbValidateDef(static_cast<XiDbValidateDefImp*>(definition.Get()));
+        }
+    }
+    if (format.IsEmpty())
+        return true;
+    XiDbValidate validator;
+    format->CreateValidator(validator, TextControlOf(XiString()));
+    if (validator.IsSet()) {
+        validator->SetValue(field->GetValue());
+        column->SetActiveValidator(validator);
+    }
+    return true;
+}
+
+bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    (void)control;
+    XiCvListImp* list = GetCvList();
+    XiCvColumnImp* column = GetCvColumn();
+    const XiDbRowGroup group = EditedGroup();
+    XiDbColumnImp* field =
+        column && column->IsBound() && group.IsSet() ? column->GetRowColumn(*group) : nullptr;
+    if (!list || !field)
+        return true;
+    const XiDbValidate& validator = column->GetActiveValidator();
+    const XiCvApplication* application = XiCvApplication::Get();
+    const bool readOnly = column->HasAttribute(kXiColumnReadOnly);
+    if (application && record.key == application->GetNullKey() && !readOnly) {
+        if (AllowsNull(*field)) {
+            field->GetValue()->SetNull(true);
+            if (validator.IsSet())
+                validator->SetValue(field->GetValue());
+            list->SetEditing(true);
+            if (list->IsCreated())
+                list->RequestCells();
+        }
+        return false; // the key itself is never typed
+    }
+    if (validator.IsEmpty())
+        return true;
+    return validator->FilterKey(readOnly ? 1 : 0, record.key);
+}
+
+void XiCvCellImp::OnChange(const XiHandle<XiControlImp>& control) {
+    if (XiCvListImp* list = GetCvList())
+        list->SetEditing(true);
+    XiCellImp::OnChange(control);
+}
+
+void XiCvCellImp::OnSelect(const XiHandle<XiControlImp>& control) {
+    (void)control;
+    if (XiCvListImp* list = GetCvList())
+        list->OnRowSelect(true);
+}
+
+void XiCvCellImp::OnActivate(const XiHandle<XiControlImp>& control) {
+    XiHandle<XiControlImp> keep(this);
+    if (XiCvColumnImp* column = GetCvColumn())
+        column->RunActivation();
+    XiCellImp::OnActivate(control); // the list's own activation follows
+}
+
+bool XiCvCellImp::IsModified() const {
+    XiCvListImp* list = GetCvList();
+    if (!list)
+        return false;
+    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    return (current.IsSet() && current->GetAccessRowCount() > 0 && current->HasChangedRows()) ||
+           list->IsEditing();
+}
+
+bool XiCvCellImp::OnLoseFocus(XiFocusEvent& record) {
+    XiString text;
+    GetText(text);
+    return TakeText(text, record);
+}
+
+bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
+    XiCvListImp* list = GetCvList();
+    XiCvColumnImp* column = GetCvColumn();
+    if (!list || !column || column->HasAttribute(kXiColumnReadOnly) || list->IsBusy())
+        return true;
+    XiHandle<XiControlImp> keep(list); // the actions may close the window
+    const XiDbRowGroup group = EditedGroup();
+    XiDbColumnImp* field = column->IsBound() && group.IsSet() ? column->GetRowColumn(*group) : nullptr;
+    if (field) {
+        const XiValue value = CopyOf(field->GetValue());
+        const XiDbValidate validator = column->GetActiveValidator();
+        if (column->EmptyMeansNull() && text.IsEmpty() && AllowsNull(*field)) {
+            value->SetNull(true);
+        } else if (validator.IsSet()) {
+            validator->SetTarget(TextControlOf(text));
+            if (!validator->CheckText()) {
+                BeepWhenAsked();
+                return false;
+            }
+            validator->ConvertText(text, value);
+        } else if (!XiCvConvertCellText(value, text)) {
+            // Refused by the field's type: nothing is stored and the user
+            // corrects the text where it is.
+            BeepWhenAsked();
+            return false;
+        }
+        if (list->IsEditing()) {
+            const XiValue old = CopyOf(field->GetValue());
+            column->SetValue(*group, value);
+            if (!column->ValidateRecord(group, old)) {
+                column->SetValue(*group, old);
+                return false;
+            }
+            if (validator.IsSet())
+                validator->SetValue(value);
+            list->RedrawRow(row_);
+        }
+    }
+    column->SetActiveValidator(XiDbValidate());
+    if (LeaveCheck* check = column->GetLeaveCheck()) {
+        XiCvInterfaceImp* interface = nullptr;
+        XiHandle<XiInterfaceImp> owner;
+        list->GetInterface(owner);
+        if (owner.IsSet() && owner->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+            interface = static_cast<XiCvInterfaceImp*>(owner.Get());
+        if (interface && !check->Run(record, interface->GetContext()))
+            return false;
+    }
+    return true;
+}
+
+void XiCvCellImp::OnContextEvent(const XiHandle<XiCvContextImp>& context) {
+    (void)context;
+    XiCvListImp* list = GetCvList();
+    XiCvColumnImp* column = GetCvColumn();
+    if (!list || !column)
+        return;
+    list->SetEditing(true);
+    // The XI cell record here carries no flag byte that could hold the
+    // validator back: it always shows the field's value again.
+    if (!column->IsBound() || column->GetFormat().IsEmpty())
+        return;
+    const XiDbRowGroup group = EditedGroup();
+    XiDbColumnImp* field = group.IsSet() ? column->GetRowColumn(*group) : nullptr;
+    const XiDbValidate& validator = column->GetActiveValidator();
+    if (field && validator.IsSet()) {
+        validator->SetTarget(XiMake<XiCvCellTextImp>(XiHandle<XiCvCellImp>(this)));
+        validator->SetValue(field->GetValue());
+    }
+}
+
+void XiCvCellImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<XiCvCellHookImp>(this);
+    else
+        XiCellImp::CreateHook(out, hookType);
+}
+
+// --- The cell as a text control --------------------------------------------------------------
+
+XiString XiCvCellTextImp::GetText() const {
+    XiString text;
+    cell_->GetText(text);
+    return text;
+}
+
+void XiCvCellTextImp::GetSelection(int32_t& start, int32_t& end) const {
+    start = end = 0;
+    if (cell_->IsNative())
+        xi_get_sel(const_cast<XiObj*>(&cell_->GetRecord()), &start, &end);
+}
+
+bool XiCvCellTextImp::GetFlag() const {
+    const XiCvColumnImp* column = cell_->GetCvColumn();
+    return column && const_cast<XiCvColumnImp*>(column)->GetFlag1657();
+}
+
+void XiCvCellTextImp::SetText(const XiString& text) {
+    cell_->SetText(text);
+}
+
+void XiCvCellTextImp::SetSelection(int32_t start, int32_t end) {
+    if (cell_->IsNative())
+        xi_set_sel(const_cast<XiObj*>(&cell_->GetRecord()), start, end);
+}
+
+void XiCvCellTextImp::MarkChanged(bool on) {
+    if (XiCvListImp* list = cell_->GetCvList())
+        list->SetEditing(on);
+}
+
+void XiCvCellTextImp::SetMaxLength(int32_t length) {
+    if (XiCvColumnImp* column = cell_->GetCvColumn())
+        column->SetMaxCharacters(std::clamp(length, 1, 32766));
+}

@@ -1,0 +1,280 @@
+// The data-bound list's current row: which record the user is on, how its
+// values reach the window's variables and the detail lists that follow it,
+// the row focus events, the row action, and the current column.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "runtime/app/application.h"
+#include "runtime/app/context.h"
+#include "runtime/lists/list.h"
+#include "runtime/lists/list_hook.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "xi/classes/interface.h"
+
+namespace {
+
+// The lists that registered in a runtime context, so that a master list's
+// new current record reaches the detail lists of the same window. Plain
+// pointers: a list takes itself out before it goes. GUI thread only.
+std::vector<std::pair<XiCvContextImp*, XiCvListImp*>>& ContextLists() {
+    static std::vector<std::pair<XiCvContextImp*, XiCvListImp*>> lists;
+    return lists;
+}
+
+bool SameName(const XiString& a, const XiString& b) {
+    return a.Compare(b.c_str(), true) == 0;
+}
+
+} // namespace
+
+// --- Following the current record -----------------------------------------------------
+
+void XiCvListImp::RegisterInContext(XiCvInterfaceImp* interface) {
+    if (!interface || interface->GetContext().IsEmpty() || registeredContext_)
+        return;
+    registeredContext_ = interface->GetContext().Get();
+    ContextLists().emplace_back(registeredContext_, this);
+    XiCvContextHooks hooks = GetContextHooks();
+    if (hooks.refreshListsOfTable != &XiCvListImp::RefreshListsOfTable) {
+        hooks.refreshListsOfTable = &XiCvListImp::RefreshListsOfTable;
+        (void)SetContextHooks(hooks);
+    }
+}
+
+void XiCvListImp::UnregisterFromContext() {
+    if (!registeredContext_)
+        return;
+    auto& lists = ContextLists();
+    lists.erase(std::remove(lists.begin(), lists.end(), std::make_pair(registeredContext_, this)),
+                lists.end());
+    registeredContext_ = nullptr;
+}
+
+void XiCvListImp::RefreshListsOfTable(XiCvContextImp& context, const XiString& name) {
+    // A list that reads again may make or drop lists: work on a copy.
+    std::vector<XiHandle<XiCvListImp>> lists;
+    XiHandleArray changes(10);
+    for (const auto& [where, list] : ContextLists()) {
+        if (where != &context)
+            continue;
+        lists.emplace_back(list);
+        const XiDbRowGroup& group = list->GetCurrentRowGroup();
+        if (group.IsSet() && group->GetAccessRowCount() > 0 &&
+            SameName(group->AccessRowAt(0)->GetName(), name))
+            changes.Append(XiHandle<XiExprContextImp>(group->GetContext().Get()));
+    }
+    if (changes.GetCount() == 0)
+        return;
+    for (const XiHandle<XiCvListImp>& list : lists) {
+        const XiDbRowGroup& group = list->GetCurrentRowGroup();
+        const bool master = group.IsSet() && group->GetAccessRowCount() > 0 &&
+                            SameName(group->AccessRowAt(0)->GetName(), name);
+        if (!master)
+            list->RefreshDependents(changes);
+    }
+}
+
+void XiCvListImp::PropagateCurrentRecord() {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface || interface->GetContext().IsEmpty() || currentGroup_.IsEmpty() ||
+        currentGroup_->GetAccessRowCount() == 0)
+        return;
+    interface->GetContext()->RefreshListsOfTable(currentGroup_->AccessRowAt(0)->GetName());
+}
+
+bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {
+    if (record.IsEmpty() || currentGroup_.IsEmpty())
+        return false;
+    if (currentIsInsert_)
+        return IsInsertRow(record);
+    return currentRow_ >= 0 && view_.IsSet() && view_->IndexOf(record) == currentRow_;
+}
+
+void XiCvListImp::SetCurrentXiRow(int32_t row) {
+    XiCvListRow* record = RowRecordAtXiRow(row);
+    if (record && record->GetRecord().IsSet())
+        LoadRecord(*record);
+}
+
+// --- Row focus ---------------------------------------------------------------------------
+
+void XiCvListImp::RunListAction(const XiResAction& action) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (action.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return;
+    XiResAction run(action); // the action may close the window
+    run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), XiValue());
+}
+
+bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
+    XiHandle<XiControlImp> keep(this);
+    const int32_t xiRow = row.GetXiRow();
+    SetCurrentXiRow(xiRow);
+    if (HasLinkValues()) {
+        XiSelectRow(xiRow);
+        (void)AssignLinkValuesFromRow(xiRow);
+    }
+    if (enterRowAction_.IsSet()) {
+        if (XiCvApplication* application = XiCvApplication::Get())
+            application->ProcessPendingRequests();
+        RunListAction(enterRowAction_);
+    }
+    return true;
+}
+
+bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
+    (void)row;
+    XiHandle<XiControlImp> keep(this);
+    RunListAction(leaveRowAction_);
+    if (rowChangedAction_.IsSet() && currentGroup_.IsSet() && HasChangedValues(*currentGroup_))
+        RunListAction(rowChangedAction_);
+    if (!IsBusy())
+        (void)WriteBackCurrentRow(); // a refusal was reported; the edits stay in the group
+    return true;
+}
+
+namespace {
+
+// A column whose cells take input: enabled, without attribute 0x4000.
+bool IsEligible(XiControlImp& column) {
+    constexpr uint32_t kEnabled = 1;
+    constexpr uint32_t kNoInput = 0x4000;
+    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
+}
+
+} // namespace
+
+void XiCvListImp::FocusFirstEditableCell(int32_t row) {
+    if (row < 0)
+        return;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiColumnImp* column = ColumnAt(i);
+        if (!column || !IsEligible(*column))
+            continue;
+        XiHandle<XiCellImp> cell;
+        column->GetCell(cell, row);
+        if (cell.IsSet())
+            cell->SetFocus();
+        return;
+    }
+}
+
+bool XiCvListImp::EnterRow(XiCvRowImp& row) {
+    const int32_t fixed = GetFixedColumnCount();
+    const int32_t firstVisible = GetFirstVisibleColumn();
+    const int32_t lastVisible = GetLastVisibleColumn();
+    XiColumnImp* chosen = nullptr;
+    XiColumnImp* fallback = nullptr;
+    for (int32_t i = 0; i < GetChildCount() && !chosen; ++i) {
+        XiColumnImp* column = ColumnAt(i);
+        if (!column || !IsEligible(*column))
+            continue;
+        if (i < fixed || (i >= firstVisible && i <= lastVisible))
+            chosen = column;
+        else if (i < firstVisible && !fallback)
+            fallback = column;
+    }
+    if (!chosen)
+        chosen = fallback;
+    if (!chosen)
+        return OnRowGetFocus(row);
+    XiHandle<XiCellImp> cell;
+    chosen->GetCell(cell, row.GetXiRow());
+    if (cell.IsEmpty())
+        return false;
+    cell->SetFocus();
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ProcessPendingRequests();
+    return true;
+}
+
+// --- Choosing ----------------------------------------------------------------------------
+
+void XiCvListImp::OnRowSelect(bool choose) {
+    XiHandle<XiControlImp> keep(this);
+    XiCvAbstractListImp::OnRowSelect(choose);
+    if (!choose && (rowAction_.IsSet() || selectAction_.IsSet()) && GetMirrorOf1665())
+        ChooseRow();
+}
+
+void XiCvListImp::ChooseRow() {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface)
+        return;
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiWindowImp> window;
+    interface->GetWindow(window);
+    // A row action installed at run time (a drop-down's) runs in its
+    // opener's context; the definition's in the list's own.
+    const bool atRunTime = rowAction_.IsEmpty();
+    const XiResAction action = atRunTime ? selectAction_ : rowAction_;
+    XiCvInterfaceImp* runIn = atRunTime && actionInterface_ ? actionInterface_ : interface;
+    const XiHandle<XiCvContextImp> context = runIn->GetContext();
+    if (action.IsEmpty() || context.IsEmpty())
+        return;
+    XiHandle<XiControlImp> owner(context->GetOwningInterface());
+    if (atRunTime)
+        context->SetOwningInterface(nullptr);
+    // The action may move the focus; the control holding it is not asked
+    // whether it may let it go.
+    auto* owning = static_cast<XiCvInterfaceImp*>(owner.Get());
+    if (owning)
+        owning->SetModificationCheck(false);
+    XiResAction run(action);
+    run->Execute(XiHandle<XiResVariableContextImp>(context.Get()), XiValue());
+    if (owning)
+        owning->SetModificationCheck(true);
+    if (atRunTime)
+        context->SetOwningInterface(owning);
+    if (dropDownMark_ && window.IsSet())
+        (void)window->Close(false);
+}
+
+// --- Current column ----------------------------------------------------------------------
+
+void XiCvListImp::SetCurrentColumn(const XiCvColumnImp* column) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (currentColumnVariable_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return;
+    const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
+    if (!column) {
+        XiValue none(int32_t{0});
+        none->SetNull(true);
+        (void)XiCvAssignThrough(currentColumnVariable_, context, none);
+        return;
+    }
+    for (int32_t i = 0; i < GetColumnObjectCount(); ++i)
+        if (ColumnObjectAt(i)->GetId() == column->GetId()) {
+            (void)XiCvAssignThrough(currentColumnVariable_, context, XiValue(i + 1));
+            return;
+        }
+}
+
+void XiCvListImp::GetCurrentColumn(XiHandle<XiCvColumnImp>& out) {
+    out.Reset();
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (currentColumnVariable_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return;
+    XiValue value;
+    currentColumnVariable_.Evaluate(value, XiExprContext(interface->GetContext().Get()), false);
+    if (value.IsEmpty() || value->IsNull())
+        return;
+    const int32_t n = value.AsLong();
+    if (n >= 1 && n <= GetColumnObjectCount())
+        out = XiHandle<XiCvColumnImp>(ColumnObjectAt(n - 1));
+}
+
+bool XiCvListImp::IsFocusInList() {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface)
+        return false;
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    if (focus.IsEmpty() || !focus->IsKindOf(XiCvCellImp::StaticTypeId()))
+        return false;
+    XiHandle<XiControlImp> bound;
+    static_cast<XiCvCellImp&>(*focus).GetBoundObject(bound);
+    return bound.Get() == this;
+}
