@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 
 #include <QString>
 
@@ -147,6 +149,24 @@ public:
     // Reads the file through the registered reader; false, with a message
     // when no reader is registered, when it could not be read.
     [[nodiscard]] bool Load(const XiString& directory, const XiString& fileName);
+
+    // ---- The binary file form ----
+    // Reads the header and the lines of a binary report; a version above 200
+    // or a damaged header is shown to the user. On failure the report is
+    // cleared (a new report's defaults); the form becomes binary either way.
+    [[nodiscard]] bool ReadBinary(std::istream& in);
+    // Writes the form of version 200; false when the stream failed or a line
+    // could not be written.
+    [[nodiscard]] bool WriteBinary(std::ostream& out) const;
+    // Reads and drops the block that files before version 109 carry ahead of
+    // their lines; false when the stream ran out.
+    [[nodiscard]] static bool SkipOldHeader(std::istream& in);
+
+    // Empties the report: only Report Start and Report End, no file, the
+    // binary form, version 200, width 750, no stacked details, 10 characters
+    // per inch, unmodified. Fonts, margins, orientation, expand level, the
+    // free texts and the preview option are kept.
+    void Clear();
 
     // Run state, for the lines and consumers.
     int32_t GetCountedLevel() const noexcept { return countedLevel_; }
