@@ -13,6 +13,7 @@
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "report/output/report_print.h"
 #include "report/output/text_export.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
@@ -111,6 +112,7 @@ void RegisterRuntimeFamilies() {
     RegisterPrintObjectKinds();
     // The report writer's outputs.
     XiRwRegisterTextExport();
+    XiRwRegisterQtPrint();
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {
