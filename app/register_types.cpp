@@ -13,6 +13,7 @@
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "report/output/report_actions.h"
 #include "report/output/report_print.h"
 #include "report/output/text_export.h"
 #include "runtime/controls/registration.h"
@@ -113,6 +114,7 @@ void RegisterRuntimeFamilies() {
     // The report writer's outputs.
     XiRwRegisterTextExport();
     XiRwRegisterQtPrint();
+    (void)XiRwRegisterReportActions();
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {
