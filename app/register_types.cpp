@@ -13,6 +13,7 @@
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "report/doc/report_module.h"
 #include "report/output/report_actions.h"
 #include "report/output/report_print.h"
 #include "report/output/text_export.h"
@@ -115,6 +116,7 @@ void RegisterRuntimeFamilies() {
     XiRwRegisterTextExport();
     XiRwRegisterQtPrint();
     (void)XiRwRegisterReportActions();
+    (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {

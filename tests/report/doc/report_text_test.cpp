@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "report/doc/report_module.h"
 #include "tests/report/doc/report_file_fixture.h"
 
 namespace reporttest {
@@ -201,6 +202,19 @@ TEST_F(ReportTextTest, WithoutReportStringsNothingIsReadOrWritten) {
     EXPECT_EQ(FileBytes(Path("old.rpt")), old) << "the old report is untouched";
     EXPECT_EQ(Files(), std::vector<std::string>{"old.rpt"}) << "no temporary file is left";
     SetErrorSink(saved);
+}
+
+TEST_F(ReportTextTest, TheSchemaIsKeptUntilTheModuleShutsDown) {
+    XiHandle<XiResCompositePropertyImp> first, again, rebuilt;
+    XiRwGetReportTextSchema(first);
+    XiRwGetReportTextSchema(again);
+    ASSERT_TRUE(first.IsSet());
+    EXPECT_TRUE(again.SameObject(first));
+    XiRwReportModuleShutdown();
+    XiRwReportModuleShutdown(); // twice does no harm
+    XiRwGetReportTextSchema(rebuilt);
+    ASSERT_TRUE(rebuilt.IsSet());
+    EXPECT_FALSE(rebuilt.SameObject(first));
 }
 
 } // namespace
