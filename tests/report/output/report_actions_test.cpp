@@ -5,6 +5,11 @@
 
 #include <unistd.h>
 
+#include <cups/cups.h>
+
+#include <cstdlib>
+#include <fstream>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +27,7 @@
 #include "runtime/app/context.h"
 #include "script/model/action_factory.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/gdi/private_cups.h"
 #include "tests/report/doc/report_fixture.h"
 
 namespace reporttest {
@@ -176,6 +182,32 @@ TEST_F(ReportActionsTest, PrintGoesToTheNamedPrinterAtOnceOrAfterTheDialog) {
         }
     }
     EXPECT_EQ(readErrors->GetErrorCount(), 0);
+}
+
+// Without test printers the printers are the system's: the statement's
+// job reaches the queue of a private scheduler with its pages, its text and
+// the copies asked for.
+TEST_F(ReportActionsTest, PrintReachesARealQueueWithItsCopies) {
+    if (!qn_test::PrivateCups::Installed()) {
+        if (std::getenv("CI"))
+            FAIL() << "cupsd is missing";
+        GTEST_SKIP() << "cupsd is missing";
+    }
+    plat::SetTestPrinters({});
+    qn_test::PrivateCups cups(folder / "cups", "qn_report_queue");
+    ASSERT_TRUE(cups.Started());
+    ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
+    cupsSetServer(cups.Socket().c_str());
+    EXPECT_EQ(Run(Make(kPrint, {Str(kFile, reportPath), Str(kPrinter, "qn_report_queue"), Int(kCopies, 2)})),
+              kXiExecuteGoOn);
+    ASSERT_TRUE(qn_test::PrivateCups::WaitFor(cups.Output()));
+    EXPECT_EQ(qn_test::PdfPages(cups.Output()), 1);
+    EXPECT_NE(qn_test::PdfText(cups.Output()).find("statementtext"), std::string::npos);
+    std::string copies;
+    std::getline(std::ifstream(cups.Copies()), copies);
+    EXPECT_EQ(copies, "2");
+    cupsSetServer(nullptr);
+    ::unsetenv("CUPS_SERVER");
 }
 
 TEST_F(ReportActionsTest, WritePdfTurnsTheSheetOnlyForALandscapeConstant) {
