@@ -7,11 +7,16 @@
 #include <fstream>
 #include <string>
 
+#include "platform/gdi/printer.h"
+#include "platform/window/test_answerer.h"
 #include "project/project.h"
+#include "report/doc/report_makers.h"
 #include "tests/report/doc/report_file_fixture.h"
 
 namespace reporttest {
 namespace {
+
+namespace fs = std::filesystem;
 
 class ReportFilesTest : public ReportFileTest {
 protected:
@@ -250,6 +255,82 @@ TEST_F(ReportFilesTest, TheSettingsPromptsAskAgainUntilTheEntryFits) {
     EXPECT_EQ(scripted->prompts,
               (std::vector<std::string>{"Export characters per inch of column width: 10",
                                         "Export characters per inch of column width: 10"}));
+}
+
+} // namespace
+} // namespace reporttest
+
+namespace reporttest {
+namespace {
+
+int xiPrints = 0;
+bool recordSeen = false;
+
+void RecordXiPrint(const XiHandle<XiRwReportImp>& report, XinPrinterRecord* record) {
+    ++xiPrints;
+    recordSeen = record != nullptr && report->printRecord == record;
+}
+
+class ReportCommandsTest : public ReportFilesTest {
+protected:
+    void SetUp() override {
+        ReportFilesTest::SetUp();
+        XiRwReportMakers makers;
+        makers.xiPrint = RecordXiPrint;
+        before = XiRwSetReportMakers(makers);
+        xiPrints = 0;
+        recordSeen = false;
+        plat::SetTestPrinters({{"Office", Path("office.pdf"), 300}});
+    }
+    void TearDown() override {
+        plat::SetTestPrinters({});
+        XiRwSetReportMakers(before);
+        ReportFilesTest::TearDown();
+    }
+    XiRwReportMakers before;
+};
+
+TEST_F(ReportCommandsTest, PrintRunsOnTheChosenPrinterAndNothingAfterACancel) {
+    struct Case {
+        const char* name;
+        std::string answer;
+        int prints;
+    } const cases[] = {{"chosen", "Office", 1}, {"cancelled", "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xiPrints = 0;
+        recordSeen = false;
+        plat::SetTestAnswerer([&](const plat::TestQuestion& question) {
+            return question.kind == plat::TestQuestionKind::kPrint ? c.answer : std::string("1");
+        });
+        const auto report = NewReport();
+        report->HandleCommand(nullptr, kRwCommandPrint);
+        EXPECT_EQ(xiPrints, c.prints);
+        EXPECT_EQ(recordSeen, c.prints > 0);
+        EXPECT_EQ(report->printRecord, nullptr) << "the record is released";
+    }
+}
+
+TEST_F(ReportCommandsTest, WritePdfAsksAgainForAFileThatCannotBeWritten) {
+    {
+        std::ofstream(Path("locked.pdf")) << "old";
+    }
+    fs::permissions(Path("locked.pdf"), fs::perms::owner_read);
+    const bool enforced = ::access(Path("locked.pdf").c_str(), W_OK) != 0; // not as the superuser
+    scripted->fileAnswers = {{dir.string(), "locked.pdf"}, {dir.string(), "fresh.pdf"}};
+    const auto report = NewReport();
+    report->HandleCommand(nullptr, kRwCommandWritePdf);
+    if (enforced) {
+        ASSERT_EQ(scripted->fileDialogs.size(), 2u);
+        EXPECT_FALSE(scripted->questions.empty()) << "message 783 in the error dialog";
+    }
+    EXPECT_EQ(scripted->fileDialogs[0], "Save report as... " + startDir + " report.pdf pdf save");
+    EXPECT_EQ(xiPrints, 1);
+    EXPECT_TRUE(recordSeen);
+    EXPECT_EQ(report->printRecord, nullptr);
+    EXPECT_EQ(Current(), startDir);
+    std::error_code ignored; // the chosen file may have been replaced
+    fs::permissions(Path("locked.pdf"), fs::perms::owner_all, ignored);
 }
 
 } // namespace
