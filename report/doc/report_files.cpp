@@ -15,6 +15,7 @@
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "platform/os/file_share.h"
+#include "report/doc/report_consumer.h"
 #include "report/doc/report_makers.h"
 #include "runtime/app/error_receivers.h"
 #include "xi/classes/application.h"
@@ -443,10 +444,15 @@ void XiRwReportImp::HandleCommand(XiWindowImp* window, int32_t command) {
     case kRwCommandPrint:
         PrintThroughXi();
         break;
-    case kRwCommandPreview:
+    case kRwCommandPreview: {
+        // A report that cannot be prepared shows its message and no window.
+        const XiHandle<XiRwReportImp> self(this);
+        if (!XiMake<XiRwReportNullImp>(self)->IsPrepared())
+            break;
         if (makers.xiPreview)
-            makers.xiPreview(XiHandle<XiRwReportImp>(this));
+            makers.xiPreview(self);
         break;
+    }
     case kRwCommandExport:
         if (makers.textExport)
             makers.textExport(XiHandle<XiRwReportImp>(this), directory, exportCharsPerInch, XiString());

@@ -144,6 +144,33 @@ TEST_F(ReportPrintTest, AGroupTallerThanAPageIsContinuedOnTheNextPages) {
         EXPECT_EQ(Count(text, "tall" + std::to_string(1000 + i)), 1u) << i;
 }
 
+TEST_F(ReportPrintTest, TheLinesOfOpenGroupsAreRepeatedAtTheTopOfANewPage) {
+    const auto report = NewReport();
+    XiRwReportLineGroupImp& group = report->Lines();
+    const XiHandle<XiRwReportLineGroupImp> self(&group);
+    group.InsertAt(XiMake<OpenLine>(self, kRwLineQueryOpen, "o", 1), group.GetLineCount() - 1);
+    AddDetail(*report, kRwDetailDetail, "outerline");
+    group.InsertAt(XiMake<OpenLine>(self, kRwLineQueryOpen, "i", 200), group.GetLineCount() - 1);
+    AddDetail(*report, kRwDetailDetail, "rowtext");
+    AddLines(*report, "CC");
+    const std::string path = Print(report);
+    const int pages = qn_test::PdfPages(path);
+    ASSERT_GE(pages, 3);
+    const std::string text = qn_test::PdfText(path);
+    EXPECT_EQ(Count(text, "rowtext"), 200u);
+    EXPECT_EQ(Count(text, "outerline"), static_cast<size_t>(pages)) << "once on every page";
+    // Each page begins with the repeated line.
+    size_t pageStart = 0;
+    for (int page = 0; page < pages; ++page) {
+        const size_t first = text.find_first_not_of(" \n", pageStart);
+        EXPECT_EQ(text.compare(first, 9, "outerline"), 0) << "page " << page + 1;
+        pageStart = text.find('\f', first);
+        if (pageStart == std::string::npos)
+            break;
+        ++pageStart;
+    }
+}
+
 TEST_F(ReportPrintTest, ExpandLevelNoneKeepsPreviewHeadersAndDropsTheirDetails) {
     const auto report = NewReport();
     XiRwReportLineGroupImp& group = report->Lines();
