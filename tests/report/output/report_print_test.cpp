@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QPrinter>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "report/doc/detail_column.h"
 #include "report/doc/detail_line.h"
+#include "report/doc/report_token.h"
 #include "report/output/report_print.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/report/doc/report_fixture.h"
@@ -190,6 +193,42 @@ TEST_F(ReportPrintTest, ExpandLevelNoneKeepsPreviewHeadersAndDropsTheirDetails) 
 
     report->defaultExpandLevel = "All";
     EXPECT_EQ(Count(qn_test::PdfText(Print(report)), "inner"), 6u);
+}
+
+TEST_F(ReportPrintTest, ThePreviewPrintShowsTheRowsThePreviewShows) {
+    const auto line = [](const char* text) {
+        auto made = XiMake<XiRwOutputLineImp>(uint32_t{kRwOutDetail}, uint16_t{0}, QFont("Arial", 10), QBrush());
+        auto tokens = XiMake<XiRwTokenListImp>();
+        tokens->Append(XiMake<XiRwTokenStringImp>(XiString(text), uint16_t{0}));
+        made->AppendColumn(XiMake<XiRwOutputColumnImp>(uint16_t{300}, tokens, kRwAlignLeft, QFont("Arial", 10),
+                                                       QColor()));
+        return made;
+    };
+    QStandardItemModel model;
+    QTreeView view;
+    view.setModel(&model);
+    const auto item = [&](const char* text) {
+        auto* made = new QStandardItem;
+        made->setData(QVariant::fromValue(line(text)), Qt::EditRole);
+        return made;
+    };
+    QStandardItem* open = item("openedgroup");
+    open->appendRow(item("visiblechild"));
+    QStandardItem* closed = item("closedgroup");
+    closed->appendRow(item("hiddenchild"));
+    model.appendRow(open);
+    model.appendRow(closed);
+    view.expand(model.indexFromItem(open));
+
+    const std::string path = (folder / "preview.pdf").string();
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setOutputFileName(QString::fromStdString(path));
+    (void)XiMake<RWReportPrintImp>(NewReport(), &printer, &view);
+    const std::string text = qn_test::PdfText(path);
+    for (const char* shown : {"openedgroup", "visiblechild", "closedgroup"})
+        EXPECT_EQ(Count(text, shown), 1u) << shown;
+    EXPECT_EQ(Count(text, "hiddenchild"), 0u);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes the binary report files that the report reading tests load.
 
-The codec below follows the published layout of the binary report form on
-its own (little-endian words, zero-ended strings, fields by version), so
-that the C++ reader is checked against an independent writer. Run it from
+The codec below writes the binary report layout by itself (little-endian
+words, zero-ended strings, fields by version), so that the C++ reader is
+checked against a writer that shares none of its code. Run it from
 this folder; it rewrites v100.rpt ... v200.rpt.
 """
 import struct
