@@ -7,6 +7,7 @@
 #include "core/array.h"
 #include "report/doc/output_line.h"
 #include "report/doc/report_consumer.h"
+#include "report/output/qt_print_maker.h"
 
 class QPrinter;
 class QTreeView;
@@ -75,6 +76,3 @@ private:
 
 // The preview model's items carry their output lines as this type.
 Q_DECLARE_METATYPE(XiHandle<XiRwOutputLineImp>)
-
-// Registers the Qt print consumer as the report's print and PDF output.
-void XiRwRegisterQtPrint();
