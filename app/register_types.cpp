@@ -13,6 +13,9 @@
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "report/doc/report_module.h"
+#include "report/output/qt_print_maker.h"
+#include "report/output/report_actions.h"
 #include "report/output/text_export.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
@@ -111,6 +114,9 @@ void RegisterRuntimeFamilies() {
     RegisterPrintObjectKinds();
     // The report writer's outputs.
     XiRwRegisterTextExport();
+    XiRwRegisterQtPrint();
+    (void)XiRwRegisterReportActions();
+    (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {

@@ -141,9 +141,26 @@ bool CopyFileOver(const char* from, const char* to) {
 
 DemoApplication::DemoApplication() = default;
 
+namespace {
+
+DemoShutdownHook& ShutdownHook() {
+    static DemoShutdownHook hook = nullptr;
+    return hook;
+}
+
+} // namespace
+
+DemoShutdownHook SetDemoShutdownHook(DemoShutdownHook hook) {
+    const DemoShutdownHook before = ShutdownHook();
+    ShutdownHook() = hook;
+    return before;
+}
+
 void DemoApplication::Shutdown() {
     XiCvApplication::Shutdown();
     XinCryptUnload();
+    if (DemoShutdownHook hook = ShutdownHook())
+        hook();
 }
 
 void DemoApplication::DemoEndProcess(int code) {

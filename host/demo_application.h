@@ -57,6 +57,12 @@ public:
 using DemoSessionMaker = std::unique_ptr<DemoServerSession> (*)();
 DemoSessionMaker SetDemoSessionMaker(DemoSessionMaker maker);
 
+// Called by the application's shutdown after its own objects are gone, so
+// that modules registered above the host release what they share; answers
+// the hook it replaces.
+using DemoShutdownHook = void (*)();
+DemoShutdownHook SetDemoShutdownHook(DemoShutdownHook hook);
+
 // What the executable's command line asked for.
 struct DemoStartOptions {
     XiString host, port, name, actions, updatePath;

@@ -156,6 +156,19 @@ std::unique_ptr<QPrinter> PdfPrinter(const std::string& path, int dpi) {
 
 } // namespace
 
+std::unique_ptr<QPrinter> MakeQtPrinter(const std::string& name) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+    printer->setPageSize(QPageSize(QPageSize::Letter));
+    const std::string device = name.empty() ? DefaultPrinterName() : name;
+    if (const TestPrinter* test = FindTestPrinter(device)) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(Utf8From1252(test->output_file)));
+    } else if (!device.empty()) {
+        printer->setPrinterName(QString::fromStdString(Utf8From1252(device)));
+    }
+    return printer;
+}
+
 void SetTestPrinters(std::vector<TestPrinter> printers) {
     TestList() = std::move(printers);
 }

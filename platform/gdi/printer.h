@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 // The printers are the system's, unless a test has installed its own list:
 // each test printer writes what it prints as a PDF file, so that a test can
 // read back what was printed. GUI thread only.
+class QPrinter;
+
 namespace plat {
 
 using HANDLE = void*;
@@ -60,6 +63,10 @@ void SetTestPrinters(std::vector<TestPrinter> printers);
 // is no printer at all).
 std::vector<std::string> PrinterNames();
 std::string DefaultPrinterName();
+// A Qt printer at screen resolution on Letter paper, set to the printer of
+// the name ("" the default printer); a test printer's writes its PDF file.
+// Copies, orientation and an output file of its own are the caller's.
+std::unique_ptr<QPrinter> MakeQtPrinter(const std::string& name);
 
 // Opens a printer by name; FALSE (and *printer null) for a name no printer
 // has. The handle is closed with ClosePrinter.

@@ -13,6 +13,7 @@
 #include "report/doc/expression_token.h"
 #include "report/doc/line_group.h"
 #include "report/doc/output_line.h"
+#include "report/doc/query_scopes.h"
 #include "report/doc/report.h"
 #include "report/expr/leaf_nodes.h"
 #include "report/expr/report_utilities.h"
@@ -22,9 +23,6 @@ namespace {
 constexpr const char* kMissingBraceText = "Expression missing closing }";
 constexpr const char* kUntypedText = "Expression has no value type";
 constexpr const char* kNotShownText = "A field of this type cannot be shown as text";
-constexpr const char* kNoColumnText = "%s() must have a column variable.";
-constexpr const char* kNoQueryText = "No previous query %s.";
-constexpr const char* kNotNestedText = "Queries on %s and %s must be nested for use with %s().";
 
 // The first version whose numeric pictures are written in the current form.
 constexpr int32_t kPictureFormVersion = 107;
@@ -33,72 +31,10 @@ std::string StdOf(const XiString& text) {
     return std::string(text.c_str(), static_cast<size_t>(text.GetLength()));
 }
 
-template <class... A> XiString Formatted(const char* format, const A&... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    return XiString(text);
-}
-
 // Arrays, objects and binary data have no text; a field over one could
 // only fail when its line is output.
 bool IsShowable(uint32_t type) {
     return type != kXiTypeArray && type != kXiTypeObject && type != kXiTypeBinary;
-}
-
-// Checks the aggregates of the expression against the queries visible from
-// the line and registers each with the line at the start of its outermost
-// query's span (which resets it) and the line at the end of its innermost
-// (which feeds it). At the first that fails: the message, its position
-// added to position, false; those registered before stay registered.
-bool BindIncrementals(XiRwReportLineImp& line, const XiRwExpr& expression, uint32_t& position,
-                      XiString& error) {
-    XiRwReportImp* report = line.GetReport();
-    XiRwReportLineGroupImp* group = line.GetOwner();
-    XiHandleArray functions{10};
-    expression.CollectIncrementals(functions);
-    if (functions.GetCount() == 0)
-        return true;
-    assert(report && group && "a line with aggregates belongs to a report");
-    const int16_t here = line.IndexInGroup();
-    for (int32_t i = 0; i < functions.GetCount(); ++i) {
-        XiRwExprImp* function = functions.AtAs<XiRwExprImp>(i);
-        const XiString name = function->GetFunctionName();
-        XiStringArray queries{4};
-        function->CollectQueryNames(queries);
-        if (queries.GetCount() == 0) {
-            error = Formatted(kNoColumnText, name.c_str());
-            position += function->GetPosition();
-            return false;
-        }
-        XiRwLineSpan outer = report->FindQuerySpan(here, queries.At(0));
-        XiRwLineSpan inner = outer;
-        for (int32_t n = 0; n < queries.GetCount(); ++n) {
-            const XiRwLineSpan span = report->FindQuerySpan(here, queries.At(n));
-            if (span.IsEmpty()) {
-                error = Formatted(kNoQueryText, queries.At(n).c_str());
-                position += function->GetPosition();
-                return false;
-            }
-            if (span.StrictlyContains(outer))
-                outer = span;
-            if (inner.StrictlyContains(span))
-                inner = span;
-            for (int32_t m = 0; m < queries.GetCount(); ++m) {
-                if (queries.At(m).Equals(queries.At(n)))
-                    continue;
-                const XiRwLineSpan other = report->FindQuerySpan(here, queries.At(m));
-                if (!other.Contains(span) && !span.Contains(other)) {
-                    error =
-                        Formatted(kNotNestedText, queries.At(n).c_str(), queries.At(m).c_str(), name.c_str());
-                    position += function->GetPosition();
-                    return false;
-                }
-            }
-        }
-        group->LineAt(outer.first)->ResetList().Append(functions.At(i));
-        group->LineAt(inner.last)->AccumulateList().Append(functions.At(i));
-    }
-    return true;
 }
 
 bool ReadText(std::istream& in, std::string& out) {
@@ -312,8 +248,10 @@ bool XiRwReportColumnImp::Check() {
         const XiRwTokenImp* token = tokens_->TokenAt(i);
         if (token->IsLiteral())
             continue;
-        errorPosition_ = token->GetPosition();
-        if (!BindIncrementals(*line_, token->GetExpression(), errorPosition_, errorText_))
+        int32_t position = static_cast<int32_t>(token->GetPosition());
+        const bool bound = XiRwBindIncrementals(*line_, token->GetExpression(), position, errorText_);
+        errorPosition_ = static_cast<uint32_t>(position);
+        if (!bound)
             return false;
     }
     return true;
@@ -368,18 +306,7 @@ bool XiRwReportColumnImp::WriteText(XiResNodeBuilder& builder) const {
         XiRwPutString(builder, kRwKwTextColor, XiString(color_.name().toLatin1().constData())) &&
         XiRwPutValue(builder, kRwKwColumnAlignment, kXiKindKeyword,
                      XiValue(static_cast<int32_t>(AlignmentKeyword(alignment_))));
-    if (good && !font_.family().isEmpty()) {
-        good = XiRwOpenNode(builder, kRwKwFont, kXiKindComposite) &&
-               XiRwPutString(builder, kRwKwFontFamily, XiString(font_.family().toLatin1().constData())) &&
-               XiRwPutValue(builder, kRwKwFontSize, kXiKindInteger,
-                            XiValue(static_cast<int16_t>(font_.pointSize())));
-        if (good && font_.bold())
-            good = XiRwPutValue(builder, kRwKwFontBold, kXiKindBoolean, XiValue(true));
-        if (good && font_.italic())
-            good = XiRwPutValue(builder, kRwKwFontItalic, kXiKindBoolean, XiValue(true));
-        if (good && font_.underline())
-            good = XiRwPutValue(builder, kRwKwFontUnderline, kXiKindBoolean, XiValue(true));
-        good = good && builder.EndComposite(kRwKwFont);
-    }
+    if (good && !font_.family().isEmpty())
+        good = XiRwReportDetailImp::WriteFontNode(builder, font_);
     return good && builder.EndComposite(kRwKwColumn);
 }

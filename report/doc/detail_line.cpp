@@ -483,14 +483,37 @@ bool XiRwReportDetailImp::WriteBinary(std::ostream& out) const {
     return out.good();
 }
 
+bool XiRwReportDetailImp::WriteFontNode(XiResNodeBuilder& builder, const QFont& font) {
+    bool good = XiRwOpenNode(builder, kRwKwFont, kXiKindComposite) &&
+                XiRwPutString(builder, kRwKwFontFamily, XiString(font.family().toLatin1().constData())) &&
+                XiRwPutValue(builder, kRwKwFontSize, kXiKindInteger, XiValue(static_cast<int16_t>(font.pointSize())));
+    if (good && font.bold())
+        good = XiRwPutValue(builder, kRwKwFontBold, kXiKindBoolean, XiValue(true));
+    if (good && font.italic())
+        good = XiRwPutValue(builder, kRwKwFontItalic, kXiKindBoolean, XiValue(true));
+    if (good && font.underline())
+        good = XiRwPutValue(builder, kRwKwFontUnderline, kXiKindBoolean, XiValue(true));
+    return good && builder.EndComposite(kRwKwFont);
+}
+
 bool XiRwReportDetailImp::WriteText(XiResNodeBuilder& builder) const {
     const int32_t keyword = KeywordOfKind(detailKind_);
     if (!XiRwOpenNode(builder, keyword, kXiKindComposite))
         return false;
     bool good = true;
-    if (!previewName_.isEmpty())
+    // A font chosen for the line is kept; the report's default font is what
+    // a line without a font node reads back with.
+    if (const XiRwReportImp* report = GetReport()) {
+        const QFont plain(report->defaultFontFamily, report->defaultFontSize);
+        if (font_.family() != plain.family() || font_.pointSize() != plain.pointSize() || font_.bold() ||
+            font_.italic() || font_.underline())
+            good = WriteFontNode(builder, font_);
+    }
+    // The page header and footer nodes have no preview name or footer.
+    const bool inPreview = detailKind_ == kRwDetailDetail;
+    if (good && inPreview && !previewName_.isEmpty())
         good = XiRwPutString(builder, kRwKwPreviewName, TextOf(previewName_));
-    if (good && previewFooter_)
+    if (good && inPreview && previewFooter_)
         good = XiRwPutValue(builder, kRwKwPreviewFooter, kXiKindBoolean, XiValue(true));
     if (good && textColor_.name() != QLatin1String(kBlackName))
         good = XiRwPutString(builder, kRwKwTextColor, NameOf(textColor_));

@@ -130,6 +130,9 @@ public:
     // A font node at the reader: 10 points of the default family unless the
     // node says otherwise. Columns read their font nodes with it too.
     static QFont ReadFont(XiResourceImp& reader);
+    // The font node: family (Latin-1), point size, and true for each style
+    // that is set.
+    [[nodiscard]] static bool WriteFontNode(XiResNodeBuilder& builder, const QFont& font);
     // One property of the line node; false for one the line does not take.
     [[nodiscard]] bool ReadProperty(XiResourceImp& reader);
     // The binary font record: family length + 1 (u16), family and a zero

@@ -1,6 +1,7 @@
 #include "report/doc/output_line.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
@@ -94,24 +95,35 @@ int32_t XiRwOutputLineImp::XiHeight(int32_t) const {
 }
 
 int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {
-    QTextDocument document;
-    if (device)
-        document.documentLayout()->setPaintDevice(device);
+    // A text document is laid out only for HTML and word-wrapped columns;
+    // the other columns are one line of their font. Lines are measured many
+    // times while pages are laid out, so the document is made only when a
+    // column needs one.
+    std::optional<QTextDocument> document;
+    const auto laidOut = [&](const XiRwOutputColumnImp& column) -> QTextDocument& {
+        if (!document) {
+            document.emplace();
+            if (device)
+                document->documentLayout()->setPaintDevice(device);
+        }
+        document->setDefaultFont(column.GetFont());
+        document->setTextWidth(PixelsOf(column.GetWidth()));
+        return *document;
+    };
     int32_t height = 0;
     for (int32_t i = 0; i < columns_.GetCount(); ++i) {
         const XiRwOutputColumnImp& column = *ColumnAt(i);
-        const QFont font = column.GetFont();
-        document.setDefaultFont(font);
-        document.setTextWidth(PixelsOf(column.GetWidth()));
         const QString text = ToQt(column.Text());
         if (IsHtml(text)) {
-            document.setHtml(text);
-            height = std::max(height, static_cast<int32_t>(document.size().height()));
+            QTextDocument& laid = laidOut(column);
+            laid.setHtml(text);
+            height = std::max(height, static_cast<int32_t>(laid.size().height()));
         } else if (column.GetAlignment() != kRwAlignWrapped) {
-            height = std::max(height, QFontMetrics(font, device).lineSpacing());
+            height = std::max(height, QFontMetrics(column.GetFont(), device).lineSpacing());
         } else {
-            document.setPlainText(text);
-            height = std::max(height, static_cast<int32_t>(document.size().height()));
+            QTextDocument& laid = laidOut(column);
+            laid.setPlainText(text);
+            height = std::max(height, static_cast<int32_t>(laid.size().height()));
         }
     }
     return height;

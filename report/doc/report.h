@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <ostream>
 
 #include <QString>
 
@@ -19,8 +21,28 @@ class XiDbViewImp;
 class XiDbViewListImp;
 class XiRwQueryImp;
 class XiRwReportConsumerImp;
+class XiResourceImp;
+class XiWindowImp;
 struct XinPrinterRecord;
 struct XinWindow;
+
+// The commands a report answers (HandleCommand).
+enum ReportCommand : int32_t {
+    kRwCommandNew = 1001,
+    kRwCommandOpen = 1002,
+    kRwCommandRetitle = 1003,
+    kRwCommandClose = 1004,
+    kRwCommandSave = 1005,
+    kRwCommandSaveAs = 1006,
+    kRwCommandPrint = 1007,
+    kRwCommandPreview = 1009,
+    kRwCommandExport = 1010,
+    kRwCommandCloseToo = 1011,
+    kRwCommandWritePdf = 1021,
+    kRwCommandWidth = 2001,
+    kRwCommandTextForm = 2015,
+    kRwCommandExportChars = 2016,
+};
 
 // How RunByMode outputs a report.
 enum ReportRunMode : int32_t {
@@ -139,14 +161,64 @@ public:
     [[nodiscard]] bool CloseTopQuery(const XiHandle<XiRwReportConsumerImp>& consumer);
     // Moves currentLine to just before the Query Close of the current block.
     void SkipToClose();
+    // ---- Files, prompts and commands ----
+    // Looks for the file in the directory, then in each directory of the
+    // project's search path, and reads it in its form; a file older than
+    // version 200 is upgraded and saved again. The current directory is
+    // never changed. False (shown) when it was not found or not read; a
+    // failed read leaves the report cleared.
+    [[nodiscard]] bool Load(const XiString& directory, const XiString& fileName);
+    // The binary form when the stream starts with the magic, else the text
+    // form read from the named file.
+    [[nodiscard]] bool ReadFile(const XiString& fileName, std::istream& in);
+    // One child of the text form's report node: a setting, else a line.
+    [[nodiscard]] bool ReadTextProperty(XiResourceImp& reader);
+    // Writes the text form into the file; false when the schema is missing
+    // or the file could not be written.
+    [[nodiscard]] bool WriteText(const XiString& fileName) const;
+    // Writes the report in its form through a temporary file beside the
+    // target that replaces it only when complete; an empty name asks for
+    // one (SaveAs). False (message 812) when writing failed: the old file is
+    // then untouched.
+    [[nodiscard]] bool Save(const XiString& directory, const XiString& fileName);
+    [[nodiscard]] bool SaveAs(const XiString& directory, const XiString& fileName);
+    // Asks for a report file and loads it.
+    [[nodiscard]] bool Open();
+    // Offers to save changes, then empties the report; false when the user
+    // cancelled or the save failed.
+    [[nodiscard]] bool ConfirmClose();
+    // 0 Save, 1 Discard, 2 Cancel.
+    int32_t AskSaveChanges();
+    // Whether the editor window may close.
+    [[nodiscard]] bool QueryClose();
+    void AskWidth();
+    void AskExportCharsPerInch();
+    // A menu command from the window that issued it (may be null).
+    void HandleCommand(XiWindowImp* window, int32_t command);
+
     // Loads the file and outputs it by mode; false when the load, the dry
     // run or the mode failed (each has shown its message).
     // REQUIRES: the report is held by a handle (the consumers take handles).
     [[nodiscard]] bool RunByMode(const XiString& directory, const XiString& fileName, int32_t mode,
                                  const XiString& outputName, QPrinter* printer);
-    // Reads the file through the registered reader; false, with a message
-    // when no reader is registered, when it could not be read.
-    [[nodiscard]] bool Load(const XiString& directory, const XiString& fileName);
+
+    // ---- The binary file form ----
+    // Reads the header and the lines of a binary report; a version above 200
+    // or a damaged header is shown to the user. On failure the report is
+    // cleared (a new report's defaults); the form becomes binary either way.
+    [[nodiscard]] bool ReadBinary(std::istream& in);
+    // Writes the form of version 200; false when the stream failed or a line
+    // could not be written.
+    [[nodiscard]] bool WriteBinary(std::ostream& out) const;
+    // Reads and drops the block that files before version 109 carry ahead of
+    // their lines; false when the stream ran out.
+    [[nodiscard]] static bool SkipOldHeader(std::istream& in);
+
+    // Empties the report: only Report Start and Report End, no file, the
+    // binary form, version 200, width 750, no stacked details, 10 characters
+    // per inch, unmodified. Fonts, margins, orientation, expand level, the
+    // free texts and the preview option are kept.
+    void Clear();
 
     // Run state, for the lines and consumers.
     int32_t GetCountedLevel() const noexcept { return countedLevel_; }
@@ -180,6 +252,13 @@ public:
 
 private:
     void MakeLineGroup();
+    // The text form of the named file.
+    [[nodiscard]] bool ReadTextFile(const XiString& fileName);
+    // Command 1007: the printer dialog, then the XI print consumer, or the
+    // text export when printing to a file was chosen.
+    void PrintThroughXi();
+    // Command 1021: asks for a PDF file and prints into it.
+    void WritePdfThroughXi();
     // One step of the engine at currentLine; false when the run failed.
     // At the end with nothing open it marks the report finished.
     [[nodiscard]] bool StepOnce(const XiHandle<XiRwReportConsumerImp>& consumer, bool rewind);

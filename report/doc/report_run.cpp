@@ -149,16 +149,6 @@ bool XiRwReportImp::CloseTopQuery(const XiHandle<XiRwReportConsumerImp>& consume
     return true;
 }
 
-bool XiRwReportImp::Load(const XiString& dir, const XiString& name) {
-    const XiRwReportMakers& makers = XiRwGetReportMakers();
-    if (makers.load)
-        return makers.load(*this, dir, name);
-    XiString text;
-    text.Format("Cannot read report file '%s'.", name.c_str());
-    XiRwWarning(text);
-    return false;
-}
-
 bool XiRwReportImp::RunByMode(const XiString& dir, const XiString& name, int32_t mode,
                               const XiString& outputName, QPrinter* printer) {
     assert(GetRefCount() > 0 && "a report run by mode is held by a handle");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/message_text.h"
+
 #include <QPrinter>
 
 #include "core/date_time.h"
@@ -250,11 +252,18 @@ TEST_F(ReportRunTest, RunByModeAnswersWhetherTheOutputWasMade) {
     XiRwSetReportMakers(before);
 }
 
-TEST_F(ReportRunTest, RunByModeWithoutAReaderRefusesTheFile) {
+TEST_F(ReportRunTest, RunByModeOfAMissingFileRefusesIt) {
     const XiRwReportMakers before = XiRwSetReportMakers(XiRwReportMakers{});
     const auto report = NewReport();
-    EXPECT_FALSE(report->RunByMode(XiString("."), XiString("x.rpt"), kRwRunPreview, XiString(), nullptr));
-    EXPECT_EQ(application->warnings, std::vector<std::string>{"Cannot read report file 'x.rpt'."});
+    EXPECT_FALSE(report->RunByMode(XiString("/nonexistent-folder-of-reports"), XiString("x.rpt"), kRwRunPreview,
+                                   XiString(), nullptr));
+    XiString expected;
+    LookupString(expected, 804);
+    EXPECT_EQ(application->warnings, std::vector<std::string>{expected.c_str()});
+    EXPECT_FALSE(report->RunByMode(XiString(""), XiString("no-such-report-here.rpt"), kRwRunPreview, XiString(),
+                                   nullptr));
+    LookupString(expected, 803, XiString("no-such-report-here.rpt"));
+    EXPECT_EQ(application->warnings.back(), expected.c_str());
     XiRwSetReportMakers(before);
 }
 
