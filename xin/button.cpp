@@ -97,6 +97,14 @@ LRESULT CXinButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
         OnChar(wparam, lparam);
         break;
+    case WM_KEYUP: {
+        // Space released on a check box or radio button clicks it; the press
+        // activates those only for the mouse, so the click is the key's.
+        space_click = wparam == VK_SPACE && !IsPushButton();
+        const LRESULT r = CButton::WindowProc(message, wparam, lparam);
+        space_click = false;
+        return r;
+    }
     case WM_MOUSEMOVE: {
         OnMouseMoveHover();
         const LRESULT r = CButton::WindowProc(message, wparam, lparam);
@@ -142,7 +150,7 @@ LRESULT CXinButton::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL CXinButton::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-    if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED && IsPushButton()) {
+    if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED && (IsPushButton() || space_click)) {
         ControlEventSend(kKeyActivate);
         *result = TRUE;
         return TRUE;
@@ -169,6 +177,16 @@ void CXinButton::DrawItem(DRAWITEMSTRUCT* item) {
     const RECT& r = item->rcItem;
     XinButtonFaceDraw(core->record, item->hDC, XiRect{r.top, r.left, r.bottom, r.right}, text, selected,
                       focused, disabled, focused || is_default, mouse_inside, 0);
+}
+
+void XinButtonDefaultSet(XinWindow* window, bool is_default) {
+    int32_t kind = -1;
+    auto* button = dynamic_cast<CXinButton*>(XinWindowLookup(window, &kind));
+    if (!button || button->is_default == is_default)
+        return;
+    button->is_default = is_default;
+    if (button->GetSafeHwnd())
+        button->Invalidate();
 }
 
 uint32_t XinButtonCreate(XinWindow** out, XinWindow* parent, int32_t def_kind,

@@ -16,9 +16,10 @@
 // layer assigns to buttons become control events of its core, which hands
 // them to the parent window's handler; other keys and right clicks go to the
 // parent. Push buttons are activated once per click (on the reflected
-// BN_CLICKED), check boxes and radio buttons on the press. With hover
-// tracking the parent hears one enter and one leave per visit. Every native
-// button has the window id kXinButtonWindowId; the XI id is control_id.
+// BN_CLICKED), check boxes and radio buttons on the mouse press or on the
+// click that Space makes. With hover tracking the parent hears one enter and
+// one leave per visit. Every native button has the window id
+// kXinButtonWindowId; the XI id is control_id.
 
 constexpr plat::UINT kXinButtonWindowId = 59999;
 
@@ -69,12 +70,17 @@ public:
     bool back_set = false;
     bool hover_tracking = false;
     CXinFont* font = nullptr; // the copy of the definition's font, or null; owned
+    bool space_click = false; // a check box or radio button is being clicked by Space
 
 private:
     void OnChar(plat::WPARAM ch, plat::LPARAM flags);
     void OnRightButton(plat::UINT message, plat::LPARAM point);
     void OnMouseMoveHover();
 };
+
+// Makes the native button of window the default one, or not, and repaints
+// it when that changes; nothing for another kind of window.
+void XinButtonDefaultSet(XinWindow* window, bool is_default);
 
 // Makes the button for definition kind 4 (push), 5 (radio) or 6 (check box)
 // in the parent's window (the MDI client for the main frame); 1 with the

@@ -233,6 +233,12 @@ XinWindow* XinWindowGetActive() {
     return XinWindowFromHwndChecked(GetFocus());
 }
 
+bool XinWindowHolderIsActive(XinWindow* w) {
+    HWND hwnd = Served(w) ? Hwnd(w) : nullptr;
+    HWND active = GetActiveWindow();
+    return hwnd && active && GetAncestor(hwnd, GA_ROOT) == active;
+}
+
 XinWindow* XinWindowGetTopFrame(XinWindow* w) {
     if (!w)
         return nullptr;

@@ -27,6 +27,11 @@ void XinWindowVisibleSet(XinWindow* w, int16_t show);
 int32_t XinWindowStateGet(XinWindow* w);
 void XinWindowRestore(XinWindow* w);
 XinWindow* XinWindowGetActive();
+// Whether the top-level window that holds w (w itself, or the frame around a
+// child or an MDI document) is the active window, wherever inside it the
+// keyboard focus is: on w, on one of w's own controls, or elsewhere in the
+// frame. False for a null or dead w.
+bool XinWindowHolderIsActive(XinWindow* w);
 XinWindow* XinWindowGetTopFrame(XinWindow* w);
 XinWindow* XinWindowTaskRecordGet();
 // -1 for null and the task record.

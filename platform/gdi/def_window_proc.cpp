@@ -312,6 +312,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_NCACTIVATE:
+        w->nc_active = wparam ? 1 : 0;
+        if ((w->style & WS_CAPTION) == WS_CAPTION && IsWindowVisible(hwnd))
+            PaintNonClient(hwnd);
+        return TRUE;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_MOUSEACTIVATE:

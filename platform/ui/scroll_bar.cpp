@@ -454,7 +454,7 @@ void PaintNonClient(HWND hwnd) {
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
         int h = GetSystemMetrics((w->ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
         RECT cap{r.left, r.top, r.right, r.top + h};
-        bool active = GetActiveWindow() == RootOf(hwnd);
+        bool active = GetActiveWindow() == RootOf(hwnd) && (!(w->style & WS_CHILD) || w->nc_active != 0);
         FillRect(dc, &cap, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));

@@ -48,6 +48,10 @@ struct WindowData {
     Surface* surface = nullptr; // null for the desktop
     HMENU menu = nullptr;       // a top-level window's menu bar (destroyed with the window), or null
     HICON icons[2] = {};        // WM_SETICON's small and big icon; not owned
+    // The caption state WM_NCACTIVATE last gave: -1 never given (a child's
+    // caption then follows its top-level window), 0 inactive, 1 active.
+    // MDI documents are told one by one, so only one shows as active.
+    int8_t nc_active = -1;
 };
 
 // The margins between a window's outer rectangle and its client area.

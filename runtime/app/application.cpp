@@ -97,6 +97,10 @@ XiCvApplication::XiCvApplication() {
 }
 
 XiCvApplication::~XiCvApplication() {
+    // The menu that ran the last command holds views over this
+    // application's tables, which go with it below.
+    if (applicationHooks.clearCurrentMenu)
+        applicationHooks.clearCurrentMenu();
     (void)CloseAllWindows();
     DropWatchedFiles();
     menuBar_.Reset();

@@ -108,6 +108,43 @@ TEST_F(XinButtonTest, CharactersOfACheckedBox) {
     }
 }
 
+// A focused button hears the keys as the keyboard sends them: key down,
+// character, key up.
+TEST_F(XinButtonTest, SpaceAndReturnActivateAFocusedButtonOnce) {
+    struct Case {
+        const char* name;
+        int32_t def_kind;
+        plat::WPARAM key;
+    } cases[] = {
+        {"space on a check box", 6, plat::VK_SPACE},     {"space on a radio button", 5, plat::VK_SPACE},
+        {"space on a push button", 4, plat::VK_SPACE},   {"return on a check box", 6, plat::VK_RETURN},
+        {"return on a push button", 4, plat::VK_RETURN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XinWindow* record = Make(c.def_kind);
+        ASSERT_NE(record, nullptr);
+        plat::SetFocus(record->native->GetSafeHwnd());
+        plat::PumpUntilIdle();
+        Log().clear();
+        record->native->SendMessage(plat::WM_KEYDOWN, c.key, 1);
+        record->native->SendMessage(plat::WM_CHAR, c.key == plat::VK_SPACE ? ' ' : '\r', 1);
+        record->native->SendMessage(plat::WM_KEYUP, c.key, 1);
+        plat::PumpUntilIdle();
+        int controls = 0, commands = 0;
+        for (const auto& s : Log()) {
+            controls += s.event.type == XinEventControl ? 1 : 0;
+            commands += s.event.type == XinEventMenuCommand ? 1 : 0;
+        }
+        EXPECT_EQ(controls, 1);
+        EXPECT_EQ(commands, 0);
+        plat::CWnd* native = record->native;
+        XinWindowDetach(DocRecord(), record);
+        native->DestroyWindow();
+        plat::PumpUntilIdle();
+    }
+}
+
 TEST_F(XinButtonTest, HoverAndRightClick) {
     XinWindow* push = Make(4);
     Log().clear();

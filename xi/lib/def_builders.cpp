@@ -10,6 +10,7 @@
 #include "xi/list/list_manager.h"
 #include "xi/text/field.h"
 #include "xin/app.h"
+#include "xin/button.h"
 
 namespace {
 
@@ -126,6 +127,9 @@ void ReleaseTree(XiObjDef* def) {
 
 void InvalidateButton(XiObj* button) {
     auto* b = static_cast<XiBtnData*>(button->data);
+    // A native button paints its own frame from its own flag.
+    if (b->window)
+        XinButtonDefaultSet(b->window, b->default_button != 0);
     XiRect r = b->rect;
     if (b->kind == kXiBtnRadio2)
         r.bottom += 2;

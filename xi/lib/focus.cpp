@@ -961,8 +961,10 @@ void xi_focus_activate(XiObj* obj) {
     if (!obj || obj->type == XIT_SELF_DRAWN)
         return;
     XinWindow* window = XiObjWindow(obj);
-    XinWindow* active = XinWindowGetActive();
-    if (!window || !active || active != window)
+    // The keyboard may sit on another of the interface's native buttons, or
+    // on the frame: the focus still follows, or keys keep going to the old
+    // control (Return pressing the button left behind).
+    if (!window || !XinWindowHolderIsActive(window))
         return;
     if (obj->type == XIT_BTN && XiNativeButton(obj)) {
         if (XinWindow* own = static_cast<XiBtnData*>(obj->data)->window)

@@ -500,6 +500,25 @@ uint32_t LmColor(uint32_t word) {
     return (word & kXiColorDefault) ? 0 : word;
 }
 
+LmColumnSettings ColumnSettings(const XiColumnDef& cd) {
+    LmColumnSettings s;
+    s.buf_size = static_cast<int16_t>(cd.buf_size);
+    s.heading_centered = cd.heading_centered;
+    s.heading_back_color = LmColor(cd.heading_back_color);
+    s.heading_fore_color = LmColor(cd.heading_fore_color);
+    s.cell_setting = cd.cell_setting;
+    s.no_heading_paint = cd.no_heading_paint;
+    s.hidden = cd.hidden;
+    s.v_center = cd.v_center;
+    s.v_bottom = cd.v_bottom;
+    s.multi_line = cd.multi_line;
+    s.editor_scroll_bar = cd.editor_scroll_bar;
+    s.enter_in_cell = cd.enter_in_cell;
+    s.growable_buffer = cd.growable;
+    s.auto_tab = cd.auto_tab;
+    return s;
+}
+
 } // namespace
 
 int32_t XiListFixedWidth(XiObjDef* def, int32_t cw, int32_t first_visible, int16_t* fixed_count,
@@ -723,6 +742,7 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
         parent->children[i]->column = i;
     lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
     lm_set_column_icon_placement(lm, index, cd->bitmap_placement);
+    lm_set_column_settings(lm, index, ColumnSettings(*cd));
     lm_set_column_id(lm, index, obj->cid);
     if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
         lm_set_column_look(lm, index, cd->look);

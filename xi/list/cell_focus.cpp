@@ -99,6 +99,12 @@ void GoLive(LM lm, bool restoring) {
     EditorFont(lm, editor);
     xi_text_set_rect(editor, &rect);
     const uint32_t column = lm->columns[lm->focus_column].attrib;
+    // A column of a size takes that many characters, unless its editor may
+    // grow; one without a size takes what a cell request can carry.
+    const LmColumnSettings& settings = lm->columns[lm->focus_column].settings;
+    const bool sized = settings.buf_size > 0;
+    editor->growable = !sized || settings.growable_buffer ? 1 : 0;
+    xi_text_set_buf_size(editor, sized ? settings.buf_size : kEditorBuffer);
     xi_text_set_right_justify(editor, (column & kRightJustified) ? 1 : 0);
     editor->password = (column & kLmColumnPassword) ? 1 : 0;
     editor->read_only = (column & kReadOnly) ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "xin/fonts.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/scroll_clipboard.h"
 #include "xin/window_record.h"
 
 namespace {
@@ -287,7 +288,8 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->no_horizontal_rules = def->no_horizontal_rules;
     lm->fore_color = def->fore_color;
     lm->back_color = def->back_color ? def->back_color : 0xFFFFFFu;
-    lm->fill_color = def->fill_color ? def->fill_color : lm->back_color;
+    // The area without cells is button face unless the definition says otherwise.
+    lm->fill_color = def->fill_color ? def->fill_color : XinColorSystemGet(2);
     lm->line_color = def->line_color;
     lm->selected_fore_color = def->selected_fore_color;
     lm->selected_back_color = def->selected_back_color;
@@ -376,7 +378,7 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0, 0};
+    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0, 0, {}};
     ++lm->nbr_columns;
     if (lm->anchor_column >= index)
         ++lm->anchor_column;

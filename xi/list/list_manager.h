@@ -121,6 +121,20 @@ constexpr int32_t kLmNone = 0x7FFF;
 // Answers of the compare request.
 enum LmOrder : int32_t { kLmBBeforeA = 0, kLmBAfterA = 1, kLmEqual = 2 };
 
+// What a column's definition says of its heading and its cells beyond the
+// attributes, width and heading text; kept with the column as given.
+struct LmColumnSettings {
+    int16_t buf_size = 0; // largest text a cell takes; 0: no limit of its own
+    uint16_t heading_centered = 0;
+    uint32_t heading_back_color = 0, heading_fore_color = 0; // 0: the list's
+    uint16_t cell_setting = 0;                               // kept for the definition; no behaviour
+    uint16_t no_heading_paint = 0, hidden = 0;
+    uint16_t v_center = 0, v_bottom = 0, multi_line = 0, editor_scroll_bar = 0;
+    uint16_t enter_in_cell = 0;   // Enter goes into the cell editor as a new line
+    uint16_t growable_buffer = 0; // the editor grows past buf_size as text is typed
+    uint16_t auto_tab = 0;        // a cell filled to buf_size moves the edit on
+};
+
 struct LmDef {
     void* owner; // the list object
     XiRect rect; // pixels: top, left and the height (bottom - top) are read
@@ -236,6 +250,10 @@ void lm_delete(LM lm);
 void* lm_owner(LM lm);
 // Inserts a column at index (clamped); its width in pixels.
 void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, const char* heading);
+// The column's definition settings beyond its attributes, width and heading.
+void lm_set_column_settings(LM lm, int32_t index, const LmColumnSettings& settings);
+// The column's settings; null for a column that does not exist.
+const LmColumnSettings* lm_get_column_settings(LM lm, int32_t index);
 // 1 when the column went, 0 when refused (never here).
 int16_t lm_delete_column(LM lm, int32_t index);
 int32_t lm_get_nbr_columns(LM lm);

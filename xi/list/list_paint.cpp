@@ -189,13 +189,18 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         const XiRect area = Meet(clip, ColumnArea(lm, c));
         if (!Meets(outer, area))
             continue;
-        XinWindowClipSet(w, &area);
         const LmColumnRec& col = lm->columns[c];
+        const LmColumnSettings& own = col.settings;
+        if (own.no_heading_paint)
+            continue; // the heading keeps what its area showed
+        XinWindowClipSet(w, &area);
         const bool selected = (col.attrib & kLmSelected) || col.heading_pressed;
         const bool three_d = col.look[kLmLookSunkenHeading] || col.look[kLmLookRaisedHeading];
         // A flat selected or pressed heading is shown inverted; a 3-D one turns its bevel round.
         const bool inverted = selected && !three_d;
-        Fill(w, outer, inverted ? lm->fore_color : lm->heading_back_color);
+        const uint32_t back = own.heading_back_color ? own.heading_back_color : lm->heading_back_color;
+        const uint32_t fore = own.heading_fore_color ? own.heading_fore_color : lm->fore_color;
+        Fill(w, outer, inverted ? fore : back);
         if (three_d)
             Draw3D(w, XiRect{outer.top, outer.left, lm->heading_bottom, outer.right},
                    LooksSunken(&col.look[kLmLookSunkenHeading], selected));
@@ -203,7 +208,8 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         if (!DrawHeadingPicture(lm, col, area, &inner))
             continue; // the picture stands alone
         const int32_t n = ShownText(col.heading, 0, shown);
-        Text(lm, inner, shown, n, col.attrib, inverted ? 0xFFFFFFu : lm->fore_color);
+        const uint32_t placed = own.heading_centered ? (col.attrib & ~0x10u) | 0x10000u : col.attrib;
+        Text(lm, inner, shown, n, placed, inverted ? 0xFFFFFFu : fore);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }

@@ -19,6 +19,7 @@ struct LmColumnRec {
     const void* picture;         // the heading's picture, kept by the layer above; null none
     uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
     uint32_t icon_placement;     // the cells' icons: 0 filling the cell, 1 left of the text, 2 right of it
+    LmColumnSettings settings;
 };
 
 // What the owner said of a cell in its last cell request, and its selection.

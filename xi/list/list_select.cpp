@@ -611,6 +611,16 @@ void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_
     lm->columns[column].max_width = std::max(0, max_width);
 }
 
+void lm_set_column_settings(LM lm, int32_t column, const LmColumnSettings& settings) {
+    if (!LmColumnOk(lm, column))
+        return;
+    lm->columns[column].settings = settings;
+}
+
+const LmColumnSettings* lm_get_column_settings(LM lm, int32_t column) {
+    return LmColumnOk(lm, column) ? &lm->columns[column].settings : nullptr;
+}
+
 void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]) {
     if (!LmColumnOk(lm, column))
         return;

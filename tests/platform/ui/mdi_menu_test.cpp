@@ -105,6 +105,26 @@ TEST_F(MdiMenuTest, NextTwiceReturnsToTheFirstAndTileSetsFullWidths) {
     EXPECT_NE(ra.left, rb.left);
 }
 
+TEST_F(MdiMenuTest, OnlyTheActiveDocumentShowsTheActiveCaption) {
+    SetActiveWindow(frame->m_hWnd);
+    PumpUntilIdle();
+    // A point of the caption bar clear of its text and buttons.
+    auto caption = [](CMDIChildWnd* w) {
+        HDC dc = GetWindowDC(w->m_hWnd);
+        const COLORREF c = GetPixel(dc, 90, GetSystemMetrics(SM_CYFRAME) + 2);
+        ReleaseDC(w->m_hWnd, dc);
+        return c;
+    };
+    const COLORREF active = GetSysColor(COLOR_ACTIVECAPTION), inactive = GetSysColor(COLOR_INACTIVECAPTION);
+    ASSERT_EQ(Active(), b->m_hWnd);
+    EXPECT_EQ(caption(b), active);
+    EXPECT_EQ(caption(a), inactive);
+    SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a->m_hWnd), 0);
+    PumpUntilIdle();
+    EXPECT_EQ(caption(a), active);
+    EXPECT_EQ(caption(b), inactive);
+}
+
 class UpdatingFrame : public SECWorkbookWnd {
 public:
     BOOL OnUpdateCmdUI(CCmdUI* ui) override {

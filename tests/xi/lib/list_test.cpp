@@ -12,6 +12,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
+#include "xi/list/list_record.h"
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -793,6 +794,72 @@ TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
     EXPECT_EQ(xi_text_focus_get(w), nullptr);
     EXPECT_EQ(std::string(lm_get_text(lm, nullptr, 0, first + 2, 1, 0)), after) << "the text stayed";
     EXPECT_TRUE(Errors().empty());
+    Reaction() = nullptr;
+}
+
+// A column's definition settings reach the list manager, and the size of a
+// column bounds what its cell editor takes unless the column lets the editor
+// grow. The area without cells is button face by default.
+TEST_F(ListTest, AColumnsSettingsReachItsCellsAndItsSizeBoundsTheEditor) {
+    Reaction() = ThirtyRecords::React;
+    struct Case {
+        const char* name;
+        uint16_t buf_size, growable;
+        size_t typed_length; // the cell's "rNc0" and twelve typed characters
+    } cases[] = {
+        // The size is the editor's buffer, its end included, as a field's is.
+        {"a column of size 10 takes 9 characters", 10, 0, 9},
+        {"a growable column grows past its size", 10, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+        XiObjDef* ld =
+            xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+        XiObjDef* column =
+            xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 20, c.buf_size, "text");
+        auto* cd = static_cast<XiColumnDef*>(column->type_def);
+        cd->growable = c.growable;
+        cd->heading_centered = 1;
+        cd->multi_line = 1;
+        cd->enter_in_cell = 1;
+        cd->auto_tab = 1;
+        cd->heading_fore_color = 0x123456;
+        XiObj* itf = Make(def);
+        XiObj* list = xi_get_obj(itf, 10);
+        LM lm = XiListLm(list);
+        const LmColumnSettings* settings = lm_get_column_settings(lm, 0);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->buf_size, c.buf_size);
+        EXPECT_EQ(settings->growable_buffer, c.growable);
+        EXPECT_EQ(settings->heading_centered, 1);
+        EXPECT_EQ(settings->multi_line, 1);
+        EXPECT_EQ(settings->enter_in_cell, 1);
+        EXPECT_EQ(settings->auto_tab, 1);
+        EXPECT_EQ(settings->heading_fore_color, 0x123456u);
+        EXPECT_EQ(lm_get_column_settings(lm, 1), nullptr);
+        EXPECT_EQ(lm->fill_color, XinColorSystemGet(2));
+
+        xi_scroll(list, 1003, 0);
+        int32_t first = -1, last = -1;
+        ASSERT_GT(lm_get_visible_rows(lm, &first, &last), 0);
+        XinWindow* w = XiItfDataOf(itf)->window;
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, first, 0, true, true);
+        XinEvent down = MouseEvent(XinEventMouseDown, (r.top + r.bottom) / 2, r.left + 2);
+        xi_event(w, &down);
+        XinEvent up = MouseEvent(XinEventMouseUp, (r.top + r.bottom) / 2, r.left + 2);
+        xi_event(w, &up);
+        ASSERT_EQ(xi_get_focus(itf)->type, XIT_CELL);
+        for (int i = 0; i < 12; ++i) {
+            XinEvent typed = CharEvent('a');
+            xi_event(w, &typed);
+        }
+        EXPECT_EQ(std::string(lm_get_text(lm, nullptr, 0, first, 0, 0)).size(), c.typed_length);
+        ASSERT_TRUE(xi_focus_set(itf, 0));
+    }
     Reaction() = nullptr;
 }
 

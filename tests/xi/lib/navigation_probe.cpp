@@ -1,13 +1,18 @@
 // Opens a main frame whose menu "&File" holds "&Save" (tag 501, built
 // greyed and enabled once the interface is up) and an XI interface window
-// "XI-Nav-Probe" with a form of two fields (cids 5 and 6, linked in a loop)
-// and a check box "&Keep" (cid 8). Prints "field <x> <y>", the screen point
-// of the first field, then "focus <cid> <reason>" after every focus change,
-// "button <cid>" for each activation and "command <tag>" for each menu
-// command that reaches the interface or the frame. Ends after 15 seconds.
+// "XI-Nav-Probe" with a form of two fields (cids 5 and 6), a native check box
+// "&Keep" (cid 8) and two native push buttons "OK" (cid 9, the default) and
+// "Other" (cid 10), in the tab order 5, 6, 8, 9, 10, 5. Prints "field <x> <y>",
+// the screen point of the first field, then "focus <cid> <reason>" after
+// every focus change, "button <cid>" for each activation and "command <tag>"
+// for each menu command that reaches the interface or the frame. Each
+// activation of the check box hands the default to the other push button;
+// after every activation "frames <ok> <other>" says which of the two push
+// buttons shows the default frame (1) on the screen. Ends after 15 seconds.
 #include <cstdio>
 #include <string>
 
+#include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "tests/xin/probe_frame.h"
@@ -15,6 +20,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/menu.h"
 
 namespace {
@@ -26,14 +32,42 @@ void Print(const char* format, int32_t a, int32_t b = 0) {
     std::fflush(stdout);
 }
 
+XiObj* g_itf = nullptr;
+
+// Whether the push button's outermost ring is the dark default frame.
+int32_t ShowsDefaultFrame(int32_t cid) {
+    XinWindow* w = static_cast<XiBtnData*>(xi_get_obj(g_itf, cid)->data)->window;
+    plat::HWND hwnd = w ? w->native->GetSafeHwnd() : nullptr;
+    if (!hwnd)
+        return -1;
+    plat::HDC dc = plat::GetDC(hwnd);
+    const plat::COLORREF corner = plat::GetPixel(dc, 0, 0);
+    plat::ReleaseDC(hwnd, dc);
+    return corner == plat::GetSysColor(plat::COLOR_3DDKSHADOW) ? 1 : 0;
+}
+
+// After the repaint that an activation may cause.
+void PrintFrames(plat::HWND, plat::UINT, uintptr_t id, plat::DWORD) {
+    plat::KillTimer(nullptr, id);
+    if (XiItfAlive(g_itf))
+        Print("frames %d %d\n", ShowsDefaultFrame(9), ShowsDefaultFrame(10));
+}
+
 void Callback(XiObj* itf, XiEvent* e) {
     switch (e->type) {
     case kXiEventFocusDone:
         Print("focus %d %d\n", xi_get_focus(itf)->cid, e->value);
         break;
-    case kXiEventButton:
-        Print("button %d\n", XiEventObj(e)->cid);
+    case kXiEventButton: {
+        const int32_t cid = XiEventObj(e)->cid;
+        Print("button %d\n", cid);
+        if (cid == 8) {
+            const bool ok_is_default = static_cast<XiBtnData*>(xi_get_obj(itf, 9)->data)->default_button;
+            (void)xi_button_set_default(xi_get_obj(itf, ok_is_default ? 10 : 9), 1);
+        }
+        plat::SetTimer(nullptr, 0, 200, PrintFrames);
         break;
+    }
     case kXiEventMenuCommand:
         Print("command %d\n", static_cast<int32_t>(e->v.menu.tag));
         break;
@@ -68,13 +102,20 @@ XiObjDef* Definition() {
     id->back_color = 0xFFFFFF;
     XiObjDef* form = xi_add_form_def(def, 2, 2);
     xi_add_field_def(form, 5, 10, 10, 150, 65, 6, 40, 0, 0xFFFFFF, 0, 0, 0);
-    xi_add_field_def(form, 6, 50, 10, 150, 65, 5, 40, 0, 0xFFFFFF, 0, 0, 0);
+    xi_add_field_def(form, 6, 50, 10, 150, 65, 8, 40, 0, 0xFFFFFF, 0, 0, 0);
     const XiRect box{100, 10, 124, 120};
-    XiObjDef* check = xi_add_button_def(def, 8, &box, 65, "Keep", 8);
+    XiObjDef* check = xi_add_button_def(def, 8, &box, 65, "Keep", 9);
     auto* bd = static_cast<XiBtnDef*>(check->type_def);
     bd->kind = kXiBtnCheck;
-    bd->native_mode = 1;
+    bd->native_mode = 2;
     bd->mnemonic = 'K';
+    // Two push buttons after the check box in the tab order; OK is the default.
+    const XiRect ok_box{140, 10, 166, 90}, other_box{140, 100, 166, 180};
+    XiObjDef* ok = xi_add_button_def(def, 9, &ok_box, 65, "OK", 10);
+    static_cast<XiBtnDef*>(ok->type_def)->default_button = 1;
+    static_cast<XiBtnDef*>(ok->type_def)->native_mode = 2;
+    XiObjDef* other = xi_add_button_def(def, 10, &other_box, 65, "Other", 5);
+    static_cast<XiBtnDef*>(other->type_def)->native_mode = 2;
     return def;
 }
 
@@ -100,6 +141,7 @@ int main() {
     plat::SetTestAnswerer({});
     if (!itf)
         return 1;
+    g_itf = itf;
     XiFlushDeferredEvents();
     XinWindowMenuItemEnable(frame, kSaveTag, 1);
     XinWindow* w = xi_get_window(itf);

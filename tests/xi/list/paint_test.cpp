@@ -458,6 +458,56 @@ TEST_F(PaintTest, AButtonShownOnlyWithTheFocusStandsInTheFocusRow) {
 // A heading's picture is drawn by the layer above (here a green block 10
 // pixels wide): alone it takes the heading without its text, at the left it
 // leaves the text beside it.
+// A column's own heading colours and centring: its text in its colour on its
+// face, centred between the margins; a heading left unpainted keeps what
+// its area showed.
+TEST_F(PaintTest, AColumnsHeadingSettingsColourAndPlaceItsText) {
+    constexpr uint32_t kFace = 0x00FFFF, kText = 0xFF00FF;
+    LM lm = MakePainted();
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const XiRect band{m.heading_top + 3, heading.left, m.heading_bottom - 1, heading.right};
+    // The first pixel column of the band that holds heading text, -1 none.
+    auto leftmost = [&](uint32_t color) {
+        const std::vector<uint32_t> p = Pixels(band);
+        const int32_t width = band.right - band.left;
+        int32_t found = -1;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const int32_t h = static_cast<int32_t>(i) % width;
+            if (p[i] == color && (found < 0 || h < found))
+                found = h;
+        }
+        return found;
+    };
+    int32_t left_aligned = -1;
+    for (uint16_t centred : {0, 1}) {
+        SCOPED_TRACE(centred ? "centred" : "left as the attributes say");
+        LmColumnSettings settings;
+        settings.heading_back_color = kFace;
+        settings.heading_fore_color = kText;
+        settings.heading_centered = centred;
+        lm_set_column_settings(lm, 0, settings);
+        Clear(kRed);
+        lm_draw_list(lm, nullptr);
+        EXPECT_EQ(At(heading.top + 3, heading.right - 3), kFace) << "the column's own face";
+        EXPECT_EQ(leftmost(kFore), -1) << "no text in the list's colour";
+        const int32_t at = leftmost(kText);
+        ASSERT_GE(at, 0) << "the text in the column's colour";
+        if (!centred)
+            left_aligned = at;
+        else
+            EXPECT_GT(at, left_aligned + 2) << "centred text starts further in";
+    }
+    LmColumnSettings unpainted;
+    unpainted.no_heading_paint = 1;
+    lm_set_column_settings(lm, 0, unpainted);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(heading.top + 3, heading.right - 3), kRed) << "an unpainted heading keeps its area";
+}
+
 TEST_F(PaintTest, AHeadingPictureStandsAloneOrBesideTheText) {
     static std::vector<XiRect> drawn;
     drawn.clear();
