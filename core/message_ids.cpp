@@ -128,6 +128,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgObjectGone, "%s cannot be reached: the object of '%s' no longer exists."},
     {kXiMsgNotConvertible, "The value cannot be converted to %s."},
     {kXiMsgResourceBeingRead, "Resource '%s' is already being read (from '%s')."},
+    {779, "A column that shows a cell kind cannot take input in its cells."},
     {781, "The graph could not be written to PDF."},
     {782, "The graph could not be written to PDF (error %s)."},
     {783, "The file '%s' exists and cannot be written."},
