@@ -8,7 +8,11 @@
 // bars against a QStackedBarSeries; the lying forms against a
 // QHorizontalBarSeries and a QHorizontalStackedBarSeries; 200 candles
 // against a QCandlestickSeries. Both sides answer the number of frames
-// they painted.
+// they painted. The line family at 100 % and at 25 %: 8 lines against
+// QLineSeries, 6 stacked areas against QAreaSeries, points joined by lines
+// against a QScatterSeries over a QLineSeries each; the peer renders its
+// scene into an image and holds exactly the points our graph shows, and
+// both sides answer how many series colours stand in their image.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,6 +28,13 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QStackedBarSeries>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +44,7 @@
 
 #include "bench/paired_benchmark.h"
 #include "graphs/graph_control.h"
+#include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xi/classes/interface.h"
@@ -54,6 +66,12 @@ constexpr int32_t kSeries = 6;
 constexpr int32_t kCategories = 40;
 constexpr int32_t kSlices = 16;
 constexpr int32_t kCandles = 200;
+constexpr int32_t kLineCategories = 2000;
+// Zoom levels of the control: 0 is 25 %, 2 is 100 %.
+constexpr int32_t kZoom25 = 0, kZoom100 = 2;
+// The control's first series colours (its default palette).
+constexpr uint32_t kSeriesColours[8] = {0x808080, 0x0000FF, 0xFF0000, 0xFFFF00,
+                                        0x00FF00, 0xFF00FF, 0x00FFFF, 0x000080};
 
 const bool kEnvironment = [] {
     setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
@@ -105,8 +123,30 @@ enum class Family {
     kStacked,
     kLying,
     kLyingStacked,
-    kCandles
+    kCandles,
+    kLines,
+    kStackedAreas,
+    kPointLines
 };
+
+bool LineFamily(Family f) {
+    return f == Family::kLines || f == Family::kStackedAreas || f == Family::kPointLines;
+}
+
+// How many of the first n series colours stand in an image of 0xRRGGBB
+// pixels (the top byte ignored).
+uint64_t ColoursPresent(const uint32_t* pixels, size_t count, int32_t n) {
+    bool seen[8] = {};
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i] & 0xFFFFFF;
+        for (int32_t s = 0; s < n; ++s)
+            seen[s] = seen[s] || p == kSeriesColours[s];
+    }
+    uint64_t present = 0;
+    for (int32_t s = 0; s < n; ++s)
+        present += seen[s] ? 1 : 0;
+    return present;
+}
 
 struct Shape {
     int32_t series, categories;
@@ -122,6 +162,11 @@ Shape ShapeOf(Family f) {
         return {1, kCategories};
     case Family::kCandles:
         return {1, kCandles};
+    case Family::kLines:
+        return {8, kLineCategories};
+    case Family::kStackedAreas:
+    case Family::kPointLines:
+        return {6, kLineCategories};
     default:
         return {kSeries, kCategories};
     }
@@ -153,7 +198,7 @@ XiHandle<XiBgDataSetImp> DataOf(Family f) {
 // Our side: the graph control in an interface window of its own.
 class GraphSide {
 public:
-    explicit GraphSide(Family family) : family_(family) {
+    explicit GraphSide(Family family, int32_t zoom = kZoom100) : family_(family) {
         itf_ = XiMake<XiInterfaceImp>(1);
         graph_ = XiMake<XiBgControlImp>(9, XiRect{}, XiString());
         graph_->SetPixelRect(XiRect{0, 0, kHeight, kWidth});
@@ -195,10 +240,21 @@ public:
         case Family::kCandles:
             status_ = graph_->BuildCandleGraph(data, 0, e, e, e, true, 1);
             break;
+        case Family::kLines:
+            status_ = graph_->BuildLineGraph(data, 0, e, e, e, true, 1);
+            break;
+        case Family::kStackedAreas:
+            status_ = graph_->BuildAreaGraph2(data, 0, e, e, e, true, 1);
+            break;
+        case Family::kPointLines:
+            status_ = graph_->BuildPointLineGraph(data, 0, e, 0, e, e, 1);
+            break;
         }
         if (status_ == 0) {
             graph_->SetShowValues(family == Family::kPie || family == Family::kPie3D);
             graph_->SetTitle(XiString("Graph"));
+            if (zoom != kZoom100)
+                graph_->SetZoom(zoom);
             graph_->GetGraph()->GetScrollInfo(first_, visible_);
         }
     }
@@ -207,6 +263,9 @@ public:
         return family_ == Family::kPie || family_ == Family::kPie3D ? kSlices : visible_;
     }
     bool Ok() const { return status_ == 0 && window_ != nullptr; }
+    int32_t First() const { return first_; }
+    double RangeMin() const { return graph_->GetGraph()->GetRangeMin(); }
+    double RangeMax() const { return graph_->GetGraph()->GetRangeMax(); }
 
     ~GraphSide() {
         graph_.Reset();
@@ -230,10 +289,38 @@ public:
             return static_cast<uint64_t>(kFrames);
         });
         repaint.ok = scroll.ok = Ok();
+        if (LineFamily(family_)) {
+            // Both frames end on the first window; the answer is what the
+            // last one left in the window, read after the clock stopped.
+            repaint.check = scroll.check = SeriesShown();
+            repaint.ok = scroll.ok = Ok() && repaint.check == static_cast<uint64_t>(ShapeOf(family_).series);
+        }
         return {repaint, scroll};
     }
 
 private:
+    // The series colours in the window's backing store.
+    uint64_t SeriesShown() {
+        if (XinWindowDrawOpen(window_) != 1)
+            return 0;
+        plat::HDC source = XinWindowDrawContextGet(window_, nullptr)->DC();
+        plat::HDC memory = plat::CreateCompatibleDC(source);
+        plat::HBITMAP bitmap = plat::CreateCompatibleBitmap(source, kWidth, kHeight);
+        plat::HGDIOBJ old = plat::SelectObject(memory, bitmap);
+        plat::BitBlt(memory, 0, 0, kWidth, kHeight, source, 0, 0, plat::SRCCOPY);
+        plat::SelectObject(memory, old);
+        plat::BITMAPINFO info{};
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight;
+        info.bmiHeader.biBitCount = 32;
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+        const int lines = plat::GetDIBits(memory, bitmap, 0, kHeight, pixels.data(), &info, plat::DIB_RGB_COLORS);
+        plat::DeleteObject(bitmap);
+        plat::DeleteDC(memory);
+        XinWindowDrawClose(window_);
+        return lines == kHeight ? ColoursPresent(pixels.data(), pixels.size(), ShapeOf(family_).series) : 0;
+    }
+
     Family family_;
     XiHandle<XiInterfaceImp> itf_;
     XiHandle<XiBgControlImp> graph_;
@@ -340,6 +427,125 @@ private:
     QStringList categories_;
 };
 
+// The peer of the line family: a chart in a scene of its own, rendered into
+// an image of the same size without antialiasing, holding exactly the
+// categories our graph shows (first to first + visible - 1) on the same
+// value range, each series in our series colour.
+class LineChartSide {
+public:
+    LineChartSide(Family family, int32_t first, int32_t visible, double low, double high)
+        : family_(family), first_(first), visible_(visible), image_(kWidth, kHeight, QImage::Format_RGB32) {
+        chart_ = new QChart;
+        chart_->setTitle(QStringLiteral("Graph"));
+        chart_->setAnimationOptions(QChart::NoAnimation);
+        series_ = ShapeOf(family).series;
+        auto* x = new QValueAxis;
+        auto* y = new QValueAxis;
+        y->setRange(low, high);
+        chart_->addAxis(x, Qt::AlignBottom);
+        chart_->addAxis(y, Qt::AlignLeft);
+        x_ = x;
+        for (int32_t s = 0; s < series_; ++s) {
+            const QColor colour = QColor::fromRgb(kSeriesColours[s]);
+            const QString name = QString::fromStdString(Name("S", s));
+            auto* line = new QLineSeries;
+            line->setName(name);
+            line->setPen(QPen(colour, 1));
+            lines_.push_back(line);
+            QAbstractSeries* shown = line;
+            if (family == Family::kStackedAreas) {
+                QLineSeries* lower = nullptr;
+                if (s > 0) {
+                    lower = new QLineSeries;
+                    lowers_.push_back(lower);
+                }
+                auto* area = new QAreaSeries(line, lower);
+                area->setName(name);
+                area->setColor(colour);
+                area->setBorderColor(colour);
+                shown = area;
+            }
+            chart_->addSeries(shown);
+            shown->attachAxis(x);
+            shown->attachAxis(y);
+            if (family == Family::kPointLines) {
+                auto* points = new QScatterSeries;
+                points->setName(name);
+                points->setColor(colour);
+                points->setBorderColor(colour);
+                points->setMarkerSize(7);
+                points_.push_back(points);
+                chart_->addSeries(points);
+                points->attachAxis(x);
+                points->attachAxis(y);
+            }
+        }
+        Show(first_);
+        scene_.addItem(chart_);
+        chart_->setGeometry(0, 0, kWidth, kHeight);
+        QApplication::processEvents();
+    }
+
+    std::vector<bench::Round> Round() {
+        bench::Round repaint = TimeFrames([&](int32_t) {});
+        bench::Round scroll = TimeFrames([&](int32_t i) { Show(first_ + (i % 2 == 0 ? 1 : 0)); });
+        return {repaint, scroll};
+    }
+
+private:
+    template <typename Step> bench::Round TimeFrames(Step&& step) {
+        bench::Round r = bench::TimeRound([&] {
+            for (int32_t i = 0; i < kFrames; ++i) {
+                step(i);
+                QApplication::processEvents();
+                image_.fill(Qt::white);
+                QPainter painter(&image_);
+                scene_.render(&painter, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+            }
+            return static_cast<uint64_t>(0);
+        });
+        r.check = ColoursPresent(reinterpret_cast<const uint32_t*>(image_.constBits()),
+                                 static_cast<size_t>(kWidth) * kHeight, series_);
+        r.ok = r.check == static_cast<uint64_t>(series_);
+        return r;
+    }
+
+    // The categories from first on, as many as our side shows.
+    void Show(int32_t first) {
+        const int32_t last = std::min(first + visible_, ShapeOf(family_).categories);
+        std::vector<double> below(static_cast<size_t>(std::max(0, last - first)), 0.0);
+        for (int32_t s = 0; s < series_; ++s) {
+            QList<QPointF> line, lower;
+            for (int32_t i = first; i < last; ++i) {
+                double& base = below[static_cast<size_t>(i - first)];
+                const double v = Value(s, i);
+                if (family_ == Family::kStackedAreas) {
+                    lower.append(QPointF(i, base));
+                    base += v;
+                    line.append(QPointF(i, base));
+                } else {
+                    line.append(QPointF(i, v));
+                }
+            }
+            lines_[static_cast<size_t>(s)]->replace(line);
+            if (family_ == Family::kStackedAreas && s > 0)
+                lowers_[static_cast<size_t>(s - 1)]->replace(lower);
+            if (family_ == Family::kPointLines)
+                points_[static_cast<size_t>(s)]->replace(line);
+        }
+        x_->setRange(first - 0.5, last - 0.5);
+    }
+
+    Family family_;
+    int32_t first_, visible_, series_ = 0;
+    QGraphicsScene scene_;
+    QChart* chart_ = nullptr;
+    QValueAxis* x_ = nullptr;
+    std::vector<QLineSeries*> lines_, lowers_;
+    std::vector<QScatterSeries*> points_;
+    QImage image_;
+};
+
 void RunFamily(benchmark::State& state, Family family, const char* name, const char* peer) {
     MainFrameStart();
     GraphSide graph(family);
@@ -355,6 +561,26 @@ void RunFamily(benchmark::State& state, Family family, const char* name, const c
     if (paired.size() == 2) {
         state.counters["ms_per_frame"] = paired[0].ours * 1e3 / kFrames;
         state.counters["peer_ms_per_frame"] = paired[0].peer * 1e3 / kFrames;
+    }
+}
+
+void RunLineFamily(benchmark::State& state, Family family, int32_t zoom, const char* name, const char* peer) {
+    MainFrameStart();
+    GraphSide graph(family, zoom);
+    if (!graph.Ok())
+        return state.SkipWithError("the graph did not build");
+    LineChartSide chart(family, graph.First(), graph.Visible(), graph.RangeMin(), graph.RangeMax());
+    const std::vector<bench::Paired> paired =
+        bench::RunPairedPhases([&] { return graph.Round(); }, [&] { return chart.Round(); });
+    const std::string measure = std::string(name) + (zoom == kZoom25 ? " at 25 %" : " at 100 %") + ", " +
+                                std::to_string(graph.Visible()) + " categories shown: " +
+                                std::to_string(kFrames);
+    bench::Report(state, peer, {{measure + " full repaints", "1.0"}, {measure + " scroll steps, painted", "1.0"}},
+                  paired);
+    if (paired.size() == 2) {
+        state.counters["ms_per_frame"] = paired[0].ours * 1e3 / kFrames;
+        state.counters["peer_ms_per_frame"] = paired[0].peer * 1e3 / kFrames;
+        state.counters["visible"] = graph.Visible();
     }
 }
 
@@ -386,6 +612,25 @@ void BM_CandlesAgainstQCandlestickSeries(benchmark::State& s) {
     RunFamily(s, Family::kCandles, "200 candles", "QCandlestickSeries");
 }
 
+void BM_LinesAgainstQLineSeries(benchmark::State& s) {
+    RunLineFamily(s, Family::kLines, kZoom100, "lines, 8 series", "QLineSeries");
+}
+void BM_LinesAt25AgainstQLineSeries(benchmark::State& s) {
+    RunLineFamily(s, Family::kLines, kZoom25, "lines, 8 series", "QLineSeries");
+}
+void BM_StackedAreasAgainstQAreaSeries(benchmark::State& s) {
+    RunLineFamily(s, Family::kStackedAreas, kZoom100, "stacked areas, 6 series", "QAreaSeries");
+}
+void BM_StackedAreasAt25AgainstQAreaSeries(benchmark::State& s) {
+    RunLineFamily(s, Family::kStackedAreas, kZoom25, "stacked areas, 6 series", "QAreaSeries");
+}
+void BM_PointLinesAgainstQScatterSeries(benchmark::State& s) {
+    RunLineFamily(s, Family::kPointLines, kZoom100, "points and lines, 6 series", "QScatterSeries");
+}
+void BM_PointLinesAt25AgainstQScatterSeries(benchmark::State& s) {
+    RunLineFamily(s, Family::kPointLines, kZoom25, "points and lines, 6 series", "QScatterSeries");
+}
+
 BENCHMARK(BM_PieAgainstQPieSeries)->Apply(bench::Once);
 BENCHMARK(BM_Pie3DAgainstQPieSeries)->Apply(bench::Once);
 BENCHMARK(BM_BarsAgainstQBarSeries)->Apply(bench::Once);
@@ -395,6 +640,12 @@ BENCHMARK(BM_StackedAgainstQStackedBarSeries)->Apply(bench::Once);
 BENCHMARK(BM_LyingAgainstQHorizontalBarSeries)->Apply(bench::Once);
 BENCHMARK(BM_LyingStackedAgainstQHorizontalStackedBarSeries)->Apply(bench::Once);
 BENCHMARK(BM_CandlesAgainstQCandlestickSeries)->Apply(bench::Once);
+BENCHMARK(BM_LinesAgainstQLineSeries)->Apply(bench::Once);
+BENCHMARK(BM_LinesAt25AgainstQLineSeries)->Apply(bench::Once);
+BENCHMARK(BM_StackedAreasAgainstQAreaSeries)->Apply(bench::Once);
+BENCHMARK(BM_StackedAreasAt25AgainstQAreaSeries)->Apply(bench::Once);
+BENCHMARK(BM_PointLinesAgainstQScatterSeries)->Apply(bench::Once);
+BENCHMARK(BM_PointLinesAt25AgainstQScatterSeries)->Apply(bench::Once);
 
 } // namespace
 

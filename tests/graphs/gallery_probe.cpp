@@ -5,7 +5,9 @@
 // colours must stand where the graph object's own numbers put them (slice
 // colours on the circle at the slices' middle angles, one bar or pile
 // piece per series, a candle body for a fall and a rise, the series of the
-// line graphs at their points).
+// line graphs at their points). Then a real click on the scroll bar's
+// right arrow (xdotool) brings the next category to the front, and a
+// control too small for a graph shows its red message.
 
 #include <gtest/gtest.h>
 
@@ -16,14 +18,19 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "graphs/bar_graphs.h"
 #include "graphs/candle_graph.h"
 #include "graphs/pie_graphs.h"
 #include "graphs/side_by_side_bars.h"
 #include "graphs/stacked_bars.h"
 #include "platform/gdi/image.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 #include "tests/graphs/graph_fixture.h"
 #include "xin/drawing.h"
+#include "xi/classes/interface_events.h"
 #include "xin/drawing_state.h"
 
 namespace xi_test {
@@ -283,6 +290,75 @@ TEST_F(GalleryTest, EveryKindBuildsAndShowsItsDataColoursWhereItsObjectPutsThem)
                     << p.x << "," << p.y;
         }
     }
+}
+
+// Three series of n categories "C0" ... labelled by their index.
+XiHandle<XiBgDataSetImp> ManyCategories(int32_t n) {
+    auto data = XiMake<XiBgDataSetImp>();
+    const char* names[3] = {"North", "South", "West"};
+    for (int s = 0; s < 3; ++s)
+        for (int32_t i = 0; i < n; ++i)
+            data->AddPoint(Point(names[s], 5 + (s * 7 + i * 13) % 23, ("C" + std::to_string(i)).c_str()));
+    return data;
+}
+
+TEST_F(GalleryTest, AClickOnTheScrollBarsRightArrowShowsTheNextCategory) {
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, kHeight, kWidth});
+    // The fixture's interface logs its events; the bar's notification must
+    // reach the control the way it does in an application.
+    XiItfDataOf(itf->GetCObject())->callback = XiInterfaceEventHandler;
+    ASSERT_EQ(graph->BuildLineGraph(ManyCategories(60), 0, XiString("99"), XiString(), XiString(), true, 1), 0);
+    graph->OnPaint(XiRect{});
+    plat::PumpUntilIdle();
+    XinWindow* bar = graph->GetScrollBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(graph->HasHorizontalScrollBar());
+    int32_t first = -1, visible = 0;
+    graph->GetGraph()->GetScrollInfo(first, visible);
+    ASSERT_EQ(first, 0);
+    ASSERT_LT(visible, 60);
+    const std::string before = graph->GetGraph()->GetXLabels().at(0)->Line(1).c_str();
+
+    // The right arrow is the square at the bar's right end.
+    plat::POINT origin{0, 0};
+    plat::ClientToScreen(bar->native->GetSafeHwnd(), &origin);
+    plat::RECT client{};
+    plat::GetClientRect(bar->native->GetSafeHwnd(), &client);
+    const int32_t x = origin.x + client.right - client.bottom / 2, y = origin.y + client.bottom / 2;
+    const std::string click =
+        "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    ASSERT_EQ(std::system(click.c_str()), 0) << click;
+    for (int i = 0; i < 100 && first == 0; ++i) {
+        usleep(20000);
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        graph->GetGraph()->GetScrollInfo(first, visible);
+    }
+    EXPECT_EQ(first, 1) << "clicked at " << x << "," << y;
+    EXPECT_EQ(before, "C0");
+    EXPECT_EQ(std::string(graph->GetGraph()->GetXLabels().at(0)->Line(1).c_str()), "C1");
+    graph->OnPaint(XiRect{});
+    const char* folder = std::getenv("QN_GALLERY_OUT");
+    ASSERT_NE(folder, nullptr) << "run through gallery_probe.sh";
+    EXPECT_TRUE(SavePng(window->GetNativeWindow(), std::string(folder) + "/scrolled.png"));
+}
+
+TEST_F(GalleryTest, AGraphShrunkTo150By100ShowsTheRedMessage) {
+    constexpr int32_t kSmallWidth = 150, kSmallHeight = 100;
+    XiHandle<XiBgControlImp> graph = MakeShown(XiRect{0, 0, kHeight, kWidth});
+    // One series: its grey cannot be taken for the message's red. A build
+    // into a rectangle this small fails and leaves no graph; the message is
+    // for a graph whose control became too small.
+    ASSERT_EQ(graph->BuildLineGraph(OneSeries(), 0, XiString("99"), XiString(), XiString(), true, 1), 0);
+    graph->SetPixelRect(XiRect{0, 0, kSmallHeight, kSmallWidth});
+    plat::PumpUntilIdle();
+    graph->OnPaint(XiRect{});
+    const char* folder = std::getenv("QN_GALLERY_OUT");
+    ASSERT_NE(folder, nullptr) << "run through gallery_probe.sh";
+    EXPECT_TRUE(SavePng(window->GetNativeWindow(), std::string(folder) + "/too-small.png"));
+    XinWindow* w = window->GetNativeWindow();
+    EXPECT_TRUE(AnyPixel(w, XiRect{0, 0, kSmallHeight, kSmallWidth}, 0xFF0000));
+    EXPECT_FALSE(AnyPixel(w, XiRect{0, 0, kSmallHeight, kSmallWidth}, kColours[0])) << "no data drawn";
 }
 
 } // namespace

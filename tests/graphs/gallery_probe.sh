@@ -3,9 +3,10 @@
 # graph kind drawn on the real X server, written as a PNG and probed at
 # the positions its graph object computes. The PNGs go to $QN_GALLERY_DIR
 # when it is set, else into this script's scratch folder, which goes at the
-# end. Exits 77 (skipped) when Xvfb is missing or does not start.
+# end. A real click (xdotool) moves the line graph by a category. Exits 77
+# (skipped) when Xvfb or xdotool is missing or Xvfb does not start.
 probe="$1"
-xvfb_tools="Xvfb"
+xvfb_tools="Xvfb xdotool"
 . "$(dirname "$0")/../xvfb_start.sh"
 out="${QN_GALLERY_DIR:-$work/gallery}"
 mkdir -p "$out" || exit 1
