@@ -138,6 +138,17 @@ void XiDbLoadedRecordList::ResetTarget(const XiDbRowGroup& target) {
 }
 
 int32_t XiDbLoadedRecordList::Find(const XiDbRowGroup& key, const XiDbRowGroup& target) {
+    // A step looks up the entry it stands on: the cursor's node is the only
+    // one equal to it, and every public operation leaves its position true.
+    if (key.IsSet() && !offCursor_ && cursor_ && cursor_ != head_ && Compare(*cursor_->entry, *key) == 0) {
+        if (target.IsSet())
+            target->CopyFrom(*cursor_->entry);
+        return cursor_->state;
+    }
+    return FindBySearch(key, target);
+}
+
+int32_t XiDbLoadedRecordList::FindBySearch(const XiDbRowGroup& key, const XiDbRowGroup& target) {
     for (int32_t l = 0; l < kMaxLevel; ++l) {
         updateNode_[l] = head_;
         updatePos_[l] = -1;
@@ -229,7 +240,7 @@ void XiDbLoadedRecordList::Restore(const XiDbRowGroup& remembered) {
         cursorPos_ = -1;
         return;
     }
-    (void)Find(remembered, XiDbRowGroup());
+    (void)FindBySearch(remembered, XiDbRowGroup());
 }
 
 void XiDbLoadedRecordList::Settle(Node* node) {
@@ -257,8 +268,70 @@ void XiDbLoadedRecordList::SettleTail() {
     CheckInvariants();
 }
 
+XiDbLoadedRecordList::Node* XiDbLoadedRecordList::Link(const XiDbRowGroup& entry, int32_t state) {
+    auto* node = new Node();
+    node->levels = RandomLevel();
+    node->entry = XiDbRowGroup(new XiDbRowGroupImp(*entry));
+    node->state = state;
+    const int32_t p0 = updatePos_[0];
+    for (int32_t l = 0; l < kMaxLevel; ++l) {
+        Node* pred = updateNode_[l];
+        if (l >= node->levels) {
+            pred->span[l] += 1;
+            continue;
+        }
+        node->span[l] = pred->span[l] + updatePos_[l] - p0;
+        pred->span[l] = p0 + 1 - updatePos_[l];
+        node->forward[l] = pred->forward[l];
+        pred->forward[l] = node;
+    }
+    Node* pred0 = updateNode_[0];
+    node->back = pred0;
+    if (node->forward[0])
+        node->forward[0]->back = node;
+    else
+        head_->back = node;
+    return node;
+}
+
+void XiDbLoadedRecordList::AppendLoaded(const XiDbRowGroup& entry) {
+    // The last node of every level, found by following links alone.
+    Node* x = head_;
+    int32_t position = -1;
+    for (int32_t l = level_ - 1; l >= 0; --l) {
+        while (x->forward[l]) {
+            position += x->span[l];
+            x = x->forward[l];
+        }
+        updateNode_[l] = x;
+        updatePos_[l] = position;
+    }
+    for (int32_t l = level_; l < kMaxLevel; ++l) {
+        updateNode_[l] = head_;
+        updatePos_[l] = -1;
+    }
+    (void)Link(entry, kLoaded);
+    ++loadedCount_;
+}
+
 bool XiDbLoadedRecordList::Insert(const XiDbRowGroup& entry, int32_t state) {
     assert(entry.IsSet() && state >= kLoaded && state <= kPendingDelete);
+    // Records read in the list's order land after the last one: no search,
+    // no settling (the last node is loaded), and the cursor before the new
+    // node keeps its place.
+    if (state == kLoaded) {
+        Node* last = head_->back;
+        if (!last || (last->state == kLoaded && Compare(*entry, *last->entry) > 0)) {
+            AppendLoaded(entry);
+            if (offCursor_ || !cursor_ || cursor_ == head_) {
+                offCursor_ = true;
+                cursor_ = head_;
+                cursorPos_ = -1;
+            }
+            CheckInvariants();
+            return true;
+        }
+    }
     XiDbRowGroup remembered = CurrentEntry();
     Node* found = Search(*entry);
     if (found && found->state == kLoaded) {
@@ -284,28 +357,8 @@ bool XiDbLoadedRecordList::Insert(const XiDbRowGroup& entry, int32_t state) {
         Remove(found);
         Search(*entry);
     }
-    auto* node = new Node();
-    node->levels = RandomLevel();
-    node->entry = XiDbRowGroup(new XiDbRowGroupImp(*entry));
-    node->state = state;
-    const int32_t p0 = updatePos_[0];
-    for (int32_t l = 0; l < kMaxLevel; ++l) {
-        Node* pred = updateNode_[l];
-        if (l >= node->levels) {
-            pred->span[l] += 1;
-            continue;
-        }
-        node->span[l] = pred->span[l] + updatePos_[l] - p0;
-        pred->span[l] = p0 + 1 - updatePos_[l];
-        node->forward[l] = pred->forward[l];
-        pred->forward[l] = node;
-    }
-    Node* pred0 = updateNode_[0];
-    node->back = pred0;
-    if (node->forward[0])
-        node->forward[0]->back = node;
-    else
-        head_->back = node;
+    Node* node = Link(entry, state);
+    Node* pred0 = node->back;
     if (state == kLoaded) {
         Settle(pred0);
         ++loadedCount_;

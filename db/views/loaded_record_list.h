@@ -81,6 +81,14 @@ private:
     // Searches the node again, then unlinks it and fixes the counters.
     void Remove(Node* node);
     void Restore(const XiDbRowGroup& remembered);
+    // Find's search, for callers whose cursor position may be out of date.
+    int32_t FindBySearch(const XiDbRowGroup& key, const XiDbRowGroup& target);
+    // Links a new node holding a copy of the entry after update_'s nodes
+    // (the counters are the caller's).
+    Node* Link(const XiDbRowGroup& entry, int32_t state);
+    // Appends a loaded node after the last one, which must be loaded and
+    // before the entry; the cursor stays where it is.
+    void AppendLoaded(const XiDbRowGroup& entry);
     XiDbRowGroup CurrentEntry() const;
     int32_t Take(Node* node, int32_t position, XiDbRowGroup& out);
     static void ResetTarget(const XiDbRowGroup& target);

@@ -383,7 +383,10 @@ protected:
     bool bound_ = false;
     bool rangeStarted_ = false;
     bool scrollable_ = false;
-    XiDbRowGroup keptKey_; // the last step's copy of its key (KeptKeyCopy)
+    XiDbRowGroup keptKey_;       // the last step's copy of its key (KeptKeyCopy)
+    XiDbRowGroup keptEntryKey_;  // the last step's copy of its key's entry
+    XiDbRowGroup keptScratch_;   // the last step's group the range read into
+    XiDbRowGroup keptLocateKey_; // the last search's copy of its entry
     bool ignoreSuspension_ = false;
     XiHandleArray sourceKeyPositions_{10}; // XiDbArrayPositionImp in the group
     XiHandleArray entryKeyPositions_{10};  // and where they go in an entry
@@ -412,7 +415,11 @@ private:
     // reads into: the copy of the last step takes the key's values when the
     // two groups are of one make (every step of RecordsIterate), else the
     // key is copied whole.
-    XiDbRowGroup KeptKeyCopy(const XiDbRowGroupImp& key);
+    XiDbRowGroup KeptKeyCopy(const XiDbRowGroupImp& key) { return KeptCopy(keptKey_, key); }
+    // A copy of the group in the kept one when no one else holds it and the
+    // two are of one make, else a new whole copy that becomes the kept one:
+    // a step per record then copies values instead of building groups.
+    static XiDbRowGroup KeptCopy(XiDbRowGroup& kept, const XiDbRowGroupImp& from);
     XiString OrderColumnText(const XiDbOrderColumnImp& column) const;
     void BuildTemplate();
     void MapSortOrderOntoTemplate();

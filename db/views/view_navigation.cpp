@@ -122,14 +122,14 @@ bool SameMake(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) {
 
 } // namespace
 
-XiDbRowGroup XiDbViewImp::KeptKeyCopy(const XiDbRowGroupImp& key) {
+XiDbRowGroup XiDbViewImp::KeptCopy(XiDbRowGroup& kept, const XiDbRowGroupImp& from) {
     // A copy still held (by a step that led to this one) is left to it.
-    if (keptKey_.IsSet() && keptKey_->GetRefCount() == 1 && SameMake(*keptKey_, key)) {
-        keptKey_->CopyFrom(key);
-        return keptKey_;
+    if (kept.IsSet() && kept->GetRefCount() == 1 && SameMake(*kept, from)) {
+        kept->CopyFrom(from);
+        return kept;
     }
-    keptKey_ = XiMake<XiDbRowGroupImp>(key);
-    return keptKey_;
+    kept = XiMake<XiDbRowGroupImp>(from);
+    return kept;
 }
 
 bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
@@ -145,8 +145,8 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return false;
     // The range reads into the view's own group, which may be the key:
     // the key's entry is kept apart to stand on it again after each read.
-    const XiDbRowGroup keyEntry = XiMake<XiDbRowGroupImp>(*MakeEntry(*key));
-    XiDbRowGroup scratch = XiMake<XiDbRowGroupImp>(*GetRowGroup());
+    const XiDbRowGroup keyEntry = KeptCopy(keptEntryKey_, *MakeEntry(*key));
+    const XiDbRowGroup scratch = KeptCopy(keptScratch_, *GetRowGroup());
     for (;;) {
         if (!ReadOne(*scratch)) {
             fetchComplete_ = true;

@@ -267,7 +267,7 @@ bool XiDbViewImp::LocateEntry(const XiDbRowGroupImp& group, int32_t mode, const 
         return false;
     // The key is taken first: the group may be the view's own, which every
     // record read from the range overwrites.
-    const XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*MakeEntry(group));
+    const XiDbRowGroup key = KeptCopy(keptLocateKey_, *MakeEntry(group));
     if (!fetchComplete_ && NeedsFullRead())
         FetchAll();
     if (records_->Find(key, out) != 0)

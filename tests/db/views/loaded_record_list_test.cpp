@@ -202,4 +202,80 @@ TEST_F(LoadedListTest, FollowsASortedVectorModelUnderRandomOperations) {
     EXPECT_EQ(i, model.size());
 }
 
+// Records mostly arrive in the list's order (appended after the last node)
+// while the cursor stands somewhere or nowhere; now and then one arrives out
+// of order or pending. After every insertion the cursor is on the entry it
+// was on, at that entry's true position, and looking that entry up again
+// answers the same state and position.
+TEST_F(LoadedListTest, KeepsTheCursorWhileRecordsArriveInOrder) {
+    std::mt19937 random(2024);
+    XiDbLoadedRecordList list(false, false);
+    list.SetSortOrder(OrderOn(0));
+    std::vector<std::pair<int, int>> model; // key, state, in order
+    auto indexOf = [&](int key) {
+        for (size_t i = 0; i < model.size(); ++i)
+            if (model[i].first == key)
+                return static_cast<int32_t>(i);
+        return -1;
+    };
+    int next = 0;
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        // Where the cursor stands before the insertion: on a node, or off.
+        int cursorKey = -1;
+        XiDbRowGroup out;
+        if (!model.empty() && random() % 4 != 0) {
+            const int32_t at = static_cast<int32_t>(random() % model.size());
+            ASSERT_EQ(list.GetAt(at, out), model[static_cast<size_t>(at)].second);
+            cursorKey = model[static_cast<size_t>(at)].first;
+        } else {
+            ASSERT_EQ(list.Find(Entry("-5"), XiDbRowGroup()), 0);
+        }
+        const bool inOrder = random() % 5 != 0;
+        const int key =
+            inOrder ? (next += 1 + static_cast<int>(random() % 3)) : static_cast<int>(random() % (next + 1));
+        const int state = inOrder ? 1 : 1 + static_cast<int>(random() % 2);
+        const std::string text = std::to_string(key);
+        const bool added = list.Insert(Entry(text.c_str()), state);
+        const int32_t existing = indexOf(key);
+        if (existing < 0) {
+            ASSERT_TRUE(added);
+            auto it = std::lower_bound(model.begin(), model.end(), key,
+                                       [](const std::pair<int, int>& item, int k) { return item.first < k; });
+            it = model.insert(it, {key, state});
+            // A loaded node confirms the pending ones before it; a pending
+            // node before a loaded one is confirmed at once.
+            for (auto back = it; back != model.begin() && std::prev(back)->second != 1; --back)
+                if (state == 1)
+                    std::prev(back)->second = 1;
+            if (it->second == 2 && std::next(it) != model.end() && std::next(it)->second == 1)
+                it->second = 1;
+        } else {
+            ASSERT_EQ(added, model[static_cast<size_t>(existing)].second != 1);
+            if (added) {
+                model[static_cast<size_t>(existing)].second = state;
+                for (auto back = model.begin() + existing;
+                     state == 1 && back != model.begin() && std::prev(back)->second != 1; --back)
+                    std::prev(back)->second = 1;
+            }
+        }
+        ASSERT_EQ(list.GetCount(), static_cast<int32_t>(model.size()));
+        const int32_t expected = cursorKey < 0 ? -1 : indexOf(cursorKey);
+        ASSERT_EQ(list.CurrentIndex(), expected);
+        if (expected >= 0) {
+            ASSERT_EQ(list.Current(out), model[static_cast<size_t>(expected)].second);
+            ASSERT_EQ(Text(*out->GetFirstRow(), 0), std::to_string(cursorKey));
+            const XiDbRowGroup copy = Entry("0");
+            ASSERT_EQ(list.Find(Entry(std::to_string(cursorKey).c_str()), copy),
+                      model[static_cast<size_t>(expected)].second);
+            ASSERT_EQ(list.CurrentIndex(), expected);
+            ASSERT_EQ(Text(*copy->GetFirstRow(), 0), std::to_string(cursorKey));
+        }
+    }
+    std::string wanted;
+    for (const auto& [key, state] : model)
+        wanted += std::to_string(key) + ":" + std::to_string(state) + " ";
+    EXPECT_EQ(Nodes(list), wanted);
+}
+
 } // namespace
