@@ -587,10 +587,26 @@ ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObject
     XiResClassDefImp* start = qualified_ && self ? ClassOfType(self->GetType()) : ScriptClassOf(held.Get());
     XiResFunctionDef method;
     XiResClassDefImp* owner = start;
-    for (; owner && method.IsEmpty(); owner = method.IsEmpty() ? owner->GetBaseClass() : owner)
-        owner->FindMethod(method, name_);
-    if (method.IsEmpty())
-        return kXiExecuteGoOn;
+    const uint64_t epoch = XiFlatEpoch();
+    if (start && start == memoClass_ && epoch == memoEpoch_ && start->MemberContext().Get() == memoScope_ &&
+        memoScope_->FunctionPointerAt(memoIndex_) == memoMethod_) {
+        method = XiResFunctionDef(memoMethod_);
+    } else {
+        for (; owner && method.IsEmpty(); owner = method.IsEmpty() ? owner->GetBaseClass() : owner)
+            owner->FindMethod(method, name_);
+        if (method.IsEmpty())
+            return kXiExecuteGoOn;
+        memoClass_ = nullptr;
+        const XiResVariableContextImp* scope = owner == start ? start->MemberContext().Get() : nullptr;
+        const int32_t index = scope ? scope->FindFunctionIndex(name_) : -1;
+        if (index >= 0 && scope->FunctionPointerAt(index) == method.Get()) {
+            memoClass_ = start;
+            memoScope_ = scope;
+            memoMethod_ = method.Get();
+            memoIndex_ = index;
+            memoEpoch_ = epoch;
+        }
+    }
     XiResNode bodyNode;
     method->GetBodyNode(bodyNode);
     if (bodyNode.IsEmpty()) {

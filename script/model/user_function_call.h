@@ -12,6 +12,8 @@
 
 class XiResourceImp;
 class XiResArgumentImp;
+class XiResClassDefImp;
+class XiResFunctionDefImp;
 class XiValueObjectImp;
 class XiValueObjectDefImp;
 class XiFlatFunction;
@@ -181,6 +183,16 @@ private:
     XiString name_;                                  // the function's name
     XiResNode bodyNode_;                             // to build the body afresh
     uint8_t missingBodyReported_ = 0;                // 771 reported once
+    // The method a call resolved last, when the object's class held it
+    // itself: it serves again while that class has the same member scope
+    // holding it at the same place and nothing was bound since (functions
+    // are only appended, so nothing before it can start to match). Raw
+    // pointers: a handle from a call into its class would hold a cycle.
+    const XiResClassDefImp* memoClass_ = nullptr;
+    const XiResVariableContextImp* memoScope_ = nullptr;
+    XiResFunctionDefImp* memoMethod_ = nullptr;
+    int32_t memoIndex_ = -1;
+    uint64_t memoEpoch_ = 0;
     uint8_t constructorOrDestructor_ = 0;            // the name is "Constructor" or "Destructor"
     uint8_t bound_ = 0;                              // Bind ran (again: kept flat forms are stale)
     uint8_t flatCompact_ = 0;                        // TakesFlatForm, every actual compact (at Bind)

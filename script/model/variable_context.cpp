@@ -327,8 +327,12 @@ bool XiResVariableContextImp::AddFunction(const XiResFunctionDef& function, bool
     return true;
 }
 
+int32_t XiResVariableContextImp::FindFunctionIndex(const XiString& name) const {
+    return IndexByName<XiResFunctionDefImp>(functions_, name, FunctionName);
+}
+
 void XiResVariableContextImp::FindFunction(XiResFunctionDef& out, const XiString& name) const {
-    const int32_t i = IndexByName<XiResFunctionDefImp>(functions_, name, FunctionName);
+    const int32_t i = FindFunctionIndex(name);
     out = i < 0 ? XiResFunctionDef() : XiResFunctionDef(functions_.AtAs<XiResFunctionDefImp>(i));
 }
 

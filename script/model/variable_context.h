@@ -104,6 +104,14 @@ public:
     void RemoveVariable(const XiString& name);
     [[nodiscard]] bool AddFunction(const XiResFunctionDef& function, bool allowDuplicates);
     void FindFunction(XiResFunctionDef& out, const XiString& name) const;
+    // The index FindFunction takes the function from; -1 when none. Functions
+    // are only ever appended, so the first of a name stays at its index.
+    int32_t FindFunctionIndex(const XiString& name) const;
+    // The function at the index without a new reference; null outside the list.
+    XiResFunctionDefImp* FunctionPointerAt(int32_t index) const noexcept {
+        return index >= 0 && index < functions_.GetCount() ? functions_.AtAs<XiResFunctionDefImp>(index)
+                                                           : nullptr;
+    }
     [[nodiscard]] bool AddClass(const XiResClassDef& classDef, bool allowDuplicates);
     void FindClass(XiResClassDef& out, const XiString& name) const;
     // Refuses (false, nothing added) a library already declared here (names

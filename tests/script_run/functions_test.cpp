@@ -211,6 +211,52 @@ TEST(ClassesTest, OneMemberAccessReadsTheMemberOfEachObjectItMeets) {
     }
 }
 
+// One method call in the script meets objects of a class with the method,
+// of one that overrides it, of one that inherits it, and objects made anew:
+// each call runs the method of the object it meets.
+TEST(ClassesTest, OneMethodCallRunsTheMethodOfEachObjectItMeets) {
+    constexpr const char* kClasses =
+        "Class { Name(A) Variable { Name(m) Type(LongInt) } Constructor { Body { Do(m = 1) } } "
+        "Method { Name(f) Result { Type(LongInt) } Body { Return(m) } } }\n"
+        "Class { Name(B) Base(A) Constructor { Body { Do(m = 2) } } "
+        "Method { Name(f) Result { Type(LongInt) } Body { Return(200) } } }\n"
+        "Class { Name(C) Base(A) Constructor { Body { Do(m = 3) } } }\n"
+        "Function { Name(call) Argument { Name(o) Class(A) ByReference(TRUE) } Result { Type(LongInt) } "
+        "Body { Return(o.f{ }) } }\n"
+        "Variable { Name(x) New(A{ }) }\nVariable { Name(y) New(B{ }) }\nVariable { Name(z) New(C{ }) }\n";
+    const struct {
+        const char* name;
+        const char* loop; // adds call{ } of nine objects to r
+        int32_t r;
+    } rows[] = {
+        {"ThreeClassesInTurns",
+         "Do(i = 0) While { Break(i >= 9) If { Condition(i % 3 == 0) Then { Do(r = r + call{ o(x) }) } } "
+         "If { Condition(i % 3 == 1) Then { Do(r = r + call{ o(y) }) } } "
+         "If { Condition(i % 3 == 2) Then { Do(r = r + call{ o(z) }) } } Do(i++) }",
+         612},
+        {"OneClassThenAnother",
+         "Do(i = 0) While { Break(i >= 9) If { Condition(i < 4) Then { Do(r = r + call{ o(y) }) } "
+         "Else { Do(r = r + call{ o(x) }) } } Do(i++) }",
+         805},
+        {"ObjectsMadeAnewInTurns",
+         "Do(i = 0) While { Break(i >= 9) If { Condition(i % 2 == 0) Then { Variable { Name(p) New(B{ }) } "
+         "Do(r = r + call{ o(p) }) } Else { Variable { Name(q) New(C{ }) } Do(r = r + call{ o(q) }) } } "
+         "Do(i++) }",
+         1012},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StatementRunner run;
+        run.Declare("r", kXiTypeLongInt, "0");
+        run.Declare("i", kXiTypeLongInt, "0");
+        ASSERT_TRUE(run.Load((std::string(kClasses) + row.loop).c_str()));
+        EXPECT_EQ(run.ErrorIds(), "");
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_EQ(run.NoteIds(), "");
+        EXPECT_EQ(run.Value("r").AsLongInt(), row.r);
+    }
+}
+
 TEST(ClassesTest, DefinitionFaultsAreReported) {
     struct Row {
         const char* script;
