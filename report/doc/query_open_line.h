@@ -66,9 +66,9 @@ enum : int32_t {
     kXiRwMsgNoGroupBy = 829,
     kXiRwMsgNoAggregates = 830,
     kXiRwMsgNoIndex = 831,
-    kXiRwMsgSpecBraces = 833,
-    kXiRwMsgSpecParentheses = 834,
-    kXiRwMsgSpecFunction = 835,
+    kXiRwMsgAggregateBraces = 833,
+    kXiRwMsgAggregateParentheses = 834,
+    kXiRwMsgAggregateFunction = 835,
     kXiRwMsgChildHasChildren = 836,
     kXiRwMsgOtherTable = 837,
     kXiRwMsgAggregatesDiffer = 838,
@@ -157,11 +157,11 @@ public:
     // A copy of the project view named TemplateName under Prefix and Suffix;
     // empty, without a message, when the context knows no such view.
     XiHandle<XiDbViewImp> MakeTemplateView(const XiHandle<XiCvContextImp>& context);
-    // One "{ function ( argument ) result }" specification: the function
+    // One "{ function ( argument ) result }" text: the function
     // code, result name and argument; false with the error text set. When
     // from and to are both set and differ, from is replaced by to in the
     // argument.
-    [[nodiscard]] bool ParseAggregateSpec(const XiString& spec, int32_t& function, XiString& result,
+    [[nodiscard]] bool ParseAggregate(const XiString& aggregate, int32_t& function, XiString& result,
                                           XiString& argument, XiString& errorText, const XiString& from,
                                           const XiString& to) const;
 

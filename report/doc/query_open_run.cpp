@@ -132,21 +132,21 @@ void XiRwInsertInLineOrder(XiPtrArray& lines, const XiRwReportLineGroupImp& grou
 }
 
 // ---------------------------------------------------------------------------
-// Aggregate specifications
+// Aggregate texts
 
-bool XiRwReportQueryOpenImp::ParseAggregateSpec(const XiString& spec, int32_t& function, XiString& result,
+bool XiRwReportQueryOpenImp::ParseAggregate(const XiString& aggregate, int32_t& function, XiString& result,
                                                 XiString& argument, XiString& errorText, const XiString& from,
                                                 const XiString& to) const {
-    const std::string text = Std(spec);
+    const std::string text = Std(aggregate);
     if (text.empty() || text.front() != '{' || text.back() != '}' || text.size() < 2) {
-        LookupString(errorText, kXiRwMsgSpecBraces, spec);
+        LookupString(errorText, kXiRwMsgAggregateBraces, aggregate);
         return false;
     }
     const std::string inner = text.substr(1, text.size() - 2);
     const size_t open = inner.find('(');
     const size_t close = inner.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open) {
-        LookupString(errorText, kXiRwMsgSpecParentheses, spec);
+        LookupString(errorText, kXiRwMsgAggregateParentheses, aggregate);
         return false;
     }
     XiString name(TrimStd(inner.substr(0, open)).c_str());
@@ -159,7 +159,7 @@ bool XiRwReportQueryOpenImp::ParseAggregateSpec(const XiString& spec, int32_t& f
         if (name == names[i])
             function = i;
     if (function < 0) {
-        LookupString(errorText, kXiRwMsgSpecFunction, name);
+        LookupString(errorText, kXiRwMsgAggregateFunction, name);
         return false;
     }
     const std::string replaced = Std(from), replacement = Std(to);
@@ -230,7 +230,7 @@ XiHandle<XiDbViewImp> XiRwReportQueryOpenImp::MakeAggregateView(XiDbTableImp& ta
     for (int32_t i = 0; i < names.GetCount(); ++i) {
         int32_t function = 0;
         XiString result, argument, error;
-        if (!ParseAggregateSpec(names.At(i), function, result, argument, error, XiString(), XiString())) {
+        if (!ParseAggregate(names.At(i), function, result, argument, error, XiString(), XiString())) {
             SetErrorText(error);
             return XiHandle<XiDbViewImp>();
         }

@@ -202,22 +202,22 @@ bool XiRwReportImp::Save(const XiString& dir, const XiString& name) {
 }
 
 bool XiRwReportImp::SaveAs(const XiString& dir, const XiString& name) {
-    XinFileSpec spec{};
-    spec.type = "rpt";
+    XinFileSpec request{};
+    request.type = "rpt";
     XiString chosenDirectory;
     XiString chosenName;
     int32_t answer = 1;
     {
         const CurrentDirectoryKeeper keeper;
-        CopyInto(spec.directory, dir.IsEmpty() ? keeper.Directory().c_str() : dir.c_str());
-        CopyInto(spec.name, name.IsEmpty() ? "unknown.rpt" : name.c_str());
+        CopyInto(request.directory, dir.IsEmpty() ? keeper.Directory().c_str() : dir.c_str());
+        CopyInto(request.name, name.IsEmpty() ? "unknown.rpt" : name.c_str());
         if (XiApplication* application = Application())
-            answer = application->ChooseFile(&spec, "Save as...", 1);
+            answer = application->ChooseFile(&request, "Save as...", 1);
     }
     if (answer != 0)
         return false;
-    chosenDirectory = XiString(spec.directory);
-    chosenName = XiString(spec.name);
+    chosenDirectory = XiString(request.directory);
+    chosenName = XiString(request.name);
     if (chosenName.IsEmpty()) {
         ShowMessage(kMsgNotFound, chosenName);
         return false;
@@ -230,20 +230,20 @@ bool XiRwReportImp::SaveAs(const XiString& dir, const XiString& name) {
 bool XiRwReportImp::Open() {
     if (!ConfirmClose())
         return false;
-    XinFileSpec spec{};
-    spec.type = "rpt";
-    spec.filter = "Report files (*.rpt)|*.rpt||";
+    XinFileSpec request{};
+    request.type = "rpt";
+    request.filter = "Report files (*.rpt)|*.rpt||";
     int32_t answer = 1;
     {
         const CurrentDirectoryKeeper keeper;
-        CopyInto(spec.directory, keeper.Directory().c_str());
-        CopyInto(spec.name, "*.rpt");
+        CopyInto(request.directory, keeper.Directory().c_str());
+        CopyInto(request.name, "*.rpt");
         if (XiApplication* application = Application())
-            answer = application->ChooseFile(&spec, "Select a report file...", 0);
+            answer = application->ChooseFile(&request, "Select a report file...", 0);
     }
     if (answer != 0)
         return false;
-    return Load(XiString(spec.directory), XiString(spec.name));
+    return Load(XiString(request.directory), XiString(request.name));
 }
 
 int32_t XiRwReportImp::AskSaveChanges() {
@@ -365,18 +365,18 @@ void XiRwReportImp::WritePdfThroughXi() {
         const CurrentDirectoryKeeper keeper;
         XiString proposed("report.pdf");
         for (;;) {
-            XinFileSpec spec{};
-            spec.type = "pdf";
-            CopyInto(spec.directory, keeper.Directory().c_str());
-            CopyInto(spec.name, proposed.c_str());
-            const int32_t answer = application->ChooseFile(&spec, "Save report as...", 1);
+            XinFileSpec request{};
+            request.type = "pdf";
+            CopyInto(request.directory, keeper.Directory().c_str());
+            CopyInto(request.name, proposed.c_str());
+            const int32_t answer = application->ChooseFile(&request, "Save report as...", 1);
             (void)XinDirectorySetCurrent(keeper.Directory());
             if (answer == 1)
                 break;
             if (answer != 0)
                 continue;
-            const std::string path = Joined(spec.directory, spec.name);
-            proposed = XiString(spec.name);
+            const std::string path = Joined(request.directory, request.name);
+            proposed = XiString(request.name);
             if (::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0) {
                 chosen = XiString(path.c_str());
                 break;

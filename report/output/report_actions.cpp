@@ -273,22 +273,22 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
         for (;;) {
             if (!application)
                 return kXiExecuteGoOn;
-            XinFileSpec spec{};
-            spec.type = "pdf";
-            spec.no_overwrite_prompt = 1;
-            std::snprintf(spec.directory, sizeof spec.directory, "%s", current.c_str());
-            std::snprintf(spec.name, sizeof spec.name, "%s", output.IsEmpty() ? "report.pdf" : output.c_str());
-            const int32_t answer = application->ChooseFile(&spec, "Save report as...", 1);
+            XinFileSpec request{};
+            request.type = "pdf";
+            request.no_overwrite_prompt = 1;
+            std::snprintf(request.directory, sizeof request.directory, "%s", current.c_str());
+            std::snprintf(request.name, sizeof request.name, "%s", output.IsEmpty() ? "report.pdf" : output.c_str());
+            const int32_t answer = application->ChooseFile(&request, "Save report as...", 1);
             if (known)
                 (void)XinDirectorySetCurrent(current);
             if (answer == 1)
                 return kXiExecuteGoOn;
             if (answer != 0)
                 continue;
-            std::string path = spec.directory;
+            std::string path = request.directory;
             if (!path.empty() && path.back() != '/')
                 path += '/';
-            path += spec.name;
+            path += request.name;
             if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
                 XiString text;
                 LookupString(text, kMsgNotWritable, XiString(path.c_str()));

@@ -106,10 +106,10 @@ TEST_F(QueryOpenTest, AnUnknownPropertyGoesToTheReader) {
     EXPECT_NE(readMessages[0].find("Bogus"), std::string::npos) << readMessages[0];
 }
 
-TEST_F(QueryOpenTest, AggregateSpecifications) {
+TEST_F(QueryOpenTest, AggregateTexts) {
     auto line = XiMake<XiRwReportQueryOpenImp>(GroupHandle());
     struct Case {
-        const char* spec;
+        const char* aggregate;
         bool good;
         int32_t function;
         const char* result;
@@ -121,17 +121,17 @@ TEST_F(QueryOpenTest, AggregateSpecifications) {
         {"{ Average ( o.Amount * 2 ) mean }", true, 1, "mean", "o.Amount * 2", ""},
         {"{ minimum((a)) low }", true, 2, "low", "(a)", ""},
         {"{ maximum(a) }", true, 3, "", "a", ""},
-        {"{ sum(Amount) Total", false, 0, "", "", Msg(kXiRwMsgSpecBraces, "{ sum(Amount) Total")},
-        {"", false, 0, "", "", Msg(kXiRwMsgSpecBraces, "")},
-        {"{ sum Amount Total }", false, 0, "", "", Msg(kXiRwMsgSpecParentheses, "{ sum Amount Total }")},
-        {"{ sum( Amount Total }", false, 0, "", "", Msg(kXiRwMsgSpecParentheses, "{ sum( Amount Total }")},
-        {"{ Median(a) m }", false, 0, "", "", Msg(kXiRwMsgSpecFunction, "median")},
+        {"{ sum(Amount) Total", false, 0, "", "", Msg(kXiRwMsgAggregateBraces, "{ sum(Amount) Total")},
+        {"", false, 0, "", "", Msg(kXiRwMsgAggregateBraces, "")},
+        {"{ sum Amount Total }", false, 0, "", "", Msg(kXiRwMsgAggregateParentheses, "{ sum Amount Total }")},
+        {"{ sum( Amount Total }", false, 0, "", "", Msg(kXiRwMsgAggregateParentheses, "{ sum( Amount Total }")},
+        {"{ Median(a) m }", false, 0, "", "", Msg(kXiRwMsgAggregateFunction, "median")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.aggregate);
         int32_t function = -1;
         XiString result, argument, error;
-        ASSERT_EQ(line->ParseAggregateSpec(XiString(c.spec), function, result, argument, error, XiString(),
+        ASSERT_EQ(line->ParseAggregate(XiString(c.aggregate), function, result, argument, error, XiString(),
                                            XiString()),
                   c.good);
         if (c.good) {
@@ -144,7 +144,7 @@ TEST_F(QueryOpenTest, AggregateSpecifications) {
     }
     int32_t function = -1;
     XiString result, argument, error;
-    ASSERT_TRUE(line->ParseAggregateSpec(XiString("{ sum(o.a + o.b) t }"), function, result, argument, error,
+    ASSERT_TRUE(line->ParseAggregate(XiString("{ sum(o.a + o.b) t }"), function, result, argument, error,
                                          XiString("o."), XiString("p.")));
     EXPECT_STREQ(argument.c_str(), "p.a + p.b") << "the replacement texts";
 }
@@ -225,7 +225,7 @@ TEST_F(QueryOpenTest, AggregateViews) {
          "Orders.CustNo", ""},
         {"no aggregates", "CustNo", " , ", "", Msg(kXiRwMsgNoAggregates)},
         {"a group that names no column", "Nothing", "{ count() n }", "", "?"},
-        {"a bad specification", "CustNo", "{ count() n", "", Msg(kXiRwMsgSpecBraces, "{ count() n")},
+        {"a bad text", "CustNo", "{ count() n", "", Msg(kXiRwMsgAggregateBraces, "{ count() n")},
         {"an argument that does not read", "CustNo", "{ sum(g.Amount +) t }", "", "?"},
         {"an argument that names no column", "CustNo", "{ sum(Amount) t }", "", "?"},
     };
