@@ -290,3 +290,39 @@ TEST_F(StandardDefinitionTest, NoNameIsWrittenTwiceInOnePlace) {
 }
 
 } // namespace
+
+// A statement list runs in the order it is written, whatever kinds it mixes:
+// the reader keeps a node's children sorted by their definitions' ordinals,
+// so the statements (and the local definitions among them) must share one.
+TEST_F(StandardDefinitionTest, StatementsKeepTheOrderTheyAreWrittenIn) {
+    ASSERT_EQ(Messages(), "");
+    WriteText("application.qna", R"(StartActions {
+  Note( "first" )
+  Beep { }
+  Variable { Name( Count ) Type( LongInt ) }
+  SetTaskWindowTitle( "second" )
+  Note( "third" )
+  Beep { }
+}
+)");
+    WriteText("order.qnp", "ScriptDefinition( \"" + kDefinition + "\" )\nVersion( \"1.0\" )\n" +
+                               "Resource {\n  Name( Application )\n  FileName( \"application.qna\" )\n"
+                               "  ResourceType( Application )\n}\n");
+    XiResProject order(new XiResProjectImp(XiString("order.qnp"), errors_, XiString("0.30"), XiString(),
+                                           XiResVariableContext(), 0, 1, 0));
+    ASSERT_EQ(Messages(), "");
+    XiResource reader;
+    order->GetResource(reader, XiString("Application"), 0, XiString(), 0);
+    ASSERT_TRUE(reader.IsSet());
+    ASSERT_EQ(Messages(), "");
+    XiResNode actions;
+    reader->GetCurrent()->FindChild(actions, 3074);
+    ASSERT_TRUE(actions.IsSet());
+    std::vector<XiResKeywordId> kinds;
+    for (int32_t i = 0; i < actions->GetChildCount(); ++i) {
+        XiResNode child;
+        actions->GetChild(child, i);
+        kinds.push_back(child->GetKeywordId());
+    }
+    EXPECT_EQ(kinds, (std::vector<XiResKeywordId>{3125, 3451, 1003, 3284, 3125, 3451}));
+}
