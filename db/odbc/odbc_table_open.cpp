@@ -321,15 +321,20 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
         (void)ReadText(statement.Get(), 2, listedSchema);
     statement.Free();
     if (inOwnSchema) {
+        // PostgreSQL's driver answers for the user's schema with the table
+        // of the same name in "public" when the user has no schema of his
+        // own: the table is then named by the schema that holds it, else
+        // every statement would name a table that does not exist.
+        const XiString& holder = listedSchema.IsEmpty() ? schema : listedSchema;
         bool failed = false;
-        if (!CompareTable(table, schema, name, nullptr, nullptr, failed)) {
+        if (!CompareTable(table, holder, name, nullptr, nullptr, failed)) {
             ClearOpenFlag();
             return false;
         }
         if (failed)
             return false;
         if (dialect_ != kXiDialectMySql && !listedSchema.IsEmpty())
-            table.SetQualifier(schema);
+            table.SetQualifier(listedSchema);
         return true;
     }
 

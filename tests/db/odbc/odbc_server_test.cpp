@@ -281,7 +281,8 @@ TEST_F(MariaDbTest, SystemTablesInBackQuotesAndTheStoredVersion) {
     std::vector<std::string> log = TakeLog();
     std::erase_if(log, [](const std::string& line) {
         return line.rfind("SELECT * FROM `QuorvantelSequence` WHERE", 0) == 0 ||
-               line.rfind("SELECT * FROM `QuorvantelInformation` WHERE", 0) == 0 || line.rfind("[ma-", 0) == 0;
+               line.rfind("SELECT * FROM `QuorvantelInformation` WHERE", 0) == 0 ||
+               line.rfind("[ma-", 0) == 0;
     });
     EXPECT_EQ(log, (std::vector<std::string>{
                        "CREATE TABLE `QuorvantelSequence` (`table_name` LONG VARCHAR, `last_seq` INTEGER )",
@@ -388,6 +389,25 @@ std::string TableError(const XiDbTableImp* table) {
     return table ? std::to_string(table->GetErrorReceiver()->GetCode()) + ": " +
                        table->GetErrorReceiver()->GetMessage().c_str()
                  : "<no table>";
+}
+
+// The user has no schema of his own: the driver lists the table of "public"
+// for it, and the table must be named by the schema that holds it.
+TEST_F(PostgresTest, ATableOfThePublicSchemaIsNamedByIt) {
+    ASSERT_TRUE(
+        Administer("pg", {"CREATE TABLE \"Plain\" (\"c\" INTEGER)", "INSERT INTO \"Plain\" VALUES (1)"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(
+        "Name( S ) Table{ Name( Plain ) Field{ Name( c ) DataType( LongInt ) } Key{ Part( c ) } }");
+    db->SetDebug(true);
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    XiDbTable plain;
+    db->FindTable(plain, XiString("Plain"));
+    ASSERT_TRUE(plain.IsSet());
+    EXPECT_STREQ(plain->GetQualifier().c_str(), "public");
+    TakeLog();
+    EXPECT_EQ(plain->GetRecordCount(), 1);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"SELECT COUNT(*) FROM \"public\".\"Plain\""});
+    EXPECT_TRUE(db->Close(false));
 }
 
 TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
@@ -549,7 +569,8 @@ TEST_F(MariaDbTest, AKeptConnectionReadsWhatAFreshOneReads) {
     ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
     ASSERT_TRUE(db->UsesOwnConnections());
     CheckKeptConnectionReadsAsFresh(*db, [&] {
-        const char* others = "FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> CONNECTION_ID()";
+        const char* others =
+            "FROM information_schema.PROCESSLIST WHERE DB = DATABASE() AND ID <> CONNECTION_ID()";
         SQLHDBC own = db->GetConnection().connection;
         EXPECT_EQ(QueryText(own, (std::string("SELECT count(*) ") + others).c_str()), "1");
         const std::string id = QueryText(own, (std::string("SELECT ID ") + others).c_str());
