@@ -173,6 +173,15 @@ bool XiDbDBaseTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& new
     return file && file->UpdateRecord(oldRow, newRow);
 }
 
-bool XiDbDBaseTableImp::DeletePhysical(const XiDbRowImp&) {
-    return false;
+bool XiDbDBaseTableImp::DeletePhysical(const XiDbRowImp& row) {
+    // The engine deletes no records of its own accord: only the undo of an
+    // aborted insert takes one away.
+    XiDbDBaseFile* file = undoing_ ? CurrentFile() : nullptr;
+    return file && file->RemoveRecord(row);
+}
+
+void XiDbDBaseTableImp::EndChange(const XiDbChangeEntry& entry) {
+    undoing_ = true;
+    XiDbTableImp::EndChange(entry);
+    undoing_ = false;
 }

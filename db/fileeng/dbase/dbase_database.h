@@ -61,7 +61,8 @@ private:
 };
 
 // The one table of a dBase database. Records are appended and rewritten,
-// never deleted; reading in key order goes through its ranges.
+// never deleted (an aborted append is taken off again); reading in key
+// order goes through its ranges.
 class XiDbDBaseTableImp : public XiDbTableImp {
     XI_TYPE_KIND(XiDbDBaseTableImp, XiDbTableImp)
 
@@ -87,13 +88,21 @@ public:
                     const XiHandleBase& extra) override;
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    // Refused, except while an aborted transaction takes back an insert.
     bool DeletePhysical(const XiDbRowImp& row) override;
+    // The engine keeps no undo of its own: an abort takes the logged
+    // appends and rewrites back through the physical operations.
+    bool UndoesFromLog() const override { return true; }
+    void EndChange(const XiDbChangeEntry& entry) override;
 
     // The database's file made current; null while it is closed.
     XiDbDBaseFile* CurrentFile();
     XiDbDBaseDatabaseImp* GetDBaseDatabase() const noexcept {
         return static_cast<XiDbDBaseDatabaseImp*>(GetDatabase());
     }
+
+private:
+    bool undoing_ = false; // an aborted change is being taken back
 };
 
 // Registers the creator of the kind under the type code (6).

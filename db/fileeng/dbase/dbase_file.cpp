@@ -441,6 +441,39 @@ bool XiDbDBaseFile::InsertRecord(const XiDbRowImp& row) {
     return true;
 }
 
+bool XiDbDBaseFile::RemoveRecord(const XiDbRowImp& row) {
+    XiDbDBaseKey key;
+    XiDbIndex primaryDefinition;
+    table_->GetIndex(primaryDefinition, 0);
+    XiDbDBaseIndex* primary = primaryDefinition.IsSet() ? FindIndex(primaryDefinition->GetName()) : nullptr;
+    if (!primary || !PrimaryKeyValues(row, key))
+        return false;
+    const int32_t position = primary->GetTree().Search(key, kDBaseExact, 0);
+    const int32_t offset = position >= 0 ? primary->GetTree().RecordAt(position) : -1;
+    const uint8_t* stored = offset >= 0 ? ReadRecord(offset) : nullptr;
+    if (!stored || IsDeleted(stored))
+        return false;
+    std::vector<uint8_t> bytes(stored, stored + recordLength_);
+    const int64_t last = dataOffset_ + static_cast<int64_t>(recordCount_ - 1) * recordLength_;
+    if (offset == last) {
+        if (::ftruncate(fd_, static_cast<off_t>(last)) != 0)
+            return false;
+        --recordCount_;
+        blockFill_ = 0;
+        Forget(offset);
+    } else {
+        bytes[0] = '*';
+        if (!WriteRecord(offset, bytes.data()))
+            return false;
+        ++deletedCount_;
+    }
+    for (auto& index : loaded_)
+        (void)index->GetTree().Remove(offset);
+    indexDirty_ = true;
+    (void)WriteHeader();
+    return true;
+}
+
 bool XiDbDBaseFile::UpdateRecord(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
     XiDbDBaseKey oldKey, newKey;
     XiDbIndex primaryDefinition;

@@ -110,6 +110,12 @@ public:
     // False when the key changes or is unknown, a text does not fit, or the
     // write fails; the record and its indexes then stay as they were.
     [[nodiscard]] bool UpdateRecord(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    // Takes back a record that an aborted transaction wrote: the record of
+    // the row's primary key leaves every loaded index; the last record of
+    // the file is cut off (the file then reads as before the append), any
+    // other one is flagged deleted. False when the key is unknown or the
+    // file cannot be changed.
+    [[nodiscard]] bool RemoveRecord(const XiDbRowImp& row);
     // Sets today's date and the record count in the header and writes it.
     [[nodiscard]] bool WriteHeader();
 

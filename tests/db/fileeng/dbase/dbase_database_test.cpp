@@ -211,4 +211,49 @@ TEST_F(DBaseDatabaseTest, ClosingWithNoticesTellsTheTablesClients) {
     items->RemoveClient(listener.Get());
 }
 
+// An aborted transaction leaves the table file as it was: the records it
+// appended are gone from the file and its indexes, and the records it
+// changed read as before, also after the file is opened again.
+TEST_F(DBaseDatabaseTest, AnAbortedTransactionLeavesTheFileAsItWas) {
+    Fill();
+    ASSERT_TRUE(db->Close(false));
+    ASSERT_TRUE(Open(db, "shop"));
+    const Bytes before = ReadBytes("shop.dbf");
+    const std::string records = Walk(*items);
+    ASSERT_TRUE(db->BeginTransaction(false));
+    XiDbRow first = Row(*items, {"6", "Fig", "7"}), second = Row(*items, {"7", "Gum", "8"});
+    ASSERT_TRUE(items->InsertRecord(*first, true));
+    ASSERT_TRUE(items->InsertRecord(*second, true));
+    XiDbRow old = Row(*items, {"2", "Bean", "2"}), changed = Row(*items, {"2", "Bread", "9"});
+    ASSERT_TRUE(items->UpdateRecord(*old, *changed));
+    EXPECT_EQ(items->GetRecordCount(), 7);
+    ASSERT_TRUE(db->AbortTransaction());
+
+    EXPECT_EQ(items->GetRecordCount(), 5);
+    EXPECT_EQ(Walk(*items), records);
+    XiDbIndex byLabel;
+    items->GetIndex(byLabel, 1);
+    XiDbRow out(new XiDbRowImp(*items));
+    for (const char* label : {"Fig", "Gum", "Bread"}) {
+        SCOPED_TRACE(label);
+        EXPECT_FALSE(
+            items->FindRecord(byLabel, *Row(*items, {nullptr, label, nullptr}), *out, XiHandleBase()));
+    }
+    ASSERT_TRUE(items->FindRecord(byLabel, *Row(*items, {nullptr, "Bean", nullptr}), *out, XiHandleBase()));
+    EXPECT_EQ(Text(*out, 2), "2");
+    // The header's date may differ; the count and every record do not.
+    Bytes after = ReadBytes("shop.dbf");
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 1; i < 4; ++i)
+        after[i] = before[i];
+    EXPECT_TRUE(after == before);
+
+    // Committed work after the abort is kept, and reopening reads it.
+    ASSERT_TRUE(Insert(*items, {"8", "Ham", "1"}));
+    ASSERT_TRUE(db->Close(false));
+    ASSERT_TRUE(Open(db, "shop"));
+    EXPECT_EQ(items->GetRecordCount(), 6);
+    EXPECT_EQ(Walk(*items), records + "8,Ham,1\n");
+}
+
 } // namespace
