@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include <QVarLengthArray>
 
 #include "platform/gdi/gdi_private.h"
 
@@ -81,22 +84,45 @@ void FillWithBrush(QPainter* p, const DC& dc, const QRect& r, QPainter::Composit
 }
 
 // The pixels of a one-pixel line from a to b, b left out, dashed by the
-// pen's style; gaps take the back colour in OPAQUE mode.
+// pen's style; gaps take the back colour in OPAQUE mode. The pixels are
+// those of the point-by-point walk, but neighbours along the line's major
+// axis that share a row (or column) and a dash state are filled as one
+// span: a graph's slanted lines would otherwise cost a painter call per
+// pixel. Every pixel still lands in exactly one span, so raster operations
+// that read the destination (XOR) see each pixel once.
 void StyledLine(QPainter* p, const DC& dc, QPoint a, QPoint b, int* phase) {
     int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
     int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
     int err = dx + dy;
     int on = dc.pen->style == PS_DOT ? 3 : 18, period = dc.pen->style == PS_DOT ? 6 : 24;
     bool styled = dc.pen->style == PS_DASH || dc.pen->style == PS_DOT;
-    QPolygon ink, gap;
+    const bool rows = dx >= -dy; // spans run along x for a flat line, along y for a steep one
+    QVarLengthArray<QRect, 64> ink, gap;
+    // The open span: its first and last pixel along the major axis.
+    QPoint first, last;
+    bool open = false, runInk = true;
+    auto flush = [&] {
+        if (open)
+            (runInk ? ink : gap)
+                .append(QRect(QPoint(std::min(first.x(), last.x()), std::min(first.y(), last.y())),
+                              QPoint(std::max(first.x(), last.x()), std::max(first.y(), last.y()))));
+    };
     QPoint cur = a;
     while (cur != b) {
-        if (!styled || (*phase % period) < on) {
-            ink << cur;
-        } else {
-            gap << cur;
-        }
+        const bool isInk = !styled || (*phase % period) < on;
         ++*phase;
+        // The pixel extends the open span when it is the span's next one
+        // along the major axis and in the same dash state.
+        const bool extends = open && isInk == runInk &&
+                             (rows ? cur.y() == last.y() && cur.x() == last.x() + sx
+                                   : cur.x() == last.x() && cur.y() == last.y() + sy);
+        if (!extends) {
+            flush();
+            first = cur;
+            runInk = isInk;
+            open = true;
+        }
+        last = cur;
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -107,14 +133,21 @@ void StyledLine(QPainter* p, const DC& dc, QPoint a, QPoint b, int* phase) {
             cur.ry() += sy;
         }
     }
+    flush();
     p->setCompositionMode(PenMode(dc.rop2));
+    p->setPen(Qt::NoPen);
+    if (!ink.isEmpty()) {
+        p->setBrush(ToQColor(dc.pen->color));
+        p->drawRects(ink.constData(), static_cast<int>(ink.size()));
+    }
+    if (!gap.isEmpty() && dc.bk_mode == OPAQUE) {
+        p->setBrush(ToQColor(dc.bk_color));
+        p->drawRects(gap.constData(), static_cast<int>(gap.size()));
+    }
+    // The painter is left as the point walk left it: a one-pixel pen of the
+    // line's colour and no brush.
     p->setBrush(Qt::NoBrush);
     p->setPen(QPen(ToQColor(dc.pen->color), 1));
-    p->drawPoints(ink);
-    if (!gap.isEmpty() && dc.bk_mode == OPAQUE) {
-        p->setPen(QPen(ToQColor(dc.bk_color), 1));
-        p->drawPoints(gap);
-    }
 }
 
 void PenLine(QPainter* p, const DC& dc, QPoint a, QPoint b) {
