@@ -144,6 +144,34 @@ template <typename Apply> void XiBgControlImp::ForEachGraph(Apply&& apply) {
         apply(*overlayGraph_);
 }
 
+template <typename Change> void XiBgControlImp::Gathered(Change&& change) {
+    if (gathering_) {
+        change();
+        return;
+    }
+    gathering_ = true;
+    change();
+    gathering_ = false;
+    if (gathered_) {
+        gathered_ = false;
+        InvalidateRect(gatheredRect_);
+    }
+}
+
+void XiBgControlImp::InvalidateGraphArea(const XiRect& rect) {
+    if (!gathering_) {
+        InvalidateRect(rect);
+    } else if (!gathered_) {
+        gatheredRect_ = rect;
+        gathered_ = true;
+    } else {
+        gatheredRect_.top = std::min(gatheredRect_.top, rect.top);
+        gatheredRect_.left = std::min(gatheredRect_.left, rect.left);
+        gatheredRect_.bottom = std::max(gatheredRect_.bottom, rect.bottom);
+        gatheredRect_.right = std::max(gatheredRect_.right, rect.right);
+    }
+}
+
 XiDrawContext XiBgControlImp::MakeDrawContext() const {
     XiHandle<XiInterfaceImp> itf;
     GetInterface(itf);
@@ -356,7 +384,7 @@ void XiBgControlImp::SetRect(const XiRect& rect, bool redraw) {
         return;
     SetPixelRight(rect.right);
     SetPixelBottom(rect.bottom);
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); });
+    Gathered([&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); }); });
 }
 
 void XiBgControlImp::OnSize(XiSizeEvent& size) {
@@ -366,7 +394,7 @@ void XiBgControlImp::OnSize(XiSizeEvent& size) {
         SetPixelBottom(size.height);
     if (followWidth_)
         SetPixelRight(size.width);
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); });
+    Gathered([&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); }); });
 }
 
 bool XiBgControlImp::OnMouseDown(XiMouseEvent& record) {
@@ -790,18 +818,21 @@ void XiBgControlImp::SetZoom(int32_t level) {
     assert(level >= 0 && level <= 4);
     zoomLevel_ = level;
     XiBgControlImp* control = IsCreated() ? this : nullptr;
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Zoom(control, level); });
+    Gathered([&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Zoom(control, level); }); });
 }
 
 void XiBgControlImp::Redraw() {
-    SetZoom(zoomLevel_);
-    if (IsCreated())
-        ForEachGraph([&](XiBgObjectImp& graph) { graph.InvalidateGraph(this); });
+    Gathered([&] {
+        SetZoom(zoomLevel_);
+        if (IsCreated())
+            ForEachGraph([&](XiBgObjectImp& graph) { graph.InvalidateGraph(this); });
+    });
 }
 
 void XiBgControlImp::ScrollGraph(int32_t position, int32_t mode) {
     XiBgControlImp* control = IsCreated() ? this : nullptr;
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.ScrollTo(control, position, mode); });
+    Gathered(
+        [&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.ScrollTo(control, position, mode); }); });
 }
 
 namespace {
