@@ -139,7 +139,10 @@ QPainter* DC::Painter() {
     QPainter* p = canvas->painter.get();
     if (canvas->applied != this) {
         p->resetTransform();
-        p->setClipRegion(has_clip ? area.intersected(clip) : area);
+        const QRegion visible = has_clip ? area.intersected(clip) : area;
+        p->setClipRegion(visible);
+        canvas->clip_bounds = visible.boundingRect();
+        canvas->clip_is_rect = visible.rectCount() <= 1;
         QPoint o = Offset();
         p->setTransform(QTransform::fromTranslate(o.x(), o.y()));
         canvas->applied = this;

@@ -83,6 +83,45 @@ void FillWithBrush(QPainter* p, const DC& dc, const QRect& r, QPainter::Composit
     }
 }
 
+// Writes the spans (logical pixels) in the colour straight into the
+// canvas's pixels, as the painter would copy them: a graph's slanted lines
+// are thousands of short spans a frame, each of which costs the painter
+// far more than its few pixels. Only for what the painter would do as a
+// plain copy: an opaque colour by a copying raster operation into a 32-bit
+// image not shared with anyone, moved by the context's origin only, within
+// one clip rectangle. False: nothing written, the painter must draw them.
+bool WriteSpans(QPainter* p, const DC& dc, const QRect* spans, int count, COLORREF color) {
+    Canvas* c = dc.canvas;
+    if (c == nullptr || c->print || c->applied != &dc || !c->clip_is_rect || p->device() != &c->image ||
+        PenMode(dc.rop2) != QPainter::CompositionMode_Source || p->opacity() != 1.0) {
+        return false;
+    }
+    const QImage::Format format = c->image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !c->image.isDetached()) {
+        return false;
+    }
+    const QTransform& t = p->transform();
+    if (t.type() > QTransform::TxTranslate) {
+        return false;
+    }
+    const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+    const QRect bounds = c->clip_bounds.intersected(c->image.rect());
+    const uint32_t pixel =
+        0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    uchar* bits = c->image.bits();
+    const qsizetype stride = c->image.bytesPerLine();
+    for (int i = 0; i < count; ++i) {
+        const QRect r = spans[i].translated(offset).intersected(bounds);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + y * stride);
+            std::fill(row + r.left(), row + r.right() + 1, pixel);
+        }
+    }
+    return true;
+}
+
 // The pixels of a one-pixel line from a to b, b left out, dashed by the
 // pen's style; gaps take the back colour in OPAQUE mode. The pixels are
 // those of the point-by-point walk, but neighbours along the line's major
@@ -134,20 +173,22 @@ void StyledLine(QPainter* p, const DC& dc, QPoint a, QPoint b, int* phase) {
         }
     }
     flush();
+    const bool gaps = !gap.isEmpty() && dc.bk_mode == OPAQUE;
+    if (WriteSpans(p, dc, ink.constData(), static_cast<int>(ink.size()), dc.pen->color) &&
+        (!gaps || WriteSpans(p, dc, gap.constData(), static_cast<int>(gap.size()), dc.bk_color))) {
+        return;
+    }
     p->setCompositionMode(PenMode(dc.rop2));
     p->setPen(Qt::NoPen);
     if (!ink.isEmpty()) {
         p->setBrush(ToQColor(dc.pen->color));
         p->drawRects(ink.constData(), static_cast<int>(ink.size()));
     }
-    if (!gap.isEmpty() && dc.bk_mode == OPAQUE) {
+    if (gaps) {
         p->setBrush(ToQColor(dc.bk_color));
         p->drawRects(gap.constData(), static_cast<int>(gap.size()));
     }
-    // The painter is left as the point walk left it: a one-pixel pen of the
-    // line's colour and no brush.
     p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(ToQColor(dc.pen->color), 1));
 }
 
 void PenLine(QPainter* p, const DC& dc, QPoint a, QPoint b) {

@@ -180,6 +180,67 @@ TEST_F(DrawTest, SlantedLinesDrawEachPixelOfTheirWalkOnce) {
     }
 }
 
+// A slanted line under a moved origin and a clip of one rectangle or of
+// two draws the pixels of its walk, moved, that lie inside the clip.
+TEST_F(DrawTest, SlantedLinesKeepToTheClipUnderAMovedOrigin) {
+    struct Case {
+        const char* name;
+        RECT first, second; // the clip in device pixels; second empty: one rectangle
+    } cases[] = {
+        {"one rectangle", {10, 10, 40, 40}, {0, 0, 0, 0}},
+        {"two rectangles", {10, 10, 40, 30}, {20, 35, 60, 50}},
+    };
+    const POINT origin{5, 3};
+    const POINT from{-2, 60}, to{58, 1}; // logical
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatBlt(dc_, 0, 0, 64, 64, WHITENESS);
+        HRGN clip = CreateRectRgn(c.first.left, c.first.top, c.first.right, c.first.bottom);
+        if (c.second.right > 0) {
+            HRGN other = CreateRectRgn(c.second.left, c.second.top, c.second.right, c.second.bottom);
+            CombineRgn(clip, clip, other, RGN_OR);
+            DeleteObject(other);
+        }
+        SelectClipRgn(dc_, clip);
+        SetViewportOrgEx(dc_, origin.x, origin.y, nullptr);
+        MoveToEx(dc_, from.x, from.y, nullptr);
+        LineTo(dc_, to.x, to.y);
+        SetViewportOrgEx(dc_, 0, 0, nullptr);
+        SelectClipRgn(dc_, nullptr);
+        DeleteObject(clip);
+        auto inside = [&](int x, int y, const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        std::vector<COLORREF> want(64 * 64, kWhite);
+        int x = from.x, y = from.y;
+        const int dx = std::abs(to.x - x), dy = -std::abs(to.y - y);
+        const int sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
+        int err = dx + dy;
+        while (x != to.x || y != to.y) {
+            const int px = x + origin.x, py = y + origin.y;
+            if (inside(px, py, c.first) || inside(px, py, c.second))
+                want[static_cast<size_t>(py * 64 + px)] = kBlack;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        int drawn = 0;
+        for (int py = 0; py < 64; ++py) {
+            for (int px = 0; px < 64; ++px) {
+                ASSERT_EQ(At(px, py), want[static_cast<size_t>(py * 64 + px)]) << px << "," << py;
+                drawn += At(px, py) == kBlack;
+            }
+        }
+        EXPECT_GT(drawn, 8) << "the line crosses the clip";
+    }
+}
+
 TEST_F(DrawTest, HatchesRepeatFromTheOriginWhereverAFillStarts) {
     HBRUSH cross = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
     SelectObject(dc_, cross);
