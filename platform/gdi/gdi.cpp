@@ -48,8 +48,16 @@ HDC MakeDC(std::unique_ptr<DC> dc) {
 }
 
 void FreeDC(DC* dc) {
-    if (dc->canvas) {
-        dc->canvas->Flush();
+    if (Canvas* c = dc->canvas) {
+        if (c->bitmap || c->print) {
+            c->Flush(); // a bitmap's rows get the pixels drawn
+        } else if (c->applied == dc) {
+            // A window's pixels keep their painter for the next context:
+            // the paint of a window is many short-lived contexts, and
+            // opening a painter costs more than most of their calls. Each
+            // reader of the whole image closes it first (Canvas::Flush).
+            c->applied = nullptr;
+        }
     }
     if (dc->print) {
         FreePrintJob(dc->print);
