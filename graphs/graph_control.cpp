@@ -21,6 +21,7 @@
 #include "xin/drawing.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/small.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 
@@ -468,10 +469,19 @@ void XiBgControlImp::OnPaint(const XiRect& update) {
     if (!IsVisible())
         return;
     XiDrawContext dc = MakeDrawContext();
-    if (!dc.GetXinWindow())
+    XinWindow* window = dc.GetXinWindow();
+    if (!window)
         return;
+    // A paint is hundreds of drawing calls: unless a drawing is already
+    // open on the window, one is opened for the whole paint, as each call
+    // would otherwise open and close one of its own.
+    plat::CWnd* native = nullptr;
+    XIDC* state = XinWindowDrawContextGet(window, &native);
+    const bool opened = XinWindowDrawBegin(native, state) != 0;
     FillBackground(dc, GetGraphArea(0));
     ForEachGraph([&](XiBgObjectImp& graph) { graph.Draw(dc); });
+    if (opened)
+        XinWindowDrawEnd(state);
 }
 
 // --- Builders ------------------------------------------------------------------------------
