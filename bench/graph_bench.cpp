@@ -1,5 +1,5 @@
 // The graph control's families, 1280 x 1024 offscreen: for each, a full
-// repaint and one scroll step (a category on, then painted), against the
+// repaint and one scroll step (a category on and painted once), against the
 // matching Qt Charts series in a QChartView of the same size showing the
 // same points, in the same run. Pies: a 16-slice labelled pie with one
 // slice pulled out, flat and 3D, against a QPieSeries with an exploded
@@ -16,6 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -25,16 +29,12 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QHorizontalStackedBarSeries>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
-#include <QtCharts/QStackedBarSeries>
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
-#include <QGraphicsScene>
-#include <QImage>
-#include <QPainter>
 
 #include <cstdio>
 #include <cstdlib>
@@ -195,12 +195,26 @@ XiHandle<XiBgDataSetImp> DataOf(Family f) {
     return data;
 }
 
+// The graph control, counting how often it paints: a scroll step paints the
+// control itself when a graph object moved (a pie's does not), and the
+// step is painted here only when it did not, so that every step on our
+// side is one scroll and one paint, as on the peer's.
+class CountedControl : public XiBgControlImp {
+public:
+    using XiBgControlImp::XiBgControlImp;
+    void OnPaint(const XiRect& update) override {
+        ++paints;
+        XiBgControlImp::OnPaint(update);
+    }
+    int64_t paints = 0;
+};
+
 // Our side: the graph control in an interface window of its own.
 class GraphSide {
 public:
     explicit GraphSide(Family family, int32_t zoom = kZoom100) : family_(family) {
         itf_ = XiMake<XiInterfaceImp>(1);
-        graph_ = XiMake<XiBgControlImp>(9, XiRect{}, XiString());
+        graph_ = XiMake<CountedControl>(9, XiRect{}, XiString());
         graph_->SetPixelRect(XiRect{0, 0, kHeight, kWidth});
         itf_->AddChild(graph_);
         itf_->Create(XiHandle<XiControlImp>());
@@ -283,8 +297,10 @@ public:
         bench::Round scroll = bench::TimeRound([&] {
             for (int32_t i = 0; i < kFrames; ++i) {
                 // A category on, and back at the end of the range.
+                const int64_t painted = graph_->paints;
                 graph_->ScrollGraph(i % 2 == 0 ? 1 : -1, 1);
-                graph_->OnPaint(XiRect{});
+                if (graph_->paints == painted)
+                    graph_->OnPaint(XiRect{});
             }
             return static_cast<uint64_t>(kFrames);
         });
@@ -314,7 +330,8 @@ private:
         info.bmiHeader.biHeight = -kHeight;
         info.bmiHeader.biBitCount = 32;
         std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-        const int lines = plat::GetDIBits(memory, bitmap, 0, kHeight, pixels.data(), &info, plat::DIB_RGB_COLORS);
+        const int lines =
+            plat::GetDIBits(memory, bitmap, 0, kHeight, pixels.data(), &info, plat::DIB_RGB_COLORS);
         plat::DeleteObject(bitmap);
         plat::DeleteDC(memory);
         XinWindowDrawClose(window_);
@@ -323,7 +340,7 @@ private:
 
     Family family_;
     XiHandle<XiInterfaceImp> itf_;
-    XiHandle<XiBgControlImp> graph_;
+    XiHandle<CountedControl> graph_;
     XiHandle<XiWindowImp> windowObject_;
     XinWindow* window_ = nullptr;
     int32_t status_ = -1;
@@ -573,10 +590,10 @@ void RunLineFamily(benchmark::State& state, Family family, int32_t zoom, const c
     const std::vector<bench::Paired> paired =
         bench::RunPairedPhases([&] { return graph.Round(); }, [&] { return chart.Round(); });
     const std::string measure = std::string(name) + (zoom == kZoom25 ? " at 25 %" : " at 100 %") + ", " +
-                                std::to_string(graph.Visible()) + " categories shown: " +
-                                std::to_string(kFrames);
-    bench::Report(state, peer, {{measure + " full repaints", "1.0"}, {measure + " scroll steps, painted", "1.0"}},
-                  paired);
+                                std::to_string(graph.Visible()) +
+                                " categories shown: " + std::to_string(kFrames);
+    bench::Report(state, peer,
+                  {{measure + " full repaints", "1.0"}, {measure + " scroll steps, painted", "1.0"}}, paired);
     if (paired.size() == 2) {
         state.counters["ms_per_frame"] = paired[0].ours * 1e3 / kFrames;
         state.counters["peer_ms_per_frame"] = paired[0].peer * 1e3 / kFrames;

@@ -21,6 +21,7 @@
 #include "xin/drawing.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/small.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 
@@ -142,6 +143,34 @@ template <typename Apply> void XiBgControlImp::ForEachGraph(Apply&& apply) {
         apply(*graph_);
     if (overlayGraph_.IsSet())
         apply(*overlayGraph_);
+}
+
+template <typename Change> void XiBgControlImp::Gathered(Change&& change) {
+    if (gathering_) {
+        change();
+        return;
+    }
+    gathering_ = true;
+    change();
+    gathering_ = false;
+    if (gathered_) {
+        gathered_ = false;
+        InvalidateRect(gatheredRect_);
+    }
+}
+
+void XiBgControlImp::InvalidateGraphArea(const XiRect& rect) {
+    if (!gathering_) {
+        InvalidateRect(rect);
+    } else if (!gathered_) {
+        gatheredRect_ = rect;
+        gathered_ = true;
+    } else {
+        gatheredRect_.top = std::min(gatheredRect_.top, rect.top);
+        gatheredRect_.left = std::min(gatheredRect_.left, rect.left);
+        gatheredRect_.bottom = std::max(gatheredRect_.bottom, rect.bottom);
+        gatheredRect_.right = std::max(gatheredRect_.right, rect.right);
+    }
 }
 
 XiDrawContext XiBgControlImp::MakeDrawContext() const {
@@ -356,7 +385,7 @@ void XiBgControlImp::SetRect(const XiRect& rect, bool redraw) {
         return;
     SetPixelRight(rect.right);
     SetPixelBottom(rect.bottom);
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); });
+    Gathered([&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); }); });
 }
 
 void XiBgControlImp::OnSize(XiSizeEvent& size) {
@@ -366,7 +395,7 @@ void XiBgControlImp::OnSize(XiSizeEvent& size) {
         SetPixelBottom(size.height);
     if (followWidth_)
         SetPixelRight(size.width);
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); });
+    Gathered([&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Resize(this); }); });
 }
 
 bool XiBgControlImp::OnMouseDown(XiMouseEvent& record) {
@@ -440,10 +469,19 @@ void XiBgControlImp::OnPaint(const XiRect& update) {
     if (!IsVisible())
         return;
     XiDrawContext dc = MakeDrawContext();
-    if (!dc.GetXinWindow())
+    XinWindow* window = dc.GetXinWindow();
+    if (!window)
         return;
+    // A paint is hundreds of drawing calls: unless a drawing is already
+    // open on the window, one is opened for the whole paint, as each call
+    // would otherwise open and close one of its own.
+    plat::CWnd* native = nullptr;
+    XIDC* state = XinWindowDrawContextGet(window, &native);
+    const bool opened = XinWindowDrawBegin(native, state) != 0;
     FillBackground(dc, GetGraphArea(0));
     ForEachGraph([&](XiBgObjectImp& graph) { graph.Draw(dc); });
+    if (opened)
+        XinWindowDrawEnd(state);
 }
 
 // --- Builders ------------------------------------------------------------------------------
@@ -790,18 +828,21 @@ void XiBgControlImp::SetZoom(int32_t level) {
     assert(level >= 0 && level <= 4);
     zoomLevel_ = level;
     XiBgControlImp* control = IsCreated() ? this : nullptr;
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Zoom(control, level); });
+    Gathered([&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.Zoom(control, level); }); });
 }
 
 void XiBgControlImp::Redraw() {
-    SetZoom(zoomLevel_);
-    if (IsCreated())
-        ForEachGraph([&](XiBgObjectImp& graph) { graph.InvalidateGraph(this); });
+    Gathered([&] {
+        SetZoom(zoomLevel_);
+        if (IsCreated())
+            ForEachGraph([&](XiBgObjectImp& graph) { graph.InvalidateGraph(this); });
+    });
 }
 
 void XiBgControlImp::ScrollGraph(int32_t position, int32_t mode) {
     XiBgControlImp* control = IsCreated() ? this : nullptr;
-    ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.ScrollTo(control, position, mode); });
+    Gathered(
+        [&] { ForEachGraph([&](XiBgObjectImp& graph) { (void)graph.ScrollTo(control, position, mode); }); });
 }
 
 namespace {

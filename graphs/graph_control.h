@@ -254,6 +254,11 @@ public:
     // Moves the visible categories of both graph objects (mode 0 to the
     // position, 1 by it).
     void ScrollGraph(int32_t position, int32_t mode);
+    // Invalidates a graph object's rectangle (shown at once). While a change
+    // runs over both graph objects the rectangles are gathered and shown
+    // once at its end: showing draws every graph object, so one showing for
+    // each would draw a combined graph twice over.
+    void InvalidateGraphArea(const XiRect& rect);
     // Print copies of the graph objects, prepared for the page rectangle.
     // None when a class cannot be printed.
     void PrepareForPrint(XinWindow* window, const XiRect& rect);
@@ -284,6 +289,9 @@ private:
     // A build that failed: no graph objects, the background shows.
     void ClearGraphs();
     template <typename Apply> void ForEachGraph(Apply&& apply);
+    // Runs the change with the graph objects' invalidations gathered (see
+    // InvalidateGraphArea); nested changes show only at the outermost end.
+    template <typename Change> void Gathered(Change&& change);
     XiRect ScrollBarRect(bool horizontal) const;
     // The bottom (else the right) edge, in the definition or, once created,
     // moved there (see SetPixelBottom).
@@ -304,6 +312,9 @@ private:
     XinWindow* scrollBar_ = nullptr; // the control's own scroll bar; null: none
     XiHandle<XiBgObjectImp> graph_;
     XiHandle<XiBgObjectImp> overlayGraph_;
+    bool gathering_ = false; // invalidations are gathered into gatheredRect_
+    bool gathered_ = false;  // gatheredRect_ holds at least one rectangle
+    XiRect gatheredRect_;
     bool horizontalScrollBar_ = false; // along the bottom (else the right edge)
     int32_t barMinimum_ = 0, barMaximum_ = 0, barPage_ = 0, barPosition_ = 0;
     XiColor backgroundColor_{0xFFFFFF};

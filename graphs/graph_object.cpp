@@ -155,13 +155,13 @@ void XiBgObjectImp::SetHideGrid(XiBgControlImp* control, int32_t hide, bool noRe
         XiDrawContext dc = control->MakeDrawContext();
         DrawGrid(dc);
     } else {
-        control->InvalidateRect(XiRect{plotFrameTop_, plotLeft_, plotBottom_, right_});
+        control->InvalidateGraphArea(XiRect{plotFrameTop_, plotLeft_, plotBottom_, right_});
     }
 }
 
 void XiBgObjectImp::InvalidateGraph(XiBgControlImp* control) const {
     if (control)
-        control->InvalidateRect(XiRect{top_, left_, bottom_, right_});
+        control->InvalidateGraphArea(XiRect{top_, left_, bottom_, right_});
 }
 
 void XiBgObjectImp::SetSeriesColor(int32_t index, XiColor color) noexcept {
@@ -630,7 +630,7 @@ int32_t XiBgObjectImp::ResizeIn(XiBgControlImp* control, int32_t areaMode) {
     if (!Recompute())
         return kXiBgTooSmall;
     if (control)
-        control->InvalidateRect(graphRect_);
+        control->InvalidateGraphArea(graphRect_);
     return kXiBgOk;
 }
 
@@ -639,7 +639,7 @@ int32_t XiBgObjectImp::Zoom(XiBgControlImp* control, int32_t level) {
     if (!Recompute())
         return kXiBgTooSmall;
     if (control)
-        control->InvalidateRect(graphRect_);
+        control->InvalidateGraphArea(graphRect_);
     return kXiBgOk;
 }
 

@@ -317,7 +317,7 @@ int32_t XiBgCurveGraphImp::Resize(XiBgControlImp* control) {
     if (!ComputeCurves())
         return kXiBgNotSeries;
     if (control)
-        control->InvalidateRect(graphRect_);
+        control->InvalidateGraphArea(graphRect_);
     return kXiBgOk;
 }
 
@@ -328,7 +328,7 @@ int32_t XiBgCurveGraphImp::Zoom(XiBgControlImp* control, int32_t level) {
     if (!ComputeCurves())
         return kXiBgNotSeries;
     if (control)
-        control->InvalidateRect(graphRect_);
+        control->InvalidateGraphArea(graphRect_);
     return kXiBgOk;
 }
 

@@ -141,7 +141,7 @@ int32_t XiBgPieBaseImp::Resize(XiBgControlImp* control) {
         return kXiBgTooSmall;
     (void)ComputeSlices();
     if (control)
-        control->InvalidateRect(graphRect_);
+        control->InvalidateGraphArea(graphRect_);
     return kXiBgOk;
 }
 

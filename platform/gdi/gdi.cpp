@@ -48,8 +48,16 @@ HDC MakeDC(std::unique_ptr<DC> dc) {
 }
 
 void FreeDC(DC* dc) {
-    if (dc->canvas) {
-        dc->canvas->Flush();
+    if (Canvas* c = dc->canvas) {
+        if (c->bitmap || c->print) {
+            c->Flush(); // a bitmap's rows get the pixels drawn
+        } else if (c->applied == dc) {
+            // A window's pixels keep their painter for the next context:
+            // the paint of a window is many short-lived contexts, and
+            // opening a painter costs more than most of their calls. Each
+            // reader of the whole image closes it first (Canvas::Flush).
+            c->applied = nullptr;
+        }
     }
     if (dc->print) {
         FreePrintJob(dc->print);
@@ -139,7 +147,10 @@ QPainter* DC::Painter() {
     QPainter* p = canvas->painter.get();
     if (canvas->applied != this) {
         p->resetTransform();
-        p->setClipRegion(has_clip ? area.intersected(clip) : area);
+        const QRegion visible = has_clip ? area.intersected(clip) : area;
+        p->setClipRegion(visible);
+        canvas->clip_bounds = visible.boundingRect();
+        canvas->clip_is_rect = visible.rectCount() <= 1;
         QPoint o = Offset();
         p->setTransform(QTransform::fromTranslate(o.x(), o.y()));
         canvas->applied = this;

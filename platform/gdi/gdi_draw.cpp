@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#include <QVarLengthArray>
 
 #include "platform/gdi/gdi_private.h"
 
@@ -80,23 +83,85 @@ void FillWithBrush(QPainter* p, const DC& dc, const QRect& r, QPainter::Composit
     }
 }
 
+// Writes the spans (logical pixels) in the colour straight into the
+// canvas's pixels, as the painter would copy them: a graph's slanted lines
+// are thousands of short spans a frame, each of which costs the painter
+// far more than its few pixels. Only for what the painter would do as a
+// plain copy: an opaque colour by a copying raster operation into a 32-bit
+// image not shared with anyone, moved by the context's origin only, within
+// one clip rectangle. False: nothing written, the painter must draw them.
+bool WriteSpans(QPainter* p, const DC& dc, const QRect* spans, int count, COLORREF color) {
+    Canvas* c = dc.canvas;
+    if (c == nullptr || c->print || c->applied != &dc || !c->clip_is_rect || p->device() != &c->image ||
+        PenMode(dc.rop2) != QPainter::CompositionMode_Source || p->opacity() != 1.0) {
+        return false;
+    }
+    const QImage::Format format = c->image.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !c->image.isDetached()) {
+        return false;
+    }
+    const QTransform& t = p->transform();
+    if (t.type() > QTransform::TxTranslate) {
+        return false;
+    }
+    const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+    const QRect bounds = c->clip_bounds.intersected(c->image.rect());
+    const uint32_t pixel =
+        0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+    uchar* bits = c->image.bits();
+    const qsizetype stride = c->image.bytesPerLine();
+    for (int i = 0; i < count; ++i) {
+        const QRect r = spans[i].translated(offset).intersected(bounds);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + y * stride);
+            std::fill(row + r.left(), row + r.right() + 1, pixel);
+        }
+    }
+    return true;
+}
+
 // The pixels of a one-pixel line from a to b, b left out, dashed by the
-// pen's style; gaps take the back colour in OPAQUE mode.
+// pen's style; gaps take the back colour in OPAQUE mode. The pixels are
+// those of the point-by-point walk, but neighbours along the line's major
+// axis that share a row (or column) and a dash state are filled as one
+// span: a graph's slanted lines would otherwise cost a painter call per
+// pixel. Every pixel still lands in exactly one span, so raster operations
+// that read the destination (XOR) see each pixel once.
 void StyledLine(QPainter* p, const DC& dc, QPoint a, QPoint b, int* phase) {
     int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
     int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
     int err = dx + dy;
     int on = dc.pen->style == PS_DOT ? 3 : 18, period = dc.pen->style == PS_DOT ? 6 : 24;
     bool styled = dc.pen->style == PS_DASH || dc.pen->style == PS_DOT;
-    QPolygon ink, gap;
+    const bool rows = dx >= -dy; // spans run along x for a flat line, along y for a steep one
+    QVarLengthArray<QRect, 64> ink, gap;
+    // The open span: its first and last pixel along the major axis.
+    QPoint first, last;
+    bool open = false, runInk = true;
+    auto flush = [&] {
+        if (open)
+            (runInk ? ink : gap)
+                .append(QRect(QPoint(std::min(first.x(), last.x()), std::min(first.y(), last.y())),
+                              QPoint(std::max(first.x(), last.x()), std::max(first.y(), last.y()))));
+    };
     QPoint cur = a;
     while (cur != b) {
-        if (!styled || (*phase % period) < on) {
-            ink << cur;
-        } else {
-            gap << cur;
-        }
+        const bool isInk = !styled || (*phase % period) < on;
         ++*phase;
+        // The pixel extends the open span when it is the span's next one
+        // along the major axis and in the same dash state.
+        const bool extends = open && isInk == runInk &&
+                             (rows ? cur.y() == last.y() && cur.x() == last.x() + sx
+                                   : cur.x() == last.x() && cur.y() == last.y() + sy);
+        if (!extends) {
+            flush();
+            first = cur;
+            runInk = isInk;
+            open = true;
+        }
+        last = cur;
         int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -107,14 +172,23 @@ void StyledLine(QPainter* p, const DC& dc, QPoint a, QPoint b, int* phase) {
             cur.ry() += sy;
         }
     }
-    p->setCompositionMode(PenMode(dc.rop2));
-    p->setBrush(Qt::NoBrush);
-    p->setPen(QPen(ToQColor(dc.pen->color), 1));
-    p->drawPoints(ink);
-    if (!gap.isEmpty() && dc.bk_mode == OPAQUE) {
-        p->setPen(QPen(ToQColor(dc.bk_color), 1));
-        p->drawPoints(gap);
+    flush();
+    const bool gaps = !gap.isEmpty() && dc.bk_mode == OPAQUE;
+    if (WriteSpans(p, dc, ink.constData(), static_cast<int>(ink.size()), dc.pen->color) &&
+        (!gaps || WriteSpans(p, dc, gap.constData(), static_cast<int>(gap.size()), dc.bk_color))) {
+        return;
     }
+    p->setCompositionMode(PenMode(dc.rop2));
+    p->setPen(Qt::NoPen);
+    if (!ink.isEmpty()) {
+        p->setBrush(ToQColor(dc.pen->color));
+        p->drawRects(ink.constData(), static_cast<int>(ink.size()));
+    }
+    if (gaps) {
+        p->setBrush(ToQColor(dc.bk_color));
+        p->drawRects(gap.constData(), static_cast<int>(gap.size()));
+    }
+    p->setBrush(Qt::NoBrush);
 }
 
 void PenLine(QPainter* p, const DC& dc, QPoint a, QPoint b) {

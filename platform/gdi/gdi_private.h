@@ -30,6 +30,10 @@ struct Canvas {
     int bits = 32;                 // the depth callers see (GetObject, GetDIBits)
     Bitmap* bitmap = nullptr;      // the bitmap these pixels belong to, if any
     uint64_t font_serial = 0;      // the font the painter holds (Font::serial), 0: unknown
+    // The clip that the applied context set on the painter, in device
+    // pixels: its bounds, and whether those bounds are the whole clip.
+    QRect clip_bounds;
+    bool clip_is_rect = false;
     // A printer's page instead of an image: the print job opens and closes the
     // painter (for the document, not per call), and Flush leaves it open.
     PrintJob* print = nullptr;
@@ -123,7 +127,7 @@ struct DC {
     Pen* pen = nullptr;
     Brush* brush = nullptr;
     Font* font = nullptr;
-    Bitmap* bitmap = nullptr; // memory contexts
+    Bitmap* bitmap = nullptr;  // memory contexts
     PrintJob* print = nullptr; // printer contexts: the job they own
     Palette* palette = nullptr;
     int rop2 = R2_COPYPEN;

@@ -660,5 +660,53 @@ TEST_F(GraphDrawTest, UprightBarsCentreTheirCategoriesAndFillEveryBandFromHalfAC
     EXPECT_EQ(at(pl + cw / 2 + 6), 0xC0C0C0u) << "band 1 starts at the first centre";
 }
 
+// A control that counts how often it is drawn.
+class CountedGraph : public XiBgControlImp {
+public:
+    using XiBgControlImp::XiBgControlImp;
+    void OnPaint(const XiRect& update) override {
+        ++paints;
+        XiBgControlImp::OnPaint(update);
+    }
+    int paints = 0;
+};
+
+// Scrolling, zooming and redrawing change both objects of a combined graph
+// and then draw the control once, not once for each object; a scroll that
+// moves nothing draws nothing.
+TEST_F(GraphDrawTest, ChangesOfACombinedGraphDrawTheControlOnce) {
+    auto graph = XiMake<CountedGraph>(9, XiRect{0, 0, 0, 0}, XiString());
+    graph->SetPixelRect(XiRect{0, 0, 300, 500});
+    CreateWith({XiHandle<XiControlImp>(graph)});
+    itf->SetWindow(window.Get());
+    std::vector<double> values;
+    for (int i = 0; i < 200; ++i)
+        values.push_back(1 + i % 7);
+    ASSERT_EQ(graph->BuildPointLineGraph(Series(values), 0, XiString(), 0, XiString(), XiString(), 0), 0);
+    ASSERT_TRUE(graph->GetOverlayGraph().IsSet());
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int paints, first;
+    } cases[] = {
+        {"a scroll by one", [&] { graph->ScrollGraph(1, 1); }, 1, 1},
+        {"a scroll to 5", [&] { graph->ScrollGraph(5, 0); }, 1, 5},
+        {"a zoom, back at the first category", [&] { graph->SetZoom(3); }, 1, 0},
+        {"a scroll back from the first category", [&] { graph->ScrollGraph(-1, 1); }, 0, 0},
+        {"a redraw", [&] { graph->Redraw(); }, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph->paints = 0;
+        c.change();
+        EXPECT_EQ(graph->paints, c.paints);
+        for (const XiBgObjectImp* object : {graph->GetGraph().Get(), graph->GetOverlayGraph().Get()}) {
+            int32_t first = -1, visible = 0;
+            object->GetScrollInfo(first, visible);
+            EXPECT_EQ(first, c.first);
+        }
+    }
+}
+
 } // namespace
 } // namespace xi_test

@@ -113,6 +113,134 @@ TEST_F(DrawTest, LinesLeaveOutTheirLastPoint) {
     }
 }
 
+// Slanted one-pixel lines in every direction, solid and dashed, copied and
+// inverted: each pixel of the step-by-step walk from the first point is
+// drawn once (an inverting pen shows a pixel drawn twice as untouched), in
+// the pen's colour on the dashes and the back colour in the gaps, and no
+// other pixel changes.
+TEST_F(DrawTest, SlantedLinesDrawEachPixelOfTheirWalkOnce) {
+    constexpr COLORREF kInk = RGB(200, 0, 0), kBack = RGB(0, 160, 0);
+    struct Line {
+        POINT from, to;
+    };
+    // Flat and steep, in all four directions, and one diagonal.
+    const Line lines[] = {
+        {{2, 3}, {61, 20}}, {{61, 40}, {3, 29}}, {{5, 2}, {17, 61}}, {{40, 60}, {30, 1}}, {{60, 2}, {2, 60}}};
+    struct Case {
+        const char* name;
+        int style, bk_mode, rop;
+    } cases[] = {
+        {"solid", PS_SOLID, TRANSPARENT, R2_COPYPEN},
+        {"dash, opaque", PS_DASH, OPAQUE, R2_COPYPEN},
+        {"dot", PS_DOT, TRANSPARENT, R2_COPYPEN},
+        {"dot, opaque", PS_DOT, OPAQUE, R2_COPYPEN},
+        {"solid, inverting", PS_SOLID, TRANSPARENT, R2_NOTXORPEN},
+    };
+    for (const Case& c : cases) {
+        for (const Line& line : lines) {
+            SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(line.from.x) + "," +
+                         std::to_string(line.from.y));
+            PatBlt(dc_, 0, 0, 64, 64, WHITENESS);
+            const COLORREF ink = c.rop == R2_NOTXORPEN ? kBlack : kInk;
+            HPEN pen = CreatePen(c.style, 1, ink);
+            HGDIOBJ old = SelectObject(dc_, pen);
+            SetBkColor(dc_, kBack);
+            SetBkMode(dc_, c.bk_mode);
+            SetROP2(dc_, c.rop);
+            MoveToEx(dc_, line.from.x, line.from.y, nullptr);
+            LineTo(dc_, line.to.x, line.to.y);
+            std::vector<COLORREF> want(64 * 64, kWhite);
+            const int on = c.style == PS_DOT ? 3 : 18, period = c.style == PS_DOT ? 6 : 24;
+            int x = line.from.x, y = line.from.y, step = 0;
+            const int dx = std::abs(line.to.x - x), dy = -std::abs(line.to.y - y);
+            const int sx = x < line.to.x ? 1 : -1, sy = y < line.to.y ? 1 : -1;
+            int err = dx + dy;
+            while (x != line.to.x || y != line.to.y) {
+                const bool dash = c.style == PS_SOLID || step++ % period < on;
+                if (dash || c.bk_mode == OPAQUE)
+                    want[static_cast<size_t>(y * 64 + x)] = dash ? ink : kBack;
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y += sy;
+                }
+            }
+            for (int py = 0; py < 64; ++py)
+                for (int px = 0; px < 64; ++px)
+                    ASSERT_EQ(At(px, py), want[static_cast<size_t>(py * 64 + px)]) << px << "," << py;
+            SetROP2(dc_, R2_COPYPEN);
+            SetBkMode(dc_, OPAQUE);
+            SelectObject(dc_, old);
+            DeleteObject(pen);
+        }
+    }
+}
+
+// A slanted line under a moved origin and a clip of one rectangle or of
+// two draws the pixels of its walk, moved, that lie inside the clip.
+TEST_F(DrawTest, SlantedLinesKeepToTheClipUnderAMovedOrigin) {
+    struct Case {
+        const char* name;
+        RECT first, second; // the clip in device pixels; second empty: one rectangle
+    } cases[] = {
+        {"one rectangle", {10, 10, 40, 40}, {0, 0, 0, 0}},
+        {"two rectangles", {10, 10, 40, 30}, {20, 35, 60, 50}},
+    };
+    const POINT origin{5, 3};
+    const POINT from{-2, 60}, to{58, 1}; // logical
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatBlt(dc_, 0, 0, 64, 64, WHITENESS);
+        HRGN clip = CreateRectRgn(c.first.left, c.first.top, c.first.right, c.first.bottom);
+        if (c.second.right > 0) {
+            HRGN other = CreateRectRgn(c.second.left, c.second.top, c.second.right, c.second.bottom);
+            CombineRgn(clip, clip, other, RGN_OR);
+            DeleteObject(other);
+        }
+        SelectClipRgn(dc_, clip);
+        SetViewportOrgEx(dc_, origin.x, origin.y, nullptr);
+        MoveToEx(dc_, from.x, from.y, nullptr);
+        LineTo(dc_, to.x, to.y);
+        SetViewportOrgEx(dc_, 0, 0, nullptr);
+        SelectClipRgn(dc_, nullptr);
+        DeleteObject(clip);
+        auto inside = [&](int x, int y, const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        std::vector<COLORREF> want(64 * 64, kWhite);
+        int x = from.x, y = from.y;
+        const int dx = std::abs(to.x - x), dy = -std::abs(to.y - y);
+        const int sx = x < to.x ? 1 : -1, sy = y < to.y ? 1 : -1;
+        int err = dx + dy;
+        while (x != to.x || y != to.y) {
+            const int px = x + origin.x, py = y + origin.y;
+            if (inside(px, py, c.first) || inside(px, py, c.second))
+                want[static_cast<size_t>(py * 64 + px)] = kBlack;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+        int drawn = 0;
+        for (int py = 0; py < 64; ++py) {
+            for (int px = 0; px < 64; ++px) {
+                ASSERT_EQ(At(px, py), want[static_cast<size_t>(py * 64 + px)]) << px << "," << py;
+                drawn += At(px, py) == kBlack;
+            }
+        }
+        EXPECT_GT(drawn, 8) << "the line crosses the clip";
+    }
+}
+
 TEST_F(DrawTest, HatchesRepeatFromTheOriginWhereverAFillStarts) {
     HBRUSH cross = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
     SelectObject(dc_, cross);
