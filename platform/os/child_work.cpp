@@ -55,7 +55,15 @@ void Limit(int resource, rlim_t value) {
     if (limits.addressSpaceBytes > 0)
         Limit(RLIMIT_AS, static_cast<rlim_t>(limits.addressSpaceBytes));
 #endif
-    const std::string bytes = work();
+    // An exception must end the child here: unwound further, the copy of
+    // the caller would go on running the caller's own code (a second
+    // program writing its files and talking to its peers).
+    std::string bytes;
+    try {
+        bytes = work();
+    } catch (...) {
+        _exit(4);
+    }
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + sent, bytes.size() - sent);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -77,11 +79,28 @@ TEST(ChildWork, TheCallerGetsTheBytesOfAChildThatEndsWellAndNothingOfOneThatDoes
                              return std::string(1, big[12345]);
                          },
                          small, ChildOutcome::kFailed, 0});
+    const pid_t parent = getpid();
+    const std::filesystem::path escaped =
+        std::filesystem::path(testing::TempDir()) / ("child_work_escaped_" + std::to_string(parent));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string output = "left over";
         const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ(RunInChild(c.work, output, c.limits), c.outcome);
+        // A child whose work throws must end in the child: unwound into
+        // this code, it would go on as a second copy of the caller.
+        auto run = [&] {
+            try {
+                return RunInChild(c.work, output, c.limits);
+            } catch (...) {
+                if (getpid() != parent) {
+                    std::ofstream(escaped) << c.name;
+                    _exit(0);
+                }
+                throw;
+            }
+        };
+        EXPECT_EQ(run(), c.outcome);
+        EXPECT_FALSE(std::filesystem::exists(escaped)) << "the child went on in the caller's code";
         EXPECT_EQ(output.size(), c.bytes);
         if (c.outcome == ChildOutcome::kDone && c.bytes > 0) {
             EXPECT_EQ(output.find_first_not_of('x'), std::string::npos);
@@ -90,6 +109,7 @@ TEST(ChildWork, TheCallerGetsTheBytesOfAChildThatEndsWellAndNothingOfOneThatDoes
         // The child is reaped: none is left behind.
         EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     }
+    std::filesystem::remove(escaped);
 }
 
 } // namespace
