@@ -181,9 +181,14 @@ TEST_F(ListColumnTest, AClickCyclesThroughTheValueItems) {
     };
     XiDbRowGroup record;
     ASSERT_TRUE(list->RecordAt(0, record));
+    // The cycling below changes the current-row group in place only while
+    // row 0 is the current record; a row that is not current is stored on
+    // its own instead, which would show here as an unchanged group.
+    ASSERT_TRUE(list->IsCurrentRecord(record)) << "row 0 is the current record";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetA(list->GetCurrentRowGroup(), c.from);
+        ASSERT_EQ(A(list->GetCurrentRowGroup()), c.from);
         EXPECT_FALSE(column->CycleValue(0, record, true)) << "the column dealt with the click";
         EXPECT_EQ(A(list->GetCurrentRowGroup()), c.to);
     }
