@@ -13,6 +13,21 @@
 // Each phase answers a checksum both sides agree on: the Id shown first
 // after the first paint, the number of pages, and the last Id shown at the
 // end with the first shown back at the start.
+//
+// Editing, over a table of 1,000 such rows (a list window against a
+// QSqlTableModel in manual-submit mode on the SQLite file):
+//
+//   cell edits    1,000 edits of C1, going round the first 200 rows, each
+//                 a new value stored in a transaction of its own: the list
+//                 makes the row current, takes the value into the current
+//                 row and writes it back (with its undo record); the model
+//                 takes setData and submitAll (which selects again)
+//
+// Neither side syncs to disk: the file database has no journal and no
+// fsync, SQLite runs with synchronous=OFF and journal_mode=MEMORY. The
+// answer is the sum of the edited field over the table as stored, read
+// back after the timed edits (the file database through a fresh view,
+// SQLite through its own connection), less what the round number adds.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -21,6 +36,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlTableModel>
 #include <QTableView>
 
@@ -51,6 +67,9 @@ const int32_t kRecords = [] {
     return rows && std::atoi(rows) > 0 ? std::atoi(rows) : 100000;
 }();
 constexpr int32_t kPages = 1000;
+constexpr int32_t kEditRecords = 1000;
+constexpr int32_t kEdits = 1000;
+constexpr int32_t kEditedRows = 200; // within the rows the model selects at once
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 
@@ -64,6 +83,8 @@ const std::vector<bench::Measure> kPhases = {
     {"list of " + std::to_string(kRecords) + " rows: first paint", ">= 1.0"},
     {"list: " + std::to_string(kPages) + " page downs, painted", ">= 1.0"},
     {"list: thumb to the end and back, painted", ">= 1.0"}};
+const std::vector<bench::Measure> kEditPhases = {
+    {"list: " + std::to_string(kEdits) + " cell edits, one transaction each", ">= 1.0"}};
 
 std::string TextOf(int32_t id, int32_t column) {
     return "r" + std::to_string(id) + "-c" + std::to_string(column);
@@ -71,13 +92,23 @@ std::string TextOf(int32_t id, int32_t column) {
 int32_t NumberOf(int32_t id, int32_t column) {
     return id * 7 + column;
 }
+// The value edit number `edit` of a round gives its row: a new one each time,
+// so that every edit changes the row and is stored.
+int32_t EditedValue(int32_t round, int32_t edit) {
+    return 1000000 + round * kEdits + edit;
+}
+// What a round adds to the stored sum over the one before, taken off so
+// that every round answers the same.
+uint64_t RoundShift(int32_t round) {
+    return static_cast<uint64_t>(round) * kEdits * kEditedRows;
+}
 
 // --- ours ----------------------------------------------------------------------
 
 class Runtime : public wintest::WindowTest {
 public:
     void TestBody() override {}
-    bool Start(const std::filesystem::path& dir) {
+    bool Start(const std::filesystem::path& dir, int32_t records) {
         SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
         RegisterDataBoundList();
@@ -99,7 +130,7 @@ public:
         db->FindTable(rows, XiString("Rows"));
         if (rows.IsEmpty() || !db->BeginTransaction(false))
             return false;
-        for (int32_t id = 1; id <= kRecords; ++id) {
+        for (int32_t id = 1; id <= records; ++id) {
             XiDbRow row(new XiDbRowImp(*rows));
             (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
             for (int32_t c = 1; c <= 7; ++c)
@@ -156,7 +187,49 @@ public:
         return {first, pages, thumb};
     }
 
+    // The list window of the edits, shown.
+    bool OpenEditList() {
+        CloseWindow();
+        window_ = Build({wintest::Composite(
+            kXiTypeDataBoundList, {wintest::Int(1050, 7), wintest::Text(3008, "Rows"),
+                                   wintest::Int(1731, kWidth - 40), wintest::Int(1732, kHeight - 60)})});
+        list_ = Find<XiCvListImp>(window_, 7);
+        if (!list_ || !window_->Show())
+            return false;
+        plat::PumpUntilIdle();
+        return true;
+    }
+    std::vector<bench::Round> EditRound() {
+        const int32_t round = editRound_++;
+        bool ok = list_ != nullptr;
+        bench::Round edits = bench::TimeRound([&] {
+            for (int32_t k = 0; ok && k < kEdits; ++k) {
+                ok = list_->SetCurrentRow(k % kEditedRows) &&
+                     list_->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+                         XiValue(EditedValue(round, k))) &&
+                     list_->WriteBackCurrentRow();
+            }
+            return uint64_t{0};
+        });
+        edits.check = StoredSum() - RoundShift(round);
+        edits.ok = ok;
+        return {edits};
+    }
+
 private:
+    // The sum of C1 over the table as the database holds it.
+    uint64_t StoredSum() {
+        uint64_t sum = 0;
+        XiDbView view = XiMake<XiDbViewImp>(*rows);
+        XiDbRowGroup record;
+        for (bool more = view->First(record); more && record.IsSet();) {
+            sum += static_cast<uint64_t>(record->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt());
+            XiDbRowGroup next;
+            more = view->Next(record, next);
+            record = next;
+        }
+        return sum;
+    }
     void Paint() { lm_draw_list(XiListLm(list_->GetCObject()), nullptr); }
     // The Id of the first (else the last) row the list shows; -1 when none.
     int32_t ShownId(bool first) {
@@ -185,12 +258,13 @@ private:
     XiHandle<XiCvWindowImp> window_;
     XiCvListImp* list_ = nullptr; // of window_
     XinWindow* native_ = nullptr; // window_'s, with its drawing open
+    int32_t editRound_ = 0;       // the rounds of edits so far
 };
 
 // --- Qt ------------------------------------------------------------------------
 
 // The same rows in an SQLite file of the folder.
-bool WriteSqlite(const std::string& path) {
+bool WriteSqlite(const std::string& path, int32_t records) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         return false;
@@ -203,7 +277,7 @@ bool WriteSqlite(const std::string& path) {
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO rows VALUES(?,?,?,?,?,?,?,?)", -1, &insert, nullptr) ==
                    SQLITE_OK;
-    for (int32_t id = 1; ok && id <= kRecords; ++id) {
+    for (int32_t id = 1; ok && id <= records; ++id) {
         sqlite3_bind_int(insert, 1, id);
         for (int32_t c = 1; c <= 7; ++c) {
             if (c <= 4)
@@ -282,13 +356,93 @@ private:
     std::unique_ptr<QTableView> view_;
 };
 
+// The model of the edits, in manual-submit mode: setData and submitAll per
+// edit, as a grid bound to it stores a changed cell.
+class TableEdits {
+public:
+    explicit TableEdits(const std::string& path) : path_(path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edits");
+        db.setDatabaseName(QString::fromStdString(path));
+        open_ = db.open();
+        QSqlQuery pragma(db);
+        open_ = open_ && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
+        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
+        model_->setTable("rows");
+        model_->setSort(0, Qt::AscendingOrder);
+        model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
+        open_ = open_ && model_->select();
+    }
+    ~TableEdits() {
+        model_.reset();
+        QSqlDatabase::database("edits").close();
+    }
+    std::vector<bench::Round> Round() {
+        const int32_t round = round_++;
+        bool ok = open_;
+        bench::Round edits = bench::TimeRound([&] {
+            for (int32_t k = 0; ok && k < kEdits; ++k)
+                ok = model_->setData(model_->index(k % kEditedRows, 1), EditedValue(round, k)) &&
+                     model_->submitAll();
+            return uint64_t{0};
+        });
+        edits.check = StoredSum() - RoundShift(round);
+        edits.ok = ok;
+        return {edits};
+    }
+
+private:
+    // The sum of c1 as the file holds it, read through a connection of its own.
+    uint64_t StoredSum() const {
+        sqlite3* db = nullptr;
+        uint64_t sum = 0;
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT c1 FROM rows", -1, &query, nullptr) == SQLITE_OK)
+            while (sqlite3_step(query) == SQLITE_ROW)
+                sum += static_cast<uint64_t>(sqlite3_column_int(query, 0));
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        return sum;
+    }
+
+    std::string path_;
+    bool open_ = false;
+    int32_t round_ = 0;
+    std::unique_ptr<QSqlTableModel> model_;
+};
+
+void BM_RuntimeListEditsAgainstQSqlTableModel(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runtime_list_edits_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        Runtime runtime;
+        if (!runtime.Start(dir, kEditRecords) || !WriteSqlite((dir / "rows.sqlite").string(), kEditRecords) ||
+            !runtime.OpenEditList()) {
+            runtime.Stop();
+            std::filesystem::remove_all(dir);
+            return state.SkipWithError("the rows were not written");
+        }
+        {
+            TableEdits table((dir / "rows.sqlite").string());
+            const std::vector<bench::Paired> paired =
+                bench::RunPairedPhases([&] { return runtime.EditRound(); }, [&] { return table.Round(); });
+            bench::Report(state, "QSqlTableModel", kEditPhases, paired);
+        }
+        QSqlDatabase::removeDatabase("edits");
+        runtime.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RuntimeListEditsAgainstQSqlTableModel)->Apply(bench::Once);
+
 void BM_RuntimeListAgainstQTableView(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("runtime_list_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     {
         Runtime runtime;
-        if (!runtime.Start(dir) || !WriteSqlite((dir / "rows.sqlite").string())) {
+        if (!runtime.Start(dir, kRecords) || !WriteSqlite((dir / "rows.sqlite").string(), kRecords)) {
             runtime.Stop();
             std::filesystem::remove_all(dir);
             return state.SkipWithError("the rows were not written");

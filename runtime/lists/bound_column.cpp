@@ -40,6 +40,7 @@ enum : XiResKeywordId {
     kXiKwColumnExpressionBitmap = 3606,
     kXiKwColumnCellToolTip = 3760,
     kXiKwColumnCellFont = 3047,
+    kXiKwColumnCellColour = 3045,
     kXiKwColumnEvenBackground = 4002,
     kXiKwColumnInsertText = 4005,
 };
@@ -135,6 +136,8 @@ XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
         sortFields_.Append(XiHandle<XiDbArrayPositionImp>(other.sortFields_.AtAs<XiDbArrayPositionImp>(i)));
     for (int32_t i = 0; i < other.cellFonts_.GetCount(); ++i)
         cellFonts_.Append(XiHandle<XiCvCellFontImp>(other.cellFonts_.AtAs<XiCvCellFontImp>(i)));
+    for (int32_t i = 0; i < other.cellColors_.GetCount(); ++i)
+        cellColors_.Append(XiHandle<XiCvCellColorImp>(other.cellColors_.AtAs<XiCvCellColorImp>(i)));
     for (int32_t i = 0; i < other.expressionBitmaps_.GetCount(); ++i)
         expressionBitmaps_.Append(XiHandle<XiCvCellExpressionBitmapImp>(
             other.expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)));
@@ -219,6 +222,9 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         return true;
     case kXiKwColumnCellFont:
         cellFonts_.Append(XiMake<XiCvCellFontImp>(node));
+        return true;
+    case kXiKwColumnCellColour:
+        cellColors_.Append(XiMake<XiCvCellColorImp>(node));
         return true;
     case kXiKwColumnCellToolTip:
         toolTip_.Read(node);
@@ -422,6 +428,11 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
         bind(toolTipDependency_, rowScope);
         for (ActionExpression& expression : rowBackgrounds_)
             bind(expression, XiResScope(context));
+        // Conditions and colours are evaluated in the window's context when
+        // a cell is drawn; their dependency copies look through the row.
+        for (const XiHandleArray* items : {&cellColors_, &cellFonts_})
+            for (int32_t i = 0; i < items->GetCount(); ++i)
+                items->AtAs<XiCvCellItemImp>(i)->Bind(XiResScope(context), rowScope);
         if (leaveCheck_)
             leaveCheck_->Bind(context);
     }

@@ -223,6 +223,9 @@ public:
     const XiHandleArray& GetExpressionBitmaps() const noexcept { return expressionBitmaps_; }
     // The conditional fonts of the cells (3047), shared with copies.
     const XiHandleArray& GetCellFonts() const noexcept { return cellFonts_; }
+    // The conditional colours of the cells (3045, XiCvCellColorImp) in
+    // definition order, shared with copies.
+    const XiHandleArray& GetCellColors() const noexcept { return cellColors_; }
     // The bound field named by its access row: "row.column" of the group.
     XiString& GetQualifiedFieldName(XiString& out, const XiDbRowGroupImp& group) const;
     // The length of the longest line of a text whose lines end at line feeds.
@@ -256,6 +259,7 @@ private:
     XiHandleArray sortFields_{10};                 // XiDbArrayPositionImp, 3438
     XiHandleArray expressionBitmaps_{10};          // XiCvCellExpressionBitmapImp, 3606
     XiHandleArray cellFonts_{10};                  // XiCvCellFontImp, 3047
+    XiHandleArray cellColors_{10};                 // XiCvCellColorImp, 3045
     ActionExpression toolTip_, toolTipDependency_; // 3760
     ActionExpression rowBackgrounds_[4]; // 4002 even, 4003 odd, 4004 insert row, 4005 insert-row text
     uint8_t refreshNeeded_ = 0;          // a cell was asked for before the first refresh

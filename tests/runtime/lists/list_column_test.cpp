@@ -181,9 +181,14 @@ TEST_F(ListColumnTest, AClickCyclesThroughTheValueItems) {
     };
     XiDbRowGroup record;
     ASSERT_TRUE(list->RecordAt(0, record));
+    // The cycling below changes the current-row group in place only while
+    // row 0 is the current record; a row that is not current is stored on
+    // its own instead, which would show here as an unchanged group.
+    ASSERT_TRUE(list->IsCurrentRecord(record)) << "row 0 is the current record";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetA(list->GetCurrentRowGroup(), c.from);
+        ASSERT_EQ(A(list->GetCurrentRowGroup()), c.from);
         EXPECT_FALSE(column->CycleValue(0, record, true)) << "the column dealt with the click";
         EXPECT_EQ(A(list->GetCurrentRowGroup()), c.to);
     }
@@ -296,6 +301,30 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     XiDbRowGroup stored;
     ASSERT_TRUE(XiMake<XiDbViewImp>(*items)->GetRecordAt(1, stored));
     EXPECT_EQ(A(stored), 8);
+}
+
+TEST_F(ListColumnTest, CellColoursAreReadInOrderAndBoundInTheWindow) {
+    XiHandle<XiCvColumnImp> column = Column(
+        {Composite(3045, {Expr(3022, "Old"), Expr(3046, "Old")}), Composite(3045, {Expr(3208, "Old")})},
+        Name("A"));
+    ASSERT_EQ(column->GetCellColors().GetCount(), 2);
+    auto* conditional = column->GetCellColors().AtAs<XiCvCellColorImp>(0);
+    auto* background = column->GetCellColors().AtAs<XiCvCellColorImp>(1);
+    const XiExprContext context(window->GetContext().Get());
+    XiColor colour;
+    EXPECT_FALSE(conditional->Applies(context)) << "Old is 0";
+    ASSERT_TRUE(ValueOf(window->GetContext(), "Old")->AssignFrom(XiValue(int32_t{0x00FF00})));
+    EXPECT_TRUE(conditional->Applies(context)) << "the condition reads the window's variable";
+    ASSERT_TRUE(conditional->FirstColour(colour, context));
+    EXPECT_EQ(colour, XiColor(0x00FF00u));
+    EXPECT_FALSE(conditional->SecondColour(colour, context)) << "no background given";
+    EXPECT_TRUE(background->Applies(context)) << "no condition";
+    ASSERT_TRUE(background->SecondColour(colour, context));
+    EXPECT_EQ(colour, XiColor(0x00FF00u));
+    XiHandle<XiCvColumnImp> copy;
+    column->Clone(copy);
+    ASSERT_EQ(copy->GetCellColors().GetCount(), 2);
+    EXPECT_EQ(copy->GetCellColors().AtAs<XiCvCellColorImp>(0), conditional) << "copies share the colours";
 }
 
 TEST_F(ListColumnTest, ACloneHasItsOwnLeaveCheckAndSharesItsBinding) {

@@ -1,0 +1,259 @@
+// Editing in a data-bound list on a real X server. A file database of the
+// newer kind in the folder given holds Items (Id, Name, M; key Id) with the
+// records 1 to 6 ("Row <Id>", M 0); a window shows them in a list whose mark
+// field is M, with the columns Id and Name.
+//
+//   list_edit_probe <folder>        shows the window; prints "name3 <x> <y>"
+//                                   (inside the Name cell of record 3),
+//                                   "rect3 <left> <top> <right> <bottom>" (that
+//                                   cell inside its margins), "id2 <x> <y>" and
+//                                   "id5 <x> <y>" (inside the Id cells of
+//                                   records 2 and 5), then "ready"; afterwards
+//                                   "current <row>" whenever the list's current
+//                                   row changes and "marked <Ids>" whenever the
+//                                   marked records change. Ends when <folder>/quit appears, or
+//                                   after 30 seconds.
+//   list_edit_probe check <folder>  opens the database again and prints
+//                                   "record <Id> <Name> <M>" for each record.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/defs/node_builder.h"
+#include "db/core/database.h"
+#include "db/core/database_registry.h"
+#include "db/core/table.h"
+#include "db/fileeng/kfs2_database.h"
+#include "db/views/view.h"
+#include "platform/window/message_queue.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/controls/probe_support.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+
+namespace {
+
+using ctlprobe::Int;
+std::filesystem::path gFolder;
+XiHandle<XiCvWindowImp> gWindow;
+XiCvListImp* gList = nullptr; // of gWindow
+
+XiResNode WindowDefinition() {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
+    Int(b, 1513, 20);
+    Int(b, 1514, 20);
+    Int(b, 1515, 340);
+    Int(b, 1516, 300);
+    ctlprobe::Text(b, 1572, "RT-List");
+    b.AddProperty(kXiTypeDataBoundList, kXiKindComposite);
+    Int(b, 1050, 7);
+    b.AddProperty(kXiKwListTable, kXiKindName);
+    (void)b.SetValue(XiValue("Items"));
+    b.AddProperty(3407, kXiKindName); // the mark field
+    (void)b.SetValue(XiValue("M"));
+    Int(b, 1731, 300); // pixels wide
+    Int(b, 1732, 220); // and high
+    b.EndComposite(kXiTypeDataBoundList);
+    return b.Root();
+}
+
+// The database Shop of the folder, made with its records or opened again.
+XiDbDatabase Shop(XiCvApplication& application, bool create) {
+    RegisterKFS2Database(kXiDbTypeFile);
+    XiResource reader = dbtest::ReaderOf(
+        "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
+        "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } "
+        "Field { Name( M ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } }",
+        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), XiMake<XiErrorGroupImp>());
+    XiDbDatabase shop;
+    CreateDatabase(shop, kXiDbTypeFile, *reader, application.GetRootContext(), kXiDbLoadProject, XiString());
+    const XiString path((gFolder / "shop").c_str());
+    if (shop.IsEmpty() || !(create ? shop->Create(path, XiString(), XiString(), XiString())
+                                   : shop->Open(path, XiString(), XiString(), XiString())))
+        return XiDbDatabase();
+    application.GetRootContext()->AddDatabase(shop);
+    if (!create)
+        return shop;
+    XiDbTable items;
+    shop->FindTable(items, XiString("Items"));
+    if (items.IsEmpty() || !shop->BeginTransaction(false))
+        return XiDbDatabase();
+    for (int32_t id = 1; id <= 6; ++id) {
+        const std::string name = "Row " + std::to_string(id);
+        XiDbRow row = dbtest::RowOf(*items, {std::to_string(id).c_str(), name.c_str(), "0"});
+        if (!items->InsertRecord(*row, false))
+            return XiDbDatabase();
+    }
+    return shop->EndTransaction(true) ? shop : XiDbDatabase();
+}
+
+int32_t IdOf(const XiDbRowGroup& record) {
+    return record->GetFirstRow()->ColumnAt(0)->GetValue().AsLong();
+}
+
+// The XI row showing the record of the Id; -1 when none does.
+int32_t RowOfId(int32_t id) {
+    LM lm = XiListLm(gList->GetCObject());
+    int32_t first = -1, last = -1;
+    if (!lm || lm_get_visible_rows(lm, &first, &last) <= 0)
+        return -1;
+    for (int32_t row = first; row <= last; ++row) {
+        const XiCvListRow* shown = gList->RowRecordAtXiRow(row);
+        if (shown && shown->GetRecord().IsSet() && IdOf(shown->GetRecord()) == id)
+            return row;
+    }
+    return -1;
+}
+
+// The cell's rectangle inside its margins, on the screen.
+XiRect CellOnScreen(int32_t row, int32_t column) {
+    XiRect r{};
+    lm_get_cell_rect(&r, XiListLm(gList->GetCObject()), row, column, true, true);
+    XinRect client{};
+    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
+    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
+    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+}
+
+bool ReportPlaces() {
+    const int32_t row2 = RowOfId(2), row3 = RowOfId(3), row5 = RowOfId(5);
+    if (row2 < 0 || row3 < 0 || row5 < 0)
+        return false;
+    const XiRect name3 = CellOnScreen(row3, 1), id2 = CellOnScreen(row2, 0), id5 = CellOnScreen(row5, 0);
+    std::printf("name3 %d %d\n", name3.left + 8, (name3.top + name3.bottom) / 2);
+    std::printf("rect3 %d %d %d %d\n", name3.left, name3.top, name3.right, name3.bottom);
+    std::printf("id2 %d %d\n", id2.left + 8, (id2.top + id2.bottom) / 2);
+    std::printf("id5 %d %d\n", id5.left + 8, (id5.top + id5.bottom) / 2);
+    std::printf("ready\n");
+    return true;
+}
+
+std::string Marked() {
+    std::string out = "marked";
+    for (int32_t i = 0; i < gList->GetRecordCount(); ++i) {
+        XiDbRowGroup record;
+        if (gList->RecordAt(i, record) && record.IsSet() && gList->IsRecordMarked(record))
+            out += " " + std::to_string(IdOf(record));
+    }
+    return out;
+}
+
+bool reported = false;
+std::string lastMarked, lastCurrent;
+
+void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    if (std::filesystem::exists(gFolder / "quit")) {
+        plat::PostQuitMessage(0);
+        return;
+    }
+    if (gWindow.IsEmpty() || gWindow->IsClosed())
+        return;
+    if (!reported && !(reported = ReportPlaces()))
+        return;
+    const std::string current = "current " + std::to_string(gList->GetCurrentRow());
+    if (current != lastCurrent) {
+        lastCurrent = current;
+        std::printf("%s\n", current.c_str());
+    }
+    const std::string marked = Marked();
+    if (marked != lastMarked) {
+        lastMarked = marked;
+        std::printf("%s\n", marked.c_str());
+    }
+    std::fflush(stdout);
+}
+
+XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    ctlprobe::SkipComposite(reader);
+    return nullptr;
+}
+
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(2);
+}
+
+int Check(ctlprobe::RuntimeProbe& probe) {
+    XiDbDatabase shop = Shop(*probe.Application(), false);
+    XiDbTable items;
+    if (shop.IsSet())
+        shop->FindTable(items, XiString("Items"));
+    if (items.IsEmpty()) {
+        std::printf("not opened\n");
+        return 1;
+    }
+    XiDbView view = XiMake<XiDbViewImp>(*items);
+    XiDbRowGroup record;
+    for (bool more = view->First(record); more && record.IsSet();) {
+        const XiDbRow& row = record->GetFirstRow();
+        std::printf("record %s %s %s\n", row->ColumnAt(0)->GetValue().AsString().c_str(),
+                    row->ColumnAt(1)->GetValue().AsString().c_str(),
+                    row->ColumnAt(2)->GetValue().AsString().c_str());
+        XiDbRowGroup next;
+        more = view->Next(record, next);
+        record = next;
+    }
+    view.Reset();
+    items.Reset();
+    probe.Application()->GetRootContext()->CloseDatabases();
+    return 0;
+}
+
+int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
+    XiDbDatabase shop = Shop(*probe.Application(), true);
+    if (shop.IsEmpty()) {
+        std::printf("no database\n");
+        return 1;
+    }
+    RegisterDataBoundList();
+    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
+    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
+    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("List"), XiResAction(),
+                                    XiResAction());
+    XiHandle<XiControlImp> found;
+    gWindow->GetCvInterface().FindById(found, 7);
+    gList = dynamic_cast<XiCvListImp*>(found.Get());
+    if (!gList) {
+        std::printf("no list\n");
+        return 1;
+    }
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 60, XiString("Id")));
+    gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
+    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
+        std::printf("not shown\n");
+        return 1;
+    }
+    plat::PumpUntilIdle();
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    Watch(nullptr, 0, 0, 0);
+    plat::SetTimer(nullptr, 0, 100, Watch);
+    plat::SetTimer(nullptr, 0, 30000, GiveUp);
+    const int code = app.Run();
+    gList = nullptr;
+    gWindow.Reset();
+    probe.Application()->GetRootContext()->CloseDatabases();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool check = argc == 3 && std::string(argv[1]) == "check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: list_edit_probe [check] <folder>\n");
+        return 2;
+    }
+    gFolder = argv[argc - 1];
+    XinAppBase app("RT-List-Edit-Probe");
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start("RT-Main", &NoGroups))
+        return 1;
+    const int code = check ? Check(probe) : Show(app, probe);
+    probe.End();
+    return code;
+}

@@ -1,0 +1,94 @@
+#!/bin/bash
+# Starts Xvfb with openbox on a display of its own and runs the list editing
+# probe over a file database in the scratch folder. xdotool Ctrl-clicks the
+# rows of records 2 and 5: exactly those two are marked. Then it clicks the
+# Name cell of record 3, types "abc", presses Tab and Down: the screen shows
+# the new text in that cell (its dark pixels end further left than those of
+# "Row 3" did), and the database file, opened again after the probe ended,
+# holds "abc" in record 3 and the other names unchanged. Exits 77 (skipped)
+# when the X tools are missing or Xvfb does not start.
+probe="$1"
+screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
+xvfb_tools="Xvfb xwininfo xdotool openbox python3"
+. "$(dirname "$0")/../../xvfb_start.sh"
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/db"
+sleep 0.5
+"$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+xvfb_wait_probe "$work/out" ready RT-Main
+fail() {
+    echo "$1"
+    cat "$work/out" "$work/probe.err"
+    exit 1
+}
+# Waits for the last "marked" line to be the text.
+wait_marked() {
+    for _ in $(seq 50); do
+        [ "$(grep '^marked' "$work/out" | tail -n1)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The rightmost column of the rectangle that holds a pixel darker than the
+# rectangle's background by more than 60; -1 when none does.
+last_dark() {
+    /usr/bin/python3 - "$1" $2 <<'PY'
+import collections, struct, sys
+data = open(sys.argv[1], "rb").read()
+f = struct.unpack(">25I", data[:100])
+offset, bpl, step = f[0] + f[19] * 12, f[12], f[11] // 8
+left, top, right, bottom = (int(v) for v in sys.argv[2:6])
+def lum(x, y):
+    s = offset + y * bpl + x * step
+    v = int.from_bytes(data[s:s + step], "little" if f[7] == 0 else "big") & 0xFFFFFF
+    return (299 * (v >> 16 & 255) + 587 * (v >> 8 & 255) + 114 * (v & 255)) // 1000
+values = {(x, y): lum(x, y) for y in range(top, bottom) for x in range(left, right)}
+background = collections.Counter(values.values()).most_common(1)[0][0]
+dark = [x for (x, y), v in values.items() if background - v > 60]
+print(max(dark) if dark else -1)
+PY
+}
+sleep 0.5
+grep -q '^error' "$work/out" && fail "the window reported errors"
+read -r _ nx ny <<<"$(grep '^name3 ' "$work/out")"
+read -r _ rect <<<"$(grep '^rect3 ' "$work/out")"
+read -r _ x2 y2 <<<"$(grep '^id2 ' "$work/out")"
+read -r _ x5 y5 <<<"$(grep '^id5 ' "$work/out")"
+[ -n "$ny" ] && [ -n "$rect" ] && [ -n "$y2" ] && [ -n "$y5" ] || fail "the probe did not report its places"
+wait_marked "marked" || fail "records are marked before any click"
+
+xdotool mousemove "$x2" "$y2" keydown ctrl click 1 keyup ctrl
+sleep 0.3
+xdotool mousemove "$x5" "$y5" keydown ctrl click 1 keyup ctrl
+wait_marked "marked 2 5" || fail "two Ctrl-clicks leave $(grep '^marked' "$work/out" | tail -n1), not marked 2 5"
+
+$screen "$work/before.xwd" || fail "no screen dump"
+before=$(last_dark "$work/before.xwd" "$rect")
+[ "${before:--1}" -ge 0 ] || fail "the Name cell of record 3 shows no text"
+xdotool mousemove "$nx" "$ny" click 1
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 50 abc
+sleep 0.3
+xdotool key Tab
+sleep 0.3
+xdotool key Down
+sleep 0.8
+$screen "$work/after.xwd" || fail "no screen dump"
+after=$(last_dark "$work/after.xwd" "$rect")
+[ "${after:--1}" -ge 0 ] && [ "$after" -lt "$before" ] ||
+    fail "the cell's text ends at x $after, \"Row 3\" ended at $before: the new text is not drawn"
+
+touch "$work/db/quit"
+wait $probe_pid || fail "the probe ended with an error"
+probe_pid=""
+"$probe" check "$work/db" >"$work/check" 2>>"$work/probe.err" || fail "the database did not open again"
+grep -qx 'record 3 abc 0' "$work/check" || grep -qx 'record 3 abc 1' "$work/check" ||
+    fail "record 3 holds $(grep '^record 3 ' "$work/check"), not abc"
+for id in 1 2 4 5 6; do
+    grep -q "^record $id Row $id " "$work/check" || fail "record $id changed: $(cat "$work/check")"
+done
+echo "ok: $(tr '\n' ';' <"$work/out") $(tr '\n' ';' <"$work/check")"
