@@ -36,10 +36,9 @@ const struct {
     const char* registry;
     std::vector<XiResKeywordId> codes;
 } kRegisteredKinds[] = {
-    {"controls",
-     {1631, 1767, 1896, 1630, 1629, 1604, 1838, 1898, 3696, 1884, 1885, 3345, 3346, 3114, 3168, 3197, 3217,
-      3218, 3422, 3467, 1770, 3117, 3035, 3620, 3121, 3987, 3307, 3308, 3000, 3511, 3106, 3621, 3108, 3857,
-      3865, 3878, 3940, 3943}},
+    {"controls", {1631, 1767, 1896, 1630, 1629, 1604, 1838, 1898, 3696, 1884, 1885, 3345, 3346,
+                  3114, 3168, 3197, 3217, 3218, 3422, 3467, 1770, 3117, 3035, 3620, 3121, 3987,
+                  3307, 3308, 3000, 3511, 3106, 3621, 3108, 3857, 3865, 3878, 3940, 3943}},
     {"button container items", {3115, 3116, 3124}},
     {"form items", {3122, 3282, 3183, 3021}},
     {"list columns", {3123, 3424}},
@@ -81,8 +80,8 @@ protected:
         WriteText("probe.qnp", "StringResource {\n  Name( Texts )\n  FileName( \"" + kStrings +
                                    "\" )\n  ResourceType( Strings )\n}\nScriptDefinition( \"" + kDefinition +
                                    "\" )\nVersion( \"1.0\" )\n");
-        project_ = XiResProject(new XiResProjectImp(XiString("probe.qnp"), errors_, XiString("0.30"), XiString(),
-                                                    XiResVariableContext(), 0, 1, 0));
+        project_ = XiResProject(new XiResProjectImp(XiString("probe.qnp"), errors_, XiString("0.30"),
+                                                    XiString(), XiResVariableContext(), 0, 1, 0));
     }
     void TearDown() override {
         project_ = XiResProject();
@@ -153,12 +152,14 @@ TEST_F(StandardDefinitionTest, EveryKindTheRuntimeRegistersIsDefined) {
         if (action.IsSet())
             actions.push_back(code);
     }
-    ASSERT_EQ(static_cast<int32_t>(actions.size()), ActionMakerCount()) << "the probe missed a registered action";
+    ASSERT_EQ(static_cast<int32_t>(actions.size()), ActionMakerCount())
+        << "the probe missed a registered action";
     for (XiResKeywordId code : actions)
         EXPECT_TRUE(defined.count(code)) << "the statement " << code << " is not defined";
     for (const auto& registry : kRegisteredKinds)
         for (XiResKeywordId code : registry.codes)
-            EXPECT_TRUE(defined.count(code)) << "the " << registry.registry << " kind " << code << " is not defined";
+            EXPECT_TRUE(defined.count(code))
+                << "the " << registry.registry << " kind " << code << " is not defined";
 }
 
 // The resources of a small business application, written against the
@@ -214,12 +215,13 @@ Table {
 }
 )");
     std::string resources;
-    for (const char* entry : {"Main main.qnw Window", "Shop shop.qns DatabaseSchema", "Bar bar.qnm MenuBar"}) {
+    for (const char* entry :
+         {"Main main.qnw Window", "Shop shop.qns DatabaseSchema", "Bar bar.qnm MenuBar"}) {
         std::istringstream words(entry);
         std::string name, file, type;
         words >> name >> file >> type;
-        resources += "Resource {\n  Name( " + name + " )\n  FileName( \"" + file + "\" )\n  ResourceType( " + type +
-                     " )\n}\n";
+        resources += "Resource {\n  Name( " + name + " )\n  FileName( \"" + file + "\" )\n  ResourceType( " +
+                     type + " )\n}\n";
     }
     WriteText("shop.qnp", "ScriptDefinition( \"" + kDefinition + "\" )\nVersion( \"1.0\" )\n" + resources);
     XiResProject shop(new XiResProjectImp(XiString("shop.qnp"), errors_, XiString("0.30"), XiString(),
@@ -230,6 +232,69 @@ Table {
         shop->GetResource(reader, XiString(name), 0, XiString(), 0);
         EXPECT_TRUE(reader.IsSet()) << name;
         EXPECT_EQ(Messages(), "") << name;
+    }
+}
+
+// The ids of the wanted set as a reader walks the node's tree two levels
+// deep (a resource's properties and their children): each node's children
+// in the order Next gives them, depth first.
+void CollectInReadingOrder(const XiResNodeImp& node, const std::vector<XiResKeywordId>& wanted,
+                           std::vector<XiResKeywordId>& out, int32_t depth = 2) {
+    for (int32_t i = 0; i < node.GetChildCount() && depth > 0; ++i) {
+        XiResNode child;
+        node.GetChild(child, i);
+        if (std::count(wanted.begin(), wanted.end(), child->GetKeywordId()))
+            out.push_back(child->GetKeywordId());
+        CollectInReadingOrder(*child, wanted, out, depth - 1);
+    }
+}
+
+// The runtime reads a resource's properties in the order of the definition,
+// not of the file: what a later property names must come first (the
+// databases and row scopes before the start actions, a window's tables before
+// its controls, its controls before its menu actions), and statements and
+// controls, which depend on each other as written, keep the file's order.
+TEST_F(StandardDefinitionTest, PropertiesAreReadBeforeWhatNamesThem) {
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* text;
+        std::vector<XiResKeywordId> order; // of these ids, as the reader meets them
+    } cases[] = {
+        {"application",
+         "Application",
+         "StartActions {\n  Window { WindowName( Main ) }\n  OpenDatabase { Database( Shop ) Path( \"shop\" "
+         ") }\n"
+         "  If { Condition( 1 ) }\n}\nRowScope { Name( R ) Table( T ) }\nDatabase { Name( Shop ) }\n",
+         {3494, 3148, 3074, 3113, 3129, 1022}},
+        {"window",
+         "Window",
+         "MenuAction { CommandId( 1 ) }\nForm { }\nList { Table( T ) }\nRow { Name( R ) Table( T ) }\n",
+         {3148, 3117, 3121, 3015}},
+        {"master window",
+         "MasterWindow",
+         "DetailWindow { WindowName( Detail ) }\nList { Table( T ) }\nForm { }\nRow { Name( R ) Table( T ) "
+         "}\n",
+         {3148, 3121, 3117, 3018}},
+    };
+    ASSERT_EQ(Messages(), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText("probe.res", c.text);
+        WriteText("order.qnp", "StringResource {\n  Name( Texts )\n  FileName( \"" + kStrings +
+                                   "\" )\n  ResourceType( Strings )\n}\nScriptDefinition( \"" + kDefinition +
+                                   "\" )\nVersion( \"1.0\" )\nResource {\n  Name( Probe )\n  FileName( "
+                                   "\"probe.res\" )\n  ResourceType( " +
+                                   c.kind + " )\n}\n");
+        XiResProject order(new XiResProjectImp(XiString("order.qnp"), errors_, XiString("0.30"), XiString(),
+                                               XiResVariableContext(), 0, 1, 0));
+        XiResource reader;
+        order->GetResource(reader, XiString("Probe"), 0, XiString(), 0);
+        ASSERT_TRUE(reader.IsSet());
+        ASSERT_EQ(Messages(), "");
+        std::vector<XiResKeywordId> met;
+        CollectInReadingOrder(*reader->GetCurrent(), c.order, met);
+        EXPECT_EQ(met, c.order);
     }
 }
 
@@ -280,8 +345,8 @@ void CheckSiblingNames(const XiResNodeImp& node, const std::string& where) {
 TEST_F(StandardDefinitionTest, NoNameIsWrittenTwiceInOnePlace) {
     ASSERT_EQ(Messages(), "");
     auto errors = XiMake<XiErrorGroupImp>(0);
-    XiHandle<XiResCharStreamImp> file(
-        new XiResFileStreamImp(XiString(kDefinition.c_str()), XiString(), errors, XiHandleBase(), XiString()));
+    XiHandle<XiResCharStreamImp> file(new XiResFileStreamImp(XiString(kDefinition.c_str()), XiString(),
+                                                             errors, XiHandleBase(), XiString()));
     XiResStream parser(new XiResParseImp(file, errors, 0));
     XiResource reader(new XiResourceImp(parser, XiScriptDefinitionSchema(), XiMake<XiResVariableContextImp>(),
                                         errors, nullptr, 0, 2, 1));
