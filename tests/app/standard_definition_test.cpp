@@ -36,9 +36,10 @@ const struct {
     const char* registry;
     std::vector<XiResKeywordId> codes;
 } kRegisteredKinds[] = {
-    {"controls", {1631, 1767, 1896, 1630, 1629, 1604, 1838, 1898, 3696, 1884, 1885, 3345, 3346,
-                  3114, 3168, 3197, 3217, 3218, 3422, 3467, 1770, 3117, 3035, 3620, 3121, 3987,
-                  3307, 3308, 3000, 3511, 3106, 3621, 3108, 3857, 3865, 3878, 3940, 3943}},
+    {"controls",
+     {1631, 1767, 1896, 1630, 1629, 1604, 1838, 1898, 3696, 1884, 1885, 3345, 3346, 3114, 3168, 3197, 3217,
+      3218, 3422, 3467, 1770, 3117, 3035, 3620, 3121, 3987, 3307, 3308, 3000, 3511, 3106, 3621, 3108, 3857,
+      3865, 3878, 3940, 3943}},
     {"button container items", {3115, 3116, 3124}},
     {"form items", {3122, 3282, 3183, 3021}},
     {"list columns", {3123, 3424}},
@@ -80,8 +81,8 @@ protected:
         WriteText("probe.qnp", "StringResource {\n  Name( Texts )\n  FileName( \"" + kStrings +
                                    "\" )\n  ResourceType( Strings )\n}\nScriptDefinition( \"" + kDefinition +
                                    "\" )\nVersion( \"1.0\" )\n");
-        project_ = XiResProject(new XiResProjectImp(XiString("probe.qnp"), errors_, XiString("0.30"),
-                                                    XiString(), XiResVariableContext(), 0, 1, 0));
+        project_ = XiResProject(new XiResProjectImp(XiString("probe.qnp"), errors_, XiString("0.30"), XiString(),
+                                                    XiResVariableContext(), 0, 1, 0));
     }
     void TearDown() override {
         project_ = XiResProject();
@@ -152,14 +153,12 @@ TEST_F(StandardDefinitionTest, EveryKindTheRuntimeRegistersIsDefined) {
         if (action.IsSet())
             actions.push_back(code);
     }
-    ASSERT_EQ(static_cast<int32_t>(actions.size()), ActionMakerCount())
-        << "the probe missed a registered action";
+    ASSERT_EQ(static_cast<int32_t>(actions.size()), ActionMakerCount()) << "the probe missed a registered action";
     for (XiResKeywordId code : actions)
         EXPECT_TRUE(defined.count(code)) << "the statement " << code << " is not defined";
     for (const auto& registry : kRegisteredKinds)
         for (XiResKeywordId code : registry.codes)
-            EXPECT_TRUE(defined.count(code))
-                << "the " << registry.registry << " kind " << code << " is not defined";
+            EXPECT_TRUE(defined.count(code)) << "the " << registry.registry << " kind " << code << " is not defined";
 }
 
 // The resources of a small business application, written against the
@@ -215,13 +214,12 @@ Table {
 }
 )");
     std::string resources;
-    for (const char* entry :
-         {"Main main.qnw Window", "Shop shop.qns DatabaseSchema", "Bar bar.qnm MenuBar"}) {
+    for (const char* entry : {"Main main.qnw Window", "Shop shop.qns DatabaseSchema", "Bar bar.qnm MenuBar"}) {
         std::istringstream words(entry);
         std::string name, file, type;
         words >> name >> file >> type;
-        resources += "Resource {\n  Name( " + name + " )\n  FileName( \"" + file + "\" )\n  ResourceType( " +
-                     type + " )\n}\n";
+        resources += "Resource {\n  Name( " + name + " )\n  FileName( \"" + file + "\" )\n  ResourceType( " + type +
+                     " )\n}\n";
     }
     WriteText("shop.qnp", "ScriptDefinition( \"" + kDefinition + "\" )\nVersion( \"1.0\" )\n" + resources);
     XiResProject shop(new XiResProjectImp(XiString("shop.qnp"), errors_, XiString("0.30"), XiString(),
@@ -345,8 +343,8 @@ void CheckSiblingNames(const XiResNodeImp& node, const std::string& where) {
 TEST_F(StandardDefinitionTest, NoNameIsWrittenTwiceInOnePlace) {
     ASSERT_EQ(Messages(), "");
     auto errors = XiMake<XiErrorGroupImp>(0);
-    XiHandle<XiResCharStreamImp> file(new XiResFileStreamImp(XiString(kDefinition.c_str()), XiString(),
-                                                             errors, XiHandleBase(), XiString()));
+    XiHandle<XiResCharStreamImp> file(
+        new XiResFileStreamImp(XiString(kDefinition.c_str()), XiString(), errors, XiHandleBase(), XiString()));
     XiResStream parser(new XiResParseImp(file, errors, 0));
     XiResource reader(new XiResourceImp(parser, XiScriptDefinitionSchema(), XiMake<XiResVariableContextImp>(),
                                         errors, nullptr, 0, 2, 1));
