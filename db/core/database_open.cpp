@@ -169,9 +169,12 @@ bool XiDbDatabaseImp::Reopen() {
     return Open(remembered, XiString(), XiString(), XiString());
 }
 
-bool XiDbDatabaseImp::SaveAs(const XiString& path) {
+bool XiDbDatabaseImp::SaveAs(const XiString& given) {
     if (!open_)
         return false;
+    // Save passes the file name member itself, which the reset below
+    // overwrites: the target is taken first.
+    const XiString path = given;
     DirectorySwitch inDirectory(directory_);
     closeMode_ = 0;
     XiString oldFileName = fileName_;

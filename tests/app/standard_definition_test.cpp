@@ -233,6 +233,69 @@ Table {
     }
 }
 
+// The ids of the wanted set as a reader walks the node's tree two levels
+// deep (a resource's properties and their children): each node's children
+// in the order Next gives them, depth first.
+void CollectInReadingOrder(const XiResNodeImp& node, const std::vector<XiResKeywordId>& wanted,
+                           std::vector<XiResKeywordId>& out, int32_t depth = 2) {
+    for (int32_t i = 0; i < node.GetChildCount() && depth > 0; ++i) {
+        XiResNode child;
+        node.GetChild(child, i);
+        if (std::count(wanted.begin(), wanted.end(), child->GetKeywordId()))
+            out.push_back(child->GetKeywordId());
+        CollectInReadingOrder(*child, wanted, out, depth - 1);
+    }
+}
+
+// The runtime reads a resource's properties in the order of the definition,
+// not of the file: what a later property names must come first (the
+// databases and row scopes before the start actions, a window's tables before
+// its controls, its controls before its menu actions), and statements and
+// controls, which depend on each other as written, keep the file's order.
+TEST_F(StandardDefinitionTest, PropertiesAreReadBeforeWhatNamesThem) {
+    const struct {
+        const char* name;
+        const char* kind;
+        const char* text;
+        std::vector<XiResKeywordId> order; // of these ids, as the reader meets them
+    } cases[] = {
+        {"application",
+         "Application",
+         "StartActions {\n  Window { WindowName( Main ) }\n  OpenDatabase { Database( Shop ) Path( \"shop\" "
+         ") }\n"
+         "  If { Condition( 1 ) }\n}\nRowScope { Name( R ) Table( T ) }\nDatabase { Name( Shop ) }\n",
+         {3494, 3148, 3074, 3113, 3129, 1022}},
+        {"window",
+         "Window",
+         "MenuAction { CommandId( 1 ) }\nForm { }\nList { Table( T ) }\nRow { Name( R ) Table( T ) }\n",
+         {3148, 3117, 3121, 3015}},
+        {"master window",
+         "MasterWindow",
+         "DetailWindow { WindowName( Detail ) }\nList { Table( T ) }\nForm { }\nRow { Name( R ) Table( T ) "
+         "}\n",
+         {3148, 3121, 3117, 3018}},
+    };
+    ASSERT_EQ(Messages(), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText("probe.res", c.text);
+        WriteText("order.qnp", "StringResource {\n  Name( Texts )\n  FileName( \"" + kStrings +
+                                   "\" )\n  ResourceType( Strings )\n}\nScriptDefinition( \"" + kDefinition +
+                                   "\" )\nVersion( \"1.0\" )\nResource {\n  Name( Probe )\n  FileName( "
+                                   "\"probe.res\" )\n  ResourceType( " +
+                                   c.kind + " )\n}\n");
+        XiResProject order(new XiResProjectImp(XiString("order.qnp"), errors_, XiString("0.30"), XiString(),
+                                               XiResVariableContext(), 0, 1, 0));
+        XiResource reader;
+        order->GetResource(reader, XiString("Probe"), 0, XiString(), 0);
+        ASSERT_TRUE(reader.IsSet());
+        ASSERT_EQ(Messages(), "");
+        std::vector<XiResKeywordId> met;
+        CollectInReadingOrder(*reader->GetCurrent(), c.order, met);
+        EXPECT_EQ(met, c.order);
+    }
+}
+
 // Within one definition, a property is found by its name (ignoring case) in
 // script text and by its id in binary projects: both must name one property,
 // whether it is the definition's own or comes through an include.

@@ -823,6 +823,25 @@ XiObj* xi_focus_neighbour(XiObj* obj, int32_t direction, int32_t key) {
     return direction == 0 || direction == 2 ? Forward(obj, direction, key) : Backward(obj, direction, key);
 }
 
+namespace {
+
+// A cell record that the caller holds (a cell control keeps a copy of its
+// own) is exchanged for one of its list's ring cells: the focus and the
+// list's focus cell outlive the caller's record, which may go at once.
+XiObj* RingCellFor(XiObj* target) {
+    if (!target || target->type != XIT_CELL || !target->parent)
+        return target;
+    const auto* l = static_cast<XiListData*>(target->parent->data);
+    if (!l)
+        return target;
+    for (const XiObj& cell : l->cell_ring)
+        if (&cell == target)
+            return target;
+    return XiListCell(target->parent, XiCellRow(target), target->column, target->app_data2);
+}
+
+} // namespace
+
 int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, int32_t direction,
                       int32_t reason) {
     XiObj* itf = target ? target->itf : nullptr;
@@ -831,6 +850,7 @@ int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, in
         return 0;
     if (xi_focus_same(target, d->focus))
         return 1;
+    target = RingCellFor(target);
     if (reason != 1 && reason != 2 && reason != 4)
         d->enter_range_active = 0;
     bool top_level = false;

@@ -234,6 +234,23 @@ TEST_F(DatabaseOpenTest, SaveAsTheSamePathReopensWithoutCopying) {
     EXPECT_TRUE(engine->IsOpen());
 }
 
+// Save names the database's own file: the file name must survive the close
+// that SaveAs makes, directly opened or through a working copy.
+TEST_F(DatabaseOpenTest, SaveKeepsTheDatabaseOnItsOwnFile) {
+    for (const bool copyMode : {false, true}) {
+        SCOPED_TRACE(copyMode ? "working copy" : "opened directly");
+        store.files = {{"shop.db", 1}};
+        engine->SetOpenMode(copyMode);
+        ASSERT_TRUE(OpenAt("shop.db"));
+        EXPECT_TRUE(engine->Save());
+        EXPECT_EQ(engine->GetFileName(), "shop.db");
+        EXPECT_TRUE(engine->IsOpen());
+        EXPECT_EQ(store.files.count("shop.db"), 1u);
+        EXPECT_EQ(store.files.count("Database"), 0u) << "saved under the name of a closed database";
+        ASSERT_TRUE(engine->Close(true));
+    }
+}
+
 TEST_F(DatabaseOpenTest, CloseWorksInTheDirectoryOfTheOpenAndRestoresTheCurrentOne) {
     char first[] = "/tmp/dbdirAXXXXXX";
     char second[] = "/tmp/dbdirBXXXXXX";

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,28 @@ TEST_F(ListTest, MovingBetweenRowsOfAColumnSendsCellAndRowEvents) {
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{kXiEventCellLeave, kXiEventColumnLeave, kXiEventColumnEnter,
                                           kXiEventCellEnter}));
+}
+
+// A cell control hands the focus a copy of the cell record that it owns and
+// that goes with it; the focus must keep pointing at the list's own cell.
+TEST_F(ListTest, TheFocusOnACellOutlivesTheCallersCopyOfTheCell) {
+    XiObj* itf = MakeList({1, 2}, 8);
+    XiObj* list = xi_get_obj(itf, 10);
+    auto held = std::make_unique<XiObj>(*XiListCell(list, 4, 1));
+    ASSERT_TRUE(xi_focus_set(held.get(), 0));
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_NE(focus, held.get());
+    held.reset();
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 4);
+    EXPECT_EQ(focus->column, 1);
+    int32_t row = -1, column = -1;
+    lm_focus_cell_get(XiListLm(list), &row, &column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 1);
+    // Moving on reads the old focus: it must still be there.
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 5, 0), 0));
+    EXPECT_EQ(XiCellRow(xi_get_focus(itf)), 5);
 }
 
 TEST_F(ListTest, ACellAskedForDuringAChangeIsKeptUntilItRuns) {
