@@ -594,6 +594,32 @@ const FlatRow kFlatRows[] = {
      "Return(add{ a(s{ k(k - 1) }) b(k) } % 1000003) } }\n"
      "Do(n = 0) While { Break(n >= 6) Do(r = r * 3 + s{ k(n) } % 1000003) Do(n++) }",
      nullptr, false},
+    // Bodies with locals and branches that run on: Fibonacci of one local,
+    // an Else and one Return at the end; a local set on one way only and
+    // read after (left to the general way, the null it starts with read
+    // on some turns); an If without Else that runs on; a nested If whose
+    // branches both run on; a local assigned from calls and read by a
+    // later statement; a local that keeps nothing from the run before.
+    {"LocalsAndBranchesThatRunOn",
+     "Function { Name(fe) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } "
+     "If { Condition(k < 2) Then { Do(v = k) } Else { Do(v = fe{ k(k - 1) } + fe{ k(k - 2) }) } } "
+     "Return(v) } }\n"
+     "Function { Name(once) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } If { Condition(k > 2) Then { Do(v = k * 2) } } "
+     "Return(v) } }\n"
+     "Function { Name(on) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } Variable { Name(w) Type(LongInt) } Do(v = k) Do(w = 7) "
+     "If { Condition(k > 2) Then { Do(v = v * 10) } } "
+     "If { Condition(k > 1) Then { If { Condition(k > 3) Then { Do(w = 1) } Else { Do(w = 2) } } } "
+     "Else { Do(w = w + 3) } } "
+     "Return(v * 100 + w) } }\n"
+     "Function { Name(sum) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } Do(v = on{ k(k) } - fe{ k(k) }) "
+     "If { Condition(v == 0) Then { Return(-1) } } Return(v + k) } }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(r = r * 31 + fe{ k(n + 3) }) Do(i = i * 7 + on{ k(n) }) "
+     "Do(z = z + sum{ k(n) }) Do(d = once{ k(n % 3) }) Do(n++) }",
+     nullptr, false},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",
      "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } Body { Return(k + 1) } "
