@@ -237,6 +237,12 @@ enum XiExprCode::Op : uint8_t {
     kDoubleSubtractLoad,
     kDoubleMultiplyLoad,
     kDoubleDivideLoad,
+    // An operator whose left operand is one load and whose right one is
+    // not: the load is read after the right operand, by the operator.
+    kDoubleAddLeft,
+    kDoubleSubtractLeft,
+    kDoubleMultiplyLeft,
+    kDoubleDivideLeft,
 };
 
 // A fused operator on the top number and the loaded one, as its unfused
@@ -372,21 +378,22 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
-    shape_ = code == kXiTypeDouble ? kDouble
-             : steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
-             : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
-             : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
-                     steps_.back().op <= kNotEqualLoad
-                 ? kLeafPair
-             : steps_.size() > 2 && steps_.front().op == kLoad &&
-                     std::all_of(steps_.begin() + 1, steps_.end(),
-                                 [](const Step& step) { return step.op >= kAddLoad && step.op <= kNotEqualLoad; })
-                 ? kLeafChain
-             : steps_.size() == 2 && steps_.front().op == kLoad &&
-                     (steps_.back().op == kAssign || steps_.back().op == kCompound)
-                 ? kLeafStore
-             : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
-                                                                       : kWithMembers;
+    shape_ =
+        code == kXiTypeDouble                                ? kDouble
+        : steps_.size() == 1 && steps_.front().op == kLoad   ? kSingle
+        : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
+        : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
+                steps_.back().op <= kNotEqualLoad
+            ? kLeafPair
+        : steps_.size() > 2 && steps_.front().op == kLoad &&
+                std::all_of(steps_.begin() + 1, steps_.end(),
+                            [](const Step& step) { return step.op >= kAddLoad && step.op <= kNotEqualLoad; })
+            ? kLeafChain
+        : steps_.size() == 2 && steps_.front().op == kLoad &&
+                (steps_.back().op == kAssign || steps_.back().op == kCompound)
+            ? kLeafStore
+        : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
+                                                                                              : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -592,7 +599,8 @@ bool XiExprCode::CompileTextComparison(const XiExprImp& node) {
         comparison.leftMember = CompileMember(*left.Get());
     if (!comparison.right && (comparison.left || comparison.leftMember >= 0))
         comparison.rightMember = CompileMember(*right.Get());
-    if ((!comparison.left && comparison.leftMember < 0) || (!comparison.right && comparison.rightMember < 0)) {
+    if ((!comparison.left && comparison.leftMember < 0) ||
+        (!comparison.right && comparison.rightMember < 0)) {
         members_.resize(members);
         return false;
     }
@@ -602,8 +610,7 @@ bool XiExprCode::CompileTextComparison(const XiExprImp& node) {
 }
 
 XiValueImp* XiExprCode::TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const {
-    XiValueImp* value =
-        slot ? slot->Get() : MemberValue(members_[static_cast<size_t>(member)], true);
+    XiValueImp* value = slot ? slot->Get() : MemberValue(members_[static_cast<size_t>(member)], true);
     if (!value || value->IsNull() || !IsTextCode(value->GetTypeCode()))
         return nullptr;
     return value;
@@ -727,15 +734,16 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,          &&add,           &&subtract,         &&multiply,
-        &&remainder,     &&arithmetic,    &&negate,           &&complement,
-        &&not_,          &&lessEqual,     &&greaterEqual,     &&less,
-        &&greater,       &&equal,         &&notEqual,         &&andJump,
-        &&orJump,        &&assign,        &&compound,         &&stepBy,
-        &&loadMember,    &&assignMember,  &&compoundMember,   &&pattern,
-        &&join,          &&textCompare,   &&addLoad,          &&subtractLoad,     &&multiplyLoad,
-        &&remainderLoad, &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,
-        &&greaterLoad,   &&equalLoad,     &&notEqualLoad,     &&end,
+        &&load,         &&add,           &&subtract,       &&multiply,
+        &&remainder,    &&arithmetic,    &&negate,         &&complement,
+        &&not_,         &&lessEqual,     &&greaterEqual,   &&less,
+        &&greater,      &&equal,         &&notEqual,       &&andJump,
+        &&orJump,       &&assign,        &&compound,       &&stepBy,
+        &&loadMember,   &&assignMember,  &&compoundMember, &&pattern,
+        &&join,         &&textCompare,   &&addLoad,        &&subtractLoad,
+        &&multiplyLoad, &&remainderLoad, &&lessEqualLoad,  &&greaterEqualLoad,
+        &&lessLoad,     &&greaterLoad,   &&equalLoad,      &&notEqualLoad,
+        &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -1040,7 +1048,19 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
     if (step == 0 || node.GetTypeCode() != kXiTypeDouble || !IsClass<XiExprBinaryImp>(node))
         return false;
     const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
-    if (left.IsEmpty() || right.IsEmpty() || !CompileDoubleOperand(*left.Get(), depth))
+    if (left.IsEmpty() || right.IsEmpty())
+        return false;
+    // A lone left load waits for the right operand (reads of pure operands
+    // have no order to keep): one step fewer, and no second stack slot.
+    if (IsDoubleLeaf(*left.Get()) && !IsDoubleLeaf(*right.Get())) {
+        if (!CompileDoubleOperand(*right.Get(), depth))
+            return false;
+        Append(static_cast<Op>(kDoubleDivideLoad + step), 0,
+               PlainVariable(*left.Get()) ? SlotOf(*left.Get())
+                                          : &static_cast<const XiExprValueImp&>(*left.Get()).GetValue());
+        return true;
+    }
+    if (!CompileDoubleOperand(*left.Get(), depth))
         return false;
     const size_t rightStart = steps_.size();
     if (!CompileDoubleOperand(*right.Get(), depth + 1))
@@ -1056,6 +1076,11 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
 bool XiExprCode::RunDouble(int32_t& out) const {
     double stack[kMaxStack];
     int32_t top = -1; // index of the top number
+    double other = 0; // a fused operator's loaded operand
+    const auto load = [](const Step* step, double& number) {
+        const XiValueImp* value = step->slot->Get();
+        return value && value->PeekDouble(number);
+    };
     for (const Step* step = steps_.data();; ++step) {
         switch (step->op) {
         case kDoubleLoad: {
@@ -1082,11 +1107,13 @@ bool XiExprCode::RunDouble(int32_t& out) const {
             --top;
             stack[top] = stack[top] / stack[top + 1];
             break;
+        // The store is the root's, the last step before kEnd.
         case kDoubleAssign: {
             XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
             if (!target || !target->StoreDouble(stack[top]))
                 return false;
-            break;
+            out = 0;
+            return true;
         }
         case kDoubleCompound: {
             XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
@@ -1095,21 +1122,51 @@ bool XiExprCode::RunDouble(int32_t& out) const {
                 !DoubleArithmetic(step->operand, current, stack[top], stack[top]) ||
                 !target->StoreDouble(stack[top]))
                 return false;
-            break;
+            out = 0;
+            return true;
         }
+        // Each fused operator in a case of its own: the operator is known
+        // where it is computed.
+        case kDoubleAddLeft:
+            if (!load(step, other))
+                return false;
+            stack[top] = other + stack[top];
+            break;
+        case kDoubleSubtractLeft:
+            if (!load(step, other))
+                return false;
+            stack[top] = other - stack[top];
+            break;
+        case kDoubleMultiplyLeft:
+            if (!load(step, other))
+                return false;
+            stack[top] = other * stack[top];
+            break;
+        case kDoubleDivideLeft:
+            if (stack[top] == 0.0 || !load(step, other))
+                return false;
+            stack[top] = other / stack[top];
+            break;
         case kDoubleAddLoad:
-        case kDoubleSubtractLoad:
-        case kDoubleMultiplyLoad:
-        case kDoubleDivideLoad: {
-            const XiValueImp* value = step->slot->Get();
-            double right = 0;
-            if (!value || !value->PeekDouble(right))
+            if (!load(step, other))
                 return false;
-            static constexpr int32_t kOperators[] = {kXiOpAdd, kXiOpSubtract, kXiOpMultiply, kXiOpDivide};
-            if (!DoubleArithmetic(kOperators[step->op - kDoubleAddLoad], stack[top], right, stack[top]))
-                return false;
+            stack[top] = stack[top] + other;
             break;
-        }
+        case kDoubleSubtractLoad:
+            if (!load(step, other))
+                return false;
+            stack[top] = stack[top] - other;
+            break;
+        case kDoubleMultiplyLoad:
+            if (!load(step, other))
+                return false;
+            stack[top] = stack[top] * other;
+            break;
+        case kDoubleDivideLoad:
+            if (!load(step, other) || other == 0.0)
+                return false; // a divisor of 0 is reported by the general path
+            stack[top] = stack[top] / other;
+            break;
         case kEnd:
             out = 0;
             return true;

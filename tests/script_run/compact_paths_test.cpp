@@ -270,6 +270,15 @@ const Row kRows[] = {
      "Do(i = i + 1000000000) Do(d = d + i + i * 2) Do(d = d / 7 + d * 1e-3) Do(n++) } "
      "Do(r = d / 1000) Do(d = d + w)",
      true},
+    // A lone left operand over a right one that is not: each operator, a
+    // divisor that is 0 on one turn, a null left operand, a left literal,
+    // and the operand order kept where the right side divides.
+    {"DoubleLeftLeafOverAnOperator",
+     "Variable { Name(e) Type(Double) } Variable { Name(u) Type(Double) } "
+     "Do(n = 0) While { Break(n >= 4) Do(e = d + n * 1.5) Do(d = 10 - e / 4) Do(d = d * (n + 0.5)) "
+     "Do(e = 6 / (n - 1.0)) Do(d = d + e) Do(e = u + n * 2.0) Do(d = d - (e - 1.5) / 3) "
+     "Do(e = 7 - (d - 2) * (n + 1.25)) Do(d = d / (1 + e * e)) Do(n++) } Do(r = d * 1000000)",
+     true},
     // A text joined onto itself grows in place (the general way joins it
     // aside): one character, the text itself, and a short text stored over
     // a long one before it grows again.
