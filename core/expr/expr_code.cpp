@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <typeinfo>
 
 #include "core/expr/expr_binary.h"
@@ -617,27 +618,85 @@ XiValueImp* XiExprCode::TextSide(const XiHandle<XiValueImp>* slot, int32_t membe
 }
 
 bool XiExprCode::CompileJoin(const XiExprImp& node) {
-    // target = left + right, the sum a VarString (so that its own value
+    // target = a + b (+ c ...), each sum a VarString (so that its own value
     // joins the texts as they stand), into a plain VarString variable.
     if (!IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpAssign)
         return false;
     const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
     if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
-        target->GetTypeCode() != kXiTypeVarString || !IsClass<XiExprBinaryImp>(*source.Get()) ||
-        source->GetOperatorCode() != kXiOpAdd || source->GetTypeCode() != kXiTypeVarString)
+        target->GetTypeCode() != kXiTypeVarString)
         return false;
-    const XiExpr left = ChildOf(*source.Get(), 0), right = ChildOf(*source.Get(), 1);
-    if (left.IsEmpty() || right.IsEmpty())
+    // The sums nest to the left: the last part is the outermost right side.
+    std::vector<XiExpr> parts;
+    XiExpr sum = source;
+    while (IsClass<XiExprBinaryImp>(*sum.Get()) && sum->GetOperatorCode() == kXiOpAdd &&
+           sum->GetTypeCode() == kXiTypeVarString) {
+        const XiExpr left = ChildOf(*sum.Get(), 0), right = ChildOf(*sum.Get(), 1);
+        if (left.IsEmpty() || right.IsEmpty() || parts.size() + 1 >= static_cast<size_t>(kMaxJoinParts))
+            return false;
+        parts.push_back(right);
+        sum = left;
+    }
+    if (parts.empty())
         return false;
-    const XiHandle<XiValueImp>* leftSlot = TextSlotOf(*left.Get());
-    const XiHandle<XiValueImp>* rightSlot = TextSlotOf(*right.Get());
-    if (!leftSlot || !rightSlot)
-        return false;
-    joins_.push_back(Join{PlainStoreSlotOf(*target.Get()), leftSlot, rightSlot});
+    parts.push_back(sum);
+    std::reverse(parts.begin(), parts.end());
+    Join join{PlainStoreSlotOf(*target.Get()), {}, static_cast<int32_t>(parts.size())};
+    const size_t members = members_.size();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const XiExprImp& part = *parts[i].Get();
+        JoinPart& out = join.parts[i];
+        out.slot = TextSlotOf(part);
+        out.member = out.slot || !IsTextCode(part.GetTypeCode()) ? -1 : CompileMember(part);
+        if (!out.slot && out.member < 0) {
+            members_.resize(members);
+            return false;
+        }
+    }
+    joins_.push_back(join);
     sideEffect_ = true;
     maxDepth_ = 1;
     Append(kJoin, static_cast<int32_t>(joins_.size() - 1));
     return true;
+}
+
+const char* XiExprCode::JoinPartText(const JoinPart& part) const {
+    if (part.slot)
+        return TextAt(part.slot);
+    const XiValueImp* value = MemberValue(members_[static_cast<size_t>(part.member)], true);
+    if (!value || !IsTextCode(value->GetTypeCode()))
+        return nullptr;
+    const char* text = value->GetText();
+    if (!text)
+        return nullptr;
+    return value->IsNull() ? "" : text;
+}
+
+bool XiExprCode::RunJoin(const Join& join) const {
+    // The parts are read from the last, as the operators read them (each
+    // its right operand first); all are pure, so only where the texts
+    // stand matters.
+    const char* texts[kMaxJoinParts];
+    for (int32_t i = join.count - 1; i >= 0; --i) {
+        texts[i] = JoinPartText(join.parts[i]);
+        if (!texts[i])
+            return false;
+    }
+    XiValueImp* target = join.target ? join.target->Get() : nullptr;
+    if (!target)
+        return false;
+    if (join.count == 2)
+        return target->StoreJoinedText(texts[0], static_cast<int32_t>(std::strlen(texts[0])), texts[1],
+                                       static_cast<int32_t>(std::strlen(texts[1])));
+    // The parts after the first joined aside into a buffer kept for the
+    // next run, then stored after the first as two texts are, so that a
+    // text joined onto itself still grows where it stands.
+    static std::string rest;
+    rest.clear();
+    for (int32_t i = 1; i < join.count; ++i)
+        rest.append(texts[i]);
+    return target->StoreJoinedText(texts[0], static_cast<int32_t>(std::strlen(texts[0])), rest.data(),
+                                   static_cast<int32_t>(rest.size()));
 }
 
 int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
@@ -892,15 +951,7 @@ pattern : {
 join : {
     if constexpr (!kMembers)
         return RunMembersFrom(step, stack, top, out);
-    const Join& join = joins_[static_cast<size_t>(step->operand)];
-    // The right operand is read first, as the operator reads it; both are
-    // leaves, so only where the texts stand matters.
-    const char* right = TextAt(join.right);
-    const char* left = right ? TextAt(join.left) : nullptr;
-    XiValueImp* target = join.target ? join.target->Get() : nullptr;
-    if (!left || !target ||
-        !target->StoreJoinedText(left, static_cast<int32_t>(std::strlen(left)), right,
-                                 static_cast<int32_t>(std::strlen(right))))
+    if (!RunJoin(joins_[static_cast<size_t>(step->operand)]))
         return false;
     stack[++top] = 0;
     XI_NEXT;

@@ -313,6 +313,20 @@ const Row kRows[] = {
      "If { Condition(e.s == \"x\") Then { Do(z = z + 7) } } "
      "Do(t = t + \"o\") If { Condition(n == 3) Then { Do(row.s = \"Opem\") } } Do(n++) }",
      true},
+    // Three and four texts joined: members and literals, a null member, a
+    // text joined onto itself with two more, a member that is no text, an
+    // object that is not there, five texts (the general way), and a
+    // member changed between turns; t shows them all at the end.
+    {"TextsJoinedInChains",
+     "Class { Name(R) Variable { Name(s) Type(VarString) } Variable { Name(u) Type(VarString) } "
+     "Variable { Name(k) Type(LongInt) } Constructor { Body { Do(s = \"open\") Do(k = 4) } } }\n"
+     "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) }\nVariable { Name(e) Class(R) }\n"
+     "Variable { Name(c) Type(VarString) } Do(c = \"x\") "
+     "Do(n = 0) While { Break(n >= 5) Do(w = row.s + \": \" + c) Do(t = t + c + \"-\") "
+     "Do(w = w + row.u + row.s + c) Do(c = c + w + row.s) If { Condition(n == 2) Then { Do(row.s = \"shut\") } } "
+     "Do(n++) } Do(w = row.s + \"/\" + row.k) Do(c = e.s + \"a\" + \"b\") "
+     "Do(t = t + \"1\" + c + \"2\" + row.s) Do(t = t + \"|\" + w + \"|\" + c) Do(i = n)",
+     true},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
