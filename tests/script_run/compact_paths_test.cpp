@@ -327,6 +327,9 @@ const Row kRows[] = {
      "Do(n++) } Do(w = row.s + \"/\" + row.k) Do(c = e.s + \"a\" + \"b\") "
      "Do(t = t + \"1\" + c + \"2\" + row.s) Do(t = t + \"|\" + w + \"|\" + c) Do(i = n)",
      true},
+    // Null texts only, three of them: what the join stores.
+    {"NullTextsJoinedInAChain",
+     "Variable { Name(u) Type(VarString) } Do(t = u + u + u)", false},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
