@@ -757,16 +757,20 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     }
     if (!value || value->GetTypeCode() != kXiTypeObject)
         return nullptr;
-    const XiHandle<XiValueObjectImp> object = value->GetObject();
-    if (object.IsEmpty() || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
+    // The object is held by the variable's value while the step runs.
+    XiValueObjectImp* object = value->GetObjectPointer();
+    if (!object || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
         return nullptr;
-    XiHandle<XiVariableImp> found;
-    object->LookupMemberKept(found, member.name->GetName(), member.name->MemberMemo());
+    XiVariableImp* found = nullptr;
+    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
+    if (!object->FindMemberKept(found, member.name->GetName(), member.name->MemberMemo())) {
+        object->LookupMemberKept(made, member.name->GetName(), member.name->MemberMemo());
+        found = made.Get();
+    }
     // Another access reads and stores its own way.
-    if (found.IsEmpty() || !found->HasPlainAccess())
+    if (!found || !found->HasPlainAccess())
         return nullptr;
-    // The object's members live as long as the object, which the variable's
-    // value holds while the step runs.
+    // The object's members live as long as the object.
     return found->GetValueHandle().Get();
 }
 
