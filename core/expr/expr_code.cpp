@@ -6,6 +6,7 @@
 #include "core/expr/expr_code.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -1136,97 +1137,106 @@ bool XiExprCode::RunDouble(int32_t& out) const {
         const XiValueImp* value = step->slot->Get();
         return value && value->PeekDouble(number);
     };
-    for (const Step* step = steps_.data();; ++step) {
-        switch (step->op) {
-        case kDoubleLoad: {
-            const XiValueImp* value = step->slot->Get();
-            if (!value || !value->PeekDouble(stack[++top]))
-                return false;
-            break;
-        }
-        case kDoubleAdd:
-            --top;
-            stack[top] = stack[top] + stack[top + 1];
-            break;
-        case kDoubleSubtract:
-            --top;
-            stack[top] = stack[top] - stack[top + 1];
-            break;
-        case kDoubleMultiply:
-            --top;
-            stack[top] = stack[top] * stack[top + 1];
-            break;
-        case kDoubleDivide:
-            if (stack[top] == 0.0)
-                return false; // reported by the general path
-            --top;
-            stack[top] = stack[top] / stack[top + 1];
-            break;
-        // The store is the root's, the last step before kEnd.
-        case kDoubleAssign: {
-            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-            if (!target || !target->StoreDouble(stack[top]))
-                return false;
-            out = 0;
-            return true;
-        }
-        case kDoubleCompound: {
-            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-            double current = 0;
-            if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
-                !DoubleArithmetic(step->operand, current, stack[top], stack[top]) ||
-                !target->StoreDouble(stack[top]))
-                return false;
-            out = 0;
-            return true;
-        }
-        // Each fused operator in a case of its own: the operator is known
-        // where it is computed.
-        case kDoubleAddLeft:
-            if (!load(step, other))
-                return false;
-            stack[top] = other + stack[top];
-            break;
-        case kDoubleSubtractLeft:
-            if (!load(step, other))
-                return false;
-            stack[top] = other - stack[top];
-            break;
-        case kDoubleMultiplyLeft:
-            if (!load(step, other))
-                return false;
-            stack[top] = other * stack[top];
-            break;
-        case kDoubleDivideLeft:
-            if (stack[top] == 0.0 || !load(step, other))
-                return false;
-            stack[top] = other / stack[top];
-            break;
-        case kDoubleAddLoad:
-            if (!load(step, other))
-                return false;
-            stack[top] = stack[top] + other;
-            break;
-        case kDoubleSubtractLoad:
-            if (!load(step, other))
-                return false;
-            stack[top] = stack[top] - other;
-            break;
-        case kDoubleMultiplyLoad:
-            if (!load(step, other))
-                return false;
-            stack[top] = stack[top] * other;
-            break;
-        case kDoubleDivideLoad:
-            if (!load(step, other) || other == 0.0)
-                return false; // a divisor of 0 is reported by the general path
-            stack[top] = stack[top] / other;
-            break;
-        case kEnd:
-            out = 0;
-            return true;
-        default:
-            return false;
-        }
-    }
+    const Step* step = steps_.data();
+    // Threaded dispatch, as RunFrom's; the table follows the order of Op
+    // from kEnd, the only other step a Double code holds.
+    static const void* const kCode[] = {
+        &&end,     &&load,         &&add,          &&subtract,     &&multiply,     &&divide,
+        &&assign,  &&compound,     &&addLoad,      &&subtractLoad, &&multiplyLoad, &&divideLoad,
+        &&addLeft, &&subtractLeft, &&multiplyLeft, &&divideLeft,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == kDoubleDivideLeft - kEnd + 1, "one entry per step kind");
+#define XI_NEXT_DOUBLE                                                                                       \
+    do {                                                                                                     \
+        ++step;                                                                                              \
+        assert(step->op >= kEnd);                                                                            \
+        goto* kCode[step->op - kEnd];                                                                        \
+    } while (0)
+    assert(step->op >= kEnd);
+    goto* kCode[step->op - kEnd];
+load:
+    if (!load(step, stack[++top]))
+        return false;
+    XI_NEXT_DOUBLE;
+add:
+    --top;
+    stack[top] = stack[top] + stack[top + 1];
+    XI_NEXT_DOUBLE;
+subtract:
+    --top;
+    stack[top] = stack[top] - stack[top + 1];
+    XI_NEXT_DOUBLE;
+multiply:
+    --top;
+    stack[top] = stack[top] * stack[top + 1];
+    XI_NEXT_DOUBLE;
+divide:
+    if (stack[top] == 0.0)
+        return false; // reported by the general path
+    --top;
+    stack[top] = stack[top] / stack[top + 1];
+    XI_NEXT_DOUBLE;
+// The store is the root's, the last step before kEnd.
+assign : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    if (!target || !target->StoreDouble(stack[top]))
+        return false;
+    out = 0;
+    return true;
+}
+compound : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    double current = 0;
+    if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
+        !DoubleArithmetic(step->operand, current, stack[top], stack[top]) || !target->StoreDouble(stack[top]))
+        return false;
+    out = 0;
+    return true;
+}
+// Each fused operator has code of its own: the operator is known where it
+// is computed.
+addLoad:
+    if (!load(step, other))
+        return false;
+    stack[top] = stack[top] + other;
+    XI_NEXT_DOUBLE;
+subtractLoad:
+    if (!load(step, other))
+        return false;
+    stack[top] = stack[top] - other;
+    XI_NEXT_DOUBLE;
+multiplyLoad:
+    if (!load(step, other))
+        return false;
+    stack[top] = stack[top] * other;
+    XI_NEXT_DOUBLE;
+divideLoad:
+    if (!load(step, other) || other == 0.0)
+        return false; // a divisor of 0 is reported by the general path
+    stack[top] = stack[top] / other;
+    XI_NEXT_DOUBLE;
+addLeft:
+    if (!load(step, other))
+        return false;
+    stack[top] = other + stack[top];
+    XI_NEXT_DOUBLE;
+subtractLeft:
+    if (!load(step, other))
+        return false;
+    stack[top] = other - stack[top];
+    XI_NEXT_DOUBLE;
+multiplyLeft:
+    if (!load(step, other))
+        return false;
+    stack[top] = other * stack[top];
+    XI_NEXT_DOUBLE;
+divideLeft:
+    if (stack[top] == 0.0 || !load(step, other))
+        return false;
+    stack[top] = other / stack[top];
+    XI_NEXT_DOUBLE;
+end:
+    out = 0;
+    return true;
+#undef XI_NEXT_DOUBLE
 }
