@@ -225,6 +225,13 @@ enum XiExprCode::Op : uint8_t {
     kGreaterLoad,
     kEqualLoad,
     kNotEqualLoad,
+    // An operator whose left operand is one load and whose right one is
+    // not (`s + (i * 3) % 7`): the load is read after the right operand,
+    // by the operator, in the order of kAddLoad .. kRemainderLoad.
+    kAddLeft,
+    kSubtractLeft,
+    kMultiplyLeft,
+    kRemainderLeft,
     kEnd, // after the last step
     // The Double shape's steps, over a stack of Double numbers (RunDouble).
     kDoubleLoad, // a plain variable's or a literal's LongInt or Double number
@@ -435,6 +442,15 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
     return CompileOperand(node, 0);
 }
 
+bool XiExprCode::IsOperand(const XiExprImp& node) const noexcept {
+    if (!operands_)
+        return false;
+    for (const Operand& operand : *operands_)
+        if (operand.node == &node)
+            return true;
+    return false;
+}
+
 bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     if (depth >= kMaxStack)
         return false;
@@ -511,6 +527,25 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const bool comparison = IsComparison(op) && code == kXiTypeBoolean;
     if ((!arithmetic && !comparison) || leftCode != kXiTypeLongInt || rightCode != kXiTypeLongInt)
         return false;
+    // A lone left load waits for the right operand (reads of pure operands
+    // have no order to keep): one step fewer.
+    const auto isLeaf = [](const XiExprImp& leaf) {
+        return PlainVariable(leaf) || IsClass<XiExprValueImp>(leaf);
+    };
+    const bool leftFusable =
+        op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder;
+    if (leftFusable && isLeaf(*left.Get()) && !isLeaf(*right.Get()) && !IsOperand(*left.Get())) {
+        if (!CompileOperand(*right.Get(), depth))
+            return false;
+        Append(op == kXiOpAdd        ? kAddLeft
+               : op == kXiOpSubtract ? kSubtractLeft
+               : op == kXiOpMultiply ? kMultiplyLeft
+                                     : kRemainderLeft,
+               0,
+               PlainVariable(*left.Get()) ? SlotOf(*left.Get())
+                                          : &static_cast<const XiExprValueImp&>(*left.Get()).GetValue());
+        return true;
+    }
     if (!CompileOperand(*left.Get(), depth))
         return false;
     const size_t rightStart = steps_.size();
@@ -807,6 +842,7 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
         &&join,         &&textCompare,   &&addLoad,        &&subtractLoad,
         &&multiplyLoad, &&remainderLoad, &&lessEqualLoad,  &&greaterEqualLoad,
         &&lessLoad,     &&greaterLoad,   &&equalLoad,      &&notEqualLoad,
+        &&addLeft,      &&subtractLeft,  &&multiplyLeft,   &&remainderLeft,
         &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
@@ -1001,6 +1037,20 @@ textCompare : {
     XI_FUSED(equalLoad, kEqualLoad)
     XI_FUSED(notEqualLoad, kNotEqualLoad)
 #undef XI_FUSED
+// The left number loaded after the right one, which is on top (XI_LOAD_RIGHT
+// names it right: it is the leaf of the step).
+#define XI_FUSED_LEFT(label, op)                                                                             \
+    label : {                                                                                                \
+        XI_LOAD_RIGHT;                                                                                       \
+        if (!Fused(op, right, stack[top], stack[top]))                                                       \
+            return false;                                                                                    \
+        XI_NEXT;                                                                                             \
+    }
+    XI_FUSED_LEFT(addLeft, kAddLoad)
+    XI_FUSED_LEFT(subtractLeft, kSubtractLoad)
+    XI_FUSED_LEFT(multiplyLeft, kMultiplyLoad)
+    XI_FUSED_LEFT(remainderLeft, kRemainderLoad)
+#undef XI_FUSED_LEFT
 #undef XI_LOAD_RIGHT
 #undef XI_NEXT
 end:

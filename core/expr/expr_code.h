@@ -194,6 +194,8 @@ private:
                                           int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
+    // Whether the node is one of the operands given to Compile.
+    bool IsOperand(const XiExprImp& node) const noexcept;
     // The Double shape: its root, and a pure operand of it.
     bool CompileDoubleRoot(const XiExprImp& node);
     bool CompileDoubleOperand(const XiExprImp& node, int32_t depth);

@@ -41,6 +41,15 @@ const Row kRows[] = {
      "If { Condition(n <= 2 && n >= 1 && n < 3 && n > 0 && n == 1 + 0 && n != m) Then { Do(z = z + 10) } "
      "Else { Do(z = z + n % m + (0 - 2147483647 - 1) % m) } } Do(t = r + u) Do(n++) } Do(r = r % z % d)",
      true},
+    // A lone left operand over an operator: each operator, a remainder by
+    // 0 and by -1 on some turns, a null left operand, a left literal, and
+    // numbers that wrap.
+    {"LeftLeafOverAnOperator",
+     "Variable { Name(u) Type(LongInt) } Do(n = 0) "
+     "While { Break(n >= 5) Do(r = r + (n * 3) % 7) Do(i = 2147483600 - (n - 2) * 40) Do(z = 100 % (n - 2)) "
+     "Do(z = z + 7 % (n - 3) - 9 % (1 - n)) Do(h = 3 * (n + 1)) Do(i = u + (n + 1)) Do(r = r * (n - 1) + 65537 * (r "
+     "+ 2147483000)) Do(n++) }",
+     true},
     // The shortest codes (two leaves and an operator, an increment alone)
     // run without the step loop: a null on either side, a remainder by 0.
     {"ShortestCodes",
