@@ -47,8 +47,8 @@ const Row kRows[] = {
     {"LeftLeafOverAnOperator",
      "Variable { Name(u) Type(LongInt) } Do(n = 0) "
      "While { Break(n >= 5) Do(r = r + (n * 3) % 7) Do(i = 2147483600 - (n - 2) * 40) Do(z = 100 % (n - 2)) "
-     "Do(z = z + 7 % (n - 3) - 9 % (1 - n)) Do(h = 3 * (n + 1)) Do(i = u + (n + 1)) Do(r = r * (n - 1) + 65537 * (r "
-     "+ 2147483000)) Do(n++) }",
+     "Do(z = z + 7 % (n - 3) - 9 % (1 - n)) Do(h = 3 * (n + 1)) Do(i = u + (n + 1)) "
+     "Do(r = r * (n - 1) + 65537 * (r + 2147483000)) Do(n++) }",
      true},
     // The shortest codes (two leaves and an operator, an increment alone)
     // run without the step loop: a null on either side, a remainder by 0.
@@ -332,13 +332,13 @@ const Row kRows[] = {
      "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) }\nVariable { Name(e) Class(R) }\n"
      "Variable { Name(c) Type(VarString) } Do(c = \"x\") "
      "Do(n = 0) While { Break(n >= 5) Do(w = row.s + \": \" + c) Do(t = t + c + \"-\") "
-     "Do(w = w + row.u + row.s + c) Do(c = c + w + row.s) If { Condition(n == 2) Then { Do(row.s = \"shut\") } } "
+     "Do(w = w + row.u + row.s + c) Do(c = c + w + row.s) "
+     "If { Condition(n == 2) Then { Do(row.s = \"shut\") } } "
      "Do(n++) } Do(w = row.s + \"/\" + row.k) Do(c = e.s + \"a\" + \"b\") "
      "Do(t = t + \"1\" + c + \"2\" + row.s) Do(t = t + \"|\" + w + \"|\" + c) Do(i = n)",
      true},
     // Null texts only, three of them: what the join stores.
-    {"NullTextsJoinedInAChain",
-     "Variable { Name(u) Type(VarString) } Do(t = u + u + u)", false},
+    {"NullTextsJoinedInAChain", "Variable { Name(u) Type(VarString) } Do(t = u + u + u)", false},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
