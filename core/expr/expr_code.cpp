@@ -6,7 +6,9 @@
 #include "core/expr/expr_code.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <string>
 #include <typeinfo>
 
 #include "core/expr/expr_binary.h"
@@ -223,6 +225,13 @@ enum XiExprCode::Op : uint8_t {
     kGreaterLoad,
     kEqualLoad,
     kNotEqualLoad,
+    // An operator whose left operand is one load and whose right one is
+    // not (`s + (i * 3) % 7`): the load is read after the right operand,
+    // by the operator, in the order of kAddLoad .. kRemainderLoad.
+    kAddLeft,
+    kSubtractLeft,
+    kMultiplyLeft,
+    kRemainderLeft,
     kEnd, // after the last step
     // The Double shape's steps, over a stack of Double numbers (RunDouble).
     kDoubleLoad, // a plain variable's or a literal's LongInt or Double number
@@ -237,6 +246,12 @@ enum XiExprCode::Op : uint8_t {
     kDoubleSubtractLoad,
     kDoubleMultiplyLoad,
     kDoubleDivideLoad,
+    // An operator whose left operand is one load and whose right one is
+    // not: the load is read after the right operand, by the operator.
+    kDoubleAddLeft,
+    kDoubleSubtractLeft,
+    kDoubleMultiplyLeft,
+    kDoubleDivideLeft,
 };
 
 // A fused operator on the top number and the loaded one, as its unfused
@@ -372,21 +387,22 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
-    shape_ = code == kXiTypeDouble ? kDouble
-             : steps_.size() == 1 && steps_.front().op == kLoad     ? kSingle
-             : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
-             : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
-                     steps_.back().op <= kNotEqualLoad
-                 ? kLeafPair
-             : steps_.size() > 2 && steps_.front().op == kLoad &&
-                     std::all_of(steps_.begin() + 1, steps_.end(),
-                                 [](const Step& step) { return step.op >= kAddLoad && step.op <= kNotEqualLoad; })
-                 ? kLeafChain
-             : steps_.size() == 2 && steps_.front().op == kLoad &&
-                     (steps_.back().op == kAssign || steps_.back().op == kCompound)
-                 ? kLeafStore
-             : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
-                                                                       : kWithMembers;
+    shape_ =
+        code == kXiTypeDouble                                ? kDouble
+        : steps_.size() == 1 && steps_.front().op == kLoad   ? kSingle
+        : steps_.size() == 1 && steps_.front().op == kStepBy ? kLoneStep
+        : steps_.size() == 2 && steps_.front().op == kLoad && steps_.back().op >= kAddLoad &&
+                steps_.back().op <= kNotEqualLoad
+            ? kLeafPair
+        : steps_.size() > 2 && steps_.front().op == kLoad &&
+                std::all_of(steps_.begin() + 1, steps_.end(),
+                            [](const Step& step) { return step.op >= kAddLoad && step.op <= kNotEqualLoad; })
+            ? kLeafChain
+        : steps_.size() == 2 && steps_.front().op == kLoad &&
+                (steps_.back().op == kAssign || steps_.back().op == kCompound)
+            ? kLeafStore
+        : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
+                                                                                              : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -424,6 +440,15 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
         return true;
     }
     return CompileOperand(node, 0);
+}
+
+bool XiExprCode::IsOperand(const XiExprImp& node) const noexcept {
+    if (!operands_)
+        return false;
+    for (const Operand& operand : *operands_)
+        if (operand.node == &node)
+            return true;
+    return false;
 }
 
 bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
@@ -502,6 +527,25 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const bool comparison = IsComparison(op) && code == kXiTypeBoolean;
     if ((!arithmetic && !comparison) || leftCode != kXiTypeLongInt || rightCode != kXiTypeLongInt)
         return false;
+    // A lone left load waits for the right operand (reads of pure operands
+    // have no order to keep): one step fewer.
+    const auto isLeaf = [](const XiExprImp& leaf) {
+        return PlainVariable(leaf) || IsClass<XiExprValueImp>(leaf);
+    };
+    const bool leftFusable =
+        op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder;
+    if (leftFusable && isLeaf(*left.Get()) && !isLeaf(*right.Get()) && !IsOperand(*left.Get())) {
+        if (!CompileOperand(*right.Get(), depth))
+            return false;
+        Append(op == kXiOpAdd        ? kAddLeft
+               : op == kXiOpSubtract ? kSubtractLeft
+               : op == kXiOpMultiply ? kMultiplyLeft
+                                     : kRemainderLeft,
+               0,
+               PlainVariable(*left.Get()) ? SlotOf(*left.Get())
+                                          : &static_cast<const XiExprValueImp&>(*left.Get()).GetValue());
+        return true;
+    }
     if (!CompileOperand(*left.Get(), depth))
         return false;
     const size_t rightStart = steps_.size();
@@ -592,7 +636,8 @@ bool XiExprCode::CompileTextComparison(const XiExprImp& node) {
         comparison.leftMember = CompileMember(*left.Get());
     if (!comparison.right && (comparison.left || comparison.leftMember >= 0))
         comparison.rightMember = CompileMember(*right.Get());
-    if ((!comparison.left && comparison.leftMember < 0) || (!comparison.right && comparison.rightMember < 0)) {
+    if ((!comparison.left && comparison.leftMember < 0) ||
+        (!comparison.right && comparison.rightMember < 0)) {
         members_.resize(members);
         return false;
     }
@@ -602,35 +647,92 @@ bool XiExprCode::CompileTextComparison(const XiExprImp& node) {
 }
 
 XiValueImp* XiExprCode::TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const {
-    XiValueImp* value =
-        slot ? slot->Get() : MemberValue(members_[static_cast<size_t>(member)], true);
+    XiValueImp* value = slot ? slot->Get() : MemberValue(members_[static_cast<size_t>(member)], true);
     if (!value || value->IsNull() || !IsTextCode(value->GetTypeCode()))
         return nullptr;
     return value;
 }
 
 bool XiExprCode::CompileJoin(const XiExprImp& node) {
-    // target = left + right, the sum a VarString (so that its own value
+    // target = a + b (+ c ...), each sum a VarString (so that its own value
     // joins the texts as they stand), into a plain VarString variable.
     if (!IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpAssign)
         return false;
     const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
     if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
-        target->GetTypeCode() != kXiTypeVarString || !IsClass<XiExprBinaryImp>(*source.Get()) ||
-        source->GetOperatorCode() != kXiOpAdd || source->GetTypeCode() != kXiTypeVarString)
+        target->GetTypeCode() != kXiTypeVarString)
         return false;
-    const XiExpr left = ChildOf(*source.Get(), 0), right = ChildOf(*source.Get(), 1);
-    if (left.IsEmpty() || right.IsEmpty())
+    // The sums nest to the left: the last part is the outermost right side.
+    std::vector<XiExpr> parts;
+    XiExpr sum = source;
+    while (IsClass<XiExprBinaryImp>(*sum.Get()) && sum->GetOperatorCode() == kXiOpAdd &&
+           sum->GetTypeCode() == kXiTypeVarString) {
+        const XiExpr left = ChildOf(*sum.Get(), 0), right = ChildOf(*sum.Get(), 1);
+        if (left.IsEmpty() || right.IsEmpty() || parts.size() + 1 >= static_cast<size_t>(kMaxJoinParts))
+            return false;
+        parts.push_back(right);
+        sum = left;
+    }
+    if (parts.empty())
         return false;
-    const XiHandle<XiValueImp>* leftSlot = TextSlotOf(*left.Get());
-    const XiHandle<XiValueImp>* rightSlot = TextSlotOf(*right.Get());
-    if (!leftSlot || !rightSlot)
-        return false;
-    joins_.push_back(Join{PlainStoreSlotOf(*target.Get()), leftSlot, rightSlot});
+    parts.push_back(sum);
+    std::reverse(parts.begin(), parts.end());
+    Join join{PlainStoreSlotOf(*target.Get()), {}, static_cast<int32_t>(parts.size())};
+    const size_t members = members_.size();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const XiExprImp& part = *parts[i].Get();
+        JoinPart& out = join.parts[i];
+        out.slot = TextSlotOf(part);
+        out.member = out.slot || !IsTextCode(part.GetTypeCode()) ? -1 : CompileMember(part);
+        if (!out.slot && out.member < 0) {
+            members_.resize(members);
+            return false;
+        }
+    }
+    joins_.push_back(join);
     sideEffect_ = true;
     maxDepth_ = 1;
     Append(kJoin, static_cast<int32_t>(joins_.size() - 1));
     return true;
+}
+
+const char* XiExprCode::JoinPartText(const JoinPart& part) const {
+    if (part.slot)
+        return TextAt(part.slot);
+    const XiValueImp* value = MemberValue(members_[static_cast<size_t>(part.member)], true);
+    if (!value || !IsTextCode(value->GetTypeCode()))
+        return nullptr;
+    const char* text = value->GetText();
+    if (!text)
+        return nullptr;
+    return value->IsNull() ? "" : text;
+}
+
+bool XiExprCode::RunJoin(const Join& join) const {
+    // The parts are read from the last, as the operators read them (each
+    // its right operand first); all are pure, so only where the texts
+    // stand matters.
+    const char* texts[kMaxJoinParts];
+    for (int32_t i = join.count - 1; i >= 0; --i) {
+        texts[i] = JoinPartText(join.parts[i]);
+        if (!texts[i])
+            return false;
+    }
+    XiValueImp* target = join.target ? join.target->Get() : nullptr;
+    if (!target)
+        return false;
+    if (join.count == 2)
+        return target->StoreJoinedText(texts[0], static_cast<int32_t>(std::strlen(texts[0])), texts[1],
+                                       static_cast<int32_t>(std::strlen(texts[1])));
+    // The parts after the first joined aside into a buffer kept for the
+    // next run, then stored after the first as two texts are, so that a
+    // text joined onto itself still grows where it stands.
+    static std::string rest;
+    rest.clear();
+    for (int32_t i = 1; i < join.count; ++i)
+        rest.append(texts[i]);
+    return target->StoreJoinedText(texts[0], static_cast<int32_t>(std::strlen(texts[0])), rest.data(),
+                                   static_cast<int32_t>(rest.size()));
 }
 
 int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
@@ -691,16 +793,20 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     }
     if (!value || value->GetTypeCode() != kXiTypeObject)
         return nullptr;
-    const XiHandle<XiValueObjectImp> object = value->GetObject();
-    if (object.IsEmpty() || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
+    // The object is held by the variable's value while the step runs.
+    XiValueObjectImp* object = value->GetObjectPointer();
+    if (!object || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
         return nullptr;
-    XiHandle<XiVariableImp> found;
-    object->LookupMemberKept(found, member.name->GetName(), member.name->MemberMemo());
+    XiVariableImp* found = nullptr;
+    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
+    if (!object->FindMemberKept(found, member.name->GetName(), member.name->MemberMemo())) {
+        object->LookupMemberKept(made, member.name->GetName(), member.name->MemberMemo());
+        found = made.Get();
+    }
     // Another access reads and stores its own way.
-    if (found.IsEmpty() || !found->HasPlainAccess())
+    if (!found || !found->HasPlainAccess())
         return nullptr;
-    // The object's members live as long as the object, which the variable's
-    // value holds while the step runs.
+    // The object's members live as long as the object.
     return found->GetValueHandle().Get();
 }
 
@@ -727,15 +833,17 @@ bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fro
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,          &&add,           &&subtract,         &&multiply,
-        &&remainder,     &&arithmetic,    &&negate,           &&complement,
-        &&not_,          &&lessEqual,     &&greaterEqual,     &&less,
-        &&greater,       &&equal,         &&notEqual,         &&andJump,
-        &&orJump,        &&assign,        &&compound,         &&stepBy,
-        &&loadMember,    &&assignMember,  &&compoundMember,   &&pattern,
-        &&join,          &&textCompare,   &&addLoad,          &&subtractLoad,     &&multiplyLoad,
-        &&remainderLoad, &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,
-        &&greaterLoad,   &&equalLoad,     &&notEqualLoad,     &&end,
+        &&load,         &&add,           &&subtract,       &&multiply,
+        &&remainder,    &&arithmetic,    &&negate,         &&complement,
+        &&not_,         &&lessEqual,     &&greaterEqual,   &&less,
+        &&greater,      &&equal,         &&notEqual,       &&andJump,
+        &&orJump,       &&assign,        &&compound,       &&stepBy,
+        &&loadMember,   &&assignMember,  &&compoundMember, &&pattern,
+        &&join,         &&textCompare,   &&addLoad,        &&subtractLoad,
+        &&multiplyLoad, &&remainderLoad, &&lessEqualLoad,  &&greaterEqualLoad,
+        &&lessLoad,     &&greaterLoad,   &&equalLoad,      &&notEqualLoad,
+        &&addLeft,      &&subtractLeft,  &&multiplyLeft,   &&remainderLeft,
+        &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -884,15 +992,7 @@ pattern : {
 join : {
     if constexpr (!kMembers)
         return RunMembersFrom(step, stack, top, out);
-    const Join& join = joins_[static_cast<size_t>(step->operand)];
-    // The right operand is read first, as the operator reads it; both are
-    // leaves, so only where the texts stand matters.
-    const char* right = TextAt(join.right);
-    const char* left = right ? TextAt(join.left) : nullptr;
-    XiValueImp* target = join.target ? join.target->Get() : nullptr;
-    if (!left || !target ||
-        !target->StoreJoinedText(left, static_cast<int32_t>(std::strlen(left)), right,
-                                 static_cast<int32_t>(std::strlen(right))))
+    if (!RunJoin(joins_[static_cast<size_t>(step->operand)]))
         return false;
     stack[++top] = 0;
     XI_NEXT;
@@ -937,6 +1037,20 @@ textCompare : {
     XI_FUSED(equalLoad, kEqualLoad)
     XI_FUSED(notEqualLoad, kNotEqualLoad)
 #undef XI_FUSED
+// The left number loaded after the right one, which is on top (XI_LOAD_RIGHT
+// names it right: it is the leaf of the step).
+#define XI_FUSED_LEFT(label, op)                                                                             \
+    label : {                                                                                                \
+        XI_LOAD_RIGHT;                                                                                       \
+        if (!Fused(op, right, stack[top], stack[top]))                                                       \
+            return false;                                                                                    \
+        XI_NEXT;                                                                                             \
+    }
+    XI_FUSED_LEFT(addLeft, kAddLoad)
+    XI_FUSED_LEFT(subtractLeft, kSubtractLoad)
+    XI_FUSED_LEFT(multiplyLeft, kMultiplyLoad)
+    XI_FUSED_LEFT(remainderLeft, kRemainderLoad)
+#undef XI_FUSED_LEFT
 #undef XI_LOAD_RIGHT
 #undef XI_NEXT
 end:
@@ -1040,7 +1154,19 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
     if (step == 0 || node.GetTypeCode() != kXiTypeDouble || !IsClass<XiExprBinaryImp>(node))
         return false;
     const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
-    if (left.IsEmpty() || right.IsEmpty() || !CompileDoubleOperand(*left.Get(), depth))
+    if (left.IsEmpty() || right.IsEmpty())
+        return false;
+    // A lone left load waits for the right operand (reads of pure operands
+    // have no order to keep): one step fewer, and no second stack slot.
+    if (IsDoubleLeaf(*left.Get()) && !IsDoubleLeaf(*right.Get())) {
+        if (!CompileDoubleOperand(*right.Get(), depth))
+            return false;
+        Append(static_cast<Op>(kDoubleDivideLoad + step), 0,
+               PlainVariable(*left.Get()) ? SlotOf(*left.Get())
+                                          : &static_cast<const XiExprValueImp&>(*left.Get()).GetValue());
+        return true;
+    }
+    if (!CompileDoubleOperand(*left.Get(), depth))
         return false;
     const size_t rightStart = steps_.size();
     if (!CompileDoubleOperand(*right.Get(), depth + 1))
@@ -1056,65 +1182,111 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
 bool XiExprCode::RunDouble(int32_t& out) const {
     double stack[kMaxStack];
     int32_t top = -1; // index of the top number
-    for (const Step* step = steps_.data();; ++step) {
-        switch (step->op) {
-        case kDoubleLoad: {
-            const XiValueImp* value = step->slot->Get();
-            if (!value || !value->PeekDouble(stack[++top]))
-                return false;
-            break;
-        }
-        case kDoubleAdd:
-            --top;
-            stack[top] = stack[top] + stack[top + 1];
-            break;
-        case kDoubleSubtract:
-            --top;
-            stack[top] = stack[top] - stack[top + 1];
-            break;
-        case kDoubleMultiply:
-            --top;
-            stack[top] = stack[top] * stack[top + 1];
-            break;
-        case kDoubleDivide:
-            if (stack[top] == 0.0)
-                return false; // reported by the general path
-            --top;
-            stack[top] = stack[top] / stack[top + 1];
-            break;
-        case kDoubleAssign: {
-            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-            if (!target || !target->StoreDouble(stack[top]))
-                return false;
-            break;
-        }
-        case kDoubleCompound: {
-            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-            double current = 0;
-            if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
-                !DoubleArithmetic(step->operand, current, stack[top], stack[top]) ||
-                !target->StoreDouble(stack[top]))
-                return false;
-            break;
-        }
-        case kDoubleAddLoad:
-        case kDoubleSubtractLoad:
-        case kDoubleMultiplyLoad:
-        case kDoubleDivideLoad: {
-            const XiValueImp* value = step->slot->Get();
-            double right = 0;
-            if (!value || !value->PeekDouble(right))
-                return false;
-            static constexpr int32_t kOperators[] = {kXiOpAdd, kXiOpSubtract, kXiOpMultiply, kXiOpDivide};
-            if (!DoubleArithmetic(kOperators[step->op - kDoubleAddLoad], stack[top], right, stack[top]))
-                return false;
-            break;
-        }
-        case kEnd:
-            out = 0;
-            return true;
-        default:
-            return false;
-        }
-    }
+    double other = 0; // a fused operator's loaded operand
+    const auto load = [](const Step* step, double& number) {
+        const XiValueImp* value = step->slot->Get();
+        return value && value->PeekDouble(number);
+    };
+    const Step* step = steps_.data();
+    // Threaded dispatch, as RunFrom's; the table follows the order of Op
+    // from kEnd, the only other step a Double code holds.
+    static const void* const kCode[] = {
+        &&end,     &&load,         &&add,          &&subtract,     &&multiply,     &&divide,
+        &&assign,  &&compound,     &&addLoad,      &&subtractLoad, &&multiplyLoad, &&divideLoad,
+        &&addLeft, &&subtractLeft, &&multiplyLeft, &&divideLeft,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == kDoubleDivideLeft - kEnd + 1, "one entry per step kind");
+#define XI_NEXT_DOUBLE                                                                                       \
+    do {                                                                                                     \
+        ++step;                                                                                              \
+        assert(step->op >= kEnd);                                                                            \
+        goto* kCode[step->op - kEnd];                                                                        \
+    } while (0)
+    assert(step->op >= kEnd);
+    goto* kCode[step->op - kEnd];
+load:
+    if (!load(step, stack[++top]))
+        return false;
+    XI_NEXT_DOUBLE;
+add:
+    --top;
+    stack[top] = stack[top] + stack[top + 1];
+    XI_NEXT_DOUBLE;
+subtract:
+    --top;
+    stack[top] = stack[top] - stack[top + 1];
+    XI_NEXT_DOUBLE;
+multiply:
+    --top;
+    stack[top] = stack[top] * stack[top + 1];
+    XI_NEXT_DOUBLE;
+divide:
+    if (stack[top] == 0.0)
+        return false; // reported by the general path
+    --top;
+    stack[top] = stack[top] / stack[top + 1];
+    XI_NEXT_DOUBLE;
+// The store is the root's, the last step before kEnd.
+assign : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    if (!target || !target->StoreDouble(stack[top]))
+        return false;
+    out = 0;
+    return true;
+}
+compound : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    double current = 0;
+    if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
+        !DoubleArithmetic(step->operand, current, stack[top], stack[top]) || !target->StoreDouble(stack[top]))
+        return false;
+    out = 0;
+    return true;
+}
+// Each fused operator has code of its own: the operator is known where it
+// is computed.
+addLoad:
+    if (!load(step, other))
+        return false;
+    stack[top] = stack[top] + other;
+    XI_NEXT_DOUBLE;
+subtractLoad:
+    if (!load(step, other))
+        return false;
+    stack[top] = stack[top] - other;
+    XI_NEXT_DOUBLE;
+multiplyLoad:
+    if (!load(step, other))
+        return false;
+    stack[top] = stack[top] * other;
+    XI_NEXT_DOUBLE;
+divideLoad:
+    if (!load(step, other) || other == 0.0)
+        return false; // a divisor of 0 is reported by the general path
+    stack[top] = stack[top] / other;
+    XI_NEXT_DOUBLE;
+addLeft:
+    if (!load(step, other))
+        return false;
+    stack[top] = other + stack[top];
+    XI_NEXT_DOUBLE;
+subtractLeft:
+    if (!load(step, other))
+        return false;
+    stack[top] = other - stack[top];
+    XI_NEXT_DOUBLE;
+multiplyLeft:
+    if (!load(step, other))
+        return false;
+    stack[top] = other * stack[top];
+    XI_NEXT_DOUBLE;
+divideLeft:
+    if (stack[top] == 0.0 || !load(step, other))
+        return false;
+    stack[top] = other / stack[top];
+    XI_NEXT_DOUBLE;
+end:
+    out = 0;
+    return true;
+#undef XI_NEXT_DOUBLE
 }

@@ -21,7 +21,7 @@ class XiExprIdentifierImp;
 // a pattern test (LIKE, EXACTLY) of two plain variables or literals, a
 // comparison of two texts, each a plain variable, a literal or a member
 // (`row.status == "open"`), and at
-// the root the assignment of two such texts joined to a plain VarString
+// the root the assignment of two to four such texts joined to a plain VarString
 // variable. Double numbers take part in one shape: at the root the
 // assignment or compound assignment to a plain Double variable of Double
 // arithmetic (+, -, *, /) whose leaves are plain variables and literals of
@@ -125,11 +125,18 @@ private:
         int32_t rightMember;
         int32_t op; // the comparison operator
     };
-    // Two texts joined into a VarString variable of the plain access.
+    // Texts joined into a VarString variable of the plain access: two or
+    // more, each a plain variable, a literal or a member (by its index in
+    // members_, slot null), joined left to right (`a + ": " + o.b`).
+    static constexpr int32_t kMaxJoinParts = 4;
+    struct JoinPart {
+        const XiHandle<XiValueImp>* slot;
+        int32_t member;
+    };
     struct Join {
         const XiHandle<XiValueImp>* target; // null without the plain access
-        const XiHandle<XiValueImp>* left;
-        const XiHandle<XiValueImp>* right;
+        JoinPart parts[kMaxJoinParts];
+        int32_t count;
     };
     // A member named by an identifier in the object a plain variable holds,
     // or the element of a plain Array variable that a LongInt leaf indexes.
@@ -157,9 +164,15 @@ private:
     // A side of a text comparison: the value, null where the general path
     // must run.
     XiValueImp* TextSide(const XiHandle<XiValueImp>* slot, int32_t member) const;
-    // The root's assignment of two plain texts joined; false, nothing
+    // The root's assignment of texts joined (see Join); false, nothing
     // appended, for any other shape.
     bool CompileJoin(const XiExprImp& node);
+    // The text of a part of a join as the operator reads it ("" for a null
+    // one); null where the general path must run.
+    const char* JoinPartText(const JoinPart& part) const;
+    // The join's texts stored into its target; false, nothing changed,
+    // where the general path must run.
+    bool RunJoin(const Join& join) const;
     // The member reference of a member node inside the compact form; -1
     // (nothing appended) for any other node.
     int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
@@ -181,6 +194,8 @@ private:
                                           int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
+    // Whether the node is one of the operands given to Compile.
+    bool IsOperand(const XiExprImp& node) const noexcept;
     // The Double shape: its root, and a pure operand of it.
     bool CompileDoubleRoot(const XiExprImp& node);
     bool CompileDoubleOperand(const XiExprImp& node, int32_t depth);
@@ -207,6 +222,15 @@ private:
     // alone, two leaves with a fused operator, a leaf followed by fused
     // operators only, and a leaf assigned or compound-assigned to a plain
     // variable.
-    enum Shape : uint8_t { kSteps, kSingle, kWithMembers, kLoneStep, kLeafPair, kLeafStore, kLeafChain, kDouble };
+    enum Shape : uint8_t {
+        kSteps,
+        kSingle,
+        kWithMembers,
+        kLoneStep,
+        kLeafPair,
+        kLeafStore,
+        kLeafChain,
+        kDouble
+    };
     Shape shape_ = kSteps;
 };

@@ -197,6 +197,10 @@ public:
 
     // Object values: the instance handle (empty when none).
     XiHandle<XiValueObjectImp> GetObject() const;
+    // The instance itself, held by this value (null when none or for any
+    // other type): for a caller that reads it while the value holds it.
+    // (Defined in core/values/variable.h, where the instance class is whole.)
+    inline XiValueObjectImp* GetObjectPointer() const noexcept;
     // Keeps the handle; an empty handle makes the value null and uninitialised.
     void SetObject(const XiHandle<XiValueObjectImp>& object);
     // Binary values: the blob handle.
@@ -263,7 +267,7 @@ private:
     static char* NewHeapText(size_t capacity);
     void DeleteTextBuffer(char* buffer) noexcept {
         if (buffer && buffer != inlineText_)
-            delete[] (buffer - kTextHeader);
+            delete[](buffer - kTextHeader);
     }
     // Bytes the text buffer holds (its terminating zero included).
     size_t TextCapacity() const noexcept {

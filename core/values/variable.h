@@ -88,6 +88,14 @@ public:
     virtual void LookupMemberKept(XiHandle<XiVariableImp>& out, const XiString& name, XiMemberLookupMemo&) {
         LookupMember(out, name);
     }
+    // LookupMemberKept's answer as the member itself (null when there is
+    // none), for kinds whose members live as long as the object: true with
+    // it; false, nothing found, for kinds that make the answer on request
+    // (ask LookupMemberKept then).
+    virtual bool FindMemberKept(XiVariableImp*& out, const XiString&, XiMemberLookupMemo&) {
+        out = nullptr;
+        return false;
+    }
 
     // While a hosted component holds the object it carries two script
     // references more: setting adds both, clearing takes both back.
@@ -178,10 +186,14 @@ public:
 private:
     static inline uint64_t renameCount_ = 0; // renames of all variables so far
 
-    XiString name_;               // current name
-    XiString alias_;              // the name the variable was made with
+    XiString name_;  // current name
+    XiString alias_; // the name the variable was made with
     // The value object, may be shared; held as an XiValue, so that callers
     // that take it as one read it without a copy of the handle.
     XiValue value_;
     uint8_t declaredByClass_ = 0; // the declaration names a class
 };
+
+inline XiValueObjectImp* XiValueImp::GetObjectPointer() const noexcept {
+    return code_ == kXiTypeObject ? data_.object->Get() : nullptr;
+}

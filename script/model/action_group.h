@@ -55,6 +55,9 @@ public:
     // The scope is of the plain class and has no variables, so a run sets
     // nothing up around its statements.
     bool IsBare() const noexcept;
+    // The scope is of the plain class, whose registration steps do nothing;
+    // a run then sets up only its variables.
+    bool HasPlainScope() const noexcept { return plainScope_; }
     const XiHandle<XiResVariableContextImp>& GetScope() const noexcept { return localScope_; }
     // REQUIRES: the statement is set.
     void Append(const XiResAction& statement);

@@ -9,6 +9,7 @@
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
+#include "script/model/class_def.h"
 #include "script/model/expr_member.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
@@ -52,6 +53,27 @@ bool KeepsMemberChain(const XiHandle<XiVariableImp>& variable) {
     XiHandle<XiValueObjectDefImp> classDef;
     object->GetClass(classDef);
     return classDef.HoldsKind<XiResClassDefImp>();
+}
+
+// A method's "this" holds no object while its body is bound, so the members
+// its class inherits are known only from the class: they resolve through
+// "this" as the object's own members do. The class's own members are left to
+// its member scope, which the walk meets next.
+bool InheritsMember(const XiHandle<XiVariableImp>& self, const XiString& name) {
+    if (self.IsEmpty() || self->GetValueHandle().IsEmpty())
+        return false;
+    const XiValueType& type = self->GetValueHandle()->GetType();
+    XiValueObjectDefImp* classDef = type.IsSet() ? type->GetClassDefPointer() : nullptr;
+    if (!classDef || !classDef->IsKindOf(XiResClassDefImp::StaticTypeId()))
+        return false;
+    const auto* own = static_cast<XiResClassDefImp*>(classDef);
+    if (own->MemberContext()->IndexOfVariable(name, false) != -1)
+        return false;
+    for (const XiResClassDefImp* base = own->GetBaseClass(); base; base = base->GetBaseClass()) {
+        if (base->MemberContext()->IndexOfVariable(name, false) != -1)
+            return true;
+    }
+    return false;
 }
 
 // Splits the text at its first dot: the part before it, and after it (empty
@@ -150,7 +172,7 @@ XiResExprParserImp::Found XiResExprParserImp::FindInScopes(XiExpr& out, XiHandle
         XiHandle<XiVariableImp> member;
         if (object.IsSet())
             object->LookupMember(member, name);
-        if (member.IsSet()) {
+        if (member.IsSet() || (object.IsEmpty() && InheritsMember(self, name))) {
             XiString path("this.");
             path.Append(whole);
             ResolveName(out, path, scope);

@@ -1,5 +1,6 @@
 #include "script/model/flat_function.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "core/expr/expr_binary.h"
@@ -7,6 +8,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
+#include "script/model/action_errors.h"
 #include "script/model/action_expression.h"
 #include "script/model/action_group.h"
 #include "script/model/expr_function.h"
@@ -18,6 +20,9 @@ namespace {
 
 // Numbers on the stack of one expression: deeper trees take the general way.
 constexpr int32_t kMaxStack = 32;
+
+// Formal and local slots of one function together.
+constexpr int32_t kMaxFlatFrame = 16;
 
 bool& FlatEnabled() noexcept {
     static bool enabled = true;
@@ -57,17 +62,40 @@ bool XiFlatFunction::IsEnabled() noexcept {
 
 XiFlatFunction::~XiFlatFunction() = default;
 
-int32_t XiFlatFunction::Run(const int32_t* arguments) const {
-    const Statement* statement = statements_.data();
+int32_t XiFlatFunction::RunIn(int32_t* slots) const {
+    const Statement* const first = statements_.data();
+    const Statement* statement = first;
     for (;;) {
+        if (statement->kind >= kJump) {
+            // A group that ran to its end clears the action errors, as any
+            // group does; a lone statement standing for a branch does not.
+            if (statement->kind == kGroupJump)
+                ClearActionErrors();
+            statement = first + statement->target;
+            continue;
+        }
         XiValidateFocusInline(focusScope_);
         const int32_t number = statement->leaves ? Leaves(steps_.data() + statement->begin,
-                                                          statement->end - statement->begin, arguments)
-                                                 : Evaluate(statement->begin, statement->end, arguments);
-        if (statement->falseTarget < 0)
+                                                          statement->end - statement->begin, slots)
+                                                 : Evaluate(statement->begin, statement->end, slots);
+        switch (statement->kind) {
+        case kReturn:
             return number;
-        statement = number != 0 ? statement + 1 : statements_.data() + statement->falseTarget;
+        case kIf:
+            statement = number != 0 ? statement + 1 : first + statement->target;
+            continue;
+        default:
+            slots[statement->target] = number;
+            ++statement;
+            continue;
+        }
     }
+}
+
+int32_t XiFlatFunction::RunWithLocals(const int32_t* arguments) const {
+    int32_t slots[kMaxFlatFrame];
+    std::copy(arguments, arguments + slots_, slots);
+    return RunIn(slots);
 }
 
 int32_t XiFlatFunction::Binary(Op op, int32_t left, int32_t right) noexcept {
@@ -166,7 +194,7 @@ public:
             return nullptr;
         const XiResVariableContextImp& local = *call.localContext_;
         auto* group = static_cast<XiResActionGroupImp*>(call.body_);
-        if (typeid(local) != typeid(XiResVariableContextImp) || !group->IsBare() ||
+        if (typeid(local) != typeid(XiResVariableContextImp) || !group->HasPlainScope() ||
             group->GetScope()->GetParentPointer() != call.localContext_.Get())
             return nullptr;
         std::shared_ptr<XiFlatFunction> form(new XiFlatFunction());
@@ -174,11 +202,15 @@ public:
         form->focusScope_ = group->GetScope();
         form->body_ = call.body_;
         form->held_.emplace_back(call.body_);
-        Compiling compiling{form.get(), call.sharedFrames_, call.body_, {}};
+        Compiling compiling{form.get(), call.sharedFrames_, call.body_, {}, 0};
         for (int32_t i = 0; i < call.formals_.GetCount(); ++i)
             compiling.variables.push_back(call.formals_.AtAs<XiResArgumentImp>(i)->GetVariable());
+        if (!Locals(*group->GetScope(), compiling))
+            return nullptr;
+        form->locals_ = static_cast<int32_t>(compiling.variables.size()) - form->slots_;
         active_.push_back(&compiling);
-        const bool made = Branch(*group) && !form->statements_.empty();
+        bool ends = false;
+        const bool made = Block(*group, true, ends) && ends && !form->statements_.empty();
         active_.pop_back();
         return made ? form : nullptr;
     }
@@ -189,8 +221,45 @@ private:
         XiFlatFunction* form;
         const XiResCallFrames* store;
         const XiResActionImp* body;
-        std::vector<const XiVariableImp*> variables; // the formals', by slot
+        std::vector<const XiVariableImp*> variables; // the formals', then the locals', by slot
+        // The locals assigned on every way to the statement being compiled,
+        // one bit per local slot (the first local lowest).
+        uint32_t assigned;
     };
+
+    // The body group's local variables as slots after the formal ones:
+    // each a LongInt script variable of the plain access, which every run
+    // of the group makes null again (so it is read only once assigned).
+    static bool Locals(const XiResVariableContextImp& scope, Compiling& compiling) {
+        const int32_t count = scope.GetVariableCount();
+        if (count == 0)
+            return true;
+        if (compiling.variables.size() + static_cast<size_t>(count) > static_cast<size_t>(kMaxFlatFrame))
+            return false;
+        for (int32_t i = 0; i < count; ++i) {
+            const XiVariableImp* variable = scope.VariablePointerAt(i);
+            if (!variable || typeid(*variable) != typeid(XiResVariableImp) || !variable->HasPlainAccess() ||
+                variable->IsDeclaredByClass() ||
+                static_cast<const XiResVariableImp*>(variable)->IsReferenceVariable())
+                return false;
+            const XiValue& value = variable->GetValueHandle();
+            if (value.IsEmpty() || value->GetTypeCode() != kXiTypeLongInt)
+                return false;
+            compiling.variables.push_back(variable);
+        }
+        return true;
+    }
+
+    // The slot of a variable of the function; -1 for any other.
+    int32_t SlotOf(const XiVariableImp* variable) {
+        const std::vector<const XiVariableImp*>& slots = Current().variables;
+        for (size_t i = 0; i < slots.size(); ++i)
+            if (slots[i] == variable)
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+    // The bit of a local slot in Compiling::assigned.
+    uint32_t LocalBit(int32_t slot) { return 1u << (slot - Current().form->slots_); }
 
     static bool Suits(const XiResActionUserFunctionImp& call) { return call.TakesFlatForm(); }
 
@@ -209,22 +278,75 @@ private:
 
     Compiling& Current() { return *active_.back(); }
 
-    // A group's statements, or a single statement standing for a branch;
-    // the last one a Return, or an If whose branches both end so.
-    bool Branch(const XiResActionImp& action) {
-        bool ends = false;
+    // A group's statements (the body's own group, with its locals, or a
+    // branch's, bare), or a single statement standing for a branch; ends
+    // tells whether every way through it returns. Nothing follows a
+    // statement that returns on every way.
+    bool Block(const XiResActionImp& action, bool body, bool& ends) {
+        ends = false;
         if (typeid(action) == typeid(XiResActionGroupImp)) {
             const auto& group = static_cast<const XiResActionGroupImp&>(action);
             const std::vector<XiCompactStatement>& forms = group.GetCompactForms();
-            if (!group.IsBare() || forms.empty() || forms.size() != static_cast<size_t>(group.GetCount()))
+            if (!(body ? group.HasPlainScope() : group.IsBare()) || forms.empty() ||
+                forms.size() != static_cast<size_t>(group.GetCount()))
                 return false;
             for (const XiCompactStatement& form : forms)
-                if (!Statement(form, ends))
+                if (ends || !Statement(form, ends))
                     return false;
-            return ends;
+            return true;
         }
         const XiCompactStatement form = const_cast<XiResActionImp&>(action).GetCompactForm();
-        return Statement(form, ends) && ends;
+        return Statement(form, ends);
+    }
+
+    // A branch that may run on past its If: where it does, a jump to the
+    // statement that follows (set once that is known) ends it.
+    bool Branch(const XiResActionImp& action, bool& ends, std::vector<size_t>& jumps) {
+        if (!Block(action, false, ends))
+            return false;
+        if (!ends) {
+            XiFlatFunction& out = *Current().form;
+            const bool group = typeid(action) == typeid(XiResActionGroupImp);
+            jumps.push_back(out.statements_.size());
+            out.statements_.push_back(
+                {0, 0, -1, group ? XiFlatFunction::kGroupJump : XiFlatFunction::kJump, false});
+        }
+        return true;
+    }
+
+    // An assignment of LongInt arithmetic to a local: the form of a Do.
+    bool Store(const XiCompactStatement& form) {
+        XiFlatFunction& out = *Current().form;
+        ActionExpression& expression = *form.expression;
+        const XiExprImp& root = *expression.Bound.Get();
+        // As the group runs it: the compact code, or the calls form.
+        const bool compact = expression.Code.IsSet() && expression.Code.GetRoot() == &root &&
+                             expression.Code.GetTypeCode() == kXiTypeLongInt &&
+                             expression.Code.HasSideEffect();
+        const bool calls = !expression.Code.IsSet() && expression.Calls.code.IsSet() &&
+                           expression.Calls.code.GetRoot() == &root && !expression.Unresolved &&
+                           expression.Checked;
+        if (!(compact || calls) || !IsClass<XiExprBinaryImp>(root) || root.GetOperatorCode() != kXiOpAssign ||
+            root.GetTypeCode() != kXiTypeLongInt)
+            return false;
+        XiExpr target, source;
+        root.GetChild(target, 0);
+        root.GetChild(source, 1);
+        if (target.IsEmpty() || source.IsEmpty() || !IsClass<XiExprVariableImp>(*target.Get()) ||
+            source->GetTypeCode() != kXiTypeLongInt)
+            return false;
+        const auto& variable = static_cast<const XiExprVariableImp&>(*target.Get());
+        const int32_t slot = SlotOf(variable.GetVariableHandle().Get());
+        if (variable.GetKind() != XiExprVariableImp::kPlain || slot < out.slots_)
+            return false;
+        const int32_t begin = static_cast<int32_t>(out.steps_.size());
+        if (!Expression(*source.Get(), 0))
+            return false;
+        out.held_.emplace_back(expression.Bound.Get());
+        out.statements_.push_back(
+            {begin, static_cast<int32_t>(out.steps_.size()), slot, XiFlatFunction::kStore, AreLeaves(begin)});
+        Current().assigned |= LocalBit(slot);
+        return true;
     }
 
     // One statement; ends tells whether every way through it returns.
@@ -247,9 +369,14 @@ private:
                 !Expression(root, 0))
                 return false;
             out.held_.emplace_back(expression.Bound.Get());
-            out.statements_.push_back({begin, static_cast<int32_t>(out.steps_.size()), -1, AreLeaves(begin)});
+            out.statements_.push_back({begin, static_cast<int32_t>(out.steps_.size()), -1,
+                                       XiFlatFunction::kReturn, AreLeaves(begin)});
             ends = true;
             return true;
+        }
+        if (form.kind == XiCompactStatement::kDo) {
+            ends = false;
+            return Store(form);
         }
         if (form.kind != XiCompactStatement::kBranch || !form.branches[1] || !compact ||
             expression.Code.GetTypeCode() != kXiTypeBoolean || root.GetTypeCode() != kXiTypeBoolean ||
@@ -257,14 +384,30 @@ private:
             return false;
         out.held_.emplace_back(expression.Bound.Get());
         const size_t index = out.statements_.size();
-        out.statements_.push_back({begin, static_cast<int32_t>(out.steps_.size()), 0, AreLeaves(begin)});
-        // The Then branch follows the If and never runs on into what comes
-        // after it; false goes to the Else branch or past the Then branch.
-        if (!Branch(*form.branches[1]))
+        out.statements_.push_back(
+            {begin, static_cast<int32_t>(out.steps_.size()), 0, XiFlatFunction::kIf, AreLeaves(begin)});
+        // The Then branch follows the If; false goes to the Else branch or
+        // past the Then branch. A branch that runs on jumps past the If.
+        // The locals assigned after the If: those of each branch that runs
+        // on, on every way.
+        const uint32_t before = Current().assigned;
+        std::vector<size_t> jumps;
+        bool thenEnds = false, elseEnds = false;
+        if (!Branch(*form.branches[1], thenEnds, jumps))
             return false;
-        out.statements_[index].falseTarget = static_cast<int32_t>(out.statements_.size());
-        ends = form.branches[0] != nullptr;
-        return !form.branches[0] || Branch(*form.branches[0]);
+        const uint32_t afterThen = Current().assigned;
+        out.statements_[index].target = static_cast<int32_t>(out.statements_.size());
+        Current().assigned = before;
+        if (form.branches[0] && !Branch(*form.branches[0], elseEnds, jumps))
+            return false;
+        const uint32_t afterElse = Current().assigned;
+        ends = thenEnds && elseEnds;
+        Current().assigned = thenEnds ? afterElse : elseEnds ? afterThen : afterThen & afterElse;
+        for (size_t jump : jumps)
+            out.statements_[jump].target = static_cast<int32_t>(out.statements_.size());
+        // A jump to the end of the body, where nothing follows, would run
+        // off it: the body's own Block refuses a body that does not end.
+        return true;
     }
 
     static bool Operator(int32_t code, bool& comparison, XiFlatFunction::Op& op) {
@@ -318,13 +461,12 @@ private:
             const auto& variable = static_cast<const XiExprVariableImp&>(node);
             if (variable.GetKind() != XiExprVariableImp::kPlain || code != kXiTypeLongInt)
                 return false;
-            const std::vector<const XiVariableImp*>& slots = Current().variables;
-            for (size_t i = 0; i < slots.size(); ++i)
-                if (slots[i] == variable.GetVariableHandle().Get()) {
-                    Append(XiFlatFunction::kSlot, static_cast<int32_t>(i));
-                    return true;
-                }
-            return false;
+            const int32_t slot = SlotOf(variable.GetVariableHandle().Get());
+            // A local is read only where every way has assigned it.
+            if (slot < 0 || (slot >= Current().form->slots_ && !(Current().assigned & LocalBit(slot))))
+                return false;
+            Append(XiFlatFunction::kSlot, slot);
+            return true;
         }
         if (IsClass<XiExprValueImp>(node)) {
             const XiValue& value = static_cast<const XiExprValueImp&>(node).GetValue();

@@ -13,25 +13,27 @@ class XiResActionUserFunctionImp;
 class XiResVariableContextImp;
 struct XiCompactStatement;
 
-// The flat form of a simple script function: a body of If and Return
-// statements over LongInt arguments, literals, the arithmetic operators
-// +, - and *, the comparisons, and calls of such functions, compiled once
-// into a list of steps over numbered slots (the arguments by position).
+// The flat form of a simple script function: a body of If, Return and
+// assignment statements over LongInt arguments, LongInt locals of the body,
+// literals, the arithmetic operators +, - and *, the comparisons, and calls
+// of such functions, compiled once into a list of steps over numbered slots
+// (the arguments by position, then the locals).
 // A call of such a function runs the steps with the arguments' numbers,
 // not through the argument variables, the body's statement groups and the
 // result values: nothing in the form can fail, report or give way, so it
 // answers exactly what the general run would, making the same focus check
 // per call and per statement run, against the same focus target, in the
-// same order. Every block of the body ends in a Return (or an If whose
-// branches both end so), so no run misses one.
+// same order. Every way through the body ends in a Return, so no run
+// misses one, and every local is assigned before it is read on every way,
+// so no run meets the null a local starts a run with.
 //
 // Only bodies whose general run the form matches are compiled: exactly the
-// plain classes of groups, scopes, nodes and calls, groups without local
-// variables, each statement with the compact form a group runs, and every
-// Return into a LongInt result; anything else leaves the function the
-// general way. The form holds the trees and statements it was made from;
-// it is compiled again once anything is bound again (XiFlatEpoch moves),
-// and a call's general run starts only before the form's first step.
+// plain classes of groups, scopes, nodes and calls, local variables only in
+// the body's own group (LongInt, of the plain access), each statement with
+// the compact form a group runs, and every Return into a LongInt result; anything else leaves the function
+// the general way. The form holds the trees and statements it was made from; it is compiled again once
+// anything is bound again (XiFlatEpoch moves), and a call's general run starts only before the form's first
+// step.
 class XiFlatFunction {
 public:
     XiFlatFunction(const XiFlatFunction&) = delete;
@@ -45,12 +47,19 @@ public:
     // only between runs of the form.
     static std::shared_ptr<XiFlatFunction> Compile(XiResActionUserFunctionImp& call, bool& waiting);
 
-    // The body run with the arguments' numbers (one per slot); the number
-    // of the Return it reached.
-    int32_t Run(const int32_t* arguments) const;
+    // The body run with the arguments' numbers (one per formal slot); the
+    // number of the Return it reached.
+    int32_t Run(const int32_t* arguments) const {
+        if (locals_ == 0)
+            return RunIn(const_cast<int32_t*>(arguments));
+        return RunWithLocals(arguments);
+    }
 
     // The number of formal slots the run reads.
     int32_t GetSlotCount() const noexcept { return slots_; }
+    // The number of the body group's local variables (slots after the
+    // formal ones).
+    int32_t GetLocalCount() const noexcept { return locals_; }
     // The body group's scope: the statements' run-time context.
     XiResVariableContextImp* GetScope() const noexcept { return focusScope_.Get(); }
 
@@ -87,15 +96,29 @@ private:
         const XiFlatFunction* callee; // this form or one held in callees_
         int32_t count;                // actuals
     };
-    // A Return or an If, each with its expression's steps [begin, end).
-    // An If goes on with the next statement (its Then block) on true and
-    // with falseTarget on false.
+    // A Return, an If or an assignment, each with its expression's steps
+    // [begin, end), or a jump. An If goes on with the next statement (its
+    // Then block) on true and with target on false; a jump ends a block
+    // that runs on past its If, at target.
+    enum Kind : uint8_t {
+        kReturn,
+        kIf,
+        kStore,     // the number into the local slot at target
+        kJump,      // no statement: nothing checked
+        kGroupJump, // the end of a branch's group, which clears the action errors as it ends
+    };
     struct Statement {
         int32_t begin;
         int32_t end;
-        int32_t falseTarget; // -1 for a Return
-        bool leaves;         // one leaf, or an operator over two leaves: see Leaves
+        int32_t target;
+        Kind kind;
+        bool leaves; // one leaf, or an operator over two leaves: see Leaves
     };
+
+    // The run over slots that hold the arguments and room for the locals.
+    int32_t RunIn(int32_t* slots) const;
+    // The arguments copied into slots with room for the locals, then RunIn.
+    int32_t RunWithLocals(const int32_t* arguments) const;
 
     // The steps [begin, end) run over the arguments; the number left.
     int32_t Evaluate(int32_t begin, int32_t end, const int32_t* arguments) const;
@@ -112,7 +135,8 @@ private:
     std::vector<XiHandleBase> held_;                       // the trees and statements the steps stand for
     XiHandle<XiResVariableContextImp> focusScope_;         // the body group's scope, checked per statement
     XiResActionImp* body_ = nullptr;                       // the function's body, held in held_
-    int32_t slots_ = 0;
+    int32_t slots_ = 0;                                    // formal slots
+    int32_t locals_ = 0;                                   // local slots after them
 };
 
 // Moves whenever a group or a call of a script is bound again or a

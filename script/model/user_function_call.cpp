@@ -186,10 +186,9 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     return PlainCall(context, result);
 }
 
-[[gnu::always_inline]] inline int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
-                                                  const XiResVariableContext& scope,
-                                                  const XiResVariableContext& runtime, int32_t first,
-                                                  int32_t end) {
+[[gnu::always_inline]] inline int32_t
+XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals, const XiResVariableContext& scope,
+                                          const XiResVariableContext& runtime, int32_t first, int32_t end) {
     int32_t failure = 0;
     const int32_t pairs = std::min(argumentCount_, std::min(actuals_.GetCount(), formals.GetCount()));
     for (int32_t i = first; i < pairs && i < end; ++i) {
@@ -204,23 +203,25 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     return failure;
 }
 
-[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::HasCompactForm(const XiExprImp* actual, int32_t index) const noexcept {
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::HasCompactForm(const XiExprImp* actual,
+                                                                              int32_t index) const noexcept {
     if (static_cast<size_t>(index) >= actualCodes_.size())
         return false;
     const XiExprCode& code = actualCodes_[static_cast<size_t>(index)];
     return code.IsSet() && code.GetRoot() == actual;
 }
 
-[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
+[[gnu::always_inline]] inline bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal,
+                                                                           XiExprImp* actual, int32_t index) {
     int32_t number = 0;
     if (!HasCompactForm(actual, index) || !actualCodes_[static_cast<size_t>(index)].Run(number))
         return false;
     return formal->PassNumber(number);
 }
 
-[[gnu::always_inline]] inline void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
-                                               const XiResVariableContext& scope,
-                                               const XiResVariableContext& runtime) {
+[[gnu::always_inline]] inline void
+XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals, const XiResVariableContext& scope,
+                                          const XiResVariableContext& runtime) {
     const int32_t pairs = std::min(actuals_.GetCount(), formals.GetCount());
     for (int32_t i = 0; i < pairs; ++i) {
         XiResArgumentImp* formal = FormalAt(formals, i);
@@ -249,7 +250,8 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     }
 }
 
-[[gnu::always_inline]] inline void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result, ExecuteStatus status) {
+[[gnu::always_inline]] inline void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result,
+                                                                                   ExecuteStatus status) {
     (void)result;
     if (GetResultType().IsEmpty() || status == kXiExecuteReturn)
         return;
@@ -314,10 +316,11 @@ bool XiResActionUserFunctionImp::TakesFlatForm() const noexcept {
         result->GetTypeCode() != kXiTypeLongInt)
         return false;
     // What the body group checks and sets up around its statements: its
-    // scope linked under the local one, bare, no error pending there.
+    // scope linked under the local one, with the locals the form has slots
+    // for (their values the form's own), no error pending there.
     XiResVariableContextImp* scope = flat->GetScope();
-    if (scope->GetParentPointer() != localContext_.Get() || scope->GetVariableCount() != 0 ||
-        scope->HasPendingError())
+    if (scope->GetParentPointer() != localContext_.Get() ||
+        scope->GetVariableCount() != flat->GetLocalCount() || scope->HasPendingError())
         return false;
     // The arguments as the general pass computes them. The argument
     // variables are left alone: only the body reads them, and the flat form
@@ -379,7 +382,8 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
     }
 }
 
-[[gnu::always_inline]] inline std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::TakeFrame(bool method) {
+[[gnu::always_inline]] inline std::unique_ptr<XiResActionUserFunctionImp::Frame>
+XiResActionUserFunctionImp::TakeFrame(bool method) {
     XiResCallFrames& frames = sharedFrames_ ? *sharedFrames_ : ownFrames_;
     std::vector<std::unique_ptr<Frame>>& idle = frames.idle[method ? 1 : 0];
     if (idle.empty()) {
@@ -396,7 +400,8 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
     return frame;
 }
 
-[[gnu::always_inline]] inline void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame, bool method) {
+[[gnu::always_inline]] inline void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame,
+                                                                         bool method) {
     // A kept scope stays among its parent's children, which only the
     // parent's destruction walks (and unlinks it then): linking it anew at
     // every call would search that list twice.
@@ -434,7 +439,8 @@ XiValueTypeImp* PassedType(const XiHandleArray& formals, int32_t i) {
 // would give them (without making the list on every call): the same type
 // object, or Object types of the same class, since a method's "this" is
 // given a type of its own class for every call.
-[[gnu::always_inline]] inline bool SameTypes(const std::vector<XiValueType>& built, const XiHandleArray& formals) {
+[[gnu::always_inline]] inline bool SameTypes(const std::vector<XiValueType>& built,
+                                             const XiHandleArray& formals) {
     if (built.size() != static_cast<size_t>(formals.GetCount()))
         return false;
     for (size_t i = 0; i < built.size(); ++i) {
@@ -476,9 +482,10 @@ private:
 
 } // namespace
 
-[[gnu::always_inline]] inline ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(
-    Frame& frame, const XiResNode& bodyNode, const XiHandle<XiValueObjectDefImp>& objectClass,
-    const XiResVariableContext& runtime, const XiValue& result) {
+[[gnu::always_inline]] inline ExecuteStatus
+XiResActionUserFunctionImp::RunFreshBody(Frame& frame, const XiResNode& bodyNode,
+                                         const XiHandle<XiValueObjectDefImp>& objectClass,
+                                         const XiResVariableContext& runtime, const XiValue& result) {
     if (frame.body.IsSet() && frame.bodyNode.SameObject(bodyNode) &&
         frame.objectClass.SameObject(objectClass) && SameTypes(frame.argumentTypes, frame.formals)) {
         const ExecuteStatus status = frame.body->Execute(frame.scope, result);
@@ -518,8 +525,8 @@ ExecuteStatus XiResActionUserFunctionImp::BuildAndRunBody(Frame& frame, const Xi
     return status;
 }
 
-[[gnu::always_inline]] inline ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context,
-                                                        const XiValue& result) {
+[[gnu::always_inline]] inline ExecuteStatus
+XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, const XiValue& result) {
     std::unique_ptr<Frame> frame = TakeFrame(false);
     // The frame is this call's alone until it is kept again: its scope
     // stays held without a handle of its own.
@@ -535,7 +542,7 @@ ExecuteStatus XiResActionUserFunctionImp::BuildAndRunBody(Frame& frame, const Xi
 // Out of line: inlined into Execute it leaves RunMethod a call of its own,
 // which costs a method call more than this call saves.
 [[gnu::noinline]] ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
-                                                     const XiValue& result) {
+                                                                       const XiValue& result) {
     std::unique_ptr<Frame> frame = TakeFrame(true);
     const XiResVariableContext scope = frame->scope;
     const XiHandleArray& formals = frame->formals;

@@ -131,6 +131,12 @@ void XiResValueObjectImp::LookupMemberKept(XiHandle<XiVariableImp>& out, const X
     memberContext_->LookupVariableKept(out, name, memo);
 }
 
+bool XiResValueObjectImp::FindMemberKept(XiVariableImp*& out, const XiString& name,
+                                         XiMemberLookupMemo& memo) {
+    out = memberContext_->FindVariableKept(name, memo);
+    return true;
+}
+
 int32_t XiResValueObjectImp::CompareDeep(const XiHandle<XiValueObjectImp>& other, int32_t nullMode) {
     if (other.IsEmpty() || !other->IsKindOf(StaticTypeId()))
         return kXiNotComparable;

@@ -34,7 +34,10 @@ public:
     void GetName(XiString& out) const override;
     void GetClass(XiHandle<XiValueObjectDefImp>& out) const override;
     void LookupMember(XiHandle<XiVariableImp>& out, const XiString& name) override;
-    void LookupMemberKept(XiHandle<XiVariableImp>& out, const XiString& name, XiMemberLookupMemo& memo) override;
+    void LookupMemberKept(XiHandle<XiVariableImp>& out, const XiString& name,
+                          XiMemberLookupMemo& memo) override;
+    // The members stand in the object's member scope for its life.
+    bool FindMemberKept(XiVariableImp*& out, const XiString& name, XiMemberLookupMemo& memo) override;
     int32_t CompareDeep(const XiHandle<XiValueObjectImp>& other, int32_t nullMode) override;
     void Assign(const XiHandle<XiValueImp>& source) override;
     void ReleaseScriptReference() override;

@@ -118,7 +118,8 @@ XiResVariableContextImp::XiResVariableContextImp(const XiResVariableContextImp& 
             classes_.Append(copy);
     }
     for (int32_t i = 0; i < other.dllDeclarations_.GetCount(); ++i)
-        dllDeclarations_.Append(XiMake<XiResDllDeclarationImp>(*other.dllDeclarations_.AtAs<XiResDllDeclarationImp>(i)));
+        dllDeclarations_.Append(
+            XiMake<XiResDllDeclarationImp>(*other.dllDeclarations_.AtAs<XiResDllDeclarationImp>(i)));
 }
 
 XiResVariableContextImp::~XiResVariableContextImp() {
@@ -262,26 +263,26 @@ void XiResVariableContextImp::LookupVariable(XiHandle<XiVariableImp>& out, const
 
 void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, const XiString& name,
                                                  XiMemberLookupMemo& memo) const {
+    out = XiHandle<XiVariableImp>(FindVariableKept(name, memo));
+}
+
+XiVariableImp* XiResVariableContextImp::FindVariableKept(const XiString& name,
+                                                         XiMemberLookupMemo& memo) const {
     // The same body is the same text: the memo's copy keeps it from changing.
     if (memo.renames == XiVariableImp::RenameCount() && memo.name.c_str() == name.c_str()) {
         if (memo.scope == this && memo.stamp == variablesStamp_) {
             assert(memo.index >= 0 && memo.index < variables_.GetCount());
-            out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(memo.index));
-            return;
+            return variables_.AtAs<XiVariableImp>(memo.index);
         }
         if (HasMemoPrefix(memo)) {
-            out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(memo.index));
             memo.scope = this;
             memo.stamp = variablesStamp_;
-            return;
+            return variables_.AtAs<XiVariableImp>(memo.index);
         }
     }
     const int32_t i = IndexByName<XiVariableImp>(variables_, name, VariableName);
-    if (i < 0) {
-        out.Reset();
-        return;
-    }
-    out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(i));
+    if (i < 0)
+        return nullptr;
     memo.scope = this;
     memo.stamp = variablesStamp_;
     memo.renames = XiVariableImp::RenameCount();
@@ -289,6 +290,7 @@ void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, c
     memo.index = i;
     for (int32_t j = 0; j <= i && i < XiMemberLookupMemo::kPrefix; ++j)
         memo.prefix[j] = variables_.AtAs<XiVariableImp>(j)->GetName();
+    return variables_.AtAs<XiVariableImp>(i);
 }
 
 bool XiResVariableContextImp::HasMemoPrefix(const XiMemberLookupMemo& memo) const noexcept {

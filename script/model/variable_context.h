@@ -93,7 +93,11 @@ public:
     // LookupVariable, helped by the memo of the same caller's last lookup: it
     // holds while this scope's list of variables, every variable's name and
     // the name's text stay as they were. A hit is written into the memo.
-    void LookupVariableKept(XiHandle<XiVariableImp>& out, const XiString& name, XiMemberLookupMemo& memo) const;
+    void LookupVariableKept(XiHandle<XiVariableImp>& out, const XiString& name,
+                            XiMemberLookupMemo& memo) const;
+    // The same answer as the variable itself, held by this scope; null when
+    // there is none.
+    XiVariableImp* FindVariableKept(const XiString& name, XiMemberLookupMemo& memo) const;
     // Empty for an index at or past the end. REQUIRES: index >= 0.
     void GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const;
     int32_t GetVariableCount() const noexcept { return variables_.GetCount(); }
@@ -171,17 +175,17 @@ private:
 
     static inline uint64_t lastVariablesStamp_ = 0;
 
-    XiHandleArray types_{10};                  // XiValueTypeImp: named types
-    XiHandleArray variables_{10};              // XiVariableImp, in declaration order
-    uint64_t variablesStamp_ = NewVariablesStamp(); // new at every change of variables_
-    XiHandleArray functions_{10};              // XiResFunctionDefImp
-    XiHandleArray classes_{10};                // XiResClassDefImp
-    XiHandleArray dllDeclarations_{10};        // XiResDllDeclarationImp
-    XiHandleArray fields_{10};                 // field definitions of a run-time context; not cloned
-    XiResClassDefImp* ownerClass_ = nullptr;   // class whose member scope this is; not counted
-    XiResVariableContextImp* outer_ = nullptr; // context this one runs for; not counted
-    uint8_t hasThis_ = 0;                      // variable 0 is "this" of a method or class scope
-    uint32_t focusGeneration_ = 0;                // the link generation focusTarget_ is good for
+    XiHandleArray types_{10};                        // XiValueTypeImp: named types
+    XiHandleArray variables_{10};                    // XiVariableImp, in declaration order
+    uint64_t variablesStamp_ = NewVariablesStamp();  // new at every change of variables_
+    XiHandleArray functions_{10};                    // XiResFunctionDefImp
+    XiHandleArray classes_{10};                      // XiResClassDefImp
+    XiHandleArray dllDeclarations_{10};              // XiResDllDeclarationImp
+    XiHandleArray fields_{10};                       // field definitions of a run-time context; not cloned
+    XiResClassDefImp* ownerClass_ = nullptr;         // class whose member scope this is; not counted
+    XiResVariableContextImp* outer_ = nullptr;       // context this one runs for; not counted
+    uint8_t hasThis_ = 0;                            // variable 0 is "this" of a method or class scope
+    uint32_t focusGeneration_ = 0;                   // the link generation focusTarget_ is good for
     XiResVariableContextImp* focusTarget_ = nullptr; // see FocusTarget; not counted
 };
 

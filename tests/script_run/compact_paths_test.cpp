@@ -41,6 +41,15 @@ const Row kRows[] = {
      "If { Condition(n <= 2 && n >= 1 && n < 3 && n > 0 && n == 1 + 0 && n != m) Then { Do(z = z + 10) } "
      "Else { Do(z = z + n % m + (0 - 2147483647 - 1) % m) } } Do(t = r + u) Do(n++) } Do(r = r % z % d)",
      true},
+    // A lone left operand over an operator: each operator, a remainder by
+    // 0 and by -1 on some turns, a null left operand, a left literal, and
+    // numbers that wrap.
+    {"LeftLeafOverAnOperator",
+     "Variable { Name(u) Type(LongInt) } Do(n = 0) "
+     "While { Break(n >= 5) Do(r = r + (n * 3) % 7) Do(i = 2147483600 - (n - 2) * 40) Do(z = 100 % (n - 2)) "
+     "Do(z = z + 7 % (n - 3) - 9 % (1 - n)) Do(h = 3 * (n + 1)) Do(i = u + (n + 1)) "
+     "Do(r = r * (n - 1) + 65537 * (r + 2147483000)) Do(n++) }",
+     true},
     // The shortest codes (two leaves and an operator, an increment alone)
     // run without the step loop: a null on either side, a remainder by 0.
     {"ShortestCodes",
@@ -270,6 +279,15 @@ const Row kRows[] = {
      "Do(i = i + 1000000000) Do(d = d + i + i * 2) Do(d = d / 7 + d * 1e-3) Do(n++) } "
      "Do(r = d / 1000) Do(d = d + w)",
      true},
+    // A lone left operand over a right one that is not: each operator, a
+    // divisor that is 0 on one turn, a null left operand, a left literal,
+    // and the operand order kept where the right side divides.
+    {"DoubleLeftLeafOverAnOperator",
+     "Variable { Name(e) Type(Double) } Variable { Name(u) Type(Double) } "
+     "Do(n = 0) While { Break(n >= 4) Do(e = d + n * 1.5) Do(d = 10 - e / 4) Do(d = d * (n + 0.5)) "
+     "Do(e = 6 / (n - 1.0)) Do(d = d + e) Do(e = u + n * 2.0) Do(d = d - (e - 1.5) / 3) "
+     "Do(e = 7 - (d - 2) * (n + 1.25)) Do(d = d / (1 + e * e)) Do(n++) } Do(r = d * 1000000)",
+     true},
     // A text joined onto itself grows in place (the general way joins it
     // aside): one character, the text itself, and a short text stored over
     // a long one before it grows again.
@@ -304,6 +322,23 @@ const Row kRows[] = {
      "If { Condition(e.s == \"x\") Then { Do(z = z + 7) } } "
      "Do(t = t + \"o\") If { Condition(n == 3) Then { Do(row.s = \"Opem\") } } Do(n++) }",
      true},
+    // Three and four texts joined: members and literals, a null member, a
+    // text joined onto itself with two more, a member that is no text, an
+    // object that is not there, five texts (the general way), and a
+    // member changed between turns; t shows them all at the end.
+    {"TextsJoinedInChains",
+     "Class { Name(R) Variable { Name(s) Type(VarString) } Variable { Name(u) Type(VarString) } "
+     "Variable { Name(k) Type(LongInt) } Constructor { Body { Do(s = \"open\") Do(k = 4) } } }\n"
+     "Variable { Name(row) New(R{ }) }\nVariable { Name(w) Type(VarString) }\nVariable { Name(e) Class(R) }\n"
+     "Variable { Name(c) Type(VarString) } Do(c = \"x\") "
+     "Do(n = 0) While { Break(n >= 5) Do(w = row.s + \": \" + c) Do(t = t + c + \"-\") "
+     "Do(w = w + row.u + row.s + c) Do(c = c + w + row.s) "
+     "If { Condition(n == 2) Then { Do(row.s = \"shut\") } } "
+     "Do(n++) } Do(w = row.s + \"/\" + row.k) Do(c = e.s + \"a\" + \"b\") "
+     "Do(t = t + \"1\" + c + \"2\" + row.s) Do(t = t + \"|\" + w + \"|\" + c) Do(i = n)",
+     true},
+    // Null texts only, three of them: what the join stores.
+    {"NullTextsJoinedInAChain", "Variable { Name(u) Type(VarString) } Do(t = u + u + u)", false},
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
@@ -593,6 +628,32 @@ const FlatRow kFlatRows[] = {
      "Body { If { Condition(k < 1) Then { Return(0) } } Do(z = add{ a(z) b(k) } % 1000003) "
      "Return(add{ a(s{ k(k - 1) }) b(k) } % 1000003) } }\n"
      "Do(n = 0) While { Break(n >= 6) Do(r = r * 3 + s{ k(n) } % 1000003) Do(n++) }",
+     nullptr, false},
+    // Bodies with locals and branches that run on: Fibonacci of one local,
+    // an Else and one Return at the end; a local set on one way only and
+    // read after (left to the general way, the null it starts with read
+    // on some turns); an If without Else that runs on; a nested If whose
+    // branches both run on; a local assigned from calls and read by a
+    // later statement; a local that keeps nothing from the run before.
+    {"LocalsAndBranchesThatRunOn",
+     "Function { Name(fe) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } "
+     "If { Condition(k < 2) Then { Do(v = k) } Else { Do(v = fe{ k(k - 1) } + fe{ k(k - 2) }) } } "
+     "Return(v) } }\n"
+     "Function { Name(once) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } If { Condition(k > 2) Then { Do(v = k * 2) } } "
+     "Return(v) } }\n"
+     "Function { Name(on) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } Variable { Name(w) Type(LongInt) } Do(v = k) Do(w = 7) "
+     "If { Condition(k > 2) Then { Do(v = v * 10) } } "
+     "If { Condition(k > 1) Then { If { Condition(k > 3) Then { Do(w = 1) } Else { Do(w = 2) } } } "
+     "Else { Do(w = w + 3) } } "
+     "Return(v * 100 + w) } }\n"
+     "Function { Name(sum) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Variable { Name(v) Type(LongInt) } Do(v = on{ k(k) } - fe{ k(k) }) "
+     "If { Condition(v == 0) Then { Return(-1) } } Return(v + k) } }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(r = r * 31 + fe{ k(n + 3) }) Do(i = i * 7 + on{ k(n) }) "
+     "Do(z = z + sum{ k(n) }) Do(d = once{ k(n % 3) }) Do(n++) }",
      nullptr, false},
     // A function defined in a loop body's own scope, shadowing a global one.
     {"LocalDefinition",

@@ -257,6 +257,43 @@ TEST(ClassesTest, OneMethodCallRunsTheMethodOfEachObjectItMeets) {
     }
 }
 
+// A method of a derived class names the members its base classes declare
+// as it names its own: read, set, through two levels, hidden by a local of
+// the same name, and ahead of a global of that name.
+TEST(ClassesTest, DerivedMethodsReachInheritedMembers) {
+    constexpr const char* kClasses =
+        "Class { Name(A) Variable { Name(m) Type(LongInt) } Constructor { Body { Do(m = 7) } } }\n"
+        "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } Constructor { Body { Do(b = 2) } } "
+        "Method { Name(read) Result { Type(LongInt) } Body { Return(m * 100 + b) } } "
+        "Method { Name(set) Argument { Name(x) Type(LongInt) } Body { Do(m = x) } } "
+        "Method { Name(hidden) Result { Type(LongInt) } Body { Variable { Name(m) Type(LongInt) } Do(m = 5) "
+        "Return(m) } } }\n"
+        "Class { Name(C) Base(B) Constructor { Body { } } Method { Name(twice) Result { Type(LongInt) } Body "
+        "{ Return(m + m + b) } } }\n";
+    const struct {
+        const char* name;
+        const char* run;
+        int32_t r;
+    } rows[] = {
+        {"ReadsTheBaseMember", "Variable { Name(o) New(B{ }) } Do(r = o.read{ })", 702},
+        {"SetsTheBaseMember", "Variable { Name(o) New(B{ }) } Do(o.set{ x(9) }) Do(r = o.m)", 9},
+        {"TwoLevelsDown", "Variable { Name(o) New(C{ }) } Do(o.set{ x(4) }) Do(r = o.twice{ })", 10},
+        {"ALocalHidesTheMember", "Variable { Name(o) New(B{ }) } Do(r = o.hidden{ } * 10 + o.m)", 57},
+        {"AheadOfAGlobal", "Variable { Name(o) New(B{ }) } Do(m = 1) Do(r = o.read{ } + m)", 703},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StatementRunner run;
+        run.Declare("r", kXiTypeLongInt, "0");
+        run.Declare("m", kXiTypeLongInt, "0");
+        ASSERT_TRUE(run.Load((std::string(kClasses) + row.run).c_str()));
+        EXPECT_EQ(run.ErrorIds(), "");
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_EQ(run.NoteIds(), "");
+        EXPECT_EQ(run.Value("r").AsLongInt(), row.r);
+    }
+}
+
 TEST(ClassesTest, DefinitionFaultsAreReported) {
     struct Row {
         const char* script;
