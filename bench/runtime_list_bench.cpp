@@ -50,6 +50,7 @@
 #include "bench/paired_benchmark.h"
 #include "db/core/database_registry.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/query/range/kfs2_table_range.h"
 #include "runtime/lists/list.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
@@ -110,7 +111,11 @@ public:
     void TestBody() override {}
     bool Start(const std::filesystem::path& dir, int32_t records) {
         SetUp();
+        // The file database reads through its range over query plans, as
+        // the application registers it (without it every view walks a
+        // fallback that reads the whole table before its first row).
         RegisterKFS2Database(kXiDbTypeFile);
+        XiDbRegisterKFS2TableRange();
         RegisterDataBoundList();
         std::string fields;
         for (int32_t c = 1; c <= 7; ++c)

@@ -344,13 +344,18 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     }
     const Font& f = CurrentFont(*dc);
     QString s = ToQString(text, static_cast<int>(count));
+    // Measuring shapes the text once more than drawing does: only a run
+    // placed by its width (centred, right-aligned) or boxed in the
+    // background colour needs it.
+    const bool placedByWidth = (dc->text_align & TA_RIGHT) != 0;
+    const bool boxed = dc->bk_mode == OPAQUE && !(options & ETO_OPAQUE);
     int width = 0;
     if (dx) {
         for (UINT i = 0; i < count; ++i) {
             width += dx[i];
         }
-    } else {
-        width = s.isEmpty() ? 0 : f.metrics->horizontalAdvance(s);
+    } else if (!s.isEmpty() && (placedByWidth || boxed)) {
+        width = f.metrics->horizontalAdvance(s);
     }
     int left = x, top = y;
     if ((dc->text_align & TA_CENTER) == TA_CENTER) {

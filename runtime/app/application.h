@@ -218,6 +218,20 @@ public:
         RequestFilePackage(out, name, local);
     }
     void SignalDatabaseChanged() { SignalDatabaseChange(); }
+    // The visible-change note: while changes are recorded, a control that
+    // changed what it shows marks it here; otherwise the note does nothing.
+    void NoteVisibleChange() noexcept {
+        if (recordingChanges_)
+            visibleChange_ = true;
+    }
+    // Starting to record forgets an earlier mark.
+    void SetRecordingChanges(bool on) noexcept {
+        recordingChanges_ = on;
+        if (on)
+            visibleChange_ = false;
+    }
+    bool IsRecordingChanges() const noexcept { return recordingChanges_; }
+    bool HasVisibleChange() const noexcept { return visibleChange_; }
     // Reports and system tables use their own parent context: empty here.
     virtual void GetReportContext(XiCvContext& out) const { out.Reset(); }
     virtual bool GetReportQueryOption() const { return reportOption_ != 0; }
@@ -467,6 +481,8 @@ private:
     XiString expectedVersion_; // stays empty: any version is accepted
     XiString title_;
     uint8_t databaseChanged_ = 0;      // last announced changed state of the default database
+    bool recordingChanges_ = false;    // see SetRecordingChanges
+    bool visibleChange_ = false;       // a visible change was noted while recording
     uint8_t displayFlags_[2] = {0, 0}; // used by GetQualifiedName
     uint8_t setupFlag_ = 1;
     uint8_t windowOptions_[6] = {0, 0, 1, 0, 1, 1}; // third: paint the frame background

@@ -298,6 +298,30 @@ void XiCvListImp::ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariable
     rowEvent_ = std::move(event);
 }
 
+// --- Object events -------------------------------------------------------------------
+
+void XiCvListImp::OfferObjectEvent(const XiCvObjectEvent& event) {
+    if (XiCvInterfaceImp* interface = RuntimeInterface())
+        (void)interface->OfferEvent(XiHandle<XiControlImp>(this), event);
+}
+
+bool XiCvListImp::OnEvent39(const XiHandle<XiControlImp>& control, XiEvent39Record& request) {
+    OfferObjectEvent(XiCvObjectEvent{39, request.first, request.second, uint8_t{request.value_zero}});
+    return XiCvAbstractListImp::OnEvent39(control, request);
+}
+
+bool XiCvListImp::OnEvent38(const XiHandle<XiControlImp>& control, XiEvent38Record& request) {
+    OfferObjectEvent(XiCvObjectEvent{38, request.word, request.second, request.flag});
+    return XiCvAbstractListImp::OnEvent38(control, request);
+}
+
+void XiCvListImp::OnEvent48(XiEvent48Record& request) {
+    OfferObjectEvent(XiCvObjectEvent{48, request.word, 0, request.flag});
+    XiCvAbstractListImp::OnEvent48(request);
+}
+
+// --- Row events ----------------------------------------------------------------------
+
 void XiCvListImp::OnRowEvent(XiEvent41Record& request) {
     XiCvInterfaceImp* interface = RuntimeInterface();
     if (!rowEvent_ || !interface || interface->GetContext().IsEmpty())
@@ -682,6 +706,10 @@ void XiCvListImp::Refresh() {
         const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
         if (!countVariable_.IsEmpty() && view_.IsSet())
             (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
+    }
+    NoteVisibleChange();
+    if (inWindow) {
+        const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
         if (!markedCountVariable_.IsEmpty() && keepSelection_ && selection_.IsSet())
             (void)XiCvAssignThrough(markedCountVariable_, variables, XiValue(selection_->GetRecordCount()));
         RefreshKeyValues(*interface);
@@ -738,6 +766,9 @@ bool XiCvListImp::GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start) {
     const XiDbRow& row = key->GetFirstRow();
     if (row.IsEmpty())
         return false;
+    // The rows fetched so far belong to the old position: the list fetches
+    // afresh around the start record or the found one.
+    DropFetchedRows();
     bool placed = false;
     if (start.IsSet()) {
         XiDbRowGroup found;
@@ -765,7 +796,13 @@ bool XiCvListImp::GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start) {
         return false;
     }
     ShowFoundRecord(found, placed, loadCurrent);
+    NoteVisibleChange();
     return true;
+}
+
+void XiCvListImp::NoteVisibleChange() {
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->NoteVisibleChange();
 }
 
 void XiCvListImp::ShowFoundRecord(const XiDbRowGroup& found, bool onlySelect, bool loadCurrent) {

@@ -31,6 +31,7 @@ class XiCvContextImp;
 class XiCvListClientImp;
 class XiCvRowImp;
 struct XiRowEventRecord;
+struct XiCvObjectEvent;
 class XiCvInterfaceImp;
 class XiCvListImp;
 class XiResNodeBuilder;
@@ -638,6 +639,12 @@ public:
         ReleaseRow(request);
     }
     void OnEvent35(XiEvent35Record& request) override { CompareRows(request); }
+    // Events about one XI object of the list: offered to the interface's
+    // event handlers first, then handled as every control handles them
+    // (the base of 38 lets go of the deleted object's program object).
+    bool OnEvent39(const XiHandle<XiControlImp>& control, XiEvent39Record& request) override;
+    bool OnEvent38(const XiHandle<XiControlImp>& control, XiEvent38Record& request) override;
+    void OnEvent48(XiEvent48Record& request) override;
 
     // Redraws the XI row of the current record; a focused cell of the list
     // gives the focus up for the redraw and takes it back.
@@ -862,17 +869,20 @@ public:
     // A fresh, empty new-row line when there is one; in a window the record
     // count and selection count variables take their counts, and the key
     // values position the list (GoToKeyValues) unless one is null; key
-    // values that are no variables are dropped. Then the sort marks, the
+    // values that are no variables are dropped; the application hears of
+    // a visible change. Then the sort marks, the
     // abstract list's refresh, a pending focus request; a created list that
     // holds no rows yet fetches its first ones; last the empty-list rules.
     void Refresh() override;
     // Finds the view's record whose key parts take the key values in order
-    // (evaluated in the interface's context). A created list shows it
-    // selected and makes its row record the loaded record; with loadCurrent
+    // (evaluated in the interface's context). A created list forgets the
+    // rows it fetched, shows the record selected among rows fetched afresh
+    // and makes its row record the loaded record; with loadCurrent
     // its values go into the current-row group. With a start record the
     // list first scrolls to that record, and a found record among the rows
     // fetched then is only selected there. Not found: the list goes to its
-    // top (unless a start record placed it) and the answer is false.
+    // top (unless a start record placed it) and the answer is false. A
+    // found record is a visible change the application hears of.
     bool GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start = XiDbRowGroup());
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
@@ -957,6 +967,11 @@ public:
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
+    // Hands an object event to the interface's event handlers (none taking
+    // it changes nothing: the base handling follows in every case).
+    void OfferObjectEvent(const XiCvObjectEvent& event);
+    // Tells the application that what the list shows changed.
+    static void NoteVisibleChange();
     // Runs the select action, when there is one, with the interface's context.
     void RunSelectAction();
     // The record an XI row event names (the number of a row record of the

@@ -83,6 +83,26 @@ XiCvFormMaker GetFormMaker();
 // control that asked at a point of the task window (the menu's items
 // updated, made the window's current popup menu, tracked; cleared again when
 // no item was chosen). Until the menus install them no popup menu is shown.
+// An event about one XI object of a control (XI events 38, 39 and 48), as
+// the control hands it to its interface's event handlers: the event's
+// number, its words and its flag as the XI event gave them.
+struct XiCvObjectEvent {
+    int32_t kind = 0;     // 38, 39 or 48
+    uintptr_t first = 0;  // the event's (first) word
+    uintptr_t second = 0; // its second word; 0 when it has none
+    uint8_t flag = 0;     // 38: 1; 39: the 16-bit value was 0; 48: its flag
+};
+
+// A handler of the object events of an interface's controls. It answers
+// true when it takes the event, which ends the offering. GUI thread only.
+class XiCvInterfaceEventHandler : public XiImp {
+    XI_TYPE_OWN(XiCvInterfaceEventHandler)
+
+public:
+    ~XiCvInterfaceEventHandler() override = default;
+    virtual bool OnObjectEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) = 0;
+};
+
 struct XiCvPopupMenuHooks {
     void (*build)(XiHandleBase& out, XiResourceImp& definition, const XiHandle<XiCvContextImp>& context,
                   XiWindowImp* window) = nullptr;
@@ -359,6 +379,17 @@ public:
     void SuspendListSync();
     void ResumeListSync();
     int32_t GetSyncSetCount() const noexcept { return syncSets_.GetCount(); }
+
+    // --- Event handlers ----------------------------------------------------------
+
+    // Appended to the handlers the interface offers object events to; the
+    // interface keeps it.
+    void AddEventHandler(const XiHandle<XiCvInterfaceEventHandler>& handler);
+    int32_t GetEventHandlerCount() const noexcept { return eventHandlers_.GetCount(); }
+    // Offers the event to the handlers in order until one takes it; true
+    // when one did. An offering made while one runs on this interface (a
+    // handler's own work raising the event again) is skipped: false.
+    bool OfferEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event);
     // The row and field copy definitions of the window definition, in
     // order; the interface owns them from then on.
     void AddCopyDefinition(XiCvDefineCopy* definition) { copyDefinitions_.emplace_back(definition); }
@@ -483,6 +514,8 @@ private:
     XiHandleArray syncSets_{10}; // XiCvSyncSetBase
     bool syncBusy_ = false;      // a synchronisation runs, or it is suspended
     XiHandleArray pendingSyncLists_{10};
+    XiHandleArray eventHandlers_{10}; // XiCvInterfaceEventHandler, in order
+    bool offeringEvent_ = false;      // OfferEvent runs
     int32_t syncSuspendCount_ = 0;
     XiHandle<XiControlImp> activeControl_;
     XiHandleArray detailButtons_{10};         // XiControlImp

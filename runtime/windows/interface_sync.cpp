@@ -1,5 +1,6 @@
 // The column events of a window's lists, handed to the window's list
-// synchronisation sets.
+// synchronisation sets, and the object events of its controls, offered to
+// its event handlers.
 
 #include <algorithm>
 #include <vector>
@@ -103,4 +104,24 @@ void XiCvInterfaceImp::SuspendListSync() {
 void XiCvInterfaceImp::ResumeListSync() {
     if (syncSuspendCount_ > 0 && --syncSuspendCount_ == 0)
         syncBusy_ = false;
+}
+
+// --- Event handlers --------------------------------------------------------------
+
+void XiCvInterfaceImp::AddEventHandler(const XiHandle<XiCvInterfaceEventHandler>& handler) {
+    if (handler.IsSet())
+        eventHandlers_.Append(handler);
+}
+
+bool XiCvInterfaceImp::OfferEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) {
+    if (offeringEvent_)
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    offeringEvent_ = true;
+    bool taken = false;
+    for (int32_t i = 0; i < eventHandlers_.GetCount() && !taken; ++i)
+        taken = XiHandle<XiCvInterfaceEventHandler>(eventHandlers_.AtAs<XiCvInterfaceEventHandler>(i))
+                    ->OnObjectEvent(control, event);
+    offeringEvent_ = false;
+    return taken;
 }

@@ -246,6 +246,15 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     if (StandsOnlyOn(key, n))
         return Deliver(*At(position_), out);
     int32_t low = 0, high = n - 1;
+    // A key that the records fetched so far reach (a row a list shows
+    // already) is searched among them: a search over all n would fetch
+    // every record up to the middle first.
+    const int32_t fetched = FetchedCount();
+    if (fetched > 0 && fetched < n) {
+        const int32_t last = Compare(&FromRecord, At(fetched - 1), &FromKey, &key);
+        if (last == 0 || last == 1)
+            high = fetched - 1;
+    }
     while (low <= high) {
         const int32_t mid = (low + high) / 2;
         if (!FetchTo(mid))

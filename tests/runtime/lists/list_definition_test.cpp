@@ -660,6 +660,156 @@ TEST_F(ListBindingTest, TheFoundRecordIsShownSelectedAndAMissGoesBackToTheStart)
     EXPECT_TRUE(list->IsRowSelected(shown));
 }
 
+TEST_F(ListBindingTest, KeyedPositioningFetchesTheRowsAfreshAroundTheFoundRecord) {
+    std::vector<Item> rows;
+    for (int32_t id = 1; id <= 60; ++id)
+        rows.push_back({id, id * 10, 0});
+    Insert(rows);
+    XiValue none(int32_t{0});
+    none->SetNull(true);
+    XiHandle<XiCvWindowImp> window =
+        Open({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Int(1732, 200),
+                                               Composite(3499, {Expr(3495, "Key")})})},
+             {{"Key", none}});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+    plat::PumpUntilIdle();
+    ASSERT_EQ(FirstShownId(*list), "1");
+    LM lm = XiListLm(list->GetCObject());
+    // Every row record the XI list does not hold is back in the free pool.
+    const auto inUse = [&] { return list->GetRowTable().GetCount() - list->GetRowTable().GetFreeCount(); };
+    XiDbRowGroup first;
+    ASSERT_TRUE(list->GetView()->GetRecordAt(0, first));
+    XiDbRowGroup start;
+    ASSERT_TRUE(list->GetView()->GetRecordAt(39, start)); // Id 40
+
+    const struct {
+        const char* name;
+        int32_t key;
+        bool withStart;
+        const char* top;  // the first shown Id afterwards
+        int32_t belowTop; // the found row's distance from the top row
+    } cases[] = {{"no start record", 30, false, "30", 0},
+                 {"the key beside the start record", 42, true, "40", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueOf(window->GetContext(), "Key").AssignValue(XiValue(c.key));
+        ASSERT_TRUE(list->GoToKeyValues(true, c.withStart ? start : XiDbRowGroup()));
+        plat::PumpUntilIdle();
+        EXPECT_EQ(FirstShownId(*list), c.top);
+        EXPECT_LT(list->FindRow(first), 0) << "the rows of the old position are gone";
+        ASSERT_NE(list->GetLoadedRecord(), nullptr);
+        EXPECT_EQ(IdOf(list->GetLoadedRecord()->GetRecord()), std::to_string(c.key));
+        const int32_t at = list->FindRow(list->GetLoadedRecord()->GetRecord());
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(at - list->GetFirstVisibleRow(), c.belowTop);
+        EXPECT_TRUE(list->IsRowSelected(at));
+        EXPECT_EQ(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), c.key * 10);
+        EXPECT_EQ(inUse(), lm_get_nbr_recs(lm));
+    }
+}
+
+TEST_F(ListBindingTest, RefreshingAndPositioningAreVisibleChangesWhileTheApplicationRecords) {
+    Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}});
+    XiHandle<XiCvWindowImp> window =
+        Open({Composite(kXiTypeDataBoundList,
+                        {Int(1050, 7), Text(3008, "Items"), Composite(3499, {Expr(3495, "Key")})})},
+             {{"Key", XiValue(int32_t{2})}});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    list->Refresh();
+    EXPECT_FALSE(application->HasVisibleChange()) << "not recording: the note is dropped";
+    application->SetRecordingChanges(true);
+    ASSERT_FALSE(application->HasVisibleChange());
+    list->Refresh();
+    EXPECT_TRUE(application->HasVisibleChange());
+    application->SetRecordingChanges(true);
+    ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{9}));
+    EXPECT_FALSE(list->GoToKeyValues(true));
+    EXPECT_FALSE(application->HasVisibleChange()) << "a key nobody has changes nothing to note";
+    ValueOf(window->GetContext(), "Key").AssignValue(XiValue(int32_t{3}));
+    EXPECT_TRUE(list->GoToKeyValues(true));
+    EXPECT_TRUE(application->HasVisibleChange());
+    application->SetRecordingChanges(false);
+}
+
+// Records the object events it is offered; takes them when told to, and
+// may raise an event on the list again from inside its offering.
+class RecordingHandler : public XiCvInterfaceEventHandler {
+public:
+    explicit RecordingHandler(bool takes) : takes_(takes) {}
+    bool OnObjectEvent(const XiHandle<XiControlImp>& control, const XiCvObjectEvent& event) override {
+        seen.push_back(event);
+        controls.push_back(control.Get());
+        if (again) {
+            XiEvent48Record inner{99, 0};
+            again->OnEvent48(inner);
+        }
+        return takes_;
+    }
+    std::vector<XiCvObjectEvent> seen;
+    std::vector<XiControlImp*> controls;
+    XiCvListImp* again = nullptr;
+
+private:
+    bool takes_;
+};
+
+TEST_F(ListBindingTest, ObjectEventsGoToTheInterfacesHandlersUntilOneTakesThem) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items")}, window);
+    ASSERT_NE(list, nullptr);
+    XiCvInterfaceImp* interface = &window->GetCvInterface();
+    // Without handlers the events are handled as every control handles them.
+    XiEvent38Record deleted{5, 0, 1};
+    EXPECT_TRUE(list->OnEvent38(XiHandle<XiControlImp>(list), deleted));
+
+    auto declines = XiMake<RecordingHandler>(false);
+    auto takes = XiMake<RecordingHandler>(true);
+    auto late = XiMake<RecordingHandler>(true);
+    for (const auto& handler : {declines, takes, late})
+        interface->AddEventHandler(XiHandle<XiCvInterfaceEventHandler>(handler.Get()));
+    const struct {
+        const char* name;
+        int32_t kind;
+        uintptr_t first, second;
+        uint8_t flag;
+    } cases[] = {{"38", 38, 11, 0, 1}, {"39", 39, 21, 22, 1}, {"48", 48, 31, 0, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = takes->seen.size();
+        if (c.kind == 38) {
+            XiEvent38Record r{c.first, c.second, c.flag};
+            EXPECT_TRUE(list->OnEvent38(XiHandle<XiControlImp>(list), r)) << "the base answers after them";
+        } else if (c.kind == 39) {
+            XiEvent39Record r{c.first, c.second, c.flag != 0};
+            EXPECT_TRUE(list->OnEvent39(XiHandle<XiControlImp>(list), r));
+        } else {
+            XiEvent48Record r{c.first, c.flag};
+            list->OnEvent48(r);
+        }
+        ASSERT_EQ(takes->seen.size(), before + 1);
+        const XiCvObjectEvent& seen = takes->seen.back();
+        EXPECT_EQ(seen.kind, c.kind);
+        EXPECT_EQ(seen.first, c.first);
+        EXPECT_EQ(seen.second, c.second);
+        EXPECT_EQ(seen.flag, c.flag);
+        EXPECT_EQ(takes->controls.back(), list) << "the list hands itself";
+        EXPECT_EQ(declines->seen.size(), takes->seen.size()) << "asked first";
+    }
+    EXPECT_TRUE(late->seen.empty()) << "nobody is asked after a taker";
+    // An event raised from inside an offering is not offered again.
+    declines->again = list;
+    XiEvent48Record outer{1, 0};
+    list->OnEvent48(outer);
+    declines->again = nullptr;
+    EXPECT_EQ(declines->seen.back().first, 1u);
+    EXPECT_EQ(takes->seen.back().first, 1u) << "the outer offering went on";
+    for (const XiCvObjectEvent& event : declines->seen)
+        EXPECT_NE(event.first, 99u);
+}
+
 TEST_F(ListBindingTest, EachRefreshStartsAFreshNewRowAndForgetsTheUsersSorts) {
     Insert({{1, 30, 0}, {2, 20, 0}, {3, 10, 0}});
     XiHandle<XiCvWindowImp> window;

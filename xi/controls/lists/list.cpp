@@ -520,6 +520,11 @@ void XiListImp::ScrollToRecord(const XiListPosition& position) {
         xi_scroll_rec(GetCObject(), position.record, position.color, position.attrib);
 }
 
+void XiListImp::DropFetchedRows() {
+    if (IsCreated())
+        lm_row_window_clear(XiListLm(GetCObject()));
+}
+
 void XiListImp::EnableTypeAheadSearch() {
     if (CheckCreated(kXiErrListTypeAhead))
         xi_list_search_option(GetCObject(), 1);

@@ -201,6 +201,9 @@ public:
     // kinds do nothing.
     void ScrollTo(int32_t kind);
     void ScrollToRecord(const XiListPosition& position);
+    // The list manager forgets every row it fetched (their records go back
+    // to the owner); nothing while the list is not created.
+    void DropFetchedRows();
     void EnableTypeAheadSearch();
     void FindRowByText(const char* text);
     void DeselectAllRows();

@@ -138,6 +138,48 @@ TEST_F(RangeTest, SeeksSearchAlongTheOrder) {
     }
 }
 
+// A list looks up the rows it shows: a key among the records fetched so far
+// is found without fetching the records up to the middle of the table.
+TEST_F(RangeTest, AKeyAmongTheFetchedRecordsIsSoughtAmongThem) {
+    std::vector<std::vector<const char*>> records;
+    static const char* const ids[] = {"2", "4", "6", "8", "10", "12", "14", "16", "18"};
+    for (const char* id : ids)
+        records.push_back({id, id, "1", "1.0"});
+    Fill(*t, records);
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool nearest;
+        bool found;
+        int32_t id;      // when found
+        int32_t fetched; // the records the range holds afterwards; 0: more than 3
+    } cases[] = {
+        {"exact among them", 4, false, true, 4, 3},  {"nearest among them", 5, true, true, 6, 3},
+        {"miss among them", 3, false, false, -1, 3}, {"the first of them", 2, false, true, 2, 3},
+        {"exact past them", 14, false, true, 14, 0}, {"nearest past them", 15, true, true, 16, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto range = RangeOver();
+        ASSERT_TRUE(range->MoveFirst(*rows));
+        ASSERT_TRUE(range->MoveNext(*rows));
+        ASSERT_TRUE(range->MoveNext(*rows));
+        ASSERT_EQ(range->FetchedCount(), 3);
+        const bool found =
+            c.nearest ? range->Seek(*Key(c.key), *rows) : range->FindRecord(*Key(c.key), *rows);
+        EXPECT_EQ(found, c.found);
+        if (c.found) {
+            EXPECT_EQ(CurrentId(), c.id);
+            EXPECT_EQ(range->GetPosition(), c.id / 2 - 1);
+        }
+        if (c.fetched > 0) {
+            EXPECT_EQ(range->FetchedCount(), c.fetched);
+        } else {
+            EXPECT_GT(range->FetchedCount(), 3);
+        }
+    }
+}
+
 // A view steps on as RecordsIterate drives it: it finds the record it
 // stands on again by its key, then moves to the next. Over a unique order
 // (a view completes its order with the key) that walks every record once.
