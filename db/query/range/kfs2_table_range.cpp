@@ -225,26 +225,21 @@ bool XiDbKFS2TableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
     return pipe_.IsSet() && SeekKey(key, true, out);
 }
 
-bool XiDbKFS2TableRangeImp::StandsOnlyOn(const XiDbRowImp& key, int32_t n) {
-    if (position_ < 0 || position_ >= FetchedCount() || position_ >= n)
-        return false;
-    if (Compare(&FromRecord, At(position_), &FromKey, &key) != 0)
-        return false;
-    if (position_ > 0 && Compare(&FromRecord, At(position_ - 1), &FromKey, &key) != -1)
-        return false;
-    return position_ + 1 >= n ||
-           (FetchTo(position_ + 1) && Compare(&FromRecord, At(position_ + 1), &FromKey, &key) == 1);
+bool XiDbKFS2TableRangeImp::StandsOn(const XiDbRowImp& key) const {
+    return position_ >= 0 && position_ < FetchedCount() &&
+           Compare(&FromRecord, At(position_), &FromKey, &key) == 0;
 }
 
 bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out) {
+    // A view steps on by finding the record it stands on again, then moving
+    // to the next one. Where several records equal the key the search below
+    // may land on an earlier one, and every step would come back to it: the
+    // record the range stands on is taken when it equals the key.
+    if (StandsOn(key))
+        return Deliver(*At(position_), out);
     const int32_t n = GetRecordCount(false);
     if (n <= 0)
         return false;
-    // A view steps on by finding the record it stands on again: when that
-    // record is the only one equal to the key, the search below would land
-    // on it too, and it is taken without the search.
-    if (StandsOnlyOn(key, n))
-        return Deliver(*At(position_), out);
     int32_t low = 0, high = n - 1;
     while (low <= high) {
         const int32_t mid = (low + high) / 2;

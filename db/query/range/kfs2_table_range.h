@@ -46,7 +46,8 @@ public:
     bool MoveLast(XiDbRowGroupImp& out) override;
     bool MovePrevious(XiDbRowGroupImp& out) override;
     // Binary search along the order for a record equal to the key row (its
-    // columns at the order's column indexes).
+    // columns at the order's column indexes). The current record, when it
+    // equals the key, is the one found.
     bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
     bool MoveTo(int32_t position, XiDbRowGroupImp& out) override;
     // The first record not below the key, or the last one.
@@ -56,6 +57,9 @@ public:
     int32_t CompareRecords(int32_t first, int32_t second) override;
     // The two row groups' current values along the order.
     int32_t CompareRows(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) const;
+    int32_t CompareKeys(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) override {
+        return CompareRows(a, b);
+    }
 
     int32_t FetchedCount() const noexcept { return static_cast<int32_t>(fetched_.size()); }
 
@@ -70,10 +74,8 @@ private:
     // could not be read.
     bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
-    // True when the current record equals the key and the records beside it
-    // (of the n the range holds) lie below and above it: the one record
-    // equal to the key. Fetches at most the record after the current one.
-    bool StandsOnlyOn(const XiDbRowImp& key, int32_t n);
+    // True when there is a current record and it equals the key.
+    bool StandsOn(const XiDbRowImp& key) const;
 
     XiDbKFS2TableImp* table_;         // not counted
     XiDbPipe pipe_;                   // empty: the query has no plan
