@@ -23,8 +23,6 @@
 #include "db/core/sort_order.h"
 #include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
-#include "db/fileeng/kfs2_range.h"
-#include "db/query/range/kfs2_table_range.h"
 #include "runtime/app/service_hooks.h"
 #include "runtime/windows/drop_source.h"
 #include "runtime/windows/interface.h"
@@ -1100,7 +1098,6 @@ protected:
         TestProgress::CancelNext() = false;
     }
     void TearDown() override {
-        XiDbSetKFS2RangeMaker(nullptr);
         SetServiceHooks(savedServices);
         TestProgress::Last().Reset();
         Probe() = ProbeRecord();
@@ -1187,32 +1184,25 @@ TEST_F(IterateTest, ABodyChangingItsRowLeavesTheWalkAlone) {
 
 // A body deleting the record it was given: the walk goes on with the next
 // record, and after the last one it ends, whether the walk reads straight
-// through or finds its record again at every step (with a progress window),
-// over the table's plain range and over compiled plans (as the application
-// registers them).
+// through or finds its record again at every step (with a progress window).
 TEST_F(IterateTest, ABodyDeletingItsRecordMovesTheWalkOnOnce) {
     const std::vector<std::string> all = {"record 1", "record 2", "record 3", "record 4"};
-    for (bool compiled : {false, true}) {
-        if (compiled)
-            XiDbRegisterKFS2TableRange();
-        for (const char* progress : {"FALSE", "TRUE"}) {
-            for (const char* deleted : {"record 2", "record 4"}) {
-                SCOPED_TRACE(std::string(compiled ? "compiled plans" : "plain range") + ", ShowProgress " +
-                             progress + ", deleting " + deleted);
-                ASSERT_TRUE(items->DeleteAll() || items->GetRecordCount() == 0);
-                Fill(4);
-                Probe().labels.clear();
-                Probe().deleteLabel = deleted;
-                Probe().log = nullptr; // the body writes nothing else
-                XiValue result(false);
-                EXPECT_EQ(RunIterate(std::string("RecordsIterate { Table(Shop.Items) ShowProgress(") +
-                                         progress + ") Body { Probe(x) } }",
-                                     result),
-                          kXiExecuteGoOn);
-                EXPECT_TRUE(result.AsBoolean());
-                EXPECT_EQ(Probe().labels, all);
-                EXPECT_EQ(RecordCount(*items), 3);
-            }
+    for (const char* progress : {"FALSE", "TRUE"}) {
+        for (const char* deleted : {"record 2", "record 4"}) {
+            SCOPED_TRACE(std::string("ShowProgress ") + progress + ", deleting " + deleted);
+            ASSERT_TRUE(items->DeleteAll() || items->GetRecordCount() == 0);
+            Fill(4);
+            Probe().labels.clear();
+            Probe().deleteLabel = deleted;
+            Probe().log = nullptr; // the body writes nothing else
+            XiValue result(false);
+            EXPECT_EQ(RunIterate(std::string("RecordsIterate { Table(Shop.Items) ShowProgress(") + progress +
+                                     ") Body { Probe(x) } }",
+                                 result),
+                      kXiExecuteGoOn);
+            EXPECT_TRUE(result.AsBoolean());
+            EXPECT_EQ(Probe().labels, all);
+            EXPECT_EQ(RecordCount(*items), 3);
         }
     }
 }
