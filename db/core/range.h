@@ -100,6 +100,14 @@ public:
     }
     // The record whose key equals the key row.
     virtual bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out);
+    // True when the range stands on the record its last move wrote out and
+    // that record's order columns held the key row's values: a step from
+    // the key may move on from here without finding the record again (nor
+    // reading it again). False here.
+    virtual bool StandsOn(const XiDbRowImp& key) {
+        (void)key;
+        return false;
+    }
     // The record at the position.
     virtual bool MoveTo(int32_t position, XiDbRowGroupImp& out);
     // Positions on the key.

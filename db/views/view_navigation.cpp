@@ -81,7 +81,10 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return false;
     if (scrollable_) {
         EnsureTarget(out, GetRowGroup());
-        if (!readThrough_ && own.IsSet() && !range_->FindRecord(*own->GetFirstRow(), *out)) {
+        // A range standing on the key's record moves on from it without
+        // finding it again.
+        if (!readThrough_ && own.IsSet() && !range_->StandsOn(*own->GetFirstRow()) &&
+            !range_->FindRecord(*own->GetFirstRow(), *out)) {
             if (!range_->Seek(*own->GetFirstRow(), *out))
                 return false;
             if (range_->CompareKeys(*own, *out) != 1)
@@ -192,7 +195,7 @@ bool XiDbViewImp::Prev(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return false;
     if (scrollable_) {
         EnsureTarget(out, GetRowGroup());
-        if (range_->FindRecord(*own->GetFirstRow(), *out))
+        if (range_->StandsOn(*own->GetFirstRow()) || range_->FindRecord(*own->GetFirstRow(), *out))
             return range_->MovePrevious(*out);
         if (!range_->Seek(*own->GetFirstRow(), *out))
             return false;

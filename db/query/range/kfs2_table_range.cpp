@@ -140,6 +140,39 @@ bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out)
         return false;
     }
     out.RefreshExcept(table_->GetDatabase(), XiDbKFS2TableImp::StaticTypeId());
+    KeepDeliveredKey(out);
+    return true;
+}
+
+void XiDbKFS2TableRangeImp::KeepDeliveredKey(const XiDbRowGroupImp& out) {
+    deliveredAt_ = -1;
+    const int32_t n = sortOrder_.IsSet() ? sortOrder_->GetColumnCount() : 0;
+    if (n == 0)
+        return;
+    deliveredKey_.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const XiDbColumn column = out.GetColumn(*sortOrder_->ColumnAt(i)->GetPosition());
+        if (column.IsEmpty() || column->GetValue().IsEmpty())
+            return;
+        const XiValue& value = column->GetValue();
+        XiValue& kept = deliveredKey_[static_cast<size_t>(i)];
+        if (kept.IsEmpty() || kept->GetTypeCode() != value->GetTypeCode())
+            kept = XiValue(new XiValueImp(*value));
+        else
+            XiDbCopyColumnValue(kept, value);
+    }
+    deliveredAt_ = position_;
+}
+
+bool XiDbKFS2TableRangeImp::StandsOn(const XiDbRowImp& key) {
+    if (deliveredAt_ < 0 || deliveredAt_ != position_)
+        return false;
+    for (int32_t i = 0; i < sortOrder_->GetColumnCount(); ++i) {
+        const XiDbOrderColumnImp& column = *sortOrder_->ColumnAt(i);
+        if (CompareValues(deliveredKey_[static_cast<size_t>(i)], FromKey(&key, *column.GetPosition()),
+                          column.IsDescending()) != 0)
+            return false;
+    }
     return true;
 }
 
@@ -225,7 +258,7 @@ bool XiDbKFS2TableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
     return pipe_.IsSet() && SeekKey(key, true, out);
 }
 
-bool XiDbKFS2TableRangeImp::StandsOn(const XiDbRowImp& key) const {
+bool XiDbKFS2TableRangeImp::CurrentEquals(const XiDbRowImp& key) const {
     return position_ >= 0 && position_ < FetchedCount() &&
            Compare(&FromRecord, At(position_), &FromKey, &key) == 0;
 }
@@ -235,7 +268,7 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     // to the next one. Where several records equal the key the search below
     // may land on an earlier one, and every step would come back to it: the
     // record the range stands on is taken when it equals the key.
-    if (StandsOn(key))
+    if (CurrentEquals(key))
         return Deliver(*At(position_), out);
     const int32_t n = GetRecordCount(false);
     if (n <= 0)

@@ -49,6 +49,10 @@ public:
     // columns at the order's column indexes). The current record, when it
     // equals the key, is the one found.
     bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
+    // Compares the key with the order values the last move wrote out, kept
+    // apart: the record is not read again (it may have been deleted since,
+    // and its place taken by another record).
+    bool StandsOn(const XiDbRowImp& key) override;
     bool MoveTo(int32_t position, XiDbRowGroupImp& out) override;
     // The first record not below the key, or the last one.
     bool Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
@@ -75,14 +79,18 @@ private:
     bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
     // True when there is a current record and it equals the key.
-    bool StandsOn(const XiDbRowImp& key) const;
+    bool CurrentEquals(const XiDbRowImp& key) const;
+    // Keeps the order values the move to the current record wrote into out.
+    void KeepDeliveredKey(const XiDbRowGroupImp& out);
 
-    XiDbKFS2TableImp* table_;         // not counted
-    XiDbPipe pipe_;                   // empty: the query has no plan
-    XiDbSortOrder sortOrder_;         // the arguments' order, else the pipe's; may stay empty
-    int32_t position_ = -1;           // of the current record; -1 none
-    uint8_t exhausted_ = 0;           // the pipe answered end of data
-    std::vector<XiDbRecord> fetched_; // in pipe order
+    XiDbKFS2TableImp* table_;           // not counted
+    XiDbPipe pipe_;                     // empty: the query has no plan
+    XiDbSortOrder sortOrder_;           // the arguments' order, else the pipe's; may stay empty
+    int32_t position_ = -1;             // of the current record; -1 none
+    uint8_t exhausted_ = 0;             // the pipe answered end of data
+    std::vector<XiDbRecord> fetched_;   // in pipe order
+    std::vector<XiValue> deliveredKey_; // per order column, the values the last move wrote out
+    int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
     XiHandle<XiDbRowImp> aggregateRow_;
 };
 

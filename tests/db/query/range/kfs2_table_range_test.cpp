@@ -255,6 +255,7 @@ TEST_F(RangeTest, AViewSteppingWithItsOwnGroupAsKeyWalksEveryRecord) {
 // list, and finding it again must neither fail nor end the walk.
 TEST_F(RangeTest, AViewSteppingInsideATransactionPassesRecordsDeletedOnTheWay) {
     FillT(5);
+    Fill(*u, {{"1", "1", "x"}});
     XiDbView view = XiMake<XiDbViewImp>(*t);
     XiDbRowGroup group;
     std::string ids;
@@ -265,11 +266,15 @@ TEST_F(RangeTest, AViewSteppingInsideATransactionPassesRecordsDeletedOnTheWay) {
         if (id == "2" || id == "5") {
             EXPECT_TRUE(
                 t->DeleteRecord(*Row(*t, {id.c_str(), id.c_str(), id.c_str(), "1.0"}), XiHandleBase()));
+            // A record of another table may take the place the deleted one left.
+            EXPECT_TRUE(Insert(*u, *Row(*u, {id == "2" ? "20" : "50", "2", "moved"})));
         }
     }
     EXPECT_TRUE(db->EndTransaction(true));
     EXPECT_EQ(ids, "1 2 3 4 5");
     EXPECT_EQ(t->GetRecordCount(), 3);
+    EXPECT_EQ(u->GetRecordCount(), 3);
+    EXPECT_TRUE(t->CheckSound()) << "the walk read no record in the place of a deleted one";
 }
 
 // A view compares two of its records along its order (lists place rows
