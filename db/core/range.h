@@ -108,6 +108,10 @@ public:
         (void)key;
         return false;
     }
+    // A caller that steps by the key of the record it stands on asks the
+    // range to keep what StandsOn needs from each move on; a walk that only
+    // moves on pays nothing for it. Nothing here.
+    virtual void KeepStepKeys() {}
     // The record at the position.
     virtual bool MoveTo(int32_t position, XiDbRowGroupImp& out);
     // Positions on the key.

@@ -140,7 +140,8 @@ bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out)
         return false;
     }
     out.RefreshExcept(table_->GetDatabase(), XiDbKFS2TableImp::StaticTypeId());
-    KeepDeliveredKey(out);
+    if (keepStepKeys_)
+        KeepDeliveredKey(out);
     return true;
 }
 

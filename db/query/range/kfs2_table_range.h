@@ -53,6 +53,7 @@ public:
     // apart: the record is not read again (it may have been deleted since,
     // and its place taken by another record).
     bool StandsOn(const XiDbRowImp& key) override;
+    void KeepStepKeys() override { keepStepKeys_ = 1; }
     bool MoveTo(int32_t position, XiDbRowGroupImp& out) override;
     // The first record not below the key, or the last one.
     bool Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
@@ -91,6 +92,7 @@ private:
     std::vector<XiDbRecord> fetched_;   // in pipe order
     std::vector<XiValue> deliveredKey_; // per order column, the values the last move wrote out
     int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
+    uint8_t keepStepKeys_ = 0;          // moves keep their order values (KeepStepKeys)
     XiHandle<XiDbRowImp> aggregateRow_;
 };
 
