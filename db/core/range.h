@@ -100,6 +100,18 @@ public:
     }
     // The record whose key equals the key row.
     virtual bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out);
+    // True when the range stands on the record its last move wrote out and
+    // that record's order columns held the key row's values: a step from
+    // the key may move on from here without finding the record again (nor
+    // reading it again). False here.
+    virtual bool StandsOn(const XiDbRowImp& key) {
+        (void)key;
+        return false;
+    }
+    // A caller that steps by the key of the record it stands on asks the
+    // range to keep what StandsOn needs from each move on; a walk that only
+    // moves on pays nothing for it. Nothing here.
+    virtual void KeepStepKeys() {}
     // The record at the position.
     virtual bool MoveTo(int32_t position, XiDbRowGroupImp& out);
     // Positions on the key.

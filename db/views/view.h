@@ -416,6 +416,10 @@ private:
     // two groups are of one make (every step of RecordsIterate), else the
     // key is copied whole.
     XiDbRowGroup KeptKeyCopy(const XiDbRowGroupImp& key) { return KeptCopy(keptKey_, key); }
+    // The key a step searches with: a kept copy when the key is the group
+    // the step reads into, or the view's own group while the range is to be
+    // made again (which empties that group), else the key itself.
+    XiDbRowGroup StepKey(const XiDbRowGroup& key, const XiDbRowGroup& out);
     // A copy of the group in the kept one when no one else holds it and the
     // two are of one make, else a new whole copy that becomes the kept one:
     // a step per record then copies values instead of building groups.

@@ -63,14 +63,28 @@ bool XiDbViewImp::FirstFromList(XiDbRowGroup& out) {
     return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
 }
 
+XiDbRowGroup XiDbViewImp::StepKey(const XiDbRowGroup& key, const XiDbRowGroup& out) {
+    if (key.IsEmpty())
+        return key;
+    const bool remade = range_.IsEmpty() || range_->NeedsRequery();
+    if ((remade && key.SameObject(rowGroup_)) || (scrollable_ && !readThrough_ && key.SameObject(out)))
+        return KeptKeyCopy(*key);
+    return key;
+}
+
 bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    // A body that changed the table made the range go: the key is copied
+    // before the range made again empties the view's group.
+    const XiDbRowGroup own = StepKey(key, out);
     EnsureOpen();
     if (range_.IsEmpty())
         return false;
     if (scrollable_) {
         EnsureTarget(out, GetRowGroup());
-        XiDbRowGroup own = key.SameObject(out) ? KeptKeyCopy(*key) : key;
-        if (!readThrough_ && own.IsSet() && !range_->FindRecord(*own->GetFirstRow(), *out)) {
+        // A range standing on the key's record moves on from it without
+        // finding it again.
+        if (!readThrough_ && own.IsSet() && !range_->StandsOn(*own->GetFirstRow()) &&
+            !range_->FindRecord(*own->GetFirstRow(), *out)) {
             if (!range_->Seek(*own->GetFirstRow(), *out))
                 return false;
             if (range_->CompareKeys(*own, *out) != 1)
@@ -88,7 +102,7 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
         EnsureTarget(out, GetRowGroup());
         return range_->MoveNext(*out);
     }
-    return NextFromList(key, out);
+    return NextFromList(own, out);
 }
 
 namespace {
@@ -175,20 +189,21 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
 bool XiDbViewImp::Prev(const XiDbRowGroup& key, XiDbRowGroup& out) {
     if (updatesSuspended_)
         return false;
+    const XiDbRowGroup own = StepKey(key, out);
     EnsureOpen();
     if (range_.IsEmpty() || key.IsEmpty())
         return false;
     if (scrollable_) {
         EnsureTarget(out, GetRowGroup());
-        if (range_->FindRecord(*key->GetFirstRow(), *out))
+        if (range_->StandsOn(*own->GetFirstRow()) || range_->FindRecord(*own->GetFirstRow(), *out))
             return range_->MovePrevious(*out);
-        if (!range_->Seek(*key->GetFirstRow(), *out))
+        if (!range_->Seek(*own->GetFirstRow(), *out))
             return false;
-        if (range_->CompareKeys(*key, *out) != -1)
+        if (range_->CompareKeys(*own, *out) != -1)
             return true;
         return range_->MovePrevious(*out);
     }
-    if (!records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
+    if (!records_ || !LocateEntry(*own, kLocateExact, XiDbRowGroup()))
         return false;
     XiDbRowGroup entry;
     return records_->Prev(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);

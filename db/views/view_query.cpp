@@ -112,11 +112,14 @@ void XiDbViewImp::EnsureOpen() {
         sortOrder_ = rangeOrder;
         if (!scrollable_)
             Prepare();
-        return;
+    } else {
+        readThrough_ = sortOrder_.IsSet() && sortOrder_->IsPrefixOf(rangeOrder) ? updatesSuspended_ : false;
+        if (!readThrough_)
+            Prepare();
     }
-    readThrough_ = sortOrder_.IsSet() && sortOrder_->IsPrefixOf(rangeOrder) ? updatesSuspended_ : false;
-    if (!readThrough_)
-        Prepare();
+    // Such a view steps from the key of the record it stands on.
+    if (range_.IsSet() && scrollable_ && !readThrough_)
+        range_->KeepStepKeys();
 }
 
 // --- Change handling -------------------------------------------------------------
@@ -202,8 +205,7 @@ namespace {
 // Tells every client registered when the notice starts and still registered
 // when its turn comes: a client may remove itself or another while told, and
 // removing one must not make the walk skip the next.
-template <class Tell>
-void TellClients(const XiHandleArray& clients, Tell tell) {
+template <class Tell> void TellClients(const XiHandleArray& clients, Tell tell) {
     std::vector<XiDbClient> held;
     held.reserve(static_cast<size_t>(clients.GetCount()));
     for (int32_t i = 0; i < clients.GetCount(); ++i)

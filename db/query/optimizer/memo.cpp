@@ -165,6 +165,7 @@ XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id
     for (int32_t i = 0; i < first->InputCount(); ++i)
         props.Append(first->Input(i)->LogicalPropRef());
     logicalProp_ = op.DeriveLogicalProp(props);
+    leaf_ = op.IsKindOf(XiDbOptLeafOpImp::StaticTypeId()) ? 1 : 0;
     if (op.IsKindOf(XiDbOptItemOpImp::StaticTypeId())) {
         explored_ = 1;
         optimized_ = 1;
@@ -196,8 +197,11 @@ XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) co
 }
 
 XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {
+    // A search asks with the property its winner was recorded for, most
+    // often the very same object: that needs no comparison of orders.
     for (int32_t i = 0; i < winners_.GetCount(); ++i) {
-        if (winners_.AtAs<XiDbOptWinnerImp>(i)->HasProperty(p))
+        const XiDbOptWinnerImp& winner = *winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner.property.Get() == &p || winner.HasProperty(p))
             return XiHandle<XiDbOptWinnerImp>::Cast(winners_.At(i));
     }
     return {};
@@ -214,13 +218,15 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
     winners_.Append(winner);
 }
 
-bool XiDbOptGroupImp::TestWinner(const XiDbOptContextImp& context, bool& more) const {
-    XiHandle<XiDbOptWinnerImp> winner = GetWinner(*context.required);
-    if (winner.IsNull()) {
-        more = true;
-        return false;
+bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,
+                                 bool& more) const {
+    for (int32_t i = 0; i < winners_.GetCount(); ++i) {
+        const XiDbOptWinnerImp& winner = *winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner.property.Get() == &required || winner.HasProperty(required))
+            return winner.Fits(bound, more);
     }
-    return winner->Fits(*context.upperBound, more);
+    more = true;
+    return false;
 }
 
 // ---- search space ----

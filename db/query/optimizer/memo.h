@@ -167,7 +167,13 @@ public:
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
     const XiHandleArray& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
-    bool TestWinner(const XiDbOptContextImp& context, bool& more) const;
+    bool TestWinner(const XiDbOptContextImp& context, bool& more) const {
+        return TestWinner(*context.required, *context.upperBound, more);
+    }
+    bool TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound, bool& more) const;
+    // The group's first logical multi-expression is a leaf (a bound input
+    // of a rule's pattern), which is neither costed nor searched.
+    bool IsLeaf() const noexcept { return leaf_ != 0; }
     // Pushes a costing task per physical multi-expression, the last first;
     // the first pushed (performed last) carries the last flag unless a task
     // pushed before them completes the group.
@@ -186,6 +192,7 @@ private:
     uint8_t reserved1_ = 0;
     uint8_t optimized_ = 0;
     uint8_t reserved2_ = 0;
+    uint8_t leaf_ = 0;          // the first logical multi-expression is a leaf
     XiHandleArray winners_{10}; // XiDbOptWinnerImp, one per order
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;

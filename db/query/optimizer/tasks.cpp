@@ -23,6 +23,12 @@ XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p
     return XiMake<XiDbOptContextImp>(p, bound, false);
 }
 
+// The bound of a question that any recorded plan answers.
+const XiDbOptCostImp& Unbounded() {
+    static const XiDbOptCostImp unbounded(InfiniteCost);
+    return unbounded;
+}
+
 // a >= b in cost order (infinite above every finite cost).
 bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
     return a.Compare(b) >= 0;
@@ -263,7 +269,7 @@ int32_t XiDbOptTaskOptimizeInputsImp::PlanInputCount() const {
 }
 
 bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
-    return m_->Input(i)->FirstLogicalMultiExpr()->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId());
+    return m_->Input(i)->IsLeaf();
 }
 
 bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
@@ -280,10 +286,14 @@ bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptP
 }
 
 XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
+    return XiMake<XiDbOptCostImp>(SumValue());
+}
+
+double XiDbOptTaskOptimizeInputsImp::SumValue() const {
     const double factor = PlanInputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    auto total = XiMake<XiDbOptCostImp>(0.0);
-    total->SetTotal(*local_, inputCosts_, factor);
-    return total;
+    XiDbOptCostImp total(0.0);
+    total.SetTotal(*local_, inputCosts_, factor);
+    return total.value;
 }
 
 // Step 3: the input properties, the local cost and a first cost per input.
@@ -305,7 +315,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
         bool more = false;
-        const bool settled = input->TestWinner(*NewContext(ri, XiMake<XiDbOptCostImp>(InfiniteCost)), more);
+        const bool settled = input->TestWinner(*ri, Unbounded(), more);
         if (!more && !settled)
             return false;
         inputCosts_.At(i) = more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost;
@@ -326,12 +336,12 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
             return false;
         XiDbOptGroupImp* input = m_->Input(k);
         bool more = false;
-        const bool settled = input->TestWinner(*NewContext(rk, XiMake<XiDbOptCostImp>(InfiniteCost)), more);
+        const bool settled = input->TestWinner(*rk, Unbounded(), more);
         if (!more && !settled)
             return false;
         if (!more) {
             inputCosts_.At(k) = input->GetWinner(*rk)->cost;
-            if (AtLeast(*Sum(), bound))
+            if (AtLeast(XiDbOptCostImp(SumValue()), bound))
                 return false;
             continue;
         }
@@ -339,12 +349,11 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
             return false; // searched for this task already, without a plan
         lastRequested_ = k;
         nextInput_ = k;
-        XiDbOptCost total = Sum();
+        const double total = SumValue();
         const double inputCost = inputCosts_.AtAs<XiDbOptCostImp>(k)->value;
         const bool infinite =
-            bound.value == InfiniteCost || total->value == InfiniteCost || inputCost == InfiniteCost;
-        auto inputBound =
-            XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total->value + inputCost);
+            bound.value == InfiniteCost || total == InfiniteCost || inputCost == InfiniteCost;
+        auto inputBound = XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total + inputCost);
         XiDbOptTaskStack::Push(XiDbOptTask(this));
         const double share = epsilon_->Compare(*local_) > 0 ? epsilon_->value : 0.0;
         auto inputEpsilon = XiMake<XiDbOptCostImp>(share / m_->Arity());
@@ -394,7 +403,7 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
     XiHandle<XiDbOptWinnerImp> previous = group->GetWinner(*context_->required);
     if (nextInput_ < 0 && !PrepareInputs())
         return Complete();
-    if (AtLeast(*Sum(), *context_->upperBound))
+    if (AtLeast(XiDbOptCostImp(SumValue()), *context_->upperBound))
         return Complete();
     bool pushed = false;
     if (!CostRemainingInputs(pushed))

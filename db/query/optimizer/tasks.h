@@ -109,6 +109,8 @@ private:
     bool InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const;
     bool IsLeafGroup(int32_t i) const;
     XiDbOptCost Sum() const;
+    // Sum's value, made without a cost object.
+    double SumValue() const;
     bool CostRemainingInputs(bool& pushed);
     void FinishWith(const XiHandle<XiDbOptWinnerImp>& winner, const XiDbOptCost& total);
     void Complete();

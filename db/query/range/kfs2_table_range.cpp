@@ -140,6 +140,40 @@ bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out)
         return false;
     }
     out.RefreshExcept(table_->GetDatabase(), XiDbKFS2TableImp::StaticTypeId());
+    if (keepStepKeys_)
+        KeepDeliveredKey(out);
+    return true;
+}
+
+void XiDbKFS2TableRangeImp::KeepDeliveredKey(const XiDbRowGroupImp& out) {
+    deliveredAt_ = -1;
+    const int32_t n = sortOrder_.IsSet() ? sortOrder_->GetColumnCount() : 0;
+    if (n == 0)
+        return;
+    deliveredKey_.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        const XiDbColumn column = out.GetColumn(*sortOrder_->ColumnAt(i)->GetPosition());
+        if (column.IsEmpty() || column->GetValue().IsEmpty())
+            return;
+        const XiValue& value = column->GetValue();
+        XiValue& kept = deliveredKey_[static_cast<size_t>(i)];
+        if (kept.IsEmpty() || kept->GetTypeCode() != value->GetTypeCode())
+            kept = XiValue(new XiValueImp(*value));
+        else
+            XiDbCopyColumnValue(kept, value);
+    }
+    deliveredAt_ = position_;
+}
+
+bool XiDbKFS2TableRangeImp::StandsOn(const XiDbRowImp& key) {
+    if (deliveredAt_ < 0 || deliveredAt_ != position_)
+        return false;
+    for (int32_t i = 0; i < sortOrder_->GetColumnCount(); ++i) {
+        const XiDbOrderColumnImp& column = *sortOrder_->ColumnAt(i);
+        if (CompareValues(deliveredKey_[static_cast<size_t>(i)], FromKey(&key, *column.GetPosition()),
+                          column.IsDescending()) != 0)
+            return false;
+    }
     return true;
 }
 
@@ -225,26 +259,21 @@ bool XiDbKFS2TableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
     return pipe_.IsSet() && SeekKey(key, true, out);
 }
 
-bool XiDbKFS2TableRangeImp::StandsOnlyOn(const XiDbRowImp& key, int32_t n) {
-    if (position_ < 0 || position_ >= FetchedCount() || position_ >= n)
-        return false;
-    if (Compare(&FromRecord, At(position_), &FromKey, &key) != 0)
-        return false;
-    if (position_ > 0 && Compare(&FromRecord, At(position_ - 1), &FromKey, &key) != -1)
-        return false;
-    return position_ + 1 >= n ||
-           (FetchTo(position_ + 1) && Compare(&FromRecord, At(position_ + 1), &FromKey, &key) == 1);
+bool XiDbKFS2TableRangeImp::CurrentEquals(const XiDbRowImp& key) const {
+    return position_ >= 0 && position_ < FetchedCount() &&
+           Compare(&FromRecord, At(position_), &FromKey, &key) == 0;
 }
 
 bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out) {
+    // A view steps on by finding the record it stands on again, then moving
+    // to the next one. Where several records equal the key the search below
+    // may land on an earlier one, and every step would come back to it: the
+    // record the range stands on is taken when it equals the key.
+    if (CurrentEquals(key))
+        return Deliver(*At(position_), out);
     const int32_t n = GetRecordCount(false);
     if (n <= 0)
         return false;
-    // A view steps on by finding the record it stands on again: when that
-    // record is the only one equal to the key, the search below would land
-    // on it too, and it is taken without the search.
-    if (StandsOnlyOn(key, n))
-        return Deliver(*At(position_), out);
     int32_t low = 0, high = n - 1;
     // A key that the records fetched so far reach (a row a list shows
     // already) is searched among them: a search over all n would fetch

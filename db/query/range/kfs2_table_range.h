@@ -46,8 +46,14 @@ public:
     bool MoveLast(XiDbRowGroupImp& out) override;
     bool MovePrevious(XiDbRowGroupImp& out) override;
     // Binary search along the order for a record equal to the key row (its
-    // columns at the order's column indexes).
+    // columns at the order's column indexes). The current record, when it
+    // equals the key, is the one found.
     bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
+    // Compares the key with the order values the last move wrote out, kept
+    // apart: the record is not read again (it may have been deleted since,
+    // and its place taken by another record).
+    bool StandsOn(const XiDbRowImp& key) override;
+    void KeepStepKeys() override { keepStepKeys_ = 1; }
     bool MoveTo(int32_t position, XiDbRowGroupImp& out) override;
     // The first record not below the key, or the last one.
     bool Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
@@ -56,6 +62,9 @@ public:
     int32_t CompareRecords(int32_t first, int32_t second) override;
     // The two row groups' current values along the order.
     int32_t CompareRows(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) const;
+    int32_t CompareKeys(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) override {
+        return CompareRows(a, b);
+    }
 
     int32_t FetchedCount() const noexcept { return static_cast<int32_t>(fetched_.size()); }
 
@@ -70,17 +79,20 @@ private:
     // could not be read.
     bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
-    // True when the current record equals the key and the records beside it
-    // (of the n the range holds) lie below and above it: the one record
-    // equal to the key. Fetches at most the record after the current one.
-    bool StandsOnlyOn(const XiDbRowImp& key, int32_t n);
+    // True when there is a current record and it equals the key.
+    bool CurrentEquals(const XiDbRowImp& key) const;
+    // Keeps the order values the move to the current record wrote into out.
+    void KeepDeliveredKey(const XiDbRowGroupImp& out);
 
-    XiDbKFS2TableImp* table_;         // not counted
-    XiDbPipe pipe_;                   // empty: the query has no plan
-    XiDbSortOrder sortOrder_;         // the arguments' order, else the pipe's; may stay empty
-    int32_t position_ = -1;           // of the current record; -1 none
-    uint8_t exhausted_ = 0;           // the pipe answered end of data
-    std::vector<XiDbRecord> fetched_; // in pipe order
+    XiDbKFS2TableImp* table_;           // not counted
+    XiDbPipe pipe_;                     // empty: the query has no plan
+    XiDbSortOrder sortOrder_;           // the arguments' order, else the pipe's; may stay empty
+    int32_t position_ = -1;             // of the current record; -1 none
+    uint8_t exhausted_ = 0;             // the pipe answered end of data
+    std::vector<XiDbRecord> fetched_;   // in pipe order
+    std::vector<XiValue> deliveredKey_; // per order column, the values the last move wrote out
+    int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
+    uint8_t keepStepKeys_ = 0;          // moves keep their order values (KeepStepKeys)
     XiHandle<XiDbRowImp> aggregateRow_;
 };
 

@@ -1009,7 +1009,8 @@ struct ProbeRecord {
     int32_t stopAt = 0;
     ExecuteStatus stopStatus = kXiExecuteGoOn;
     XiDbTableImp* log = nullptr;
-    bool scribble = false; // the body overwrites the key and label it read
+    bool scribble = false;   // the body overwrites the key and label it read
+    std::string deleteLabel; // the body deletes the record of this label
 };
 ProbeRecord& Probe() {
     static ProbeRecord record;
@@ -1035,6 +1036,9 @@ public:
             const int32_t key = 1;
             (void)row->GetRow()->ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &key);
             (void)row->GetRow()->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, "scribbled");
+        }
+        if (row.IsSet() && !probe.deleteLabel.empty() && probe.deleteLabel == text.c_str()) {
+            EXPECT_TRUE(row->GetTable()->DeleteRecord(*row->GetRow(), XiHandleBase()));
         }
         if (probe.log) {
             XiDbRow entry = dbtest::RowOf(*probe.log, {nullptr});
@@ -1178,6 +1182,31 @@ TEST_F(IterateTest, ABodyChangingItsRowLeavesTheWalkAlone) {
     EXPECT_EQ(RecordCount(*items), 4);
 }
 
+// A body deleting the record it was given: the walk goes on with the next
+// record, and after the last one it ends, whether the walk reads straight
+// through or finds its record again at every step (with a progress window).
+TEST_F(IterateTest, ABodyDeletingItsRecordMovesTheWalkOnOnce) {
+    const std::vector<std::string> all = {"record 1", "record 2", "record 3", "record 4"};
+    for (const char* progress : {"FALSE", "TRUE"}) {
+        for (const char* deleted : {"record 2", "record 4"}) {
+            SCOPED_TRACE(std::string("ShowProgress ") + progress + ", deleting " + deleted);
+            ASSERT_TRUE(items->DeleteAll() || items->GetRecordCount() == 0);
+            Fill(4);
+            Probe().labels.clear();
+            Probe().deleteLabel = deleted;
+            Probe().log = nullptr; // the body writes nothing else
+            XiValue result(false);
+            EXPECT_EQ(RunIterate(std::string("RecordsIterate { Table(Shop.Items) ShowProgress(") + progress +
+                                     ") Body { Probe(x) } }",
+                                 result),
+                      kXiExecuteGoOn);
+            EXPECT_TRUE(result.AsBoolean());
+            EXPECT_EQ(Probe().labels, all);
+            EXPECT_EQ(RecordCount(*items), 3);
+        }
+    }
+}
+
 TEST_F(IterateTest, TheSuspendOptionReachesTheViewMadeBeforeIt) {
     struct Case {
         const char* text;
@@ -1270,8 +1299,8 @@ TEST_F(IterateTest, ACancelledOrAbortedRunTakesItsWritesBackOnEveryTableKind) {
         }
         TestProgress::CancelNext() = c.ending == kCancel;
         XiValue result(XiString("untouched"));
-        (void)RunIterate(std::string("RecordsIterate { Table(Shop.Items)") + c.option + " Body { Probe(x) } }",
-                         result);
+        (void)RunIterate(
+            std::string("RecordsIterate { Table(Shop.Items)") + c.option + " Body { Probe(x) } }", result);
         EXPECT_EQ(RecordCount(*c.target), before + c.added);
         EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0) << "the level is closed";
     }

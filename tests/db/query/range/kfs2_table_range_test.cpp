@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -217,27 +218,66 @@ TEST_F(RangeTest, FindingTheCurrentRecordAgainAndMovingOnWalksTheOrder) {
     }
 }
 
-// A view over the table steps with its own group as the key, as
-// RecordsIterate does; a record deleted under the current one sends the
-// step to the next record along the order. The cases run in turn on one
-// table.
+// Over an order with equal keys the search for the current record could
+// land on an earlier equal one, and the walk would never end: the record
+// the range stands on is the one found.
+TEST_F(RangeTest, FindingTheCurrentRecordAgainWalksEqualKeysOnce) {
+    Fill(*t, {{"1", "a", "5", "1.0"},
+              {"2", "b", "3", "1.0"},
+              {"3", "c", "5", "1.0"},
+              {"4", "d", "1", "1.0"},
+              {"5", "e", "3", "1.0"},
+              {"6", "f", "5", "1.0"}});
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "Num descending" : "Num ascending");
+        auto range = RangeOver({{2, descending}});
+        std::vector<int32_t> nums, ids;
+        for (bool more = range->MoveFirst(*rows); more && ids.size() < 20;) {
+            ids.push_back(CurrentId());
+            nums.push_back(rows->GetColumn(*At(0, 2))->GetValue().AsLongInt());
+            XiDbRow key(new XiDbRowImp(*rows->GetFirstRow()));
+            key->CopyValuesFrom(*rows->GetFirstRow());
+            const int32_t at = range->GetPosition();
+            EXPECT_TRUE(range->FindRecord(*key, *rows));
+            EXPECT_EQ(range->GetPosition(), at) << "found where it stands";
+            more = range->MoveNext(*rows);
+        }
+        EXPECT_EQ(nums, descending ? (std::vector<int32_t>{5, 5, 5, 3, 3, 1})
+                                   : (std::vector<int32_t>{1, 3, 3, 5, 5, 5}));
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    }
+}
+
+// A view over the table steps with its own group as the key, as a list and
+// RecordsIterate with a progress window do; a record deleted under the
+// current one sends the step to the record after it along the walk's
+// direction, or ends the walk when there is none. The cases run in turn on
+// one table.
 TEST_F(RangeTest, AViewSteppingWithItsOwnGroupAsKeyWalksEveryRecord) {
     FillT(6);
     struct Case {
         const char* name;
+        bool backward;
         const char* deleteAt; // id deleted when the walk stands on it
         const char* walked;
     } cases[] = {
-        {"every record", "", "1 2 3 4 5 6"},
-        {"the current record deleted", "3", "1 2 3 4 5 6"},
-        {"after the deletion", "", "1 2 4 5 6"},
+        {"every record", false, "", "1 2 3 4 5 6"},
+        {"the current record deleted", false, "3", "1 2 3 4 5 6"},
+        {"after the deletion", false, "", "1 2 4 5 6"},
+        {"the last record deleted", false, "6", "1 2 4 5 6"},
+        {"backward", true, "", "5 4 2 1"},
+        {"backward, the current record deleted", true, "4", "5 4 2 1"},
+        {"backward, the first record deleted", true, "1", "5 2 1"},
+        {"what is left", false, "", "2 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiDbView view = XiMake<XiDbViewImp>(*t);
         XiDbRowGroup group;
         std::string ids;
-        for (bool more = view->First(group); more && ids.size() < 40; more = view->Next(group, group)) {
+        for (bool more = c.backward ? view->Last(group) : view->First(group); more && ids.size() < 40;
+             more = c.backward ? view->Prev(group, group) : view->Next(group, group)) {
             const std::string id = group->GetColumn(*At(0, 0))->GetValue().AsString().c_str();
             ids += (ids.empty() ? "" : " ") + id;
             if (id == c.deleteAt) {
@@ -250,6 +290,47 @@ TEST_F(RangeTest, AViewSteppingWithItsOwnGroupAsKeyWalksEveryRecord) {
         }
         EXPECT_EQ(ids, c.walked);
     }
+}
+
+// The same walk inside one open transaction, as a statement that walks
+// a table under its own level: the deleted record is still in the range's
+// list, and finding it again must neither fail nor end the walk.
+TEST_F(RangeTest, AViewSteppingInsideATransactionPassesRecordsDeletedOnTheWay) {
+    FillT(5);
+    Fill(*u, {{"1", "1", "x"}});
+    XiDbView view = XiMake<XiDbViewImp>(*t);
+    XiDbRowGroup group;
+    std::string ids;
+    ASSERT_TRUE(db->BeginTransaction(true));
+    for (bool more = view->First(group); more && ids.size() < 40; more = view->Next(group, group)) {
+        const std::string id = group->GetColumn(*At(0, 0))->GetValue().AsString().c_str();
+        ids += (ids.empty() ? "" : " ") + id;
+        if (id == "2" || id == "5") {
+            EXPECT_TRUE(
+                t->DeleteRecord(*Row(*t, {id.c_str(), id.c_str(), id.c_str(), "1.0"}), XiHandleBase()));
+            // A record of another table may take the place the deleted one left.
+            EXPECT_TRUE(Insert(*u, *Row(*u, {id == "2" ? "20" : "50", "2", "moved"})));
+        }
+    }
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(ids, "1 2 3 4 5");
+    EXPECT_EQ(t->GetRecordCount(), 3);
+    EXPECT_EQ(u->GetRecordCount(), 3);
+    EXPECT_TRUE(t->CheckSound()) << "the walk read no record in the place of a deleted one";
+}
+
+// A view compares two of its records along its order (lists place rows
+// by it).
+TEST_F(RangeTest, AViewComparesItsRecordsAlongItsOrder) {
+    FillT(3);
+    XiDbView view = XiMake<XiDbViewImp>(*t);
+    XiDbRowGroup first, last;
+    ASSERT_TRUE(view->First(first));
+    first = XiMake<XiDbRowGroupImp>(*first);
+    ASSERT_TRUE(view->Last(last));
+    EXPECT_EQ(view->CompareRecords(first, last), -1);
+    EXPECT_EQ(view->CompareRecords(last, first), 1);
+    EXPECT_EQ(view->CompareRecords(last, last), 0);
 }
 
 TEST_F(RangeTest, RowsCompareAlongTheOrder) {

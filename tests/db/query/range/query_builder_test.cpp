@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,45 @@ TEST_F(QueryBuilderTest, ConstantsComparedWithAFormattedColumnArePadded) {
         XiString text;
         static_cast<const XiDbOptValueOpImp&>(*item->Operator()).Value()->ToString(text);
         EXPECT_STREQ(text.c_str(), k.text);
+    }
+}
+
+// Chains of rows of T, each following the one before by Id, as a view of
+// several tables asks: the pipe each chain's plan becomes.
+TEST_F(QueryBuilderTest, ChainsOfJoinedRowsGetTheirPlans) {
+    struct Case {
+        int32_t rows;
+        std::vector<std::string> pipe;
+    } cases[] = {
+        {2, {"LoopsIndexJoin[OUTER (0,0)=(1,0)  RIGHT:T,1,Primary]", "  Scan[T,0,N]"}},
+        {4,
+         {"LoopsJoin[OUTER (1,0)=(2,0) ]", "  LoopsIndexJoin[OUTER (0,0)=(1,0)  RIGHT:T,1,Primary]",
+          "    Scan[T,0,N]", "  LoopsIndexJoin[OUTER (2,0)=(3,0)  RIGHT:T,3,Primary]", "    Scan[T,2,N]"}},
+        {6,
+         {"LoopsJoin[OUTER (3,0)=(4,0) ]", "  LoopsJoin[OUTER (1,0)=(2,0) ]",
+          "    LoopsIndexJoin[OUTER (0,0)=(1,0)  RIGHT:T,1,Primary]", "      Scan[T,0,N]",
+          "    LoopsIndexJoin[OUTER (2,0)=(3,0)  RIGHT:T,3,Primary]", "      Scan[T,2,N]",
+          "  LoopsIndexJoin[OUTER (4,0)=(5,0)  RIGHT:T,5,Primary]", "    Scan[T,4,N]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        auto chain = XiMake<XiDbRowGroupImp>(*t);
+        const auto column = [&](int32_t row) {
+            return XiExpr(new XiExprVariableImp(chain->GetColumn(*At(row, 0))->GetVariable(), 0));
+        };
+        for (int32_t i = 1; i < c.rows; ++i) {
+            auto* next = new ChildRow(("C" + std::to_string(i)).c_str(), *t, chain->AccessRowAt(i - 1));
+            ASSERT_TRUE(chain->AddAccessRow(XiDbAccessRow(next), XiError()));
+            next->condition = Bin(22, column(i - 1), column(i));
+        }
+        XiDbKFS2QueryBuilder query(*XiMake<XiDbRangeArgumentsImp>(XiExpr(), chain));
+        querytest::LogLines().clear();
+        ASSERT_TRUE(query.RunOptimizer(true).IsSet());
+        std::vector<std::string> lines = querytest::LogLines();
+        const auto pipe = std::find(lines.begin(), lines.end(), "****PIPE");
+        ASSERT_NE(pipe, lines.end());
+        const std::vector<std::string> got(pipe + 1, lines.end());
+        EXPECT_EQ(got, c.pipe);
     }
 }
 
