@@ -75,7 +75,9 @@ std::string NameOf(int32_t i) {
 
 // The Query Open line as far as the run needs it: it makes the query's view
 // when prepared, shows the view's row to the line's expressions, and opens
-// a filter query over it when it steps.
+// a filter query over it when it steps. Like the report's own line, a pass
+// reads the rows once, forward: the view reads through its range instead
+// of keeping the records.
 class ViewOpenLine : public XiRwReportLineImp {
     XI_TYPE_KIND(ViewOpenLine, XiRwReportLineImp)
 
@@ -93,6 +95,8 @@ public:
     bool Step(const XiHandle<XiRwReportConsumerImp>& consumer) override {
         if (!XiRwReportLineImp::Step(consumer))
             return false;
+        view_->SetUpdatesSuspended(true);
+        view_->Invalidate();
         XiHandle<XiRwReportImp> report;
         report.FromPointer(GetReport());
         report->OpenQuery(XiMake<XiRwQueryFilterImp>(report, XiExpr(), view_, rows_, name_, false, this),
