@@ -161,7 +161,7 @@ XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
         last = s.GetLength() - 1;
     const XiString cut = last < first ? XiString() : XiString(s.c_str() + first, last - first + 1);
     XiValue result(GetTypeHandle());
-    result.AssignValue(XiValue(cut));
+    result.AssignValue(XiValue(kXiLiteralType, cut));
     return result;
 }
 

@@ -38,7 +38,7 @@ void StoreDateDifference(XiValue& result, int32_t code, const XiValue& left, con
     const XiValue b = AsDateKind(right, code);
     if (code != kXiTypeDateTime) {
         const uint32_t bits = static_cast<uint32_t>(a.AsLongInt()) - static_cast<uint32_t>(b.AsLongInt());
-        result.AssignValue(XiValue(static_cast<int32_t>(bits)));
+        result.AssignValue(XiValue(kXiLiteralType, static_cast<int32_t>(bits)));
         return;
     }
     if (a->IsNull() || b->IsNull())
@@ -48,7 +48,7 @@ void StoreDateDifference(XiValue& result, int32_t code, const XiValue& left, con
     b.AsDateTime(second);
     const XiDuration span = first->Difference(*second);
     if (span.IsSet())
-        result.AssignValue(XiValue(span->GetDays()));
+        result.AssignValue(XiValue(kXiLiteralType, span->GetDays()));
 }
 
 bool IsRealResult(uint32_t type) noexcept {
@@ -163,16 +163,17 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
     if (op_ == kRwOpNegate) {
         const XiValue operand = left_->Evaluate(nullOrder);
         if (resultType_ == kXiTypeLongInt)
-            result.AssignValue(XiValue(Wrap(0u - static_cast<uint32_t>(operand.AsLongInt()))));
+            result.AssignValue(
+                XiValue(kXiLiteralType, Wrap(0u - static_cast<uint32_t>(operand.AsLongInt()))));
         else if (IsRealResult(resultType_))
-            result.AssignValue(XiValue(-operand.AsDouble()));
+            result.AssignValue(XiValue(kXiLiteralType, -operand.AsDouble()));
         return;
     }
     // The right operand is evaluated before the left.
     const XiValue rv = right_->Evaluate(nullOrder);
     const XiValue lv = left_->Evaluate(nullOrder);
     if (op_ == kRwOpAdd && resultType_ == kXiTypeVarString) {
-        result.AssignValue(XiValue(lv.AsString() + rv.AsString()));
+        result.AssignValue(XiValue(kXiLiteralType, lv.AsString() + rv.AsString()));
         return;
     }
     if (op_ == kRwOpSubtract && resultType_ == kXiTypeLongInt) {
@@ -195,11 +196,13 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
         const uint32_t a = static_cast<uint32_t>(lv.AsLongInt());
         const uint32_t b = static_cast<uint32_t>(rv.AsLongInt());
         const uint32_t bits = op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b;
-        result.AssignValue(XiValue(Wrap(bits)));
+        result.AssignValue(XiValue(kXiLiteralType, Wrap(bits)));
     } else if (IsRealResult(resultType_)) {
         const double a = lv.AsDouble();
         const double b = rv.AsDouble();
-        result.AssignValue(XiValue(op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b));
+        result.AssignValue(XiValue(kXiLiteralType, op_ == kRwOpAdd        ? a + b
+                                                   : op_ == kRwOpSubtract ? a - b
+                                                                          : a * b));
     }
 }
 
@@ -208,14 +211,14 @@ void XiRwExprOperatorImp::EvaluateDivision(XiValue& result, uint32_t nullOrder) 
     // A zero divisor leaves the null result; the dividend is not evaluated.
     if (divisor == 0.0)
         return;
-    result.AssignValue(XiValue(left_->Evaluate(nullOrder).AsDouble() / divisor));
+    result.AssignValue(XiValue(kXiLiteralType, left_->Evaluate(nullOrder).AsDouble() / divisor));
 }
 
 void XiRwExprOperatorImp::EvaluateComparison(XiValue& result, uint32_t nullOrder) {
     const XiValue lv = left_->Evaluate(nullOrder);
     const XiValue rv = right_->Evaluate(nullOrder);
     const int32_t c = lv->Compare(rv, static_cast<int32_t>(nullOrder));
-    result.AssignValue(XiValue(ComparisonHolds(op_, c)));
+    result.AssignValue(XiValue(kXiLiteralType, ComparisonHolds(op_, c)));
 }
 
 void XiRwExprOperatorImp::EvaluateLogic(XiValue& result, uint32_t nullOrder) {
@@ -239,9 +242,9 @@ void XiRwExprOperatorImp::EvaluateLike(XiValue& result, uint32_t nullOrder) {
 void XiRwExprOperatorImp::StoreFlag(XiValue& result, bool flag) {
     // The value layer converts no Boolean into a real or Numeric number.
     if (result->GetTypeCode() == kXiTypeBoolean)
-        result.AssignValue(XiValue(flag));
+        result.AssignValue(XiValue(kXiLiteralType, flag));
     else
-        result.AssignValue(XiValue(int32_t{flag ? 1 : 0}));
+        result.AssignValue(XiValue(kXiLiteralType, int32_t{flag ? 1 : 0}));
 }
 
 XiRwExprImp* XiRwExprOperatorImp::Clone() {
