@@ -160,7 +160,9 @@ XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
     if (last > s.GetLength() - 1)
         last = s.GetLength() - 1;
     const XiString cut = last < first ? XiString() : XiString(s.c_str() + first, last - first + 1);
-    XiValue result(GetTypeHandle());
+    if (resultType_.IsEmpty())
+        resultType_ = GetTypeHandle();
+    XiValue result(resultType_);
     result.AssignValue(XiValue(kXiLiteralType, cut));
     return result;
 }

@@ -125,7 +125,9 @@ bool XiRwExprOperatorImp::IsDeferred() {
 }
 
 XiValue XiRwExprOperatorImp::Evaluate(uint32_t nullOrder) {
-    XiValue result(XiRwNewResultType(resultType_));
+    if (resultTypeHandle_.IsEmpty())
+        resultTypeHandle_ = XiRwNewResultType(resultType_);
+    XiValue result(resultTypeHandle_);
     switch (op_) {
     case kRwOpAdd:
     case kRwOpSubtract:
