@@ -86,6 +86,7 @@ std::string NameOf(int32_t i) {
 // a filter query over it when it steps. Like the report's own line, a pass
 // reads the rows once, forward: the view reads through its range instead
 // of keeping the records.
+//
 // With a filter text, the text is parsed as the report's expressions are
 // and becomes the view's filter. The view is sorted by the named index at
 // the first pass, as the report's own line does for an index other than
