@@ -70,7 +70,12 @@ void XiRwExprIncrementalImp::AddOperandTo(XiValue& sum, XiRwExpr& adder) {
         if (!node->IsConstant())
             adder = node;
     }
-    sum.AssignValue(node->Evaluate(kRwNullsFirst));
+    const XiValue next = node->Evaluate(kRwNullsFirst);
+    // A number into a Double sum in place, as the assignment would store it.
+    double number = 0;
+    if (next.IsSet() && sum.IsSet() && next->PeekDouble(number) && sum->StoreDouble(number))
+        return;
+    sum.AssignValue(next);
 }
 
 // ---------------------------------------------------------------------------

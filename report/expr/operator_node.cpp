@@ -51,6 +51,23 @@ void StoreDateDifference(XiValue& result, int32_t code, const XiValue& left, con
         result.AssignValue(XiValue(kXiLiteralType, span->GetDays()));
 }
 
+// The number into the result: in place when the result is of the same
+// type, else through the converting assignment.
+void StoreNumber(XiValue& result, int32_t number) {
+    if (!result->StoreLongInt(number))
+        result.AssignValue(XiValue(kXiLiteralType, number));
+}
+
+void StoreNumber(XiValue& result, double number) {
+    if (!result->StoreDouble(number))
+        result.AssignValue(XiValue(kXiLiteralType, number));
+}
+
+void StoreTruth(XiValue& result, bool flag) {
+    if (!result->StoreBoolean(flag))
+        result.AssignValue(XiValue(kXiLiteralType, flag));
+}
+
 bool IsRealResult(uint32_t type) noexcept {
     return type == kXiTypeDouble || type == kXiTypeNumeric;
 }
@@ -198,13 +215,11 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
         const uint32_t a = static_cast<uint32_t>(lv.AsLongInt());
         const uint32_t b = static_cast<uint32_t>(rv.AsLongInt());
         const uint32_t bits = op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b;
-        result.AssignValue(XiValue(kXiLiteralType, Wrap(bits)));
+        StoreNumber(result, Wrap(bits));
     } else if (IsRealResult(resultType_)) {
         const double a = lv.AsDouble();
         const double b = rv.AsDouble();
-        result.AssignValue(XiValue(kXiLiteralType, op_ == kRwOpAdd        ? a + b
-                                                   : op_ == kRwOpSubtract ? a - b
-                                                                          : a * b));
+        StoreNumber(result, op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b);
     }
 }
 
@@ -213,14 +228,14 @@ void XiRwExprOperatorImp::EvaluateDivision(XiValue& result, uint32_t nullOrder) 
     // A zero divisor leaves the null result; the dividend is not evaluated.
     if (divisor == 0.0)
         return;
-    result.AssignValue(XiValue(kXiLiteralType, left_->Evaluate(nullOrder).AsDouble() / divisor));
+    StoreNumber(result, left_->Evaluate(nullOrder).AsDouble() / divisor);
 }
 
 void XiRwExprOperatorImp::EvaluateComparison(XiValue& result, uint32_t nullOrder) {
     const XiValue lv = left_->Evaluate(nullOrder);
     const XiValue rv = right_->Evaluate(nullOrder);
     const int32_t c = lv->Compare(rv, static_cast<int32_t>(nullOrder));
-    result.AssignValue(XiValue(kXiLiteralType, ComparisonHolds(op_, c)));
+    StoreTruth(result, ComparisonHolds(op_, c));
 }
 
 void XiRwExprOperatorImp::EvaluateLogic(XiValue& result, uint32_t nullOrder) {
@@ -244,9 +259,9 @@ void XiRwExprOperatorImp::EvaluateLike(XiValue& result, uint32_t nullOrder) {
 void XiRwExprOperatorImp::StoreFlag(XiValue& result, bool flag) {
     // The value layer converts no Boolean into a real or Numeric number.
     if (result->GetTypeCode() == kXiTypeBoolean)
-        result.AssignValue(XiValue(kXiLiteralType, flag));
+        StoreTruth(result, flag);
     else
-        result.AssignValue(XiValue(kXiLiteralType, int32_t{flag ? 1 : 0}));
+        StoreNumber(result, int32_t{flag ? 1 : 0});
 }
 
 XiRwExprImp* XiRwExprOperatorImp::Clone() {
