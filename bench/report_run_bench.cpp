@@ -18,6 +18,12 @@
 // answers the count of detail lines and is reported as a figure of its own.
 // The same rows in a table of the newer file database run (b) once more,
 // reported beside against the same SQLite rounds.
+//
+// The nested form: the 1,000 customers, and under each customer line its
+// orders, read by a filter on the orders' CustNo index (the same detail
+// line and totals). SQLite steps the customers and, for each, the orders
+// of its CustNo through an index on that column. A filter that scanned
+// every order for each customer would make this form quadratic.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -37,9 +43,11 @@
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/core/row.h"
+#include "db/query/range/kfs2_table_range.h"
 #include "db/views/view.h"
 #include "report/doc/detail_column.h"
 #include "report/doc/detail_line.h"
+#include "report/doc/expression_parser.h"
 #include "report/doc/line_group.h"
 #include "report/doc/output_line.h"
 #include "report/doc/report.h"
@@ -75,24 +83,61 @@ std::string NameOf(int32_t i) {
 
 // The Query Open line as far as the run needs it: it makes the query's view
 // when prepared, shows the view's row to the line's expressions, and opens
-// a filter query over it when it steps.
+// a filter query over it when it steps. Like the report's own line, a pass
+// reads the rows once, forward: the view reads through its range instead
+// of keeping the records.
+//
+// With a filter text, the text is parsed as the report's expressions are
+// and becomes the view's filter. The view is sorted by the named index at
+// the first pass, as the report's own line does for an index other than
+// Primary; here Primary too, since without an order the file database's
+// optimizer may deliver the rows through another index, and the rows are
+// to come in the order SQLite's ORDER BY gives them.
 class ViewOpenLine : public XiRwReportLineImp {
     XI_TYPE_KIND(ViewOpenLine, XiRwReportLineImp)
 
 public:
-    ViewOpenLine(const XiHandle<XiRwReportLineGroupImp>& group, XiDbTableImp& table, const char* name)
-        : XiRwReportLineImp(group, kRwLineQueryOpen, 1), table_(table), name_(name) {}
-    bool Prepare(const XiHandle<XiRwReportConsumerImp>&, const XiHandle<XiCvContextImp>& context) override {
+    ViewOpenLine(const XiHandle<XiRwReportLineGroupImp>& group, XiDbTableImp& table, const char* name,
+                 const char* filter = "", const char* index = "Primary")
+        : XiRwReportLineImp(group, kRwLineQueryOpen, 1), table_(table), name_(name), filter_(filter),
+          index_(index) {}
+    bool Prepare(const XiHandle<XiRwReportConsumerImp>& consumer,
+                 const XiHandle<XiCvContextImp>& context) override {
         GetOwner()->QueryNames().Append(name_);
         view_ = XiMake<XiDbViewImp>(table_);
+        view_->Bind(XiResScope(context));
         rows_ = view_->GetRowGroup();
+        XiDbIndex index;
+        table_.FindIndex(index, index_);
+        if (index.IsEmpty()) {
+            SetErrorText(XiString("no such index"));
+            return false;
+        }
+        pendingOrder_ = index->MakeSortOrder(0);
         context->PushSingleRowScope(XiDbAccessRow(rows_->AccessRowAt(0)), XiDbView(view_), false,
                                     XiDbClient());
+        if (filter_.IsEmpty())
+            return true;
+        XiHandle<XiRwReportImp> report;
+        report.FromPointer(GetReport());
+        const XiRwExpr parsed = XiRwExprParser::Parse(filter_, report, consumer, IndexInGroup());
+        const XiExpr filter = parsed.IsSet() ? parsed->MakeFilterExpr(name_) : XiExpr();
+        if (filter.IsEmpty()) {
+            SetErrorText(XiString("the filter has no database form"));
+            return false;
+        }
+        view_->SetFilter(filter);
         return true;
     }
     bool Step(const XiHandle<XiRwReportConsumerImp>& consumer) override {
         if (!XiRwReportLineImp::Step(consumer))
             return false;
+        view_->SetUpdatesSuspended(true);
+        view_->Invalidate();
+        if (pendingOrder_.IsSet()) {
+            view_->SetSortOrder(pendingOrder_);
+            pendingOrder_.Reset();
+        }
         XiHandle<XiRwReportImp> report;
         report.FromPointer(GetReport());
         report->OpenQuery(XiMake<XiRwQueryFilterImp>(report, XiExpr(), view_, rows_, name_, false, this),
@@ -107,6 +152,9 @@ public:
 private:
     XiDbTableImp& table_;
     XiString name_;
+    XiString filter_; // the report expression the view seeks by; empty for none
+    XiString index_;  // the index the view is sorted by
+    XiDbSortOrder pendingOrder_;
     XiHandle<XiDbViewImp> view_;
     XiDbRowGroup rows_;
 };
@@ -170,6 +218,29 @@ void FillOrders(XiDbTableImp& table) {
     }
 }
 
+// Fills the table with the customers: CustNo, Name.
+void FillCustomers(XiDbTableImp& table) {
+    for (int32_t i = 0; i < kCustomers; ++i) {
+        XiDbRow row(new XiDbRowImp(table));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(i));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(NameOf(i).c_str()));
+        (void)table.InsertRecord(*row, false);
+    }
+}
+
+XiHandle<XiDbTableImp> MemoryCustomers() {
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("C"), nullptr, false);
+    (void)table->AddField(
+        XiMake<XiDbFieldImp>(XiString("CustNo"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
+    (void)table->AddField(
+        XiMake<XiDbFieldImp>(XiString("Name"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))), true);
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+    (void)table->AddKey(key);
+    FillCustomers(*table);
+    return table;
+}
+
 XiHandle<XiDbTableImp> MemoryOrders() {
     auto table = XiMake<XiDbMemoryTableImp>(XiString("O"), nullptr, false);
     const std::pair<const char*, int32_t> fields[] = {{"Id", kXiTypeLongInt},
@@ -183,6 +254,12 @@ XiHandle<XiDbTableImp> MemoryOrders() {
     auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
     key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
     (void)table->AddKey(key);
+    // A memory table keeps every index unique: the order number makes the
+    // customer's orders distinct and puts them in order.
+    auto byCustomer = XiMake<XiDbIndexImp>(XiString("ByCustomer"), true);
+    byCustomer->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(1)), false));
+    byCustomer->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+    (void)table->AddIndex(byCustomer);
     FillOrders(*table);
     return table;
 }
@@ -202,14 +279,22 @@ public:
                     "  Field { Name( Qty ) DataType( LongInt ) }\n"
                     "  Field { Name( Price ) DataType( Double ) }\n"
                     "  Key { Part( Id ) }\n"
-                    "  Index { Name( ByCustomer ) Part( CustNo ) } }\n");
+                    "  Index { Name( ByCustomer ) Part( CustNo ) } }\n"
+                    "Table { Name( C )\n"
+                    "  Field { Name( CustNo ) DataType( LongInt ) }\n"
+                    "  Field { Name( Name ) DataType( VarString ) Length( 20 ) }\n"
+                    "  Key { Part( CustNo ) } }\n");
         if (db.IsEmpty() || !db->Create(XiString("shop"), XiString(), XiString(), XiString()))
             return nullptr;
         XiDbKFS2TableImp* table = Table(XiDbDatabase(db.Get()), "O");
         if (!table)
             return nullptr;
+        customers = Table(XiDbDatabase(db.Get()), "C");
+        if (!customers)
+            return nullptr;
         (void)db->BeginTransaction(false);
         FillOrders(*table);
+        FillCustomers(*customers);
         (void)db->EndTransaction(true);
         return table;
     }
@@ -219,15 +304,26 @@ public:
     }
 
     XiHandle<XiDbKFS2DatabaseImp> db;
+    XiDbTableImp* customers = nullptr;
 };
 
 class ReportRun {
 public:
-    ReportRun(const std::string& folder, XiDbTableImp& table) : folder_(folder) {
+    // Over the orders alone, or with customers, each customer's line
+    // followed by its orders.
+    ReportRun(const std::string& folder, XiDbTableImp& table, XiDbTableImp* customers = nullptr)
+        : folder_(folder) {
         report_ = XiMake<XiRwReportImp>(uint8_t{0});
         XiRwReportLineGroupImp& group = report_->Lines();
+        const XiHandle<XiRwReportLineGroupImp> self(&group);
         AddDetail(group, kRwDetailPageFooter, {{100, kRwAlignRight, "Page {page}"}});
-        group.InsertAt(XiMake<ViewOpenLine>(XiHandle<XiRwReportLineGroupImp>(&group), table, "O"),
+        if (customers) {
+            group.InsertAt(XiMake<ViewOpenLine>(self, *customers, "C"), group.GetLineCount() - 1);
+            AddDetail(group, kRwDetailDetail,
+                      {{100, kRwAlignRight, "{C.CustNo}"}, {250, kRwAlignLeft, "{C.Name}"}});
+        }
+        group.InsertAt(XiMake<ViewOpenLine>(self, table, "O", customers ? "O.CustNo = C.CustNo" : "",
+                                            customers ? "ByCustomer" : "Primary"),
                        group.GetLineCount() - 1);
         AddDetail(group, kRwDetailDetail,
                   {{100, kRwAlignRight, "{O.Id}"},
@@ -237,6 +333,8 @@ public:
                    {50, kRwAlignLeft, "{O.Name[0,2]}"}});
         XiHandle<XiRwReportLineImp> close;
         group.InsertQueryClose(close, group.LineAt(group.GetLineCount() - 2));
+        if (customers)
+            group.InsertQueryClose(close, group.LineAt(group.GetLineCount() - 2));
         AddDetail(group, kRwDetailDetail,
                   {{300, kRwAlignLeft, "Total: {total(O.Qty*O.Price),ZZZZZZZZZZZZ9.99}"},
                    {100, kRwAlignRight, "{count(O.Id)}"}});
@@ -285,6 +383,18 @@ public:
             sqlite3_reset(insert);
         }
         sqlite3_finalize(insert);
+        sqlite3_exec(db_, "CREATE TABLE customers (CustNo INTEGER PRIMARY KEY, Name TEXT)", nullptr, nullptr,
+                     nullptr);
+        sqlite3_prepare_v2(db_, "INSERT INTO customers VALUES (?, ?)", -1, &insert, nullptr);
+        for (int32_t i = 0; i < kCustomers; ++i) {
+            const std::string name = NameOf(i);
+            sqlite3_bind_int(insert, 1, i);
+            sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db_, "CREATE INDEX orders_by_customer ON orders (CustNo)", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }
     ~LiteRun() { sqlite3_close(db_); }
@@ -293,26 +403,60 @@ public:
         const std::string path = folder_ + "/sqlite.txt";
         return bench::TimeRound([&] {
             FILE* out = std::fopen(path.c_str(), "wb");
-            WriteRows(out, "SELECT printf('%10d%-25s%15.2f%-10s%-5s', Id, Name, Qty * Price, "
-                           "CASE WHEN Qty > 10 THEN 'bulk' ELSE 'single' END, substr(Name, 1, 3)) "
-                           "FROM orders ORDER BY Id");
-            WriteRows(
-                out, "SELECT printf('%-30s%10d', 'Total: ' || printf('%16.2f', sum(Qty * Price)), count(Id)) "
-                     "FROM orders");
+            WriteRows(out, kOrderRows, "FROM orders ORDER BY Id");
+            WriteRows(out, kTotals, "FROM orders");
+            std::fclose(out);
+            return FileCheck(path);
+        });
+    }
+    // Each customer's line, then its orders through the CustNo index.
+    Round Nested() {
+        const std::string path = folder_ + "/sqlite.txt";
+        return bench::TimeRound([&] {
+            FILE* out = std::fopen(path.c_str(), "wb");
+            sqlite3_stmt* customers = nullptr;
+            sqlite3_prepare_v2(
+                db_, "SELECT CustNo, printf('%10d%-25s', CustNo, Name) FROM customers ORDER BY CustNo", -1,
+                &customers, nullptr);
+            sqlite3_stmt* orders = nullptr;
+            const std::string ofCustomer =
+                std::string(kOrderRows) + " FROM orders WHERE CustNo = ? ORDER BY Id";
+            sqlite3_prepare_v2(db_, ofCustomer.c_str(), -1, &orders, nullptr);
+            while (sqlite3_step(customers) == SQLITE_ROW) {
+                WriteColumn(out, customers, 1);
+                sqlite3_bind_int(orders, 1, sqlite3_column_int(customers, 0));
+                while (sqlite3_step(orders) == SQLITE_ROW)
+                    WriteColumn(out, orders, 0);
+                sqlite3_reset(orders);
+            }
+            sqlite3_finalize(orders);
+            sqlite3_finalize(customers);
+            WriteRows(out, kTotals, "FROM orders");
             std::fclose(out);
             return FileCheck(path);
         });
     }
 
 private:
+    static constexpr const char* kOrderRows =
+        "SELECT printf('%10d%-25s%15.2f%-10s%-5s', Id, Name, Qty * Price, "
+        "CASE WHEN Qty > 10 THEN 'bulk' ELSE 'single' END, substr(Name, 1, 3))";
+    static constexpr const char* kTotals =
+        "SELECT printf('%-30s%10d', 'Total: ' || printf('%16.2f', sum(Qty * Price)), count(Id))";
+
+    static void WriteColumn(FILE* out, sqlite3_stmt* select, int column) {
+        std::fwrite(sqlite3_column_text(select, column), 1,
+                    static_cast<size_t>(sqlite3_column_bytes(select, column)), out);
+        std::fputs("\r\n", out);
+    }
+    void WriteRows(FILE* out, const char* select, const char* rest) {
+        WriteRows(out, (std::string(select) + " " + rest).c_str());
+    }
     void WriteRows(FILE* out, const char* sql) {
         sqlite3_stmt* select = nullptr;
         sqlite3_prepare_v2(db_, sql, -1, &select, nullptr);
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            std::fwrite(sqlite3_column_text(select, 0), 1,
-                        static_cast<size_t>(sqlite3_column_bytes(select, 0)), out);
-            std::fputs("\r\n", out);
-        }
+        while (sqlite3_step(select) == SQLITE_ROW)
+            WriteColumn(out, select, 0);
         sqlite3_finalize(select);
     }
 
@@ -329,6 +473,8 @@ std::string MakeFolder() {
 }
 
 void ReportRunAgainstSqlite(benchmark::State& state) {
+    // The ranges of the file database's tables, as the application has them.
+    XiDbRegisterKFS2TableRange();
     const std::string folder = MakeFolder();
     std::vector<bench::Paired> paired;
     {
@@ -350,19 +496,33 @@ void ReportRunAgainstSqlite(benchmark::State& state) {
                             RowCount() + 1);
             paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Export(); }));
         }
+        {
+            const XiHandle<XiDbTableImp> customers = MemoryCustomers();
+            ReportRun ours(folder, *memory, customers.Get());
+            paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Nested(); }));
+        }
         FileOrders file;
         if (XiDbTableImp* table = file.Start()) {
-            ReportRun ours(folder, *table);
-            paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Export(); }));
+            {
+                ReportRun ours(folder, *table);
+                paired.push_back(
+                    bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Export(); }));
+            }
+            ReportRun ours(folder, *table, file.customers);
+            paired.push_back(bench::RunPaired([&] { return ours.Export(); }, [&] { return peer.Nested(); }));
         } else {
+            paired.push_back(bench::Paired{0, 0, false});
             paired.push_back(bench::Paired{0, 0, false});
         }
         file.Stop();
     }
     std::filesystem::remove_all(folder);
-    bench::Report(
-        state, "SQLite",
-        {{"report text export, memory table", ">= 1.0"}, {"report text export, file database", "-"}}, paired);
+    bench::Report(state, "SQLite",
+                  {{"report text export, memory table", ">= 1.0"},
+                   {"nested customers and orders, memory table", "-"},
+                   {"report text export, file database", "-"},
+                   {"nested customers and orders, file database", "-"}},
+                  paired);
 }
 
 BENCHMARK(ReportRunAgainstSqlite)->Apply(bench::Once);

@@ -267,6 +267,18 @@ XiHandle<XiRwOutputColumnImp> XiRwReportColumnImp::MakeOutputColumn() const {
     return XiMake<XiRwOutputColumnImp>(width_, content, alignment_, font_, color_);
 }
 
+bool XiRwReportColumnImp::RefillOutputColumn(XiRwOutputColumnImp& out) const {
+    XiRwTokenListImp* content = out.RefillableContent();
+    if (!content)
+        return false;
+    if (tokens_.IsSet())
+        tokens_->InstantiateInto(*content);
+    else
+        content->RemoveAll();
+    out.SetLook(width_, alignment_, font_, color_);
+    return true;
+}
+
 // ---- The file forms ----
 //
 // Binary record of a column:

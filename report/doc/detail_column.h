@@ -61,6 +61,10 @@ public:
     // The tokens evaluated for one output line, with width, alignment,
     // font and colour.
     XiHandle<XiRwOutputColumnImp> MakeOutputColumn() const;
+    // Makes out, an output column this column made that nobody else holds,
+    // what MakeOutputColumn would answer now; false (out left to be
+    // dropped) when its content is shared.
+    [[nodiscard]] bool RefillOutputColumn(XiRwOutputColumnImp& out) const;
 
     // ---- The file forms ----
     // The record of the binary form (below); false when the stream failed.

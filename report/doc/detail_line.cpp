@@ -153,6 +153,7 @@ bool XiRwReportDetailImp::Prepare(const XiHandle<XiRwReportConsumerImp>& consume
 }
 
 void XiRwReportDetailImp::Clear() {
+    keptLine_.Reset();
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
         ColumnAt(i)->Clear();
     XiRwColumnsLineImp::Clear();
@@ -163,13 +164,39 @@ bool XiRwReportDetailImp::Step(const XiHandle<XiRwReportConsumerImp>& consumer) 
         return false;
     const XiRwReportImp* report = GetReport();
     const auto level = static_cast<uint16_t>(report ? report->GetCountedLevel() : 0);
+    return consumer->OutputLine(NextOutputLine(level));
+}
+
+XiHandle<XiRwOutputLineImp> XiRwReportDetailImp::NextOutputLine(uint16_t level) {
+    if (RefillKeptLine(level))
+        return keptLine_;
     auto line = XiMake<XiRwOutputLineImp>(static_cast<uint32_t>(detailKind_), level, font_, background_);
     line->SetPreviewName(previewName_);
     line->SetPreviewFooter(previewFooter_ != 0);
     line->SetTextColor(textColor_);
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
         line->AppendColumn(ColumnAt(i)->MakeOutputColumn());
-    return consumer->OutputLine(line);
+    keptLine_ = line;
+    return line;
+}
+
+bool XiRwReportDetailImp::RefillKeptLine(uint16_t level) {
+    // A consumer that keeps a line (a page waiting for its footer, the
+    // preview's store) holds it or its columns; such a line stays as made.
+    if (keptLine_.IsEmpty() || keptLine_->GetRefCount() != 1 ||
+        keptLine_->GetColumnCount() != columns_.GetCount())
+        return false;
+    for (int32_t i = 0; i < columns_.GetCount(); ++i)
+        if (keptLine_->ColumnAt(i)->GetRefCount() != 1)
+            return false;
+    keptLine_->Restart(static_cast<uint32_t>(detailKind_), level, font_, background_);
+    keptLine_->SetPreviewName(previewName_);
+    keptLine_->SetPreviewFooter(previewFooter_ != 0);
+    keptLine_->SetTextColor(textColor_);
+    for (int32_t i = 0; i < columns_.GetCount(); ++i)
+        if (!ColumnAt(i)->RefillOutputColumn(*keptLine_->ColumnAt(i)))
+            return false;
+    return true;
 }
 
 void XiRwReportDetailImp::ShowInEditor(const XiHandle<XiRwReportConsumerImp>& consumer) {
@@ -484,9 +511,10 @@ bool XiRwReportDetailImp::WriteBinary(std::ostream& out) const {
 }
 
 bool XiRwReportDetailImp::WriteFontNode(XiResNodeBuilder& builder, const QFont& font) {
-    bool good = XiRwOpenNode(builder, kRwKwFont, kXiKindComposite) &&
-                XiRwPutString(builder, kRwKwFontFamily, XiString(font.family().toLatin1().constData())) &&
-                XiRwPutValue(builder, kRwKwFontSize, kXiKindInteger, XiValue(static_cast<int16_t>(font.pointSize())));
+    bool good =
+        XiRwOpenNode(builder, kRwKwFont, kXiKindComposite) &&
+        XiRwPutString(builder, kRwKwFontFamily, XiString(font.family().toLatin1().constData())) &&
+        XiRwPutValue(builder, kRwKwFontSize, kXiKindInteger, XiValue(static_cast<int16_t>(font.pointSize())));
     if (good && font.bold())
         good = XiRwPutValue(builder, kRwKwFontBold, kXiKindBoolean, XiValue(true));
     if (good && font.italic())

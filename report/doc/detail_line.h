@@ -11,6 +11,7 @@
 
 #include "core/array.h"
 #include "core/object.h"
+#include "report/doc/output_line.h"
 #include "report/doc/report_line.h"
 #include "xi/base/font.h"
 
@@ -147,6 +148,12 @@ private:
     void InitLook();
     // The report width, 0 without a report.
     int32_t ReportWidth() const;
+    // The output line for the current row: the kept one refilled when
+    // nobody else holds it or any of its columns, else a new one (kept).
+    XiHandle<XiRwOutputLineImp> NextOutputLine(uint16_t level);
+    // False when the kept line cannot be refilled (held elsewhere, or made
+    // before the columns changed).
+    bool RefillKeptLine(uint16_t level);
 
     XiFontHandle xiFont_;       // the line's font for the editor window
     QFont font_;                // the line's font for output
@@ -156,4 +163,7 @@ private:
     uint8_t previewFooter_ = 0; // the designer shows the line as a preview footer
     int32_t detailKind_;        // ReportDetailKind
     XiHandleArray columns_{10}; // XiRwReportColumnImp, left to right
+    // The last output line made; a consumer that lets it go leaves it to
+    // be refilled for the next row. Never copied with the line.
+    XiHandle<XiRwOutputLineImp> keptLine_;
 };

@@ -152,7 +152,26 @@ XiString XiRwTokenExprImp::Render(const XiValue& value) const {
     return XiString();
 }
 
+bool XiRwTokenExprImp::InstantText(XiString& out) {
+    // A tree with no deferred part freezes to a constant of its value; its
+    // text is that value rendered, so the frozen copy need not be built.
+    if (expression_->IsDeferred())
+        return false;
+    const XiValue value = expression_->Evaluate(kRwNullsFirst);
+    if (value.IsEmpty() || static_cast<uint32_t>(value->GetTypeCode()) == formatType_) {
+        out = Render(value);
+        return true;
+    }
+    // A value of another type than the format was chosen for takes the
+    // format that type would choose.
+    out = XiMake<XiRwTokenExprImp>(XiRwFrozenValueOf(value), format_, GetPosition(), report_)->GetText();
+    return true;
+}
+
 XiHandle<XiRwTokenImp> XiRwTokenExprImp::Instantiate() {
+    XiString text;
+    if (InstantText(text))
+        return XiMake<XiRwTokenStringImp>(text, GetPosition());
     const XiRwExpr frozen = expression_.Freeze();
     const uint32_t type = frozen->GetType();
     // The format depends only on its text and the type: a frozen tree of the

@@ -37,6 +37,8 @@ public:
     // A literal of the text when the frozen expression is constant; else a
     // field over the frozen tree, which keeps its deferred parts.
     XiHandle<XiRwTokenImp> Instantiate() override;
+    // The rendered value when no part of the tree waits for output time.
+    bool InstantText(XiString& out) override;
     bool IsLiteral() const override { return false; }
     XiRwExpr GetExpression() const override { return expression_; }
 

@@ -1,6 +1,7 @@
 #include "report/doc/output_line.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 
 #include <QAbstractTextDocumentLayout>
@@ -58,6 +59,22 @@ int32_t XiRwOutputColumnImp::WrappedLineCount(const XiFontHandle& font, int32_t 
 
 XiRwOutputLineImp::XiRwOutputLineImp(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush)
     : kind_(kind), level_(level), font_(font), brush_(brush), textColor_(Qt::black) {}
+
+void XiRwOutputLineImp::Restart(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush) {
+    assert(GetRefCount() == 1 && "a line that someone holds is not remade");
+    kind_ = kind;
+    level_ = level;
+    placed_ = false;
+    leading_ = ascent_ = descent_ = 0;
+    spoolIndex_ = 0;
+    xiFont_.Reset(); // made again from the font when it is asked for
+    font_ = font;
+    brush_ = brush;
+    textColor_ = Qt::black;
+    previewName_.clear();
+    previewFooter_ = false;
+    printed_ = false;
+}
 
 const XiFontHandle& XiRwOutputLineImp::GetXiFont() const {
     // Made on first use: most lines never reach the XI drawing path, and a

@@ -52,6 +52,18 @@ public:
 
     // The column text (empty without content).
     XiString Text() const;
+    // The content to refill for the next row: null when another holder
+    // than this column shares it (or there is none).
+    XiRwTokenListImp* RefillableContent() const noexcept {
+        return content_.IsSet() && content_->GetRefCount() == 1 ? content_.Get() : nullptr;
+    }
+    // The look for the next row, set together with a refilled content.
+    void SetLook(uint16_t width, uint32_t alignment, const QFont& font, const QColor& color) {
+        width_ = width;
+        alignment_ = alignment;
+        font_ = font;
+        color_ = color;
+    }
     // True when the content holds no token.
     bool IsEmpty() const noexcept { return content_.IsEmpty() || content_->GetCount() == 0; }
     uint16_t GetWidth() const noexcept { return width_; }
@@ -87,6 +99,10 @@ public:
     XiRwOutputLineImp(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush);
 
     // ---- Built by the Detail line ----
+    // Makes the line as the constructor would for the next row, keeping its
+    // columns for the line to refill; only the maker calls it, and only
+    // while nobody else holds the line.
+    void Restart(uint32_t kind, uint16_t level, const QFont& font, const QBrush& brush);
     void AppendColumn(const XiHandle<XiRwOutputColumnImp>& column) { columns_.Append(column); }
     void SetTextColor(const QColor& color) { textColor_ = color; }
     void SetPreviewName(const QString& name) { previewName_ = name; }

@@ -9,8 +9,8 @@
 #include "core/array.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "report/expr/report_utilities.h"
 #include "report/doc/line_group.h"
+#include "report/expr/report_utilities.h"
 
 class QPrinter;
 class XiBitmapImp;
@@ -19,6 +19,7 @@ class XiDbDatabaseImp;
 class XiDbRowGroupImp;
 class XiDbViewImp;
 class XiDbViewListImp;
+class XiRwOutputLineImp;
 class XiRwQueryImp;
 class XiRwReportConsumerImp;
 class XiResourceImp;
@@ -262,8 +263,9 @@ private:
     // One step of the engine at currentLine; false when the run failed.
     // At the end with nothing open it marks the report finished.
     [[nodiscard]] bool StepOnce(const XiHandle<XiRwReportConsumerImp>& consumer, bool rewind);
-    // Hands a closing or control line without columns to the consumer.
-    static bool Emit(const XiHandle<XiRwReportConsumerImp>& consumer, uint32_t kind, uint16_t level);
+    // Hands a closing or control line without columns to the consumer: the
+    // kept marker made again when no consumer holds it, else a new one.
+    bool Emit(const XiHandle<XiRwReportConsumerImp>& consumer, uint32_t kind, uint16_t level);
 
     uint8_t finished_ = 0;                // the engine ran past the last line with nothing open
     int16_t width_ = 750;                 // hundredths of an inch
@@ -273,5 +275,6 @@ private:
     int16_t currentLine_ = 0;             // the line the engine runs next
     uint8_t textForm_ = 1;                // saved in the text (1) or binary (0) form
     XiHandle<XiCvContextImp> runContext_; // context of the current or last run
+    XiHandle<XiRwOutputLineImp> marker_;  // the last marker line Emit made; dropped after a run
     uint8_t ownContext_;                  // see GetParentContext
 };

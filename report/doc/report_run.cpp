@@ -28,7 +28,13 @@ void ShowPlainError(const char* text) {
 } // namespace
 
 bool XiRwReportImp::Emit(const XiHandle<XiRwReportConsumerImp>& consumer, uint32_t kind, uint16_t level) {
-    return consumer->OutputLine(XiMake<XiRwOutputLineImp>(kind, level, QFont(), QBrush()));
+    // A query closes once per row: its end-of-pass marker is made again in
+    // place unless a consumer kept the last one.
+    if (marker_.IsSet() && marker_->GetRefCount() == 1)
+        marker_->Restart(kind, level, marker_->GetFont(), marker_->GetBrush());
+    else
+        marker_ = XiMake<XiRwOutputLineImp>(kind, level, QFont(), QBrush());
+    return consumer->OutputLine(marker_);
 }
 
 bool XiRwReportImp::Prepare(const XiHandle<XiRwReportConsumerImp>& consumer) {
@@ -81,6 +87,7 @@ void XiRwReportImp::Generate(const XiHandle<XiRwReportConsumerImp>& consumer) {
     }
     queryStack_.RemoveAll();
     countedLevel_ = 0;
+    marker_.Reset();
 }
 
 void XiRwReportImp::FetchMore(const XiHandle<XiRwReportConsumerImp>& consumer) {

@@ -1,24 +1,84 @@
 #include "report/doc/report_token.h"
 
+bool XiRwTokenImp::InstantText(XiString&) {
+    return false;
+}
+
 XiString XiRwTokenListImp::Text() const {
-    XiString text;
-    for (int32_t i = 0; i < tokens_.GetCount(); ++i)
+    if (tokens_.GetCount() == 0)
+        return XiString();
+    // The first text is shared, not copied: most columns hold one token.
+    XiString text = TokenAt(0)->GetText();
+    for (int32_t i = 1; i < tokens_.GetCount(); ++i)
         text += TokenAt(i)->GetText();
     return text;
 }
 
 XiHandle<XiRwTokenListImp> XiRwTokenListImp::Instantiate() const {
     auto list = XiMake<XiRwTokenListImp>();
+    InstantiateInto(*list);
+    return list;
+}
+
+void XiRwTokenListImp::InstantiateInto(XiRwTokenListImp& out) const {
+    assert(&out != this && "a list is not instantiated into itself");
+    int32_t filled = 0;
+    // Consecutive literals are joined here before they take a place; a
+    // joined literal stands at position 0, a single one keeps its own.
+    XiString run;
+    int32_t runPieces = 0;
+    uint16_t runPosition = 0;
+    XiString text;
     for (int32_t i = 0; i < tokens_.GetCount(); ++i) {
-        XiHandle<XiRwTokenImp> next = TokenAt(i)->Instantiate();
-        const int32_t count = list->GetCount();
-        if (count > 0 && next->IsLiteral() && list->TokenAt(count - 1)->IsLiteral()) {
-            const XiString joined = list->TokenAt(count - 1)->GetText() + next->GetText();
-            list->tokens_.RemoveAt(count - 1);
-            list->Append(XiMake<XiRwTokenStringImp>(joined, 0));
+        XiRwTokenImp* token = TokenAt(i);
+        uint16_t position = token->GetPosition();
+        if (!token->InstantText(text)) {
+            const XiHandle<XiRwTokenImp> made = token->Instantiate();
+            if (!made->IsLiteral()) {
+                if (runPieces > 0)
+                    out.PlaceLiteral(filled++, run, runPieces == 1 ? runPosition : 0);
+                runPieces = 0;
+                out.PlaceToken(filled++, made);
+                continue;
+            }
+            text = made->GetText();
+            position = made->GetPosition();
+        }
+        if (runPieces++ == 0) {
+            run = text;
+            runPosition = position;
         } else {
-            list->Append(next);
+            run += text;
         }
     }
-    return list;
+    if (runPieces > 0)
+        out.PlaceLiteral(filled++, run, runPieces == 1 ? runPosition : 0);
+    out.Truncate(filled);
+}
+
+void XiRwTokenListImp::PlaceLiteral(int32_t index, const XiString& text, uint16_t position) {
+    assert(index >= 0 && index <= tokens_.GetCount());
+    if (index < tokens_.GetCount()) {
+        XiHandleBase& slot = tokens_.At(index);
+        if (slot.HoldsKind<XiRwTokenStringImp>() && slot.Get()->GetRefCount() == 1) {
+            static_cast<XiRwTokenStringImp*>(slot.Get())->Refill(text, position);
+            return;
+        }
+        slot = XiMake<XiRwTokenStringImp>(text, position);
+        return;
+    }
+    Append(XiMake<XiRwTokenStringImp>(text, position));
+}
+
+void XiRwTokenListImp::PlaceToken(int32_t index, const XiHandle<XiRwTokenImp>& token) {
+    assert(index >= 0 && index <= tokens_.GetCount());
+    if (index < tokens_.GetCount())
+        tokens_.At(index) = token;
+    else
+        Append(token);
+}
+
+void XiRwTokenListImp::Truncate(int32_t count) noexcept {
+    while (tokens_.GetCount() > count)
+        tokens_.RemoveAt(tokens_.GetCount() - 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -19,12 +20,19 @@ public:
     virtual XiString GetText() const = 0;
     // The token for one output line: a literal answers itself.
     virtual XiHandle<XiRwTokenImp> Instantiate() = 0;
+    // When the token for one output line would be a literal, its text into
+    // out and true, without making that token; else false (the line then
+    // takes Instantiate). A literal answers its own text.
+    virtual bool InstantText(XiString& out);
     virtual bool IsLiteral() const = 0;
     // The field's expression; empty for a literal.
     virtual XiRwExpr GetExpression() const { return XiRwExpr(); }
 
     // Where the token's text or field starts in the template.
     uint16_t GetPosition() const noexcept { return position_; }
+
+protected:
+    void SetPosition(uint16_t position) noexcept { position_ = position; }
 
 private:
     uint16_t position_; // character index in the template
@@ -40,6 +48,17 @@ public:
     XiString GetText() const override { return text_; }
     XiHandle<XiRwTokenImp> Instantiate() override { return XiHandle<XiRwTokenImp>(this); }
     bool IsLiteral() const override { return true; }
+    bool InstantText(XiString& out) override {
+        out = text_;
+        return true;
+    }
+    // Gives a token of an output line the text of the next row.
+    // REQUIRES: nobody but that line's list holds the token.
+    void Refill(const XiString& text, uint16_t position) {
+        assert(GetRefCount() == 1 && "a literal seen elsewhere is not refilled");
+        text_ = text;
+        SetPosition(position);
+    }
 
 private:
     XiString text_; // the literal text
@@ -53,6 +72,7 @@ public:
     XiRwTokenListImp() = default;
 
     void Append(const XiHandle<XiRwTokenImp>& token) { tokens_.Append(token); }
+    void RemoveAll() noexcept { Truncate(0); }
     int32_t GetCount() const noexcept { return tokens_.GetCount(); }
     // REQUIRES: 0 <= index < GetCount().
     XiRwTokenImp* TokenAt(int32_t index) const noexcept { return tokens_.AtAs<XiRwTokenImp>(index); }
@@ -61,7 +81,20 @@ public:
     // A new list of each token's Instantiate, consecutive literals merged
     // into one literal at position 0.
     XiHandle<XiRwTokenListImp> Instantiate() const;
+    // Makes out what Instantiate would answer, reusing its literal tokens
+    // that nobody else holds, so that an output line refilled row after
+    // row allocates only what its texts need.
+    // REQUIRES: out is not this list and nobody but its owner holds it.
+    void InstantiateInto(XiRwTokenListImp& out) const;
 
 private:
+    // Puts a literal at index (at most the count): a token there that only
+    // this list holds is refilled, else a new one takes the place.
+    void PlaceLiteral(int32_t index, const XiString& text, uint16_t position);
+    // Puts the token at index (at most the count).
+    void PlaceToken(int32_t index, const XiHandle<XiRwTokenImp>& token);
+    // Drops the tokens from index on.
+    void Truncate(int32_t count) noexcept;
+
     XiHandleArray tokens_{10}; // XiRwTokenImp, in template order
 };

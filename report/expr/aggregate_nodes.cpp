@@ -30,7 +30,7 @@ void StoreCount(XiValue count, int32_t rows) {
     const int32_t code = rows > std::numeric_limits<int16_t>::max() ? kXiTypeLongInt : kXiTypeShortInt;
     if (count->GetTypeCode() != code)
         count->SetType(XiValueType(new XiValueTypeImp(code)));
-    count.AssignValue(XiValue(rows));
+    count.AssignValue(XiValue(kXiLiteralType, rows));
 }
 
 // One more row, without passing the largest 32-bit count.
@@ -70,7 +70,12 @@ void XiRwExprIncrementalImp::AddOperandTo(XiValue& sum, XiRwExpr& adder) {
         if (!node->IsConstant())
             adder = node;
     }
-    sum.AssignValue(node->Evaluate(kRwNullsFirst));
+    const XiValue next = node->Evaluate(kRwNullsFirst);
+    // A number into a Double sum in place, as the assignment would store it.
+    double number = 0;
+    if (next.IsSet() && sum.IsSet() && next->PeekDouble(number) && sum->StoreDouble(number))
+        return;
+    sum.AssignValue(next);
 }
 
 // ---------------------------------------------------------------------------
@@ -106,7 +111,7 @@ XiRwExprTotalImp::XiRwExprTotalImp(uint32_t type, const XiRwExpr& operand, uint1
       running_(UnsetValueOf(type, operand->GetTypeHandle()->GetDecimals())) {}
 
 void XiRwExprTotalImp::Reset() {
-    running_.AssignValue(XiValue(int32_t{0}));
+    running_.AssignValue(XiValue(kXiLiteralType, int32_t{0}));
 }
 
 // ---------------------------------------------------------------------------
@@ -125,7 +130,7 @@ XiValue XiRwExprAverageImp::Evaluate(uint32_t nullOrder) {
 }
 
 void XiRwExprAverageImp::Reset() {
-    sum_.AssignValue(XiValue(int32_t{0}));
+    sum_.AssignValue(XiValue(kXiLiteralType, int32_t{0}));
     rows_ = 0;
     StoreCount(count_, rows_);
 }

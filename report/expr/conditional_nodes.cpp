@@ -159,9 +159,15 @@ XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
         first = 0;
     if (last > s.GetLength() - 1)
         last = s.GetLength() - 1;
-    const XiString cut = last < first ? XiString() : XiString(s.c_str() + first, last - first + 1);
-    XiValue result(GetTypeHandle());
-    result.AssignValue(XiValue(cut));
+    const int32_t length = last < first ? 0 : last - first + 1;
+    const char* cut = length > 0 ? s.c_str() + first : "";
+    if (resultType_.IsEmpty())
+        resultType_ = GetTypeHandle();
+    XiValue result(resultType_);
+    // Stored straight into the result; the assignment of a copy is the way
+    // for a result of another type.
+    if (!result->StoreJoinedText(cut, length, "", 0))
+        result.AssignValue(XiValue(kXiLiteralType, XiString(cut, length)));
     return result;
 }
 

@@ -74,4 +74,5 @@ private:
     XiRwExpr text_;
     XiRwExpr start_;
     XiRwExpr end_;
+    XiValueType resultType_; // of every result, made at the first evaluation
 };

@@ -38,7 +38,7 @@ void StoreDateDifference(XiValue& result, int32_t code, const XiValue& left, con
     const XiValue b = AsDateKind(right, code);
     if (code != kXiTypeDateTime) {
         const uint32_t bits = static_cast<uint32_t>(a.AsLongInt()) - static_cast<uint32_t>(b.AsLongInt());
-        result.AssignValue(XiValue(static_cast<int32_t>(bits)));
+        result.AssignValue(XiValue(kXiLiteralType, static_cast<int32_t>(bits)));
         return;
     }
     if (a->IsNull() || b->IsNull())
@@ -48,7 +48,24 @@ void StoreDateDifference(XiValue& result, int32_t code, const XiValue& left, con
     b.AsDateTime(second);
     const XiDuration span = first->Difference(*second);
     if (span.IsSet())
-        result.AssignValue(XiValue(span->GetDays()));
+        result.AssignValue(XiValue(kXiLiteralType, span->GetDays()));
+}
+
+// The number into the result: in place when the result is of the same
+// type, else through the converting assignment.
+void StoreNumber(XiValue& result, int32_t number) {
+    if (!result->StoreLongInt(number))
+        result.AssignValue(XiValue(kXiLiteralType, number));
+}
+
+void StoreNumber(XiValue& result, double number) {
+    if (!result->StoreDouble(number))
+        result.AssignValue(XiValue(kXiLiteralType, number));
+}
+
+void StoreTruth(XiValue& result, bool flag) {
+    if (!result->StoreBoolean(flag))
+        result.AssignValue(XiValue(kXiLiteralType, flag));
 }
 
 bool IsRealResult(uint32_t type) noexcept {
@@ -125,7 +142,9 @@ bool XiRwExprOperatorImp::IsDeferred() {
 }
 
 XiValue XiRwExprOperatorImp::Evaluate(uint32_t nullOrder) {
-    XiValue result(XiRwNewResultType(resultType_));
+    if (resultTypeHandle_.IsEmpty())
+        resultTypeHandle_ = XiRwNewResultType(resultType_);
+    XiValue result(resultTypeHandle_);
     switch (op_) {
     case kRwOpAdd:
     case kRwOpSubtract:
@@ -163,16 +182,17 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
     if (op_ == kRwOpNegate) {
         const XiValue operand = left_->Evaluate(nullOrder);
         if (resultType_ == kXiTypeLongInt)
-            result.AssignValue(XiValue(Wrap(0u - static_cast<uint32_t>(operand.AsLongInt()))));
+            result.AssignValue(
+                XiValue(kXiLiteralType, Wrap(0u - static_cast<uint32_t>(operand.AsLongInt()))));
         else if (IsRealResult(resultType_))
-            result.AssignValue(XiValue(-operand.AsDouble()));
+            result.AssignValue(XiValue(kXiLiteralType, -operand.AsDouble()));
         return;
     }
     // The right operand is evaluated before the left.
     const XiValue rv = right_->Evaluate(nullOrder);
     const XiValue lv = left_->Evaluate(nullOrder);
     if (op_ == kRwOpAdd && resultType_ == kXiTypeVarString) {
-        result.AssignValue(XiValue(lv.AsString() + rv.AsString()));
+        result.AssignValue(XiValue(kXiLiteralType, lv.AsString() + rv.AsString()));
         return;
     }
     if (op_ == kRwOpSubtract && resultType_ == kXiTypeLongInt) {
@@ -195,11 +215,11 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
         const uint32_t a = static_cast<uint32_t>(lv.AsLongInt());
         const uint32_t b = static_cast<uint32_t>(rv.AsLongInt());
         const uint32_t bits = op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b;
-        result.AssignValue(XiValue(Wrap(bits)));
+        StoreNumber(result, Wrap(bits));
     } else if (IsRealResult(resultType_)) {
         const double a = lv.AsDouble();
         const double b = rv.AsDouble();
-        result.AssignValue(XiValue(op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b));
+        StoreNumber(result, op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b);
     }
 }
 
@@ -208,14 +228,14 @@ void XiRwExprOperatorImp::EvaluateDivision(XiValue& result, uint32_t nullOrder) 
     // A zero divisor leaves the null result; the dividend is not evaluated.
     if (divisor == 0.0)
         return;
-    result.AssignValue(XiValue(left_->Evaluate(nullOrder).AsDouble() / divisor));
+    StoreNumber(result, left_->Evaluate(nullOrder).AsDouble() / divisor);
 }
 
 void XiRwExprOperatorImp::EvaluateComparison(XiValue& result, uint32_t nullOrder) {
     const XiValue lv = left_->Evaluate(nullOrder);
     const XiValue rv = right_->Evaluate(nullOrder);
     const int32_t c = lv->Compare(rv, static_cast<int32_t>(nullOrder));
-    result.AssignValue(XiValue(ComparisonHolds(op_, c)));
+    StoreTruth(result, ComparisonHolds(op_, c));
 }
 
 void XiRwExprOperatorImp::EvaluateLogic(XiValue& result, uint32_t nullOrder) {
@@ -239,9 +259,9 @@ void XiRwExprOperatorImp::EvaluateLike(XiValue& result, uint32_t nullOrder) {
 void XiRwExprOperatorImp::StoreFlag(XiValue& result, bool flag) {
     // The value layer converts no Boolean into a real or Numeric number.
     if (result->GetTypeCode() == kXiTypeBoolean)
-        result.AssignValue(XiValue(flag));
+        StoreTruth(result, flag);
     else
-        result.AssignValue(XiValue(int32_t{flag ? 1 : 0}));
+        StoreNumber(result, int32_t{flag ? 1 : 0});
 }
 
 XiRwExprImp* XiRwExprOperatorImp::Clone() {

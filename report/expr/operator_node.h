@@ -59,4 +59,8 @@ private:
     uint32_t op_;         // ReportExprOperator
     XiRwExpr left_;       // the first or only operand
     XiRwExpr right_;      // empty for one operand
+    // The type of every result, made at the first evaluation: results are
+    // made for each row, and nobody changes the type of a value it did not
+    // make.
+    XiValueType resultTypeHandle_;
 };

@@ -1,5 +1,6 @@
 #include "report/output/text_export.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <filesystem>
@@ -77,7 +78,7 @@ XiRwReportExportImp::XiRwReportExportImp(const XiHandle<XiRwReportImp>& report, 
         GetReport()->Generate(self);
         GetReport()->Reset();
         // Rows are buffered: the last of them reach the disk here.
-        if (stream_ && !stream_->flush())
+        if (stream_ && WritePending() && !stream_->flush())
             Fail();
         stream_.reset();
     }
@@ -158,44 +159,52 @@ bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
         return true;
     if (!stream_)
         return false;
-    const int32_t columns = line->GetColumnCount();
-    // The pieces of each word-wrapped column, broken on the first row.
-    std::vector<std::vector<XiString>> pieces(static_cast<size_t>(columns));
-    std::vector<XiString> texts(static_cast<size_t>(columns));
-    std::vector<size_t> widths(static_cast<size_t>(columns));
+    const auto columns = static_cast<size_t>(line->GetColumnCount());
+    // Kept from line to line, so that a row costs no allocation of its own.
+    texts_.resize(columns);
+    widths_.resize(columns);
+    pieces_.resize(columns);
     size_t rows = 1;
-    for (int32_t c = 0; c < columns; ++c) {
-        const XiRwOutputColumnImp& column = *line->ColumnAt(c);
-        widths[c] = static_cast<size_t>(column.GetWidth()) * charsPerInch_ / 100;
-        texts[c] = column.Text();
-        if (column.GetAlignment() != kRwAlignWrapped || widths[c] == 0)
+    for (size_t c = 0; c < columns; ++c) {
+        const XiRwOutputColumnImp& column = *line->ColumnAt(static_cast<int32_t>(c));
+        widths_[c] = static_cast<size_t>(column.GetWidth()) * charsPerInch_ / 100;
+        texts_[c] = column.Text();
+        pieces_[c].clear();
+        if (column.GetAlignment() != kRwAlignWrapped || widths_[c] == 0)
             continue;
-        XiString rest = texts[c];
+        // The pieces of a word-wrapped column, broken on the first row.
+        XiString rest = texts_[c];
         while (rest.GetLength() > 0)
-            pieces[c].push_back(XiRwNextLineByChars(rest, static_cast<int32_t>(widths[c])));
-        rows = std::max(rows, pieces[c].size());
+            pieces_[c].push_back(XiRwNextLineByChars(rest, static_cast<int32_t>(widths_[c])));
+        rows = std::max(rows, pieces_[c].size());
     }
-    std::string row;
     for (size_t r = 0; r < rows; ++r) {
-        row.clear();
-        for (int32_t c = 0; c < columns; ++c) {
-            const uint32_t alignment = line->ColumnAt(c)->GetAlignment();
+        for (size_t c = 0; c < columns; ++c) {
+            const uint32_t alignment = line->ColumnAt(static_cast<int32_t>(c))->GetAlignment();
             const XiString* cell = nullptr;
             if (alignment == kRwAlignWrapped)
-                cell = r < pieces[c].size() ? &pieces[c][r] : nullptr;
+                cell = r < pieces_[c].size() ? &pieces_[c][r] : nullptr;
             else if (r == 0)
-                cell = &texts[c];
+                cell = &texts_[c];
             if (cell)
-                AppendCell(row, cell->c_str(), static_cast<size_t>(cell->GetLength()), alignment, widths[c]);
+                AppendCell(pending_, cell->c_str(), static_cast<size_t>(cell->GetLength()), alignment,
+                           widths_[c]);
             else
-                row.append(widths[c], ' ');
+                pending_.append(widths_[c], ' ');
         }
-        row += kRowEnd;
-        stream_->write(row.data(), static_cast<std::streamsize>(row.size()));
-        if (!stream_->good()) {
-            Fail();
-            return false;
-        }
+        pending_ += kRowEnd;
+    }
+    return pending_.size() < kPendingLimit || WritePending();
+}
+
+bool XiRwReportExportImp::WritePending() {
+    if (!stream_)
+        return false;
+    stream_->write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+    if (!stream_->good()) {
+        Fail();
+        return false;
     }
     return true;
 }

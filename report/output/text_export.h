@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/object.h"
 #include "core/string.h"
@@ -46,6 +47,9 @@ private:
     // whether the name did not exist before.
     bool OpenFile(const std::string& name, bool& created);
     void Fail();
+    // Writes the rows gathered so far; false, with 812 shown and the file
+    // closed, when they cannot be written.
+    bool WritePending();
     // Appends the cell fitted to n characters by the alignment.
     static void AppendCell(std::string& row, const char* text, size_t length, uint32_t alignment, size_t n);
 
@@ -53,6 +57,14 @@ private:
     std::unique_ptr<std::ofstream> stream_; // open while the run writes; null otherwise
     XiString targetName_;                   // the file to write; empty: ask
     uint32_t charsPerInch_;                 // characters per inch of column width
+    // Rows not yet handed to the stream; written when they pass the limit.
+    static constexpr size_t kPendingLimit = 64 * 1024;
+    std::string pending_;
+    // Per column of the line being written, kept from line to line: its
+    // text, its width in characters and a word-wrapped column's pieces.
+    std::vector<XiString> texts_;
+    std::vector<size_t> widths_;
+    std::vector<std::vector<XiString>> pieces_;
 };
 
 // Makes the export the report's output for text-export runs.

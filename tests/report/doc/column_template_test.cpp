@@ -160,6 +160,61 @@ TEST_F(ColumnTemplateTest, InstantiatingFreezesFieldsAndKeepsThePageLive) {
     EXPECT_STREQ(live->Text().c_str(), "Page 2 of 4") << "the page is read when the text is read";
 }
 
+// An output line's list is refilled row after row from lists of another
+// shape; it must hold what a new list would, and a token that someone
+// still holds keeps the text it had.
+TEST_F(ColumnTemplateTest, ARefilledListHoldsWhatANewOneWouldAndLeavesHeldTokensAlone) {
+    const auto describe = [](const XiRwTokenListImp& list) {
+        std::string out;
+        for (int32_t i = 0; i < list.GetCount(); ++i) {
+            const XiRwTokenImp& token = *list.TokenAt(i);
+            out += (token.IsLiteral() ? "L" : "E") + std::to_string(token.GetPosition()) + "'" +
+                   token.GetText().c_str() + "' ";
+        }
+        return out;
+    };
+    const auto tokensOf = [&](const char* text) {
+        Column().SetTemplate(XiString(text));
+        EXPECT_TRUE(Column().Compile(consumer)) << text;
+        return Column().GetTokens();
+    };
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Page {page} of {Orders.Qty}", "a{Orders.Qty}b"},
+        {"a{Orders.Qty}b", "Page {page} of {Orders.Qty}"},
+        {"{Orders.Qty}", "x{Orders.Name}y{Orders.Qty}"},
+        {"{page}{page}{page}", "{Orders.Qty}"},
+        {"{Orders.Name}", "{}"},
+        {"plain", "{page} and {Orders.Qty}"},
+    };
+    Set("Qty", XiValue(int32_t{7}));
+    Set("Name", XiValue("Ann"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        const auto out = XiMake<XiRwTokenListImp>();
+        tokensOf(c.before)->InstantiateInto(*out);
+        const std::string first = describe(*out);
+        // Someone holds the first token of the earlier row.
+        const XiHandle<XiRwTokenImp> held =
+            out->GetCount() > 0 ? XiHandle<XiRwTokenImp>(out->TokenAt(0)) : XiHandle<XiRwTokenImp>();
+        const XiString heldText = held.IsSet() ? held->GetText() : XiString();
+
+        const XiHandle<XiRwTokenListImp> after = tokensOf(c.after);
+        after->InstantiateInto(*out);
+        EXPECT_EQ(describe(*out), describe(*after->Instantiate()));
+        if (held.IsSet() && held->IsLiteral()) {
+            EXPECT_STREQ(held->GetText().c_str(), heldText.c_str()) << "was " << first;
+        }
+
+        // Refilled again from its own shape, without anyone holding a token.
+        after->InstantiateInto(*out);
+        EXPECT_EQ(describe(*out), describe(*after->Instantiate()));
+    }
+}
+
 TEST(AmountInWordsTest, WritesAmountsAsOnACheque) {
     struct Case {
         const char* number;

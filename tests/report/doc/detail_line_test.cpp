@@ -29,6 +29,25 @@ public:
     std::vector<XiHandle<XiRwOutputLineImp>> lines;
 };
 
+// The open line of the fixture that also shows the row to the run, as a
+// Query Open line shows its view's row.
+class RowOpenLine : public OpenLine {
+    XI_TYPE_KIND(RowOpenLine, OpenLine)
+
+public:
+    RowOpenLine(const XiHandle<XiRwReportLineGroupImp>& group, const XiHandle<XiDbAccessRowImp>& row,
+                int32_t rows)
+        : OpenLine(group, kRwLineQueryOpen, "Orders", rows), row_(row) {}
+    bool Prepare(const XiHandle<XiRwReportConsumerImp>& consumer,
+                 const XiHandle<XiCvContextImp>& context) override {
+        context->PushSingleRowScope(row_, XiDbView(), false, XiDbClient());
+        return OpenLine::Prepare(consumer, context);
+    }
+
+private:
+    XiHandle<XiDbAccessRowImp> row_;
+};
+
 // The nodes of Detail lines in the text form, under a report root.
 XiHandle<XiResCompositePropertyImp> DetailSchema() {
     auto font = [] {
@@ -499,6 +518,74 @@ TEST_F(DetailLineTest, AggregatesAreResetWhereTheirQueryOpensAndFedWhereItsRowsP
     EXPECT_STREQ(second.ColumnAt(0)->GetErrorText().c_str(), "Total() must have a column variable.");
     const XiRwExpr alone = XiRwExprParser::Parse(XiString("total(1)"), report, consumer, 4);
     EXPECT_EQ(second.ColumnAt(0)->GetErrorPosition(), 6u + alone->GetPosition()) << "the function's place";
+}
+
+// A run hands out one output line per row. Whatever a consumer keeps of a
+// line (the line, only a column, every other line, nothing) must still read
+// as it did when it was handed over, however the following rows are made.
+TEST_F(DetailLineTest, WhatAConsumerKeepsOfALineStillShowsItsOwnRow) {
+    enum class Keep { kNothing, kLines, kFirstColumns, kEverySecondLine };
+    class HoldingConsumer : public XiRwReportConsumerImp {
+    public:
+        HoldingConsumer(const XiHandle<XiRwReportImp>& report, Keep keep)
+            : XiRwReportConsumerImp(report), keep_(keep) {}
+        bool OutputLine(const XiHandle<XiRwOutputLineImp>& line) override {
+            if (line->GetKind() != kRwOutDetail)
+                return true;
+            seen.push_back(TextOf(*line));
+            if (keep_ == Keep::kLines || (keep_ == Keep::kEverySecondLine && seen.size() % 2 == 1))
+                lines.emplace_back(seen.size() - 1, line);
+            if (keep_ == Keep::kFirstColumns)
+                columns.emplace_back(seen.size() - 1, XiHandle<XiRwOutputColumnImp>(line->ColumnAt(0)));
+            return true;
+        }
+        static std::string TextOf(const XiRwOutputLineImp& line) {
+            std::string text;
+            for (int32_t c = 0; c < line.GetColumnCount(); ++c)
+                text += std::string(c ? "|" : "") + line.ColumnAt(c)->Text().c_str();
+            return text;
+        }
+        std::vector<std::string> seen;
+        std::vector<std::pair<size_t, XiHandle<XiRwOutputLineImp>>> lines;
+        std::vector<std::pair<size_t, XiHandle<XiRwOutputColumnImp>>> columns;
+
+    private:
+        Keep keep_;
+    };
+
+    XiRwReportLineGroupImp& group = report->Lines();
+    group.InsertAt(XiMake<RowOpenLine>(XiHandle<XiRwReportLineGroupImp>(&group), row, 4), 1);
+    XiHandle<XiRwReportLineImp> close;
+    group.InsertQueryClose(close, detail.Get());
+    Column().SetTemplate(XiString("row {count(Orders.Qty)}"));
+    detail->InsertColumn(true, 0);
+    detail->ColumnAt(1)->SetTemplate(XiString("{count(Orders.Qty) * 10}"));
+    detail->InsertColumn(true, 1);
+    detail->ColumnAt(2)->SetTemplate(XiString("fixed"));
+    Set("Qty", XiValue(int32_t{1}));
+    const std::vector<std::string> rows = {"row 1|10.000000|fixed", "row 2|20.000000|fixed",
+                                           "row 3|30.000000|fixed", "row 4|40.000000|fixed"};
+
+    const std::pair<const char*, Keep> modes[] = {{"nothing", Keep::kNothing},
+                                                  {"lines", Keep::kLines},
+                                                  {"first columns", Keep::kFirstColumns},
+                                                  {"every second line", Keep::kEverySecondLine}};
+    for (const auto& [name, keep] : modes) {
+        SCOPED_TRACE(name);
+        const auto holder = XiMake<HoldingConsumer>(report, keep);
+        ASSERT_TRUE(holder->IsPrepared());
+        report->Generate(holder);
+        report->Reset();
+        EXPECT_EQ(holder->seen, rows);
+        for (const auto& [row, line] : holder->lines)
+            EXPECT_EQ(HoldingConsumer::TextOf(*line), rows[row]) << "kept line " << row;
+        for (const auto& [row, column] : holder->columns)
+            EXPECT_EQ(std::string(column->Text().c_str()), rows[row].substr(0, 5)) << "kept column " << row;
+        if (keep == Keep::kLines) {
+            for (size_t i = 1; i < holder->lines.size(); ++i)
+                EXPECT_NE(holder->lines[i].second.Get(), holder->lines[i - 1].second.Get());
+        }
+    }
 }
 
 } // namespace

@@ -17,11 +17,11 @@
 #include "core/xin_services.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "report/doc/line_group.h"
 #include "report/doc/output_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_query.h"
-#include "report/doc/line_group.h"
 #include "report/doc/simple_lines.h"
 #include "runtime/app/application.h"
 #include "xin/dialogs.h"
@@ -78,6 +78,8 @@ public:
     explicit RecordingConsumer(const XiHandle<XiRwReportImp>& report) : XiRwReportConsumerImp(report) {}
     bool OutputLine(const XiHandle<XiRwOutputLineImp>& line) override {
         lines.emplace_back(line->GetKind(), line->GetLevel());
+        if (keepLines)
+            kept.push_back(line);
         if (refuseKind >= 0 && line->GetKind() == static_cast<uint32_t>(refuseKind)) {
             refuseKind = -1;
             return false;
@@ -86,6 +88,8 @@ public:
     }
     std::vector<KindLevel> lines;
     int32_t refuseKind = -1;
+    bool keepLines = false;                        // keep a handle on every line given
+    std::vector<XiHandle<XiRwOutputLineImp>> kept; // with keepLines
 };
 
 // A query of a fixed number of rows.

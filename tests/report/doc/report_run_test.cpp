@@ -13,13 +13,23 @@ namespace {
 
 using ReportRunTest = ReportTest;
 
-std::vector<KindLevel> RunReport(const XiHandle<XiRwReportImp>& report, int32_t refuseKind = -1) {
+// The kinds and levels as the lines were handed over; with keep, as the
+// lines read once the run is over (a consumer that keeps lines must find
+// them as it was given them).
+std::vector<KindLevel> RunReport(const XiHandle<XiRwReportImp>& report, int32_t refuseKind = -1,
+                                 bool keep = false) {
     auto consumer = XiMake<RecordingConsumer>(report);
     EXPECT_TRUE(consumer->IsPrepared());
     consumer->refuseKind = refuseKind;
+    consumer->keepLines = keep;
     report->Generate(consumer);
     report->Reset();
-    return consumer->lines;
+    if (!keep)
+        return consumer->lines;
+    std::vector<KindLevel> kept;
+    for (const auto& line : consumer->kept)
+        kept.emplace_back(line->GetKind(), line->GetLevel());
+    return kept;
 }
 
 TEST_F(ReportRunTest, TheStepEngineHandsTheLinesOverInOrder) {
@@ -93,6 +103,7 @@ TEST_F(ReportRunTest, TheStepEngineHandsTheLinesOverInOrder) {
         const auto report = NewReport();
         c.lines(*report);
         EXPECT_EQ(RunReport(report, c.refuseKind), c.expected);
+        EXPECT_EQ(RunReport(report, c.refuseKind, true), c.expected) << "kept lines";
         EXPECT_EQ(report->GetQueryCount(), 0) << "the open queries are forgotten";
         EXPECT_EQ(report->GetCountedLevel(), 0);
         EXPECT_TRUE(application->warnings.empty());
@@ -255,13 +266,13 @@ TEST_F(ReportRunTest, RunByModeAnswersWhetherTheOutputWasMade) {
 TEST_F(ReportRunTest, RunByModeOfAMissingFileRefusesIt) {
     const XiRwReportMakers before = XiRwSetReportMakers(XiRwReportMakers{});
     const auto report = NewReport();
-    EXPECT_FALSE(report->RunByMode(XiString("/nonexistent-folder-of-reports"), XiString("x.rpt"), kRwRunPreview,
-                                   XiString(), nullptr));
+    EXPECT_FALSE(report->RunByMode(XiString("/nonexistent-folder-of-reports"), XiString("x.rpt"),
+                                   kRwRunPreview, XiString(), nullptr));
     XiString expected;
     LookupString(expected, 804);
     EXPECT_EQ(application->warnings, std::vector<std::string>{expected.c_str()});
-    EXPECT_FALSE(report->RunByMode(XiString(""), XiString("no-such-report-here.rpt"), kRwRunPreview, XiString(),
-                                   nullptr));
+    EXPECT_FALSE(report->RunByMode(XiString(""), XiString("no-such-report-here.rpt"), kRwRunPreview,
+                                   XiString(), nullptr));
     LookupString(expected, 803, XiString("no-such-report-here.rpt"));
     EXPECT_EQ(application->warnings.back(), expected.c_str());
     XiRwSetReportMakers(before);

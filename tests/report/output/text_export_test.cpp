@@ -250,6 +250,26 @@ TEST_F(TextExportTest, AChosenFileThatCannotBeOpenedShows812AndKeepsItsBytes) {
     EXPECT_EQ(Contents(file), "precious\r\n");
 }
 
+// Rows of a query that fill the export's own buffer several times over all
+// reach the file, none lost or written twice at the buffer's edges.
+TEST_F(TextExportTest, RowsBeyondTheWriteBufferAllReachTheFile) {
+    const auto report = ReportOf({{kRwDetailDetail, {{500, kRwAlignLeft, "a row of the report"}}}});
+    XiRwReportLineGroupImp& group = report->Lines();
+    const XiHandle<XiRwReportLineGroupImp> self(&group);
+    constexpr int32_t kRows = 7000; // 7000 rows of 52 bytes: about 5.5 buffers
+    group.InsertAt(XiMake<OpenLine>(self, kRwLineQueryOpen, "q", kRows), 1);
+    XiHandle<XiRwReportLineImp> close;
+    group.InsertQueryClose(close, group.LineAt(2));
+    const fs::path file = folder / "many.txt";
+    Export(report, file.string());
+    const std::string row = "a row of the report" + std::string(31, ' ') + "\r\n";
+    std::string expected;
+    for (int32_t i = 0; i < kRows; ++i)
+        expected += row;
+    EXPECT_EQ(Contents(file), expected);
+    EXPECT_TRUE(application->warnings.empty());
+}
+
 // Rows of a query that fill more than the file's buffer, into a device
 // that takes nothing: the failing row shows 812 once and stops the run.
 TEST_F(TextExportTest, ARowThatCannotBeWrittenShows812AndStopsTheRun) {
