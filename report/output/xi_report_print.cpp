@@ -4,6 +4,7 @@
 
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
+#include "report/output/report_preview.h"
 #include "report/output/xi_output_maker.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/window.h"
@@ -260,4 +261,5 @@ void XiRwRegisterXiOutputs() {
     XiRwReportMakers makers = XiRwGetReportMakers();
     makers.xiPrint = MakeXiPrint;
     (void)XiRwSetReportMakers(makers);
+    XiRwRegisterXiPreview();
 }
