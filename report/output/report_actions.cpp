@@ -107,9 +107,9 @@ bool XiRwActionPrintImp::ReadPrintProperty(XiResourceImp& reader) {
         break;
     }
     const std::pair<XiResKeywordId, ActionExpression*> arguments[] = {
-        {kKwReportFile, &reportFile},   {kKwUnused3452, &unused3452},   {kKwPrinterName, &printerName},
-        {kKwPaperWidth, &paperWidth},   {kKwPaperHeight, &paperHeight}, {kKwCopies, &copies},
-        {kKwOrientation, &orientation}, {kKwShowDialog, &showDialog},   {kKwUnused3100, &unused3100}};
+        {kKwReportFile, &reportFile}, {kKwUnused3452, &unused3452}, {kKwPrinterName, &printerName},
+        {kKwPaperWidth, &paperWidth}, {kKwPaperHeight, &paperHeight}, {kKwCopies, &copies},
+        {kKwOrientation, &orientation}, {kKwShowDialog, &showDialog}, {kKwUnused3100, &unused3100}};
     for (const auto& [keyword, argument] : arguments) {
         if (keyword == reader.GetKeywordId()) {
             argument->Read(reader);
@@ -129,14 +129,13 @@ void XiRwActionPrintImp::Bind(const XiHandle<XiResVariableContextImp>& context) 
         if (view.IsSet())
             viewList_->Add(view);
     }
-    for (ActionExpression* argument : {&printerName, &paperWidth, &paperHeight, &copies, &orientation,
-                                       &showDialog, &unused3100, &unused3452})
+    for (ActionExpression* argument :
+         {&printerName, &paperWidth, &paperHeight, &copies, &orientation, &showDialog, &unused3100, &unused3452})
         (void)::Bind(*argument, context);
 }
 
 XiHandle<XiRwReportImp> XiRwActionPrintImp::MakeReport() const {
-    return viewList_.IsSet() ? XiMake<XiRwReportImp>(viewList_, uint8_t{0})
-                             : XiMake<XiRwReportImp>(uint8_t{0});
+    return viewList_.IsSet() ? XiMake<XiRwReportImp>(viewList_, uint8_t{0}) : XiMake<XiRwReportImp>(uint8_t{0});
 }
 
 XiString XiRwActionPrintImp::ReportFileName(const XiHandle<XiResVariableContextImp>& context) {
@@ -194,8 +193,7 @@ bool XiRwActionPrintImp::Register(XiResKeywordId typeCode) {
 
 // ---- Preview ----
 
-ExecuteStatus XiRwActionPreviewImp::Execute(const XiHandle<XiResVariableContextImp>& context,
-                                            const XiValue&) {
+ExecuteStatus XiRwActionPreviewImp::Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue&) {
     if (reportFile.IsEmpty())
         return kXiExecuteGoOn;
     const auto report = MakeReport();
@@ -261,8 +259,7 @@ void XiRwActionWritePDFImp::Bind(const XiHandle<XiResVariableContextImp>& contex
     (void)::Bind(outputFile, context);
 }
 
-ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContextImp>& context,
-                                             const XiValue&) {
+ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue&) {
     if (reportFile.IsEmpty())
         return kXiExecuteGoOn;
     const auto report = MakeReport();
@@ -280,8 +277,7 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
             request.type = "pdf";
             request.no_overwrite_prompt = 1;
             std::snprintf(request.directory, sizeof request.directory, "%s", current.c_str());
-            std::snprintf(request.name, sizeof request.name, "%s",
-                          output.IsEmpty() ? "report.pdf" : output.c_str());
+            std::snprintf(request.name, sizeof request.name, "%s", output.IsEmpty() ? "report.pdf" : output.c_str());
             const int32_t answer = application->ChooseFile(&request, "Save report as...", 1);
             if (known)
                 (void)XinDirectorySetCurrent(current);
@@ -308,10 +304,9 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
     if (!orientation.IsEmpty() && orientation.Bound->IsConstant()) {
         const XiValue value = ValueOf(orientation, context);
         if (value.IsSet() && !value->IsNull()) {
-            const bool text =
-                value->GetTypeCode() == kXiTypeString || value->GetTypeCode() == kXiTypeVarString;
-            const bool landscape =
-                text ? value.AsString().Compare("LANDSCAPE", true) == 0 : value.AsDouble() == 2;
+            const bool text = value->GetTypeCode() == kXiTypeString || value->GetTypeCode() == kXiTypeVarString;
+            const bool landscape = text ? value.AsString().Compare("LANDSCAPE", true) == 0
+                                        : value.AsDouble() == 2;
             if (landscape)
                 printer->setPageOrientation(QPageLayout::Landscape);
         }

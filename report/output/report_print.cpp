@@ -212,7 +212,8 @@ bool RWReportPrintImp::PrintPage() {
         return false;
     // A page with nothing of its own to show is neither painted nor
     // counted, so that page numbers and ranges stay those of painted pages.
-    const bool paints = page_.GetCount() > 0 && !LineAt(page_, page_.GetCount() - 1)->IsPrinted();
+    const bool paints =
+        page_.GetCount() > 0 && !LineAt(page_, page_.GetCount() - 1)->IsPrinted();
     if (!paints) {
         page_.RemoveAll();
         usedHeight_ = 0;

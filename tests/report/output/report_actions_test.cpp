@@ -70,8 +70,7 @@ protected:
         plat::SetTestPrinters({{"Office", Path("office.pdf"), 300}, {"Lab", Path("lab.pdf"), 300}});
         plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
             questions.push_back(question);
-            if (question.kind == plat::TestQuestionKind::kPrint ||
-                question.kind == plat::TestQuestionKind::kFile)
+            if (question.kind == plat::TestQuestionKind::kPrint || question.kind == plat::TestQuestionKind::kFile)
                 return answer;
             return std::string("1");
         });
@@ -96,9 +95,8 @@ protected:
         XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Statements"), -1));
         EXPECT_TRUE(builder.AddProperty(type, kXiKindComposite));
         for (const Prop& p : properties) {
-            const XiResPropertyKind kind = p.kind == Prop::kText     ? kXiKindString
-                                           : p.kind == Prop::kNumber ? kXiKindInteger
-                                                                     : kXiKindBoolean;
+            const XiResPropertyKind kind =
+                p.kind == Prop::kText ? kXiKindString : p.kind == Prop::kNumber ? kXiKindInteger : kXiKindBoolean;
             EXPECT_TRUE(builder.AddProperty(p.id, kind));
             const XiValue value = p.kind == Prop::kText     ? XiValue(p.text.c_str())
                                   : p.kind == Prop::kNumber ? XiValue(p.number)
@@ -150,11 +148,8 @@ TEST_F(ReportActionsTest, PrintGoesToTheNamedPrinterAtOnceOrAfterTheDialog) {
         {"no dialog argument", {Str(kFile, reportPath), Str(kPrinter, "Lab")}, "", "lab.pdf", false},
         {"dialog 0", {Str(kFile, reportPath), Str(kPrinter, "Lab"), Int(kDialog, 0)}, "", "lab.pdf", false},
         {"the default printer", {Str(kFile, reportPath)}, "", "office.pdf", false},
-        {"the dialog chooses",
-         {Str(kFile, reportPath), Str(kPrinter, "Lab"), Int(kDialog, 1)},
-         "Office,2",
-         "office.pdf",
-         true},
+        {"the dialog chooses", {Str(kFile, reportPath), Str(kPrinter, "Lab"), Int(kDialog, 1)}, "Office,2",
+         "office.pdf", true},
         {"the dialog cancelled", {Str(kFile, reportPath), Int(kDialog, 5)}, "", nullptr, true},
     };
     for (const Case& c : cases) {

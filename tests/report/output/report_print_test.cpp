@@ -57,8 +57,7 @@ protected:
     }
     // A query of the rows around one detail line (and a header and footer
     // when given).
-    XiHandle<XiRwReportImp> RowsReport(int32_t rows, const char* header = nullptr,
-                                       const char* footer = nullptr) {
+    XiHandle<XiRwReportImp> RowsReport(int32_t rows, const char* header = nullptr, const char* footer = nullptr) {
         const auto report = NewReport();
         if (header)
             AddDetail(*report, kRwDetailPageHeader, header);
@@ -198,12 +197,11 @@ TEST_F(ReportPrintTest, ExpandLevelNoneKeepsPreviewHeadersAndDropsTheirDetails) 
 
 TEST_F(ReportPrintTest, ThePreviewPrintShowsTheRowsThePreviewShows) {
     const auto line = [](const char* text) {
-        auto made =
-            XiMake<XiRwOutputLineImp>(uint32_t{kRwOutDetail}, uint16_t{0}, QFont("Arial", 10), QBrush());
+        auto made = XiMake<XiRwOutputLineImp>(uint32_t{kRwOutDetail}, uint16_t{0}, QFont("Arial", 10), QBrush());
         auto tokens = XiMake<XiRwTokenListImp>();
         tokens->Append(XiMake<XiRwTokenStringImp>(XiString(text), uint16_t{0}));
-        made->AppendColumn(
-            XiMake<XiRwOutputColumnImp>(uint16_t{300}, tokens, kRwAlignLeft, QFont("Arial", 10), QColor()));
+        made->AppendColumn(XiMake<XiRwOutputColumnImp>(uint16_t{300}, tokens, kRwAlignLeft, QFont("Arial", 10),
+                                                       QColor()));
         return made;
     };
     QStandardItemModel model;
