@@ -34,6 +34,9 @@ constexpr int32_t kSidewaysStep = 40;
 constexpr int32_t kNearLines = 150;
 // A target this close to the page end is reached step by step.
 constexpr int32_t kStepDistance = 25;
+// The bars are scroll-bar controls of their own: the native layer's code for
+// such a bar.
+constexpr int16_t kBarControl = 2;
 // The frame of a strip: one pixel on every side.
 constexpr int32_t kStripFrame = 2;
 
@@ -131,11 +134,11 @@ void XiRwPreviewDataManagerImp::Attach(const XiHandle<XiScrollBarImp>& vertical,
                                        const XiHandle<XiScrollBarImp>& horizontal) {
     vScroll_ = vertical;
     if (vScroll_.IsSet())
-        XinScrollBarDataSet(vScroll_->GetNativeWindow(), 1, 0, 1, 1, 0);
+        XinScrollBarDataSet(vScroll_->GetNativeWindow(), kBarControl, 0, 1, 1, 0);
     thumbSize_ = 100;
     hScroll_ = horizontal;
     if (hScroll_.IsSet())
-        XinScrollBarDataSet(hScroll_->GetNativeWindow(), 0, 0, 100, 100, 0);
+        XinScrollBarDataSet(hScroll_->GetNativeWindow(), kBarControl, 0, 100, 100, 0);
     headerViewer_ = XiMake<XiRwOutputLineViewerImp>(window_, screenDpi_);
     footerViewer_ = XiMake<XiRwOutputLineViewerImp>(window_, screenDpi_);
 }
@@ -431,12 +434,12 @@ void XiRwPreviewDataManagerImp::UpdateVerticalBar() {
     const int32_t thumb = pageFull_ && end <= maximum ? end - pageFirst_ : maximum - pageFirst_;
     thumbSize_ = static_cast<uint16_t>(std::max(0, thumb));
     if (vScroll_.IsSet())
-        XinScrollBarDataSet(vScroll_->GetNativeWindow(), 1, 0, maximum, thumbSize_, pageFirst_);
+        XinScrollBarDataSet(vScroll_->GetNativeWindow(), kBarControl, 0, maximum, thumbSize_, pageFirst_);
 }
 
 void XiRwPreviewDataManagerImp::UpdateHorizontalBar() {
     if (hScroll_.IsSet())
-        XinScrollBarDataSet(hScroll_->GetNativeWindow(), 0, 0, pageWidth_, visibleWidth_, hOffset_);
+        XinScrollBarDataSet(hScroll_->GetNativeWindow(), kBarControl, 0, pageWidth_, visibleWidth_, hOffset_);
 }
 
 void XiRwPreviewDataManagerImp::Resize(const XiRect& area) {

@@ -417,6 +417,12 @@ bool XiRwReportPreviewWindowImp::OnWindowKey(XiKeyEvent& key) {
     return dataManager_->Key(key.key);
 }
 
+bool XiRwReportPreviewWindowImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& key) {
+    if (!dataManager_->Key(key.key))
+        return false;
+    return XiRwReportWindowImp::OnChar(control, key);
+}
+
 bool XiRwReportPreviewWindowImp::OnMouseWheel(XiMouseEvent& mouse) {
     return dataManager_->Wheel(mouse.wheel_delta);
 }

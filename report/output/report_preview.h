@@ -134,6 +134,8 @@ public:
     void OnNativePaint(XiRectEvent& rect) override;
     void OnSelect(const XiHandle<XiControlImp>& control) override;
     bool OnWindowKey(XiKeyEvent& key) override;
+    // The scrolling keys scroll the preview also while a button has the focus.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& key) override;
     void OnSize(XiSizeEvent& size) override;
     void OnMove(XiMoveEvent&) override {}
     bool OnMouseWheel(XiMouseEvent& mouse) override;
