@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "platform/gdi/printer.h"
+#include "report/doc/report_makers.h"
+#include "report/output/xi_output_maker.h"
 #include "tests/report/output/xi_output_fixture.h"
 #include "xin/print.h"
 
@@ -240,6 +242,48 @@ TEST_F(XiReportPrintTest, EveryOtherBodyLineLiesOnTheBandOfEveryPage) {
                 EXPECT_NEAR(runs[i].first - runs[i - 1].first, 2 * line, 2) << i;
         }
     }
+}
+
+// The report's Print (1007) and Write PDF (1021) commands with the XI
+// outputs registered: both print through this consumer.
+class ChoosingApplication : public reporttest::RecordingApplication {
+public:
+    int32_t ChooseFile(XinFileSpec* file, const char* title, int16_t save) override {
+        chosenTitle = title;
+        proposed = file->name;
+        std::snprintf(file->directory, sizeof file->directory, "%s", directory.c_str());
+        std::snprintf(file->name, sizeof file->name, "%s", "written.pdf");
+        return 0;
+        (void)save;
+    }
+    std::string directory, chosenTitle, proposed;
+};
+
+TEST_F(XiReportPrintTest, ThePrintAndWritePdfCommandsPrintThroughTheXiConsumer) {
+    const XiRwReportMakers before = XiRwGetReportMakers();
+    XiRwRegisterXiOutputs();
+    delete application;
+    auto* choosing = new ChoosingApplication;
+    application = choosing;
+    choosing->directory = folder.string();
+
+    const auto report = RowsReport(60, "HEADTEXT");
+    report->HandleCommand(nullptr, kRwCommandWritePdf);
+    EXPECT_EQ(choosing->proposed, "report.pdf");
+    const std::string written = Path("written.pdf");
+    EXPECT_NE(qn_test::CommandOutput("pdfinfo '" + written + "'").find("(A4)"), std::string::npos);
+    EXPECT_EQ(Count(qn_test::PdfText(written), "rowtext"), 60u);
+
+    const std::string printed = Path("printed.pdf");
+    plat::SetTestPrinters({{"Office", printed, 300}});
+    plat::SetTestAnswerer([](const plat::TestQuestion& question) {
+        return question.kind == plat::TestQuestionKind::kPrint ? std::string("Office") : std::string("1");
+    });
+    report->HandleCommand(nullptr, kRwCommandPrint);
+    plat::SetTestPrinters({});
+    EXPECT_NE(qn_test::CommandOutput("pdfinfo '" + printed + "'").find("Database Report"), std::string::npos);
+    EXPECT_EQ(Count(qn_test::PdfText(printed), "rowtext"), 60u);
+    (void)XiRwSetReportMakers(before);
 }
 
 } // namespace
