@@ -259,7 +259,13 @@ bool XiRwPreviewDataManagerImp::Spool(const XiHandle<XiRwOutputLineImp>& handle)
     default:
         break;
     }
-    (void)XinPendingEventsProcess();
+    // The user's events run between the lines that change what is shown
+    // and at the end; the markers between two detail lines (clear headers,
+    // page break, end of pass) wait for the next line, which comes at once.
+    // A report ends every row with such a marker: one pass of the event
+    // loop per row instead of two.
+    if (kind <= kRwOutDetail || kind == kRwOutEndOfReport)
+        (void)XinPendingEventsProcess();
     return !cancelled_ && !stopRequested_;
 }
 

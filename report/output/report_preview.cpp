@@ -55,6 +55,16 @@ const char* AbsoluteHelpFile() {
     return name.c_str();
 }
 
+// The status line at its fixed place: a new text is shown without laying
+// the window out again (nothing moves), which would cost more than the
+// spooled line itself every twentieth line.
+class StatusTextImp : public XiTextImp {
+public:
+    using XiTextImp::XiTextImp;
+    void SetText(const XiString& text) override { XiControlImp::SetText(text); }
+    void GetText(XiString& out) const override { XiControlImp::GetText(out); }
+};
+
 XiRect Rect(int32_t top, int32_t left, int32_t bottom, int32_t right) {
     XiRect r{};
     r.Set(top, left, bottom, right);
@@ -198,7 +208,7 @@ XiRwReportPreviewWindowImp::XiRwReportPreviewWindowImp(const XiHandle<XiRwReport
     scrollLockBox_ =
         XiMake<XiCheckBoxImp>(NextControlId(), XiString("Scroll Lock"), Rect(H - 32, 290, H - 8, 420));
     scrollLockBox_->SetChecked(true);
-    statusText_ = XiMake<XiTextImp>(NextControlId(), Rect(H - 36, 420, H - 4, 580), XiString(""));
+    statusText_ = XiMake<StatusTextImp>(NextControlId(), Rect(H - 36, 420, H - 4, 580), XiString(""));
     verticalBar_ = XiMake<XiScrollBarImp>(NextControlId(), Rect(0, W - SW, footerTop_ - SH, W), false);
     horizontalBar_ =
         XiMake<XiScrollBarImp>(NextControlId(), Rect(footerTop_ - SH, 0, footerTop_, W - SW), true);
