@@ -6,10 +6,14 @@
 
 #include "report/output/report_preview.h"
 
+#include <fstream>
+
 #include "platform/window/message_queue.h"
+#include "platform/window/shell.h"
 #include "platform/window/win_constants.h"
 #include "report/output/preview_spooler.h"
 #include "tests/report/output/xi_output_fixture.h"
+#include "xi/classes/change_list.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/menu.h"
@@ -216,11 +220,17 @@ TEST_F(ReportPreviewTest, CancelScrollLockAndBothWaysOfClosing) {
 }
 
 TEST_F(ReportPreviewTest, HelpGoesToTheReportWritersHelpFile) {
-    std::vector<std::string> asked;
-    XiRwSetHelpFile(XiString("C:\\help\\Report.hlp"));
+    // A name with a backslash (here one of this folder, written the
+    // Windows way) is used as it is.
+    const std::string kept = folder.string() + "\\Report.hlp";
+    std::ofstream(folder / "Report.hlp") << "help";
+    XiRwSetHelpFile(XiString(kept.c_str()));
     XiRwReportPreviewWindowImp& window = Open(RowsReport(1));
     EXPECT_FALSE(window.OnHelp());
-    EXPECT_STREQ(XiRwHelpFile().c_str(), "C:\\help\\Report.hlp") << "a name with a backslash is kept";
+    EXPECT_EQ(std::string(XiRwHelpFile().c_str()), kept);
+    // The desktop's viewer takes no keyword: the file is what reaches it.
+    EXPECT_NE(plat::test::LastShellOpen().find("Report.hlp"), std::string::npos)
+        << plat::test::LastShellOpen();
     XiRwSetHelpFile(XiString("ReportWriter.hlp"));
     XiCommandEvent contents{XiRwReportWindowImp::kCommandHelpContents, false, false};
     window.OnCommand(contents);
@@ -228,11 +238,24 @@ TEST_F(ReportPreviewTest, HelpGoesToTheReportWritersHelpFile) {
     EXPECT_EQ(made.substr(made.size() - 17), "\\ReportWriter.hlp");
     window.OnCommand(contents);
     EXPECT_EQ(std::string(XiRwHelpFile().c_str()), made) << "made absolute once";
-    // Any other command reaches the base window: the interface's edit
-    // commands answer it, and nothing here closes or moves.
-    XiCommandEvent other{4711, false, false};
-    window.OnCommand(other);
-    EXPECT_FALSE(window.IsGone());
+    // Every other command reaches the base window, which hands the edit
+    // commands to the interface's change list; the help commands do not.
+    struct CountingDelta : XiDeltaImp {
+        bool Undo() override {
+            ++undone;
+            return true;
+        }
+        int undone = 0;
+    };
+    const auto delta = XiMake<CountingDelta>();
+    window.GetInterface()->AddChange(delta);
+    XiCommandEvent index{XiRwReportWindowImp::kCommandHelpIndex, false, false};
+    window.OnCommand(index);
+    window.OnCommand(contents);
+    EXPECT_EQ(delta->undone, 0);
+    XiCommandEvent undo{kXiCmdUndo, false, false};
+    window.OnCommand(undo);
+    EXPECT_EQ(delta->undone, 1);
 }
 
 // The journal of a page header, two outer rows and two inner rows each,
