@@ -15,6 +15,7 @@
 #include "project/actions/registration.h"
 #include "report/doc/report_module.h"
 #include "report/output/qt_print_maker.h"
+#include "report/output/xi_output_maker.h"
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
 #include "runtime/controls/registration.h"
@@ -115,6 +116,7 @@ void RegisterRuntimeFamilies() {
     // The report writer's outputs.
     XiRwRegisterTextExport();
     XiRwRegisterQtPrint();
+    XiRwRegisterXiOutputs();
     (void)XiRwRegisterReportActions();
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }

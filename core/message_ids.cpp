@@ -137,6 +137,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {803, "Cannot find or open the report file '%s'."},
     {804, "The report's directory cannot be made current."},
     {809, "There is no database for the table."},
+    {810, "The preview cannot hold more lines; the rest of the report is not shown."},
     {811, "The database-to-script map file cannot be opened."},
     {812, "The report file could not be written."},
     {814, "The query needs a table name."},

@@ -108,7 +108,12 @@ int32_t XiRwOutputLineImp::XiHeight(int32_t) const {
         const int32_t width = metrics.horizontalAdvance(ToQt(column.Text()));
         lines = std::max(lines, width / column.GetWidth());
     }
-    return lines * metrics.height();
+    // A consumer that measured the line on its own device (a printer page)
+    // has set the metrics: a text row is that tall there, not as tall as on
+    // the screen, or the rows of a 300 dpi page would be drawn over each
+    // other.
+    const int32_t row = leading_ + ascent_ + descent_;
+    return lines * (row > 0 ? row : metrics.height());
 }
 
 int32_t XiRwOutputLineImp::Height(QPaintDevice* device) const {

@@ -139,8 +139,9 @@ public:
     bool AllColumnsEmpty() const;
 
     // ---- Drawing ----
-    // The height for the XI path: the font's height times the most lines a
-    // word-wrapped column needs; the scale is not used.
+    // The height for the XI path: the height of one text row (the metrics
+    // once a consumer set them, else the screen font's) times the most lines
+    // a word-wrapped column needs; the scale is not used.
     int32_t XiHeight(int32_t scale) const;
     // The height in pixels of the device (null: the screen) for the Qt path;
     // 0 without columns.

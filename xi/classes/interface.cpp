@@ -322,6 +322,21 @@ void XiInterfaceImp::SetEditMenuUpdates(bool on) {
         Words()->edit_menu = on;
 }
 
+void XiInterfaceImp::SetOptionB(bool on) {
+    if (IsCreated()) {
+        XinError(kXiErrEditMenuCreated, 0, GetId());
+        return;
+    }
+    optionB_ = on;
+}
+
+bool XiInterfaceImp::IsFlagSet() const {
+    if (focusMoving_)
+        return true;
+    XiObj* obj = GetCObject();
+    return obj && xi_is_focus_moving(obj);
+}
+
 void XiInterfaceImp::SetDefaultBackground(bool on) {
     if (BeforeCreation(kXiErrBackgroundCreated))
         Words()->system_back = on;

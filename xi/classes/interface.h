@@ -162,7 +162,16 @@ public:
     void SetStyleDefault(int32_t bits);
     int32_t GetStyleFlags() const noexcept { return styleFlags_; }
     int32_t GetStyleDefault() const noexcept { return styleDefault_; }
-    void SetEditMenuUpdates(bool on);        // 18042 once created
+    void SetEditMenuUpdates(bool on); // 18042 once created
+    // Two one-byte window options of code-built windows: A at any time, B
+    // before creation only (18042 once created).
+    void SetOptionA(bool on) noexcept { optionA_ = on; }
+    bool GetOptionA() const noexcept { return optionA_; }
+    void SetOptionB(bool on);
+    bool GetOptionB() const noexcept { return optionB_; }
+    // True while the interface's own focus-moving flag is set or, once
+    // created, while the C-level interface says a focus change is running.
+    bool IsFlagSet() const;
     void SetDefaultBackground(bool on);      // 18043
     void SetWindowScrollBars(bool on);       // 18044
     void UseNativeWindow(XinWindow* native); // 18048
@@ -284,6 +293,8 @@ private:
     bool focusMoving_ = false;
     bool layoutDeferred_ = false, layoutPending_ = false;
     bool optionF_ = false;
+    bool optionA_ = false;
+    bool optionB_ = false;
     XiRect rect_{};                     // the window rectangle given; zero: none
     XiWindowImp* window_ = nullptr;     // not counted: the window holds the interface
     XinWindow* parentWindow_ = nullptr; // without a definition: the window AttachWindowId named
