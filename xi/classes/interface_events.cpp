@@ -7,6 +7,7 @@
 #include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
+#include "xi/classes/list_hook.h"
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -72,24 +73,38 @@ XiHandle<XiControlImp> ControlOf(const XiObj* obj) {
     return XiHandle<XiControlImp>(obj ? ControlOfWord(obj->app_data) : nullptr);
 }
 
-// The control that stands for a cell: the column at the cell's column
-// number among its list's children. A cell that is not a cell gives the
-// object's own control.
-XiHandle<XiControlImp> ControlOfCell(const XiObj* obj) {
+// The control that stands for a cell: a short-lived wrapper over the
+// event's cell record that the cell's column makes (the runtime columns
+// make the cell that edits the record), so that the cell's own handlers
+// hear its focus, keys and changes. A column that makes no wrapper stands
+// for its cells itself. A cell that is not a cell gives the object's own
+// control.
+XiHandle<XiControlImp> ControlOfCell(XiObj* obj) {
     if (!obj || obj->type != XIT_CELL)
         return ControlOf(obj);
     XiHandle<XiControlImp> list = ControlOf(obj->parent);
     XiHandle<XiControlImp> column;
     if (list.IsSet())
         list->GetChild(column, obj->column);
-    return column;
+    if (column.IsEmpty() || !column->IsKindOf(XiColumnBaseImp::StaticTypeId()))
+        return column;
+    XiHandle<XiControlImp> cell;
+    static_cast<XiColumnBaseImp&>(*column).MakeCell(cell, obj);
+    return cell.IsSet() ? cell : column;
 }
 
-// The control that stands for a row: its list's.
-XiHandle<XiControlImp> ControlOfRow(const XiObj* obj) {
+// The control that stands for a row: the wrapper its list makes over the
+// event's row record (the runtime lists' rows make their row current and
+// take its clicks), else the list itself.
+XiHandle<XiControlImp> ControlOfRow(XiObj* obj) {
     if (!obj || obj->type != XIT_ROW)
         return ControlOf(obj);
-    return ControlOf(obj->parent);
+    XiHandle<XiControlImp> list = ControlOf(obj->parent);
+    if (list.IsEmpty() || !list->IsKindOf(XiListBaseImp::StaticTypeId()))
+        return list;
+    XiHandle<XiControlImp> row;
+    static_cast<XiListBaseImp&>(*list).MakeRow(row, obj);
+    return row.IsSet() ? row : list;
 }
 
 void Refuse(XiEvent& event, bool answer) {

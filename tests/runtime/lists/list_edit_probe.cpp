@@ -1,7 +1,7 @@
 // Editing in a data-bound list on a real X server. A file database of the
 // newer kind in the folder given holds Items (Id, Name, M; key Id) with the
 // records 1 to 6 ("Row <Id>", M 0); a window shows them in a list whose mark
-// field is M, with the columns Id and Name.
+// field is M, with the columns Id (a click on it selects the row) and Name.
 //
 //   list_edit_probe <folder>        shows the window; prints "name3 <x> <y>"
 //                                   (inside the Name cell of record 3),
@@ -42,6 +42,8 @@ using ctlprobe::Int;
 std::filesystem::path gFolder;
 XiHandle<XiCvWindowImp> gWindow;
 XiCvListImp* gList = nullptr; // of gWindow
+// The column attribute of a column whose clicks select the row.
+constexpr uint32_t kSelectionColumn = 0x4000;
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
@@ -221,7 +223,11 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
         std::printf("no list\n");
         return 1;
     }
-    gList->AddMember(XiMake<XiCvColumnImp>(0, 60, XiString("Id")));
+    // Clicks on the Id column select rows rather than cells, so that a
+    // Ctrl-click marks its row; the Name column takes the focus and edits.
+    XiHandle<XiCvColumnImp> id = XiMake<XiCvColumnImp>(0, 60, XiString("Id"));
+    id->SetAttribute(kSelectionColumn, true);
+    gList->AddMember(id);
     gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
     if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
         std::printf("not shown\n");

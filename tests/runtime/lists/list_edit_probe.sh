@@ -1,8 +1,9 @@
 #!/bin/bash
 # Starts Xvfb with openbox on a display of its own and runs the list editing
 # probe over a file database in the scratch folder. xdotool Ctrl-clicks the
-# rows of records 2 and 5: exactly those two are marked. Then it clicks the
-# Name cell of record 3, types "abc", presses Tab and Down: the screen shows
+# Id cells (a column that selects rows) of records 2 and 5: exactly those two
+# are marked. Then it clicks the Name cell of record 3, selects its text
+# (Home, Shift+End), types "abc", presses Tab and Down: the screen shows
 # the new text in that cell (its dark pixels end further left than those of
 # "Row 3" did), and the database file, opened again after the probe ended,
 # holds "abc" in record 3 and the other names unchanged. Exits 77 (skipped)
@@ -70,7 +71,7 @@ before=$(last_dark "$work/before.xwd" "$rect")
 [ "${before:--1}" -ge 0 ] || fail "the Name cell of record 3 shows no text"
 xdotool mousemove "$nx" "$ny" click 1
 sleep 0.5
-xdotool key ctrl+a
+xdotool key Home shift+End
 xdotool type --delay 50 abc
 sleep 0.3
 xdotool key Tab

@@ -15,10 +15,15 @@
 #include "script/model/action_errors.h"
 #include "tests/runtime/lists/list_fixture.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/focus.h"
+#include "xi/lib/list_events.h"
 
 namespace {
 
 using namespace listtest;
+
+// The reason a list gives the focus move of a click.
+constexpr int32_t kClick = 3;
 
 const std::vector<Item> kItems = {{1, 3, 0}, {2, 1, 0}, {3, 3, 0}, {4, 2, 0}, {5, 1, 0}, {6, 3, 0}};
 
@@ -72,6 +77,26 @@ protected:
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>();
     XiError savedNotes;
 };
+
+// The XI list moves its focus into a cell when the user clicks it; the
+// runtime row and cell hear of it through the interface's events, and the
+// row becomes the list's current row.
+TEST_F(ListEditingTest, TheFocusMovedIntoACellMakesItsRowCurrent) {
+    XiHandle<XiCvWindowImp> window;
+    // Wide and high enough to show every record.
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Int(1731, 300), Int(1732, 220)}, window);
+    ASSERT_NE(list, nullptr);
+    list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+    list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("A")));
+    ASSERT_TRUE(window->Show());
+    for (int32_t row : {2, 4, 0}) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), row, 1), 1, 0, 0, kClick), 0);
+        EXPECT_EQ(list->GetCurrentRow(), row);
+        ASSERT_TRUE(list->GetCurrentRowGroup().IsSet());
+        EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), kItems[row].id);
+    }
+}
 
 TEST_F(ListEditingTest, LeavingAChangedRowStoresItWithOneUndoRecord) {
     XiHandle<XiCvWindowImp> window;

@@ -11,6 +11,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/interface_events.h"
+#include "xi/classes/list_hook.h"
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
@@ -306,6 +307,95 @@ TEST_F(DispatcherTest, EachEventReachesOneWindowOperation) {
             EXPECT_EQ(e.refused, k.refusable && !answer ? 1 : 0) << k.name << " answering " << answer;
         }
     }
+}
+
+// A list and column that make a fresh wrapper for each row or cell they are
+// asked about, the way the runtime lists make the rows and cells that take
+// their focus, keys and clicks.
+class WrappingColumn : public XiColumnBaseImp {
+    XI_TYPE_KIND(WrappingColumn, XiColumnBaseImp)
+
+public:
+    void MakeCell(XiHandle<XiControlImp>& out, XiObj* cell) override {
+        asked = cell;
+        made = XiMake<TestControl>(70);
+        out = made;
+    }
+    XiObj* asked = nullptr;
+    XiHandle<XiControlImp> made;
+};
+
+class WrappingList : public XiListBaseImp {
+    XI_TYPE_KIND(WrappingList, XiListBaseImp)
+
+public:
+    int32_t GetChildCount() const override { return 2; }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        out.Reset();
+        if (index == 0 || index == 1)
+            out.FromPointer(columns[index].Get());
+    }
+    void MakeRow(XiHandle<XiControlImp>& out, XiObj* row) override {
+        asked = row;
+        made = XiMake<TestControl>(80);
+        out = made;
+    }
+    XiHandle<WrappingColumn> columns[2] = {XiMake<WrappingColumn>(), XiMake<WrappingColumn>()};
+    XiObj* asked = nullptr;
+    XiHandle<XiControlImp> made;
+};
+
+// Row and cell events reach the wrapper the list or column makes over the
+// event's own record, not the list or column: only the wrapper knows which
+// row or cell the event is about.
+TEST_F(DispatcherTest, RowAndCellEventsReachTheWrapperMadeForTheirRecord) {
+    auto wrapping = XiMake<WrappingList>();
+    XiObj c_wrapping{};
+    c_wrapping.type = XIT_LIST;
+    c_wrapping.app_data = reinterpret_cast<uintptr_t>(wrapping.Get());
+    XiObj cell = c_wrapping;
+    cell.type = XIT_CELL;
+    cell.parent = &c_wrapping;
+    cell.column = 1;
+    cell.extra = 3; // the row
+    XiObj row = cell;
+    row.type = XIT_ROW;
+    row.column = 0;
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool ofRow;
+        std::string expected;
+    } const cases[] = {
+        {"select cell", 13, false, "OnSelect"},     {"cell key", 14, false, "OnChar 65"},
+        {"cell activate", 18, false, "OnActivate"}, {"cell change", 25, false, "OnChange"},
+        {"cell leave", 26, false, "OnLoseFocus 4"}, {"cell enter", 27, false, "OnGetFocus"},
+        {"row leave", 28, true, "OnLoseFocus 4"},   {"row enter", 29, true, "OnGetFocus"},
+        {"row event", 36, true, "OnRowEvent 1"},
+    };
+    WrappingColumn& column = *wrapping->columns[1];
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        window->log.clear();
+        window->controls.clear();
+        wrapping->asked = column.asked = nullptr;
+        wrapping->made.Reset();
+        column.made.Reset();
+        XiEvent e = Event(k.type, k.ofRow ? &row : &cell);
+        e.value = 4;
+        e.v.key.key = 65;
+        if (k.type == 36)
+            e.v.row.flags[0] = 1;
+        Send(e);
+        ASSERT_EQ(window->log.size(), 1u);
+        EXPECT_EQ(window->log[0], k.expected);
+        const XiHandle<XiControlImp>& made = k.ofRow ? wrapping->made : column.made;
+        ASSERT_TRUE(made.IsSet()) << "no wrapper was asked for";
+        EXPECT_EQ(window->controls[0], made.Get());
+        EXPECT_EQ(k.ofRow ? wrapping->asked : column.asked, k.ofRow ? &row : &cell);
+        EXPECT_EQ(k.ofRow ? column.asked : wrapping->asked, nullptr) << "the other kind was asked too";
+    }
+    EXPECT_EQ(wrapping->columns[0]->asked, nullptr) << "a cell of column 1 went to column 0";
 }
 
 TEST_F(DispatcherTest, NativeSubCodesReachTheirOperations) {
