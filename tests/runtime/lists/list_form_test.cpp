@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/copies.h"
 #include "runtime/controls/field_control.h"
 #include "runtime/controls/registration.h"
 #include "runtime/windows/window.h"
@@ -55,6 +56,37 @@ TEST_F(ListFormTest, FieldsNamedByTheListsRowFollowItsCurrentRecord) {
         EXPECT_TRUE(field->IsCreated());
         EXPECT_FALSE(field->IsReadOnlyControl()) << "a column of the row takes typing";
     }
+}
+
+// A window that took a copy of the list's row (as a detail window does)
+// takes each new current record of the list.
+TEST_F(ListFormTest, ACopyOfTheListsRowFollowsItsCurrentRecord) {
+    XiHandle<XiCvWindowImp> master =
+        Build({Control(kXiTypeDataBoundList, 7, {Text(3008, "Items"), Text(3350, "Item")})}, "Master");
+    XiHandle<XiCvWindowImp> detail =
+        Build({Control(kXiTypeDataBoundList, 8, {Text(3008, "Items"), Text(3350, "Picked")})}, "Detail");
+    ASSERT_TRUE(master->Show() && detail->Show());
+    auto* list = Find<XiCvListImp>(master, 7);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->SetCurrentRow(0));
+    XiResource node = Definition(
+        {Composite(kXiKwCopyRow, {Text(kXiKwCopySource, "Item"), Text(kXiKwCopyTarget, "Picked")})},
+        readErrors);
+    ASSERT_TRUE(node->NextInOrder());
+    XiCvDefineCopyRow copy(*node, XiResVariableContext(master->GetContext().Get()));
+    bool isAccept = true;
+    copy.Execute(master->GetContext(), detail->GetContext(), isAccept);
+    const auto picked = [&] {
+        XiDbAccessRow row;
+        detail->GetContext()->FindAccessRow(row, XiString("Picked"));
+        return row.IsSet() ? std::string(XiValue(row->GetRow()->ColumnAt(1)->GetValue()).AsString().c_str())
+                           : std::string("<none>");
+    };
+    EXPECT_EQ(picked(), "10");
+    ASSERT_TRUE(list->SetCurrentRow(2));
+    EXPECT_EQ(picked(), "30");
+    ASSERT_TRUE(list->SetCurrentRow(1));
+    EXPECT_EQ(picked(), "20");
 }
 
 } // namespace
