@@ -140,17 +140,32 @@ int16_t XinWindowClipGet(XinWindow* w, XiRect* out) {
     return 1;
 }
 
+namespace {
+
+// Whether the drawing state holds the context of a paint in progress: that
+// context is clipped to the paint's rectangle, and the objects outside it
+// are not drawn again, so a window context that replaced it would let the
+// background wipe them.
+bool InPaint(const XIDC& xidc) {
+    const plat::RECT& r = xidc.paint_rect;
+    return xidc.IsDrawing() && (r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0);
+}
+
+} // namespace
+
 int16_t XinWindowDrawOpen(XinWindow* w) {
     CWnd* native = nullptr;
     XIDC* xidc = XinWindowDrawContextGet(w, &native);
     if (!xidc)
         return 0;
+    if (InPaint(*xidc))
+        return 1; // joins the paint, which ends it
     xidc->End(true);
     return xidc->BeginWithWindow(native->GetSafeHwnd()) ? 1 : 0;
 }
 
 void XinWindowDrawClose(XinWindow* w) {
-    if (XIDC* xidc = XinWindowDrawContextGet(w, nullptr))
+    if (XIDC* xidc = XinWindowDrawContextGet(w, nullptr); xidc && !InPaint(*xidc))
         xidc->End(true);
 }
 

@@ -480,9 +480,13 @@ int XinWCore::XinWCoreOnPaint(XIDC* xidc) {
     if (caret && record)
         XinWindowCaretOn(record, caret_h, caret_v + caret_height, caret_height, 0, nullptr);
     ValidateRect(hwnd, &paint_rect);
-    xidc->paint_rect = paint_rect;
     xidc->End(true);
     EndPaint(hwnd, &ps);
+    // Outside a paint every rectangle needs drawing: a drawing made at once
+    // (a field showing its new text) must not be skipped because it lies
+    // outside the rectangle of the last paint.
+    paint_rect = RECT{};
+    xidc->paint_rect = paint_rect;
     return result;
 }
 

@@ -81,7 +81,13 @@ void XiCvListImp::PropagateCurrentRecord() {
     if (!interface || interface->GetContext().IsEmpty() || currentGroup_.IsEmpty() ||
         currentGroup_->GetAccessRowCount() == 0)
         return;
-    interface->GetContext()->RefreshListsOfTable(currentGroup_->AccessRowAt(0)->GetName());
+    const XiString name = currentGroup_->AccessRowAt(0)->GetName();
+    // A list that re-reads may close or rebuild this list's window: held.
+    const XiHandle<XiCvContextImp> context = interface->GetContext();
+    context->RefreshListsOfTable(name);
+    // Windows opened with a copy of this row (a detail window) take the new
+    // record too.
+    context->RunCopiesOfRow(name);
 }
 
 bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {

@@ -3,6 +3,8 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
+#include "xin/drawing.h"
+#include "xin/drawing_state.h"
 #include "xin/geometry.h"
 #include "xin/record_setters.h"
 #include "xin/window_create.h"
@@ -217,6 +219,47 @@ TEST_F(WindowCreateTest, InvalidateGivesOnePaintEventOfThatRectangle) {
     EXPECT_EQ(paint.left, 20);
     EXPECT_EQ(paint.bottom, 30);
     EXPECT_EQ(paint.right, 40);
+}
+
+// A drawing opened while a paint runs joins the paint and stays inside its
+// rectangle, so what lies outside keeps its pixels; once the paint is over,
+// a drawing reaches the whole window and every rectangle needs drawing.
+TEST_F(WindowCreateTest, ADrawingOpenedInAPaintStaysInsideThePaintsRectangle) {
+    XinWindow* w = DocRecord();
+    PumpUntilIdle();
+    const auto fill = [](XinWindow* window, int brush) {
+        ASSERT_EQ(XinWindowDrawOpen(window), 1);
+        const RECT all{0, 0, 200, 150};
+        FillRect(XinWindowDrawContextGet(window, nullptr)->DC(), &all,
+                 static_cast<HBRUSH>(GetStockObject(brush)));
+        XinWindowDrawClose(window);
+    };
+    fill(w, WHITE_BRUSH);
+    Reaction() = [](XinWindow* window, XinEvent* event) {
+        if (event->type == XinEventUpdate) {
+            ASSERT_EQ(XinWindowDrawOpen(window), 1);
+            const RECT all{0, 0, 200, 150};
+            FillRect(XinWindowDrawContextGet(window, nullptr)->DC(), &all,
+                     static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            XinWindowDrawClose(window);
+        }
+    };
+    const XinRect painted{10, 20, 30, 40};
+    XinWindowRectInvalidate(w, &painted);
+    PumpUntilIdle();
+    Reaction() = nullptr;
+    const auto pixel = [](XinWindow* window, int x, int y) {
+        EXPECT_EQ(XinWindowDrawOpen(window), 1);
+        const COLORREF color = GetPixel(XinWindowDrawContextGet(window, nullptr)->DC(), x, y);
+        XinWindowDrawClose(window);
+        return color;
+    };
+    EXPECT_EQ(pixel(w, 25, 15), RGB(0, 0, 0)) << "inside the paint";
+    EXPECT_EQ(pixel(w, 100, 100), RGB(255, 255, 255)) << "outside the paint";
+    const XinRect far{100, 100, 120, 120};
+    EXPECT_EQ(XinWindowRectNeedsUpdate(w, &far), 1) << "no paint runs: everything may be drawn";
+    fill(w, BLACK_BRUSH);
+    EXPECT_EQ(pixel(w, 100, 100), RGB(0, 0, 0));
 }
 
 TEST_F(WindowCreateTest, TimersCountFromOneAndMouseTrapRepeatsMoves) {
