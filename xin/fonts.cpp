@@ -66,6 +66,8 @@ void ReadMetrics(CXinFont* font, HDC dc) {
 // Makes the GDI font again from lf and, when mapped, reads its metrics on
 // its window's client device context.
 void Remake(CXinFont* font, const LOGFONT& lf) {
+    font->printer_window = nullptr;
+    font->printer_dc = nullptr;
     font->DeleteObject();
     font->CreateFontIndirect(&lf);
     if (!font->mapped_window)
@@ -88,6 +90,39 @@ int32_t ResolutionOf(const CXinFont* font) {
     return dpi;
 }
 
+bool SameLogFont(const LOGFONT& x, const LOGFONT& y) {
+    return x.lfHeight == y.lfHeight && x.lfWidth == y.lfWidth && x.lfEscapement == y.lfEscapement &&
+           x.lfOrientation == y.lfOrientation && x.lfWeight == y.lfWeight && x.lfItalic == y.lfItalic &&
+           x.lfUnderline == y.lfUnderline && x.lfStrikeOut == y.lfStrikeOut && x.lfCharSet == y.lfCharSet &&
+           x.lfOutPrecision == y.lfOutPrecision && x.lfClipPrecision == y.lfClipPrecision &&
+           x.lfQuality == y.lfQuality && x.lfPitchAndFamily == y.lfPitchAndFamily &&
+           std::strncmp(x.lfFaceName, y.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// What the printer's font enumeration said about one face on one print
+// window: whether a device font stands in for it. The families a printer
+// offers do not change while its window lives, and enumerating them for
+// every text drawn was most of the time of a printed report.
+struct DeviceFaceAnswer {
+    const XinWindow* window;
+    HDC dc;
+    BYTE char_set;
+    char face[LF_FACESIZE];
+    bool substitute;
+};
+
+std::vector<DeviceFaceAnswer>& DeviceFaceAnswers() {
+    static std::vector<DeviceFaceAnswer> answers;
+    return answers;
+}
+
+void ForgetDeviceFaces(const XinWindow* w) {
+    auto& answers = DeviceFaceAnswers();
+    answers.erase(std::remove_if(answers.begin(), answers.end(),
+                                 [w](const DeviceFaceAnswer& a) { return a.window == w; }),
+                  answers.end());
+}
+
 } // namespace
 
 CXinFont::CXinFont() {
@@ -105,9 +140,15 @@ CXinFont::~CXinFont() {
 void XinFontsWindowGone(const XinWindow* w) {
     if (!w)
         return;
-    for (CXinFont* font : LiveFonts())
+    for (CXinFont* font : LiveFonts()) {
         if (font->mapped_window == w)
             font->mapped_window = nullptr;
+        if (font->printer_window == w) {
+            font->printer_window = nullptr;
+            font->printer_dc = nullptr;
+        }
+    }
+    ForgetDeviceFaces(w);
 }
 
 int32_t XinFontHeightFor(int32_t points, int32_t pixels_per_inch) {
@@ -271,17 +312,36 @@ int DeviceFontProbe(const LOGFONT* font, const TEXTMETRIC*, DWORD, LPARAM) {
     return std::strncmp(font->lfFaceName, "Device Font", 11) == 0 ? 10 : 0;
 }
 
-// The device font standing in for lf's face when the printer lacks that
-// face and offers only device fonts; lf is left as it is otherwise.
-void ChooseDeviceFont(HDC dc, int32_t point_size, LOGFONT& lf) {
+// Whether the printer lacks the face and offers nothing but device fonts.
+bool DeviceFontStandsIn(HDC dc, const LOGFONT& lf) {
     LOGFONT probe;
     probe.lfCharSet = lf.lfCharSet;
     std::memcpy(probe.lfFaceName, lf.lfFaceName, sizeof(probe.lfFaceName));
     if (EnumFontFamiliesEx(dc, &probe, DeviceFontProbe, 0, 0) != 1)
-        return; // the face is there
+        return false; // the face is there
     probe.lfFaceName[0] = '\0';
-    if (EnumFontFamiliesEx(dc, &probe, DeviceFontProbe, 0, 0) != 10)
-        return; // some family is not a device font
+    return EnumFontFamiliesEx(dc, &probe, DeviceFontProbe, 0, 0) ==
+           10; // else some family is not a device font
+}
+
+// DeviceFontStandsIn, asked of the printer once per window, face and character set.
+bool DeviceFontStandsInKept(const XinWindow* w, HDC dc, const LOGFONT& lf) {
+    auto& answers = DeviceFaceAnswers();
+    for (const DeviceFaceAnswer& a : answers)
+        if (a.window == w && a.dc == dc && a.char_set == lf.lfCharSet &&
+            std::strncmp(a.face, lf.lfFaceName, LF_FACESIZE) == 0)
+            return a.substitute;
+    DeviceFaceAnswer a{w, dc, lf.lfCharSet, {}, DeviceFontStandsIn(dc, lf)};
+    std::memcpy(a.face, lf.lfFaceName, sizeof(a.face));
+    answers.push_back(a);
+    return a.substitute;
+}
+
+// The device font standing in for lf's face when the printer lacks that
+// face and offers only device fonts; lf is left as it is otherwise.
+void ChooseDeviceFont(const XinWindow* w, HDC dc, int32_t point_size, LOGFONT& lf) {
+    if (!DeviceFontStandsInKept(w, dc, lf))
+        return;
     const char* face = point_size < 8    ? "Device Font 17cpi"
                        : point_size > 10 ? "Device Font 10cpi"
                                          : "Device Font 12cpi";
@@ -296,15 +356,21 @@ void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
     if (!font || !dc)
         return;
     XIDC* xidc = DrawingStateOf(w);
-    LOGFONT lf = LogFontOf(font);
+    const LOGFONT current = LogFontOf(font);
+    LOGFONT lf = current;
     if (device_fallback)
-        ChooseDeviceFont(dc, font->point_size, lf);
+        ChooseDeviceFont(w, dc, font->point_size, lf);
     lf.lfWidth = 0;
     lf.lfHeight = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
-    xidc->FontSet(nullptr); // a selected font cannot be deleted
+    xidc->FontSet(nullptr); // a selected font cannot be deleted; deselected either way, as callers expect
+    if (font->printer_mapped && font->printer_window == w && font->printer_dc == dc &&
+        SameLogFont(current, lf))
+        return; // already made for this printer from the same description, metrics read there
     font->DeleteObject();
     font->CreateFontIndirect(&lf);
     font->printer_mapped = 1;
+    font->printer_window = w;
+    font->printer_dc = dc;
     ReadMetrics(font, dc);
 }
 
@@ -330,6 +396,8 @@ void XinWindowFontMap(XinWindow* w, CXinFont* font) {
             font->DeleteObject();
             font->CreateFontIndirect(&lf);
             font->printer_mapped = 0;
+            font->printer_window = nullptr;
+            font->printer_dc = nullptr;
         }
         ReadMetrics(font, dc);
         ReleaseDC(hwnd, dc);

@@ -22,6 +22,11 @@ public:
     int32_t point_size = 0;
     XinWindow* mapped_window = nullptr; // null when unmapped; never a deleted record
     int32_t printer_mapped = 0;
+    // The print window and context the GDI object was last made for by the
+    // printer re-making; null once anything else makes it again. Lets a
+    // font drawn line after line on one page be made only when it changes.
+    const XinWindow* printer_window = nullptr;
+    plat::HDC printer_dc = nullptr;
     plat::TEXTMETRIC metrics{};
     int32_t average_char_width = 0; // 0 = not yet measured
 };

@@ -355,6 +355,62 @@ TEST_F(PrintTest, AFontOnAPrintWindowIsMadeAtThePrintersResolutionAndBackAtTheSc
     EXPECT_NE(qn_test::PdfText(file).find("Sized"), std::string::npos);
 }
 
+TEST_F(PrintTest, AFontDrawnAgainOnAPageIsMadeAgainOnlyAfterItChanged) {
+    plat::SetTestPrinters(
+        {{"Dots", Path("again.pdf"), 300, {"Device Font 10cpi", "Device Font 12cpi", "Device Font 17cpi"}}});
+    XinPrintSetup setup;
+    XinPrintRecordInit(&setup);
+    setup.show_dialog = 0;
+    std::strcpy(setup.printer_name, "Dots");
+    XinPrinterRecord* record = XinPrintRecordCreate(&setup);
+    ASSERT_NE(record, nullptr);
+    XinWindow* window = XinPrintWindowCreate(record, "Again");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(XinPrintPageStart(record, &window), 1);
+    CXinFont* font = XinFontCreate();
+    XinFontSizeSet(font, 10);
+    auto logFont = [&] {
+        plat::LOGFONT lf;
+        font->GetLogFont(&lf);
+        return lf;
+    };
+
+    XinWindowTextDraw(window, font, 100, 200, "One", 3);
+    const plat::HFONT first = *font;
+    const int32_t ten_points = font->metrics.tmHeight;
+    EXPECT_STREQ(logFont().lfFaceName, "Device Font 12cpi");
+    EXPECT_GT(ten_points, 30); // measured on the page, not the screen
+    XinWindowTextDraw(window, font, 100, 300, "Two", 3);
+    EXPECT_EQ(static_cast<plat::HFONT>(*font), first);
+    EXPECT_EQ(font->metrics.tmHeight, ten_points);
+
+    // Each change reaches the page: the size, the weight, a visit to the screen.
+    XinFontSizeSet(font, 14);
+    XinWindowTextDraw(window, font, 100, 400, "Three", 5);
+    EXPECT_EQ(logFont().lfHeight, XinFontHeightFor(14, 300));
+    EXPECT_GT(font->metrics.tmHeight, ten_points);
+    const int32_t fourteen_points = font->metrics.tmHeight;
+    XinFontBoldSet(font, 1);
+    XinWindowTextDraw(window, font, 100, 500, "Four", 4);
+    EXPECT_EQ(font->metrics.tmWeight, 700);
+    EXPECT_EQ(font->metrics.tmHeight, fourteen_points);
+    XinWindowFontMap(DocRecord(), font);
+    EXPECT_LT(font->metrics.tmHeight, ten_points);
+    XinWindowTextDraw(window, font, 100, 600, "Five", 4);
+    EXPECT_EQ(font->printer_mapped, 1);
+    EXPECT_EQ(logFont().lfHeight, XinFontHeightFor(14, 300));
+    EXPECT_EQ(font->metrics.tmHeight, fourteen_points);
+
+    XinPrintPageEnd(record);
+    XinPrintWindowDestroy(window);
+    plat::PumpUntilIdle();
+    XinPrintRecordDestroy(record);
+    XinFontDestroy(font);
+    const std::string text = qn_test::PdfText(Path("again.pdf"));
+    for (const char* drawn : {"One", "Two", "Three", "Four", "Five"})
+        EXPECT_NE(text.find(drawn), std::string::npos) << drawn;
+}
+
 TEST_F(PrintTest, TextAtAPointFallsBackToADeviceFontOnlyOnAPrinterOfNothingElse) {
     const std::vector<std::string> device = {"Device Font 10cpi", "Device Font 12cpi", "Device Font 17cpi"};
     plat::SetTestPrinters({{"Dots", Path("dots.pdf"), 300, device},
