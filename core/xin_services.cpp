@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/os/directory.h"
@@ -18,6 +19,19 @@ XinHooks& Hooks() {
 XinDebugLogSink& DebugLogSink() {
     static XinDebugLogSink sink = nullptr;
     return sink;
+}
+
+// The symbol as the hook last answered it: pictures format it on every
+// field, and asking the hook each time makes a string per call.
+struct CurrencyCache {
+    char text[5] = "";
+    int32_t length = 0;
+    bool read = false;
+};
+
+CurrencyCache& Currency() {
+    static CurrencyCache cache;
+    return cache;
 }
 
 } // namespace
@@ -38,12 +52,25 @@ bool XinDirectorySetCurrent(const char* directory) {
     return plat::SetCurrentDir(directory);
 }
 
+std::string_view XinCurrencySymbolText() {
+    CurrencyCache& cache = Currency();
+    if (!cache.read) {
+        XiString symbol = Hooks().currencySymbol ? Hooks().currencySymbol() : XiString("$");
+        symbol.Truncate(4);
+        cache.length = symbol.GetLength();
+        std::memcpy(cache.text, symbol.c_str(), static_cast<size_t>(cache.length) + 1);
+        cache.read = true;
+    }
+    return std::string_view(cache.text, static_cast<size_t>(cache.length));
+}
+
 XiString XinCurrencySymbol() {
-    if (!Hooks().currencySymbol)
-        return XiString("$");
-    XiString symbol = Hooks().currencySymbol();
-    symbol.Truncate(4);
-    return symbol;
+    const std::string_view symbol = XinCurrencySymbolText();
+    return XiString(symbol.data(), static_cast<int32_t>(symbol.size()));
+}
+
+void XinCurrencySymbolForget() {
+    Currency().read = false;
 }
 
 void XinCursorWaitBegin() {
@@ -84,6 +111,7 @@ int32_t XinDebugFormat(const char* format, ...) {
 XinHooks XinSetHooks(const XinHooks& hooks) {
     XinHooks previous = Hooks();
     Hooks() = hooks;
+    XinCurrencySymbolForget();
     return previous;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/string.h"
 
@@ -34,8 +35,14 @@ int32_t XinDialogAsk(const char* button1, const char* button2, const char* butto
 // for the layers below the native layer, which defines it.
 int32_t XinBeep();
 // The user's regional currency symbol (at most four characters): what the
-// native layer's regional reader hooked in answers, "$" until it does.
+// native layer's regional reader hooked in answers, "$" until it does. The
+// hook is asked once; its answer is kept until the hooks are set again or
+// XinCurrencySymbolForget says the regional values changed.
 XiString XinCurrencySymbol();
+// The same symbol without a copy; valid until the next change of the hooks.
+std::string_view XinCurrencySymbolText();
+// Drops the kept symbol, so that the next call asks the hook again.
+void XinCurrencySymbolForget();
 // printf-style text into the shared debug output, cut at 1024 characters as
 // the system's formatter cuts; answers the number of characters written.
 int32_t XinDebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

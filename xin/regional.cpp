@@ -193,10 +193,12 @@ void RegionalValuesSet(const char* time_format, const char* short_date, const ch
     std::lock_guard<std::mutex> lock(g_values_mutex);
     g_values = values;
     g_currency_read = false;
+    XinCurrencySymbolForget();
 }
 void RegionalValuesForget() {
     std::lock_guard<std::mutex> lock(g_values_mutex);
     g_values.reset();
     g_currency_read = false;
+    XinCurrencySymbolForget();
 }
 } // namespace xin_test

@@ -1,6 +1,8 @@
 #include "db/rules/validation/picture_rule.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "core/xin_services.h"
 #include "db/rules/validation/character_class.h"
@@ -18,7 +20,7 @@ bool IsDigitChar(char c) {
     return c >= '0' && c <= '9';
 }
 
-int32_t Size(const std::string& text) {
+int32_t Size(std::string_view text) {
     return static_cast<int32_t>(text.size());
 }
 
@@ -33,18 +35,17 @@ XiDbValidatePictureImp* PictureValidator(XiDbValidateImp& validator) {
                : nullptr;
 }
 
-// Adds one to the last digit of the text, carrying leftwards; a carry out
-// of the first digit puts a "1" in front.
-void RoundUp(std::string& digits) {
-    for (int32_t i = Size(digits) - 1; i >= 0; --i) {
-        char& d = digits[static_cast<size_t>(i)];
+// Adds one to the last digit, carrying leftwards; the caller keeps a
+// leading '0' so that the carry always stops inside the digits.
+void RoundUp(char* digits, size_t count) {
+    for (size_t i = count; i-- > 0;) {
+        char& d = digits[i];
         if (d != '9') {
             ++d;
             return;
         }
         d = '0';
     }
-    digits.insert(digits.begin(), '1');
 }
 
 } // namespace
@@ -76,14 +77,22 @@ bool XiDbValidateDefPictureImp::HasSignPosition() const {
 }
 
 std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& full) const {
-    const std::string picture(picture_.c_str(), static_cast<size_t>(picture_.GetLength()));
-    const int32_t length = Size(picture);
+    std::string out(static_cast<size_t>(picture_.GetLength()), ' ');
+    if (!FormatInto(raw, full, out.data()))
+        out.clear();
+    return out;
+}
+
+bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, char* out) const {
+    const std::string_view picture(picture_.c_str(), static_cast<size_t>(picture_.GetLength()));
+    const int32_t length = picture_.GetLength();
     if (raw.empty() && ShowNullAsBlank()) {
         full = false;
-        return std::string();
+        return false;
     }
     full = true;
-    // The number: sign, whole digits without leading zeros, fraction digits.
+    // The number: sign, whole digits without leading zeros, fraction digits,
+    // each a run of the raw text until rounding needs a copy.
     size_t i = 0;
     while (i < raw.size() && raw[i] == ' ')
         ++i;
@@ -92,37 +101,55 @@ std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& f
         ++i;
     while (i < raw.size() && (raw[i] == '0' || raw[i] == ' '))
         ++i;
-    std::string whole;
-    std::string fraction;
+    const size_t wholeStart = i;
     while (i < raw.size() && IsDigitChar(raw[i]))
-        whole += raw[i++];
-    if (i < raw.size() && raw[i] == kPoint)
-        for (++i; i < raw.size() && IsDigitChar(raw[i]); ++i)
-            fraction += raw[i];
+        ++i;
+    std::string_view whole = raw.substr(wholeStart, i - wholeStart);
+    std::string_view fraction;
+    if (i < raw.size() && raw[i] == kPoint) {
+        const size_t fractionStart = ++i;
+        while (i < raw.size() && IsDigitChar(raw[i]))
+            ++i;
+        fraction = raw.substr(fractionStart, i - fractionStart);
+    }
 
-    const int32_t point = DotOf(picture);
+    const size_t dot = picture.find(kPoint);
+    const int32_t point = dot == std::string_view::npos ? length : static_cast<int32_t>(dot);
     int32_t shownFraction = 0;
     for (int32_t p = point + 1; p < length; ++p)
         shownFraction +=
             (picture[static_cast<size_t>(p)] == '9' || picture[static_cast<size_t>(p)] == 'Z') ? 1 : 0;
+    // Rounding writes the kept digits behind a spare '0' that takes a carry
+    // out of the first digit.
+    char small[64];
+    std::string large;
     if (shownFraction < Size(fraction)) {
         const bool up = fraction[static_cast<size_t>(shownFraction)] >= '5';
-        fraction.resize(static_cast<size_t>(shownFraction));
+        fraction = fraction.substr(0, static_cast<size_t>(shownFraction));
         if (up) {
-            std::string digits = whole + fraction;
-            RoundUp(digits);
-            whole = digits.substr(0, digits.size() - fraction.size());
-            fraction = digits.substr(whole.size());
+            const size_t count = whole.size() + fraction.size();
+            char* digits = small;
+            if (count + 1 > sizeof(small)) {
+                large.resize(count + 1);
+                digits = large.data();
+            }
+            digits[0] = '0';
+            std::memcpy(digits + 1, whole.data(), whole.size());
+            std::memcpy(digits + 1 + whole.size(), fraction.data(), fraction.size());
+            RoundUp(digits, count + 1);
+            const size_t first = digits[0] == '0' ? 1 : 0;
+            whole = std::string_view(digits + first, count + 1 - first - fraction.size());
+            fraction = std::string_view(digits + first + whole.size(), fraction.size());
         }
     }
 
-    std::string out(static_cast<size_t>(length), ' ');
+    std::memset(out, ' ', static_cast<size_t>(length));
     if (point < length)
-        out[static_cast<size_t>(point)] = kPoint;
+        out[point] = kPoint;
     // The fraction part, left to right.
     size_t nextFraction = 0;
     for (int32_t p = point + 1; p < length; ++p) {
-        char& shown = out[static_cast<size_t>(p)];
+        char& shown = out[p];
         const char c = picture[static_cast<size_t>(p)];
         const bool marker =
             (c == 'C' || c == 'D') && p + 1 < length && picture[static_cast<size_t>(p + 1)] == 'R';
@@ -139,15 +166,14 @@ std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& f
         } else if (marker) {
             const char* text = negative ? "CR" : (c == 'D' ? "DR" : "  ");
             shown = text[0];
-            out[static_cast<size_t>(++p)] = text[1];
+            out[++p] = text[1];
         }
     }
     // The whole part, right to left.
     int32_t digitsLeft = Size(whole);
     bool symbolPlaced = false;
-    const XiString currency = XinCurrencySymbol();
     for (int32_t p = point - 1; p >= 0; --p) {
-        char& shown = out[static_cast<size_t>(p)];
+        char& shown = out[p];
         char c = picture[static_cast<size_t>(p)];
         const bool digit = digitsLeft > 0;
         if (c == kComma) {
@@ -182,9 +208,10 @@ std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& f
                 symbolPlaced = true;
                 if (c == '$' || c == '*') {
                     // The symbol ends here, cut to the positions on the left.
+                    const std::string_view currency = XinCurrencySymbolText();
                     int32_t at = p;
-                    for (int32_t s = currency.GetLength() - 1; s >= 0 && at >= 0; --s, --at)
-                        out[static_cast<size_t>(at)] = currency[s];
+                    for (int32_t s = Size(currency) - 1; s >= 0 && at >= 0; --s, --at)
+                        out[at] = currency[static_cast<size_t>(s)];
                     p = at + 1;
                 } else if (c == '+') {
                     shown = negative ? '-' : '+';
@@ -198,7 +225,7 @@ std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& f
             break;
         }
     }
-    return out;
+    return true;
 }
 
 bool XiDbValidateDefPictureImp::IsDefinedIn(int32_t, const XiExprContext& object) const {
@@ -219,9 +246,26 @@ void XiDbValidateDefPictureImp::CreateValidator(XiDbValidate& out, const XiDbTex
 }
 
 XiString& XiDbValidateDefPictureImp::Format(XiString& out, const XiValue& value) const {
+    // The value's text goes into out first, so that a report refilling the
+    // same string each line formats without a new body or a copy.
+    if (value.IsSet())
+        value->ToString(out);
+    else
+        out.Empty();
+    const int32_t length = picture_.GetLength();
+    char small[128];
+    std::string large;
+    char* shown = small;
+    if (static_cast<size_t>(length) > sizeof(small)) {
+        large.resize(static_cast<size_t>(length));
+        shown = large.data();
+    }
     bool full = false;
-    const std::string text = FormatRaw(TextOf(value), full);
-    out = XiString(text.c_str(), Size(text));
+    const bool any =
+        FormatInto(std::string_view(out.c_str(), static_cast<size_t>(out.GetLength())), full, shown);
+    out.Empty();
+    if (any)
+        out.AppendBytes(shown, length);
     return out;
 }
 

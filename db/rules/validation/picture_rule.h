@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/string.h"
 #include "core/values/value.h"
@@ -33,6 +34,9 @@ public:
     // The display text of a raw number (optional minus, digits, point,
     // digits); full tells whether every whole position was used.
     std::string FormatRaw(const std::string& raw, bool& full) const;
+    // The same into out, which holds GetLength() characters; false when the
+    // text is blank (nothing written).
+    bool FormatInto(std::string_view raw, bool& full, char* out) const;
 
     int32_t GetLength() const override { return picture_.GetLength(); }
     bool IsFormat() const override { return true; }

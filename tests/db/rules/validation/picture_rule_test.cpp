@@ -109,6 +109,37 @@ TEST_F(PictureTest, TheRegionalCurrencySymbolEndsWhereTheDigitsDo) {
     EXPECT_EQ(Shown("$$9.99", "12.5"), "R12.50");
     EXPECT_EQ(Shown("****9.99", "2.5"), "*EUR2.50");
     XinSetHooks(hooks);
+    // The symbol kept from the hook goes with it.
+    EXPECT_EQ(Shown("$$9.99", "2.5"), " $2.50");
+}
+
+// Reports refill one string per field; what it held before, or shares with
+// others, must not show through.
+TEST_F(PictureTest, FormattingIntoAKeptStringGivesWhatAFreshOneGets) {
+    const std::string longPicture = std::string(150, 'Z') + "9.99";
+    const std::string manyNines = std::string(80, '9') + ".996";
+    const struct Case {
+        std::string picture;
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"ZZ9.99", "99.996", "100.00"},
+        {"ZZ9.99", "1", "  1.00"},
+        {"$$,$$9.99", "1234.5", "$1,234.50"},
+        {"Z9", "123456789012345678901234567890", "90"},
+        // Past the room kept on the stack: a long picture, a long number rounded up.
+        {longPicture, "-42.5", std::string(149, ' ') + "42.50"},
+        {longPicture, manyNines, std::string(70, ' ') + "1" + std::string(80, '0') + ".00"},
+    };
+    XiString kept("a text longer than any of the pictures here, so that its body has room");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture + " " + c.value);
+        ASSERT_EQ(Shown(c.picture.c_str(), c.value.c_str()), c.shown);
+        const std::string before = TextOf(kept);
+        const XiString sharer = kept;
+        EXPECT_EQ(TextOf(rule->Format(kept, XiValue(c.value.c_str()))), c.shown);
+        EXPECT_EQ(TextOf(sharer), before);
+    }
 }
 
 TEST_F(PictureTest, NullsShowAsZeroWhenEditedAndBlankWhenFormattedUnderTheOption) {
