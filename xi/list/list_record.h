@@ -153,6 +153,9 @@ struct LM_RECORD {
     int32_t parked_record;
     char* saved_text;
     int32_t saved_start, saved_end, saved_anchor, saved_first_line;
+    // A multi-line editor that only breaks cell texts into lines, for the
+    // heights and the painting of wrapped columns; made on first use.
+    XI_TEXT* wrapper;
     // The fonts cells were given by their owner, each held once, in the order first given.
     std::vector<XiFontHandle> cell_fonts;
 };
@@ -191,6 +194,17 @@ LmRowRec* LmRowInsertAt(LM lm, int32_t index, int32_t record);
 bool LmRowRemoveAt(LM lm, int32_t index, bool release);
 // The height of a cached row: the row pitch, capped at the rows area.
 int32_t LmRowHeight(const LM_RECORD* lm);
+// The row's height from its cells: taller than one line when a wrapped
+// (multi-line) column's text takes more lines, never more than the list's
+// most lines per cell nor than the rows area. Cells of wrapped columns not
+// yet asked for are asked first; false when the list went away.
+bool LmMeasureRow(LM lm, int32_t row);
+// The cell's text broken into lines at its column's width (cell_lines.cpp):
+// the editor holding the lines (null when none could be made) and their
+// count, at most the list's most lines per cell.
+XI_TEXT* LmWrapCell(LM lm, int32_t row, int32_t column, int32_t* lines);
+// The font a cell's text is drawn in: its own, else the list's.
+const XiFontHandle& LmCellFont(const LM_RECORD* lm, int32_t row, int32_t column);
 // Fills the row window from first to last (modes: 0 upwards, 1 both, 2
 // downwards); false when the list went away.
 bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode);

@@ -750,7 +750,10 @@ int32_t LmKeyNavigate(LM lm, const XinEvent* ev) {
     if (!lm->has_focus || !LmRowOk(lm, lm->focus_row) || lm->first < 0)
         return 0;
     int32_t key = ev->v.key.key;
-    if ((key == 13 || key == 10) && LmPref(1))
+    // Enter is the next-field key unless the column takes it into its cells.
+    const bool enter_in_cell =
+        LmColumnOk(lm, lm->focus_column) && lm->columns[lm->focus_column].settings.enter_in_cell;
+    if ((key == 13 || key == 10) && LmPref(1) && !enter_in_cell)
         key = static_cast<int32_t>(LmPref(1));
     XinEvent copy = *ev;
     copy.v.key.key = static_cast<uint16_t>(key);
