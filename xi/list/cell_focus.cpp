@@ -51,7 +51,9 @@ bool ColumnInView(const LM_RECORD* lm, int32_t column) {
 
 XI_TEXT* Editor(LM lm) {
     if (!lm->editor) {
-        lm->editor = xi_text_create(lm->window, 0, lm->font, lm, 0, 31000, 0);
+        const uint16_t wraps =
+            LmColumnOk(lm, lm->focus_column) && lm->columns[lm->focus_column].settings.multi_line ? 1 : 0;
+        lm->editor = xi_text_create(lm->window, 0, lm->font, lm, wraps, 31000, 0);
         if (!lm->editor)
             return nullptr;
         lm->editor->owner = static_cast<XiObj*>(lm->owner);
@@ -92,6 +94,13 @@ void EditorFont(LM lm, XI_TEXT* editor) {
 // Makes the editor live in the focus cell: the saved state when restoring,
 // else the cell's text with the selection the way the focus came.
 void GoLive(LM lm, bool restoring) {
+    // A wrapped column edits in a multi-line editor, the others in a one-line one.
+    const uint16_t wraps =
+        LmColumnOk(lm, lm->focus_column) ? lm->columns[lm->focus_column].settings.multi_line : 0;
+    if (lm->editor && lm->editor->multi_line != (wraps ? 1 : 0)) {
+        xi_text_destroy(lm->editor);
+        lm->editor = nullptr;
+    }
     XI_TEXT* editor = Editor(lm);
     if (!editor)
         return;

@@ -92,3 +92,25 @@ bool LmMeasureRow(LM lm, int32_t row) {
     lm->rows[row].height = std::min(height, std::max(lm->rows_height, 0));
     return true;
 }
+
+bool LmRemeasureRows(LM lm, int32_t row) {
+    bool changed = false;
+    const int32_t from = row < 0 ? 0 : row;
+    const int32_t to = row < 0 ? lm->nbr_rows - 1 : row;
+    for (int32_t r = from; r <= to && r < lm->nbr_rows; ++r) {
+        const int32_t before = lm->rows[r].height;
+        if (!LmMeasureRow(lm, r))
+            return false;
+        changed = changed || (LmRowOk(lm, r) && lm->rows[r].height != before);
+    }
+    if (!changed || !LmRowOk(lm, lm->first) || !LmRowOk(lm, lm->last))
+        return true;
+    // The shown rows keep their first row; taller rows push the later ones
+    // out, shorter ones let more in.
+    LmUnlock(lm);
+    if (!LmFill(lm, lm->first, lm->last, 2) || !LmTrim(lm))
+        return false;
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, lm->rows_rect);
+    return true;
+}

@@ -796,6 +796,9 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
     // A cell given no text holds an empty one: null stands for "ask the owner".
     if (RowOk(lm, row) && lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(text ? text : "", lm);
+    // A wrapped cell's new text may need more lines or fewer.
+    if (RowOk(lm, row) && lm->columns[column].settings.multi_line)
+        (void)LmRemeasureRows(lm, row);
 }
 
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
@@ -809,6 +812,8 @@ void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
     lm->columns[column].width = pixels;
     PlaceColumns(lm);
     LmHeadingsMoved(lm);
+    if (lm->columns[column].settings.multi_line)
+        (void)LmRemeasureRows(lm, -1);
 }
 
 int32_t lm_get_column_width(LM lm, int32_t column) {

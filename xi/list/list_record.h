@@ -199,6 +199,10 @@ int32_t LmRowHeight(const LM_RECORD* lm);
 // most lines per cell nor than the rows area. Cells of wrapped columns not
 // yet asked for are asked first; false when the list went away.
 bool LmMeasureRow(LM lm, int32_t row);
+// Measures the cached row again (all of them for -1) and, when a height
+// changed, lays the shown rows out again from the same first row; false
+// when the list went away.
+bool LmRemeasureRows(LM lm, int32_t row);
 // The cell's text broken into lines at its column's width (cell_lines.cpp):
 // the editor holding the lines (null when none could be made) and their
 // count, at most the list's most lines per cell.

@@ -614,7 +614,10 @@ void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_
 void lm_set_column_settings(LM lm, int32_t column, const LmColumnSettings& settings) {
     if (!LmColumnOk(lm, column))
         return;
+    const bool wrapped = settings.multi_line || lm->columns[column].settings.multi_line;
     lm->columns[column].settings = settings;
+    if (wrapped)
+        (void)LmRemeasureRows(lm, -1);
 }
 
 const LmColumnSettings* lm_get_column_settings(LM lm, int32_t column) {
