@@ -130,6 +130,8 @@ bool DrawHeadingPicture(LM lm, const LmColumnRec& col, const XiRect& clip, XiRec
         return true;
     XiRect r{inner->top - 1, inner->left - 1, inner->bottom - 1, inner->right};
     const int32_t width = s.picture_width ? s.picture_width(col.picture) : 0;
+    if (col.picture_placement == 0 || col.picture_placement == 3)
+        r.left += col.settings.icon_h_offset;
     if (col.picture_placement == 1) {
         r.right = std::min(r.right, r.left + width);
         inner->left = r.right;
@@ -210,7 +212,8 @@ void DrawHeadings(LM lm, const XiRect& clip) {
             continue; // the picture stands alone
         const int32_t n = ShownText(col.heading, 0, shown);
         const uint32_t placed = own.heading_centered ? (col.attrib & ~0x10u) | 0x10000u : col.attrib;
-        Text(lm, inner, shown, n, placed, inverted ? 0xFFFFFFu : fore);
+        const XiFontImp* font = col.font ? lm->cell_fonts[col.font - 1].Get() : nullptr;
+        Text(lm, inner, shown, n, placed, inverted ? 0xFFFFFFu : fore, font);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }

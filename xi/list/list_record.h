@@ -20,6 +20,7 @@ struct LmColumnRec {
     uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
     uint32_t icon_placement;     // the cells' icons: 0 filling the cell, 1 left of the text, 2 right of it
     LmColumnSettings settings;
+    uint32_t font; // its own font: index + 1 into the list's cell_fonts, 0 none
 };
 
 // What the owner said of a cell in its last cell request, and its selection.
@@ -209,6 +210,9 @@ bool LmRemeasureRows(LM lm, int32_t row);
 XI_TEXT* LmWrapCell(LM lm, int32_t row, int32_t column, int32_t* lines);
 // The font a cell's text is drawn in: its own, else the list's.
 const XiFontHandle& LmCellFont(const LM_RECORD* lm, int32_t row, int32_t column);
+// The place (+ 1) of a font among the fonts the list holds, added (and
+// mapped into the window) when new; 0 for an empty handle.
+uint32_t LmHeldFontIndex(LM lm, const XiFontHandle& font);
 // Fills the row window from first to last (modes: 0 upwards, 1 both, 2
 // downwards); false when the list went away.
 bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode);

@@ -624,6 +624,20 @@ const LmColumnSettings* lm_get_column_settings(LM lm, int32_t column) {
     return LmColumnOk(lm, column) ? &lm->columns[column].settings : nullptr;
 }
 
+void lm_set_column_font(LM lm, int32_t column, const XiFontHandle& font) {
+    if (!LmColumnOk(lm, column))
+        return;
+    lm->columns[column].font = LmHeldFontIndex(lm, font);
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->heading_bottom, lm->right});
+}
+
+XiFontHandle lm_get_column_font(LM lm, int32_t column) {
+    if (!LmColumnOk(lm, column) || !lm->columns[column].font)
+        return XiFontHandle{};
+    return lm->cell_fonts[lm->columns[column].font - 1];
+}
+
 void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]) {
     if (!LmColumnOk(lm, column))
         return;

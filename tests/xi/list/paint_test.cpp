@@ -582,6 +582,54 @@ TEST_F(PaintTest, ACellsOwnFontDrawsItsText) {
     big = XiFontHandle();
 }
 
+// A column's own font draws its heading (the cells keep the list's font),
+// and a picture that has the heading to itself stands as far right as its
+// offset says.
+TEST_F(PaintTest, AColumnsFontAndIconOffsetPlaceItsHeading) {
+    static std::vector<XiRect> drawn;
+    drawn.clear();
+    LmServices services{};
+    services.picture_width = [](const void*) { return 10; };
+    services.draw_picture = [](const void*, XinWindow*, const XiRect* r, const XiRect*) {
+        drawn.push_back(*r);
+    };
+    lm_set_services(&services);
+    LM lm = MakePainted();
+    lm_set_text(lm, "Name", kLmHeadingRow, 1, 0); // both headings show the same text
+    XiFontHandle big;
+    XiFontGet(big, 3, 14, true, false, false);
+    lm_set_column_font(lm, 0, big);
+    EXPECT_TRUE(lm_get_column_font(lm, 0).SameObject(big));
+    EXPECT_TRUE(lm_get_column_font(lm, 1).IsEmpty());
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    auto heading = [&](int32_t column) {
+        XiRect r{};
+        lm_get_rect(lm, kLmHeading, column, &r);
+        return XiRect{m.heading_top + 3, r.left + 1, m.heading_bottom - 1, r.right - 1};
+    };
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_GT(Count(Pixels(heading(0)), kFore), Count(Pixels(heading(1)), kFore))
+        << "the same text inks more in the column's larger bold font";
+    EXPECT_TRUE(drawn.empty());
+
+    static const int picture = 0;
+    int32_t lefts[2] = {0, 0};
+    for (int16_t offset : {0, 7}) {
+        LmColumnSettings settings;
+        settings.icon_h_offset = offset;
+        lm_set_column_settings(lm, 0, settings);
+        lm_set_column_picture(lm, 0, &picture, 0);
+        drawn.clear();
+        lm_draw_list(lm, nullptr);
+        ASSERT_EQ(drawn.size(), 1u);
+        lefts[offset ? 1 : 0] = drawn[0].left;
+    }
+    EXPECT_EQ(lefts[1] - lefts[0], 7);
+    lm_set_column_picture(lm, 0, nullptr, 0);
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
