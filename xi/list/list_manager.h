@@ -263,6 +263,10 @@ const LmColumnSettings* lm_get_column_settings(LM lm, int32_t index);
 void lm_set_column_font(LM lm, int32_t index, const XiFontHandle& font);
 // A copy of the column's own font handle; empty when it has none.
 XiFontHandle lm_get_column_font(LM lm, int32_t index);
+// 1 when the cell takes Enter itself (its column takes Enter into its
+// cells, or the whole cell is a button), so that Enter neither moves on
+// nor reaches the default button.
+int32_t lm_cell_takes_enter(LM lm, int32_t row, int32_t column);
 // 1 when the column went, 0 when refused (never here).
 int16_t lm_delete_column(LM lm, int32_t index);
 int32_t lm_get_nbr_columns(LM lm);

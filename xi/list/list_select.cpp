@@ -632,6 +632,14 @@ void lm_set_column_font(LM lm, int32_t column, const XiFontHandle& font) {
         LmInvalidate(lm, XiRect{lm->top, lm->left, lm->heading_bottom, lm->right});
 }
 
+int32_t lm_cell_takes_enter(LM lm, int32_t row, int32_t column) {
+    if (!lm || !LmColumnOk(lm, column))
+        return 0;
+    if (lm->columns[column].settings.enter_in_cell)
+        return 1;
+    return LmRowOk(lm, row) && lm_cell_button(lm, row, column) == 3 ? 1 : 0;
+}
+
 XiFontHandle lm_get_column_font(LM lm, int32_t column) {
     if (!LmColumnOk(lm, column) || !lm->columns[column].font)
         return XiFontHandle{};

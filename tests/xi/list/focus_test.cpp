@@ -156,6 +156,8 @@ TEST_F(FocusTest, AutoTabAndEnterFollowTheFocusColumnsSettings) {
         ASSERT_EQ(lm_focus_state(lm), kLmFocusLive);
         EXPECT_EQ(lm_focus_editor(lm)->multi_line, enter_in_cell)
             << "a wrapped column edits on several lines";
+        EXPECT_EQ(lm_cell_takes_enter(lm, 0, 0), enter_in_cell) << "the interface leaves Enter to the cell";
+        EXPECT_EQ(lm_cell_takes_enter(lm, 0, 1), 0);
         Key(lm, 13);
         int32_t row = -1, column = -1;
         lm_focus_cell_get(lm, &row, &column);
