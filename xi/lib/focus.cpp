@@ -174,8 +174,8 @@ XiObj* FirstShownChild(XiObj* obj) {
 }
 
 bool IsRadioInContainer(const XiObj* obj) {
-    return obj->type == XIT_BTN && static_cast<const XiBtnData*>(obj->data)->kind == kXiBtnRadio && obj->parent &&
-           obj->parent->type == XIT_CONTAINER;
+    return obj->type == XIT_BTN && static_cast<const XiBtnData*>(obj->data)->kind == kXiBtnRadio &&
+           obj->parent && obj->parent->type == XIT_CONTAINER;
 }
 
 XiObj* Forward(XiObj* obj, int32_t direction, int32_t key) {
@@ -344,7 +344,8 @@ bool GroupHolds(const XiObj* group, int32_t cid) {
 // object on the other side; false when one was refused or the interface died.
 // The control id a group holds for an object: a cell counts as its column.
 int32_t GroupCid(const XiObj* obj) {
-    if (obj && obj->type == XIT_CELL && obj->parent && obj->column >= 0 && obj->column < obj->parent->nbr_children)
+    if (obj && obj->type == XIT_CELL && obj->parent && obj->column >= 0 &&
+        obj->column < obj->parent->nbr_children)
         return obj->parent->children[obj->column]->cid;
     return obj ? obj->cid : 0;
 }
@@ -353,11 +354,12 @@ bool GroupEvents(XiObj* itf, int32_t type, XiObj* obj, XiObj* other, int32_t rea
     if (!InItf(itf, obj))
         return true;
     const int32_t cid = GroupCid(obj), other_cid = GroupCid(other);
-    const bool rows_differ = obj->type == XIT_CELL && other && other->type == XIT_CELL &&
-                             XiCellRow(obj) != XiCellRow(other);
+    const bool rows_differ =
+        obj->type == XIT_CELL && other && other->type == XIT_CELL && XiCellRow(obj) != XiCellRow(other);
     for (int16_t i = 0; i < itf->nbr_children; ++i) {
         XiObj* g = itf->children[i];
-        if (g->type != XIT_GROUP || !GroupHolds(g, cid) || (other && GroupHolds(g, other_cid) && !rows_differ))
+        if (g->type != XIT_GROUP || !GroupHolds(g, cid) ||
+            (other && GroupHolds(g, other_cid) && !rows_differ))
             continue;
         bool refused = false;
         if (!Send(itf, type, g, reason, &refused) || refused)
@@ -441,7 +443,8 @@ bool EnterCell(XiObj* itf, XiObj* old, XiObj* target, int32_t reason) {
     if (!GroupEvents(itf, kXiEventGroupEnter, target, old, reason))
         return false;
     XiObj* column = ColumnOf(target);
-    if ((!same_list || old->column != target->column) && column && !SendOk(itf, kXiEventColumnEnter, column, reason))
+    if ((!same_list || old->column != target->column) && column &&
+        !SendOk(itf, kXiEventColumnEnter, column, reason))
         return false;
     return SendOk(itf, kXiEventCellEnter, target, reason);
 }
@@ -538,11 +541,11 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
         if (!target)
             return false;
     }
-    if ((direction == 1 || direction == 2) && !d->enter_range_left && target->type == XIT_FIELD && old_there &&
-        old->type != XIT_ITF) {
-        XiObj* again = xi_focus_neighbour(old, direction == 1 ? 0 : 1,
-                                          static_cast<int32_t>(xi_get_pref(direction == 1 ? kXiPrefNextFieldKey
-                                                                                            : kXiPrefPrevFieldKey)));
+    if ((direction == 1 || direction == 2) && !d->enter_range_left && target->type == XIT_FIELD &&
+        old_there && old->type != XIT_ITF) {
+        XiObj* again = xi_focus_neighbour(
+            old, direction == 1 ? 0 : 1,
+            static_cast<int32_t>(xi_get_pref(direction == 1 ? kXiPrefNextFieldKey : kXiPrefPrevFieldKey)));
         if (again)
             target = again;
     }
@@ -785,6 +788,8 @@ bool XiTakesEnter(const XiObj* obj) {
         return false;
     if (obj->type == XIT_BTN)
         return true;
+    if (obj->type == XIT_CELL && obj->parent)
+        return lm_cell_takes_enter(XiListLm(obj->parent), XiCellRow(obj), obj->column) != 0;
     STX_RECORD* stx = Editor(obj);
     return stx && stx_takes_enter(stx);
 }

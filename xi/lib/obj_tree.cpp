@@ -516,6 +516,9 @@ LmColumnSettings ColumnSettings(const XiColumnDef& cd) {
     s.enter_in_cell = cd.enter_in_cell;
     s.growable_buffer = cd.growable;
     s.auto_tab = cd.auto_tab;
+    s.icon = cd.icon;
+    s.icon_h_offset = cd.icon_h_offset;
+    s.icon_v_offset = cd.icon_v_offset;
     return s;
 }
 
@@ -743,6 +746,8 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
     lm_set_column_icon_placement(lm, index, cd->bitmap_placement);
     lm_set_column_settings(lm, index, ColumnSettings(*cd));
+    if (!cd->font.IsEmpty())
+        lm_set_column_font(lm, index, cd->font);
     lm_set_column_id(lm, index, obj->cid);
     if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
         lm_set_column_look(lm, index, cd->look);

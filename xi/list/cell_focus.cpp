@@ -10,6 +10,7 @@
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
 #include "xi/text/text_editor.h"
+#include "xi/text/text_editor_internal.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
 
@@ -50,7 +51,9 @@ bool ColumnInView(const LM_RECORD* lm, int32_t column) {
 
 XI_TEXT* Editor(LM lm) {
     if (!lm->editor) {
-        lm->editor = xi_text_create(lm->window, 0, lm->font, lm, 0, 31000, 0);
+        const uint16_t wraps =
+            LmColumnOk(lm, lm->focus_column) && lm->columns[lm->focus_column].settings.multi_line ? 1 : 0;
+        lm->editor = xi_text_create(lm->window, 0, lm->font, lm, wraps, 31000, 0);
         if (!lm->editor)
             return nullptr;
         lm->editor->owner = static_cast<XiObj*>(lm->owner);
@@ -91,6 +94,13 @@ void EditorFont(LM lm, XI_TEXT* editor) {
 // Makes the editor live in the focus cell: the saved state when restoring,
 // else the cell's text with the selection the way the focus came.
 void GoLive(LM lm, bool restoring) {
+    // A wrapped column edits in a multi-line editor, the others in a one-line one.
+    const uint16_t wraps =
+        LmColumnOk(lm, lm->focus_column) ? lm->columns[lm->focus_column].settings.multi_line : 0;
+    if (lm->editor && lm->editor->multi_line != (wraps ? 1 : 0)) {
+        xi_text_destroy(lm->editor);
+        lm->editor = nullptr;
+    }
     XI_TEXT* editor = Editor(lm);
     if (!editor)
         return;
@@ -108,6 +118,7 @@ void GoLive(LM lm, bool restoring) {
     xi_text_set_right_justify(editor, (column & kRightJustified) ? 1 : 0);
     editor->password = (column & kLmColumnPassword) ? 1 : 0;
     editor->read_only = (column & kReadOnly) ? 1 : 0;
+    editor->enter_new_line = settings.enter_in_cell;
     editor->fore_color = lm->fore_color;
     editor->back_color = lm->back_color;
     lm->parked_record = 0;
@@ -195,6 +206,22 @@ void InvalidateFocusButtons(LM lm, int32_t row) {
             return;
         }
     }
+}
+
+// A cell of an auto-tab column whose text has filled its size sends the
+// window a Tab, so that the edit moves on to the next cell. False when the
+// list went away meanwhile.
+bool AutoTab(LM lm) {
+    if (!LmColumnOk(lm, lm->focus_column) || !lm->editor || !lm->editor->text)
+        return true;
+    const LmColumnSettings& settings = lm->columns[lm->focus_column].settings;
+    if (!settings.auto_tab || settings.buf_size <= 0 ||
+        static_cast<int32_t>(std::strlen(lm->editor->text)) < settings.buf_size - 1)
+        return true;
+    XinEvent tab = XinEventMake(XinEventCharacter);
+    tab.v.key.key = XinKeyTab;
+    xi_text_internal::SendWindowEvent(lm->window, &tab);
+    return LmLive(lm);
 }
 
 } // namespace
@@ -342,7 +369,10 @@ int32_t LmEditEvent(LM lm, XinEvent* ev, bool pass_on) {
         e.column = lm->focus_column;
         if (!LmSend(lm, &e))
             return 1;
-        return e.words[kLmWordRefused] ? 0 : 1;
+        const uint32_t refused = e.words[kLmWordRefused];
+        if (!AutoTab(lm))
+            return 1;
+        return refused ? 0 : 1;
     }
     return used;
 }
@@ -356,4 +386,7 @@ void LmFocusDestroy(LM lm) {
     if (lm->editor)
         xi_text_destroy(lm->editor);
     lm->editor = nullptr;
+    if (lm->wrapper)
+        xi_text_destroy(lm->wrapper);
+    lm->wrapper = nullptr;
 }

@@ -378,7 +378,8 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0, 0, {}};
+    lm->columns[index] =
+        LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0, 0, {}, 0};
     ++lm->nbr_columns;
     if (lm->anchor_column >= index)
         ++lm->anchor_column;
@@ -698,11 +699,7 @@ void lm_set_rect(LM lm, const XiRect* rect) {
     LmHeadingsMoved(lm);
 }
 
-namespace {
-
-// The place (+ 1) of a cell's own font among the list's, added (and mapped
-// into the window) when new; 0 for none.
-uint32_t CellFontIndex(LM lm, const XiFontHandle& font) {
+uint32_t LmHeldFontIndex(LM lm, const XiFontHandle& font) {
     if (font.IsEmpty())
         return 0;
     for (size_t i = 0; i < lm->cell_fonts.size(); ++i) {
@@ -714,8 +711,6 @@ uint32_t CellFontIndex(LM lm, const XiFontHandle& font) {
     lm->cell_fonts.push_back(font);
     return static_cast<uint32_t>(lm->cell_fonts.size());
 }
-
-} // namespace
 
 bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     char buffer[kLmCellRequestSize];
@@ -754,7 +749,7 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
                           static_cast<uint32_t>(e.words[kLmWordColor]),
                           static_cast<uint32_t>(e.words[kLmWordBackColor]),
                           button <= 3 ? static_cast<uint32_t>(button) : 0,
-                          CellFontIndex(lm, font),
+                          LmHeldFontIndex(lm, font),
                           (e.words[kLmWordButton] & kLmButtonFocusOnly) ? 1u : 0u};
     // A cell the owner says nothing special of needs no look of its own.
     if (look.attrib || look.fore_color || look.back_color || look.button || look.font ||
@@ -796,6 +791,9 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
     // A cell given no text holds an empty one: null stands for "ask the owner".
     if (RowOk(lm, row) && lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(text ? text : "", lm);
+    // A wrapped cell's new text may need more lines or fewer.
+    if (RowOk(lm, row) && lm->columns[column].settings.multi_line)
+        (void)LmRemeasureRows(lm, row);
 }
 
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
@@ -809,6 +807,8 @@ void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
     lm->columns[column].width = pixels;
     PlaceColumns(lm);
     LmHeadingsMoved(lm);
+    if (lm->columns[column].settings.multi_line)
+        (void)LmRemeasureRows(lm, -1);
 }
 
 int32_t lm_get_column_width(LM lm, int32_t column) {

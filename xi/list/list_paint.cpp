@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "xi/list/list_record.h"
+#include "xi/text/text_editor.h"
 #include "xin/drawing.h"
 
 namespace {
@@ -129,6 +130,8 @@ bool DrawHeadingPicture(LM lm, const LmColumnRec& col, const XiRect& clip, XiRec
         return true;
     XiRect r{inner->top - 1, inner->left - 1, inner->bottom - 1, inner->right};
     const int32_t width = s.picture_width ? s.picture_width(col.picture) : 0;
+    if (col.picture_placement == 0 || col.picture_placement == 3)
+        r.left += col.settings.icon_h_offset;
     if (col.picture_placement == 1) {
         r.right = std::min(r.right, r.left + width);
         inner->left = r.right;
@@ -209,7 +212,8 @@ void DrawHeadings(LM lm, const XiRect& clip) {
             continue; // the picture stands alone
         const int32_t n = ShownText(col.heading, 0, shown);
         const uint32_t placed = own.heading_centered ? (col.attrib & ~0x10u) | 0x10000u : col.attrib;
-        Text(lm, inner, shown, n, placed, inverted ? 0xFFFFFFu : fore);
+        const XiFontImp* font = col.font ? lm->cell_fonts[col.font - 1].Get() : nullptr;
+        Text(lm, inner, shown, n, placed, inverted ? 0xFFFFFFu : fore, font);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }
@@ -254,7 +258,7 @@ void DrawColumnRules(LM lm, const XiRect& rows_clip, int32_t top, int32_t bottom
     if (lm->no_vertical_rules || top >= bottom)
         return;
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
-        if (ScrolledOut(lm, c))
+        if (ScrolledOut(lm, c) || lm->columns[c].settings.hidden)
             continue;
         XiRect cell{};
         lm_get_cell_rect(&cell, lm, -1, c, false, true);
@@ -288,6 +292,63 @@ void DrawCellButton(LM lm, const XiRect& outer, bool pressed) {
         Line(w, lm->fore_color, v + i, mid - 3 + i, v + i, mid + 4 - i);
 }
 
+int32_t FontHeight(const LM_RECORD* lm, const XiFontImp* own) {
+    const XiFontImp* chosen = own ? own : lm->font.Get();
+    int32_t leading = 0, ascent = 0, descent = 0;
+    if (chosen)
+        chosen->GetMetrics(&leading, &ascent, &descent);
+    return leading + ascent + descent;
+}
+
+// Where a one-line text stands in a cell that may be taller than one line:
+// at the bottom, in the middle, or (by default) in the line band at the top.
+XiRect PlacedVertically(const LmColumnSettings& settings, XiRect area, int32_t font_height) {
+    const int32_t height = area.bottom - area.top;
+    if (settings.v_bottom) {
+        area.top = std::max(area.top, area.bottom - font_height - 3);
+    } else if (settings.v_center) {
+        const int32_t in = std::max((height - font_height) / 2, 0);
+        area.top += in;
+        area.bottom -= in;
+    } else {
+        area.bottom = std::min(area.bottom, area.top + font_height + 4);
+    }
+    return area;
+}
+
+// A wrapped column's text, line under line from the top of the cell, as
+// many lines as the cell holds; each line keeps the column's justification.
+void WrappedText(LM lm, int32_t r, int32_t c, const XiRect& text_area, const XiRect& clip, uint32_t attrib,
+                 uint32_t fore) {
+    int32_t lines = 0;
+    XI_TEXT* wrapped = LmWrapCell(lm, r, c, &lines);
+    if (!wrapped || !wrapped->text)
+        return;
+    const XiRect shown = Meet(text_area, clip);
+    if (shown.top >= shown.bottom || shown.left >= shown.right)
+        return;
+    XinWindowClipSet(lm->window, &shown);
+    const XiFontImp* font = LmCellFont(lm, r, c).Get();
+    const int32_t line_height = FontHeight(lm, font);
+    const bool password = (lm->columns[c].attrib & kLmColumnPassword) != 0;
+    char line[kLmPaintedTextMax + 1];
+    for (int32_t i = 0; i < lines && i < wrapped->line_count; ++i) {
+        const int32_t start = wrapped->lines[i].start;
+        int32_t end = i + 1 < wrapped->line_count ? wrapped->lines[i + 1].start
+                                                  : static_cast<int32_t>(std::strlen(wrapped->text));
+        int32_t n = 0;
+        for (int32_t k = start; k < end && n < kLmPaintedTextMax; ++k) {
+            if (wrapped->text[k] != '\n')
+                line[n++] = password ? '#' : wrapped->text[k];
+        }
+        line[n] = 0;
+        const int32_t top = text_area.top + 1 + i * line_height;
+        const XiRect band{top, text_area.left, top + line_height, text_area.right};
+        Text(lm, band, line, n, attrib, fore, font);
+    }
+    XinWindowClipSet(lm->window, &clip);
+}
+
 void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     XinWindow* w = lm->window;
     const LmRowRec& row = lm->rows[r];
@@ -295,8 +356,8 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     const int32_t bottom = top + row.height - (lm->no_horizontal_rules ? 0 : 1);
     char shown[kLmPaintedTextMax + 1];
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
-        if (ScrolledOut(lm, c))
-            continue;
+        if (ScrolledOut(lm, c) || lm->columns[c].settings.hidden)
+            continue; // a hidden column is not painted
         XiRect cell{};
         lm_get_cell_rect(&cell, lm, r, c, false, true);
         cell.top = top;
@@ -364,8 +425,14 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         }
         if (!text_shown)
             continue; // the icon fills the cell
-        const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
         const XiFontImp* own = look.font ? lm->cell_fonts[look.font - 1].Get() : nullptr;
+        if (lm->columns[c].settings.multi_line && kind != 3) {
+            WrappedText(lm, r, c, text_area, area, attrib, fore);
+            continue;
+        }
+        if (kind != 3)
+            text_area = PlacedVertically(lm->columns[c].settings, text_area, FontHeight(lm, own));
+        const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
         Text(lm, text_area, shown, n, attrib, kind == 3 ? lm->fore_color : fore, own);
     }
     XinWindowClipSet(w, &clip);

@@ -20,6 +20,7 @@ struct LmColumnRec {
     uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
     uint32_t icon_placement;     // the cells' icons: 0 filling the cell, 1 left of the text, 2 right of it
     LmColumnSettings settings;
+    uint32_t font; // its own font: index + 1 into the list's cell_fonts, 0 none
 };
 
 // What the owner said of a cell in its last cell request, and its selection.
@@ -153,6 +154,9 @@ struct LM_RECORD {
     int32_t parked_record;
     char* saved_text;
     int32_t saved_start, saved_end, saved_anchor, saved_first_line;
+    // A multi-line editor that only breaks cell texts into lines, for the
+    // heights and the painting of wrapped columns; made on first use.
+    XI_TEXT* wrapper;
     // The fonts cells were given by their owner, each held once, in the order first given.
     std::vector<XiFontHandle> cell_fonts;
 };
@@ -191,6 +195,24 @@ LmRowRec* LmRowInsertAt(LM lm, int32_t index, int32_t record);
 bool LmRowRemoveAt(LM lm, int32_t index, bool release);
 // The height of a cached row: the row pitch, capped at the rows area.
 int32_t LmRowHeight(const LM_RECORD* lm);
+// The row's height from its cells: taller than one line when a wrapped
+// (multi-line) column's text takes more lines, never more than the list's
+// most lines per cell nor than the rows area. Cells of wrapped columns not
+// yet asked for are asked first; false when the list went away.
+bool LmMeasureRow(LM lm, int32_t row);
+// Measures the cached row again (all of them for -1) and, when a height
+// changed, lays the shown rows out again from the same first row; false
+// when the list went away.
+bool LmRemeasureRows(LM lm, int32_t row);
+// The cell's text broken into lines at its column's width (cell_lines.cpp):
+// the editor holding the lines (null when none could be made) and their
+// count, at most the list's most lines per cell.
+XI_TEXT* LmWrapCell(LM lm, int32_t row, int32_t column, int32_t* lines);
+// The font a cell's text is drawn in: its own, else the list's.
+const XiFontHandle& LmCellFont(const LM_RECORD* lm, int32_t row, int32_t column);
+// The place (+ 1) of a font among the fonts the list holds, added (and
+// mapped into the window) when new; 0 for an empty handle.
+uint32_t LmHeldFontIndex(LM lm, const XiFontHandle& font);
 // Fills the row window from first to last (modes: 0 upwards, 1 both, 2
 // downwards); false when the list went away.
 bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode);

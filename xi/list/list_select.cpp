@@ -614,11 +614,36 @@ void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_
 void lm_set_column_settings(LM lm, int32_t column, const LmColumnSettings& settings) {
     if (!LmColumnOk(lm, column))
         return;
+    const bool wrapped = settings.multi_line || lm->columns[column].settings.multi_line;
     lm->columns[column].settings = settings;
+    if (wrapped)
+        (void)LmRemeasureRows(lm, -1);
 }
 
 const LmColumnSettings* lm_get_column_settings(LM lm, int32_t column) {
     return LmColumnOk(lm, column) ? &lm->columns[column].settings : nullptr;
+}
+
+void lm_set_column_font(LM lm, int32_t column, const XiFontHandle& font) {
+    if (!LmColumnOk(lm, column))
+        return;
+    lm->columns[column].font = LmHeldFontIndex(lm, font);
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->heading_bottom, lm->right});
+}
+
+int32_t lm_cell_takes_enter(LM lm, int32_t row, int32_t column) {
+    if (!lm || !LmColumnOk(lm, column))
+        return 0;
+    if (lm->columns[column].settings.enter_in_cell)
+        return 1;
+    return LmRowOk(lm, row) && lm_cell_button(lm, row, column) == 3 ? 1 : 0;
+}
+
+XiFontHandle lm_get_column_font(LM lm, int32_t column) {
+    if (!LmColumnOk(lm, column) || !lm->columns[column].font)
+        return XiFontHandle{};
+    return lm->cell_fonts[lm->columns[column].font - 1];
 }
 
 void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]) {
@@ -750,7 +775,10 @@ int32_t LmKeyNavigate(LM lm, const XinEvent* ev) {
     if (!lm->has_focus || !LmRowOk(lm, lm->focus_row) || lm->first < 0)
         return 0;
     int32_t key = ev->v.key.key;
-    if ((key == 13 || key == 10) && LmPref(1))
+    // Enter is the next-field key unless the column takes it into its cells.
+    const bool enter_in_cell =
+        LmColumnOk(lm, lm->focus_column) && lm->columns[lm->focus_column].settings.enter_in_cell;
+    if ((key == 13 || key == 10) && LmPref(1) && !enter_in_cell)
         key = static_cast<int32_t>(LmPref(1));
     XinEvent copy = *ev;
     copy.v.key.key = static_cast<uint16_t>(key);

@@ -46,6 +46,7 @@ Fetch Request(LM lm, int32_t type, int32_t asked, int32_t current, int32_t inser
     }
     const auto record = static_cast<int32_t>(e.words[kLmWordRecord]);
     LmRowRec* row = nullptr;
+    bool fresh = false;
     if (RowOk(lm, current) && lm->rows[current].record == record) {
         *index = current;
         row = &lm->rows[current];
@@ -55,6 +56,7 @@ Fetch Request(LM lm, int32_t type, int32_t asked, int32_t current, int32_t inser
             return Fetch::kNone;
         *index = insert_at;
         row->height = LmRowHeight(lm);
+        fresh = true;
     }
     row->attrib = static_cast<uint32_t>(e.words[kLmWordAttrib]);
     row->color = static_cast<uint32_t>(e.words[kLmWordColor]);
@@ -62,6 +64,8 @@ Fetch Request(LM lm, int32_t type, int32_t asked, int32_t current, int32_t inser
         lm->end_reached = 1;
         lm->end_record = record;
     }
+    if (fresh && !LmMeasureRow(lm, *index))
+        return Fetch::kGone;
     return Fetch::kRow;
 }
 
@@ -163,6 +167,13 @@ int32_t FetchRecord(LM lm, int32_t target, bool* gone) {
         if (!row)
             return -1;
         row->height = LmRowHeight(lm);
+        lm->rows[index].attrib = static_cast<uint32_t>(e.words[kLmWordAttrib]);
+        lm->rows[index].color = static_cast<uint32_t>(e.words[kLmWordColor]);
+        if (!LmMeasureRow(lm, index)) {
+            *gone = true;
+            return -1;
+        }
+        return index;
     }
     lm->rows[index].attrib = static_cast<uint32_t>(e.words[kLmWordAttrib]);
     lm->rows[index].color = static_cast<uint32_t>(e.words[kLmWordColor]);
@@ -317,6 +328,10 @@ int32_t InsertTop(LM lm, const LmScrollRequest& request, bool* gone) {
         row->height = LmRowHeight(lm);
         row->attrib = request.attrib;
         row->color = request.color;
+        if (!LmMeasureRow(lm, index)) {
+            *gone = true;
+            return -1;
+        }
     }
     if (!LmFill(lm, index, index, 1) || !LmTrim(lm)) {
         *gone = true;
@@ -608,6 +623,8 @@ int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
     if (!row)
         return -1;
     row->height = LmRowHeight(lm);
+    if (!LmMeasureRow(lm, index))
+        return -1;
     const bool empty = lm->first < 0;
     const bool room = empty || (lm->last == index - 1 &&
                                 lm->rows[lm->last].top + lm->rows[lm->last].height < lm->rows_height);

@@ -850,6 +850,10 @@ TEST_F(ListTest, AColumnsSettingsReachItsCellsAndItsSizeBoundsTheEditor) {
         cd->enter_in_cell = 1;
         cd->auto_tab = 1;
         cd->heading_fore_color = 0x123456;
+        cd->icon_h_offset = 4;
+        XiFontHandle own;
+        XiFontGet(own, 3, 14, true, false, false);
+        cd->font = own;
         XiObj* itf = Make(def);
         XiObj* list = xi_get_obj(itf, 10);
         LM lm = XiListLm(list);
@@ -862,6 +866,8 @@ TEST_F(ListTest, AColumnsSettingsReachItsCellsAndItsSizeBoundsTheEditor) {
         EXPECT_EQ(settings->enter_in_cell, 1);
         EXPECT_EQ(settings->auto_tab, 1);
         EXPECT_EQ(settings->heading_fore_color, 0x123456u);
+        EXPECT_EQ(settings->icon_h_offset, 4);
+        EXPECT_TRUE(lm_get_column_font(lm, 0).SameObject(own)) << "the column's own font";
         EXPECT_EQ(lm_get_column_settings(lm, 1), nullptr);
         EXPECT_EQ(lm->fill_color, XinColorSystemGet(2));
 

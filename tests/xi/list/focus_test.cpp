@@ -113,5 +113,61 @@ TEST_F(FocusTest, AFocusWhoseColumnScrollsOutWaitsUntilItComesBack) {
     EXPECT_EQ(lm_focus_editor(lm)->rect.left, cell.left) << "the editor sits in its cell again";
 }
 
+// A column's cell settings in its editor: an auto-tab cell sends its window
+// a Tab once the text fills the column's size (five, so four characters),
+// not before; Enter in a column that takes it is a line break in the cell's
+// (multi-line) editor, elsewhere it moves the focus on as Tab does.
+TEST_F(FocusTest, AutoTabAndEnterFollowTheFocusColumnsSettings) {
+    auto tabs_sent = [] {
+        int n = 0;
+        for (const xin_test::Seen& seen : xin_test::Log())
+            n += seen.event.type == XinEventCharacter && seen.event.v.key.key == XinKeyTab;
+        return n;
+    };
+    for (uint16_t auto_tab : {0, 1}) {
+        SCOPED_TRACE(auto_tab ? "auto-tab" : "no auto-tab");
+        owner.cell_text = "";
+        LM lm = MakeList();
+        LmColumnSettings settings;
+        settings.buf_size = 5;
+        settings.auto_tab = auto_tab;
+        lm_set_column_settings(lm, 0, settings);
+        lm_focus_cell_set(lm, 0, 0);
+        ASSERT_EQ(lm_focus_state(lm), kLmFocusLive);
+        xin_test::Log().clear();
+        Type(lm, "abc");
+        EXPECT_EQ(tabs_sent(), 0) << "three characters do not fill the cell";
+        Type(lm, "d");
+        EXPECT_STREQ(lm_focus_editor(lm)->text, "abcd");
+        EXPECT_EQ(tabs_sent(), auto_tab ? 1 : 0);
+        lm_delete(lm);
+        Forget(lm);
+    }
+    for (uint16_t enter_in_cell : {0, 1}) {
+        SCOPED_TRACE(enter_in_cell ? "Enter in the cell" : "Enter moves on");
+        owner.cell_text = "ab";
+        LM lm = MakeList();
+        LmColumnSettings settings;
+        settings.multi_line = enter_in_cell;
+        settings.enter_in_cell = enter_in_cell;
+        lm_set_column_settings(lm, 0, settings);
+        const XiPoint p = CellPoint(lm, 0, 0);
+        Click(lm, p.vertical, p.horizontal);
+        ASSERT_EQ(lm_focus_state(lm), kLmFocusLive);
+        EXPECT_EQ(lm_focus_editor(lm)->multi_line, enter_in_cell)
+            << "a wrapped column edits on several lines";
+        EXPECT_EQ(lm_cell_takes_enter(lm, 0, 0), enter_in_cell) << "the interface leaves Enter to the cell";
+        EXPECT_EQ(lm_cell_takes_enter(lm, 0, 1), 0);
+        Key(lm, 13);
+        int32_t row = -1, column = -1;
+        lm_focus_cell_get(lm, &row, &column);
+        EXPECT_EQ(row, 0);
+        EXPECT_EQ(column, enter_in_cell ? 0 : 1);
+        EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 0, 0, 0), enter_in_cell ? "ab\n" : "ab");
+        lm_delete(lm);
+        Forget(lm);
+    }
+}
+
 } // namespace
 } // namespace xi_list_test

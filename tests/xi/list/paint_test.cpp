@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/gdi/gdi.h"
 #include "tests/xi/list/list_fixture.h"
@@ -581,6 +582,54 @@ TEST_F(PaintTest, ACellsOwnFontDrawsItsText) {
     big = XiFontHandle();
 }
 
+// A column's own font draws its heading (the cells keep the list's font),
+// and a picture that has the heading to itself stands as far right as its
+// offset says.
+TEST_F(PaintTest, AColumnsFontAndIconOffsetPlaceItsHeading) {
+    static std::vector<XiRect> drawn;
+    drawn.clear();
+    LmServices services{};
+    services.picture_width = [](const void*) { return 10; };
+    services.draw_picture = [](const void*, XinWindow*, const XiRect* r, const XiRect*) {
+        drawn.push_back(*r);
+    };
+    lm_set_services(&services);
+    LM lm = MakePainted();
+    lm_set_text(lm, "Name", kLmHeadingRow, 1, 0); // both headings show the same text
+    XiFontHandle big;
+    XiFontGet(big, 3, 14, true, false, false);
+    lm_set_column_font(lm, 0, big);
+    EXPECT_TRUE(lm_get_column_font(lm, 0).SameObject(big));
+    EXPECT_TRUE(lm_get_column_font(lm, 1).IsEmpty());
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    auto heading = [&](int32_t column) {
+        XiRect r{};
+        lm_get_rect(lm, kLmHeading, column, &r);
+        return XiRect{m.heading_top + 3, r.left + 1, m.heading_bottom - 1, r.right - 1};
+    };
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_GT(Count(Pixels(heading(0)), kFore), Count(Pixels(heading(1)), kFore))
+        << "the same text inks more in the column's larger bold font";
+    EXPECT_TRUE(drawn.empty());
+
+    static const int picture = 0;
+    int32_t lefts[2] = {0, 0};
+    for (int16_t offset : {0, 7}) {
+        LmColumnSettings settings;
+        settings.icon_h_offset = offset;
+        lm_set_column_settings(lm, 0, settings);
+        lm_set_column_picture(lm, 0, &picture, 0);
+        drawn.clear();
+        lm_draw_list(lm, nullptr);
+        ASSERT_EQ(drawn.size(), 1u);
+        lefts[offset ? 1 : 0] = drawn[0].left;
+    }
+    EXPECT_EQ(lefts[1] - lefts[0], 7);
+    lm_set_column_picture(lm, 0, nullptr, 0);
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
@@ -594,6 +643,164 @@ TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     Clear(kRed);
     lm_draw_list(lm, nullptr);
     EXPECT_EQ(At(row0.top + 2, row0.left + 2), kRed) << "an invisible list paints nothing";
+}
+
+// A wrapped column of 60 pixels: a text of several words takes several lines
+// and its row grows to hold them, up to five lines; a short text, or the
+// same text in a one-line column, keeps the row one line high. A new text
+// of the cell measures the row again and moves the rows below it.
+TEST_F(PaintTest, AWrappedColumnsRowsAreAsTallAsTheirLines) {
+    const std::string words = "one two three four five six seven eight nine tens"; // 49 characters
+    std::string many;
+    for (int i = 0; i < 20; ++i)
+        many += "word ";
+    struct Case {
+        const char* name;
+        uint16_t multi_line;
+        std::string text;
+        enum { kOneLine, kTaller, kMostLines } height;
+    };
+    const Case cases[] = {
+        {"49 characters wrapped", 1, words, Case::kTaller},
+        {"a short text", 1, "ab", Case::kOneLine},
+        {"a one-line column", 0, words, Case::kOneLine},
+        {"more than five lines", 1, many, Case::kMostLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.count = 5;
+        owner.text_of = [&c](int32_t, int32_t) { return c.text; };
+        LM lm = Make(0, 10, 10, [](LmDef& d) {
+            d.rect = XiRect{10, 10, 250, 300};
+            d.attrib = 0x41;
+        });
+        lm_create_column(lm, 0, 1, 60, "a");
+        LmColumnSettings settings;
+        settings.multi_line = c.multi_line;
+        lm_set_column_settings(lm, 0, settings);
+        lm_row_window_home(lm);
+        LmMetrics m{};
+        lm_get_metrics(lm, &m);
+        XiRect row0{}, row1{};
+        lm_get_rect(lm, kLmRow, 0, &row0);
+        lm_get_rect(lm, kLmRow, 1, &row1);
+        const int32_t height = row0.bottom - row0.top;
+        EXPECT_EQ(row1.top, row0.bottom) << "the next row starts below it";
+        switch (c.height) {
+        case Case::kOneLine:
+            EXPECT_EQ(height, m.row_pitch);
+            break;
+        case Case::kTaller:
+            EXPECT_GT(height, m.row_pitch);
+            EXPECT_LE(height, 5 * m.font_height + 5);
+            EXPECT_EQ((height - 5) % m.font_height, 0) << "whole lines";
+            break;
+        case Case::kMostLines:
+            EXPECT_EQ(height, 5 * m.font_height + 5);
+            break;
+        }
+        if (c.multi_line) {
+            // The cell's text changes: the row follows it at once.
+            lm_set_text(lm, c.height == Case::kOneLine ? words.c_str() : "ab", 0, 0, 0);
+            lm_get_rect(lm, kLmRow, 0, &row0);
+            lm_get_rect(lm, kLmRow, 1, &row1);
+            if (c.height == Case::kOneLine)
+                EXPECT_GT(row0.bottom - row0.top, m.row_pitch);
+            else
+                EXPECT_EQ(row0.bottom - row0.top, m.row_pitch);
+            EXPECT_EQ(row1.top, row0.bottom);
+        }
+        lm_delete(lm);
+        Forget(lm);
+    }
+}
+
+// In a row made tall by a wrapped column: the wrapped text is drawn line
+// under line; a one-line text stands in the line band at the top, in the
+// middle or at the bottom as its column says; a hidden column's cells are
+// not painted at all.
+TEST_F(PaintTest, CellTextsOfATallRowArePlacedAsTheirColumnsSay) {
+    owner.count = 3;
+    owner.text_of = [](int32_t, int32_t column) {
+        return std::string(column == 0 ? "one two three four five six seven eight nine tens" : "Wm");
+    };
+    LM lm = Make(0, 10, 10, [](LmDef& d) {
+        d.rect = XiRect{10, 10, 250, 300};
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+    });
+    lm_create_column(lm, 0, 1, 60, "a");
+    lm_create_column(lm, 1, 1, 60, "b");
+    LmColumnSettings wrapped;
+    wrapped.multi_line = 1;
+    lm_set_column_settings(lm, 0, wrapped);
+    lm_row_window_home(lm);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 0, false, true);
+    ASSERT_GT(cell.bottom - cell.top, 2 * m.row_pitch) << "a row of several lines";
+
+    // The pixel rows of a cell that show text, as {first, last}; {-1, -1} when none.
+    auto inked = [&](int32_t column) {
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, 0, column, false, true);
+        const std::vector<uint32_t> p = Pixels(r);
+        const int32_t width = r.right - r.left;
+        int32_t first = -1, last = -1;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (p[i] != kFore)
+                continue;
+            const int32_t v = r.top + static_cast<int32_t>(i) / width;
+            first = first < 0 ? v : std::min(first, v);
+            last = std::max(last, v);
+        }
+        return std::pair<int32_t, int32_t>{first, last};
+    };
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const auto lines = inked(0);
+    EXPECT_GE(lines.first, cell.top);
+    EXPECT_GT(lines.second, cell.top + 2 * m.font_height) << "the wrapped text goes on below its first lines";
+
+    struct Placement {
+        const char* name;
+        uint16_t v_center, v_bottom;
+    };
+    const Placement placements[] = {{"top", 0, 0}, {"middle", 1, 0}, {"bottom", 0, 1}};
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        LmColumnSettings settings;
+        settings.v_center = p.v_center;
+        settings.v_bottom = p.v_bottom;
+        lm_set_column_settings(lm, 1, settings);
+        Clear(kRed);
+        lm_draw_list(lm, nullptr);
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, 0, 1, false, true);
+        const auto [first, last] = inked(1);
+        ASSERT_GE(first, 0) << "the text is drawn";
+        if (p.v_bottom) {
+            EXPECT_GE(first, r.bottom - m.font_height - 4);
+        } else if (p.v_center) {
+            EXPECT_NEAR((first + last) / 2, (r.top + r.bottom) / 2, 4);
+        } else {
+            EXPECT_LE(last, r.top + m.font_height + 4);
+        }
+    }
+
+    LmColumnSettings hidden;
+    hidden.hidden = 1;
+    lm_set_column_settings(lm, 1, hidden);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect r{};
+    lm_get_cell_rect(&r, lm, 0, 1, false, true);
+    const XiRect inside{r.top + 1, r.left + 1, r.bottom - 2, r.right - 1};
+    EXPECT_EQ(Count(Pixels(inside), kRed), static_cast<int>(Pixels(inside).size()))
+        << "nothing painted there";
+    EXPECT_GT(Count(Pixels(Cell(lm, 0, 0)), kBack), 0) << "the other column still is";
 }
 
 } // namespace
