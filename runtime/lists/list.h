@@ -90,6 +90,9 @@ enum : int32_t {
     kXiMsgListColumnNumberTwice = 672, // 1725 after 1724
     kXiMsgListNoMarkField = 2028,      // field name, table name
     kXiMsgListNoView = 2038,
+    kXiMsgListChangedElsewhere = 3009, // the user's value, the value stored elsewhere
+    kXiMsgListTakeNew = 3010,
+    kXiMsgListKeepMine = 3011,
     kXiMsgListMarkWithoutView = 3034,
     kXiMsgListMarkOtherRow = 3056,
     kXiMsgListMarkTableRefused = 3236,
@@ -876,6 +879,47 @@ public:
     // Something the list's view may depend on changed: a reload when the
     // view says it was affected.
     virtual void OnDataChanged(const XiExprContext& item, const XiExprContext& context);
+
+    // --- Single record changes ------------------------------------------------------
+    //
+    // A record of the list's table inserted, updated or deleted elsewhere
+    // changes only its own row: the other rows stay, their positions (and
+    // row-number columns) follow, and the current record keeps in step.
+
+    // The record's row at its place in the view's order; -1 (nothing taken,
+    // no row record used) when it sorts outside the rows the XI list holds
+    // or is held already. Its index otherwise.
+    int32_t InsertRecordRow(const XiDbRowImp& row);
+    // The row of the updated record takes the new values, moving to its new
+    // place when its sort place changed; the current record's values follow
+    // unless the user changed them (those are merged by OnRowUpdated).
+    void UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    // The deleted record's row goes; the current record goes back to its
+    // defaults even when its row is not held.
+    void RemoveRecordRow(const XiDbRowImp& row);
+    // Removes the XI row at the index; the positions behind it move up.
+    // When the link values name the removed row, the row now at its place
+    // (or the last shown one) becomes current.
+    void RemoveRowAt(int32_t index);
+    // Every held row's position again: the view is asked for the first shown
+    // row and those outside the shown ones; the shown ones count on.
+    void RenumberRows();
+    // delta added to the positions of the held rows from first on.
+    void ShiftRowPositions(int32_t first, int32_t delta);
+    void OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) override;
+    void OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, const XiDbRowImp& after) override;
+    void OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) override;
+    // An update made elsewhere merged into the edited current record, column
+    // by column by name over the old row (see CopyColumnValue); nothing
+    // without a loaded record.
+    void CopyRecordByName(const XiDbRowImp& oldRow);
+    // One column: not changed elsewhere, nothing; changed elsewhere only,
+    // the own value takes the source value; changed on both sides alike,
+    // nothing; changed differently, the user chooses (3009 with the own and
+    // the source value, buttons 3011 keep and 3010 take).
+    static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own);
+    // The loaded record's key row group; empty when none is loaded.
+    XiDbRowGroup GetLoadedRecordRowGroup() const;
     // The row was chosen: each value target receives the row's column of
     // its place (the first target the first column), then the select action
     // runs. False without value targets.
@@ -997,6 +1041,12 @@ private:
     // OnSearchText's search: false when nothing fitting was found (beeped).
     bool SearchFor(const XiString& text);
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
+    // Single record changes (list_row_changes.cpp).
+    XiDbRowGroup MakeKeyOf(const XiDbRowImp& row) const;
+    bool IsCurrentRow(const XiDbRowImp& row) const;
+    bool FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held);
+    void RedrawRowNumbers();
+    void StoreRecordCount();
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {
