@@ -167,16 +167,16 @@ struct LmDef {
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
     // Cell buttons shown only with the focus need it in their very cell, not just their row.
     uint16_t button_focus_cell_only;
-    uint16_t drop_scroll;      // a row drag scrolls the list when the pointer passes its top or bottom
-    uint16_t resize_pending;   // the next scroll fits the list, and its window, to the rows shown
-    uint16_t ole_drag;         // a drag of 6 pixels from a row sends event 18
-    uint16_t move_columns;     // headings are dragged to move columns
-    uint16_t resize_columns;   // heading borders are dragged to resize columns
-    uint16_t drop_columns_out; // a heading dropped well outside the heading band deletes its column
-    int32_t search_column_id;  // the column id searched by type-ahead; below 1: none
-    int32_t pix_width;         // width of the scrolled part; 0: as wide as the columns
-    uint32_t list_id;          // the list object's id
-    uint32_t sync_list_id;     // a list whose vertical scrolling follows this one; 0 none
+    uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
+    uint16_t resize_pending;       // the next scroll fits the list, and its window, to the rows shown
+    uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18
+    uint16_t move_columns;         // headings are dragged to move columns
+    uint16_t resize_columns;       // heading borders are dragged to resize columns
+    uint16_t drop_columns_out;     // a heading dropped well outside the heading band deletes its column
+    int32_t search_column_id;      // the column id searched by type-ahead; below 1: none
+    int32_t pix_width;             // width of the scrolled part; 0: as wide as the columns
+    uint32_t list_id;              // the list object's id
+    uint32_t sync_list_id;         // a list whose vertical scrolling follows this one; 0 none
     // Marks of the focus: the focus row framed above and below, the focus
     // column framed left and right (colours 0: black).
     uint16_t row_frame;
@@ -298,8 +298,8 @@ XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row);
 // the margin when inner is set, in window units when window is set.
 XiRect* lm_get_cell_rect(XiRect* out, LM lm, int32_t row, int32_t column, bool inner, bool window);
 // What lies under a window point: 1 with the heading (row -1) or a fully
-// shown row and a column, kLmHitButton on a cell's button; 0 when it misses, with row and column set where
-// the point lies on a partly shown row (and *cut_row set for the cut bottom row).
+// shown row and a column, kLmHitButton on a cell's button; 0 when it misses, with row and column set where the
+// point lies on a partly shown row (and *cut_row set for the cut bottom row).
 int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, bool* cut_row);
 // A cell's text (row kLmHeadingRow: the heading), asked of the owner (event
 // 4) when the list has none yet; with a buffer at most size - 1 characters
@@ -448,13 +448,8 @@ void lm_set_column_id(LM lm, int32_t column, int32_t id);
 void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_width);
 // A column's 3-D looks: its heading sunken or raised, its cells sunken or
 // raised (a selected heading or cell shows the other way in). 0 each: flat.
-enum LmLook : int32_t {
-    kLmLookSunkenHeading,
-    kLmLookRaisedHeading,
-    kLmLookSunkenCells,
-    kLmLookRaisedCells,
-    kLmLookCount
-};
+enum LmLook : int32_t { kLmLookSunkenHeading, kLmLookRaisedHeading, kLmLookSunkenCells, kLmLookRaisedCells,
+                        kLmLookCount };
 void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]);
 // A column's heading picture (the caller keeps it alive; null none) and
 // where it goes: 0 alone, 1 left of the text, 2 right of it, 3 under it.
