@@ -261,4 +261,41 @@ TEST_F(ListRowChangeTest, AColumnChangedOnBothSidesAsksAndTheAnswerDecides) {
     }
 }
 
+TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
+    const struct {
+        const char* name;
+        int32_t source, own; // A stored elsewhere and typed by the user; A was 20
+        const char* answer;
+        int32_t result;
+        size_t asked;
+    } cases[] = {
+        {"the user left A: it takes the new value", 21, 20, "", 21, 0},
+        {"both changed A: the user takes the new one", 21, 25, "2", 21, 1},
+        {"both changed A: the user keeps his", 21, 25, "1", 25, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvListImp* list = ShowList();
+        ASSERT_NE(list, nullptr);
+        list->SetCurrentXiRow(1);
+        const XiDbRowGroup& current = list->GetCurrentRowGroup();
+        ASSERT_EQ(IdOf(current), "20");
+        ASSERT_NE(list->GetLoadedRecord(), nullptr);
+        // B typed as well, so that the record holds edits in every case.
+        ASSERT_TRUE(current->GetFirstRow()->ColumnAt(2)->GetValue()->AssignFrom(XiValue(int32_t{9})));
+        ASSERT_TRUE(current->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(c.own)));
+        asked.clear();
+        answers = {c.answer};
+        UpdateOne(20, {20, c.source, 0});
+        EXPECT_EQ(current->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.result);
+        EXPECT_EQ(current->GetFirstRow()->ColumnAt(2)->GetValue().AsLong(), 9)
+            << "an edit nobody else made stays";
+        EXPECT_EQ(asked.size(), c.asked);
+        UpdateOne(20, {20, 20, 0});
+        window.Reset();
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
+}
+
 } // namespace
