@@ -298,4 +298,31 @@ TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
     }
 }
 
+TEST_F(ListRowChangeTest, WithLinkValuesOnlyTheNamedRowHandsTheCurrentRecordOn) {
+    window = Open(
+        {Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Int(1731, 300), Int(1732, 200),
+                                          Expr(3375, "N"), Composite(3499, {Expr(3495, "Key")})})},
+        {{"Key", XiValue(int32_t{30})}, {"N", XiValue(int32_t{0})}});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    ASSERT_EQ(IdOf(current), "30");
+    const struct {
+        const char* name;
+        int32_t deleted;
+        const char* current; // the current record afterwards
+    } cases[] = {
+        {"a row the link values do not name", 50, "30"},
+        {"the named row: the next one becomes current", 30, "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteOne(c.deleted);
+        EXPECT_EQ(Held(*list), Expected(*list)) << "the rows behind move up a place";
+        EXPECT_EQ(IdOf(current), c.current);
+        EXPECT_EQ(ValueOf(window->GetContext(), "N").AsLongInt(), static_cast<int64_t>(rows.size()))
+            << "the record count follows";
+    }
+}
+
 } // namespace
