@@ -934,13 +934,6 @@ bool XiCvListImp::MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& cont
     return dropGroup_->GetAccessRowCount() > 0;
 }
 
-void XiCvListImp::Reload() {
-    if (view_.IsSet())
-        view_->Invalidate();
-    if (IsCreated())
-        XiResListImp::Refresh();
-}
-
 void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& context) {
     if (view_.IsSet() && view_->NotifyChange(item, context))
         Reload();

@@ -873,8 +873,15 @@ public:
     // fetched then is only selected there. Not found: the list goes to its
     // top (unless a start record placed it) and the answer is false.
     bool GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start = XiDbRowGroup());
-    // Reads the rows again from the view: the view drops what it loaded, and
-    // a created list shows the records anew.
+    // Reads the rows again from the view (which drops what it loaded) while
+    // keeping what the data allows: the selection table loses the records
+    // the view no longer holds (the selection count follows); the current
+    // record that is the top row stays the top row and current; a scrolled
+    // list keeps its top row; with the focus in the list its loaded record
+    // must still be there. A record to keep that is gone brings the list to
+    // its start (row 0 current with 3893), its current values cleared. With
+    // key values that are set, the key values position the list. Nothing
+    // before the first refresh or creation: that refresh shows the data.
     virtual void Reload();
     // Something the list's view may depend on changed: a reload when the
     // view says it was affected.
@@ -920,6 +927,15 @@ public:
     static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own);
     // The loaded record's key row group; empty when none is loaded.
     XiDbRowGroup GetLoadedRecordRowGroup() const;
+    // The XI row that shows the record: a held one answers its index at
+    // once; another is scrolled to and becomes current. -1 when the list
+    // cannot show it (no table, not created, not in the view).
+    int32_t ShowRecord(const XiDbRowGroup& record, uint32_t attributes);
+    // Set when ShowRecord made a row current.
+    bool WasPositioned() const noexcept { return positioned_; }
+    // Read and cleared by the next Reload, which then loads the record the
+    // key values find into the current row group.
+    void SetLoadCurrentAtReload(bool on) noexcept { loadCurrentAtReload_ = on; }
     // The row was chosen: each value target receives the row's column of
     // its place (the first target the first column), then the select action
     // runs. False without value targets.
@@ -1047,6 +1063,11 @@ private:
     bool FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held);
     void RedrawRowNumbers();
     void StoreRecordCount();
+    // Reload's steps (list_reload.cpp).
+    void KeepSelectionInView();
+    void ReloadAtStart();
+    bool positioned_ = false;          // see WasPositioned
+    bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {
