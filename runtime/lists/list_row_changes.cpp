@@ -284,8 +284,11 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
         return;
     }
     const bool current = IsCurrentRow(before);
+    // The list's own store of the current record comes back here with the
+    // values the user sees already: nothing to merge or redraw.
+    const bool own = current && currentGroup_->GetFirstRow()->Compare(after) == 0;
     UpdateRecordRow(before, after);
-    if (!current || !currentGroup_.IsSet())
+    if (!current || own || !currentGroup_.IsSet())
         return;
     if (HasChangedValues(*currentGroup_)) {
         // The update becomes the values the record was read with, and the
