@@ -30,23 +30,14 @@
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
 #include "xi/list/list_manager.h"
+#include "xin/scroll_clipboard.h"
 
 namespace {
 
-// Case-insensitive match of the text against the pattern, where a trailing
-// "*" stands for any rest.
+// The whole text against the pattern, letters compared without case: "*"
+// stands for any run of characters (none too), "?" for any one.
 bool MatchesSearch(const XiString& text, const XiString& pattern) {
-    std::string p(pattern.c_str());
-    std::string t(text.c_str());
-    bool prefix = !p.empty() && p.back() == '*';
-    if (prefix)
-        p.pop_back();
-    if (prefix ? t.size() < p.size() : t.size() != p.size())
-        return false;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(t[i])) != std::tolower(static_cast<unsigned char>(p[i])))
-            return false;
-    return true;
+    return XinWildcardMatch(text.c_str(), pattern.c_str(), 0) != 0;
 }
 
 // The text the column shows for the group's current record.
@@ -486,7 +477,12 @@ bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool f
         return false;
     XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     for (int32_t index = fromFocus ? focusIndex_ + 1 : 0; view_->GetRecordAt(index, record); ++index) {
-        if (!MatchesSearch(CellText(*record, *column), text))
+        // A row-number column is searched by the number it shows.
+        const bool numbered = column->IsKindOf(XiCvColumnImp::StaticTypeId()) &&
+                              static_cast<const XiCvColumnImp&>(*column).IsRowNumberColumn();
+        const XiString shown =
+            numbered ? XiString(std::to_string(index + 1).c_str()) : CellText(*record, *column);
+        if (!MatchesSearch(shown, text))
             continue;
         focusIndex_ = index;
         focusRecord_ = record;
