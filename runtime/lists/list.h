@@ -916,6 +916,11 @@ public:
     void OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) override;
     void OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, const XiDbRowImp& after) override;
     void OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) override;
+    // The view's table changed as a whole: a kept selection is emptied and
+    // the rows are read again; a deferred change only marks the list as
+    // waiting for a reload (see IsReloadPending).
+    void OnTableChanged(XiDbTableImp& source, bool defer) override;
+    bool IsReloadPending() const noexcept { return reloadPending_; }
     // An update made elsewhere merged into the edited current record, column
     // by column by name over the old row (see CopyColumnValue); nothing
     // without a loaded record.
@@ -1068,6 +1073,7 @@ private:
     void ReloadAtStart();
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
+    bool reloadPending_ = false;       // see IsReloadPending
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {

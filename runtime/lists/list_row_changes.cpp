@@ -2,6 +2,7 @@
 // reload: an inserted record gets its row when it falls among the rows the
 // XI list holds, an updated one is refreshed or moved to its new place, a
 // deleted one leaves, and the positions of the other rows stay true.
+#include "db/core/database.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_columns.h"
@@ -301,4 +302,31 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     }
     currentGroup_->WriteBack();
     RedrawCurrentRow();
+}
+
+void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {
+    (void)source;
+    if (defer) {
+        // The change is read with the next refresh of the window's lists.
+        reloadPending_ = true;
+        return;
+    }
+    if (!IsCreated())
+        return;
+    // The user's sort marks are weighed by the next Refresh: a sort the user
+    // just asked for comes back here and must not drop itself.
+    // The view changed as a whole: no selected record is known to stay.
+    if (keepSelection_ && selection_.IsSet()) {
+        XiDbDatabaseImp* database = selection_->GetDatabase();
+        if (database)
+            (void)database->BeginTransaction(false);
+        if (!selection_->DeleteAll())
+            ReportStoreFailure(selection_.Get());
+        if (database)
+            (void)database->EndTransaction(true);
+        selected_.clear();
+    }
+    reloadPending_ = false;
+    Reload();
+    NotifyViewListeners();
 }

@@ -141,4 +141,26 @@ TEST_F(ListReloadTest, ShowRecordAnswersAHeldRowAtOnceAndScrollsToAnother) {
     EXPECT_EQ(list->ShowRecord(XiDbRowGroup(), 0), -1);
 }
 
+TEST_F(ListReloadTest, ATableChangeEmptiesTheSelectionAndReloadsUnlessPutOff) {
+    XiCvListImp* list = ShowList({Flag(3625)});
+    ASSERT_NE(list, nullptr);
+    for (int32_t index : {0, 1, 2})
+        list->SelectRecord(Record(*list, index), true);
+    ASSERT_EQ(list->GetSelectionTable()->GetRecordCount(), 3);
+    list->OnTableChanged(*items, true);
+    EXPECT_TRUE(list->IsReloadPending());
+    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 3) << "put off: nothing yet";
+    // A new filter is a change of the whole view: its clients hear of it.
+    list->GetView()->Bind(XiResScope(window->GetContext()));
+    ActionExpression filter;
+    filter.Set(XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))) > XiExpr(XiValue(int32_t{10})));
+    ASSERT_TRUE(
+        filter.Bind(XiResScope(list->GetView()->GetRowGroup()->GetContext()), XiHandle<XiExprParserImp>()));
+    list->SetFilter(filter.Bound);
+    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 0);
+    EXPECT_FALSE(list->IsRecordSelected(0));
+    EXPECT_FALSE(list->IsReloadPending());
+    EXPECT_EQ(TopId(*list), "11") << "the rows were read again";
+}
+
 } // namespace
