@@ -199,6 +199,7 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
         if (!rowName_.IsEmpty())
             SetRowName(rowName_);
         view_->AddClient(XiDbClient(client_.Get()));
+        listening_ = true;
         // The variables of the current row start empty.
         for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
             if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
@@ -820,17 +821,6 @@ void XiCvListImp::UpdateSortMarks() {
     sortColumns_.erase(std::remove_if(sortColumns_.begin(), sortColumns_.end(),
                                       [&](const SortEntry& entry) { return !takesPart(entry); }),
                        sortColumns_.end());
-}
-
-void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()))
-            OnDataChanged(XiExprContext(static_cast<XiExprContextImp*>(item)), context);
-    }
-    NotifyViewListeners();
 }
 
 void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {

@@ -661,8 +661,14 @@ public:
 
     // --- Hook events and rows -------------------------------------------------------
 
-    // Something changed: a reload when the view depends on a changed context.
+    // Something changed: a reload when the view takes a change as its own,
+    // or when key values that refer to a change no longer name the row shown
+    // selected (no row selected counts as such); a reload empties a kept
+    // selection first.
     virtual void RefreshDependents(const XiHandleArray& changes);
+    // Hidden without a record count variable, the list stops hearing of its
+    // view's changes; shown again, it reloads.
+    void ApplyVisibility(bool shown) override;
     // The configuration and state events; the columns take part through
     // their hooks.
     virtual void WriteConfig(XiResNodeBuilder& builder);
@@ -1074,6 +1080,8 @@ private:
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
+    bool listening_ = true;            // client_ is among the view's clients (see ApplyVisibility)
+    void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {

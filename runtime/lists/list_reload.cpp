@@ -8,6 +8,7 @@
 #include "db/core/database.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_client.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "xi/lib/list_events.h"
@@ -151,4 +152,90 @@ void XiCvListImp::Reload() {
         }
     }
     StoreRecordCount();
+}
+
+// --- Table-change refresh and visibility ----------------------------------------------
+
+void XiCvListImp::CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context) {
+    if (reloadPending_ || valueTargets_.empty() || !IsCreated() || view_.IsEmpty() || context.IsEmpty())
+        return;
+    int32_t selected = -1;
+    for (int32_t r = 0; r < XiRowCount() && selected < 0; ++r)
+        if (IsRowSelected(r))
+            selected = r;
+    const XiCvListRow* row = selected >= 0 ? RowRecordAtXiRow(selected) : nullptr;
+    const XiHandleArray* parts = view_->GetKeyFields();
+    if (!row || row->GetRecord().IsEmpty() || !parts) {
+        reloadPending_ = loadCurrentAtReload_ = true;
+        return;
+    }
+    const XiDbRow& values = row->GetRecord()->GetFirstRow();
+    const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
+    for (int32_t i = 0; i < n; ++i) {
+        ActionExpression& target = ValueTargetAt(i);
+        bool refers = false;
+        for (int32_t c = 0; c < changes.GetCount() && !refers; ++c) {
+            XiImp* item = changes.AtAs<XiImp>(c);
+            refers = item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+                     context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
+                                           target.Bound, XiHandle<XiImp>(this));
+        }
+        if (!refers)
+            continue;
+        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
+        XiDbColumnImp* column =
+            part && values.IsSet() ? values->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
+        const XiValue value = ValueTargetPlace(i, context);
+        if (!column || value.IsEmpty() || column->GetValue()->Compare(value, 1) != 0) {
+            // The key values name another record than the one shown selected.
+            reloadPending_ = loadCurrentAtReload_ = true;
+            return;
+        }
+    }
+}
+
+void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
+    CheckKeyValuesAgainstSelection(changes, context);
+    // The view is asked about every change: it drops what it loaded itself.
+    bool own = false;
+    for (int32_t i = 0; i < changes.GetCount() && view_.IsSet(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+            view_->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
+            own = true;
+    }
+    if (own || reloadPending_) {
+        reloadPending_ = false;
+        if (keepSelection_ && selection_.IsSet()) {
+            XiDbDatabaseImp* database = selection_->GetDatabase();
+            if (database)
+                (void)database->BeginTransaction(false);
+            if (!selection_->DeleteAll())
+                ReportStoreFailure(selection_.Get());
+            if (database)
+                (void)database->EndTransaction(true);
+            selected_.clear();
+        }
+        Reload();
+    }
+    NotifyViewListeners();
+}
+
+void XiCvListImp::ApplyVisibility(bool shown) {
+    // A hidden list stops listening to its view, unless its record count
+    // must stay right; shown again, it reads its rows anew.
+    if (view_.IsSet() && countVariable_.IsEmpty() && client_.IsSet()) {
+        if (shown && !listening_) {
+            view_->AddClient(XiDbClient(client_.Get()));
+            listening_ = true;
+            view_->Invalidate();
+            Reload();
+        } else if (!shown && listening_) {
+            view_->RemoveClient(client_.Get());
+            listening_ = false;
+        }
+    }
+    XiCvAbstractListImp::ApplyVisibility(shown);
 }
