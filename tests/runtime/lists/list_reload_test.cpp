@@ -46,6 +46,10 @@ protected:
         const XiCvListRow* row = list.RowRecordAtXiRow(std::max(list.GetFirstVisibleRow(), 0));
         return row && row->GetRecord().IsSet() ? IdOf(row->GetRecord()) : "none";
     }
+    static std::string TopAt(XiCvListImp& list) {
+        const XiCvListRow* row = list.RowRecordAtXiRow(std::max(list.GetFirstVisibleRow(), 0));
+        return row ? TopId(list) + "@" + std::to_string(row->GetPosition()) : "none";
+    }
     static XiDbRowGroup Record(XiCvListImp& list, int32_t index) {
         XiDbRowGroup record;
         EXPECT_TRUE(list.GetView()->GetRecordAt(index, record));
@@ -161,6 +165,62 @@ TEST_F(ListReloadTest, ATableChangeEmptiesTheSelectionAndReloadsUnlessPutOff) {
     EXPECT_FALSE(list->IsRecordSelected(0));
     EXPECT_FALSE(list->IsReloadPending());
     EXPECT_EQ(TopId(*list), "11") << "the rows were read again";
+}
+
+TEST_F(ListReloadTest, AHiddenListWithoutACountStopsListeningAndReloadsWhenShown) {
+    const struct {
+        const char* name;
+        bool counted;
+        std::string hidden, shown; // the top row's id@position
+    } cases[] = {{"without a record count", false, "1@1", "1@2"},
+                 {"with a record count", true, "0@1", "0@1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Prop> properties;
+        if (c.counted)
+            properties.push_back(Expr(3375, "N"));
+        XiCvListImp* list = ShowList(properties, {{"N", XiValue(int32_t{0})}});
+        ASSERT_NE(list, nullptr);
+        list->ApplyVisibility(false);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        XiDbRow row(new XiDbRowImp(*items));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(int32_t{0}));
+        ASSERT_TRUE(items->InsertRecord(*row, true));
+        ASSERT_TRUE(shop->EndTransaction(true));
+        EXPECT_EQ(TopAt(*list), c.hidden);
+        if (c.counted) {
+            EXPECT_EQ(ValueOf(window->GetContext(), "N").AsLongInt(), 31) << "the count stays right";
+        }
+        list->ApplyVisibility(true);
+        EXPECT_EQ(TopAt(*list), c.shown) << "shown again, the rows are read anew, the top row kept";
+        Delete({0});
+        window.Reset();
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
+}
+
+TEST_F(ListReloadTest, AKeyValueChangeReloadsOnlyWhenItNamesAnotherRowThanTheSelectedOne) {
+    XiCvListImp* list = ShowList({Composite(3499, {Expr(3495, "Key")})}, {{"Key", XiValue(int32_t{3})}});
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Loaded(*list), "3");
+    XiHandleArray changes(10);
+    changes.Append(XiHandle<XiExprContextImp>(window->GetContext().Get()));
+    const struct {
+        const char* name;
+        int32_t key;
+        std::string loaded; // after the change was told
+    } cases[] = {
+        {"the same value: no reload", 3, "3"},
+        {"another record: the list goes there", 5, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueOf(window->GetContext(), "Key").AssignValue(XiValue(c.key));
+        list->RefreshDependents(changes);
+        EXPECT_EQ(Loaded(*list), c.loaded);
+        EXPECT_FALSE(list->IsReloadPending());
+    }
 }
 
 } // namespace
