@@ -824,11 +824,11 @@ void XiCvListImp::UpdateSortMarks() {
 }
 
 void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {
-    XiCvHookImp(this).XiCvHookImp::WriteLayout(builder);
+    SaveState(builder);
 }
 
 void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
-    XiCvHookImp(this).XiCvHookImp::ApplyLayout(reader, options);
+    RestoreState(reader, options);
 }
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {

@@ -45,6 +45,19 @@ constexpr XiResKeywordId kXiKwListView = 3152;
 // Keyword of the keep-selection option: the list keeps its selected
 // records in a selection table.
 constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
+// The saved state of a list (see SaveState).
+enum : XiResKeywordId {
+    kXiKwListState = 3170,
+    kXiKwListStateId = 1050,
+    kXiKwListStateOrder = 3052,
+    kXiKwListStateOrderColumn = 3123,
+    kXiKwListStateOrderRow = 3037,
+    kXiKwListStateOrderField = 3172,
+    kXiKwListStateOrderDescending = 2031,
+    kXiKwListStateColumn = 1637,
+    kXiKwListStateFilter = 3142,
+    kXiKwListStateFixedColumns = 1611,
+};
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
 // The type code of the data-bound list in the object map.
@@ -938,6 +951,22 @@ public:
     static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own);
     // The loaded record's key row group; empty when none is loaded.
     XiDbRowGroup GetLoadedRecordRowGroup() const;
+    // --- Saved state -----------------------------------------------------------------
+    //
+    // 3170 { 1050 id, 3052 { 3123 { 3037 row, 3172 column, 2031 descending } }
+    // only when the view sorts, each child's own state, 3142 the view's filter
+    // when it has one, 1611 the fixed columns }.
+    void SaveState(XiResNodeBuilder& builder);
+    // Reads such a composite: the sort order reaches the view with the
+    // options' applySortOrder; a filter that does not bind leaves the view's;
+    // saved columns (1637: a text, then the column id) replace the shown ones.
+    void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // One property of a saved state; false when it is none of the list's.
+    bool RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // A 3052 composite into a new order; a position twice counts once.
+    void ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out);
+    // A 3123 composite; empty when its place lies outside the row group.
+    XiHandle<XiDbOrderColumnImp> ReadOrderColumn(XiResourceImp& reader);
     // The XI row that shows the record: a held one answers its index at
     // once; another is scrolled to and becomes current. -1 when the list
     // cannot show it (no table, not created, not in the view).
@@ -1080,7 +1109,9 @@ private:
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
-    bool listening_ = true;            // client_ is among the view's clients (see ApplyVisibility)
+    bool restoringColumns_ = false;    // a restore has taken the shown columns down
+    void RestoreColumn(XiResourceImp& reader);
+    bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
     // The row-event definition (3408), see OnRowEvent.
