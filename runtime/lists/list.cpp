@@ -30,23 +30,14 @@
 #include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
 #include "xi/list/list_manager.h"
+#include "xin/scroll_clipboard.h"
 
 namespace {
 
-// Case-insensitive match of the text against the pattern, where a trailing
-// "*" stands for any rest.
+// The whole text against the pattern, letters compared without case: "*"
+// stands for any run of characters (none too), "?" for any one.
 bool MatchesSearch(const XiString& text, const XiString& pattern) {
-    std::string p(pattern.c_str());
-    std::string t(text.c_str());
-    bool prefix = !p.empty() && p.back() == '*';
-    if (prefix)
-        p.pop_back();
-    if (prefix ? t.size() < p.size() : t.size() != p.size())
-        return false;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(t[i])) != std::tolower(static_cast<unsigned char>(p[i])))
-            return false;
-    return true;
+    return XinWildcardMatch(text.c_str(), pattern.c_str(), 0) != 0;
 }
 
 // The text the column shows for the group's current record.
@@ -208,6 +199,7 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
         if (!rowName_.IsEmpty())
             SetRowName(rowName_);
         view_->AddClient(XiDbClient(client_.Get()));
+        listening_ = true;
         // The variables of the current row start empty.
         for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)
             if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
@@ -510,7 +502,12 @@ bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool f
         return false;
     XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     for (int32_t index = fromFocus ? focusIndex_ + 1 : 0; view_->GetRecordAt(index, record); ++index) {
-        if (!MatchesSearch(CellText(*record, *column), text))
+        // A row-number column is searched by the number it shows.
+        const bool numbered = column->IsKindOf(XiCvColumnImp::StaticTypeId()) &&
+                              static_cast<const XiCvColumnImp&>(*column).IsRowNumberColumn();
+        const XiString shown =
+            numbered ? XiString(std::to_string(index + 1).c_str()) : CellText(*record, *column);
+        if (!MatchesSearch(shown, text))
             continue;
         focusIndex_ = index;
         focusRecord_ = record;
@@ -863,23 +860,12 @@ void XiCvListImp::UpdateSortMarks() {
                        sortColumns_.end());
 }
 
-void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
-    XiCvInterfaceImp* interface = RuntimeInterface();
-    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()))
-            OnDataChanged(XiExprContext(static_cast<XiExprContextImp*>(item)), context);
-    }
-    NotifyViewListeners();
-}
-
 void XiCvListImp::WriteConfig(XiResNodeBuilder& builder) {
-    XiCvHookImp(this).XiCvHookImp::WriteLayout(builder);
+    SaveState(builder);
 }
 
 void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
-    XiCvHookImp(this).XiCvHookImp::ApplyLayout(reader, options);
+    RestoreState(reader, options);
 }
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
@@ -969,13 +955,6 @@ bool XiCvListImp::MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& cont
         dropGroup_->RenameFirstRow(view_->GetName());
     dropGroup_->Bind(XiResScope(context.Get()));
     return dropGroup_->GetAccessRowCount() > 0;
-}
-
-void XiCvListImp::Reload() {
-    if (view_.IsSet())
-        view_->Invalidate();
-    if (IsCreated())
-        XiResListImp::Refresh();
 }
 
 void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& context) {

@@ -46,6 +46,19 @@ constexpr XiResKeywordId kXiKwListView = 3152;
 // Keyword of the keep-selection option: the list keeps its selected
 // records in a selection table.
 constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
+// The saved state of a list (see SaveState).
+enum : XiResKeywordId {
+    kXiKwListState = 3170,
+    kXiKwListStateId = 1050,
+    kXiKwListStateOrder = 3052,
+    kXiKwListStateOrderColumn = 3123,
+    kXiKwListStateOrderRow = 3037,
+    kXiKwListStateOrderField = 3172,
+    kXiKwListStateOrderDescending = 2031,
+    kXiKwListStateColumn = 1637,
+    kXiKwListStateFilter = 3142,
+    kXiKwListStateFixedColumns = 1611,
+};
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
 // The type code of the data-bound list in the object map.
@@ -91,6 +104,9 @@ enum : int32_t {
     kXiMsgListColumnNumberTwice = 672, // 1725 after 1724
     kXiMsgListNoMarkField = 2028,      // field name, table name
     kXiMsgListNoView = 2038,
+    kXiMsgListChangedElsewhere = 3009, // the user's value, the value stored elsewhere
+    kXiMsgListTakeNew = 3010,
+    kXiMsgListKeepMine = 3011,
     kXiMsgListMarkWithoutView = 3034,
     kXiMsgListMarkOtherRow = 3056,
     kXiMsgListMarkTableRefused = 3236,
@@ -669,8 +685,14 @@ public:
 
     // --- Hook events and rows -------------------------------------------------------
 
-    // Something changed: a reload when the view depends on a changed context.
+    // Something changed: a reload when the view takes a change as its own,
+    // or when key values that refer to a change no longer name the row shown
+    // selected (no row selected counts as such); a reload empties a kept
+    // selection first.
     virtual void RefreshDependents(const XiHandleArray& changes);
+    // Hidden without a record count variable, the list stops hearing of its
+    // view's changes; shown again, it reloads.
+    void ApplyVisibility(bool shown) override;
     // The configuration and state events; the columns take part through
     // their hooks.
     virtual void WriteConfig(XiResNodeBuilder& builder);
@@ -884,12 +906,90 @@ public:
     // top (unless a start record placed it) and the answer is false. A
     // found record is a visible change the application hears of.
     bool GoToKeyValues(bool loadCurrent, const XiDbRowGroup& start = XiDbRowGroup());
-    // Reads the rows again from the view: the view drops what it loaded, and
-    // a created list shows the records anew.
+    // Reads the rows again from the view (which drops what it loaded) while
+    // keeping what the data allows: the selection table loses the records
+    // the view no longer holds (the selection count follows); the current
+    // record that is the top row stays the top row and current; a scrolled
+    // list keeps its top row; with the focus in the list its loaded record
+    // must still be there. A record to keep that is gone brings the list to
+    // its start (row 0 current with 3893), its current values cleared. With
+    // key values that are set, the key values position the list. Nothing
+    // before the first refresh or creation: that refresh shows the data.
     virtual void Reload();
     // Something the list's view may depend on changed: a reload when the
     // view says it was affected.
     virtual void OnDataChanged(const XiExprContext& item, const XiExprContext& context);
+
+    // --- Single record changes ------------------------------------------------------
+    //
+    // A record of the list's table inserted, updated or deleted elsewhere
+    // changes only its own row: the other rows stay, their positions (and
+    // row-number columns) follow, and the current record keeps in step.
+
+    // The record's row at its place in the view's order; -1 (nothing taken,
+    // no row record used) when it sorts outside the rows the XI list holds
+    // or is held already. Its index otherwise.
+    int32_t InsertRecordRow(const XiDbRowImp& row);
+    // The row of the updated record takes the new values, moving to its new
+    // place when its sort place changed; the current record's values follow
+    // unless the user changed them (those are merged by OnRowUpdated).
+    void UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    // The deleted record's row goes; the current record goes back to its
+    // defaults even when its row is not held.
+    void RemoveRecordRow(const XiDbRowImp& row);
+    // Removes the XI row at the index; the positions behind it move up.
+    // When the link values name the removed row, the row now at its place
+    // (or the last shown one) becomes current.
+    void RemoveRowAt(int32_t index);
+    // Every held row's position again: the view is asked for the first shown
+    // row and those outside the shown ones; the shown ones count on.
+    void RenumberRows();
+    // delta added to the positions of the held rows from first on.
+    void ShiftRowPositions(int32_t first, int32_t delta);
+    void OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) override;
+    void OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, const XiDbRowImp& after) override;
+    void OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) override;
+    // The view's table changed as a whole: a kept selection is emptied and
+    // the rows are read again; a deferred change only marks the list as
+    // waiting for a reload (see IsReloadPending).
+    void OnTableChanged(XiDbTableImp& source, bool defer) override;
+    bool IsReloadPending() const noexcept { return reloadPending_; }
+    // An update made elsewhere merged into the edited current record, column
+    // by column by name over the old row (see CopyColumnValue); nothing
+    // without a loaded record.
+    void CopyRecordByName(const XiDbRowImp& oldRow);
+    // One column: not changed elsewhere, nothing; changed elsewhere only,
+    // the own value takes the source value; changed on both sides alike,
+    // nothing; changed differently, the user chooses (3009 with the own and
+    // the source value, buttons 3011 keep and 3010 take).
+    static void CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnImp& old, XiDbColumnImp& own);
+    // The loaded record's key row group; empty when none is loaded.
+    XiDbRowGroup GetLoadedRecordRowGroup() const;
+    // --- Saved state -----------------------------------------------------------------
+    //
+    // 3170 { 1050 id, 3052 { 3123 { 3037 row, 3172 column, 2031 descending } }
+    // only when the view sorts, each child's own state, 3142 the view's filter
+    // when it has one, 1611 the fixed columns }.
+    void SaveState(XiResNodeBuilder& builder);
+    // Reads such a composite: the sort order reaches the view with the
+    // options' applySortOrder; a filter that does not bind leaves the view's;
+    // saved columns (1637: a text, then the column id) replace the shown ones.
+    void RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // One property of a saved state; false when it is none of the list's.
+    bool RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // A 3052 composite into a new order; a position twice counts once.
+    void ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out);
+    // A 3123 composite; empty when its place lies outside the row group.
+    XiHandle<XiDbOrderColumnImp> ReadOrderColumn(XiResourceImp& reader);
+    // The XI row that shows the record: a held one answers its index at
+    // once; another is scrolled to and becomes current. -1 when the list
+    // cannot show it (no table, not created, not in the view).
+    int32_t ShowRecord(const XiDbRowGroup& record, uint32_t attributes);
+    // Set when ShowRecord made a row current.
+    bool WasPositioned() const noexcept { return positioned_; }
+    // Read and cleared by the next Reload, which then loads the record the
+    // key values find into the current row group.
+    void SetLoadCurrentAtReload(bool on) noexcept { loadCurrentAtReload_ = on; }
     // The row was chosen: each value target receives the row's column of
     // its place (the first target the first column), then the select action
     // runs. False without value targets.
@@ -1016,6 +1116,22 @@ private:
     // OnSearchText's search: false when nothing fitting was found (beeped).
     bool SearchFor(const XiString& text);
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
+    // Single record changes (list_row_changes.cpp).
+    XiDbRowGroup MakeKeyOf(const XiDbRowImp& row) const;
+    bool IsCurrentRow(const XiDbRowImp& row) const;
+    bool FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held);
+    void RedrawRowNumbers();
+    void StoreRecordCount();
+    // Reload's steps (list_reload.cpp).
+    void KeepSelectionInView();
+    void ReloadAtStart();
+    bool positioned_ = false;          // see WasPositioned
+    bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
+    bool reloadPending_ = false;       // see IsReloadPending
+    bool restoringColumns_ = false;    // a restore has taken the shown columns down
+    void RestoreColumn(XiResourceImp& reader);
+    bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
+    void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {

@@ -21,6 +21,7 @@ struct XiEvent;
 struct XiCvLayoutOptions {
     bool applySize = false;
     bool applyPosition = false;
+    bool applySortOrder = true; // a list's saved sort order reaches its view
 };
 
 // The hook through which the runtime's own events (binding names,

@@ -274,9 +274,11 @@ int32_t lm_get_nbr_recs(LM lm);
 // The record of a buffered row, 0 when none.
 int32_t lm_get_rec_at_row(LM lm, int32_t row);
 int32_t lm_get_row_of_rec(LM lm, int32_t record);
-// Inserts a row for the record at the end of the cache and shows it when the
-// shown rows do not fill the list; its row, -1 (nothing sent) when the record
-// is cached already.
+// Inserts a row for the record at its place among the cached rows (by the
+// owner's order) and shows it there when that lies among the shown rows or
+// the shown rows do not fill the list; its row. -1 (nothing sent) when the
+// record or an equal one is cached already; -1 as well when the row fell off
+// the bottom of a full list (its record was released to the owner).
 int32_t lm_insert_row(LM lm, int32_t record, int32_t option);
 // Deletes a cached row (its record goes back to the owner) and refills.
 void lm_delete_row(LM lm, int32_t row);

@@ -618,7 +618,39 @@ void lm_row_window_clear(LM lm) {
 int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
     if (!lm || lm_get_row_of_rec(lm, record) >= 0)
         return -1;
-    const int32_t index = lm->nbr_rows;
+    int32_t index = lm->nbr_rows;
+    // The owner's order places the row among the held ones; an equal record
+    // is held already.
+    if (lm->nbr_rows > 0 && Search(lm, record, &index) != Fetch::kNone)
+        return -1;
+    if (lm->first >= 0 && index < lm->nbr_rows) {
+        if (index < lm->first) {
+            // Above the shown rows: they keep their places on the screen.
+            if (!LmRowInsertAt(lm, index, record))
+                return -1;
+            lm->rows[index].height = LmRowHeight(lm);
+            ++lm->first;
+            ++lm->last;
+            ++lm->last_full;
+            return index;
+        }
+        if (index <= lm->last + 1) {
+            // Among the shown rows: the rows below move down and the last one
+            // may fall off the bottom.
+            const int32_t first = lm->first;
+            const int32_t last = lm->last + 1;
+            LmUnlock(lm);
+            if (!LmRowInsertAt(lm, index, record)) {
+                Lock(lm);
+                return -1;
+            }
+            lm->rows[index].height = LmRowHeight(lm);
+            if (LmFill(lm, first, last, 1))
+                LmTrim(lm);
+            // A row pushed off the bottom went back to the owner.
+            return lm_get_row_of_rec(lm, record);
+        }
+    }
     LmRowRec* row = LmRowInsertAt(lm, index, record);
     if (!row)
         return -1;

@@ -35,7 +35,8 @@ public:
         static const std::map<XiStringId, const char*> formats = {
             {602, "602 %s %s"}, {618, "618 %s %s"},      {672, "672"},   {2028, "2028 %s %s"},
             {2038, "2038"},     {3034, "3034"},          {3050, "3050"}, {3056, "3056"},
-            {3236, "3236"},     {3262, "3262 %s %d %d"}, {3277, "3277"}};
+            {3236, "3236"},     {3262, "3262 %s %d %d"}, {3277, "3277"}, {3009, "3009 %s %s"},
+            {3010, "3010"},     {3011, "3011"}};
         const auto found = formats.find(id);
         return XiString(found == formats.end() ? "" : found->second);
     }

@@ -1,0 +1,241 @@
+// The data-bound list reads its rows again while keeping, as far as the data
+// allows, its top row, its current record and its selection; and it shows a
+// record, scrolling there when it is not among the held rows.
+#include <algorithm>
+#include <vector>
+
+#include "core/xin_services.h"
+#include "db/core/database.h"
+#include "runtime/app/context.h"
+#include "runtime/lists/list.h"
+#include "runtime/lists/list_client.h"
+#include "runtime/windows/drop_info.h"
+#include "runtime/windows/interface.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
+
+int32_t XiCvListImp::ShowRecord(const XiDbRowGroup& record, uint32_t attributes) {
+    if (view_.IsEmpty() || !view_->GetTable() || record.IsEmpty() || !IsCreated())
+        return -1;
+    XiDbRowGroup found;
+    if (!view_->FindRecord(XiMake<XiDbRowGroupImp>(*record), found) || found.IsEmpty())
+        return -1;
+    if (const int32_t held = FindRow(found); held >= 0)
+        return held;
+    XiCvListRow* row = TakeRowRecord();
+    row->SetRecord(XiMake<XiDbRowGroupImp>(*found));
+    ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
+    // The row taken may have gone back for an equal one the XI list held:
+    // the row is looked up by its record.
+    const int32_t at = FindRow(found);
+    if (at < 0)
+        return -1;
+    SetCurrentXiRow(at);
+    positioned_ = true;
+    return at;
+}
+
+void XiCvListImp::KeepSelectionInView() {
+    if (!keepSelection_ || selection_.IsEmpty() || view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
+        return;
+    // The walk reads the selection table; the records the view lost are only
+    // deleted once it has ended.
+    std::vector<XiDbRow> gone;
+    XiDbRowGroup walker = XiMake<XiDbRowGroupImp>(*selection_);
+    XiHandle<XiDbRangeImp> range;
+    selection_->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), walker));
+    if (range.IsSet()) {
+        for (bool more = range->MoveFirst(*walker); more; more = range->MoveNext(*walker)) {
+            XiDbRowGroup key = MakeKeyOf(*walker->GetFirstRow());
+            XiDbRowGroup found;
+            if (!view_->FindRecord(key, found) || found.IsEmpty()) {
+                XiDbRow copy(new XiDbRowImp(*walker->GetFirstRow()));
+                copy->CopyValuesFrom(*walker->GetFirstRow());
+                gone.push_back(copy);
+            }
+        }
+        range.Reset();
+    }
+    XiDbDatabaseImp* database = selection_->GetDatabase();
+    if (database)
+        (void)database->BeginTransaction(false);
+    for (const XiDbRow& row : gone)
+        if (!selection_->DeleteRecord(*row, XiHandleBase()))
+            ReportStoreFailure(selection_.Get()); // the table's error receiver hears of it
+    if (database)
+        (void)database->EndTransaction(true);
+    // The shown selection follows the records that stayed, at their new places.
+    selected_.clear();
+    walker = XiMake<XiDbRowGroupImp>(*selection_);
+    selection_->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), walker));
+    for (bool more = range.IsSet() && range->MoveFirst(*walker); more; more = range->MoveNext(*walker))
+        if (const int32_t index = view_->IndexOf(MakeKeyOf(*walker->GetFirstRow())); index >= 0)
+            selected_.insert(index);
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!markedCountVariable_.IsEmpty() && interface && interface->GetContext().IsSet())
+        (void)XiCvAssignThrough(markedCountVariable_,
+                                XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+                                XiValue(selection_->GetRecordCount()));
+}
+
+void XiCvListImp::ReloadAtStart() {
+    loadedRecord_ = nullptr;
+    XiScroll(kXiScrollSearchTop);
+    if (firstRowCurrent_)
+        SetCurrentXiRow(0);
+}
+
+void XiCvListImp::Reload() {
+    if (view_.IsSet())
+        view_->Invalidate();
+    // Before the first refresh the next one shows the data.
+    if (!IsCreated() || view_.IsEmpty() || !IsRefreshed())
+        return;
+    XinCursorWaitBegin();
+    KeepSelectionInView();
+    // Where the list stands.
+    const int32_t topIndex = std::max(GetFirstVisibleRow(), 0);
+    const XiCvListRow* topRow = RowRecordAtXiRow(topIndex);
+    XiDbRowGroup top;
+    if (topRow && topRow->GetRecord().IsSet() && topRow != insertRecord_)
+        top = XiMake<XiDbRowGroupImp>(*topRow->GetRecord());
+    const bool loadedIsTop = loadedRecord_ && loadedRecord_ == topRow;
+    XiDbRowGroup keep = top;
+    if (IsFocusInList())
+        keep = loadedRecord_ && loadedRecord_->GetRecord().IsSet()
+                   ? XiMake<XiDbRowGroupImp>(*loadedRecord_->GetRecord())
+                   : XiDbRowGroup();
+    if (reloadFromTop_)
+        keep.Reset();
+    if (!valueTargets_.empty() && RuntimeInterface() && RuntimeInterface()->GetContext().IsSet()) {
+        const XiValue first = ValueTargetPlace(0, XiExprContext(RuntimeInterface()->GetContext().Get()));
+        if (first.IsSet() && !first->IsNull()) {
+            loadedRecord_ = nullptr;
+            const bool load = loadCurrentAtReload_;
+            loadCurrentAtReload_ = false;
+            (void)GoToKeyValues(load, keep);
+            StoreRecordCount();
+            return;
+        }
+    }
+    // The held rows go (their row records back to the pool).
+    lm_row_window_clear(XiListLm(GetCObject()));
+    loadedRecord_ = nullptr;
+    XiDbRowGroup found;
+    if (keep.IsEmpty()) {
+        ReloadAtStart();
+    } else if (!view_->FindRecord(XiMake<XiDbRowGroupImp>(*keep), found) || found.IsEmpty()) {
+        // The record to keep left the view (deleted, filtered out).
+        if (currentGroup_.IsSet() && currentGroup_->GetAccessRowCount() > 0) {
+            if (const XiDbRow& row = currentGroup_->GetFirstRow(); row.IsSet())
+                row->ResetColumns();
+            currentGroup_->WriteBack();
+        }
+        ReloadAtStart();
+    } else {
+        XiDbRowGroup shownTop = found;
+        if (!loadedIsTop && (top.IsEmpty() || !view_->FindRecord(XiMake<XiDbRowGroupImp>(*top), shownTop) ||
+                             shownTop.IsEmpty())) {
+            ReloadAtStart();
+        } else {
+            XiCvListRow* row = TakeRowRecord();
+            row->SetRecord(XiMake<XiDbRowGroupImp>(*shownTop));
+            const int32_t index = view_->IndexOf(shownTop);
+            uint32_t attributes = index >= 0 && IsRecordSelected(index) ? kXiRowSelectedBit : 0;
+            if (GetMirrorFlagA() || GetMirrorFlagB())
+                attributes |= kXiRowDragBit;
+            ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
+            // A list whose current record was its top row keeps it current.
+            if (loadedIsTop)
+                if (const int32_t at = FindRow(shownTop); at >= 0)
+                    SetCurrentXiRow(at);
+        }
+    }
+    StoreRecordCount();
+}
+
+// --- Table-change refresh and visibility ----------------------------------------------
+
+void XiCvListImp::CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context) {
+    if (reloadPending_ || valueTargets_.empty() || !IsCreated() || view_.IsEmpty() || context.IsEmpty())
+        return;
+    int32_t selected = -1;
+    for (int32_t r = 0; r < XiRowCount() && selected < 0; ++r)
+        if (IsRowSelected(r))
+            selected = r;
+    const XiCvListRow* row = selected >= 0 ? RowRecordAtXiRow(selected) : nullptr;
+    const XiHandleArray* parts = view_->GetKeyFields();
+    if (!row || row->GetRecord().IsEmpty() || !parts) {
+        reloadPending_ = loadCurrentAtReload_ = true;
+        return;
+    }
+    const XiDbRow& values = row->GetRecord()->GetFirstRow();
+    const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
+    for (int32_t i = 0; i < n; ++i) {
+        ActionExpression& target = ValueTargetAt(i);
+        bool refers = false;
+        for (int32_t c = 0; c < changes.GetCount() && !refers; ++c) {
+            XiImp* item = changes.AtAs<XiImp>(c);
+            refers = item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+                     context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
+                                           target.Bound, XiHandle<XiImp>(this));
+        }
+        if (!refers)
+            continue;
+        const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
+        XiDbColumnImp* column =
+            part && values.IsSet() ? values->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
+        const XiValue value = ValueTargetPlace(i, context);
+        if (!column || value.IsEmpty() || column->GetValue()->Compare(value, 1) != 0) {
+            // The key values name another record than the one shown selected.
+            reloadPending_ = loadCurrentAtReload_ = true;
+            return;
+        }
+    }
+}
+
+void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
+    CheckKeyValuesAgainstSelection(changes, context);
+    // The view is asked about every change: it drops what it loaded itself.
+    bool own = false;
+    for (int32_t i = 0; i < changes.GetCount() && view_.IsSet(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+            view_->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
+            own = true;
+    }
+    if (own || reloadPending_) {
+        reloadPending_ = false;
+        if (keepSelection_ && selection_.IsSet()) {
+            XiDbDatabaseImp* database = selection_->GetDatabase();
+            if (database)
+                (void)database->BeginTransaction(false);
+            if (!selection_->DeleteAll())
+                ReportStoreFailure(selection_.Get());
+            if (database)
+                (void)database->EndTransaction(true);
+            selected_.clear();
+        }
+        Reload();
+    }
+    NotifyViewListeners();
+}
+
+void XiCvListImp::ApplyVisibility(bool shown) {
+    // A hidden list stops listening to its view, unless its record count
+    // must stay right; shown again, it reads its rows anew.
+    if (view_.IsSet() && countVariable_.IsEmpty() && client_.IsSet()) {
+        if (shown && !listening_) {
+            view_->AddClient(XiDbClient(client_.Get()));
+            listening_ = true;
+            view_->Invalidate();
+            Reload();
+        } else if (!shown && listening_) {
+            view_->RemoveClient(client_.Get());
+            listening_ = false;
+        }
+    }
+    XiCvAbstractListImp::ApplyVisibility(shown);
+}

@@ -1,0 +1,332 @@
+// The data-bound list follows single record changes of its table without a
+// reload: an inserted record gets its row when it falls among the rows the
+// XI list holds, an updated one is refreshed or moved to its new place, a
+// deleted one leaves, and the positions of the other rows stay true.
+#include "db/core/database.h"
+#include "runtime/app/context.h"
+#include "runtime/lists/list.h"
+#include "runtime/lists/list_columns.h"
+#include "runtime/windows/interface.h"
+
+namespace {
+
+// Whether two rows of the view's table name the same record: equal over the
+// view's key fields (the whole row when the view has none).
+bool SameRecord(const XiHandleArray* keyFields, const XiDbRowImp& a, const XiDbRowImp& b) {
+    if (!keyFields || keyFields->GetCount() == 0)
+        return a.Compare(b) == 0;
+    return a.CompareByKeyParts(XiHandleArrayConstIterator(*keyFields), b) == 0;
+}
+
+} // namespace
+
+XiDbRowGroup XiCvListImp::MakeKeyOf(const XiDbRowImp& row) const {
+    XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    key->AssignRow(row);
+    return key;
+}
+
+bool XiCvListImp::IsCurrentRow(const XiDbRowImp& row) const {
+    if (currentGroup_.IsEmpty() || currentGroup_->GetAccessRowCount() == 0 || view_.IsEmpty())
+        return false;
+    const XiDbAccessRowImp* first = currentGroup_->AccessRowAt(0);
+    // The values the record was read with name it even while the user edits its key.
+    const XiDbRow& read = first->GetSavedRow().IsSet() ? first->GetSavedRow() : first->GetRow();
+    return read.IsSet() && SameRecord(view_->GetKeyFields(), *read, row);
+}
+
+bool XiCvListImp::FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held) {
+    if (held == 0)
+        return true;
+    const int32_t index = view_->IndexOf(key);
+    if (index < 0)
+        return false;
+    if (at == 0) {
+        // Before every held row: shown only when the held rows start the list;
+        // a scrolled list keeps its top row.
+        const XiCvListRow* first = RowRecordAtXiRow(0);
+        return index == 0 && first && first->GetRecord().IsSet() && view_->IndexOf(first->GetRecord()) == 1;
+    }
+    if (at >= held) {
+        // After every held row: only right behind the last one.
+        const XiCvListRow* last = RowRecordAtXiRow(held - 1);
+        return last && last->GetRecord().IsSet() && view_->IndexOf(last->GetRecord()) == index - 1;
+    }
+    return true;
+}
+
+int32_t XiCvListImp::InsertRecordRow(const XiDbRowImp& row) {
+    if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty() || !IsCreated())
+        return -1;
+    const XiDbRowGroup key = MakeKeyOf(row);
+    const int32_t held = XiRowCount();
+    int32_t at = 0;
+    if (FindRowIndex(key, at))
+        return -1; // the XI list fetched the record already
+    if (!FallsAmongHeldRows(key, at, held)) {
+        // A record before the held rows moves each of them one place down.
+        if (at == 0 && held > 0 && view_->IndexOf(key) >= 0) {
+            ShiftRowPositions(0, 1);
+            UpdateScrollBar();
+        }
+        return -1;
+    }
+    const int32_t viewIndex = view_->IndexOf(key);
+    XiCvListRow* record = rows_.Take();
+    record->SetRecord(key);
+    const int32_t index = XiListImp::InsertRow(record->GetNumber(), 0);
+    if (index < 0) {
+        if (!record->IsFree()) // a row the XI list dropped again came back already
+            rows_.Release(record);
+        return -1;
+    }
+    if (viewIndex >= 0 && IsRecordSelected(viewIndex))
+        SetRowSelected(index, true);
+    RenumberRows();
+    UpdateScrollBar();
+    return index;
+}
+
+void XiCvListImp::UpdateRecordRow(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+    if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty() || !IsCreated())
+        return;
+    const XiDbRowGroup oldKey = MakeKeyOf(oldRow);
+    const XiDbRowGroup newKey = MakeKeyOf(newRow);
+    // The user's own edits of the current record are merged by the caller,
+    // never overwritten here.
+    const bool current = IsCurrentRow(oldRow);
+    const bool follow = current && !HasChangedValues(*currentGroup_);
+    int32_t at = 0;
+    if (view_->CompareRecords(oldKey, newKey) != 0) {
+        if (!FindRowIndex(oldKey, at))
+            return;
+        XiCvListRow* record = RowRecordAtXiRow(at);
+        const bool loaded = record && record == loadedRecord_;
+        if (follow)
+            currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
+        // The row leaves its old place (its record goes back to the pool)
+        // and comes in again where the new values sort.
+        DeleteRow(at);
+        int32_t index = InsertRecordRow(newRow);
+        if (index < 0 && FindRowIndex(newKey, at))
+            index = at; // refilling the window fetched it already
+        if (index >= 0) {
+            if (XiCvListRow* moved = RowRecordAtXiRow(index); moved && loaded)
+                loadedRecord_ = moved;
+            else
+                RefreshRow(index);
+        }
+        RenumberRows();
+        UpdateScrollBar();
+        return;
+    }
+    if (!FindRowIndex(newKey, at))
+        return;
+    if (XiCvListRow* record = RowRecordAtXiRow(at); record && record->GetRecord().IsSet())
+        record->RecordRef()->AssignRow(newRow);
+    if (follow)
+        currentGroup_->GetFirstRow()->CopyValuesFrom(newRow);
+    else if (!current)
+        RefreshRow(at);
+}
+
+void XiCvListImp::RemoveRecordRow(const XiDbRowImp& row) {
+    if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
+        return;
+    // The current record's values go even when its row is not held.
+    if (IsCurrentRow(row))
+        currentGroup_->GetFirstRow()->ResetColumns();
+    if (!IsCreated())
+        return;
+    const XiDbRowGroup key = MakeKeyOf(row);
+    int32_t at = 0;
+    if (FindRowIndex(key, at)) {
+        RemoveRowAt(at);
+        return;
+    }
+    // A record deleted before the held rows leaves their positions one too high.
+    if (at < XiRowCount()) {
+        XiCvListRow* next = RowRecordAtXiRow(at);
+        if (next && next->GetRecord().IsSet() && next->GetPosition() != GetRecordRow(*next) + 1) {
+            ShiftRowPositions(at, -1);
+            UpdateScrollBar();
+        }
+    }
+}
+
+void XiCvListImp::RemoveRowAt(int32_t index) {
+    XiCvListRow* record = RowRecordAtXiRow(index);
+    if (valueTargets_.empty() || !record || record->GetRecord().IsEmpty()) {
+        ShiftRowPositions(index + 1, -1);
+        DeleteRow(index);
+        return;
+    }
+    // Only the row the key values name hands the current record on.
+    bool named = true;
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiHandleArray* parts = view_->GetKeyFields();
+    const XiDbRow& values = record->GetRecord()->GetFirstRow();
+    if (!interface || interface->GetContext().IsEmpty() || !parts || values.IsEmpty()) {
+        named = false;
+    } else {
+        const XiExprContext context(interface->GetContext().Get());
+        const int32_t n = std::min(GetValueTargetCount(), parts->GetCount());
+        for (int32_t i = 0; i < n && named; ++i) {
+            const auto* part = parts->AtAs<XiDbIndexFieldImp>(i);
+            const XiValue value = ValueTargetPlace(i, context);
+            XiDbColumnImp* column = part ? values->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
+            named = column && value.IsSet() && column->GetValue()->Compare(value, 1) == 0;
+        }
+    }
+    if (!named) {
+        // The rows behind move up a place whichever record went.
+        ShiftRowPositions(index + 1, -1);
+        DeleteRow(index);
+        return;
+    }
+    DeleteRow(index);
+    RenumberRows();
+    const int32_t last = GetLastVisibleRow();
+    if (index > last)
+        index = last;
+    if (index < 0) {
+        // Nothing left to show: the current record goes back to its defaults.
+        if (currentGroup_.IsSet() && currentGroup_->GetAccessRowCount() > 0)
+            if (const XiDbRow& first = currentGroup_->GetFirstRow(); first.IsSet())
+                first->ResetColumns();
+        loadedRecord_ = nullptr;
+        NotifyViewListeners();
+        return;
+    }
+    XiCvListRow* next = RowRecordAtXiRow(index);
+    if (!next || next->GetRecord().IsEmpty())
+        return;
+    XiSelectRow(index);
+    SetCurrentRecord(next->GetRecord());
+    loadedRecord_ = next;
+}
+
+void XiCvListImp::RenumberRows() {
+    const int32_t count = XiRowCount();
+    const int32_t first = GetFirstVisibleRow();
+    const int32_t last = GetLastVisibleRow();
+    int32_t number = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        XiCvListRow* record = RowRecordAtXiRow(i);
+        if (!record)
+            continue;
+        // The view is asked only outside the shown rows and for the first
+        // shown one; the shown rows count on from there.
+        if (i <= first || i > last) {
+            record->SetPosition(GetRecordRow(*record) + 1);
+            if (i == first)
+                number = record->GetPosition() + 1;
+        } else {
+            record->SetPosition(number++);
+        }
+    }
+    RedrawRowNumbers();
+}
+
+void XiCvListImp::ShiftRowPositions(int32_t first, int32_t delta) {
+    const int32_t count = XiRowCount();
+    for (int32_t i = std::max(first, 0); i < count; ++i)
+        if (XiCvListRow* record = RowRecordAtXiRow(i); record && record->GetPosition() >= 0)
+            record->SetPosition(record->GetPosition() + delta);
+    RedrawRowNumbers();
+}
+
+void XiCvListImp::RedrawRowNumbers() {
+    bool numbered = false;
+    for (int32_t i = 0; i < GetColumnObjectCount() && !numbered; ++i)
+        numbered = ColumnObjectAt(i)->IsRowNumberColumn();
+    if (!numbered || !IsCreated())
+        return;
+    const int32_t first = GetFirstVisibleRow();
+    const int32_t last = GetLastVisibleRow();
+    for (int32_t i = std::max(first, 0); i <= last; ++i)
+        RefreshRow(i);
+}
+
+// --- Record notifications ----------------------------------------------------------
+
+void XiCvListImp::StoreRecordCount() {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (countVariable_.IsEmpty() || view_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return;
+    const XiHandle<XiResVariableContextImp> variables(interface->GetContext().Get());
+    (void)XiCvAssignThrough(countVariable_, variables, XiValue(view_->GetRecordCount()));
+}
+
+void XiCvListImp::OnRowInserted(XiDbTableImp& source, const XiDbRowImp& record) {
+    (void)source;
+    if (!IsCreated())
+        return;
+    StoreRecordCount();
+    (void)InsertRecordRow(record);
+    NotifyViewListeners();
+}
+
+void XiCvListImp::OnRowDeleted(XiDbTableImp& source, const XiDbRowImp& record) {
+    (void)source;
+    if (!IsCreated())
+        return;
+    StoreRecordCount();
+    RemoveRecordRow(record);
+    NotifyViewListeners();
+}
+
+void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, const XiDbRowImp& after) {
+    if (view_.IsEmpty() || !view_->GetTable())
+        return;
+    // Another table's change (a joined or related one) may move anything.
+    if (!source.GetName().Equals(view_->GetTable()->GetName())) {
+        Reload();
+        return;
+    }
+    const bool current = IsCurrentRow(before);
+    // The list's own store of the current record comes back here with the
+    // values the user sees already: nothing to merge or redraw.
+    const bool own = current && currentGroup_->GetFirstRow()->Compare(after) == 0;
+    UpdateRecordRow(before, after);
+    if (!current || own || !currentGroup_.IsSet())
+        return;
+    if (HasChangedValues(*currentGroup_)) {
+        // The update becomes the values the record was read with, and the
+        // user's edits are kept where they do not clash with it.
+        XiDbAccessRowImp* first = currentGroup_->AccessRowAt(0);
+        XiDbRow old(new XiDbRowImp(*first->GetSavedRow()));
+        old->CopyValuesFrom(*first->GetSavedRow());
+        first->GetSavedRow()->CopyValuesFrom(after);
+        CopyRecordByName(*old);
+    }
+    currentGroup_->WriteBack();
+    RedrawCurrentRow();
+}
+
+void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {
+    (void)source;
+    if (defer) {
+        // The change is read with the next refresh of the window's lists.
+        reloadPending_ = true;
+        return;
+    }
+    if (!IsCreated())
+        return;
+    // The user's sort marks are weighed by the next Refresh: a sort the user
+    // just asked for comes back here and must not drop itself.
+    // The view changed as a whole: no selected record is known to stay.
+    if (keepSelection_ && selection_.IsSet()) {
+        XiDbDatabaseImp* database = selection_->GetDatabase();
+        if (database)
+            (void)database->BeginTransaction(false);
+        if (!selection_->DeleteAll())
+            ReportStoreFailure(selection_.Get());
+        if (database)
+            (void)database->EndTransaction(true);
+        selected_.clear();
+    }
+    reloadPending_ = false;
+    Reload();
+    NotifyViewListeners();
+}

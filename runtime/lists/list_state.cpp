@@ -1,0 +1,181 @@
+// The list's saved state: the view's sort order, the state of each column,
+// the view's filter and the number of fixed columns, written as one
+// composite of the window's layout and read back from it.
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "db/core/sort_order.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/hook.h"
+
+namespace {
+
+void AddInteger(XiResNodeBuilder& builder, XiResKeywordId id, int32_t value) {
+    if (builder.AddProperty(id, kXiKindLong))
+        (void)builder.SetValue(XiValue(value));
+}
+
+// An integer property, whichever of the two integer kinds it has.
+int32_t IntegerOf(XiResourceImp& reader) {
+    const XiResNode& node = reader.GetCurrent();
+    if (node.IsSet() && node->GetProperty().IsSet() && node->GetProperty()->GetKind() == kXiKindInteger)
+        return reader.GetInteger();
+    return reader.GetLong();
+}
+
+// Calls read with a reader on each child of the reader's current node.
+template <class Read> void ForEachProperty(XiResourceImp& reader, Read read) {
+    XiError errors;
+    reader.MakeErrorReference(errors);
+    const XiResNode node = reader.GetCurrent();
+    for (int32_t i = 0; node.IsSet() && i < node->GetChildCount(); ++i) {
+        XiResNode child;
+        node->GetChild(child, i);
+        XiResourceImp property(child, errors);
+        read(property);
+    }
+}
+
+} // namespace
+
+void XiCvListImp::SaveState(XiResNodeBuilder& builder) {
+    if (!builder.AddProperty(kXiKwListState, kXiKindComposite))
+        return;
+    AddInteger(builder, kXiKwListStateId, GetId());
+    const XiDbSortOrder order = view_.IsSet() ? view_->GetSortOrder() : XiDbSortOrder();
+    if (order.IsSet() && order->GetColumnCount() > 0 &&
+        builder.AddProperty(kXiKwListStateOrder, kXiKindComposite)) {
+        for (int32_t i = 0; i < order->GetColumnCount(); ++i) {
+            const XiDbOrderColumnImp* column = order->ColumnAt(i);
+            if (!column || column->GetPosition().IsEmpty() ||
+                !builder.AddProperty(kXiKwListStateOrderColumn, kXiKindComposite))
+                continue;
+            AddInteger(builder, kXiKwListStateOrderRow, column->GetPosition()->GetRowIndex());
+            AddInteger(builder, kXiKwListStateOrderField, column->GetPosition()->GetColumnIndex());
+            if (builder.AddProperty(kXiKwListStateOrderDescending, kXiKindBoolean))
+                (void)builder.SetValue(XiValue(column->IsDescending()));
+            (void)builder.EndComposite(kXiKwListStateOrderColumn);
+        }
+        (void)builder.EndComposite(kXiKwListStateOrder);
+    }
+    XiCvHookImp(this).XiCvHookImp::WriteLayout(builder);
+    if (view_.IsSet() && view_->UserFilterRef().IsSet() &&
+        builder.AddProperty(kXiKwListStateFilter, kXiKindExpression))
+        (void)builder.SetExpression(view_->UserFilterRef());
+    AddInteger(builder, kXiKwListStateFixedColumns, GetFixedColumnCount());
+    (void)builder.EndComposite(kXiKwListState);
+}
+
+void XiCvListImp::RestoreState(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+    restoringColumns_ = false;
+    ForEachProperty(reader, [&](XiResourceImp& property) {
+        if (property.GetKeywordId() != kXiKwListStateId && !RestoreStateProperty(property, options))
+            property.ReportUnknownProperty();
+    });
+    UpdateSortMarks();
+}
+
+bool XiCvListImp::RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwListStateOrder: {
+        XiDbSortOrder order;
+        ReadSortOrder(reader, order);
+        if (view_.IsSet() && options.applySortOrder)
+            view_->SetSortOrder(order);
+        return true;
+    }
+    case kXiKwListStateColumn:
+        RestoreColumn(reader);
+        return true;
+    case kXiKwListStateFilter: {
+        ActionExpression filter;
+        filter.Set(reader.GetValue());
+        // A filter that no longer binds leaves the view's own.
+        if (view_.IsSet() && view_->GetRowGroup().IsSet() &&
+            filter.Bind(XiResScope(view_->GetRowGroup()->GetContext()), XiHandle<XiExprParserImp>()) &&
+            filter.Bound.IsSet())
+            view_->SetFilter(filter.Bound);
+        return true;
+    }
+    case kXiKwListStateFixedColumns:
+        SetFixedColumnCount(IntegerOf(reader));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void XiCvListImp::RestoreColumn(XiResourceImp& reader) {
+    int32_t id = 0;
+    int32_t index = 0;
+    ForEachProperty(reader, [&](XiResourceImp& property) {
+        if (index++ == 1)
+            id = IntegerOf(property);
+    });
+    XiHandle<XiCvColumnImp> object;
+    FindColumnObject(object, id);
+    XiHandle<XiControlImp> control;
+    if (object.IsSet())
+        object->MakeControl(control);
+    if (control.IsEmpty())
+        return; // nothing to show: the shown columns stay
+    // The saved columns replace the ones the list shows: restoring twice
+    // must not show a column twice.
+    if (!restoringColumns_) {
+        restoringColumns_ = true;
+        std::vector<XiHandle<XiControlImp>> down;
+        for (int32_t i = 0; i < GetChildCount(); ++i) {
+            XiHandle<XiControlImp> child;
+            GetChild(child, i);
+            XiHandle<XiCvColumnImp> defined;
+            if (child.IsSet())
+                FindColumnObject(defined, child->GetId());
+            if (defined.IsSet())
+                down.push_back(child);
+        }
+        for (const XiHandle<XiControlImp>& child : down)
+            RemoveShownColumn(*child);
+    }
+    AttachChild(control, false);
+}
+
+void XiCvListImp::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {
+    out = XiMake<XiDbSortOrderImp>();
+    ForEachProperty(reader, [&](XiResourceImp& property) {
+        if (property.GetKeywordId() != kXiKwListStateOrderColumn) {
+            property.ReportUnknownProperty();
+            return;
+        }
+        // A second column at a position already in the order is skipped.
+        if (XiHandle<XiDbOrderColumnImp> column = ReadOrderColumn(property); column.IsSet())
+            (void)out->AddOrderColumn(column);
+    });
+}
+
+XiHandle<XiDbOrderColumnImp> XiCvListImp::ReadOrderColumn(XiResourceImp& reader) {
+    bool descending = false;
+    int32_t row = 0;
+    int32_t column = 0;
+    ForEachProperty(reader, [&](XiResourceImp& property) {
+        switch (property.GetKeywordId()) {
+        case kXiKwListStateOrderDescending:
+            descending = property.GetBoolean();
+            break;
+        case kXiKwListStateOrderRow:
+            row = IntegerOf(property);
+            break;
+        case kXiKwListStateOrderField:
+            column = IntegerOf(property);
+            break;
+        default:
+            break;
+        }
+    });
+    // A saved place outside the row group (the view changed) is dropped.
+    const XiDbRowGroup group = view_.IsSet() ? view_->GetRowGroup() : XiDbRowGroup();
+    if (group.IsEmpty() || row < 0 || row >= group->GetAccessRowCount() || column < 0)
+        return {};
+    const XiDbRow& values = group->AccessRowAt(row)->GetRow();
+    if (values.IsEmpty() || column >= values->GetColumnCount())
+        return {};
+    return XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(row, column), descending);
+}

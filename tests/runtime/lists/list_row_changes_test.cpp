@@ -1,0 +1,328 @@
+// A shown list follows records inserted, updated and deleted through its
+// table: after each change the rows the XI list holds must be one unbroken
+// run of the table's order and carry their true positions, both checked
+// against sqlite3 over the same rows and ORDER BY; the current record keeps
+// in step; and an update of the record the user edits is merged column by
+// column, the user choosing each real conflict.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/runtime/lists/list_fixture.h"
+
+namespace {
+
+using namespace listtest;
+
+class ListRowChangeTest : public ListTest {
+public: // the case tables' changes call the helpers
+    void SetUp() override {
+        ListTest::SetUp();
+        for (int32_t id = 10; id <= 300; id += 10)
+            rows.push_back({id, id, 0});
+        Insert(rows);
+    }
+    // The list over Items, shown in its window.
+    XiCvListImp* ShowList(std::vector<Prop> properties = {}) {
+        // 200 pixels high: some rows of the 30 show.
+        properties.insert(properties.begin(), {Text(3008, "Items"), Int(1731, 300), Int(1732, 200)});
+        XiCvListImp* list = ReadList(std::move(properties), window);
+        EXPECT_NE(list, nullptr);
+        EXPECT_TRUE(window.IsSet() && window->Show());
+        return list;
+    }
+    static XiDbRow Row(XiDbTableImp& table, const Item& item) {
+        XiDbRow row(new XiDbRowImp(table));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(item.id));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(item.a));
+        (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(item.b));
+        return row;
+    }
+    // The changes go through the table in a transaction of their own, as
+    // another window's would; rows mirrors them for sqlite3.
+    void InsertOne(const Item& item) {
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        XiDbRow row = Row(*items, item);
+        ASSERT_TRUE(items->InsertRecord(*row, true));
+        ASSERT_TRUE(shop->EndTransaction(true));
+        rows.push_back(item);
+    }
+    void UpdateOne(int32_t id, const Item& to) {
+        auto found = std::find_if(rows.begin(), rows.end(), [&](const Item& i) { return i.id == id; });
+        ASSERT_NE(found, rows.end());
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        XiDbRow before = Row(*items, *found);
+        XiDbRow after = Row(*items, to);
+        ASSERT_TRUE(items->UpdateRecord(*before, *after));
+        ASSERT_TRUE(shop->EndTransaction(true));
+        *found = to;
+    }
+    void DeleteOne(int32_t id) {
+        auto found = std::find_if(rows.begin(), rows.end(), [&](const Item& i) { return i.id == id; });
+        ASSERT_NE(found, rows.end());
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        XiDbRow row = Row(*items, *found);
+        ASSERT_TRUE(items->DeleteRecord(*row, XiHandleBase()));
+        ASSERT_TRUE(shop->EndTransaction(true));
+        rows.erase(found);
+    }
+    // "id@position" of every row the XI list holds, in row order.
+    static std::vector<std::string> Held(XiCvListImp& list) {
+        std::vector<std::string> held;
+        for (int32_t i = 0; i < list.GetRowCount(); ++i) {
+            const XiCvListRow* row = list.RowRecordAtXiRow(i);
+            held.push_back(row && row->GetRecord().IsSet()
+                               ? IdOf(row->GetRecord()) + "@" + std::to_string(row->GetPosition())
+                               : "none");
+        }
+        return held;
+    }
+    // What sqlite3 says the held rows must be: the run of its order that
+    // starts with the first held id, as long as the held rows.
+    std::vector<std::string> Expected(XiCvListImp& list) const {
+        const std::vector<std::string> order = SqliteIds(rows, "id");
+        const std::vector<std::string> held = Held(list);
+        std::vector<std::string> expected;
+        if (held.empty())
+            return expected;
+        const std::string first = held[0].substr(0, held[0].find('@'));
+        auto at = std::find(order.begin(), order.end(), first);
+        for (size_t i = 0; i < held.size() && at != order.end(); ++i, ++at)
+            expected.push_back(*at + "@" + std::to_string(at - order.begin() + 1));
+        return expected;
+    }
+    static int32_t Shown(XiCvListImp& list, int32_t id) {
+        for (int32_t i = 0; i < list.GetRowCount(); ++i)
+            if (const XiCvListRow* row = list.RowRecordAtXiRow(i);
+                row && row->GetRecord().IsSet() && IdOf(row->GetRecord()) == std::to_string(id))
+                return i;
+        return -1;
+    }
+
+    std::vector<Item> rows;
+    XiHandle<XiCvWindowImp> window;
+};
+
+TEST_F(ListRowChangeTest, HeldRowsStayOneRunOfTheTablesOrderWithTruePositions) {
+    XiCvListImp* list = ShowList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->GetRowCount(), 3);
+    ASSERT_LT(list->GetRowCount(), 30) << "the list must hold only part of the rows";
+    const struct {
+        const char* name;
+        std::function<void(ListRowChangeTest&)> change;
+        int32_t id;             // the record whose row is looked for afterwards
+        bool shown;             // whether it must be held then
+        bool untouched = false; // the row records stay as they were
+    } cases[] = {
+        {"an insert before every row of a list at its top",
+         [](auto& t) {
+             t.InsertOne({5, 5, 0});
+         },
+         5, true},
+        {"an insert among the shown rows",
+         [](auto& t) {
+             t.InsertOne({15, 15, 0});
+         },
+         15, true},
+        {"an insert far behind the held rows",
+         [](auto& t) {
+             t.InsertOne({1000, 1, 0});
+         },
+         1000, false},
+        {"an update in place",
+         [](auto& t) {
+             t.UpdateOne(20, {20, 77, 1});
+         },
+         20, true},
+        {"an update that moves a row to the top",
+         [](auto& t) {
+             t.UpdateOne(30, {1, 30, 0});
+         },
+         1, true},
+        {"an update that moves a row out of the held ones",
+         [](auto& t) {
+             t.UpdateOne(40, {2000, 0, 0});
+         },
+         2000, false},
+        {"a delete of a shown row", [](auto& t) { t.DeleteOne(15); }, 15, false},
+        {"a delete behind the held rows", [](auto& t) { t.DeleteOne(1000); }, 1000, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t free = list->GetRowTable().GetFreeCount();
+        const int32_t count = list->GetRowTable().GetCount();
+        c.change(*this);
+        EXPECT_EQ(Held(*list), Expected(*list));
+        EXPECT_EQ(Shown(*list, c.id) >= 0, c.shown);
+        if (c.untouched) {
+            EXPECT_EQ(std::make_pair(list->GetRowTable().GetFreeCount(), list->GetRowTable().GetCount()),
+                      std::make_pair(free, count))
+                << "a record outside the held rows takes no row record";
+        }
+    }
+    const int32_t row20 = Shown(*list, 20);
+    ASSERT_GE(row20, 0);
+    EXPECT_EQ(list->RowRecordAtXiRow(row20)->GetRecord()->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(),
+              77);
+}
+
+TEST_F(ListRowChangeTest, ChangesAboveAScrolledListMoveThePositionsOfItsRows) {
+    XiCvListImp* list = ShowList();
+    ASSERT_NE(list, nullptr);
+    list->Scroll(5);
+    const std::vector<std::string> before = Held(*list);
+    ASSERT_FALSE(before.empty());
+    ASSERT_NE(before[0].substr(0, 3), "10@") << "the list must be scrolled";
+    const struct {
+        const char* name;
+        std::function<void(ListRowChangeTest&)> change;
+        int32_t shift;
+    } cases[] = {
+        {"an insert before the held rows",
+         [](auto& t) {
+             t.InsertOne({5, 5, 0});
+         },
+         1},
+        {"a delete before the held rows", [](auto& t) { t.DeleteOne(5); }, 0},
+        {"a second delete before the held rows", [](auto& t) { t.DeleteOne(10); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(*this);
+        const std::vector<std::string> held = Held(*list);
+        EXPECT_EQ(held, Expected(*list));
+        ASSERT_EQ(held.size(), before.size());
+        EXPECT_EQ(held[0].substr(0, held[0].find('@')), before[0].substr(0, before[0].find('@')))
+            << "a scrolled list keeps its top row";
+        EXPECT_EQ(std::stoi(held[0].substr(held[0].find('@') + 1)),
+                  std::stoi(before[0].substr(before[0].find('@') + 1)) + c.shift);
+    }
+}
+
+TEST_F(ListRowChangeTest, TheCurrentRecordFollowsAnUpdateAndResetsAtItsDelete) {
+    XiCvListImp* list = ShowList();
+    ASSERT_NE(list, nullptr);
+    list->SetCurrentXiRow(1);
+    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    ASSERT_TRUE(current.IsSet());
+    ASSERT_EQ(IdOf(current), "20");
+    UpdateOne(20, {20, 55, 3});
+    EXPECT_EQ(current->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), 55)
+        << "without edits the values follow";
+    EXPECT_EQ(Held(*list), Expected(*list));
+    DeleteOne(20);
+    EXPECT_TRUE(current->GetFirstRow()->ColumnAt(0)->GetValue()->IsNull() ||
+                current->GetFirstRow()->ColumnAt(0)->GetValue().AsLong() == 0)
+        << "the deleted current record's values go back to their defaults";
+    EXPECT_EQ(Held(*list), Expected(*list));
+}
+
+// The merge of one column, as old/source/own: the own value afterwards and
+// the question asked, if any.
+TEST_F(ListRowChangeTest, AColumnChangedOnBothSidesAsksAndTheAnswerDecides) {
+    const struct {
+        const char* name;
+        XiValue old, source, own;
+        const char* answer; // the button pressed when asked
+        int32_t result;
+        const char* asked; // empty: no question
+    } cases[] = {
+        {"changed elsewhere only", XiValue(int32_t{1}), XiValue(int32_t{2}), XiValue(int32_t{1}), "", 2, ""},
+        {"both changed, the user keeps", XiValue(int32_t{1}), XiValue(int32_t{2}), XiValue(int32_t{3}), "1",
+         3, "3009 3 2"},
+        {"both changed, the user takes the new", XiValue(int32_t{1}), XiValue(int32_t{2}),
+         XiValue(int32_t{3}), "2", 2, "3009 3 2"},
+        {"not changed elsewhere", XiValue(int32_t{1}), XiValue(int32_t{1}), XiValue(int32_t{9}), "", 9, ""},
+        {"both made the same change", XiValue(int32_t{1}), XiValue(int32_t{2}), XiValue(int32_t{2}), "", 2,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRow old = Row(*items, {1, 0, 0}), source = Row(*items, {1, 0, 0}), own = Row(*items, {1, 0, 0});
+        ASSERT_TRUE(old->ColumnAt(1)->GetValue()->AssignFrom(c.old));
+        ASSERT_TRUE(source->ColumnAt(1)->GetValue()->AssignFrom(c.source));
+        ASSERT_TRUE(own->ColumnAt(1)->GetValue()->AssignFrom(c.own));
+        asked.clear();
+        answers = {c.answer};
+        XiCvListImp::CopyColumnValue(*source->ColumnAt(1), *old->ColumnAt(1), *own->ColumnAt(1));
+        EXPECT_EQ(own->ColumnAt(1)->GetValue().AsLong(), c.result);
+        if (*c.asked) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], c.asked);
+            EXPECT_EQ(buttons, (std::vector<std::string>{"3011", "3010", ""}));
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+    }
+}
+
+TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
+    const struct {
+        const char* name;
+        int32_t source, own; // A stored elsewhere and typed by the user; A was 20
+        const char* answer;
+        int32_t result;
+        size_t asked;
+    } cases[] = {
+        {"the user left A: it takes the new value", 21, 20, "", 21, 0},
+        {"both changed A: the user takes the new one", 21, 25, "2", 21, 1},
+        {"both changed A: the user keeps his", 21, 25, "1", 25, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvListImp* list = ShowList();
+        ASSERT_NE(list, nullptr);
+        list->SetCurrentXiRow(1);
+        const XiDbRowGroup& current = list->GetCurrentRowGroup();
+        ASSERT_EQ(IdOf(current), "20");
+        ASSERT_NE(list->GetLoadedRecord(), nullptr);
+        // B typed as well, so that the record holds edits in every case.
+        ASSERT_TRUE(current->GetFirstRow()->ColumnAt(2)->GetValue()->AssignFrom(XiValue(int32_t{9})));
+        ASSERT_TRUE(current->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(c.own)));
+        asked.clear();
+        answers = {c.answer};
+        UpdateOne(20, {20, c.source, 0});
+        EXPECT_EQ(current->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.result);
+        EXPECT_EQ(current->GetFirstRow()->ColumnAt(2)->GetValue().AsLong(), 9)
+            << "an edit nobody else made stays";
+        EXPECT_EQ(asked.size(), c.asked);
+        UpdateOne(20, {20, 20, 0});
+        window.Reset();
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
+}
+
+TEST_F(ListRowChangeTest, WithLinkValuesOnlyTheNamedRowHandsTheCurrentRecordOn) {
+    window = Open(
+        {Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Int(1731, 300), Int(1732, 200),
+                                          Expr(3375, "N"), Composite(3499, {Expr(3495, "Key")})})},
+        {{"Key", XiValue(int32_t{30})}, {"N", XiValue(int32_t{0})}});
+    XiCvListImp* list = Find<XiCvListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    ASSERT_EQ(IdOf(current), "30");
+    const struct {
+        const char* name;
+        int32_t deleted;
+        const char* current; // the current record afterwards
+    } cases[] = {
+        {"a row the link values do not name", 50, "30"},
+        {"the named row: the next one becomes current", 30, "40"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteOne(c.deleted);
+        EXPECT_EQ(Held(*list), Expected(*list)) << "the rows behind move up a place";
+        EXPECT_EQ(IdOf(current), c.current);
+        EXPECT_EQ(ValueOf(window->GetContext(), "N").AsLongInt(), static_cast<int64_t>(rows.size()))
+            << "the record count follows";
+    }
+}
+
+} // namespace
