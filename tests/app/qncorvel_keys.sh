@@ -1,13 +1,15 @@
 #!/bin/bash
 # The executable on a project window worked by the keyboard alone, on an X
-# server of its own. The window holds a check box bound to a row's field
-# (focused first), the Other button, a field and the OK button, the default;
-# each action shows its result in the frame's caption:
-# - Space ticks the check box: its field holds True ("Box TRUE");
-# - Tab moves the focus to Other: Space presses it ("Other TRUE 1");
-# - Return on the focused Other presses Other, not the default ("Other TRUE 2");
-# - Tab to the field, Return there presses the default button once ("OK TRUE 3");
-# - Tab to OK, Tab round to the check box, Space unticks it ("Box FALSE").
+# server of its own. The window holds, in this order, a check box bound to a
+# row's field (focused first), the Other button, a field and the OK button,
+# the default; each action shows its result in the frame's caption with the
+# check box's field and a count of the presses:
+# - Space ticks the check box and its field holds True ("Box TRUE");
+# - Tab moves to Other, Space presses it; Return presses the focused Other,
+#   not the default;
+# - Tab moves to the field, Return there presses the default button once
+#   (the pressed button then takes the focus);
+# - Tab goes round from OK to the check box, Space unticks it.
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
 qncorvel="$1" project="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb xdotool xwininfo"
@@ -57,8 +59,8 @@ steps=(
     "space|Box TRUE|Space ticks the focused check box"
     "Tab space|Other TRUE 1|Tab moves to Other, Space presses it"
     "Return|Other TRUE 2|Return presses the focused button, not the default"
-    "Tab Return|OK TRUE 3|Return in the field presses the default button once"
-    "Tab Tab space|Box FALSE|Tab goes round to the check box, Space unticks it"
+    "Tab Return|OK TRUE 3|Tab moves to the field, Return there presses the default button once"
+    "Tab space|Box FALSE|Tab goes round from OK to the check box, Space unticks it"
 )
 for step in "${steps[@]}"; do
     IFS='|' read -r keys expected what <<<"$step"
