@@ -1,8 +1,10 @@
 #include "core/defs/property_def.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/message_ids.h"
@@ -466,17 +468,41 @@ bool XiResCompositePropertyImp::ResolvePendingIncludes() {
 void XiResCompositePropertyImp::Renumber() {
     for (XiSkipListIterator it(children_); it.IsValid(); it.Next())
         static_cast<XiResBasePropertyImp*>(it.Current())->Renumber();
-    int32_t shift = 0;
+    // Each place that an include takes widens to as many ordinals as the
+    // included composite holds, so that what it brings keeps its own order
+    // there. Includes that share one place (a group of them, mixed as the
+    // text is written) widen it once, by the widest of them: moved apart,
+    // whatever they bring would be read one include after the other. Places
+    // are taken in ordinal order, whatever order the includes resolved in.
+    std::vector<std::pair<int32_t, int32_t>> grows; // place, its widening
+    for (int32_t i = 0; i < includes_.GetCount(); ++i) {
+        const auto* record = static_cast<const Include*>(includes_.At(i));
+        const int32_t grow = record->composite->GetPropertyCount() - 1;
+        bool found = false;
+        for (auto& [place, widest] : grows) {
+            if (place == record->ordinal) {
+                widest = std::max(widest, grow);
+                found = true;
+            }
+        }
+        if (!found)
+            grows.emplace_back(record->ordinal, grow);
+    }
+    auto shifted = [&grows](int32_t ordinal) {
+        int32_t shift = 0;
+        for (const auto& [place, widest] : grows) {
+            if (place < ordinal)
+                shift += widest;
+        }
+        return ordinal + shift;
+    };
     for (int32_t i = 0; i < includes_.GetCount(); ++i) {
         auto* record = static_cast<Include*>(includes_.At(i));
-        record->ordinal += shift;
-        int32_t grow = record->composite->GetPropertyCount() - 1;
-        for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
-            auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
-            if (child->GetOrdinal() > record->ordinal)
-                child->SetOrdinal(child->GetOrdinal() + grow);
-        }
-        shift += grow;
+        record->ordinal = shifted(record->ordinal);
+    }
+    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
+        auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
+        child->SetOrdinal(shifted(child->GetOrdinal()));
     }
 }
 

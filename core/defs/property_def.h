@@ -110,7 +110,8 @@ public:
     // one was reported.
     virtual bool ResolvePendingIncludes();
     // Spreads the ordinals so that each include occupies as many as the
-    // included composite has properties.
+    // included composite has properties; includes that share one ordinal
+    // keep sharing it.
     virtual void Renumber();
     // Own children plus the properties of every include.
     virtual int32_t GetPropertyCount() const;

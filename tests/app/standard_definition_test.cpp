@@ -389,3 +389,39 @@ TEST_F(StandardDefinitionTest, StatementsKeepTheOrderTheyAreWrittenIn) {
     }
     EXPECT_EQ(kinds, (std::vector<XiResKeywordId>{3125, 3451, 1003, 3284, 3125, 3451}));
 }
+
+// A window's controls come from three included lists (the general controls,
+// the form items and the buttons); mixed as a project writes them, they
+// keep the written order, which is the order of their creation and so the
+// order the focus takes from one to the next.
+TEST_F(StandardDefinitionTest, AWindowsControlsKeepTheOrderTheyAreWrittenIn) {
+    ASSERT_EQ(Messages(), "");
+    WriteText("probe.qnw", R"(Title( "Probe" )
+CheckBox { ControlId( 1 ) }
+Field { ControlId( 2 ) }
+Button { ControlId( 3 ) }
+Form { Field { ControlId( 4 ) } }
+Button { ControlId( 5 ) }
+List { ControlId( 6 ) }
+CheckBox { ControlId( 7 ) }
+)");
+    WriteText("order.qnp", "ScriptDefinition( \"" + kDefinition + "\" )\nVersion( \"1.0\" )\n" +
+                               "Resource {\n  Name( Probe )\n  FileName( \"probe.qnw\" )\n"
+                               "  ResourceType( Window )\n}\n");
+    XiResProject order(new XiResProjectImp(XiString("order.qnp"), errors_, XiString("0.30"), XiString(),
+                                           XiResVariableContext(), 0, 1, 0));
+    ASSERT_EQ(Messages(), "");
+    XiResource reader;
+    order->GetResource(reader, XiString("Probe"), 0, XiString(), 0);
+    ASSERT_TRUE(reader.IsSet());
+    ASSERT_EQ(Messages(), "");
+    const XiResNode window = reader->GetCurrent();
+    std::vector<XiResKeywordId> kinds;
+    for (int32_t i = 0; i < window->GetChildCount(); ++i) {
+        XiResNode child;
+        window->GetChild(child, i);
+        if (child->GetKeywordId() != 3061) // the title
+            kinds.push_back(child->GetKeywordId());
+    }
+    EXPECT_EQ(kinds, (std::vector<XiResKeywordId>{3116, 3122, 3115, 3117, 3115, 3121, 3116}));
+}
