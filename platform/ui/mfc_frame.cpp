@@ -526,7 +526,10 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (m_pfnSuper != nullptr) {
+    // A class whose procedure is only the plain default would otherwise take
+    // the document's MDI handling away: a click or the focus would no longer
+    // make it the client's active document.
+    if (m_pfnSuper != nullptr && m_pfnSuper != &::plat::DefWindowProc) {
         return CWnd::DefWindowProc(message, wparam, lparam);
     }
     return DefMDIChildProc(m_hWnd, message, wparam, lparam);
