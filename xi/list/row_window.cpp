@@ -619,10 +619,16 @@ int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
     if (!lm || lm_get_row_of_rec(lm, record) >= 0)
         return -1;
     int32_t index = lm->nbr_rows;
-    // The owner's order places the row among the held ones; an equal record
-    // is held already.
-    if (lm->nbr_rows > 0 && Search(lm, record, &index) != Fetch::kNone)
-        return -1;
+    // The owner's order places the row among the held ones. An owner that
+    // keeps no order answers "equal" for every other record (the record
+    // itself is not held, above): its rows are appended, as they come.
+    if (lm->nbr_rows > 0) {
+        const Fetch found = Search(lm, record, &index);
+        if (found == Fetch::kGone)
+            return -1;
+        if (found == Fetch::kRow)
+            index = lm->nbr_rows;
+    }
     if (lm->first >= 0 && index < lm->nbr_rows) {
         if (index < lm->first) {
             // Above the shown rows: they keep their places on the screen.
