@@ -526,10 +526,7 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    // A class whose procedure is only the plain default would otherwise take
-    // the document's MDI handling away: a click or the focus would no longer
-    // make it the client's active document.
-    if (m_pfnSuper != nullptr && m_pfnSuper != &::plat::DefWindowProc) {
+    if (m_pfnSuper != nullptr) {
         return CWnd::DefWindowProc(message, wparam, lparam);
     }
     return DefMDIChildProc(m_hWnd, message, wparam, lparam);
