@@ -72,8 +72,10 @@ done
 sleep 1
 [ "$(caption)" = "Box FALSE" ] || fail "an action ran late: the caption is '$(caption)'"
 
-/usr/bin/python3 "$root/tools/wm_close.py" "$frame" 2>/dev/null
-for _ in $(seq 300); do
+# A close that arrives while the frame is busy is ignored: asked again every
+# two seconds until qncorvel ends.
+for n in $(seq 0 299); do
+    [ $((n % 20)) = 0 ] && /usr/bin/python3 "$root/tools/wm_close.py" "$frame" 2>/dev/null
     kill -0 "$probe_pid" 2>/dev/null || break
     sleep 0.1
 done
