@@ -3,6 +3,7 @@
 // the user chooses).
 //
 //   qncorvel [options] [PROJECT]
+//   qncorvel -Automation     (or /Embedding: waits for a client of "QN.Corvel" on the session bus)
 //
 // The exit code is the event loop's; 2 when the program cannot open
 // windows at all, 1 when the start was refused.
@@ -11,7 +12,9 @@
 
 #include "app/register_types.h"
 #include "host/app.h"
+#include "host/automation.h"
 #include "host/server/server_session.h"
+#include "platform/automation/bus_server.h"
 #include "runtime/app/application.h"
 #include "runtime/app/start.h"
 
@@ -29,8 +32,16 @@ int main(int argc, char** argv) {
     }
     app.register_types = RegisterRuntimeTypes;
     int code = 1;
-    if (app.InitInstance())
-        code = app.Run();
+    if (app.InitInstance()) {
+        // Started for automation, the program waits for a client on the session bus.
+        if (app.automation_start && !ServeCorvelOnBus())
+            std::fprintf(stderr,
+                         "qncorvel: the automation object \"QN.Corvel\" cannot be served: there is no "
+                         "session bus, or another copy of the program serves it.\n");
+        else
+            code = app.Run();
+        plat::BusServeEnd();
+    }
     // The application object ends after the loop, never inside its own call;
     // then the runtime's registries, strings and pools.
     delete XiCvApplication::Get();

@@ -3,7 +3,11 @@
 #include <strings.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "host/automation.h"
 #include "host/gen_dialog.h"
 #include "host/main_frame.h"
 #include "host/wait_dialog.h"
@@ -159,7 +163,7 @@ bool CVUROZAApp::MainClassRegister() {
     return RegisterClass(&wc) != 0;
 }
 
-CMainFrame* CVUROZAApp::FrameCreate() {
+CMainFrame* CVUROZAApp::FrameCreate(bool own_class) {
     const XinSystemSetup& setup = XinSystemSetupGet();
     DWORD style = WS_OVERLAPPEDWINDOW;
     if (!setup.minimize_box)
@@ -169,7 +173,7 @@ CMainFrame* CVUROZAApp::FrameCreate() {
     auto* frame = new CMainFrame;
     frame->class_name = main_class_name;
     XinMainFrameSet(frame);
-    if (!frame->Create(main_class_name.c_str(), "", style, CFrameWnd::rectDefault)) {
+    if (!frame->Create(own_class ? main_class_name.c_str() : nullptr, "", style, CFrameWnd::rectDefault)) {
         // A frame whose window was never made is deleted by its own failure path.
         XinMainFrameSet(nullptr);
         return nullptr;
@@ -190,14 +194,50 @@ void CVUROZAApp::FrameShow(CMainFrame* frame) {
     }
 }
 
-bool CVUROZAApp::StartEventSend(CMainFrame* frame) {
+bool CVUROZAApp::StartEventSend(CMainFrame* frame, bool wait_cursor) {
     XinAppInStartup = 1;
-    XinCursorWaitStart();
+    if (wait_cursor)
+        XinCursorWaitStart();
     XinAppStarting = 1;
     const int32_t answer = XinWindowStart(frame->GetCore());
     XinAppStarting = 0;
     XinAppInStartup = 0;
     return answer != 0;
+}
+
+XinWindow* CVUROZAApp::FrameRecordAttach(CMainFrame* frame) {
+    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
+    if (!record)
+        return nullptr;
+    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    XinWindowStore(record);
+    return record;
+}
+
+void CVUROZAApp::ProgramDirectoryRecord(CMainFrame* frame) {
+    char folder[260];
+    if (XinDirectoryGetProgram(folder, sizeof folder - 1))
+        program_directory = std::string(folder) + "/";
+    frame->program_directory = program_directory;
+}
+
+bool CVUROZAApp::TaskRecordMake() {
+    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
+    if (!task)
+        return false;
+    XinWindowTaskSet(task);
+    return true;
+}
+
+void CVUROZAApp::XinReadySet(XinWindow* record, bool prompt_always) {
+    if (prompt_always || !XinErrorHandlerGet())
+        XinErrorHandlerSet(XinErrorPrompt);
+    XinTimerCounter = 0;
+    record->handler = XinSystemSetupGet().handler;
+    XinRunning = 1;
+    XinAppInitialised = 1;
+    XinAppReady = 1;
 }
 
 BOOL CVUROZAApp::InitInstance() {
@@ -210,6 +250,7 @@ BOOL CVUROZAApp::InitInstance() {
     if (!OleStart())
         return FALSE;
     if (Automation()) {
+        RegisterCorvelAutomation();
         class_factories_registered = true;
         automation_start = true;
         return TRUE;
@@ -239,39 +280,88 @@ BOOL CVUROZAApp::InitInstance() {
     registry_key = setup.app_name && *setup.app_name ? setup.app_name : kDefaultKey;
     XinProfileName = setup.app_name && *setup.app_name ? setup.app_name : nullptr;
 
-    CMainFrame* frame = FrameCreate();
+    CMainFrame* frame = FrameCreate(true);
     if (!frame)
         return FALSE;
+    started_ = true;
     m_pMainWnd = frame;
-    char folder[260];
-    if (XinDirectoryGetProgram(folder, sizeof folder - 1))
-        program_directory = std::string(folder) + "/";
-    frame->program_directory = program_directory;
-
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    if (!record)
+    ProgramDirectoryRecord(frame);
+    XinWindow* record = FrameRecordAttach(frame);
+    if (!record || !TaskRecordMake())
         return FALSE;
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    if (!task)
-        return FALSE;
-    XinWindowTaskSet(task);
-    if (!XinErrorHandlerGet())
-        XinErrorHandlerSet(XinErrorPrompt);
-    XinTimerCounter = 0;
-    record->handler = setup.handler;
-    XinRunning = 1;
-    XinAppInitialised = 1;
-    XinAppReady = 1;
+    XinReadySet(record, false);
 
     FrameShow(frame);
+    user_control = true;
     frame->CaptionSet(setup.title ? setup.title : "", true);
-    if (!StartEventSend(frame))
+    if (!StartEventSend(frame, true))
         return FALSE;
     frame->full_repaint_pending = true;
     return TRUE;
+}
+
+bool CVUROZAApp::AutomationStart(const std::string& project, const std::string& directory, bool start_flag,
+                                 bool visible) {
+    // One runtime and one frame a process: a second start would register
+    // every type and build a frame again.
+    if (started_)
+        return false;
+    // The window classes of the XI windows were registered by InitInstance.
+    if (!directory.empty()) {
+        std::error_code failed;
+        std::filesystem::current_path(directory, failed);
+        if (failed)
+            return false;
+    }
+    XinSystemSetup& setup = XinSystemSetupGet();
+    ArgumentsFree();
+    // An empty program name, then the project as the first plain argument.
+    setup.argc = project.empty() ? 1 : 2;
+    setup.argv = new char*[static_cast<size_t>(setup.argc) + 1];
+    setup.argv[0] = TextCopy("");
+    if (!project.empty())
+        setup.argv[1] = TextCopy(project.c_str());
+    setup.argv[setup.argc] = nullptr;
+    setup.start_flag = start_flag ? 1 : 0;
+    XinImageCacheInit();
+    if (register_types)
+        register_types(&setup);
+
+    // No main window class of its own: the frame takes the default class.
+    main_class_name.clear();
+    CMainFrame* frame = FrameCreate(false);
+    if (!frame)
+        return false;
+    started_ = true;
+    XinWindow* record = FrameRecordAttach(frame);
+    if (!record)
+        return false;
+    frame->ShowWindow(visible ? SW_SHOWNORMAL : SW_HIDE);
+    if (visible) {
+        frame->UpdateWindow();
+        user_control = true;
+    }
+    ProgramDirectoryRecord(frame);
+    if (!m_pMainWnd)
+        m_pMainWnd = frame;
+    XinReadySet(record, true);
+    if (!TaskRecordMake())
+        return false;
+    frame->CaptionSet(setup.title ? setup.title : "", true);
+    return StartEventSend(frame, false);
+}
+
+void CVUROZAApp::AutomationUnlock() {
+    if (automation_locks_ > 0)
+        --automation_locks_;
+    if (automation_locks_ > 0 || user_control)
+        return;
+    // The last automation object went and the user never saw the frame:
+    // the process ends as a server nobody uses any more.
+    if (XinFrameBase* frame = XinMainFrameGet())
+        PostMessage(frame->GetSafeHwnd(), kXinMsgCloseRequest, 0, 0);
+    else
+        PostQuitMessage(0);
 }
 
 int CVUROZAApp::Run() {
@@ -358,6 +448,8 @@ CMainFrame* XinHostStart(const char* title, XinEventHandler handler) {
 }
 
 void XinHostStop() {
+    if (CVUROZAApp* app = XinHostApp())
+        app->StartForget();
     if (XinFrameBase* frame = XinMainFrameGet()) {
         frame->closing = true;
         frame->DestroyWindow();

@@ -51,10 +51,32 @@ public:
     int ExitInstance() override;
     bool Running() const override { return XinRunning != 0; }
 
+    // The start an automation client asks for after an "Embedding" or
+    // "Automation" start: the directory entered (when given), the project as
+    // the only plain argument, the registration routine, the frame shown or
+    // hidden as asked, the start event. True when the start event was
+    // handled; false, changing nothing, while the runtime already runs.
+    bool AutomationStart(const std::string& project, const std::string& directory, bool start_flag,
+                         bool visible);
+    // Whether a main frame was made by either start.
+    bool Started() const { return started_; }
+    // Forgets both starts (the frame is gone): for XinHostStop.
+    void StartForget() {
+        started_ = false;
+        user_control = false;
+        automation_locks_ = 0;
+    }
+    // The locks automation objects hold on the process. When the last goes
+    // and the user never had the frame, the process ends.
+    void AutomationLock() { ++automation_locks_; }
+    void AutomationUnlock();
+    int32_t AutomationLocks() const { return automation_locks_; }
+
     RegisterTypesFn register_types = nullptr;
     int32_t show_command = plat::SW_SHOWNORMAL; // how the frame is shown unless the set-up says
     bool automation_start = false;              // InitInstance took the automation road
     bool class_factories_registered = false;
+    bool user_control = false;     // the frame was shown to the user: no automation end
     std::string main_class_name;   // the main window class, registered until ExitInstance
     std::string registry_key;      // the profile key: the application name or "VUROZA"
     std::string program_directory; // the program's folder, ending with "/"
@@ -70,9 +92,14 @@ private:
     void ArgumentsCopy();
     void ArgumentsFree();
     bool MainClassRegister();
-    CMainFrame* FrameCreate();
+    // own_class: the main window class registered by the start, else the default class.
+    CMainFrame* FrameCreate(bool own_class);
     void FrameShow(CMainFrame* frame);
-    bool StartEventSend(CMainFrame* frame);
+    XinWindow* FrameRecordAttach(CMainFrame* frame);
+    void ProgramDirectoryRecord(CMainFrame* frame);
+    void XinReadySet(XinWindow* record, bool prompt_always);
+    static bool TaskRecordMake();
+    bool StartEventSend(CMainFrame* frame, bool wait_cursor);
     void MouseMoveReplay();
     void DocumentBringForward(CMainFrame* frame);
 
@@ -80,6 +107,8 @@ private:
     char** argv_ = nullptr;          // the program's, not owned
     plat::CBitmap* graying_[2] = {}; // GRAYING_BMP and GRAYING2_BMP
     plat::HICON icon_ = nullptr;     // the class icon when the start set none
+    bool started_ = false;
+    int32_t automation_locks_ = 0;
 };
 
 // The application object as the host's class, or null.

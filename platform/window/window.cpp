@@ -1161,6 +1161,10 @@ BOOL IsWindowEnabled(HWND hwnd) {
     return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;
 }
 
+void StartWindowSystem() {
+    (void)State();
+}
+
 int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:

@@ -191,6 +191,10 @@ BOOL IsWindowEnabled(HWND hwnd);
 // screen size).
 int GetSystemMetrics(int index);
 
+// Starts the window system, and the event loop under it, before any window
+// exists: a process that first waits for calls from others must answer them.
+void StartWindowSystem();
+
 // Rectangle helpers.
 BOOL SetRect(RECT* r, int left, int top, int right, int bottom);
 BOOL IsRectEmpty(const RECT* r);

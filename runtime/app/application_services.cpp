@@ -193,6 +193,12 @@ bool XiCvApplication::RunScriptText(const XiString& text) {
         XiCvErrorCollectGuard collect;
         auto context = XiMake<XiResVariableContextImp>();
         context->SetParent(XiResScope(rootContext_));
+        // The text may call statements, as the project's own expressions do:
+        // it reads them through the project's definitions.
+        if (mainProject_.IsSet() && mainProject_->GetVariableContext().IsSet()) {
+            context->SetActionsSchema(mainProject_->GetVariableContext()->GetActionsSchema());
+            context->SetDataTypeSchema(mainProject_->GetVariableContext()->GetDataTypeSchema());
+        }
         const XiError errors(collectHandler_);
         XiResTextSource source(errors, text, XiResScope(context));
         XiExpr expression;
