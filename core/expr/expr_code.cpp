@@ -798,12 +798,22 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     if (!object || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
         return nullptr;
     XiVariableImp* found = nullptr;
-    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
-    if (!object->FindMemberKept(found, member.name->GetName(), member.name->MemberMemo())) {
-        object->LookupMemberKept(made, member.name->GetName(), member.name->MemberMemo());
-        found = made.Get();
+    XiMemberLookupMemo& memo = member.name->MemberMemo();
+    if (object->FindMemberKept(found, member.name->GetName(), memo)) {
+        if (!found)
+            return nullptr;
+        // The member's class is asked once for its place (see the memo).
+        if (memo.plainStamp != memo.stamp || memo.plainIndex != memo.index) {
+            memo.plain = found->HasPlainAccess();
+            memo.plainStamp = memo.stamp;
+            memo.plainIndex = memo.index;
+        }
+        // Another access reads and stores its own way.
+        return memo.plain ? found->GetValueHandle().Get() : nullptr;
     }
-    // Another access reads and stores its own way.
+    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
+    object->LookupMemberKept(made, member.name->GetName(), memo);
+    found = made.Get();
     if (!found || !found->HasPlainAccess())
         return nullptr;
     // The object's members live as long as the object.

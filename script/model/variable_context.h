@@ -175,9 +175,15 @@ private:
 
     static inline uint64_t lastVariablesStamp_ = 0;
 
-    XiHandleArray types_{10};                        // XiValueTypeImp: named types
-    XiHandleArray variables_{10};                    // XiVariableImp, in declaration order
-    uint64_t variablesStamp_ = NewVariablesStamp();  // new at every change of variables_
+    XiHandleArray types_{10};                       // XiValueTypeImp: named types
+    XiHandleArray variables_{10};                   // XiVariableImp, in declaration order
+    uint64_t variablesStamp_ = NewVariablesStamp(); // new at every change of variables_
+    uint64_t copyStamp_ = 0;                        // the stamp of whole copies of variables_; 0: none yet
+    uint64_t copyRenames_ = 0;                      // XiVariableImp::RenameCount() when copyStamp_ was taken
+    // For a stamp shared with other whole copies: RenameCount() + 1 when it
+    // was given (a rename since may have made the copies differ); 0 for a
+    // stamp of this scope's own.
+    uint64_t sharedRenames_ = 0;
     XiHandleArray functions_{10};                    // XiResFunctionDefImp
     XiHandleArray classes_{10};                      // XiResClassDefImp
     XiHandleArray dllDeclarations_{10};              // XiResDllDeclarationImp
