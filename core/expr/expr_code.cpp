@@ -329,6 +329,11 @@ bool XiExprCode::RunShort(int32_t& out) const {
         out = number;
         return true;
     }
+    if (shape_ == kLoneMember) {
+        // The member step and the end of the loop, which answers its number.
+        const XiValueImp* value = MemberValue(members_[static_cast<size_t>(first.operand)], true);
+        return value && value->PeekLongInt(out);
+    }
     // A leaf assigned or compound-assigned to a plain variable.
     const XiValueImp* leaf = first.slot->Get();
     int32_t number = 0;
@@ -401,6 +406,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
         : steps_.size() == 2 && steps_.front().op == kLoad &&
                 (steps_.back().op == kAssign || steps_.back().op == kCompound)
             ? kLeafStore
+        : steps_.size() == 1 && steps_.front().op == kLoadMember                              ? kLoneMember
         : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                                               : kWithMembers;
     Append(kEnd);

@@ -284,18 +284,10 @@ void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, c
     out = XiHandle<XiVariableImp>(FindVariableKept(name, memo));
 }
 
-XiVariableImp* XiResVariableContextImp::FindVariableKept(const XiString& name,
-                                                         XiMemberLookupMemo& memo) const {
+XiVariableImp* XiResVariableContextImp::FindVariableUnkept(const XiString& name,
+                                                           XiMemberLookupMemo& memo) const {
     // The same body is the same text: the memo's copy keeps it from changing.
     if (memo.renames == XiVariableImp::RenameCount() && memo.name.c_str() == name.c_str()) {
-        // The same stamp is the same list of names, in this scope or in a
-        // whole copy of the same list (the objects of one class) while no
-        // variable was renamed since the copies were made.
-        if (memo.stamp == variablesStamp_ &&
-            (sharedRenames_ == 0 || sharedRenames_ == XiVariableImp::RenameCount() + 1)) {
-            assert(memo.index >= 0 && memo.index < variables_.GetCount());
-            return variables_.AtAs<XiVariableImp>(memo.index);
-        }
         if (HasMemoPrefix(memo)) {
             memo.stamp = variablesStamp_;
             return variables_.AtAs<XiVariableImp>(memo.index);
