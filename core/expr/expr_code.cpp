@@ -329,6 +329,11 @@ bool XiExprCode::RunShort(int32_t& out) const {
         out = number;
         return true;
     }
+    if (shape_ == kLoneMember) {
+        // The member step and the end of the loop, which answers its number.
+        const XiValueImp* value = MemberValue(members_[static_cast<size_t>(first.operand)], true);
+        return value && value->PeekLongInt(out);
+    }
     // A leaf assigned or compound-assigned to a plain variable.
     const XiValueImp* leaf = first.slot->Get();
     int32_t number = 0;
@@ -401,6 +406,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
         : steps_.size() == 2 && steps_.front().op == kLoad &&
                 (steps_.back().op == kAssign || steps_.back().op == kCompound)
             ? kLeafStore
+        : steps_.size() == 1 && steps_.front().op == kLoadMember                              ? kLoneMember
         : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                                               : kWithMembers;
     Append(kEnd);
@@ -798,12 +804,22 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     if (!object || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
         return nullptr;
     XiVariableImp* found = nullptr;
-    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
-    if (!object->FindMemberKept(found, member.name->GetName(), member.name->MemberMemo())) {
-        object->LookupMemberKept(made, member.name->GetName(), member.name->MemberMemo());
-        found = made.Get();
+    XiMemberLookupMemo& memo = member.name->MemberMemo();
+    if (object->FindMemberKept(found, member.name->GetName(), memo)) {
+        if (!found)
+            return nullptr;
+        // The member's class is asked once for its place (see the memo).
+        if (memo.plainStamp != memo.stamp || memo.plainIndex != memo.index) {
+            memo.plain = found->HasPlainAccess();
+            memo.plainStamp = memo.stamp;
+            memo.plainIndex = memo.index;
+        }
+        // Another access reads and stores its own way.
+        return memo.plain ? found->GetValueHandle().Get() : nullptr;
     }
-    // Another access reads and stores its own way.
+    XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
+    object->LookupMemberKept(made, member.name->GetName(), memo);
+    found = made.Get();
     if (!found || !found->HasPlainAccess())
         return nullptr;
     // The object's members live as long as the object.

@@ -184,7 +184,8 @@ private:
     // the loop with them.
     template <bool kMembers>
     bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
-    // Run of the shapes kLoneStep, kLeafPair, kLeafChain and kLeafStore.
+    // Run of the shapes kLoneStep, kLeafPair, kLeafChain, kLeafStore and
+    // kLoneMember.
     bool RunShort(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
@@ -220,8 +221,8 @@ private:
     // texts), take their own ways.
     // The shortest codes run without the loop: an increment or decrement
     // alone, two leaves with a fused operator, a leaf followed by fused
-    // operators only, and a leaf assigned or compound-assigned to a plain
-    // variable.
+    // operators only, a leaf assigned or compound-assigned to a plain
+    // variable, and a member read alone.
     enum Shape : uint8_t {
         kSteps,
         kSingle,
@@ -230,7 +231,8 @@ private:
         kLeafPair,
         kLeafStore,
         kLeafChain,
-        kDouble
+        kDouble,
+        kLoneMember // a member read alone (a method's `Return(n)`)
     };
     Shape shape_ = kSteps;
 };

@@ -139,8 +139,7 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : t
 
 XiValueImp::XiValueImp(const XiValueImp& other)
     : XiImp(other), null_(other.null_), initialised_(1), code_(other.code_), type_(other.type_),
-      length_(other.length_),
-      elementCount_(other.elementCount_) {
+      length_(other.length_), elementCount_(other.elementCount_) {
     std::memset(&data_, 0, sizeof data_);
     CopyData(other);
 }
@@ -285,7 +284,8 @@ void XiValueImp::ReplaceTextBuffer(int32_t size) {
     // one, and a text that grew keeps its room, but a short text does not
     // hold on to the buffer of a long one.
     const auto needed = static_cast<size_t>(size);
-    if (data_.text && needed <= TextCapacity() && (data_.text == inlineText_ || TextCapacity() <= 2 * needed)) {
+    if (data_.text && needed <= TextCapacity() &&
+        (data_.text == inlineText_ || TextCapacity() <= 2 * needed)) {
         data_.text[0] = '\0';
         length_ = size;
         return;
@@ -423,7 +423,7 @@ void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {
     InitData();
 }
 
-void XiValueImp::ReplaceType(const XiHandle<XiValueTypeImp>& type) {
+void XiValueImp::ReplaceTypeConverting(const XiHandle<XiValueTypeImp>& type) {
     XiValueType keep = TypeOrUnknown(type);
     if (XiValueStorageOf(keep->GetTypeCode()) != XiValueStorageOf(GetTypeCode())) {
         SetType(keep);

@@ -226,7 +226,15 @@ public:
     // Assigns the type alone, keeping the data. A type whose code keeps its
     // data in another form re-types the value instead, so that the data are
     // never read in a form they were not stored in.
-    void ReplaceType(const XiHandle<XiValueTypeImp>& type);
+    void ReplaceType(const XiHandle<XiValueTypeImp>& type) {
+        // A type of the same code keeps the data as it stands (a method's
+        // object takes a type of its own for every call and back).
+        if (type.IsSet() && static_cast<uint8_t>(type->GetTypeCode()) == code_) {
+            type_ = type;
+            return;
+        }
+        ReplaceTypeConverting(type);
+    }
 
     // The conversion matrix has an entry for the pair.
     static bool CanConvert(int32_t fromCode, int32_t toCode) noexcept;
@@ -286,6 +294,8 @@ private:
     // Takes type_'s code as the form the data are kept in; every change of
     // type_ is followed by it.
     void TakeCode() noexcept { code_ = static_cast<uint8_t>(type_->GetTypeCode()); }
+    // ReplaceType for another type code (or none: Unknown).
+    void ReplaceTypeConverting(const XiHandle<XiValueTypeImp>& type);
     void InitData();
     void FreeData() noexcept;
     // What FreeData lets go of, without clearing the fields (the destructor).

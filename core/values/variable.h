@@ -20,16 +20,23 @@ class XiValueObjectImp;
 // Another scope whose first members carry the very name bodies the memo
 // holds (the objects of one class, whose members are copies of the class's)
 // gives the same answer too: a lookup by name depends on the names alone.
+// Scopes that show the same stamp hold members of the same names and
+// classes in the same order (a scope's own list, or full copies of one
+// list), so the place found in one serves for them all.
 struct XiMemberLookupMemo {
     static constexpr int32_t kPrefix = 8; // members up to the found one held by name, at most
 
-    const void* scope = nullptr; // the member scope searched; only compared, never followed
-    uint64_t stamp = 0;          // that scope's variable-list stamp at the lookup
-    uint64_t renames = 0;        // XiVariableImp::RenameCount() at the lookup
-    XiString name;               // the name looked up, held: its body stands for the text
-    int32_t index = -1;          // the member's place in the scope's list
+    uint64_t stamp = 0;   // the searched scope's variable-list stamp at the lookup
+    uint64_t renames = 0; // XiVariableImp::RenameCount() at the lookup
+    XiString name;        // the name looked up, held: its body stands for the text
+    int32_t index = -1;   // the member's place in the scope's list
     // The names of the members 0 .. index, held, when index < kPrefix.
     XiString prefix[kPrefix];
+    // The member's HasPlainAccess, asked once for the place stamp and index
+    // name (the member's class is the same wherever they are the same).
+    uint64_t plainStamp = 0;
+    int32_t plainIndex = -1;
+    bool plain = false;
 };
 
 // Abstract class definition that an Object type names. Script classes and the
@@ -90,8 +97,9 @@ public:
     }
     // LookupMemberKept's answer as the member itself (null when there is
     // none), for kinds whose members live as long as the object: true with
-    // it; false, nothing found, for kinds that make the answer on request
-    // (ask LookupMemberKept then).
+    // it, the memo's stamp and index then naming its place (see
+    // XiMemberLookupMemo); false, nothing found, for kinds that make the
+    // answer on request (ask LookupMemberKept then).
     virtual bool FindMemberKept(XiVariableImp*& out, const XiString&, XiMemberLookupMemo&) {
         out = nullptr;
         return false;
@@ -160,6 +168,9 @@ public:
 
     // Rebinds the variable to another value object (no conversion).
     void SetValueHandle(const XiHandle<XiValueImp>& value) { value_ = value; }
+    // Names a variable that no scope holds yet (a copy being made): no kept
+    // lookup can have seen it, so it counts as no rename.
+    void NameUnlisted(const XiString& name) { name_ = name; }
     // Changes the name only; the alias keeps the name the variable was made with.
     void SetName(const XiString& name) {
         name_ = name;

@@ -2,8 +2,10 @@
 #include "script/model/value_object.h"
 
 #include <cassert>
+#include <typeinfo>
 
 #include "core/defs/resource_reader.h"
+#include "core/expr/expr_variable.h"
 #include "core/message_text.h"
 #include "core/values/variable.h"
 #include "script/model/action_expression.h"
@@ -287,6 +289,33 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
     }
     XiValue ignored;
     variable_->SetValue(ignored, value);
+}
+
+bool XiResArgumentImp::PassVariableReference(const XiExprImp* actual) {
+    // A derived node may evaluate or type itself its own way.
+    if (!byReference_ || !variable_ || !actual || !PlainPass() ||
+        typeid(*actual) != typeid(XiExprVariableImp))
+        return false;
+    const auto* node = static_cast<const XiExprVariableImp*>(actual);
+    if (node->GetKind() != XiExprVariableImp::kPlain)
+        return false;
+    // The node's type check and evaluation: the variable's own value.
+    const XiValue& value = node->GetVariableHandle()->GetValueHandle();
+    if (value.IsEmpty())
+        return false;
+    const int32_t code = value->GetTypeCode();
+    const XiValueObjectDefImp* actualClass = nullptr;
+    if (code == kXiTypeObject) {
+        XiHandle<XiValueObjectDefImp> classDef;
+        if (XiValueObjectImp* object = value->GetObjectPointer())
+            object->GetClass(classDef);
+        actualClass = classDef.IsSet() ? classDef.Get() : value->GetType()->GetClassDefPointer();
+    }
+    if (!Accepts(code, actualClass, value->GetType().IsSet()))
+        return false;
+    savedValue_ = variable_->GetValueHandle();
+    variable_->SetValueHandle(value);
+    return true;
 }
 
 void XiResArgumentImp::PassObject(const XiValue& value) {

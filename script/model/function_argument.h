@@ -66,6 +66,12 @@ public:
     // or variable, by reference, an Object or refused type, another type of
     // value held); the caller then passes the actual the general way.
     [[gnu::always_inline]] inline bool PassNumber(int32_t number);
+    // What PassActual does for a by-reference argument whose actual is a
+    // plain variable node (of exactly that class) holding a value the
+    // argument accepts: the variable's value shared into the argument's
+    // variable, without the node's general evaluation. False, nothing
+    // changed, for anything else; the caller then passes it the general way.
+    bool PassVariableReference(const XiExprImp* actual);
     // True when PassActual and RestoreVariable are this class's own for
     // this argument, so that PassNumber may stand in for them. Each class
     // answers for itself alone: one deriving from it answers false until it
@@ -121,16 +127,16 @@ private:
 
     static constexpr uint8_t kPlainPassUnasked = 2;
 
-    XiString name_;                        // also the variable's name
-    XiValueType type_;                     // empty while a class name waits
-    uint8_t byReference_ = 0;              // passed by reference
-    uint8_t required_ = 1;                 // a call must give it
-    mutable uint8_t plainPass_ = kPlainPassUnasked; // HasPlainPass's answer, once asked
+    XiString name_;                                     // also the variable's name
+    XiValueType type_;                                  // empty while a class name waits
+    uint8_t byReference_ = 0;                           // passed by reference
+    uint8_t required_ = 1;                              // a call must give it
+    mutable uint8_t plainPass_ = kPlainPassUnasked;     // HasPlainPass's answer, once asked
     mutable uint8_t variablePlain_ = kPlainPassUnasked; // VariablePlain's answer for variable_
-    XiValue defaultValue_;                 // used when a call omits it
-    XiResVariableImp* variable_ = nullptr; // in the local scope, which owns it
-    XiValue savedValue_;                   // the variable's own value during a by-reference call
-    XiString className_;                   // a class not yet declared when read
+    XiValue defaultValue_;                              // used when a call omits it
+    XiResVariableImp* variable_ = nullptr;              // in the local scope, which owns it
+    XiValue savedValue_;                                // the variable's own value during a by-reference call
+    XiString className_;                                // a class not yet declared when read
 };
 
 using XiResArgument = XiHandle<XiResArgumentImp>;

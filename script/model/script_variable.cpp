@@ -417,7 +417,7 @@ void XiResVariableImp::ReleaseObjects() {
 
 void XiResVariableImp::Clone(XiHandle<XiVariableImp>& out) {
     XiHandle<XiResVariableImp> copy(new XiResVariableImp());
-    copy->SetName(GetName());
+    copy->NameUnlisted(GetName());
     copy->SetAlias(GetName());
     const XiValue& value = GetValueHandle();
     if (value.IsSet()) {

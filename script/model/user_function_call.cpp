@@ -194,7 +194,8 @@ XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals, const Xi
     for (int32_t i = first; i < pairs && i < end; ++i) {
         int32_t status = 0;
         XiExprImp* actual = ActualAt(actuals_, i);
-        if (PassCompact(FormalAt(formals, i), actual, i))
+        if (PassCompact(FormalAt(formals, i), actual, i) ||
+            FormalAt(formals, i)->PassVariableReference(actual))
             continue;
         FormalAt(formals, i)->PassActual(XiExpr(actual), scope, runtime, status);
         if (failure == 0)

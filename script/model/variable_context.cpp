@@ -178,11 +178,27 @@ int32_t XiResVariableContextImp::IndexOfVariable(const XiString& name, bool) {
 void XiResVariableContextImp::CopyVariablesTo(const XiResVariableContext& target) {
     if (target.IsEmpty())
         return;
+    const bool wasEmpty = target->variables_.GetCount() == 0;
     for (int32_t i = 0; i < variables_.GetCount(); ++i) {
         XiHandle<XiVariableImp> copy;
         variables_.AtAs<XiVariableImp>(i)->Clone(copy);
         if (copy.IsSet())
             (void)target->AddVariable(copy, false); // a duplicate is dropped silently
+    }
+    // A whole copy into an empty scope holds the same names, and variables
+    // of the same classes, as every other whole copy of this list: they
+    // share one stamp, so that a lookup kept for one object of a class
+    // serves the others without comparing names.
+    if (wasEmpty && target.Get() != this && target->variables_.GetCount() == variables_.GetCount() &&
+        variables_.GetCount() > 0) {
+        // A rename since the stamp was taken may have given the copies
+        // other names than the earlier ones had.
+        if (copyStamp_ == 0 || copyRenames_ != XiVariableImp::RenameCount()) {
+            copyStamp_ = NewVariablesStamp();
+            copyRenames_ = XiVariableImp::RenameCount();
+        }
+        target->variablesStamp_ = copyStamp_;
+        target->sharedRenames_ = copyRenames_ + 1;
     }
     target->ownerClass_ = ownerClass_;
 }
@@ -253,6 +269,8 @@ bool XiResVariableContextImp::AddVariable(const XiHandle<XiVariableImp>& variabl
         return false;
     variables_.Append(variable);
     variablesStamp_ = NewVariablesStamp();
+    copyStamp_ = 0;
+    sharedRenames_ = 0;
     return true;
 }
 
@@ -266,16 +284,11 @@ void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, c
     out = XiHandle<XiVariableImp>(FindVariableKept(name, memo));
 }
 
-XiVariableImp* XiResVariableContextImp::FindVariableKept(const XiString& name,
-                                                         XiMemberLookupMemo& memo) const {
+XiVariableImp* XiResVariableContextImp::FindVariableUnkept(const XiString& name,
+                                                           XiMemberLookupMemo& memo) const {
     // The same body is the same text: the memo's copy keeps it from changing.
     if (memo.renames == XiVariableImp::RenameCount() && memo.name.c_str() == name.c_str()) {
-        if (memo.scope == this && memo.stamp == variablesStamp_) {
-            assert(memo.index >= 0 && memo.index < variables_.GetCount());
-            return variables_.AtAs<XiVariableImp>(memo.index);
-        }
         if (HasMemoPrefix(memo)) {
-            memo.scope = this;
             memo.stamp = variablesStamp_;
             return variables_.AtAs<XiVariableImp>(memo.index);
         }
@@ -283,7 +296,6 @@ XiVariableImp* XiResVariableContextImp::FindVariableKept(const XiString& name,
     const int32_t i = IndexByName<XiVariableImp>(variables_, name, VariableName);
     if (i < 0)
         return nullptr;
-    memo.scope = this;
     memo.stamp = variablesStamp_;
     memo.renames = XiVariableImp::RenameCount();
     memo.name = name;
@@ -317,6 +329,8 @@ void XiResVariableContextImp::RemoveVariable(const XiString& name) {
     if (i >= 0) {
         variables_.RemoveAt(i);
         variablesStamp_ = NewVariablesStamp();
+        copyStamp_ = 0;
+        sharedRenames_ = 0;
     }
 }
 

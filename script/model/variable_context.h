@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -97,7 +98,19 @@ public:
                             XiMemberLookupMemo& memo) const;
     // The same answer as the variable itself, held by this scope; null when
     // there is none.
-    XiVariableImp* FindVariableKept(const XiString& name, XiMemberLookupMemo& memo) const;
+    XiVariableImp* FindVariableKept(const XiString& name, XiMemberLookupMemo& memo) const {
+        // The same body is the same text: the memo's copy keeps it from
+        // changing. The same stamp is the same list of names, in this scope
+        // or in a whole copy of the same list (the objects of one class)
+        // while no variable was renamed since the copies were made.
+        const uint64_t renames = XiVariableImp::RenameCount();
+        if (memo.stamp == variablesStamp_ && memo.renames == renames && memo.name.c_str() == name.c_str() &&
+            (sharedRenames_ == 0 || sharedRenames_ == renames + 1)) {
+            assert(memo.index >= 0 && memo.index < variables_.GetCount());
+            return variables_.AtAs<XiVariableImp>(memo.index);
+        }
+        return FindVariableUnkept(name, memo);
+    }
     // Empty for an index at or past the end. REQUIRES: index >= 0.
     void GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const;
     int32_t GetVariableCount() const noexcept { return variables_.GetCount(); }
@@ -160,6 +173,8 @@ protected:
     void ParentChanged(XiResScopeImp* parent) final;
 
 private:
+    // FindVariableKept where the memo does not name the place outright.
+    XiVariableImp* FindVariableUnkept(const XiString& name, XiMemberLookupMemo& memo) const;
     // Whether this scope's first members carry the names the memo holds,
     // up to its found one, so that a lookup here finds the same place.
     bool HasMemoPrefix(const XiMemberLookupMemo& memo) const noexcept;
@@ -175,9 +190,15 @@ private:
 
     static inline uint64_t lastVariablesStamp_ = 0;
 
-    XiHandleArray types_{10};                        // XiValueTypeImp: named types
-    XiHandleArray variables_{10};                    // XiVariableImp, in declaration order
-    uint64_t variablesStamp_ = NewVariablesStamp();  // new at every change of variables_
+    XiHandleArray types_{10};                       // XiValueTypeImp: named types
+    XiHandleArray variables_{10};                   // XiVariableImp, in declaration order
+    uint64_t variablesStamp_ = NewVariablesStamp(); // new at every change of variables_
+    uint64_t copyStamp_ = 0;                        // the stamp of whole copies of variables_; 0: none yet
+    uint64_t copyRenames_ = 0;                      // XiVariableImp::RenameCount() when copyStamp_ was taken
+    // For a stamp shared with other whole copies: RenameCount() + 1 when it
+    // was given (a rename since may have made the copies differ); 0 for a
+    // stamp of this scope's own.
+    uint64_t sharedRenames_ = 0;
     XiHandleArray functions_{10};                    // XiResFunctionDefImp
     XiHandleArray classes_{10};                      // XiResClassDefImp
     XiHandleArray dllDeclarations_{10};              // XiResDllDeclarationImp

@@ -263,6 +263,21 @@ const Row kRows[] = {
      "Do(n = 0) While { Break(n >= 6) If { Condition(n % 2 == 0) Then { Do(r = r + bump{ o(x) }) } "
      "Else { Do(r = r + bump{ o(y) }) } } Do(n++) } Do(i = x.m) Do(z = y.m)",
      false},
+    // Many objects of a class, whose members are copies of the class's, and
+    // an object of a derived class, whose members stand in another order,
+    // read and stored through the same member expressions.
+    {"MembersOfManyObjectsOfAClass",
+     "Class { Name(A) Variable { Name(a) Type(LongInt) } Variable { Name(m) Type(LongInt) } "
+     "Constructor { Body { Do(a = 3) Do(m = 1) } } }\n"
+     "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } "
+     "Constructor { Body { Do(b = 7) Do(m = 2) } } }\n"
+     "Function { Name(bump) Argument { Name(o) Class(A) } Result { Type(LongInt) } "
+     "Body { Do(o.m += o.a) Return(o.m) } }\n"
+     "Variable { Name(items) New(A{ }) Dimension(3) }\nVariable { Name(y) New(B{ }) }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(i = n % 3) Do(items[i].a = items[i].a + n) "
+     "Do(items[i].m = items[i].m * 2 + items[i].a) Do(r = r + bump{ o(items[i]) } + bump{ o(y) }) Do(n++) } "
+     "Do(z = y.m + items[0].m + items[2].a)",
+     false},
     {"ADestructorReadsItsMembers",
      "Class { Name(D) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 5) } } "
      "Destructor { Body { Do(r = r + k * 2) Do(k = 0) } } }\n"
@@ -342,7 +357,8 @@ const Row kRows[] = {
     {"AMemberOfAnObjectThatIsNotThere",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
      "Variable { Name(e) Class(P) }\n"
-     "Do(n = 0) While { Break(n >= 2) Do(r = r + e.q) Do(e.q = 3) Do(e.q += 1) Do(n++) }",
+     "Function { Name(peek) Result { Type(LongInt) } Body { Return(e.q) } }\n"
+     "Do(n = 0) While { Break(n >= 2) Do(r = r + e.q) Do(e.q = 3) Do(e.q += 1) Do(i = i + peek{ }) Do(n++) }",
      true},
 };
 
@@ -441,7 +457,8 @@ const FocusRow kFocusRows[] = {
     // a Return converted into a Double result; each call and its Return.
     {"FormsThatDecline",
      "Variable { Name(u) Type(LongInt) } "
-     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k + 1) } }\n"
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k + 1) } "
+     "}\n"
      "Do(r = 5 % z) Do(i = u + 1) Do(d = f{ k(2) }) If { Condition(u > 1) Then { Do(r = 2) } }",
      6},
     // A recursive function: each of its five calls, its If, and its Return

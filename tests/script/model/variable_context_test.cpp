@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
@@ -299,7 +299,8 @@ TEST(VariableContextTest, AKeptLookupAnswersAsAFreshOneAfterAChange) {
     const Case cases[] = {
         {"NothingChanged", [](XiResVariableContextImp&) {}, "c"},
         {"AnotherBodyOfTheSameText", [](XiResVariableContextImp&) {}, "C"},
-        {"AnEarlierVariableRemoved", [](XiResVariableContextImp& c) { c.RemoveVariable(XiString("a")); }, "c"},
+        {"AnEarlierVariableRemoved", [](XiResVariableContextImp& c) { c.RemoveVariable(XiString("a")); },
+         "c"},
         {"TheFoundVariableRemoved", [](XiResVariableContextImp& c) { c.RemoveVariable(XiString("c")); }, "c"},
         {"ASecondOfTheNameAddedAfter",
          [](XiResVariableContextImp& c) {
@@ -403,4 +404,33 @@ TEST(VariableContextTest, AKeptLookupServesScopesOfTheSameMembers) {
         scope->LookupVariableKept(found, name, memo);
         EXPECT_EQ(found.Get(), expected.Get());
     }
+}
+
+// Copies of a class's members made after one of its members was renamed
+// carry the new names: a lookup kept from an earlier copy finds the new
+// copy's own member, not the place the earlier names had it.
+TEST(VariableContextTest, AKeptLookupTellsCopiesMadeBeforeAndAfterARename) {
+    XiResVariableContext declared = XiMake<XiResVariableContextImp>();
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(declared->AddVariable(modeltest::Declared(name, kXiTypeLongInt), false));
+    const auto copy = [&] {
+        XiResVariableContext scope = XiMake<XiResVariableContextImp>();
+        declared->CopyVariablesTo(scope);
+        return scope;
+    };
+    const XiString name("c");
+    XiMemberLookupMemo memo;
+    XiHandle<XiVariableImp> found;
+    XiResVariableContext before = copy();
+    before->LookupVariableKept(found, name, memo);
+    ASSERT_EQ(found.Get(), before->VariablePointerAt(2));
+    declared->VariablePointerAt(0)->SetName("c");
+    XiResVariableContext after = copy();
+    // The earlier copy first, so that the memo is renewed after the rename.
+    before->LookupVariableKept(found, name, memo);
+    EXPECT_EQ(found.Get(), before->VariablePointerAt(2));
+    after->LookupVariableKept(found, name, memo);
+    EXPECT_EQ(found.Get(), after->VariablePointerAt(0));
+    before->LookupVariableKept(found, name, memo);
+    EXPECT_EQ(found.Get(), before->VariablePointerAt(2));
 }
