@@ -223,8 +223,10 @@ int32_t Navigate(XiObj* obj, XinEvent* ev) {
     }
     if (!old)
         return 0;
-    XiObj* target = nullptr;
-    if (next) {
+    XiObj* target = XiItemRangeExit(old, next);
+    if (target) {
+        // The item-change range is left: back to its return object.
+    } else if (next) {
         target = xi_focus_neighbour(old, 0, code);
     } else {
         target = xi_focus_neighbour(old, 1, code);
