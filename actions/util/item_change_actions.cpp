@@ -94,6 +94,14 @@ bool ExistsReadOnly(const XiString& path) {
     return false;
 }
 
+// The project file's path; a script project keeps its file name alone.
+XiString ProjectFilePath(const XiResProjectImp& project) {
+    const XiString& name = project.GetFileName();
+    if (name.IsEmpty() || name[0] == '/' || project.GetProjectDirectory().IsEmpty())
+        return name;
+    return XiResProjectImp::JoinPath(project.GetProjectDirectory(), name);
+}
+
 } // namespace
 
 // --- ProcessItemToChange ----------------------------------------------------------------
@@ -255,9 +263,10 @@ ExecuteStatus XiCvActionResourceAddImp::Execute(const XiResVariableContext& cont
     bool added = false;
     if (project.IsSet()) {
         const bool wasModified = project->IsModified();
-        if (markChangedValue_ && ExistsReadOnly(project->GetFileName())) {
+        const XiString path = ProjectFilePath(*project);
+        if (markChangedValue_ && ExistsReadOnly(path)) {
             XiString message;
-            LookupString(message, kXiMsgProjectFileReadOnly, project->GetFileName());
+            LookupString(message, kXiMsgProjectFileReadOnly, path);
             ReportActionNote(kCodeFileReadOnly, message);
         }
         if (!name_.IsEmpty() && !fileName_.IsEmpty() && !typeName_.IsEmpty())

@@ -825,6 +825,9 @@ XiObj* xi_focus_neighbour(XiObj* obj, int32_t direction, int32_t key) {
         return nullptr;
     if (obj->type == XIT_ITF)
         return xi_focus_search(obj, kXiFocusFirst);
+    if (direction == 0 || direction == 1)
+        if (XiObj* back = XiItemRangeExit(obj, direction == 0))
+            return back;
     return direction == 0 || direction == 2 ? Forward(obj, direction, key) : Backward(obj, direction, key);
 }
 
@@ -986,7 +989,6 @@ XiObj* XiItemRangeExit(XiObj* obj, bool forward) {
     XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
     if (!d || !d->item_range_active || obj->cid != (forward ? d->item_range_last : d->item_range_first))
         return nullptr;
-    d->item_range_active = 0;
     XiObj* back = xi_get_obj(obj->itf, d->item_range_return);
     // A range whose return object is the one left (a choice made in place)
     // or is no longer focusable leaves the keys their usual way.

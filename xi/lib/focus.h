@@ -67,7 +67,9 @@ int16_t xi_focus_enter_range(XiObj* itf, int32_t from_cid, int32_t to_cid, int32
 // the return object, which ends the range.
 int16_t xi_set_item_change_range(XiObj* itf, int32_t return_cid, int32_t last_cid, int32_t first_cid);
 // The return object when the navigation key from obj (forward or back)
-// leaves the item-change range; null otherwise, and the range then stays.
+// leaves the item-change range; null otherwise. The neighbour of obj in
+// that direction is then the return object; the range ends once the focus
+// has arrived there.
 XiObj* XiItemRangeExit(XiObj* obj, bool forward);
 // Whether a focus change of obj's interface is asking the callback.
 bool XiItfFocusBusy(const XiObj* obj);

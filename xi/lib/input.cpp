@@ -177,6 +177,8 @@ int32_t MoveTo(XiObj* itf, XiObj* old, XiObj* next, uint16_t redirect, int32_t d
     if (!XiItfLive(itf))
         return 1;
     XiItfData* d = XiItfDataOf(itf);
+    if (moved && d->item_range_active && d->focus && d->focus->cid == d->item_range_return)
+        d->item_range_active = 0; // back at the return object: the range is done
     if (moved && d->enter_range_active) {
         const int32_t cid = d->focus->cid;
         if (cid < d->enter_range_from || cid > d->enter_range_to || cid == d->enter_range_target)
@@ -223,10 +225,8 @@ int32_t Navigate(XiObj* obj, XinEvent* ev) {
     }
     if (!old)
         return 0;
-    XiObj* target = XiItemRangeExit(old, next);
-    if (target) {
-        // The item-change range is left: back to its return object.
-    } else if (next) {
+    XiObj* target = nullptr;
+    if (next) {
         target = xi_focus_neighbour(old, 0, code);
     } else {
         target = xi_focus_neighbour(old, 1, code);
