@@ -90,6 +90,16 @@ TEST_F(ItemChangeTest, NumbersAndRangesMoveTheFocusAndTabComesBackToTheCommand) 
         EXPECT_EQ(visited, c.focus);
     }
     EXPECT_EQ(TakeNotes(), std::vector<std::string>{}) << "no message of its own";
+    // Shift+Tab before the first control of the range goes back too.
+    bool answer = false;
+    Command(window, "2-4", {}, answer);
+    ASSERT_TRUE(answer);
+    Type(window, 9);
+    EXPECT_EQ(FocusId(window), 33);
+    Type(window, 315, true); // back-tab
+    EXPECT_EQ(FocusId(window), 32);
+    Type(window, 315, true);
+    EXPECT_EQ(FocusId(window), 40);
     // After the range was left, Tab walks the window's own order again.
     ASSERT_TRUE(xi_focus_set(Find<XiCvFieldImp>(window, 35)->GetCObject(), 0));
     Type(window, 9);
