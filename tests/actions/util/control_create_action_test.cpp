@@ -117,7 +117,8 @@ TEST_F(ControlCreateTest, AFieldComesInAFormOfItsOwnOrInTheNamedFormWithItsPromp
         ASSERT_TRUE(field->GetLabel().IsSet()) << "the prompt is built";
         XiString prompt;
         field->GetLabel()->GetText(prompt);
-        EXPECT_NE(std::string(prompt.c_str()).find("Name"), std::string::npos) << "[" << prompt.c_str() << "]";
+        EXPECT_NE(std::string(prompt.c_str()).find("Name"), std::string::npos)
+            << "[" << prompt.c_str() << "]";
         EXPECT_EQ(field->GetLabel()->GetParent().Get(), &window->GetCvInterface());
         XiHandle<XiControlImp> numbered;
         window->GetCvInterface().FindByNumber(numbered, 4);
