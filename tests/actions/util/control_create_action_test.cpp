@@ -7,6 +7,7 @@
 #include "xi/controls/button.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/text.h"
+#include "xi/controls/toggle.h"
 
 namespace {
 
@@ -126,6 +127,24 @@ TEST_F(ControlCreateTest, AFieldComesInAFormOfItsOwnOrInTheNamedFormWithItsPromp
         EXPECT_EQ(TextOf(XiValue(field->GetBoundValue())), "value") << "bound to the window's names";
         ASSERT_TRUE(window->Close(true));
     }
+}
+
+TEST_F(ControlCreateTest, ACheckBoxTakesItsCaptionAndNumberAndJoinsTheWindowDirectly) {
+    XiHandle<XiCvWindowImp> window = OpenWindow();
+    const XiResAction create =
+        Make(Composite(3087, {Str(3000, "Paid"), Int(1795, 7), Control(3116, 80, {Str(1065, "Old")})}),
+             window->GetContext());
+    Run(create, window->GetContext());
+    auto* box = Find<XiCheckBoxImp>(window, 80);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetParent().Get(), &window->GetCvInterface()) << "no form for a check box";
+    XiString caption;
+    box->GetText(caption);
+    EXPECT_NE(std::string(caption.c_str()).find("Paid"), std::string::npos) << caption.c_str();
+    XiHandle<XiControlImp> numbered;
+    window->GetCvInterface().FindByNumber(numbered, 7);
+    EXPECT_EQ(numbered.Get(), box);
+    EXPECT_EQ(TakeReadMessages(), std::vector<std::string>{});
 }
 
 TEST_F(ControlCreateTest, ASecondRunAndAUsedIdAreReportedAndInsertNothing) {
