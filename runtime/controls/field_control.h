@@ -104,6 +104,9 @@ public:
     // --- Editing --------------------------------------------------------------------
 
     bool IsModified() const override { return modified_ != 0; }
+    // True while the field handles the focus leaving it (its text is stored
+    // and its leave checks run): its window must not close under it then.
+    bool IsHandlingLeave() const noexcept { return handlingLeave_ != 0; }
     // The user changed the text.
     void OnChange(const XiHandle<XiControlImp>& control) override;
     bool OnLoseFocus(XiFocusEvent& record) override;
@@ -183,6 +186,7 @@ private:
     XiDbValidate validator_;                 // made over a text control of this field
     uint8_t explicit_ = 0;                   // bits: 1 length, 2 pixel width, 4 attr 16, 8 attr 8, 16 prompt
     uint8_t modified_ = 0;                   // the user changed the text since it was stored or shown
+    uint8_t handlingLeave_ = 0;              // inside OnLoseFocus
     uint8_t changeVariableGiven_ = 0;        // 3500 was read
     ActionExpression changeVariable_;        // 3500
     ActionExpression colors_[6];             // by slot, see kColorParts

@@ -212,6 +212,12 @@ bool XiCvFieldImp::RunChangeActions(const XiValue& old, int32_t code) {
 
 bool XiCvFieldImp::OnLoseFocus(XiFocusEvent& record) {
     const XiHandle<XiControlImp> keep(this);
+    struct Handling {
+        uint8_t& flag;
+        const uint8_t before;
+        explicit Handling(uint8_t& f) : flag(f), before(f) { flag = 1; }
+        ~Handling() { flag = before; }
+    } handling(handlingLeave_);
     if (!pendingText_.IsEmpty()) {
         XiResFieldImp::SetText(pendingText_);
         pendingText_ = XiString();

@@ -216,6 +216,9 @@ public:
 
     // A control added to a window that is already open is refreshed at once.
     void AddChild(const XiHandle<XiControlImp>& child) override;
+    // The first form of the control tree, depth first, whose name equals
+    // the name without regard to case; empty when none.
+    void FindForm(XiHandle<XiFormImp>& out, const XiString& name);
 
     // The events that the interface's hook hands here. Each passes the
     // event on to every control.

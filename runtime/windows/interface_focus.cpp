@@ -7,6 +7,7 @@
 #include "runtime/windows/window.h"
 #include "xi/classes/control_iter.h"
 #include "xi/controls/button.h"
+#include "xi/controls/form.h"
 #include "xi/lib/focus.h"
 
 namespace {
@@ -45,6 +46,33 @@ void XiCvInterfaceImp::AddChild(const XiHandle<XiControlImp>& child) {
     // A control added to an open window shows its data at once.
     if (open && !wasCreated && child.IsSet() && child->IsCreated())
         SendHookEvent(*child, [](XiCvHookImp& hook) { hook.Refresh(); });
+}
+
+namespace {
+
+// The first form of the tree below control, depth first, of the name.
+void FindFormBelow(XiHandle<XiFormImp>& out, const XiControlImp& control, const XiString& name) {
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < control.GetChildCount() && out.IsEmpty(); ++i) {
+        control.GetChild(child, i);
+        if (child.IsNull())
+            continue;
+        if (child->IsKindOf(XiFormImp::StaticTypeId())) {
+            auto* form = static_cast<XiFormImp*>(child.Get());
+            if (form->GetName().CompareString(name, true) == 0) {
+                out = XiHandle<XiFormImp>(form);
+                return;
+            }
+        }
+        FindFormBelow(out, *child, name);
+    }
+}
+
+} // namespace
+
+void XiCvInterfaceImp::FindForm(XiHandle<XiFormImp>& out, const XiString& name) {
+    out.Reset();
+    FindFormBelow(out, *this, name);
 }
 
 void XiCvInterfaceImp::ShowTitle(const XiString& text) {

@@ -39,6 +39,13 @@ void XiControlImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
         SearchChildren(out, id, &XiControlImp::FindById);
 }
 
+void XiControlImp::FindByNumber(XiHandle<XiControlImp>& out, int32_t number) {
+    if (number != -1 && GetItemNumber() == number)
+        out.FromPointer(this);
+    else
+        SearchChildren(out, number, &XiControlImp::FindByNumber);
+}
+
 void XiControlImp::SearchChildren(XiHandle<XiControlImp>& out, int32_t id, Finder find) {
     out.Reset();
     XiHandle<XiControlImp> child;

@@ -113,6 +113,12 @@ public:
     // children in order; the base never matches itself (the kinds that own
     // a native control answer for its id).
     virtual void FindByInnerId(XiHandle<XiControlImp>& out, int32_t id);
+    // The item number that numbered-item commands find the control by
+    // (fields, check boxes and lists carry one); -1 for none.
+    virtual int32_t GetItemNumber() const { return -1; }
+    // The first control of this tree, this control before its children,
+    // whose item number is the number; empty when none (-1 finds none).
+    void FindByNumber(XiHandle<XiControlImp>& out, int32_t number);
     // Two paths: before creation a control reads and edits its definition
     // record, once created its C-level object. Asked for a part its type
     // does not have, it reports a XIN error (severity 0, the control id as

@@ -107,6 +107,9 @@ public:
     const XiFieldLimits& Limits() const noexcept { return limits_; }
     int32_t GetInnerId() const noexcept { return innerId_; }
     void SetInnerId(int32_t id) noexcept { innerId_ = id; }
+    // The field number is its item number.
+    int32_t GetItemNumber() const override { return innerId_; }
+    void SetItemNumber(int32_t number) noexcept { innerId_ = number; }
     // Computed by MeasureLayout: the pixels of one line, of the frame, and
     // the pixels taken off the right for a button drawn outside.
     int32_t GetLineHeight() const noexcept { return lineHeight_; }

@@ -50,6 +50,10 @@ XiResFormImp::XiResFormImp(XiResourceImp& node, const XiHandleBase& first,
 
 bool XiResFormImp::ReadFormProperty(XiResourceImp& node, const XiHandleBase& first,
                                     const XiHandle<XiResInterfaceImp>& second) {
+    if (node.GetKeywordId() == kXiKwFormName) {
+        SetName(node.GetName());
+        return true;
+    }
     XiHandle<XiImp> made;
     XiFormItemRegistry().Create(made, node.GetKeywordId(), node, first, second);
     if (auto* control = dynamic_cast<XiControlImp*>(made.Get())) {

@@ -4,11 +4,15 @@
 
 #include "core/defs/keyword.h"
 #include "core/object.h"
+#include "core/string.h"
 #include "xi/classes/control.h"
 #include "xi/classes/res_registry.h"
 
 class XiResourceImp;
 class XiResInterfaceImp;
+
+// The property that names a form.
+constexpr XiResKeywordId kXiKwFormName = 2011;
 
 // The container of edit fields: the XI library accepts fields only inside a
 // form. Showing and hiding a form acts on each of its fields; the form's own
@@ -26,6 +30,12 @@ public:
     void SetContainerShown(bool shown) override;
     // The buffer length of every field of the form.
     void SetBufferLengths(int32_t length);
+    // The name by which statements find the form (2011); empty when none.
+    const XiString& GetName() const noexcept { return name_; }
+    void SetName(const XiString& name) { name_ = name; }
+
+private:
+    XiString name_;
 };
 
 // A form read from its definition: each property is offered to the form-item

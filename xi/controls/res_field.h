@@ -77,6 +77,14 @@ public:
     void SetFieldNumber(int32_t number) noexcept { SetInnerId(number); }
 
     bool HasPrompt() const noexcept { return hasPrompt_; }
+    // The text of a prompt not yet built, in place of the text or
+    // expression its definition gave; nothing for a field without one.
+    void SetPromptText(const XiString& text) {
+        if (!hasPrompt_ || !prompt_)
+            return;
+        prompt_->SetText(text);
+        promptExpression_.Set(XiExpr());
+    }
     bool IsPromptBuilt() const noexcept { return promptBuilt_; }
     // Null once the prompt is built or dropped.
     const FieldPromptDef* GetPromptDef() const noexcept { return prompt_.get(); }

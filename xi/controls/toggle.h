@@ -75,6 +75,9 @@ public:
     void SetPushLook(bool on) { SetKind(on ? kXiBtnDrawn4 : kXiBtnCheck, kXiErrToggleLookCreated); }
     int32_t GetInnerId() const noexcept { return innerId_; }
     void SetInnerId(int32_t id) noexcept { innerId_ = id; }
+    // The check box's number (1795) is its item number.
+    int32_t GetItemNumber() const override { return innerId_; }
+    void SetItemNumber(int32_t number) noexcept { innerId_ = number; }
 
 private:
     int32_t innerId_ = -1; // -1: none

@@ -825,6 +825,9 @@ XiObj* xi_focus_neighbour(XiObj* obj, int32_t direction, int32_t key) {
         return nullptr;
     if (obj->type == XIT_ITF)
         return xi_focus_search(obj, kXiFocusFirst);
+    if (direction == 0 || direction == 1)
+        if (XiObj* back = XiItemRangeExit(obj, direction == 0))
+            return back;
     return direction == 0 || direction == 2 ? Forward(obj, direction, key) : Backward(obj, direction, key);
 }
 
@@ -856,8 +859,10 @@ int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, in
     if (xi_focus_same(target, d->focus))
         return 1;
     target = RingCellFor(target);
-    if (reason != 1 && reason != 2 && reason != 4)
+    if (reason != 1 && reason != 2 && reason != 4) {
         d->enter_range_active = 0;
+        d->item_range_active = 0;
+    }
     bool top_level = false;
     if (d->focus_idle) {
         top_level = true;
@@ -966,6 +971,30 @@ int16_t xi_focus_enter_range(XiObj* itf, int32_t from_cid, int32_t to_cid, int32
     d->enter_range_to = to_cid;
     d->enter_range_target = target_cid;
     return 1;
+}
+
+int16_t xi_set_item_change_range(XiObj* itf, int32_t return_cid, int32_t last_cid, int32_t first_cid) {
+    XiItfData* d = XiItfDataOf(itf);
+    XiObj* back = d ? xi_get_obj(itf, return_cid) : nullptr;
+    if (!back || !(back->type == XIT_FIELD ? FieldShown(back) : Shown(back)))
+        return 0;
+    d->item_range_active = 1;
+    d->item_range_return = return_cid;
+    d->item_range_last = last_cid;
+    d->item_range_first = first_cid;
+    return 1;
+}
+
+XiObj* XiItemRangeExit(XiObj* obj, bool forward) {
+    XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
+    if (!d || !d->item_range_active || obj->cid != (forward ? d->item_range_last : d->item_range_first))
+        return nullptr;
+    XiObj* back = xi_get_obj(obj->itf, d->item_range_return);
+    // A range whose return object is the one left (a choice made in place)
+    // or is no longer focusable leaves the keys their usual way.
+    if (!back || back == obj || !Focusable(back))
+        return nullptr;
+    return back;
 }
 
 bool XiItfFocusBusy(const XiObj* obj) {

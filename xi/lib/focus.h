@@ -61,6 +61,16 @@ int16_t xi_focus_check(XiObj* itf);
 // Activates the Enter-key range when the object with from_cid is visible
 // and enabled; 1 then, else 0.
 int16_t xi_focus_enter_range(XiObj* itf, int32_t from_cid, int32_t to_cid, int32_t target_cid);
+// Records the item-change range when the object with return_cid is visible
+// and enabled; 1 then, else 0. Until the focus moves other than by the
+// navigation keys, Tab from last_cid and Shift+Tab from first_cid go to
+// the return object, which ends the range.
+int16_t xi_set_item_change_range(XiObj* itf, int32_t return_cid, int32_t last_cid, int32_t first_cid);
+// The return object when the navigation key from obj (forward or back)
+// leaves the item-change range; null otherwise. The neighbour of obj in
+// that direction is then the return object; the range ends once the focus
+// has arrived there.
+XiObj* XiItemRangeExit(XiObj* obj, bool forward);
 // Whether a focus change of obj's interface is asking the callback.
 bool XiItfFocusBusy(const XiObj* obj);
 bool xi_focus_same(const XiObj* a, const XiObj* b);

@@ -177,6 +177,8 @@ int32_t MoveTo(XiObj* itf, XiObj* old, XiObj* next, uint16_t redirect, int32_t d
     if (!XiItfLive(itf))
         return 1;
     XiItfData* d = XiItfDataOf(itf);
+    if (moved && d->item_range_active && d->focus && d->focus->cid == d->item_range_return)
+        d->item_range_active = 0; // back at the return object: the range is done
     if (moved && d->enter_range_active) {
         const int32_t cid = d->focus->cid;
         if (cid < d->enter_range_from || cid > d->enter_range_to || cid == d->enter_range_target)

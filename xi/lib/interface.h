@@ -142,6 +142,10 @@ struct XiItfData {
     uint16_t enter_range_active;
     int32_t enter_range_from, enter_range_to, enter_range_target;
     uint16_t enter_range_left; // Enter jumped out of the range
+    // The item-change range: Tab past the last control, or Shift+Tab before
+    // the first, goes back to the return control (ids; see focus.h).
+    uint16_t item_range_active;
+    int32_t item_range_return, item_range_last, item_range_first;
     int32_t last_key;
     int32_t change_phase;     // 0 idle, 1 carrying out a change, 2 running queued requests
     XiObj* old_unmarked;      // the old focus whose marking a queued request removed

@@ -179,6 +179,9 @@ public:
     bool IsMarkingCurrentRow() const noexcept { return markCurrentRow_; }
     int32_t GetAliasId() const noexcept { return aliasId_; }
     void SetAliasId(int32_t id) noexcept { aliasId_ = id; }
+    // The list's number (1795, its alias id) is its item number.
+    int32_t GetItemNumber() const override { return aliasId_; }
+    void SetItemNumber(int32_t number) noexcept { aliasId_ = number; }
 
     // Operations of a created list; rows are indexes of the rows the list
     // manager holds.
