@@ -62,9 +62,14 @@ bool XiDbKFS2WalkRangeImp::Deliver(XiDbRowGroupImp& out) {
         // Key order is not the order of the records' places.
         if (next_ + kKfsPrefetchDistance < addresses_.size())
             kfs_prefetch(addresses_[next_ + kKfsPrefetchDistance]);
+        // A record removed since the scan may have left its place to
+        // another record, of this table or another: it is passed over
+        // unread.
+        if (kfs_record_removed_since(address, scanStamp_) == 1)
+            continue;
         if (!table.ReadRecordAt(address)) {
             if (!table.IsListedRecordLost(scanStamp_))
-                continue; // deleted since the scan
+                continue;              // deleted since the scan
             next_ = addresses_.size(); // the walk ends with the table's error
             return false;
         }

@@ -53,15 +53,25 @@ const XiDbRecordColumns& XiDbRecordColumnsCache::For(const XiDbKFS2TableImp& tab
 }
 
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
-                                   const XiDbRecordColumns& columns)
-    : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber), columns_(columns) {
+                                   const XiDbRecordColumns& columns, uint64_t listedStamp)
+    : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber), columns_(columns),
+      listedStamp_(listedStamp) {
     assert(columns_.IsSet());
 }
 
+namespace {
+
+uint64_t RecordStampOf(XiDbKFS2TableImp& table) {
+    table.MakeDatabaseCurrent();
+    return kfs_record_stamp();
+}
+
+} // namespace
+
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                                    const XiHandleArray& requestedColumns)
-    : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns)) {
-}
+    : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns),
+                       RecordStampOf(table)) {}
 
 XiDbKFSRecordImp::~XiDbKFSRecordImp() {
     if (!loaded_)
@@ -95,7 +105,22 @@ void XiDbKFSRecordImp::MakeValues() {
 
 bool XiDbKFSRecordImp::ReadIntoBuffers() {
     table_->MakeDatabaseCurrent();
-    return table_->GetFieldBuffers() && table_->ReadRecordAt(recordNumber_);
+    KfsArray** buffers = table_->GetFieldBuffers();
+    if (!buffers)
+        return false;
+    if (kfs_record_removed_since(recordNumber_, listedStamp_) == 1) {
+        // Whatever now lies at the address is not this record: nothing of
+        // it is taken, and no other table's record is read as damage.
+        for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f)
+            buffers[f]->count = 0;
+        return false;
+    }
+    return table_->ReadRecordAt(recordNumber_);
+}
+
+bool XiDbKFSRecordImp::WasRemoved() {
+    table_->MakeDatabaseCurrent();
+    return kfs_record_removed_since(recordNumber_, listedStamp_) == 1;
 }
 
 void XiDbKFSRecordImp::KeepBuffers() {
@@ -241,6 +266,10 @@ XiHandle<XiVariableImp> XiDbMergeRecordImp::GetVariable(const XiDbArrayPositionI
 XiValue XiDbMergeRecordImp::GetValue(const XiDbArrayPositionImp& position) {
     XiValue answer = left_->GetValue(position);
     return answer.IsSet() ? answer : right_->GetValue(position);
+}
+
+bool XiDbMergeRecordImp::WasRemoved() {
+    return left_->WasRemoved() || right_->WasRemoved();
 }
 
 void XiDbMergeRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {

@@ -32,6 +32,10 @@ public:
     virtual XiValue GetValue(const XiDbArrayPositionImp& position);
     // Writes this record's values into the group's access row of its row index.
     virtual void CopyToRowGroup(XiDbRowGroupImp& group) = 0;
+    // True when a stored record this one stands for was removed after its
+    // address was listed: its place may hold another record by now, so it
+    // is neither read nor handed out.
+    virtual bool WasRemoved() { return false; }
 };
 
 using XiDbRecord = XiHandle<XiDbRecordImp>;
@@ -93,12 +97,14 @@ class XiDbKFSRecordImp : public XiDbRecordImp {
 
 public:
     // One value per column of the list (shared, not copied). Nothing is read
-    // here. REQUIRES: columns set and made over this table.
+    // here. listedStamp: the engine's record stamp of the table's set when
+    // the address was listed. REQUIRES: columns set and made over this table.
     XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
-                     const XiDbRecordColumns& columns);
+                     const XiDbRecordColumns& columns, uint64_t listedStamp);
     // One value per requested position (XiDbArrayPositionImp), in list order,
     // for the table's field at the position's column index; positions outside
-    // the table's fields are left out. Nothing is read here.
+    // the table's fields are left out. Nothing is read here; the address
+    // counts as listed now.
     XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                      const XiHandleArray& requestedColumns);
     ~XiDbKFSRecordImp() override;
@@ -110,6 +116,7 @@ public:
     XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
     XiValue GetValue(const XiDbArrayPositionImp& position) override;
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
+    bool WasRemoved() override;
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return rowIndex_; }
@@ -147,7 +154,8 @@ private:
     // The kept value of the column, loading first; null when none.
     const Value* FindValue(const XiDbArrayPositionImp& position);
     // Reads the record into the table's field buffers; false when the table
-    // has no open storage or the engine refuses.
+    // has no open storage, the record was removed since it was listed (the
+    // buffers are emptied then) or the engine refuses.
     bool ReadIntoBuffers();
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
@@ -161,6 +169,7 @@ private:
     uint32_t recordNumber_;            // the engine's address of the record
     XiDbRecordColumns columns_;        // the columns the load converts; never empty
     Loaded* loaded_ = nullptr;         // owned; null until the load
+    uint64_t listedStamp_;             // the set's record stamp when recordNumber_ was listed
 };
 
 // A record held in memory (a result of aggregation): a private copy of a row,
@@ -218,6 +227,7 @@ public:
     XiValue GetValue(const XiDbArrayPositionImp& position) override;
     // The left part, then the right part.
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
+    bool WasRemoved() override;
 
     const XiDbRecord& GetLeft() const noexcept { return left_; }
     const XiDbRecord& GetRight() const noexcept { return right_; }

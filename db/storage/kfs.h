@@ -182,8 +182,8 @@ int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, K
 // to that bound. The bound is kept only where those parts are all numbers
 // (whose order the key and its values share) with an end value each;
 // otherwise, and for other modes, the walk is kfs_scan_key's.
-int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit,
-                    KfsArray** endValues, int endParts);
+int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out,
+                    int partLimit, KfsArray** endValues, int endParts);
 // The record address of the first entry equal to the compound key on all
 // its parts, as the equal scan lists first, without walking past it; 1 when
 // there is one.
@@ -197,6 +197,12 @@ uint64_t kfs_index_stamp();
 // holds, a record reads as it read before. No two states of any set opened
 // in this process share one. 0 when no set is open.
 uint64_t kfs_record_stamp();
+// Whether the record that a list of addresses, taken when kfs_record_stamp
+// answered listedStamp, names at the address has been removed since: 1
+// (its place may hold another record, of any type, by now: it is not read
+// as the listed one), 0 not, -1 unknown (too many removals since, or the
+// set was opened or reloaded since). 0 when no set is open.
+int kfs_record_removed_since(uint32_t address, uint64_t listedStamp);
 // A hint that the record at the address of the current set will be read
 // soon (a walk over an address list calls it some records ahead): its
 // bytes start coming into memory. Changes nothing, reports nothing.

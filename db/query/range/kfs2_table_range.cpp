@@ -131,7 +131,17 @@ bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
     return FetchedCount() > index;
 }
 
+int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
+    for (; index >= 0 && FetchTo(index); index += step) {
+        if (!At(index)->WasRemoved())
+            return index;
+    }
+    return -1;
+}
+
 bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
+    if (record.WasRemoved())
+        return false;
     record.CopyToRowGroup(out);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
@@ -189,17 +199,19 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
 }
 
 bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
-    if (pipe_.IsNull() || !FetchTo(0))
+    const int32_t first = pipe_.IsNull() ? -1 : PresentFrom(0, 1);
+    if (first < 0)
         return false;
-    position_ = 0;
-    return Deliver(*At(0), out);
+    position_ = first;
+    return Deliver(*At(first), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
     // A fresh range starts its pipe here as Fetch does.
-    if (pipe_.IsNull() || !FetchTo(position_ + 1))
+    const int32_t next = pipe_.IsNull() ? -1 : PresentFrom(position_ + 1, 1);
+    if (next < 0)
         return false;
-    ++position_;
+    position_ = next;
     return Deliver(*At(position_), out);
 }
 
@@ -208,16 +220,18 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
         return false;
     while (!exhausted_)
         Fetch();
-    position_ = FetchedCount() - 1;
-    if (position_ < 0)
+    const int32_t last = PresentFrom(FetchedCount() - 1, -1);
+    if (last < 0)
         return false;
+    position_ = last;
     return Deliver(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
-    if (position_ < 1)
+    const int32_t previous = position_ < 1 ? -1 : PresentFrom(position_ - 1, -1);
+    if (previous < 0)
         return false;
-    --position_;
+    position_ = previous;
     return Deliver(*At(position_), out);
 }
 

@@ -76,8 +76,12 @@ private:
     bool FetchTo(int32_t index);
     XiDbRecordImp* At(int32_t i) const { return fetched_[static_cast<size_t>(i)].Get(); }
     // Copies the record into the group; false (the range ends) when it
-    // could not be read.
+    // could not be read, or was removed since its address was listed.
     bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
+    // The first position from index on, stepping by step (1 forward, -1
+    // backward), whose record was not removed since it was listed: records
+    // deleted under a walk are passed over. -1 when there is none.
+    int32_t PresentFrom(int32_t index, int32_t step);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
     // True when there is a current record and it equals the key.
     bool CurrentEquals(const XiDbRowImp& key) const;

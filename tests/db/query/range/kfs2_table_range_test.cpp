@@ -319,6 +319,54 @@ TEST_F(RangeTest, AViewSteppingInsideATransactionPassesRecordsDeletedOnTheWay) {
     EXPECT_TRUE(t->CheckSound()) << "the walk read no record in the place of a deleted one";
 }
 
+// A body that deletes a record further ahead of the walk, then inserts one
+// that takes its place in the record file: the walk lists addresses when it
+// starts, and must neither hand out the newcomer in the deleted record's
+// stead nor read another table's record as damage.
+TEST_F(RangeTest, AWalkPassesRecordsDeletedAheadWhosePlaceAnotherTook) {
+    struct Case {
+        const char* name;
+        bool compiled; // the optimizer's range, else the table's plain walk
+        bool sameTable;
+        const char* walked;
+    } cases[] = {
+        {"compiled, another table's record in the place", true, false, "1 2 3 4 6"},
+        {"compiled, a new record of the table in the place", true, true, "1 2 3 4 6"},
+        {"plain walk, another table's record in the place", false, false, "1 2 3 4 6"},
+        {"plain walk, a new record of the table in the place", false, true, "1 2 3 4 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)db->BeginTransaction(false);
+        ASSERT_TRUE(t->DeleteAll());
+        ASSERT_TRUE(u->DeleteAll());
+        (void)db->EndTransaction(true);
+        FillT(6);
+        XiDbSetKFS2RangeMaker(nullptr);
+        if (c.compiled)
+            XiDbRegisterKFS2TableRange();
+        XiDbRange range;
+        t->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows));
+        ASSERT_TRUE(range.IsSet());
+        std::string ids;
+        for (bool more = range->MoveFirst(*rows); more && ids.size() < 40; more = range->MoveNext(*rows)) {
+            const std::string id = rows->GetColumn(*At(0, 0))->GetValue().AsString().c_str();
+            ids += (ids.empty() ? "" : " ") + id;
+            if (id != "2")
+                continue;
+            (void)db->BeginTransaction(false);
+            EXPECT_TRUE(t->DeleteRecord(*Row(*t, {"5", "5", "5", "1.0"}), XiHandleBase()));
+            EXPECT_TRUE(c.sameTable ? Insert(*t, *Row(*t, {"9", "new", "9", "2.0"}))
+                                    : Insert(*u, *Row(*u, {"50", "2", "moved"})));
+            (void)db->EndTransaction(true);
+        }
+        EXPECT_EQ(ids, c.walked);
+        EXPECT_TRUE(t->CheckSound()) << "no record in the deleted one's place was read as this table's";
+        EXPECT_EQ(t->GetRecordCount(), c.sameTable ? 6 : 5);
+    }
+    XiDbRegisterKFS2TableRange();
+}
+
 // A view compares two of its records along its order (lists place rows
 // by it).
 TEST_F(RangeTest, AViewComparesItsRecordsAlongItsOrder) {
