@@ -139,9 +139,7 @@ int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
     return -1;
 }
 
-bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
-    if (record.WasRemoved())
-        return false;
+bool XiDbKFS2TableRangeImp::DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out) {
     record.CopyToRowGroup(out);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
@@ -203,7 +201,7 @@ bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     if (first < 0)
         return false;
     position_ = first;
-    return Deliver(*At(first), out);
+    return DeliverPresent(*At(first), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
@@ -212,7 +210,7 @@ bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
     if (next < 0)
         return false;
     position_ = next;
-    return Deliver(*At(position_), out);
+    return DeliverPresent(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
@@ -224,7 +222,7 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
     if (last < 0)
         return false;
     position_ = last;
-    return Deliver(*At(position_), out);
+    return DeliverPresent(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
@@ -232,7 +230,7 @@ bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
     if (previous < 0)
         return false;
     position_ = previous;
-    return Deliver(*At(position_), out);
+    return DeliverPresent(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
@@ -306,8 +304,10 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
         const int32_t c = Compare(&FromRecord, At(mid), &FromKey, &key);
         if (c == 2)
             return false; // values that cannot be ordered: not found
-        if (c == 0)
+        if (c == 0 && (!nearest || !At(mid)->WasRemoved()))
             return Deliver(*At(mid), out);
+        if (c == 0)
+            break; // removed under the range: the nearest is the next present one
         if (c < 0)
             low = mid + 1;
         else
@@ -318,5 +318,12 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     while (Compare(&FromRecord, At(position_), &FromKey, &key) == -1 && position_ + 1 < n &&
            FetchTo(position_ + 1))
         ++position_;
-    return Deliver(*At(position_), out);
+    // With no present record after it, the last present one is the nearest.
+    int32_t present = PresentFrom(position_, 1);
+    if (present < 0)
+        present = PresentFrom(position_, -1);
+    if (present < 0)
+        return false;
+    position_ = present;
+    return DeliverPresent(*At(position_), out);
 }

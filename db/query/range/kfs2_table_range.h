@@ -77,7 +77,11 @@ private:
     XiDbRecordImp* At(int32_t i) const { return fetched_[static_cast<size_t>(i)].Get(); }
     // Copies the record into the group; false (the range ends) when it
     // could not be read, or was removed since its address was listed.
-    bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
+    bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
+        return !record.WasRemoved() && DeliverPresent(record, out);
+    }
+    // Deliver for a record PresentFrom has found.
+    bool DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out);
     // The first position from index on, stepping by step (1 forward, -1
     // backward), whose record was not removed since it was listed: records
     // deleted under a walk are passed over. -1 when there is none.

@@ -367,6 +367,37 @@ TEST_F(RangeTest, AWalkPassesRecordsDeletedAheadWhosePlaceAnotherTook) {
     XiDbRegisterKFS2TableRange();
 }
 
+// Records deleted after the range listed them are not found, and seeks and
+// moves land on the records left.
+TEST_F(RangeTest, SeeksAndMovesPassRecordsDeletedAfterTheListing) {
+    FillT(6);
+    auto range = RangeOver();
+    ASSERT_TRUE(range->MoveFirst(*rows));
+    (void)db->BeginTransaction(false);
+    for (const char* id : {"3", "6"})
+        EXPECT_TRUE(t->DeleteRecord(*Row(*t, {id, id, id, "1.0"}), XiHandleBase()));
+    (void)db->EndTransaction(true);
+    struct Step {
+        const char* name;
+        std::function<bool()> move;
+        bool result;
+        int32_t id;
+    } steps[] = {
+        {"seek a deleted key: the next one", [&] { return range->Seek(*Key(3), *rows); }, true, 4},
+        {"find a deleted key: not found", [&] { return range->FindRecord(*Key(3), *rows); }, false, 4},
+        {"seek past the end: the last one left", [&] { return range->Seek(*Key(7), *rows); }, true, 5},
+        {"last", [&] { return range->MoveLast(*rows); }, true, 5},
+        {"previous passes the deleted one", [&] { return range->MovePrevious(*rows); }, true, 4},
+        {"and again", [&] { return range->MovePrevious(*rows); }, true, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.move(), s.result);
+        EXPECT_EQ(CurrentId(), s.id);
+    }
+    EXPECT_TRUE(t->CheckSound());
+}
+
 // A view compares two of its records along its order (lists place rows
 // by it).
 TEST_F(RangeTest, AViewComparesItsRecordsAlongItsOrder) {
