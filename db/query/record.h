@@ -53,12 +53,16 @@ class XiDbRecordColumnsImp : public XiImp {
     XI_TYPE_OWN(XiDbRecordColumnsImp)
 
 public:
-    XiDbRecordColumnsImp(const XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    // Holds the table while it lives (its records reach their table here).
+    XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested);
 
     int32_t GetCount() const noexcept { return static_cast<int32_t>(columns_.size()); }
     const int16_t* GetColumns() const noexcept { return columns_.data(); }
+    XiDbKFS2TableImp& Table() const noexcept { return *table_; }
 
 private:
+    XiHandle<XiDbKFS2TableImp> held_; // keeps table_ alive
+    XiDbKFS2TableImp* table_;
     std::vector<int16_t> columns_; // field positions of the table
 };
 
@@ -70,7 +74,7 @@ using XiDbRecordColumns = XiHandle<XiDbRecordColumnsImp>;
 class XiDbRecordColumnsCache {
 public:
     // The columns of the requested positions over the table; never empty.
-    const XiDbRecordColumns& For(const XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    const XiDbRecordColumns& For(XiDbKFS2TableImp& table, const XiHandleArray& requested);
 
 private:
     XiDbRecordColumns columns_; // empty until the first For
@@ -164,12 +168,15 @@ private:
     // no longer be what the record reads.
     bool RestoreBuffers();
 
-    XiHandle<XiDbKFS2TableImp> table_; // its field buffers are shared by all its records
-    int32_t rowIndex_;                 // access row of the table in the query
-    uint32_t recordNumber_;            // the engine's address of the record
-    XiDbRecordColumns columns_;        // the columns the load converts; never empty
-    Loaded* loaded_ = nullptr;         // owned; null until the load
-    uint64_t listedStamp_;             // the set's record stamp when recordNumber_ was listed
+    // The table, whose field buffers all its records share, is held by the
+    // column list: a record stays small and costs no count of its own.
+    XiDbKFS2TableImp* Table() const noexcept { return &columns_->Table(); }
+
+    int32_t rowIndex_;          // access row of the table in the query
+    uint32_t recordNumber_;     // the engine's address of the record
+    XiDbRecordColumns columns_; // the columns the load converts, and the table; never empty
+    Loaded* loaded_ = nullptr;  // owned; null until the load
+    uint64_t listedStamp_;      // the set's record stamp when recordNumber_ was listed
 };
 
 // A record held in memory (a result of aggregation): a private copy of a row,

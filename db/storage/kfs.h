@@ -203,6 +203,11 @@ uint64_t kfs_record_stamp();
 // as the listed one), 0 not, -1 unknown (too many removals since, or the
 // set was opened or reloaded since). 0 when no set is open.
 int kfs_record_removed_since(uint32_t address, uint64_t listedStamp);
+// The change stamp of the latest removal of a record in any set opened in
+// this process; 0 before the first. While it is not above a listing's
+// stamp, no record of that listing has been removed: a walk asks this
+// first, without making its set current.
+uint64_t kfs_latest_removal_stamp();
 // A hint that the record at the address of the current set will be read
 // soon (a walk over an address list calls it some records ahead): its
 // bytes start coming into memory. Changes nothing, reports nothing.

@@ -39,7 +39,10 @@ void ResetRemovals(KfsDataFile* file, uint64_t since) {
     file->removalsSince = since;
 }
 
+uint64_t g_latestRemoval = 0; // over every set of the process
+
 void NoteRemoval(KfsDataFile* file, uint32_t address) {
+    g_latestRemoval = file->changes;
     KfsRemovalLog* log = file->removals;
     if (!log) {
         // Without a log (it could not be made) nothing is known of later
@@ -1454,6 +1457,10 @@ int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
     RemoveChain(file, chain);
     NoteRemoval(file, address);
     return 1;
+}
+
+uint64_t kfs_latest_removal_stamp() {
+    return g_latestRemoval;
 }
 
 int KfsRecordRemovedSince(const KfsDataFile* file, uint32_t address, uint64_t stamp) {

@@ -62,7 +62,7 @@ void XiDbRegisterKFS2TableRange() {
 }
 
 XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
-    : table_(&table) {
+    : table_(&table), removalsAtOpen_(kfs_latest_removal_stamp()) {
     Open(arguments);
     position_ = -1;
     exhausted_ = 0;
@@ -132,8 +132,11 @@ bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
 }
 
 int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
+    // The pipe lists its records after the range was made: while no record
+    // of any set has been removed since, none of them is asked.
+    const bool removals = kfs_latest_removal_stamp() != removalsAtOpen_;
     for (; index >= 0 && FetchTo(index); index += step) {
-        if (!At(index)->WasRemoved())
+        if (!removals || !At(index)->WasRemoved())
             return index;
     }
     return -1;

@@ -102,6 +102,7 @@ private:
     int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
     uint8_t keepStepKeys_ = 0;          // moves keep their order values (KeepStepKeys)
     XiHandle<XiDbRowImp> aggregateRow_;
+    uint64_t removalsAtOpen_; // kfs_latest_removal_stamp when the range was made
 };
 
 // Lets the newer file database's tables make ranges of this kind.

@@ -121,8 +121,10 @@ TEST_F(KfsRecordsTest, RemovalsAreKnownAgainstTheStampOfAListing) {
     }
     ASSERT_EQ(kfs_commit(), 1);
     const uint64_t listed = kfs_record_stamp();
+    EXPECT_LE(kfs_latest_removal_stamp(), listed);
     ASSERT_EQ(kfs_delete(type, addresses[1], nullptr), 1);
     const uint64_t afterDelete = kfs_record_stamp();
+    EXPECT_GT(kfs_latest_removal_stamp(), listed) << "the quick test sees the removal";
     v.I32(0, 9).I32(1, 9);
     EXPECT_EQ(Insert(type, v), addresses[1]) << "the new record takes the place the removed one left";
     struct Case {
