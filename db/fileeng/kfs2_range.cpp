@@ -33,7 +33,7 @@ bool XiDbKFS2WalkRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     // The scan walks from the last entry backward: turned round, key order.
     const int scanned =
         kfs_scan_key(table.GetTypeNumber(), kKfsScanGreaterEqual, kKfsCompoundBase, buffers, found, 0);
-    scanStamp_ = kfs_record_stamp();
+    scanStamp_ = kfs_listing_stamp();
     if (!table.CheckScan(scanned)) {
         kfs_array_free(found);
         return false;

@@ -251,7 +251,7 @@ XiDbKFSSetRangeImp::XiDbKFSSetRangeImp(XiDbKFSSetImp& set, const XiDbRowImp& row
         return;
     const int16_t id = toOwner ? static_cast<int16_t>(-set.GetSetId()) : set.GetSetId();
     (void)ListLinked(*source, address, id, target->GetTypeNumber(), addresses_);
-    listedStamp_ = kfs_record_stamp();
+    listedStamp_ = kfs_listing_stamp();
 }
 
 XiDbKFSSetRangeImp::~XiDbKFSSetRangeImp() {

@@ -221,7 +221,7 @@ void XiDbKFSTableRangeImp::Scan() {
     const int scanned =
         kfs_scan_key(table.GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + position),
                      table.GetFieldBuffers(), addresses_, limit);
-    scanStamp_ = kfs_record_stamp();
+    scanStamp_ = kfs_listing_stamp();
     // A scan that failed lists nothing: the range is empty, with the cause
     // reported.
     if (!table.CheckScan(scanned))

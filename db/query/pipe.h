@@ -84,7 +84,7 @@ public:
     // Notes the engine's record stamp once a walk has filled the list (with
     // the table's set current): records made from the list compare it with
     // later removals.
-    void NoteListed() noexcept { listedStamp_ = kfs_record_stamp(); }
+    void NoteListed() noexcept { listedStamp_ = kfs_listing_stamp(); }
     uint64_t GetListedStamp() const noexcept { return listedStamp_; }
 
 private:

@@ -64,7 +64,7 @@ namespace {
 
 uint64_t RecordStampOf(XiDbKFS2TableImp& table) {
     table.MakeDatabaseCurrent();
-    return kfs_record_stamp();
+    return kfs_listing_stamp();
 }
 
 } // namespace

@@ -203,6 +203,10 @@ uint64_t kfs_record_stamp();
 // as the listed one), 0 not, -1 unknown (too many removals since, or the
 // set was opened or reloaded since). 0 when no set is open.
 int kfs_record_removed_since(uint32_t address, uint64_t listedStamp);
+// kfs_record_stamp for a list of addresses just taken, which later asks
+// kfs_record_removed_since: the set keeps a log of its removals only while
+// some list may ask it.
+uint64_t kfs_listing_stamp();
 // The change stamp of the latest removal of a record in any set opened in
 // this process; 0 before the first. While it is not above a listing's
 // stamp, no record of that listing has been removed: a walk asks this

@@ -725,6 +725,14 @@ int kfs_record_removed_since(uint32_t address, uint64_t listedStamp) {
     return KfsHaveSet() ? KfsRecordRemovedSince(&g_kfs.data, address, listedStamp) : 0;
 }
 
+uint64_t kfs_listing_stamp() {
+    if (!KfsHaveSet())
+        return 0;
+    const uint64_t stamp = kfs_record_stamp();
+    g_kfs.data.latestListing = stamp;
+    return stamp;
+}
+
 uint64_t kfs_record_stamp() {
     // Both stamps come from one rising count: the larger one changes with
     // either file.

@@ -44,6 +44,12 @@ uint64_t g_latestRemoval = 0; // over every set of the process
 void NoteRemoval(KfsDataFile* file, uint32_t address) {
     g_latestRemoval = file->changes;
     KfsRemovalLog* log = file->removals;
+    if (file->latestListing < file->removalsSince) {
+        // No list was taken since the log began: none can ask about this
+        // removal, and a list taken later asks about later ones only.
+        ResetRemovals(file, file->changes);
+        return;
+    }
     if (!log) {
         // Without a log (it could not be made) nothing is known of later
         // removals either.

@@ -119,6 +119,10 @@ struct KfsDataFile {
     // reload, or the oldest removal it let go when it grew too long).
     KfsRemovalLog* removals;
     uint64_t removalsSince;
+    // The stamp of the latest list of addresses taken (kfs_listing_stamp):
+    // while it lies before removalsSince no list needs the log, and
+    // removals are not entered.
+    uint64_t latestListing;
 };
 
 // 1, or 0 (nothing left open; damagedDat or damagedInf tells a damaged

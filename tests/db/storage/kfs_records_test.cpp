@@ -120,7 +120,7 @@ TEST_F(KfsRecordsTest, RemovalsAreKnownAgainstTheStampOfAListing) {
         addresses.push_back(Insert(type, v));
     }
     ASSERT_EQ(kfs_commit(), 1);
-    const uint64_t listed = kfs_record_stamp();
+    const uint64_t listed = kfs_listing_stamp();
     EXPECT_LE(kfs_latest_removal_stamp(), listed);
     ASSERT_EQ(kfs_delete(type, addresses[1], nullptr), 1);
     const uint64_t afterDelete = kfs_record_stamp();
@@ -145,12 +145,19 @@ TEST_F(KfsRecordsTest, RemovalsAreKnownAgainstTheStampOfAListing) {
     EXPECT_EQ(kfs_record_removed_since(addresses[1], listed), 1) << "a commit keeps what is known";
     ASSERT_TRUE(kfs_close() == 1 && kfs_open(1, Path("db").c_str()) == 1);
     EXPECT_EQ(kfs_record_removed_since(addresses[0], listed), -1) << "listed before the set was opened";
-    const uint64_t opened = kfs_record_stamp();
+    const uint64_t opened = kfs_listing_stamp();
     EXPECT_EQ(kfs_record_removed_since(addresses[0], opened), 0);
     ASSERT_EQ(kfs_delete(type, addresses[2], nullptr), 1);
     EXPECT_EQ(kfs_record_removed_since(addresses[2], opened), 1);
     ASSERT_EQ(kfs_discard(), 1);
     EXPECT_EQ(kfs_record_removed_since(addresses[2], opened), -1) << "a discard brings removed records back";
+    // Removals while no list of addresses has been taken are not kept.
+    const uint64_t unlisted = kfs_record_stamp();
+    ASSERT_EQ(kfs_delete(type, addresses[0], nullptr), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[0], unlisted), -1);
+    const uint64_t later = kfs_listing_stamp();
+    ASSERT_EQ(kfs_delete(type, addresses[2], nullptr), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[2], later), 1) << "kept again once a list was taken";
 }
 
 TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
