@@ -33,7 +33,7 @@ bool XiDbKFS2WalkRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     // The scan walks from the last entry backward: turned round, key order.
     const int scanned =
         kfs_scan_key(table.GetTypeNumber(), kKfsScanGreaterEqual, kKfsCompoundBase, buffers, found, 0);
-    scanStamp_ = kfs_record_stamp();
+    scanStamp_ = kfs_listing_stamp();
     if (!table.CheckScan(scanned)) {
         kfs_array_free(found);
         return false;
@@ -62,9 +62,14 @@ bool XiDbKFS2WalkRangeImp::Deliver(XiDbRowGroupImp& out) {
         // Key order is not the order of the records' places.
         if (next_ + kKfsPrefetchDistance < addresses_.size())
             kfs_prefetch(addresses_[next_ + kKfsPrefetchDistance]);
+        // A record removed since the scan may have left its place to
+        // another record, of this table or another: it is passed over
+        // unread.
+        if (kfs_record_removed_since(address, scanStamp_) == 1)
+            continue;
         if (!table.ReadRecordAt(address)) {
             if (!table.IsListedRecordLost(scanStamp_))
-                continue; // deleted since the scan
+                continue;              // deleted since the scan
             next_ = addresses_.size(); // the walk ends with the table's error
             return false;
         }

@@ -251,6 +251,7 @@ XiDbKFSSetRangeImp::XiDbKFSSetRangeImp(XiDbKFSSetImp& set, const XiDbRowImp& row
         return;
     const int16_t id = toOwner ? static_cast<int16_t>(-set.GetSetId()) : set.GetSetId();
     (void)ListLinked(*source, address, id, target->GetTypeNumber(), addresses_);
+    listedStamp_ = kfs_listing_stamp();
 }
 
 XiDbKFSSetRangeImp::~XiDbKFSSetRangeImp() {
@@ -285,7 +286,11 @@ bool XiDbKFSSetRangeImp::MoveNext(XiDbRowGroupImp& out) {
     table.MakeDatabaseCurrent();
     while (next_ > 0) {
         --next_;
-        if (!table.OpenStorage() || !table.ReadRecordAt(AddressAt(addresses_, next_)))
+        const uint32_t address = AddressAt(addresses_, next_);
+        // A record removed since the list was made may have left its place
+        // to another record: that one is not read as the listed one.
+        if (!table.OpenStorage() || kfs_record_removed_since(address, listedStamp_) == 1 ||
+            !table.ReadRecordAt(address))
             continue; // deleted since the range was made
         table.BuffersToRow(table.GetFieldBuffers(), *rowGroup_->GetFirstRow());
         rowGroup_->AccessRowAt(0)->UpdateDependents();

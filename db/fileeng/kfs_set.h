@@ -93,4 +93,5 @@ private:
     XiHandle<XiDbTableImp> table_;  // the XiDbKFSTableImp delivered; empty when the set lacks it
     KfsArray* addresses_ = nullptr; // owned u32 addresses in link-entry order
     int32_t next_ = -1;             // counts down; -1 none
+    uint64_t listedStamp_ = 0;      // the engine's record stamp when addresses_ was taken
 };

@@ -218,10 +218,10 @@ void XiDbKFSTableRangeImp::Scan() {
     // A bound that the field cannot hold finds nothing.
     if (!encoded)
         return;
-    const int scanned = kfs_scan_key(table.GetTypeNumber(), mode,
-                                     static_cast<uint8_t>(kKfsCompoundBase + position), table.GetFieldBuffers(),
-                                     addresses_, limit);
-    scanStamp_ = kfs_record_stamp();
+    const int scanned =
+        kfs_scan_key(table.GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + position),
+                     table.GetFieldBuffers(), addresses_, limit);
+    scanStamp_ = kfs_listing_stamp();
     // A scan that failed lists nothing: the range is empty, with the cause
     // reported.
     if (!table.CheckScan(scanned))
@@ -277,6 +277,11 @@ bool XiDbKFSTableRangeImp::Fetch() {
             std::memcpy(&later, kfs_array_at(addresses_, ahead), 4);
             kfs_prefetch(later);
         }
+        // A record removed since the scan may have left its place to
+        // another record, of this table or another: it is passed over
+        // unread.
+        if (kfs_record_removed_since(address, scanStamp_) == 1)
+            continue;
         if (!table.ReadRecordAt(address)) {
             if (table.IsListedRecordLost(scanStamp_)) {
                 next_ = -1; // a damaged set: the range ends with the table's error

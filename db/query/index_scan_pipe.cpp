@@ -25,6 +25,7 @@ bool XiDbKFSIndexScanPipeImp::BuildList() {
     table_->MakeDatabaseCurrent();
     (void)kfs_scan_key(table_->GetTypeNumber(), kKfsScanGreaterEqual,
                        static_cast<uint8_t>(kKfsCompoundBase + number), buffers, list_.Get(), 0);
+    list_.NoteListed();
     return list_.GetCount() > 0;
 }
 
@@ -59,7 +60,8 @@ void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t st
         if (later - address >= kNearAddresses && address - later >= kNearAddresses)
             kfs_prefetch(later);
     }
-    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, columns_.For(*table_, requested_)));
+    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, columns_.For(*table_, requested_),
+                                          list_.GetListedStamp()));
 }
 
 int32_t XiDbKFSIndexScanPipeImp::GetCount() {

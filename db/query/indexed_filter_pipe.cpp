@@ -168,6 +168,7 @@ bool XiDbKFSIndexedFilterPipeImp::BuildList() {
     // Without a bound part every part is empty and all of them are compared.
     (void)kfs_scan_key_to(table_->GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + number),
                           table_->GetFieldBuffers(), list_.Get(), depth_ + 1, endValues, endParts);
+    list_.NoteListed();
     return list_.GetCount() > 0;
 }
 
@@ -242,8 +243,8 @@ void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
         const int32_t ahead = position_ + (ascending_ ? kKfsPrefetchDistance : -kKfsPrefetchDistance);
         if (ahead >= 0 && ahead < list_.GetCount())
             kfs_prefetch(list_.At(ahead)); // the list is in index order, not in the records'
-        XiDbRecord record(
-            new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_), columns_.For(*table_, requested_)));
+        XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_),
+                                               columns_.For(*table_, requested_), list_.GetListedStamp()));
         // Without a cut-off to judge, the record is read only when someone
         // asks for its values.
         const int32_t verdict = exact_ ? 1 : Judge(*record);

@@ -168,6 +168,7 @@ bool XiDbKFSLoopsIndexJoinPipeImp::LookUp() {
     (void)kfs_scan_key(table_->GetTypeNumber(), kKfsScanEqual,
                        static_cast<uint8_t>(kKfsCompoundBase + number), table_->GetFieldBuffers(),
                        matches_.Get(), 0);
+    matches_.NoteListed();
     position_ = matches_.GetCount();
     return position_ > 0;
 }
@@ -177,7 +178,7 @@ bool XiDbKFSLoopsIndexJoinPipeImp::TakeMatch(XiDbRecord& out) {
         if (position_ > kKfsPrefetchDistance)
             kfs_prefetch(matches_.At(position_ - 1 - kKfsPrefetchDistance)); // index order, not the records'
         XiDbRecord inner(new XiDbKFSRecordImp(*table_, rowIndex_, matches_.At(--position_),
-                                              columns_.For(*table_, requested_)));
+                                              columns_.For(*table_, requested_), matches_.GetListedStamp()));
         if (XiDbCompareJoinKeys(*outerCurrent_, *leftKeys_, inner, *rightKeys_) != 0)
             continue;
         matched_ = 1;

@@ -6,6 +6,7 @@
 #include "core/string.h"
 #include "db/core/sort_order.h"
 #include "db/query/record.h"
+#include "db/storage/kfs.h"
 #include "db/storage/kfs_array.h"
 
 // One step of an executing query plan. Pipes hand records upward one at a
@@ -80,7 +81,13 @@ public:
     uint32_t At(int32_t i) const;
     // For the engine's walks; null while absent.
     KfsArray* Get() const noexcept { return list_; }
+    // Notes the engine's record stamp once a walk has filled the list (with
+    // the table's set current): records made from the list compare it with
+    // later removals.
+    void NoteListed() noexcept { listedStamp_ = kfs_listing_stamp(); }
+    uint64_t GetListedStamp() const noexcept { return listedStamp_; }
 
 private:
     KfsArray* list_ = nullptr; // element size 4; owned
+    uint64_t listedStamp_ = 0; // the set's record stamp when the list was filled
 };

@@ -33,7 +33,8 @@ XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& posit
 
 // --- table records ---------------------------------------------------------------
 
-XiDbRecordColumnsImp::XiDbRecordColumnsImp(const XiDbKFS2TableImp& table, const XiHandleArray& requested) {
+XiDbRecordColumnsImp::XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested)
+    : held_(&table), table_(&table) {
     const int32_t n = requested.GetCount();
     columns_.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
@@ -43,7 +44,7 @@ XiDbRecordColumnsImp::XiDbRecordColumnsImp(const XiDbKFS2TableImp& table, const 
     }
 }
 
-const XiDbRecordColumns& XiDbRecordColumnsCache::For(const XiDbKFS2TableImp& table,
+const XiDbRecordColumns& XiDbRecordColumnsCache::For(XiDbKFS2TableImp& table,
                                                      const XiHandleArray& requested) {
     if (columns_.IsNull() || madeFor_ != requested.GetCount()) {
         columns_ = XiMake<XiDbRecordColumnsImp>(table, requested);
@@ -53,15 +54,25 @@ const XiDbRecordColumns& XiDbRecordColumnsCache::For(const XiDbKFS2TableImp& tab
 }
 
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
-                                   const XiDbRecordColumns& columns)
-    : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber), columns_(columns) {
-    assert(columns_.IsSet());
+                                   const XiDbRecordColumns& columns, uint64_t listedStamp)
+    : rowIndex_(rowIndex), recordNumber_(recordNumber), columns_(columns), listedStamp_(listedStamp) {
+    assert(columns_.IsSet() && &columns_->Table() == &table);
+    (void)table;
 }
+
+namespace {
+
+uint64_t RecordStampOf(XiDbKFS2TableImp& table) {
+    table.MakeDatabaseCurrent();
+    return kfs_listing_stamp();
+}
+
+} // namespace
 
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                                    const XiHandleArray& requestedColumns)
-    : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns)) {
-}
+    : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns),
+                       RecordStampOf(table)) {}
 
 XiDbKFSRecordImp::~XiDbKFSRecordImp() {
     if (!loaded_)
@@ -83,7 +94,7 @@ void XiDbKFSRecordImp::MakeValues() {
     for (int32_t i = 0; i < count; ++i) {
         // A value without a variable: most are only read (sort and join
         // keys), and a variable is made when one is asked for.
-        const XiDbFieldImp* field = table_->FieldAt(columns[i]);
+        const XiDbFieldImp* field = Table()->FieldAt(columns[i]);
         if (!field)
             continue; // a field gone since it was asked for: no value
         Value* value = new (&values[loaded_->valueCount]) Value;
@@ -94,16 +105,34 @@ void XiDbKFSRecordImp::MakeValues() {
 }
 
 bool XiDbKFSRecordImp::ReadIntoBuffers() {
-    table_->MakeDatabaseCurrent();
-    return table_->GetFieldBuffers() && table_->ReadRecordAt(recordNumber_);
+    Table()->MakeDatabaseCurrent();
+    KfsArray** buffers = Table()->GetFieldBuffers();
+    if (!buffers)
+        return false;
+    if (kfs_latest_removal_stamp() > listedStamp_ &&
+        kfs_record_removed_since(recordNumber_, listedStamp_) == 1) {
+        // Whatever now lies at the address is not this record: nothing of
+        // it is taken, and no other table's record is read as damage.
+        for (int32_t f = 0; f < Table()->GetFieldBufferCount(); ++f)
+            buffers[f]->count = 0;
+        return false;
+    }
+    return Table()->ReadRecordAt(recordNumber_);
+}
+
+bool XiDbKFSRecordImp::WasRemoved() {
+    if (kfs_latest_removal_stamp() <= listedStamp_)
+        return false;
+    Table()->MakeDatabaseCurrent();
+    return kfs_record_removed_since(recordNumber_, listedStamp_) == 1;
 }
 
 void XiDbKFSRecordImp::KeepBuffers() {
     assert(loaded_);
     uint8_t* kept = loaded_->kept;
-    KfsArray** buffers = table_->GetFieldBuffers();
+    KfsArray** buffers = Table()->GetFieldBuffers();
     int32_t length = 0;
-    for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f) {
+    for (int32_t f = 0; f < Table()->GetFieldBufferCount(); ++f) {
         const int32_t bytes = kfs_array_bytes(buffers[f]);
         if (length + 2 + bytes > kKeptBytes)
             return;
@@ -112,15 +141,15 @@ void XiDbKFSRecordImp::KeepBuffers() {
         std::memcpy(kept + length + 2, buffers[f]->data, static_cast<size_t>(bytes));
         length += 2 + bytes;
     }
-    loaded_->keptFields = table_->GetFieldBufferCount();
+    loaded_->keptFields = Table()->GetFieldBufferCount();
     loaded_->keptStamp = kfs_record_stamp();
 }
 
 bool XiDbKFSRecordImp::HoldsUnchangedCopy() {
-    if (!loaded_ || loaded_->keptStamp == 0 || !table_->GetFieldBuffers() ||
-        table_->GetFieldBufferCount() != loaded_->keptFields)
+    if (!loaded_ || loaded_->keptStamp == 0 || !Table()->GetFieldBuffers() ||
+        Table()->GetFieldBufferCount() != loaded_->keptFields)
         return false;
-    table_->MakeDatabaseCurrent();
+    Table()->MakeDatabaseCurrent();
     return kfs_record_stamp() == loaded_->keptStamp;
 }
 
@@ -128,9 +157,9 @@ bool XiDbKFSRecordImp::RestoreBuffers() {
     if (!HoldsUnchangedCopy())
         return false;
     const uint8_t* kept = loaded_->kept;
-    KfsArray** buffers = table_->GetFieldBuffers();
+    KfsArray** buffers = Table()->GetFieldBuffers();
     int32_t at = 0;
-    for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f) {
+    for (int32_t f = 0; f < Table()->GetFieldBufferCount(); ++f) {
         // The kept bytes are whole elements of the buffer they came from.
         const int32_t bytes = kept[at] | (kept[at + 1] << 8);
         buffers[f]->count = 0;
@@ -148,14 +177,14 @@ void XiDbKFSRecordImp::Load() {
     // buffers the values stay as they were made.
     if (ReadIntoBuffers())
         KeepBuffers();
-    KfsArray** buffers = table_->GetFieldBuffers();
+    KfsArray** buffers = Table()->GetFieldBuffers();
     if (!buffers)
         return;
     const Value* values = loaded_->Values();
     for (int32_t i = 0; i < loaded_->valueCount; ++i) {
         const Value& value = values[i];
-        if (value.field < table_->GetFieldBufferCount())
-            table_->DecodeValue(value.field, buffers, *value.value);
+        if (value.field < Table()->GetFieldBufferCount())
+            Table()->DecodeValue(value.field, buffers, *value.value);
     }
 }
 
@@ -174,7 +203,7 @@ const XiDbKFSRecordImp::Value* XiDbKFSRecordImp::FindValue(const XiDbArrayPositi
 
 XiHandle<XiVariableImp> XiDbKFSRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
     const Value* value = FindValue(position);
-    const XiDbFieldImp* field = value ? table_->FieldAt(value->field) : nullptr;
+    const XiDbFieldImp* field = value ? Table()->FieldAt(value->field) : nullptr;
     if (!field)
         return XiHandle<XiVariableImp>();
     return XiMake<XiVariableImp>(field->GetName(), value->value);
@@ -191,8 +220,8 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
         return;
     if (!RestoreBuffers())
         (void)ReadIntoBuffers();
-    if (table_->GetFieldBuffers())
-        table_->BuffersToRow(table_->GetFieldBuffers(), *row);
+    if (Table()->GetFieldBuffers())
+        Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }
 
 // --- memory records ----------------------------------------------------------------
@@ -241,6 +270,10 @@ XiHandle<XiVariableImp> XiDbMergeRecordImp::GetVariable(const XiDbArrayPositionI
 XiValue XiDbMergeRecordImp::GetValue(const XiDbArrayPositionImp& position) {
     XiValue answer = left_->GetValue(position);
     return answer.IsSet() ? answer : right_->GetValue(position);
+}
+
+bool XiDbMergeRecordImp::WasRemoved() {
+    return left_->WasRemoved() || right_->WasRemoved();
 }
 
 void XiDbMergeRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {

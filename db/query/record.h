@@ -32,6 +32,10 @@ public:
     virtual XiValue GetValue(const XiDbArrayPositionImp& position);
     // Writes this record's values into the group's access row of its row index.
     virtual void CopyToRowGroup(XiDbRowGroupImp& group) = 0;
+    // True when a stored record this one stands for was removed after its
+    // address was listed: its place may hold another record by now, so it
+    // is neither read nor handed out.
+    virtual bool WasRemoved() { return false; }
 };
 
 using XiDbRecord = XiHandle<XiDbRecordImp>;
@@ -49,12 +53,16 @@ class XiDbRecordColumnsImp : public XiImp {
     XI_TYPE_OWN(XiDbRecordColumnsImp)
 
 public:
-    XiDbRecordColumnsImp(const XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    // Holds the table while it lives (its records reach their table here).
+    XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested);
 
     int32_t GetCount() const noexcept { return static_cast<int32_t>(columns_.size()); }
     const int16_t* GetColumns() const noexcept { return columns_.data(); }
+    XiDbKFS2TableImp& Table() const noexcept { return *table_; }
 
 private:
+    XiHandle<XiDbKFS2TableImp> held_; // keeps table_ alive
+    XiDbKFS2TableImp* table_;
     std::vector<int16_t> columns_; // field positions of the table
 };
 
@@ -66,7 +74,7 @@ using XiDbRecordColumns = XiHandle<XiDbRecordColumnsImp>;
 class XiDbRecordColumnsCache {
 public:
     // The columns of the requested positions over the table; never empty.
-    const XiDbRecordColumns& For(const XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    const XiDbRecordColumns& For(XiDbKFS2TableImp& table, const XiHandleArray& requested);
 
 private:
     XiDbRecordColumns columns_; // empty until the first For
@@ -93,12 +101,14 @@ class XiDbKFSRecordImp : public XiDbRecordImp {
 
 public:
     // One value per column of the list (shared, not copied). Nothing is read
-    // here. REQUIRES: columns set and made over this table.
+    // here. listedStamp: the engine's record stamp of the table's set when
+    // the address was listed. REQUIRES: columns set and made over this table.
     XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
-                     const XiDbRecordColumns& columns);
+                     const XiDbRecordColumns& columns, uint64_t listedStamp);
     // One value per requested position (XiDbArrayPositionImp), in list order,
     // for the table's field at the position's column index; positions outside
-    // the table's fields are left out. Nothing is read here.
+    // the table's fields are left out. Nothing is read here; the address
+    // counts as listed now.
     XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                      const XiHandleArray& requestedColumns);
     ~XiDbKFSRecordImp() override;
@@ -110,6 +120,7 @@ public:
     XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
     XiValue GetValue(const XiDbArrayPositionImp& position) override;
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
+    bool WasRemoved() override;
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return rowIndex_; }
@@ -147,7 +158,8 @@ private:
     // The kept value of the column, loading first; null when none.
     const Value* FindValue(const XiDbArrayPositionImp& position);
     // Reads the record into the table's field buffers; false when the table
-    // has no open storage or the engine refuses.
+    // has no open storage, the record was removed since it was listed (the
+    // buffers are emptied then) or the engine refuses.
     bool ReadIntoBuffers();
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
@@ -156,11 +168,15 @@ private:
     // no longer be what the record reads.
     bool RestoreBuffers();
 
-    XiHandle<XiDbKFS2TableImp> table_; // its field buffers are shared by all its records
-    int32_t rowIndex_;                 // access row of the table in the query
-    uint32_t recordNumber_;            // the engine's address of the record
-    XiDbRecordColumns columns_;        // the columns the load converts; never empty
-    Loaded* loaded_ = nullptr;         // owned; null until the load
+    // The table, whose field buffers all its records share, is held by the
+    // column list: a record stays small and costs no count of its own.
+    XiDbKFS2TableImp* Table() const noexcept { return &columns_->Table(); }
+
+    int32_t rowIndex_;          // access row of the table in the query
+    uint32_t recordNumber_;     // the engine's address of the record
+    XiDbRecordColumns columns_; // the columns the load converts, and the table; never empty
+    Loaded* loaded_ = nullptr;  // owned; null until the load
+    uint64_t listedStamp_;      // the set's record stamp when recordNumber_ was listed
 };
 
 // A record held in memory (a result of aggregation): a private copy of a row,
@@ -218,6 +234,7 @@ public:
     XiValue GetValue(const XiDbArrayPositionImp& position) override;
     // The left part, then the right part.
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
+    bool WasRemoved() override;
 
     const XiDbRecord& GetLeft() const noexcept { return left_; }
     const XiDbRecord& GetRight() const noexcept { return right_; }

@@ -182,8 +182,8 @@ int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, K
 // to that bound. The bound is kept only where those parts are all numbers
 // (whose order the key and its values share) with an end value each;
 // otherwise, and for other modes, the walk is kfs_scan_key's.
-int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit,
-                    KfsArray** endValues, int endParts);
+int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out,
+                    int partLimit, KfsArray** endValues, int endParts);
 // The record address of the first entry equal to the compound key on all
 // its parts, as the equal scan lists first, without walking past it; 1 when
 // there is one.
@@ -197,6 +197,21 @@ uint64_t kfs_index_stamp();
 // holds, a record reads as it read before. No two states of any set opened
 // in this process share one. 0 when no set is open.
 uint64_t kfs_record_stamp();
+// Whether the record that a list of addresses, taken when kfs_record_stamp
+// answered listedStamp, names at the address has been removed since: 1
+// (its place may hold another record, of any type, by now: it is not read
+// as the listed one), 0 not, -1 unknown (too many removals since, or the
+// set was opened or reloaded since). 0 when no set is open.
+int kfs_record_removed_since(uint32_t address, uint64_t listedStamp);
+// kfs_record_stamp for a list of addresses just taken, which later asks
+// kfs_record_removed_since: the set keeps a log of its removals only while
+// some list may ask it.
+uint64_t kfs_listing_stamp();
+// The change stamp of the latest removal of a record in any set opened in
+// this process; 0 before the first. While it is not above a listing's
+// stamp, no record of that listing has been removed: a walk asks this
+// first, without making its set current.
+uint64_t kfs_latest_removal_stamp();
 // A hint that the record at the address of the current set will be read
 // soon (a walk over an address list calls it some records ahead): its
 // bytes start coming into memory. Changes nothing, reports nothing.

@@ -666,8 +666,8 @@ bool NumericParts(uint8_t fieldCode, KfsArray* const* values, int parts) {
 
 } // namespace
 
-int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit,
-                    KfsArray** endValues, int endParts) {
+int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out,
+                    int partLimit, KfsArray** endValues, int endParts) {
     if (!Begin(type))
         return 0;
     if (!out || !ValidMode(mode)) {
@@ -708,7 +708,8 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
     std::memcpy(g_kfs.foundEntry, g_kfs.cursorKey, static_cast<size_t>(KfsKeySize(g_kfs.cursorKey)));
     const KfsArray* path = g_kfs.index.path;
     g_kfs.foundPathLength = path->count <= static_cast<int32_t>(std::size(g_kfs.foundPath)) ? path->count : 0;
-    std::memcpy(g_kfs.foundPath, path->data, sizeof(KfsPathStep) * static_cast<size_t>(g_kfs.foundPathLength));
+    std::memcpy(g_kfs.foundPath, path->data,
+                sizeof(KfsPathStep) * static_cast<size_t>(g_kfs.foundPathLength));
     std::memcpy(g_kfs.foundKey, key.bytes, static_cast<size_t>(key.length));
     g_kfs.foundLength = key.length;
     g_kfs.foundAddress = *address;
@@ -718,6 +719,18 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
 
 uint64_t kfs_index_stamp() {
     return KfsHaveSet() ? g_kfs.index.changes : 0;
+}
+
+int kfs_record_removed_since(uint32_t address, uint64_t listedStamp) {
+    return KfsHaveSet() ? KfsRecordRemovedSince(&g_kfs.data, address, listedStamp) : 0;
+}
+
+uint64_t kfs_listing_stamp() {
+    if (!KfsHaveSet())
+        return 0;
+    const uint64_t stamp = kfs_record_stamp();
+    g_kfs.data.latestListing = stamp;
+    return stamp;
 }
 
 uint64_t kfs_record_stamp() {

@@ -5,7 +5,10 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -17,6 +20,54 @@
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
+
+// Removals of records, newest last; latest maps each address to the stamp
+// of its latest removal.
+struct KfsRemovalLog {
+    std::deque<std::pair<uint32_t, uint64_t>> order;
+    std::unordered_map<uint32_t, uint64_t> latest;
+};
+
+namespace {
+
+// Forgets every removal: the log holds those after the stamp from now on.
+void ResetRemovals(KfsDataFile* file, uint64_t since) {
+    if (file->removals) {
+        file->removals->order.clear();
+        file->removals->latest.clear();
+    }
+    file->removalsSince = since;
+}
+
+uint64_t g_latestRemoval = 0; // over every set of the process
+
+void NoteRemoval(KfsDataFile* file, uint32_t address) {
+    g_latestRemoval = file->changes;
+    KfsRemovalLog* log = file->removals;
+    if (file->latestListing < file->removalsSince) {
+        // No list was taken since the log began: none can ask about this
+        // removal, and a list taken later asks about later ones only.
+        ResetRemovals(file, file->changes);
+        return;
+    }
+    if (!log) {
+        // Without a log (it could not be made) nothing is known of later
+        // removals either.
+        file->removalsSince = file->changes;
+        return;
+    }
+    if (log->order.size() >= kKfsRemovalLogLimit) {
+        const auto [oldAddress, oldStamp] = log->order.front();
+        log->order.pop_front();
+        if (auto it = log->latest.find(oldAddress); it != log->latest.end() && it->second == oldStamp)
+            log->latest.erase(it);
+        file->removalsSince = oldStamp;
+    }
+    log->order.emplace_back(address, file->changes);
+    log->latest[address] = file->changes;
+}
+
+} // namespace
 
 namespace {
 
@@ -1139,6 +1190,8 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     file->wroteBlocks = false;
     file->infChanged = false;
     file->changes = KfsNextChangeStamp();
+    file->removals = new (std::nothrow) KfsRemovalLog;
+    file->removalsSince = file->changes;
     return 1;
 }
 
@@ -1156,7 +1209,10 @@ int KfsDataClose(KfsDataFile* file) {
     DropRoomTree(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
+    delete file->removals;
+    file->removals = nullptr;
     file->changes = KfsNextChangeStamp();
+    file->removalsSince = file->changes;
     return ok ? 1 : 0;
 }
 
@@ -1216,6 +1272,9 @@ int KfsDataFlush(KfsDataFile* file) {
 
 int KfsDataReload(KfsDataFile* file) {
     file->changes = KfsNextChangeStamp();
+    // Changes dropped here may have put removed records back: what the log
+    // says of earlier removals no longer holds.
+    ResetRemovals(file, file->changes);
     DropChanged(file);
     ForgetPending(file);
     file->infRewrite = false;
@@ -1402,5 +1461,19 @@ int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
     if (!CollectChain(file, address, chain))
         return 0;
     RemoveChain(file, chain);
+    NoteRemoval(file, address);
     return 1;
+}
+
+uint64_t kfs_latest_removal_stamp() {
+    return g_latestRemoval;
+}
+
+int KfsRecordRemovedSince(const KfsDataFile* file, uint32_t address, uint64_t stamp) {
+    if (stamp < file->removalsSince)
+        return -1;
+    if (stamp >= file->changes || !file->removals || file->removals->latest.empty())
+        return 0;
+    const auto it = file->removals->latest.find(address);
+    return it != file->removals->latest.end() && it->second > stamp ? 1 : 0;
 }

@@ -47,6 +47,7 @@ struct KfsBlock {
 };
 
 struct KfsCachedBlock; // an element of the block cache (record_file.cpp)
+struct KfsRemovalLog;  // the latest removals of records (record_file.cpp)
 // Classes of block numbers (number % this) whose cached members are counted,
 // so that a block that is not cached is known without looking at the cache.
 constexpr int32_t kKfsCachedNumberClasses = 4096;
@@ -56,7 +57,7 @@ struct KfsDataFile {
     KfsReadMap datMap; // .dat's blocks as reads of missing blocks take them
     int infFd;
     KfsReadMap infMap; // .inf's bytes, from which the journal saves what a flush replaces
-    KfsArray* fill; // u16 fill level per block
+    KfsArray* fill;    // u16 fill level per block
     // The block cache, oldest first: element i of cacheCount lies at
     // cacheRing[(cacheHead + i) % kKfsDataCacheLimit], so that the oldest
     // element becomes the newest without the others moving (what a read of
@@ -111,6 +112,17 @@ struct KfsDataFile {
     // of a record and every reload (KfsNextChangeStamp): while it holds,
     // every record reads as it read before.
     uint64_t changes;
+    // Where records were removed, and at which stamp of changes, so that a
+    // list of addresses taken earlier can tell a record that is gone, and
+    // whose place another record may have taken since, from the one it
+    // listed. It holds every removal after removalsSince (the open, a
+    // reload, or the oldest removal it let go when it grew too long).
+    KfsRemovalLog* removals;
+    uint64_t removalsSince;
+    // The stamp of the latest list of addresses taken (kfs_listing_stamp):
+    // while it lies before removalsSince no list needs the log, and
+    // removals are not entered.
+    uint64_t latestListing;
 };
 
 // 1, or 0 (nothing left open; damagedDat or damagedInf tells a damaged
@@ -143,7 +155,15 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,
                           KfsArray* const* values);
 // Removes every chunk of the record's chain; 1, or 0 with nothing removed.
+// The removal is noted for KfsRecordRemovedSince.
 int KfsDeleteRecord(KfsDataFile* file, uint32_t address);
+// Whether the record at the address was removed after the change stamp
+// (a value of file->changes, or kfs_record_stamp, when a list of addresses
+// was taken): 1 removed since (the place may hold another record now), 0
+// not, -1 unknown (the removals of that time are no longer kept).
+int KfsRecordRemovedSince(const KfsDataFile* file, uint32_t address, uint64_t stamp);
+// How many removals the log keeps before it lets the oldest go.
+constexpr size_t kKfsRemovalLogLimit = size_t{1} << 17;
 // 1 when the record's chain of chunks is sound (as a delete needs it).
 int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
 // Starts bringing the record at the address into the processor's caches

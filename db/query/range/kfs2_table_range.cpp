@@ -62,7 +62,7 @@ void XiDbRegisterKFS2TableRange() {
 }
 
 XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
-    : table_(&table) {
+    : table_(&table), removalsAtOpen_(kfs_latest_removal_stamp()) {
     Open(arguments);
     position_ = -1;
     exhausted_ = 0;
@@ -131,7 +131,18 @@ bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
     return FetchedCount() > index;
 }
 
-bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
+int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
+    // The pipe lists its records after the range was made: while no record
+    // of any set has been removed since, none of them is asked.
+    const bool removals = kfs_latest_removal_stamp() != removalsAtOpen_;
+    for (; index >= 0 && FetchTo(index); index += step) {
+        if (!removals || !At(index)->WasRemoved())
+            return index;
+    }
+    return -1;
+}
+
+bool XiDbKFS2TableRangeImp::DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out) {
     record.CopyToRowGroup(out);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
@@ -189,18 +200,20 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
 }
 
 bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
-    if (pipe_.IsNull() || !FetchTo(0))
+    const int32_t first = pipe_.IsNull() ? -1 : PresentFrom(0, 1);
+    if (first < 0)
         return false;
-    position_ = 0;
-    return Deliver(*At(0), out);
+    position_ = first;
+    return DeliverPresent(*At(first), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
     // A fresh range starts its pipe here as Fetch does.
-    if (pipe_.IsNull() || !FetchTo(position_ + 1))
+    const int32_t next = pipe_.IsNull() ? -1 : PresentFrom(position_ + 1, 1);
+    if (next < 0)
         return false;
-    ++position_;
-    return Deliver(*At(position_), out);
+    position_ = next;
+    return DeliverPresent(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
@@ -208,17 +221,19 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
         return false;
     while (!exhausted_)
         Fetch();
-    position_ = FetchedCount() - 1;
-    if (position_ < 0)
+    const int32_t last = PresentFrom(FetchedCount() - 1, -1);
+    if (last < 0)
         return false;
-    return Deliver(*At(position_), out);
+    position_ = last;
+    return DeliverPresent(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
-    if (position_ < 1)
+    const int32_t previous = position_ < 1 ? -1 : PresentFrom(position_ - 1, -1);
+    if (previous < 0)
         return false;
-    --position_;
-    return Deliver(*At(position_), out);
+    position_ = previous;
+    return DeliverPresent(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
@@ -292,8 +307,10 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
         const int32_t c = Compare(&FromRecord, At(mid), &FromKey, &key);
         if (c == 2)
             return false; // values that cannot be ordered: not found
-        if (c == 0)
+        if (c == 0 && (!nearest || !At(mid)->WasRemoved()))
             return Deliver(*At(mid), out);
+        if (c == 0)
+            break; // removed under the range: the nearest is the next present one
         if (c < 0)
             low = mid + 1;
         else
@@ -304,5 +321,12 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     while (Compare(&FromRecord, At(position_), &FromKey, &key) == -1 && position_ + 1 < n &&
            FetchTo(position_ + 1))
         ++position_;
-    return Deliver(*At(position_), out);
+    // With no present record after it, the last present one is the nearest.
+    int32_t present = PresentFrom(position_, 1);
+    if (present < 0)
+        present = PresentFrom(position_, -1);
+    if (present < 0)
+        return false;
+    position_ = present;
+    return DeliverPresent(*At(position_), out);
 }

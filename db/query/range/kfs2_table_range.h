@@ -76,8 +76,16 @@ private:
     bool FetchTo(int32_t index);
     XiDbRecordImp* At(int32_t i) const { return fetched_[static_cast<size_t>(i)].Get(); }
     // Copies the record into the group; false (the range ends) when it
-    // could not be read.
-    bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
+    // could not be read, or was removed since its address was listed.
+    bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
+        return !record.WasRemoved() && DeliverPresent(record, out);
+    }
+    // Deliver for a record PresentFrom has found.
+    bool DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out);
+    // The first position from index on, stepping by step (1 forward, -1
+    // backward), whose record was not removed since it was listed: records
+    // deleted under a walk are passed over. -1 when there is none.
+    int32_t PresentFrom(int32_t index, int32_t step);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
     // True when there is a current record and it equals the key.
     bool CurrentEquals(const XiDbRowImp& key) const;
@@ -94,6 +102,7 @@ private:
     int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
     uint8_t keepStepKeys_ = 0;          // moves keep their order values (KeepStepKeys)
     XiHandle<XiDbRowImp> aggregateRow_;
+    uint64_t removalsAtOpen_; // kfs_latest_removal_stamp when the range was made
 };
 
 // Lets the newer file database's tables make ranges of this kind.

@@ -108,6 +108,58 @@ TEST_F(KfsRecordsTest, AWholeKeyFindFollowsEveryChangeOfTheIndex) {
     EXPECT_EQ(find(type, 5), kKfsNone);
 }
 
+// A walk lists addresses and reads them later: it must tell a record
+// removed since (whose place a new record may have taken) from one still
+// there, and know when it can no longer tell.
+TEST_F(KfsRecordsTest, RemovalsAreKnownAgainstTheStampOfAListing) {
+    const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
+    Values v(2);
+    std::vector<uint32_t> addresses;
+    for (int32_t i = 1; i <= 3; ++i) {
+        v.I32(0, i).I32(1, i);
+        addresses.push_back(Insert(type, v));
+    }
+    ASSERT_EQ(kfs_commit(), 1);
+    const uint64_t listed = kfs_listing_stamp();
+    EXPECT_LE(kfs_latest_removal_stamp(), listed);
+    ASSERT_EQ(kfs_delete(type, addresses[1], nullptr), 1);
+    const uint64_t afterDelete = kfs_record_stamp();
+    EXPECT_GT(kfs_latest_removal_stamp(), listed) << "the quick test sees the removal";
+    v.I32(0, 9).I32(1, 9);
+    EXPECT_EQ(Insert(type, v), addresses[1]) << "the new record takes the place the removed one left";
+    struct Case {
+        const char* name;
+        uint32_t address;
+        uint64_t stamp;
+        int expected;
+    } cases[] = {
+        {"removed after the listing", addresses[1], listed, 1},
+        {"still there", addresses[0], listed, 0},
+        {"listed after the removal", addresses[1], afterDelete, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kfs_record_removed_since(c.address, c.stamp), c.expected);
+    }
+    ASSERT_EQ(kfs_commit(), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[1], listed), 1) << "a commit keeps what is known";
+    ASSERT_TRUE(kfs_close() == 1 && kfs_open(1, Path("db").c_str()) == 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[0], listed), -1) << "listed before the set was opened";
+    const uint64_t opened = kfs_listing_stamp();
+    EXPECT_EQ(kfs_record_removed_since(addresses[0], opened), 0);
+    ASSERT_EQ(kfs_delete(type, addresses[2], nullptr), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[2], opened), 1);
+    ASSERT_EQ(kfs_discard(), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[2], opened), -1) << "a discard brings removed records back";
+    // Removals while no list of addresses has been taken are not kept.
+    const uint64_t unlisted = kfs_record_stamp();
+    ASSERT_EQ(kfs_delete(type, addresses[0], nullptr), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[0], unlisted), -1);
+    const uint64_t later = kfs_listing_stamp();
+    ASSERT_EQ(kfs_delete(type, addresses[2], nullptr), 1);
+    EXPECT_EQ(kfs_record_removed_since(addresses[2], later), 1) << "kept again once a list was taken";
+}
+
 TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
     const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
     Values v(2);
@@ -124,7 +176,8 @@ TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
     } steps[] = {
         {"reopen", true, [&] { return kfs_close() == 1 && kfs_open(1, Path("db").c_str()) == 1; }},
         {"read", false, [&] { return kfs_read(type, first, read.get()) == 1; }},
-        {"find", false, [&] {
+        {"find", false,
+         [&] {
              Values key(2);
              key.I32(0, 1);
              uint32_t address = kKfsNone;
@@ -135,7 +188,10 @@ TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
         {"discard", true, [&] { return kfs_discard() == 1; }},
         {"commit of nothing", false, [&] { return kfs_commit() == 1; }},
         {"delete", true, [&] { return kfs_delete(type, first, nullptr) == 1; }},
-        {"type defined", true, [&] { return DefineType({{kKfsTypeI32, 4}}) > 0; }},
+        {"type defined", true,
+         [&] {
+             return DefineType({{kKfsTypeI32, 4}}) > 0;
+         }},
     };
     std::set<uint64_t> seen{kfs_record_stamp()};
     for (const Step& step : steps) {
@@ -203,7 +259,8 @@ TEST_F(KfsRecordsTest, ADeleteRemovesEveryEntryOfItsRecordWhateverTheFindBeforeI
         } cases[] = {
             {"after a find of its key", 3, [&] { EXPECT_EQ(findFirst(3), at[3]); }},
             {"after a find of another key", 5, [&] { EXPECT_EQ(findFirst(6), at[6]); }},
-            {"after a find and an insert", 7, [&] {
+            {"after a find and an insert", 7,
+             [&] {
                  EXPECT_EQ(findFirst(7), at[7]);
                  at[13] = insert(13);
              }},
@@ -417,8 +474,8 @@ TEST_F(KfsRecordsTest, ABoundedUpwardScanStopsAtItsBound) {
         std::vector<uint32_t> expected;
         for (uint32_t address : Addresses(list_)) {
             const std::pair<int, int> entry = of[address];
-            const bool above = c.endParts == 1 ? entry.first > c.endA
-                                               : entry > std::make_pair(c.endA, c.endB);
+            const bool above =
+                c.endParts == 1 ? entry.first > c.endA : entry > std::make_pair(c.endA, c.endB);
             if (!c.bounded || !above)
                 expected.push_back(address);
         }
@@ -481,8 +538,8 @@ TEST_F(KfsRecordsTest, AnUpdateThatCannotAddItsNewEntryChangesNothing) {
         Values out(2);
         ASSERT_EQ(kfs_read(type, a, out.get()), 1); // selects the type for the key below
         uint8_t planted[kKfsNodeBuffer];
-        ASSERT_GT(KfsBuildFieldKey(planted, g_kfs.typeDef, c.plantedField, changed.get()[c.plantedField], nullptr,
-                                   a),
+        ASSERT_GT(KfsBuildFieldKey(planted, g_kfs.typeDef, c.plantedField, changed.get()[c.plantedField],
+                                   nullptr, a),
                   0);
         ASSERT_EQ(kfs_tree_add_exact(planted, &g_kfs.index), 0);
 

@@ -319,6 +319,85 @@ TEST_F(RangeTest, AViewSteppingInsideATransactionPassesRecordsDeletedOnTheWay) {
     EXPECT_TRUE(t->CheckSound()) << "the walk read no record in the place of a deleted one";
 }
 
+// A body that deletes a record further ahead of the walk, then inserts one
+// that takes its place in the record file: the walk lists addresses when it
+// starts, and must neither hand out the newcomer in the deleted record's
+// stead nor read another table's record as damage.
+TEST_F(RangeTest, AWalkPassesRecordsDeletedAheadWhosePlaceAnotherTook) {
+    struct Case {
+        const char* name;
+        bool compiled; // the optimizer's range, else the table's plain walk
+        bool sameTable;
+        const char* walked;
+    } cases[] = {
+        {"compiled, another table's record in the place", true, false, "1 2 3 4 6"},
+        {"compiled, a new record of the table in the place", true, true, "1 2 3 4 6"},
+        {"plain walk, another table's record in the place", false, false, "1 2 3 4 6"},
+        {"plain walk, a new record of the table in the place", false, true, "1 2 3 4 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)db->BeginTransaction(false);
+        ASSERT_TRUE(t->DeleteAll());
+        ASSERT_TRUE(u->DeleteAll());
+        (void)db->EndTransaction(true);
+        FillT(6);
+        XiDbSetKFS2RangeMaker(nullptr);
+        if (c.compiled)
+            XiDbRegisterKFS2TableRange();
+        XiDbRange range;
+        t->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows));
+        ASSERT_TRUE(range.IsSet());
+        std::string ids;
+        for (bool more = range->MoveFirst(*rows); more && ids.size() < 40; more = range->MoveNext(*rows)) {
+            const std::string id = rows->GetColumn(*At(0, 0))->GetValue().AsString().c_str();
+            ids += (ids.empty() ? "" : " ") + id;
+            if (id != "2")
+                continue;
+            (void)db->BeginTransaction(false);
+            EXPECT_TRUE(t->DeleteRecord(*Row(*t, {"5", "5", "5", "1.0"}), XiHandleBase()));
+            EXPECT_TRUE(c.sameTable ? Insert(*t, *Row(*t, {"9", "new", "9", "2.0"}))
+                                    : Insert(*u, *Row(*u, {"50", "2", "moved"})));
+            (void)db->EndTransaction(true);
+        }
+        EXPECT_EQ(ids, c.walked);
+        EXPECT_TRUE(t->CheckSound()) << "no record in the deleted one's place was read as this table's";
+        EXPECT_EQ(t->GetRecordCount(), c.sameTable ? 6 : 5);
+    }
+    XiDbRegisterKFS2TableRange();
+}
+
+// Records deleted after the range listed them are not found, and seeks and
+// moves land on the records left.
+TEST_F(RangeTest, SeeksAndMovesPassRecordsDeletedAfterTheListing) {
+    FillT(6);
+    auto range = RangeOver();
+    ASSERT_TRUE(range->MoveFirst(*rows));
+    (void)db->BeginTransaction(false);
+    for (const char* id : {"3", "6"})
+        EXPECT_TRUE(t->DeleteRecord(*Row(*t, {id, id, id, "1.0"}), XiHandleBase()));
+    (void)db->EndTransaction(true);
+    struct Step {
+        const char* name;
+        std::function<bool()> move;
+        bool result;
+        int32_t id;
+    } steps[] = {
+        {"seek a deleted key: the next one", [&] { return range->Seek(*Key(3), *rows); }, true, 4},
+        {"find a deleted key: not found", [&] { return range->FindRecord(*Key(3), *rows); }, false, 4},
+        {"seek past the end: the last one left", [&] { return range->Seek(*Key(7), *rows); }, true, 5},
+        {"last", [&] { return range->MoveLast(*rows); }, true, 5},
+        {"previous passes the deleted one", [&] { return range->MovePrevious(*rows); }, true, 4},
+        {"and again", [&] { return range->MovePrevious(*rows); }, true, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.move(), s.result);
+        EXPECT_EQ(CurrentId(), s.id);
+    }
+    EXPECT_TRUE(t->CheckSound());
+}
+
 // A view compares two of its records along its order (lists place rows
 // by it).
 TEST_F(RangeTest, AViewComparesItsRecordsAlongItsOrder) {
