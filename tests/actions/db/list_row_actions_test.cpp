@@ -73,7 +73,25 @@ protected:
     XiCvContext context;
     XiDbView view;
     XiHandle<XiCvListImp> list;
-    XiHandle<XiCvTreeImp> tree = XiMake<XiCvTreeImp>(5);
+    XiHandle<XiCvTreeImp> tree = [] {
+        auto made = XiMake<XiCvTreeImp>();
+        made->SetId(5);
+        return made;
+    }();
+};
+
+// A tree node that shows a record of a view without a database node
+// definition above it.
+class RecordNode : public XiCvTreeActionNodeImp {
+public:
+    RecordNode(XiCvTreeImp* tree, const XiDbRowGroup& record, const XiDbView& view)
+        : XiCvTreeActionNodeImp(tree, false), record_(record), view_(view) {}
+    const XiDbRowGroup& GetRecord() const override { return record_; }
+    const XiDbView& GetView() const override { return view_; }
+
+private:
+    XiDbRowGroup record_;
+    XiDbView view_;
 };
 
 TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord) {
@@ -152,13 +170,12 @@ TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
 }
 
 TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
-    const char* texts[] = {"one", "two", "three"};
     for (int32_t id = 1; id <= 3; ++id) {
         auto record = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
         record->AssignRow(*Person(id));
-        auto* node = tree->GetRoot().AddChild(XiMake<XiCvTreeAbstractNodeImp>(XiString(texts[id - 1])));
-        node->SetRecord(record, view);
-        node->SetSelected(id != 2);
+        XiHierNodeHandle node(new RecordNode(tree.Get(), record, view));
+        ASSERT_TRUE(tree->RootNode().AddChild(node));
+        node->SetSelected(id != 2, false, false);
     }
     std::vector<int32_t> seen;
     GroupProbe::during = [&] {

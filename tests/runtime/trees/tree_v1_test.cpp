@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "tests/runtime/trees/tree_fixture.h"
+#include "xi/classes/bitmap.h"
+
+namespace {
+
+using namespace treetest;
+using Node = XiCvTreeAbstractNodeImp;
+
+// The row nodes below the node in display order, each as its path and
+// "x" when it is disabled (a repeated record of a cycle).
+void Preorder(Node& node, std::vector<std::string>& out) {
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        Node* child = node.ChildNodeAt(i);
+        XiString path;
+        child->GetPath(path, true);
+        out.push_back(std::string(path.c_str()) + (child->IsEnabled() ? "" : " x"));
+        Preorder(*child, out);
+    }
+}
+
+std::vector<std::string> TopTexts(Node& root) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < root.GetChildCount(); ++i) {
+        XiString path;
+        root.ChildNodeAt(i)->GetPath(path, false);
+        out.emplace_back(path.c_str());
+    }
+    return out;
+}
+
+TEST_F(TreeV1Test, NodeKindsMixedAreReportedWhereTheyMatter) {
+    InsertGroups({1, 2});
+    const XiExpr none;
+    struct Case {
+        const char* name;
+        std::vector<Def> tree;
+        std::vector<std::string> messages;
+        std::vector<std::string> top; // the root's children after the refresh
+    } cases[] = {
+        {"a database node, then an action node",
+         {DatabaseNode("Groups", none), ActionNode("A")},
+         {"3094"},
+         {"A", "1", "2"}},
+        {"action nodes, then a database node",
+         {ActionNode("A"), ActionNode("B"), DatabaseNode("Groups", none)},
+         {},
+         {"A", "B", "1", "2"}},
+        {"under a node: an action node after its database node is not added",
+         {ActionNode("A", {DatabaseNode("Groups", none), ActionNode("lost")})},
+         {"3094"},
+         {"A"}},
+        {"under a node: a second database node replaces the first",
+         {ActionNode("A", {DatabaseNode("Nodes", none), DatabaseNode("Groups", none)})},
+         {},
+         {"A"}},
+        {"a database node without a view gives no rows and no message",
+         {DComp(3608, {DStr(3000, "X")})},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        XiCvTreeImp* tree = ShowTree(c.tree);
+        ASSERT_NE(tree, nullptr) << "the window makes the tree of 3106";
+        EXPECT_EQ(ReadIds(), c.messages);
+        EXPECT_EQ(TopTexts(tree->RootNode()), c.top);
+        if (std::string(c.name).rfind("under a node", 0) == 0) {
+            Node* a = tree->RootNode().ChildNodeAt(0);
+            a->SetExpanded(true);
+            std::vector<std::string> below;
+            Preorder(*a, below);
+            EXPECT_EQ(below, (std::vector<std::string>{"/A/1", "/A/2"})) << "the Groups rows, nothing else";
+        }
+        CloseWindow();
+    }
+}
+
+// A recursive tree over Nodes: the top level shows the roots (parent 0)
+// and node 7; each row node lists the records whose parent it is.
+TEST_F(TreeV1Test, RecursiveRowsFollowTheParentsInPreorderAndShowACycleOnce) {
+    const std::vector<Row> rows = {{1, 0}, {2, 1},  {3, 1}, {4, 2}, {5, 0},
+                                   {6, 5}, {10, 3}, {7, 8}, {8, 7}, {9, 8}};
+    InsertNodes(rows);
+    const XiExpr top = (Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0}))) ||
+                       (Id("Nodes.Id") == XiExpr(XiValue(int32_t{7})));
+    XiCvTreeImp* tree = ShowTree({DatabaseNode(
+        "Nodes", top, {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    std::vector<std::string> ours;
+    Preorder(tree->RootNode(), ours);
+    // The same walk in SQL: a path of the ids and the stop at a repeated id.
+    const std::vector<std::string> theirs = Sqlite(
+        rows,
+        "WITH RECURSIVE t(id, path, sort, cycle) AS ("
+        "SELECT id, '/' || id, printf('%05d', id), 0 FROM n WHERE parent = 0 OR id = 7 "
+        "UNION ALL SELECT n.id, t.path || '/' || n.id, t.sort || '/' || printf('%05d', n.id), "
+        "instr(t.path || '/', '/' || n.id || '/') > 0 FROM n JOIN t ON n.parent = t.id WHERE t.cycle = 0) "
+        "SELECT path || CASE cycle WHEN 1 THEN ' x' ELSE '' END FROM t ORDER BY sort;");
+    ASSERT_FALSE(theirs.empty()) << "sqlite3 answered";
+    EXPECT_EQ(ours, theirs);
+    // The repeated record cannot be opened, also not by a forced search.
+    XiHandle<Node> repeated;
+    tree->FindNodeByPath(repeated, XiString("/7/8/7"), false);
+    ASSERT_TRUE(repeated.IsSet());
+    EXPECT_FALSE(repeated->IsExpanded());
+    EXPECT_FALSE(repeated->CanExpand());
+    tree->ExpandNodesByPath(XiString("/7/8/7"), 10, true, false);
+    EXPECT_FALSE(repeated->IsExpanded()) << "a disabled node is left alone";
+    XiHandle<Node> below;
+    tree->FindNodeByPath(below, XiString("/7/8/7/*"), false); // makes missing rows, forced
+    EXPECT_TRUE(below.IsEmpty());
+    EXPECT_EQ(repeated->GetChildCount(), 0);
+}
+
+TEST_F(TreeV1Test, TwoLevelsAndARecursionFilterThatDoesNotBind) {
+    InsertGroups({1, 2, 3});
+    const std::vector<Row> rows = {{11, 1}, {12, 1}, {31, 3}, {21, 2}, {13, 1}};
+    InsertNodes(rows);
+    const XiExpr none;
+    struct Case {
+        const char* name;
+        Def level;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"groups and their nodes",
+         DatabaseNode("Groups", none, {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))}),
+         Sqlite(rows, "SELECT '/' || parent FROM n GROUP BY parent UNION ALL "
+                      "SELECT '/' || parent || '/' || id FROM n ORDER BY 1;")},
+        {"a recursion filter naming nothing: the first level only",
+         DatabaseNode("Groups", none,
+                      {DComp(3897, {DExpr(3142, Id("Nobody.Id") == Id("Up.Id")), DName(3898, "Up")})}),
+         {"/1", "/2", "/3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree = ShowTree({c.level});
+        ASSERT_NE(tree, nullptr);
+        tree->ExpandNodesByPath(XiString(), 10000, true, false);
+        std::vector<std::string> ours;
+        Preorder(tree->RootNode(), ours);
+        EXPECT_EQ(ours, c.rows);
+        CloseWindow();
+    }
+}
+
+TEST_F(TreeV1Test, SelectingARowNodeMakesItsRecordCurrent) {
+    InsertGroups({1, 2, 3});
+    XiCvTreeImp* tree = ShowTree({DatabaseNode("Groups", XiExpr())});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->RootNode().GetChildCount(), 3);
+    tree->RootNode().ChildNodeAt(1)->MakeRowsCurrent(true);
+    XiDbRowGroup current;
+    window->GetContext()->FindRowGroup(current, XiString("Groups"));
+    ASSERT_TRUE(current.IsSet()) << "the level's record is a row of the window";
+    EXPECT_EQ(XiValue(current->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt(), 2);
+    XiString view;
+    tree->RootNode().ChildNodeAt(1)->SetSelected(true, false, false);
+    tree->GetSelectedViewName(view);
+    EXPECT_STREQ(view.c_str(), tree->RootNode().GetDatabaseNode()->GetChildView()->GetName().c_str());
+}
+
+// A change that arrives while a handler runs waits for the outermost one.
+TEST_F(TreeV1Test, ChangesDuringAHandlerAreAppliedAfterTheOutermostOne) {
+    XiCvTreeImp* tree = ShowTree({DComp(3607, {DId(3000, "Label")})}, {{"Label", XiValue("one")}});
+    ASSERT_NE(tree, nullptr);
+    Node* node = tree->RootNode().ChildNodeAt(0);
+    auto text = [&] {
+        XiString path;
+        node->GetPath(path, false);
+        const XiHandle<XiNodeElementImp> element = node->FindTextElement();
+        return element.IsSet() ? std::string(static_cast<XiNodeTextElementImp&>(*element).GetText().c_str())
+                               : std::string("none");
+    };
+    EXPECT_EQ(text(), "one");
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    ASSERT_TRUE(tree->BeginDeferChanges());
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("two"));
+    tree->DataChanged(changes);
+    EXPECT_FALSE(tree->BeginDeferChanges()) << "a nested handler does not own the bracket";
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("three"));
+    tree->DataChanged(changes);
+    EXPECT_EQ(tree->GetQueuedChangeCount(), 2);
+    EXPECT_EQ(text(), "one") << "nothing applied while deferring";
+    tree->EndDeferChanges();
+    EXPECT_EQ(tree->GetQueuedChangeCount(), 0);
+    EXPECT_EQ(text(), "three");
+}
+
+TEST_F(TreeV1Test, ConstantTextsAreEvaluatedOnceAndVariablesFollowed) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("fixed"), DComp(3607, {DId(3000, "Label")}), DComp(3607, {})},
+                                 {{"Label", XiValue("one")}});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    EXPECT_TRUE(root.ChildNodeAt(2)->FindTextElement().IsEmpty()) << "no text expression, no text element";
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("two"));
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    tree->DataChanged(changes);
+    EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"fixed", "two", ""}));
+}
+
+// The node is disabled by a Boolean variable, and its expansion is kept in
+// another one.
+TEST_F(TreeV1Test, DisablingCollapsesTheFocusNodeAndTheExpandedExpressionReceivesTheState) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DId(3609, "Open"), ActionNode("B")})}, {{"Open", XiValue(false)}});
+    ASSERT_NE(tree, nullptr);
+    Node* a = tree->RootNode().ChildNodeAt(0);
+    a->SetExpanded(true);
+    EXPECT_TRUE(ValueOf(window->GetContext(), "Open").AsBoolean()) << "the variable received the state";
+    tree->SetFocusNode(XiHandle<Node>(a), true);
+    ASSERT_EQ(tree->GetFocusNode(), a);
+    a->SetEnabled(false);
+    EXPECT_FALSE(a->IsExpanded());
+    EXPECT_EQ(tree->GetFocusNode(), nullptr);
+    a->SetEnabled(true);
+    EXPECT_TRUE(a->IsExpanded()) << "enabling restores the expansion";
+}
+
+TEST_F(TreeV1Test, ActionNodesShowAButtonOnlyWithAnAction) {
+    GroupProbe::runs = 0;
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {DComp(3115, {DStr(3000, "Go"), DComp(3294, {})})}),
+                                  ActionNode("B", {DComp(3115, {DStr(3000, "Idle")})}),
+                                  ActionNode("C", {DComp(3115, {DId(3000, "Label"), DComp(3294, {})})})},
+                                 {{"Label", XiValue("one")}});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    auto label = [&](int32_t index) {
+        const XiHandle<XiNodeElementImp> button = root.ChildNodeAt(index)->FindTextButtonElement();
+        return button.IsSet()
+                   ? std::string(static_cast<XiNodeTextButtonElementImp&>(*button).GetText().c_str())
+                   : std::string("none");
+    };
+    EXPECT_EQ(label(0), "Go");
+    EXPECT_EQ(label(1), "none") << "a button block without an action shows no button";
+    EXPECT_EQ(label(2), "one");
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("two"));
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    tree->DataChanged(changes);
+    EXPECT_EQ(label(2), "two");
+    const XiHandle<XiNodeElementImp> button = root.ChildNodeAt(0)->FindTextButtonElement();
+    EXPECT_EQ(static_cast<XiNodeTextButtonElementImp&>(*button).GetFont().Get(), tree->GetFont().Get())
+        << "without a font of its own or of its node the button takes the tree's";
+}
+
+TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
+    const std::vector<Def> definition = {ActionNode("A", {ActionNode("B"), ActionNode("C")}),
+                                         ActionNode("D")};
+    XiCvTreeImp* tree = ShowTree(definition);
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    tree->HideNodesByPath(XiString("/A/C"), true, false);
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("S"), -1));
+    tree->SaveState(builder);
+    // The entries as written: keyword, then path and the three flags.
+    XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+    std::vector<std::string> written;
+    // A composite's end answers false once; the end of the root twice in a row.
+    for (int falses = 0; falses < 2;) {
+        if (!reader->Next()) {
+            ++falses;
+            continue;
+        }
+        falses = 0;
+        const XiResKeywordId id = reader->GetKeywordId();
+        std::string item = std::to_string(id);
+        if (id == 3637)
+            item += "=" + std::string(reader->GetString().c_str());
+        else if (id == 3609 || id == 3460 || id == 3634)
+            item += reader->GetBoolean() ? "=1" : "=0";
+        else if (id != 3170 && id != 3607)
+            item += "=" + std::to_string(reader->GetInteger());
+        written.push_back(item);
+    }
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"3170",   "1050=5", "3325=0",  "1513=0",    "3607",      "3637=/A",
+                                        "3609=1", "3460=1", "3634=0",  "3607",      "3637=/A/B", "3609=0",
+                                        "3460=1", "3634=0", "3607",    "3637=/A/C", "3609=0",    "3460=1",
+                                        "3634=1", "3607",   "3637=/D", "3609=0",    "3460=1",    "3634=0"}))
+        << "1515 only with a split";
+    // A fresh tree takes the states back; an entry without a path is passed over.
+    CloseWindow();
+    XiCvTreeImp* again = ShowTree(definition);
+    ASSERT_NE(again, nullptr);
+    XiResource state = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+    ASSERT_TRUE(state->Next()); // the 3170 composite
+    again->RestoreState(*state);
+    XiHandle<Node> node;
+    again->FindNodeByPath(node, XiString("/A"), false);
+    ASSERT_TRUE(node.IsSet());
+    EXPECT_TRUE(node->IsExpanded());
+    again->FindNodeByPath(node, XiString("/A/C"), false);
+    ASSERT_TRUE(node.IsSet());
+    EXPECT_TRUE(node->IsHidden());
+}
+
+TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}), ActionNode("D")});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    tree->RecalcLayout();
+    XiHandle<Node> a, b, c, d;
+    tree->FindNodeByPath(a, XiString("/A"), false);
+    tree->FindNodeByPath(b, XiString("/A/B"), false);
+    tree->FindNodeByPath(c, XiString("/A/C"), false);
+    tree->FindNodeByPath(d, XiString("/D"), false);
+    ASSERT_TRUE(a.IsSet() && b.IsSet() && c.IsSet() && d.IsSet());
+    const XiRect area = tree->GetVisibleArea();
+    const int32_t dv = area.top - tree->GetPaneScroll();
+    auto centre = [&](const Node& n) { return n.GetRect().top + dv + (n.GetRowHeight() - 12) / 2 + 6; };
+    EXPECT_FALSE(a->ConnectorLines().vertical) << "the first top-level node has no vertical line";
+    struct Case {
+        const char* name;
+        Node* node;
+        int32_t top;
+    } cases[] = {
+        // A shows its expand box: the line starts below the box.
+        {"after a sibling with a box", d.Get(),
+         (a->GetRect().top + a->GetRect().bottom + 2 * dv + 9) / 2 - 1},
+        // B has no children: the line starts at its middle.
+        {"after a sibling without a box", c.Get(), (b->GetRect().top + b->GetRect().bottom + 2 * dv) / 2 - 1},
+        {"a first child: below the parent's text", b.Get(),
+         (a->GetRect().top + a->GetRect().bottom + 2 * dv + a->FindTextElement()->GetHeight()) / 2 - 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const XiCvConnectorLines lines = k.node->ConnectorLines();
+        ASSERT_TRUE(lines.vertical);
+        EXPECT_EQ(lines.top, k.top);
+        const bool box = k.node->ShowsExpandBox();
+        EXPECT_EQ(lines.bottom, centre(*k.node) - (box ? 4 : 0));
+        EXPECT_EQ(lines.horizontalFrom.horizontal, lines.x + (box ? 4 : 0));
+        EXPECT_EQ(lines.horizontalTo.horizontal, lines.x + 8);
+    }
+    // The current node's horizontal line takes the second colour, a
+    // disabled node's the third.
+    tree->SetFocusNode(b, true);
+    EXPECT_EQ(b->ConnectorLines().horizontalColor, tree->GetColorWord(2));
+    d->SetEnabled(false);
+    EXPECT_EQ(d->ConnectorLines().horizontalColor, tree->GetColorWord(3));
+    EXPECT_EQ(c->ConnectorLines().horizontalColor, tree->GetColorWord(1));
+}
+
+TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
+    auto scope = XiMake<XiResVariableContextImp>();
+    ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
+    XiValue missing(true);
+    missing->SetNull(true);
+    ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("Unknown"), missing), false));
+    struct Case {
+        const char* name;
+        const char* condition;
+        bool holds;
+    } cases[] = {{"true", "On", true}, {"null", "Unknown", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeExpressionBitmapImp bitmap(XiMake<XiBitmapImp>(), Id(c.condition));
+        ASSERT_TRUE(bitmap.Bind(XiResScope(scope)));
+        EXPECT_EQ(bitmap.Test(XiExprContext(scope)), c.holds);
+    }
+}
+
+} // namespace
