@@ -354,6 +354,69 @@ TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
     EXPECT_EQ(c->ConnectorLines().horizontalColor, tree->GetColorWord(1));
 }
 
+// Records added, changed and removed elsewhere reach the row nodes through
+// the table: the nodes of the records still there stay the same objects.
+TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
+    InsertNodes({{10, 0}, {20, 0}, {30, 0}});
+    XiCvTreeImp* tree = ShowTree({DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})))});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    auto nodeOf = [&](const char* path) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        return node.Get();
+    };
+    Node* ten = nodeOf("/10");
+    Node* twenty = nodeOf("/20");
+    Node* thirty = nodeOf("/30");
+    ASSERT_TRUE(ten && twenty && thirty);
+    twenty->SetSelected(true, false, false);
+    auto row = [&](int32_t id, int32_t parent) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    } steps[] = {
+        {"a record between two",
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(15, 0), false)); },
+         {"/10", "/15", "/20", "/30"}},
+        {"a record of another parent",
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(25, 10), false)); },
+         {"/10", "/15", "/20", "/30"}},
+        {"a record removed",
+         [&] { ASSERT_TRUE(nodes->DeleteRecord(*row(30, 0), XiHandleBase())); },
+         {"/10", "/15", "/20"}},
+        {"a record that leaves the filter",
+         [&] {
+             XiDbRow moved = row(15, 10);
+             ASSERT_TRUE(nodes->UpdateRecord(*row(15, 0), *moved));
+         },
+         {"/10", "/20"}},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        step.change();
+        ASSERT_TRUE(shop->EndTransaction(true));
+        plat::PumpUntilIdle();
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < root.GetChildCount(); ++i) {
+            XiString path;
+            root.ChildNodeAt(i)->GetPath(path, true);
+            shown.emplace_back(path.c_str());
+        }
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(nodeOf("/10"), ten) << "the node of a kept record is the same object";
+        EXPECT_EQ(nodeOf("/20"), twenty);
+        EXPECT_TRUE(twenty->IsSelected()) << "and keeps its selection";
+    }
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
