@@ -8,6 +8,7 @@
 #include "core/defs/resource_reader.h"
 #include "tests/runtime/trees/tree_fixture.h"
 #include "xi/classes/bitmap.h"
+#include "xin/scroll_clipboard.h"
 
 namespace {
 
@@ -307,12 +308,14 @@ TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
 }
 
 TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
-    XiCvTreeImp* tree =
-        ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}), ActionNode("D")});
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}),
+                                  ActionNode("D", {DComp(3607, {ActionNode("F")})})});
     ASSERT_NE(tree, nullptr);
     tree->ExpandNodesByPath(XiString(), 10000, true, false);
     tree->RecalcLayout();
     XiHandle<Node> a, b, c, d;
+    Node* plain = tree->RootNode().ChildNodeAt(1)->ChildNodeAt(0);
+    XiHandle<Node> f(plain->ChildNodeAt(0));
     tree->FindNodeByPath(a, XiString("/A"), false);
     tree->FindNodeByPath(b, XiString("/A/B"), false);
     tree->FindNodeByPath(c, XiString("/A/C"), false);
@@ -334,6 +337,9 @@ TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
         {"after a sibling without a box", c.Get(), (b->GetRect().top + b->GetRect().bottom + 2 * dv) / 2 - 1},
         {"a first child: below the parent's text", b.Get(),
          (a->GetRect().top + a->GetRect().bottom + 2 * dv + a->FindTextElement()->GetHeight()) / 2 - 1},
+        // A parent without text or bitmap has no height to give.
+        {"a first child of a plain parent: its row's middle", f.Get(),
+         (plain->GetRect().top + plain->GetRect().bottom + 2 * dv) / 2 - 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -415,6 +421,45 @@ TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
         EXPECT_EQ(nodeOf("/20"), twenty);
         EXPECT_TRUE(twenty->IsSelected()) << "and keeps its selection";
     }
+}
+
+// The colour expressions follow a variable; one without a value gives the
+// colour its default.
+TEST_F(TreeV1Test, ColoursWithoutAValueFallBackToTheirDefaults) {
+    XiCvTreeImp* tree = ShowTree({DId(3097, "C1"), DId(3098, "C2"), DId(3099, "C3"), DId(3423, "C4"),
+                                  DId(1754, "Title"), ActionNode("A")},
+                                 {{"C1", XiValue(int32_t{0x112233})},
+                                  {"C2", XiValue(int32_t{0x445566})},
+                                  {"C3", XiValue(int32_t{0x778899})},
+                                  {"C4", XiValue(int32_t{0xAABBCC})},
+                                  {"Title", XiValue("first")}});
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetColorWord(1), 0x112233u);
+    EXPECT_EQ(tree->GetColorWord(4), 0xAABBCCu);
+    EXPECT_STREQ(tree->GetTreeText().c_str(), "first");
+    for (const char* name : {"C1", "C2", "C3", "C4"})
+        ValueOf(window->GetContext(), name)->SetNull(true);
+    ValueOf(window->GetContext(), "Title").AssignValue(XiValue("second"));
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    tree->DataChanged(changes);
+    EXPECT_EQ(tree->GetColorWord(1), 0x80000000u);
+    EXPECT_EQ(tree->GetColorWord(2), 0x80000000u);
+    EXPECT_EQ(tree->GetColorWord(3), 0x808080u);
+    EXPECT_EQ(tree->GetColorWord(4), XinColorSystemGet(1));
+    EXPECT_STREQ(tree->GetTreeText().c_str(), "second");
+}
+
+TEST_F(TreeV1Test, AnInsertionAfterANodeThatIsNoChildIsRefused) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B")}), ActionNode("C")});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    Node* b = root.ChildNodeAt(0)->ChildNodeAt(0);
+    XiHierNodeHandle extra(new XiCvTreeActionNodeImp(tree, false));
+    EXPECT_FALSE(root.InsertChildAfter(XiHierNodeHandle(b), extra)) << "B is a grandchild of the root";
+    EXPECT_EQ(root.GetChildCount(), 2);
+    EXPECT_TRUE(root.InsertChildAfter(XiHierNodeHandle(root.ChildNodeAt(0)), extra));
+    EXPECT_EQ(root.ChildAt(1), extra.Get());
 }
 
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
