@@ -462,6 +462,96 @@ TEST_F(TreeV1Test, AnInsertionAfterANodeThatIsNoChildIsRefused) {
     EXPECT_EQ(root.ChildAt(1), extra.Get());
 }
 
+// Keys with "/" and "\" are written escaped and found again by the path
+// that was written; segments match with case, at any depth only when asked.
+TEST_F(TreeV1Test, PathsEscapeKeysAndMatchWithCase) {
+    XiCvTreeImp* tree = ShowTree(
+        {ActionNode("a/b\\", {ActionNode("abc"), ActionNode("x", {ActionNode("abc")})}), ActionNode("abc")});
+    ASSERT_NE(tree, nullptr);
+    XiString written;
+    tree->RootNode().ChildNodeAt(0)->GetPath(written, true);
+    EXPECT_STREQ(written.c_str(), "/a\\/b\\\\");
+    auto found = [&](const char* path, bool anywhere) {
+        XiHandleArray nodes(10);
+        tree->NodesByPath(nodes, XiString(path), anywhere);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+            XiString text;
+            nodes.AtAs<Node>(i)->GetPath(text, true);
+            out.emplace_back(text.c_str());
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* path;
+        bool anywhere;
+        V nodes;
+    } cases[] = {
+        {"/a\\/b\\\\", false, {"/a\\/b\\\\"}},
+        {"/a\\/b\\\\/abc", false, {"/a\\/b\\\\/abc"}},
+        {"A*", false, {}},
+        {"a??", false, {"/abc"}},
+        {"abc", false, {"/abc"}},
+        {"abc", true, {"/a\\/b\\\\/abc", "/a\\/b\\\\/x/abc", "/abc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.anywhere ? " anywhere" : ""));
+        EXPECT_EQ(found(c.path, c.anywhere), c.nodes);
+    }
+}
+
+// State changes by path over  A / { B / { C }, D },  E.
+TEST_F(TreeV1Test, StateChangesReachTheLevelsAskedAndLeaveDisabledNodesAlone) {
+    const std::vector<Def> definition = {
+        ActionNode("A", {ActionNode("B", {ActionNode("C")}), ActionNode("D")}), ActionNode("E")};
+    auto open = [&](XiCvTreeImp& tree) {
+        std::string out;
+        std::function<void(Node&)> walk = [&](Node& node) {
+            for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+                Node* child = node.ChildNodeAt(i);
+                if (child->IsExpanded()) {
+                    XiString path;
+                    child->GetPath(path, true);
+                    out += std::string(out.empty() ? "" : " ") + path.c_str();
+                }
+                walk(*child);
+            }
+        };
+        walk(tree.RootNode());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        int32_t levels;
+        bool expand;
+        const char* disabled; // a node disabled first, or nullptr
+        const char* open;     // the open nodes afterwards, all open before
+    } cases[] = {
+        {"expand with levels 0 opens only the node", "/A", 0, true, nullptr, "/A"},
+        {"collapse with levels 0 closes the whole subtree", "/A", 0, false, nullptr, "/E"},
+        {"collapse with levels 1 closes only below", "/A", 1, false, nullptr, "/A /E"},
+        {"a disabled node and its subtree stay", "/A", 0, false, "/A", "/A/B /A/B/C /A/D /E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree = ShowTree(definition);
+        ASSERT_NE(tree, nullptr);
+        const bool startOpen = !c.expand;
+        tree->ExpandNodesByPath(XiString(), startOpen ? 10000 : 0, startOpen, false);
+        if (c.disabled) {
+            XiHandle<Node> node;
+            tree->FindNodeByPath(node, XiString(c.disabled), false);
+            ASSERT_TRUE(node.IsSet());
+            node->SetEnabled(false); // closes it, the rest stays open
+        }
+        tree->ExpandNodesByPath(XiString(c.path), c.levels, c.expand, false);
+        EXPECT_EQ(open(*tree), c.open);
+        CloseWindow();
+    }
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
