@@ -376,9 +376,60 @@ void XiCvTreeImp::WriteTestState(XiResNodeBuilder& builder) {
 
 // --- Selection and the tree statements ---------------------------------------------------
 
-void XiCvTreeImp::SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool follow) {
-    (void)follow;
-    SetCurrentNode(XiHierNodeHandle(node.Get()), false);
+void XiCvTreeImp::SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool clearSelection) {
+    XiHandle<XiControlImp> keep(this);
+    if (!focusFollow_ && node.IsSet()) {
+        // A focus node that can be seen stays while keys and the mouse work.
+        bool shown = GetFocusNode() != nullptr;
+        for (XiCvTreeAbstractNodeImp* up = shown ? GetFocusNode()->ParentNode() : nullptr; up && shown;
+             up = up->ParentNode())
+            shown = up->IsExpanded();
+        if (shown)
+            return;
+    }
+    SetCurrentNode(XiHierNodeHandle(node.Get()), clearSelection);
+    if (node.IsSet())
+        node->MakeRowsCurrent(true);
+}
+
+bool XiCvTreeImp::SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b) {
+    return a.GetTemplate() && a.GetTemplate() == b.GetTemplate() && a.IsMultipleSelection() &&
+           b.IsMultipleSelection();
+}
+
+bool XiCvTreeImp::CanSelectNode(const XiHierNodeHandle& node) {
+    if (selectingByPath_ || node.IsEmpty() || !GetRoot().IsSet())
+        return true;
+    XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
+    if (first.IsEmpty() || first.Get() == node.Get())
+        return true;
+    if (multipleSelection_)
+        return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*node), *first);
+    first->SetSelected(false, false, true);
+    return true;
+}
+
+void XiCvTreeImp::SelectionChanged() {
+    ++selectionChanges_;
+    if (!GetRoot().IsSet())
+        return;
+    XiHandle<XiControlImp> keep(this);
+    XiHandleArray selected(10);
+    RootNode().CollectSelected(selected);
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        XiHandle<XiCvTreeAbstractNodeImp> node(selected.AtAs<XiCvTreeAbstractNodeImp>(i));
+        if (node->IsSelected() && !node->IsNotified())
+            node->Selected();
+    }
+    for (int32_t i = 0; i < selectionSnapshot_.GetCount(); ++i)
+        selectionSnapshot_.AtAs<XiCvTreeAbstractNodeImp>(i)->SetNotified(false);
+    selectionSnapshot_.RemoveAll();
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        auto* node = selected.AtAs<XiCvTreeAbstractNodeImp>(i);
+        node->SetNotified(node->IsSelected());
+        selectionSnapshot_.Append(selected.At(i));
+    }
+    RebuildSelection();
 }
 
 XiCvTreeAbstractNodeImp* XiCvTreeImp::GetFocusNode() const {
@@ -402,10 +453,20 @@ void XiCvTreeImp::FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const X
 }
 
 void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, bool anyDepth) {
+    XiHandle<XiControlImp> keep(this);
     XiHandleArray nodes(10);
     NodesByPath(nodes, path, anyDepth);
-    for (int32_t i = 0; i < nodes.GetCount(); ++i)
-        nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select, false, true);
+    if (nodes.GetCount() > 0) {
+        // A node of another kind than the selection's replaces it.
+        XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
+        if (select && first.IsSet() && !SameNodeKind(*nodes.AtAs<XiCvTreeAbstractNodeImp>(0), *first))
+            ClearSelection();
+        selectingByPath_ = true;
+        for (int32_t i = 0; i < nodes.GetCount(); ++i)
+            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select, false, true);
+        selectingByPath_ = false;
+    }
+    SelectionChanged();
 }
 
 void XiCvTreeImp::HideNodesByPath(const XiString& path, bool hide, bool anyDepth) {

@@ -94,8 +94,16 @@ public:
     // Selection, focus and the operations of the tree statements.
     void SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool follow);
     XiCvTreeAbstractNodeImp* GetFocusNode() const;
-    void SelectionChanged() noexcept { ++selectionChanges_; }
+    // Tells the nodes that joined the selection since the last change (each
+    // once until it leaves it again) and keeps the selection's snapshot.
+    void SelectionChanged();
     int32_t GetSelectionChangeCount() const noexcept { return selectionChanges_; }
+    // Whether the node may join the selection: with the multiple flag only
+    // a row node of the first selected node's template, both allowing it;
+    // without it the first selected node is deselected first.
+    bool CanSelectNode(const XiHierNodeHandle& node) override;
+    // Two row nodes of one template that both allow multiple selection.
+    static bool SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b);
     void NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth);
     void FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path, bool anyDepth);
     void SelectNodesByPath(const XiString& path, bool select, bool anyDepth);
@@ -153,6 +161,7 @@ private:
     XiString text_;
     XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
     int32_t selectionChanges_ = 0;
+    bool selectingByPath_ = false; // SelectNodesByPath decides who joins itself
 };
 
 // The hook of the first-generation tree: bind (7), refresh (8), changed

@@ -377,6 +377,20 @@ bool XiCvTreeAbstractNodeImp::SelectRange(const XiHierNodeHandle& first, const X
     return answer;
 }
 
+void XiCvTreeAbstractNodeImp::Selected() {
+    if (selectAction_.IsEmpty() || !tree_)
+        return;
+    XiHandle<XiHierNodeImp> keep(this);
+    XiCvInterfaceImp* interface = tree_->GetRuntimeInterface();
+    if (!interface || interface->GetContext().IsEmpty())
+        return;
+    const XiResAction action = selectAction_; // the action may change the tree
+    tree_->PushRunningNode(XiHandle<XiCvTreeAbstractNodeImp>(this));
+    LoadCurrentRows(true);
+    (void)action->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), XiValue());
+    tree_->PopRunningNode();
+}
+
 // --- Context and binding -----------------------------------------------------------
 
 XiResScope XiCvTreeAbstractNodeImp::GetContext(bool loadRows) {

@@ -217,6 +217,9 @@ public:
     // Takes a saved enabled, expanded or hidden flag; false for others.
     bool ReadStateProperty(XiResourceImp& reader);
 
+    // The node joined the selection: its select action runs with the node
+    // as the tree's current node and its records current.
+    void Selected();
     bool IsMultipleSelection() const noexcept { return multipleSelection_; }
     bool IsNotified() const noexcept { return notified_; }
     void SetNotified(bool on) noexcept { notified_ = on; }

@@ -175,8 +175,6 @@ ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableC
     for (auto& path : paths_) {
         EnsureUpToDate(tree);
         OnTree(tree, [&](auto& t) { t.SelectNodesByPath(TextOf(*path, context), select, anyDepth_ != 0); });
-        if (tree.first)
-            tree.first->SelectionChanged();
         TellRunningNode(tree);
     }
     return kXiExecuteGoOn;

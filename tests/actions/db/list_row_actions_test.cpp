@@ -175,8 +175,11 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
         record->AssignRow(*Person(id));
         XiHierNodeHandle node(new RecordNode(tree.Get(), record, view));
         ASSERT_TRUE(tree->RootNode().AddChild(node));
-        node->SetSelected(id != 2, false, false);
     }
+    // The statement selects by path whatever kind the nodes are.
+    tree->SelectNodesByPath(XiString("*"), true, false);
+    tree->RootNode().ChildNodeAt(1)->SetSelected(false, false, false);
+    const int32_t changes = tree->GetSelectionChangeCount();
     std::vector<int32_t> seen;
     GroupProbe::during = [&] {
         XiDbRowGroup pick;
@@ -189,7 +192,7 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
     ASSERT_TRUE(iterate.IsSet());
     EXPECT_TRUE(Run(iterate));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3}));
-    EXPECT_EQ(tree->GetSelectionChangeCount(), 1) << "the tree hears of the run's end";
+    EXPECT_EQ(tree->GetSelectionChangeCount(), changes + 1) << "the tree hears of the run's end";
 
     // None selected: the body never runs.
     seen.clear();

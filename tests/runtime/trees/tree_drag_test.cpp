@@ -20,9 +20,9 @@ protected:
         InsertGroups({1, 2, 3});
     }
     XiCvTreeImp* Show(const Def& rules) {
-        XiCvTreeImp* tree =
-            ShowTree({ActionNode("A", {DatabaseNode("Groups", XiExpr(), {rules})}), ActionNode("B")},
-                     {{"May", XiValue(true)}});
+        XiCvTreeImp* tree = ShowTree(
+            {ActionNode("A", {DatabaseNode("Groups", XiExpr(), {DFlag(3625), rules})}), ActionNode("B")},
+            {{"May", XiValue(true)}});
         if (tree)
             tree->ExpandNodesByPath(XiString(), 10000, true, false);
         return tree;
@@ -39,13 +39,10 @@ TEST_F(TreeDragTest, EachSelectedNodeAnswersForItsOwnRow) {
         bool may;
         std::vector<std::string> drags;
     } cases[] = {
-        {"the rows in display order, nodes without rows left out",
-         {"/B", "/A/3", "/A", "/A/1"},
-         true,
-         {"1\t\n3\t"}},
+        {"the rows in display order", {"/A/3", "/A/1"}, true, {"1\t\n3\t"}},
         {"one row", {"/A/2"}, true, {"2\t"}},
         {"the rules refuse every row: no drag", {"/A/1", "/A/2"}, false, {}},
-        {"only nodes without rows: no drag", {"/A", "/B"}, true, {}},
+        {"only nodes without rows: no drag", {"/A"}, true, {}},
         {"nothing selected", {}, true, {}},
     };
     XiCvTreeImp* tree = Show(DComp(3687, {DId(3688, "May")}));

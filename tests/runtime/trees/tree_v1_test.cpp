@@ -552,6 +552,56 @@ TEST_F(TreeV1Test, StateChangesReachTheLevelsAskedAndLeaveDisabledNodesAlone) {
     }
 }
 
+// Rows of Groups that allow multiple selection (3625) and one action node;
+// each row node runs its select action when it joins the selection.
+TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
+    InsertGroups({1, 2, 3});
+    struct Case {
+        const char* name;
+        bool multiple; // the tree's flag
+        std::vector<const char*> clicked;
+        std::vector<std::string> selected;
+        int told; // select actions run
+    } cases[] = {
+        {"rows of one definition join", true, {"/1", "/3"}, {"/1", "/3"}, 2},
+        {"a node of another kind does not join", true, {"/1", "/A"}, {"/1"}, 1},
+        {"without the tree's flag the first selected one goes", false, {"/1", "/3"}, {"/3"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree =
+            ShowTree({DFlag(3625, c.multiple), ActionNode("A"),
+                      DatabaseNode("Groups", XiExpr(), {DFlag(3625, true), DComp(3611, {})})});
+        ASSERT_NE(tree, nullptr);
+        GroupProbe::runs = 0;
+        for (const char* path : c.clicked) {
+            XiHandle<Node> node;
+            tree->FindNodeByPath(node, XiString(path), false);
+            ASSERT_TRUE(node.IsSet()) << path;
+            node->SetSelected(true, false, false);
+            tree->SelectionChanged();
+        }
+        std::vector<std::string> selected;
+        {
+            XiHandleArray nodes(10); // let go before the window closes
+            tree->RootNode().CollectSelected(nodes);
+            for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+                XiString path;
+                nodes.AtAs<Node>(i)->GetPath(path, true);
+                selected.emplace_back(path.c_str());
+            }
+        }
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(GroupProbe::runs, c.told) << "each node that joined was told once";
+        tree->SelectionChanged();
+        EXPECT_EQ(GroupProbe::runs, c.told) << "a node that stays selected is not told again";
+        XiHandle<Node> running;
+        tree->GetRunningNode(running);
+        EXPECT_TRUE(running.IsEmpty()) << "no node runs outside its actions";
+        CloseWindow();
+    }
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));

@@ -116,7 +116,9 @@ TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
                 kXiKwTreeNodeSelectStatement2, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
                                                 Expr(kXiKwTreeNodePath, "p2"), Expr(kXiKwTreeSelect, "on")});
             Run(select);
-            EXPECT_TRUE(Node(tree, "a/b/e")->IsSelected());
+            // The first generation's action nodes are no rows of one kind:
+            // each path's nodes replace the selection.
+            EXPECT_EQ(Node(tree, "a/b/e")->IsSelected(), id != 5);
             EXPECT_TRUE(Node(tree, "x/b")->IsSelected());
             const XiResAction name = Statement(kXiKwTreeSelectedNodeNameStatement, {});
             const XiResAction selected = [&] {
@@ -129,7 +131,7 @@ TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
             }();
             (void)name;
             // The first generation's paths start at the root.
-            EXPECT_EQ(Run(selected), id == 5 ? "/a/b/e" : "a/b/e");
+            EXPECT_EQ(Run(selected), id == 5 ? "/x/b" : "a/b/e");
             Let("on", XiValue(false));
             Run(select);
             EXPECT_EQ(Run(selected), "null") << "no selected node gives null, not an empty text";
