@@ -383,7 +383,28 @@ void XiCvTreeDatabaseNodeImp::OnRowInserted(XiDbTableImp& table, const XiDbRowIm
 
 void XiCvTreeDatabaseNodeImp::OnRowUpdated(XiDbTableImp& table, const XiDbRowImp& oldRow,
                                            const XiDbRowImp& newRow) {
-    (void)table, (void)oldRow, (void)newRow;
+    (void)table;
+    XiHandle<XiHierNodeImp> keep(this);
+    // The merge keeps the nodes of records still there with the values they
+    // had: the node of the changed record takes the new ones first.
+    XiHandleArray owners(10);
+    for (int32_t i = 0; i < owners_.GetCount(); ++i)
+        owners.Append(owners_.At(i));
+    for (int32_t i = 0; i < owners.GetCount(); ++i) {
+        auto* owner = owners.AtAs<XiCvTreeAbstractNodeImp>(i);
+        for (int32_t j = 0; j < owner->GetChildCount(); ++j) {
+            XiCvTreeAbstractNodeImp* child = owner->ChildNodeAt(j);
+            if (child->GetTemplate() != this || !child->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()))
+                continue;
+            auto* row = static_cast<XiCvTreeDatabaseNodeImp*>(child);
+            if (row->rowGroup_.IsSet() && row->rowGroup_->GetFirstRow().IsSet() &&
+                row->rowGroup_->GetFirstRow()->Compare(oldRow) == 0) {
+                row->rowGroup_->AssignRow(newRow);
+                row->RefreshAll();
+                break;
+            }
+        }
+    }
     RefreshOwners();
 }
 

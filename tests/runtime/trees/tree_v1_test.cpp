@@ -602,6 +602,37 @@ TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
     }
 }
 
+// A change outside the view's order reaches the shown node in place.
+TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
+    InsertGroups({1, 2});
+    XiCvTreeImp* tree = ShowTree({DComp(
+        3608, {DComp(3152, {DName(2033, "Groups")}), DId(3024, "Groups.Id"), DId(3000, "Groups.Name")})});
+    ASSERT_NE(tree, nullptr);
+    XiHandle<Node> before;
+    tree->FindNodeByPath(before, XiString("/2"), false);
+    ASSERT_TRUE(before.IsSet());
+    auto group = [&](int32_t id, const char* name) {
+        XiDbRow row(new XiDbRowImp(*groups));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        if (name)
+            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(name));
+        else
+            row->ColumnAt(1)->GetValue()->SetNull(true);
+        return row;
+    };
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    XiDbRow renamed = group(2, "Two");
+    ASSERT_TRUE(groups->UpdateRecord(*group(2, nullptr), *renamed));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    plat::PumpUntilIdle();
+    XiHandle<Node> after;
+    tree->FindNodeByPath(after, XiString("/2"), false);
+    EXPECT_EQ(after.Get(), before.Get());
+    const XiHandle<XiNodeElementImp> text = before->FindTextElement();
+    ASSERT_TRUE(text.IsSet());
+    EXPECT_STREQ(static_cast<XiNodeTextElementImp&>(*text).GetText().c_str(), "Two");
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
