@@ -10,6 +10,7 @@
 #include "runtime/controls/bound_control.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/interface.h"
+#include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
@@ -144,6 +145,25 @@ bool XiCvTreeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interfac
 
 void XiCvTreeImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
     XiCvMakeKindHook<XiCvTreeHookImp>(this, out, hookType);
+}
+
+bool XiCvTreeImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    constexpr int32_t kTab = 9, kBackTab = 315, kPageUp = 305, kPageDown = 306;
+    XiHandle<XiCvTreeAbstractNodeImp> focus(GetFocusNode());
+    if (record.key == kTab || record.key == kBackTab || focus.IsEmpty())
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    if (!focus->FilterKey(record))
+        return false;
+    const bool paging = record.key == kPageUp || record.key == kPageDown;
+    if (paging)
+        focusFollow_ = false;
+    const bool answer = XiResHierControlImp::OnChar(control, record);
+    focusFollow_ = true;
+    const bool typed = record.key > 32 && record.key < 256;
+    if (typed && focus->IsExpanded())
+        return focus->SelectChildByKey(record.key);
+    return answer;
 }
 
 XiCvInterfaceImp* XiCvTreeImp::GetRuntimeInterface() const {

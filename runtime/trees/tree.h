@@ -63,6 +63,10 @@ public:
     virtual bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
     bool ReadProperty(XiResourceImp& reader) override { return ReadProperty(reader, interface_); }
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    // Tab and Shift+Tab, and every key without a focus node, pass on at
+    // once; the focus node filters the rest before the hierarchy control,
+    // and a character typed on an open node picks its child by shortcut.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
 
     void BindNames(const XiHandle<XiResVariableContextImp>& context);
     virtual void Refresh();

@@ -16,6 +16,7 @@
 #include "xi/classes/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
+#include "xi/classes/event_records.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -377,18 +378,55 @@ bool XiCvTreeAbstractNodeImp::SelectRange(const XiHierNodeHandle& first, const X
     return answer;
 }
 
-void XiCvTreeAbstractNodeImp::Selected() {
-    if (selectAction_.IsEmpty() || !tree_)
+void XiCvTreeAbstractNodeImp::RunAction(const XiResAction& action) {
+    if (action.IsEmpty() || !tree_)
         return;
     XiHandle<XiHierNodeImp> keep(this);
     XiCvInterfaceImp* interface = tree_->GetRuntimeInterface();
     if (!interface || interface->GetContext().IsEmpty())
         return;
-    const XiResAction action = selectAction_; // the action may change the tree
+    const XiResAction run = action; // the action may change the tree
     tree_->PushRunningNode(XiHandle<XiCvTreeAbstractNodeImp>(this));
     LoadCurrentRows(true);
-    (void)action->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), XiValue());
+    (void)run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), XiValue());
     tree_->PopRunningNode();
+}
+
+void XiCvTreeAbstractNodeImp::Selected() {
+    RunAction(selectAction_);
+}
+
+bool XiCvTreeAbstractNodeImp::FilterKey(const XiKeyEvent& key) {
+    if (key.key == 13 && clickAction_.IsSet()) {
+        RunAction(clickAction_);
+        return false;
+    }
+    if (key.key == 32 && textClickAction_.IsSet()) {
+        RunAction(textClickAction_);
+        return false;
+    }
+    return true;
+}
+
+bool XiCvTreeAbstractNodeImp::MatchesShortcut(int32_t character) {
+    if (shortcut_.IsEmpty() || !shortcut_.IsEvaluable())
+        return false;
+    const XiString text = TextOf(shortcut_, GetContext(true));
+    return !text.IsEmpty() && static_cast<unsigned char>(text.c_str()[0]) == character;
+}
+
+bool XiCvTreeAbstractNodeImp::SelectChildByKey(int32_t character) {
+    XiHandle<XiHierNodeImp> keep(this);
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiCvTreeAbstractNodeImp> child(ChildNodeAt(i));
+        if (!child->MatchesShortcut(character))
+            continue;
+        if (tree_) {
+            tree_->SetFocusNode(child, true);
+        }
+        break;
+    }
+    return true;
 }
 
 // --- Context and binding -----------------------------------------------------------

@@ -217,6 +217,20 @@ public:
     // Takes a saved enabled, expanded or hidden flag; false for others.
     bool ReadStateProperty(XiResourceImp& reader);
 
+    // Enter runs the click action, Space the text-click action; false when
+    // one ran (the key is used up).
+    bool FilterKey(const XiKeyEvent& key);
+    bool OnKey(const XiHierControlHandle& control, XiKeyEvent& key) override {
+        (void)control;
+        return FilterKey(key);
+    }
+    // The first child whose shortcut text starts with the character becomes
+    // the focus node; the key is handled whether one does or not.
+    bool SelectChildByKey(int32_t character);
+    bool MatchesShortcut(int32_t character);
+    // Runs the action with this node as the tree's current node and its
+    // records current.
+    void RunAction(const XiResAction& action);
     // The node joined the selection: its select action runs with the node
     // as the tree's current node and its records current.
     void Selected();

@@ -8,6 +8,7 @@
 #include "core/defs/resource_reader.h"
 #include "tests/runtime/trees/tree_fixture.h"
 #include "xi/classes/bitmap.h"
+#include "xi/classes/event_records.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -631,6 +632,49 @@ TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
     const XiHandle<XiNodeElementImp> text = before->FindTextElement();
     ASSERT_TRUE(text.IsSet());
     EXPECT_STREQ(static_cast<XiNodeTextElementImp&>(*text).GetText().c_str(), "Two");
+}
+
+// Keys on the focus node A (click action, text-click action, children with
+// the shortcuts "x" and "y").
+TEST_F(TreeV1Test, KeysRunTheFocusNodesActionsAndPickChildrenByShortcut) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DComp(3026, {}), DComp(3610, {}), ActionNode("B", {DStr(3935, "x")}),
+                                   ActionNode("C", {DStr(3935, "y")})})});
+    ASSERT_NE(tree, nullptr);
+    XiHandle<Node> a;
+    tree->FindNodeByPath(a, XiString("/A"), false);
+    ASSERT_TRUE(a.IsSet());
+    a->SetExpanded(true);
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool answer; // true: the key goes on
+        int runs;    // actions run
+        const char* focus;
+    } cases[] = {
+        {"Enter runs the click action", 13, false, 1, "/A"},
+        {"Space runs the text-click action", 32, false, 1, "/A"},
+        {"Tab goes on untouched", 9, true, 0, "/A"},
+        {"Shift+Tab goes on untouched", 315, true, 0, "/A"},
+        {"a shortcut picks its child", 'y', true, 0, "/A/C"},
+        {"a character without a child changes nothing", 'q', true, 0, "/A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->SetFocusNode(a, true);
+        GroupProbe::runs = 0;
+        XiKeyEvent key;
+        key.key = c.key;
+        EXPECT_EQ(tree->OnChar(XiHandle<XiControlImp>(tree), key), c.answer);
+        EXPECT_EQ(GroupProbe::runs, c.runs);
+        XiString focus;
+        if (tree->GetFocusNode())
+            tree->GetFocusNode()->GetPath(focus, true);
+        EXPECT_STREQ(focus.c_str(), c.focus);
+    }
+    XiHandle<Node> running;
+    tree->GetRunningNode(running);
+    EXPECT_TRUE(running.IsEmpty()) << "the current node goes when its action ends";
 }
 
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
