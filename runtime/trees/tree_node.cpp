@@ -396,6 +396,29 @@ void XiCvTreeAbstractNodeImp::Selected() {
     RunAction(selectAction_);
 }
 
+bool XiCvTreeAbstractNodeImp::OnMouseDown(const XiHierControlHandle& control, XiMouseEvent& mouse) {
+    const XiHandle<XiNodeElementImp> element = FindElementAt(mouse.point);
+    pressOnBox_ =
+        element.IsSet() && (element.Get() == expandBox_ || element.Get() == FindTextButtonElement().Get());
+    return XiHierNodeImp::OnMouseDown(control, mouse);
+}
+
+void XiCvTreeAbstractNodeImp::OnMouseUp(const XiHierControlHandle& control, XiMouseEvent& mouse) {
+    XiHandle<XiHierNodeImp> keep(this);
+    XiHierNodeImp::OnMouseUp(control, mouse);
+    if (pressOnBox_)
+        return;
+    if (clickAction_.IsSet()) {
+        RunAction(clickAction_);
+        return;
+    }
+    if (ShowsExpandBox() && textClickAction_.IsEmpty()) {
+        SetExpanded(!IsExpanded());
+        if (tree_)
+            tree_->Invalidate(true);
+    }
+}
+
 bool XiCvTreeAbstractNodeImp::FilterKey(const XiKeyEvent& key) {
     if (key.key == 13 && clickAction_.IsSet()) {
         RunAction(clickAction_);

@@ -217,6 +217,11 @@ public:
     // Takes a saved enabled, expanded or hidden flag; false for others.
     bool ReadStateProperty(XiResourceImp& reader);
 
+    // A press on the expand box or the first button keeps the release from
+    // acting as a click; a click runs the click action, or opens or closes
+    // a node that has neither click action.
+    bool OnMouseDown(const XiHierControlHandle& control, XiMouseEvent& mouse) override;
+    void OnMouseUp(const XiHierControlHandle& control, XiMouseEvent& mouse) override;
     // Enter runs the click action, Space the text-click action; false when
     // one ran (the key is used up).
     bool FilterKey(const XiKeyEvent& key);

@@ -677,6 +677,50 @@ TEST_F(TreeV1Test, KeysRunTheFocusNodesActionsAndPickChildrenByShortcut) {
     EXPECT_TRUE(running.IsEmpty()) << "the current node goes when its action ends";
 }
 
+// Presses and releases on the rows of A (a click action) and of B (none),
+// both with a child; points are the middles of the rows' elements.
+TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutActions) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DComp(3026, {}), ActionNode("A1")}), ActionNode("B", {ActionNode("B1")})});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    enum Where { kBox, kText };
+    struct Case {
+        const char* name;
+        const char* node;
+        Where press, release;
+        int runs;
+        bool toggles;
+    } cases[] = {
+        {"a press on the box never clicks", "/A", kBox, kText, 0, true},
+        {"a press elsewhere released on the box clicks", "/A", kText, kBox, 1, false},
+        {"a node with a click action does not open on a click", "/A", kText, kText, 1, false},
+        {"a node without actions opens on a click", "/B", kText, kText, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(c.node), false);
+        ASSERT_TRUE(node.IsSet());
+        auto at = [&](Where where) {
+            int32_t index = 0;
+            for (int32_t i = 0; i < node->GetElementCount() && where == kText; ++i)
+                if (node->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+                    index = i;
+            const XiRect box = node->ElementBox(index, node->GetRect());
+            return XiPoint{(box.top + box.bottom) / 2, (box.left + box.right) / 2};
+        };
+        GroupProbe::runs = 0;
+        const bool open = node->IsExpanded();
+        XiMouseEvent press(at(c.press), false, false, 0, 0);
+        XiMouseEvent release(at(c.release), false, false, 0, 0);
+        (void)node->OnMouseDown(XiHierControlHandle(tree), press);
+        node->OnMouseUp(XiHierControlHandle(tree), release);
+        EXPECT_EQ(GroupProbe::runs, c.runs);
+        EXPECT_EQ(node->IsExpanded(), c.toggles ? !open : open);
+    }
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
