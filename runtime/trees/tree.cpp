@@ -166,6 +166,36 @@ bool XiCvTreeImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
     return answer;
 }
 
+namespace {
+
+// Runs the handler; the outermost one applies the changes that came meanwhile.
+template <class Handler> bool Deferring(XiCvTreeImp& tree, Handler&& handler) {
+    XiHandle<XiControlImp> keep(&tree);
+    const bool owner = tree.BeginDeferChanges();
+    const bool answer = handler();
+    if (owner)
+        tree.EndDeferChanges();
+    return answer;
+}
+
+} // namespace
+
+bool XiCvTreeImp::OnMouseDown(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDown(record); });
+}
+
+bool XiCvTreeImp::OnMouseUp(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseUp(record); });
+}
+
+bool XiCvTreeImp::OnMouseDoubleClick(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDoubleClick(record); });
+}
+
+bool XiCvTreeImp::OnMouseMove(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseMove(record); });
+}
+
 XiCvInterfaceImp* XiCvTreeImp::GetRuntimeInterface() const {
     if (interface_)
         return interface_;

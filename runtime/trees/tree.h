@@ -67,6 +67,11 @@ public:
     // once; the focus node filters the rest before the hierarchy control,
     // and a character typed on an open node picks its child by shortcut.
     bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+    // The mouse handlers run inside the bracket that defers changed objects.
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseUp(XiMouseEvent& record) override;
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
+    bool OnMouseMove(XiMouseEvent& record) override;
 
     void BindNames(const XiHandle<XiResVariableContextImp>& context);
     virtual void Refresh();

@@ -721,6 +721,49 @@ TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutAction
     }
 }
 
+// A's click action changes the variable that B's text shows and reports the
+// change while the mouse handler still runs.
+TEST_F(TreeV1Test, AChangeDuringAClickIsAppliedWhenTheHandlerEnds) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {DComp(3026, {})}), DComp(3607, {DId(3000, "Label")})},
+                                 {{"Label", XiValue("before")}});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    XiHandle<Node> a(tree->RootNode().ChildNodeAt(0));
+    Node* b = tree->RootNode().ChildNodeAt(1);
+    auto textOfB = [&] {
+        return std::string(static_cast<XiNodeTextElementImp&>(*b->FindTextElement()).GetText().c_str());
+    };
+    int queuedDuring = -1;
+    std::string shownDuring;
+    GroupProbe::during = [&] {
+        ValueOf(window->GetContext(), "Label").AssignValue(XiValue("after"));
+        XiHandleArray changes(10);
+        changes.Append(window->GetContext());
+        tree->DataChanged(changes);
+        queuedDuring = tree->GetQueuedChangeCount();
+        shownDuring = textOfB();
+    };
+    // The middle of A's text, in the window.
+    const XiRect area = tree->GetVisibleArea();
+    int32_t text = 0;
+    for (int32_t i = 0; i < a->GetElementCount(); ++i)
+        if (a->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            text = i;
+    const XiRect box = a->ElementBox(text, a->GetRect());
+    const XiPoint at{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                     (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    GroupProbe::runs = 0;
+    XiMouseEvent press(at, false, false, 0, 0), release(at, false, false, 0, 0);
+    (void)tree->OnMouseDown(press);
+    (void)tree->OnMouseUp(release);
+    GroupProbe::during = nullptr;
+    EXPECT_EQ(GroupProbe::runs, 1);
+    EXPECT_EQ(queuedDuring, 1) << "the change waited for the handler";
+    EXPECT_EQ(shownDuring, "before");
+    EXPECT_EQ(tree->GetQueuedChangeCount(), 0);
+    EXPECT_EQ(textOfB(), "after");
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
