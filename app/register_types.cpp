@@ -27,6 +27,7 @@
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
 #include "runtime/lists/list.h"
+#include "runtime/trees/tree.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
@@ -105,6 +106,7 @@ void RegisterRuntimeFamilies() {
     RegisterListSyncSets();
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
+    RegisterRuntimeTree();   // 3106
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
     // Protocols of location texts.

@@ -269,7 +269,7 @@ bool XiCvActionTreeSelectionIterateImp::First() {
     if (!tree.Any() || target.IsEmpty())
         return false;
     // The node's records must be of the target's table; no message otherwise.
-    const auto fits = [&](const XiCvTreeAbstractNodeImp& node) {
+    const auto fits = [&](const auto& node) {
         return node.GetView().IsSet() && node.GetView()->GetTable() == target->GetFirstTable();
     };
     if (tree.first) {
@@ -278,7 +278,7 @@ bool XiCvActionTreeSelectionIterateImp::First() {
         first_->GetFirstSelectedNode(node);
         if (node.IsEmpty() || !fits(*node) || !Take(node->GetRecord()))
             return false;
-        node->NodeChanged(true);
+        node->LoadCurrentRows(true);
         return first_->CollectSelectedNodes();
     }
     second_ = tree.second;
@@ -288,7 +288,7 @@ bool XiCvActionTreeSelectionIterateImp::First() {
     second_->CollectSelectedNodes(nodes_);
     if (nodes_.GetCount() == 0)
         return false;
-    auto* node = nodes_.AtAs<XiCvTreeAbstractNodeImp>(0);
+    auto* node = nodes_.AtAs<XiCvTreeV2NodeImp>(0);
     if (!fits(*node))
         return false;
     target->AssignRow(*node->GetRecord()->GetFirstRow());
@@ -305,7 +305,7 @@ bool XiCvActionTreeSelectionIterateImp::Next() {
     }
     if (!second_ || ++position_ >= nodes_.GetCount())
         return false;
-    return Take(nodes_.AtAs<XiCvTreeAbstractNodeImp>(position_)->GetRecord());
+    return Take(nodes_.AtAs<XiCvTreeV2NodeImp>(position_)->GetRecord());
 }
 
 void XiCvActionTreeSelectionIterateImp::End(bool aborted) {
@@ -314,7 +314,7 @@ void XiCvActionTreeSelectionIterateImp::End(bool aborted) {
         application->UpdateDatabaseChangedState();
     if (first_) {
         if (XiCvTreeAbstractNodeImp* current = first_->GetFocusNode())
-            current->NodeChanged(true);
+            current->LoadCurrentRows(true);
         first_->SelectionChanged();
     }
     first_ = nullptr;

@@ -1,290 +1,558 @@
+// The first-generation runtime tree: definition, binding, refresh, changed
+// objects with their deferral, saved state, the test snapshot, its hook and
+// the operations of the tree statements.
 #include "runtime/trees/tree.h"
 
-#include <string>
-
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/interface.h"
+#include "xi/classes/event_records.h"
+#include "xi/classes/res_registry.h"
+#include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {
 
-// fn(node) for every node below the start (not the start), depth first;
-// stops when fn answers true, and answers whether it stopped.
-template <class Fn> bool WalkBelow(XiCvTreeAbstractNodeImp& start, Fn&& fn) {
-    for (int32_t i = 0; i < start.GetChildCount(); ++i) {
-        XiCvTreeAbstractNodeImp* child = start.ChildAt(i);
-        if (fn(*child) || WalkBelow(*child, fn))
+bool IsConstantExpression(const ActionExpression& expression) {
+    return expression.Defined.IsSet() && expression.Defined->IsConstant();
+}
+
+XiColor DefaultColor(int32_t which) {
+    switch (which) {
+    case 3:
+        return 0x808080u;
+    case 4:
+        return XinColorSystemGet(1);
+    default:
+        return 0x80000000u;
+    }
+}
+
+} // namespace
+
+// --- Construction --------------------------------------------------------------------
+
+XiCvTreeImp::XiCvTreeImp() {
+    IncRef();
+    colorWords_[3] = DefaultColor(4);
+    SetRoot(XiHierNodeHandle(new XiCvTreeAbstractNodeImp(this, true)));
+    SetMultipleSelection(true);
+    DecRef();
+}
+
+XiCvTreeImp::XiCvTreeImp(XiResourceImp& reader, XiCvInterfaceImp* interface) : interface_(interface) {
+    IncRef();
+    colorWords_[3] = DefaultColor(4);
+    if (interface && interface->UsesNativeWindow()) {
+        XiString message;
+        LookupString(message, kXiMsgTreeInNativeWindow);
+        reader.ReportError(message);
+    }
+    SetRoot(XiHierNodeHandle(new XiCvTreeAbstractNodeImp(reader, this, true)));
+    SetMultipleSelection(true);
+    ReadDefinition(reader);
+    RootNode().CompleteDefinition();
+    interface_ = nullptr;
+    DecRef();
+}
+
+XiCvTreeImp::~XiCvTreeImp() {
+    if (GetRoot().IsSet() && GetRoot()->IsKindOf(XiCvTreeAbstractNodeImp::StaticTypeId()))
+        RootNode().ReleaseRows();
+}
+
+XiHandle<XiImp>& XiCvTreeImp::Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+                                     const XiHandle<XiResInterfaceImp>& interface) {
+    out = XiHandle<XiImp>(new XiCvTreeImp(node, XiCvCreatorInterface(argument, interface)));
+    return out;
+}
+
+void XiCvTreeImp::ReadDefinition(XiResourceImp& reader) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.NextInOrder())
+        if (!ReadProperty(reader, interface_))
+            reader.ReportUnknownProperty();
+}
+
+bool XiCvTreeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    const XiHandle<XiResVariableContextImp> context(
+        interface && interface->GetContext().IsSet() ? interface->GetContext().Get() : nullptr);
+    switch (reader.GetKeywordId()) {
+    case kXiKwTreeNodeTip:
+        textExpression_.Read(reader);
+        // A constant text is shown once and needs no later evaluation.
+        if (!textExpression_.IsEmpty() && IsConstantExpression(textExpression_) && context.IsSet()) {
+            XiValue value;
+            textExpression_.Evaluate(value, XiExprContext(context.Get()), false);
+            if (value.IsSet())
+                text_ = value.AsString();
+            textExpression_.Set(XiExpr());
+        }
+        return true;
+    case kXiKwTreeColor1:
+        colors_[0].Read(reader);
+        return true;
+    case kXiKwTreeColor2:
+        colors_[1].Read(reader);
+        return true;
+    case kXiKwTreeColor3:
+        colors_[2].Read(reader);
+        return true;
+    case kXiKwTreeColor4:
+        colors_[3].Read(reader);
+        return true;
+    case kXiKwTreeNodeAction: {
+        XiHandle<XiCvTreeAbstractNodeImp> node(new XiCvTreeActionNodeImp(reader, interface, this, false));
+        (void)RootNode().AddChild(node);
+        if (topLevel_ == TopLevel::kDatabase) {
+            XiString message;
+            LookupString(message, kXiMsgTreeNodeKindsMixed);
+            reader.ReportError(message);
+        } else {
+            topLevel_ = TopLevel::kActions;
+        }
+        return true;
+    }
+    case kXiKwTreeNodeDatabase:
+        topLevel_ = TopLevel::kDatabase;
+        RootNode().AddDatabaseNode(
+            XiHandle<XiCvTreeDatabaseNodeImp>(new XiCvTreeDatabaseNodeImp(reader, interface, this, false)));
+        return true;
+    case kXiKwTreeNodeMultiple:
+        multipleSelection_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodePopupMenu:
+        popupMenu_ = reader.GetName();
+        return true;
+    case kXiKwTreeClippedTip:
+        clippedTip_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodeDropInfo:
+        dropInfo_ = XiMake<XiCvDropInfoImp>(reader, context);
+        return true;
+    case kXiKwTreeOption:
+        SetMultipleSelection(reader.GetBoolean());
+        return true;
+    default:
+        return XiResHierControlImp::ReadProperty(reader);
+    }
+}
+
+void XiCvTreeImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    XiCvMakeKindHook<XiCvTreeHookImp>(this, out, hookType);
+}
+
+bool XiCvTreeImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    constexpr int32_t kTab = 9, kBackTab = 315, kPageUp = 305, kPageDown = 306;
+    XiHandle<XiCvTreeAbstractNodeImp> focus(GetFocusNode());
+    if (record.key == kTab || record.key == kBackTab || focus.IsEmpty())
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    if (!focus->FilterKey(record))
+        return false;
+    const bool paging = record.key == kPageUp || record.key == kPageDown;
+    if (paging)
+        focusFollow_ = false;
+    const bool answer = XiResHierControlImp::OnChar(control, record);
+    focusFollow_ = true;
+    const bool typed = record.key > 32 && record.key < 256;
+    if (typed && focus->IsExpanded())
+        return focus->SelectChildByKey(record.key);
+    return answer;
+}
+
+namespace {
+
+// Runs the handler; the outermost one applies the changes that came meanwhile.
+template <class Handler> bool Deferring(XiCvTreeImp& tree, Handler&& handler) {
+    XiHandle<XiControlImp> keep(&tree);
+    const bool owner = tree.BeginDeferChanges();
+    const bool answer = handler();
+    if (owner)
+        tree.EndDeferChanges();
+    return answer;
+}
+
+} // namespace
+
+bool XiCvTreeImp::OnMouseDown(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDown(record); });
+}
+
+bool XiCvTreeImp::OnMouseUp(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseUp(record); });
+}
+
+bool XiCvTreeImp::OnMouseDoubleClick(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDoubleClick(record); });
+}
+
+bool XiCvTreeImp::OnMouseMove(XiMouseEvent& record) {
+    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseMove(record); });
+}
+
+XiCvInterfaceImp* XiCvTreeImp::GetRuntimeInterface() const {
+    if (interface_)
+        return interface_;
+    return XiCvInterfaceOf(*this);
+}
+
+// --- Binding and refreshing ---------------------------------------------------------
+
+void XiCvTreeImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    if (bound_)
+        return;
+    XiHandle<XiControlImp> keep(this);
+    RootNode().BindNames(context);
+    if (dropInfo_.IsSet())
+        dropInfo_->Bind(context);
+    ActionExpression* expressions[] = {&textExpression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3]};
+    for (ActionExpression* expression : expressions)
+        if (!expression->IsEmpty() &&
+            !expression->Bind(XiResScope(context.Get()), XiHandle<XiExprParserImp>()))
+            expression->Set(XiExpr());
+    bound_ = true;
+}
+
+XiColor XiCvTreeImp::GetColorWord(int32_t which) const {
+    assert(which >= 1 && which <= 4);
+    return colorWords_[which - 1];
+}
+
+void XiCvTreeImp::SetColorWord(int32_t which, XiColor color) {
+    colorWords_[which - 1] = color;
+    if (which == 4)
+        SetBackColor(color);
+}
+
+void XiCvTreeImp::ApplyColor(int32_t which, ActionExpression& expression, const XiExprContext& context) {
+    XiValue value;
+    expression.Evaluate(value, context, false);
+    SetColorWord(which, value.IsSet() && !value->IsNull() ? static_cast<XiColor>(value.AsLong())
+                                                          : DefaultColor(which));
+}
+
+void XiCvTreeImp::Refresh() {
+    XiHandle<XiControlImp> keep(this);
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    const XiHandle<XiResVariableContextImp> context(
+        interface && interface->GetContext().IsSet() ? interface->GetContext().Get() : nullptr);
+    if (!bound_)
+        BindNames(context);
+    if (refreshed_)
+        return;
+    XiCvTreeAbstractNodeImp& root = RootNode();
+    root.OpenData();
+    root.PrepareRows(false);
+    root.BuildElements();
+    refreshed_ = true;
+    const XiExprContext values(context.Get());
+    if (!textExpression_.IsEmpty()) {
+        XiValue value;
+        textExpression_.Evaluate(value, values, false);
+        if (value.IsSet())
+            text_ = value.AsString();
+        if (IsConstantExpression(textExpression_))
+            textExpression_.Set(XiExpr());
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        if (colors_[i].IsEmpty())
+            continue;
+        ApplyColor(i + 1, colors_[i], values);
+        if (IsConstantExpression(colors_[i]))
+            colors_[i].Set(XiExpr());
+    }
+}
+
+bool XiCvTreeImp::RefersTo(const XiHandleArray& changes, const ActionExpression& expression) const {
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    if (expression.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return false;
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+            interface->GetContext()->ExprRefersTo(
+                XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)), expression.Bound,
+                XiHandleBase()))
             return true;
     }
     return false;
 }
 
-bool Matches(const char* text, const char* pattern) {
-    // Backtracking over the last "*" keeps this linear in practice.
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*text) {
-        if (*pattern == '*') {
-            star = pattern++;
-            resume = text;
-        } else if (*pattern == '?' || *pattern == *text) {
-            ++pattern;
-            ++text;
-        } else if (star) {
-            pattern = star + 1;
-            text = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '*')
-        ++pattern;
-    return *pattern == '\0';
-}
-
-// Appends the nodes below the node that the elements from index name.
-void Collect(XiCvTreeAbstractNodeImp& node, const std::vector<XiString>& elements, size_t index,
-             bool anyDepth, XiHandleArray& out) {
-    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
-        XiCvTreeAbstractNodeImp* child = node.ChildAt(i);
-        if (XiCvNodeTextMatches(child->GetText(), elements[index])) {
-            if (index + 1 == elements.size())
-                out.Append(XiHandle<XiCvTreeAbstractNodeImp>(child));
-            else
-                Collect(*child, elements, index + 1, false, out);
-        }
-        if (anyDepth)
-            Collect(*child, elements, index, true, out);
-    }
-}
-
-void SetExpandedDeep(XiCvTreeAbstractNodeImp& node, int32_t levels, bool expand) {
-    node.SetExpanded(expand);
-    if (levels <= 0)
+void XiCvTreeImp::DataChanged(const XiHandleArray& changes) {
+    if (!refreshed_)
         return;
-    for (int32_t i = 0; i < node.GetChildCount(); ++i)
-        SetExpandedDeep(*node.ChildAt(i), levels - 1, expand);
-}
-
-} // namespace
-
-std::vector<XiString> XiCvSplitNodePath(const XiString& path) {
-    std::vector<XiString> elements;
-    const std::string text(path.c_str());
-    size_t i = 0;
-    if (!text.empty() && text[0] == '/')
-        i = 1;
-    if (i >= text.size())
-        return elements;
-    std::string element;
-    for (; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '/') {
-            element += '/';
-            ++i;
-        } else if (text[i] == '/') {
-            elements.emplace_back(element.c_str());
-            element.clear();
-        } else {
-            element += text[i];
-        }
-    }
-    elements.emplace_back(element.c_str());
-    return elements;
-}
-
-bool XiCvNodeTextMatches(const XiString& text, const XiString& pattern) {
-    return Matches(text.c_str(), pattern.c_str());
-}
-
-XiString XiCvEscapeNodeText(const XiString& text) {
-    std::string out;
-    for (const char* p = text.c_str(); *p; ++p) {
-        if (*p == '/')
-            out += '\\';
-        out += *p;
-    }
-    return XiString(out.c_str());
-}
-
-XiString XiCvJoinNodePath(const XiString& parentPath, const XiString& name) {
-    std::string parent(parentPath.c_str());
-    const std::string tail(name.c_str());
-    if (!parent.empty()) {
-        const bool parentEnds = parent.back() == '/';
-        const bool nameBegins = !tail.empty() && tail.front() == '/';
-        if (!parentEnds && !nameBegins)
-            parent += '/';
-        else if (parentEnds && nameBegins)
-            parent.pop_back();
-    }
-    return XiString((parent + tail).c_str());
-}
-
-// --- Nodes -----------------------------------------------------------------------
-
-XiCvTreeAbstractNodeImp* XiCvTreeAbstractNodeImp::AddChild(const XiHandle<XiCvTreeAbstractNodeImp>& child) {
-    assert(child.IsSet());
-    child->parent_ = this;
-    children_.Append(child);
-    return child.Get();
-}
-
-XiCvTreeAbstractNodeImp* XiCvTreeAbstractNodeImp::GetRoot() {
-    XiCvTreeAbstractNodeImp* node = this;
-    while (node->parent_)
-        node = node->parent_;
-    return node;
-}
-
-bool XiCvTreeAbstractNodeImp::FindNodesByPath(const XiString& path, XiHandleArray& out, int32_t flags,
-                                              bool anyDepth) {
-    (void)flags;
-    const int32_t before = out.GetCount();
-    XiCvTreeAbstractNodeImp* start = path.c_str()[0] == '/' ? GetRoot() : this;
-    const std::vector<XiString> elements = XiCvSplitNodePath(path);
-    if (elements.empty())
-        out.Append(XiHandle<XiCvTreeAbstractNodeImp>(start));
-    else
-        Collect(*start, elements, 0, anyDepth, out);
-    return out.GetCount() > before;
-}
-
-void XiCvTreeAbstractNodeImp::GetPathText(XiString& out, bool withParents) const {
-    const XiString own = XiCvEscapeNodeText(text_);
-    if (!withParents || !parent_ || !parent_->parent_) {
-        out = own;
+    if (deferring_) {
+        auto copy = std::make_unique<XiHandleArray>(10);
+        for (int32_t i = 0; i < changes.GetCount(); ++i)
+            copy->Append(changes.At(i));
+        queued_.push_back(std::move(copy));
         return;
     }
-    XiString head;
-    parent_->GetPathText(head, true);
-    out = XiString((std::string(head.c_str()) + "/" + own.c_str()).c_str());
+    XiHandle<XiControlImp> keep(this);
+    XiCvTreeAbstractNodeImp& root = RootNode();
+    bool changed = root.RefreshDatabaseChildren(changes, false);
+    if (root.DataChanged(changes))
+        changed = true;
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    const XiExprContext values(interface ? interface->GetContext().Get() : nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        if (RefersTo(changes, colors_[i])) {
+            ApplyColor(i + 1, colors_[i], values);
+            changed = true;
+        }
+    if (changed)
+        Relayout();
+    if (RefersTo(changes, textExpression_)) {
+        XiValue value;
+        textExpression_.Evaluate(value, values, false);
+        if (value.IsSet())
+            text_ = value.AsString();
+    }
 }
 
-void XiCvTreeAbstractNodeImp::NodeChanged(bool flag) {
-    ++nodeChanged_;
-    if (parent_)
-        parent_->NodeChanged(flag);
-}
-
-void XiCvTreeAbstractNodeImp::TreeChanged(bool flag) {
-    ++treeChanged_;
-    if (parent_)
-        parent_->TreeChanged(flag);
-}
-
-// --- Both generations -------------------------------------------------------------
-
-XiCvTreeBaseImp::XiCvTreeBaseImp(int32_t id) : id_(id), root_(XiMake<XiCvTreeAbstractNodeImp>(XiString())) {}
-
-void XiCvTreeBaseImp::NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) const {
-    (void)root_->FindNodesByPath(path, out, 0, anyDepth);
-}
-
-void XiCvTreeBaseImp::SelectNodesByPath(const XiString& path, bool select, bool anyDepth) {
-    XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
-    for (int32_t i = 0; i < nodes.GetCount(); ++i)
-        nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select);
-}
-
-void XiCvTreeBaseImp::HideNodesByPath(const XiString& path, bool hide, bool anyDepth) {
-    XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
-    for (int32_t i = 0; i < nodes.GetCount(); ++i)
-        nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetHidden(hide);
-}
-
-void XiCvTreeBaseImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth) {
-    lastExpansion_ = Expansion{path, levels, expand, anyDepth};
-    XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
-    for (int32_t i = 0; i < nodes.GetCount(); ++i)
-        SetExpandedDeep(*nodes.AtAs<XiCvTreeAbstractNodeImp>(i), levels, expand);
-}
-
-bool XiCvTreeAbstractNodeImp::CanDrag(const XiCvContext& context) {
-    if (dropInfo_.IsEmpty())
+bool XiCvTreeImp::BeginDeferChanges() {
+    if (deferring_)
         return false;
-    ActionExpression& condition = dropInfo_->GetDropCondition();
-    if (condition.IsEmpty())
-        return dragAllowed_;
-    XiHandle<XiCvDropInfoImp> keep = dropInfo_; // the expression may replace the rules
-    XiValue allowed;
-    condition.Evaluate(allowed, XiExprContext(context), false);
-    return allowed.IsSet() && !allowed->IsNull() && allowed.AsBoolean();
+    deferring_ = true;
+    return true;
 }
 
-void XiCvTreeBaseImp::CollectSelectedNodes(XiHandleArray& out) const {
-    WalkBelow(GetRoot(), [&](XiCvTreeAbstractNodeImp& node) {
-        if (node.IsSelected())
-            out.Append(XiHandle<XiCvTreeAbstractNodeImp>(&node));
-        return false;
-    });
+void XiCvTreeImp::EndDeferChanges() {
+    deferring_ = false;
+    // A replayed change may queue more (an action it starts opens a
+    // handler): take the queue out first and replay what arrives after it.
+    while (!queued_.empty()) {
+        std::vector<std::unique_ptr<XiHandleArray>> replay;
+        replay.swap(queued_);
+        for (const std::unique_ptr<XiHandleArray>& changes : replay)
+            DataChanged(*changes);
+    }
 }
 
-void XiCvTreeBaseImp::GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const {
-    out.Reset();
-    WalkBelow(*root_, [&](XiCvTreeAbstractNodeImp& node) {
-        if (!node.IsSelected())
-            return false;
-        out = XiHandle<XiCvTreeAbstractNodeImp>(&node);
-        return true;
-    });
+// --- State ------------------------------------------------------------------------------
+
+void XiCvTreeImp::SaveState(XiResNodeBuilder& builder) {
+    if (!refreshed_)
+        Refresh();
+    if (!builder.AddProperty(kXiKwTreeState, kXiKindComposite))
+        return;
+    auto add = [&](XiResKeywordId id, int32_t value) {
+        if (builder.AddProperty(id, kXiKindInteger))
+            (void)builder.SetValue(XiValue(value));
+    };
+    add(kXiKwTreeStateId, GetId());
+    const int32_t pane = GetCurrentPane();
+    add(kXiKwTreeStateView, GetSplitPosition());
+    SelectPane(kUpperPane);
+    add(kXiKwTreeStateFirst, GetPaneScroll());
+    if (GetSplitPosition() != 0) {
+        SelectPane(kLowerPane);
+        add(kXiKwTreeStateSecond, GetPaneScroll());
+    }
+    SelectPane(pane);
+    RootNode().SaveState(builder);
+    (void)builder.EndComposite(kXiKwTreeState);
 }
 
-void XiCvTreeBaseImp::GetSelectedNodePath(XiString& out) const {
-    out = XiString();
-    XiHandle<XiCvTreeAbstractNodeImp> node;
-    GetFirstSelectedNode(node);
+void XiCvTreeImp::RestoreState(XiResourceImp& reader) {
+    XiHandle<XiControlImp> keep(this);
+    ClearSelection();
+    const int32_t pane = GetCurrentPane();
+    while (reader.Next()) {
+        const XiResKeywordId id = reader.GetKeywordId();
+        switch (id) {
+        case kXiKwTreeStateId:
+            break;
+        case kXiKwTreeStateView:
+            SetSplitPosition(reader.GetInteger());
+            break;
+        case kXiKwTreeStateFirst:
+            SelectPane(kUpperPane);
+            SetPaneScroll(reader.GetInteger());
+            break;
+        case kXiKwTreeStateSecond:
+            SelectPane(kLowerPane);
+            SetPaneScroll(reader.GetInteger());
+            break;
+        case kXiKwTreeNodeAction:
+        case kXiKwTreeNodeDatabase: {
+            if (!reader.Next())
+                break; // an empty entry: its end was passed already
+            const XiString path = reader.GetString();
+            XiHandleArray found(10);
+            if (!path.IsEmpty() && RootNode().FindByPath(path, found, true, false)) {
+                XiHandle<XiCvTreeAbstractNodeImp> node(found.AtAs<XiCvTreeAbstractNodeImp>(0));
+                node->RestoreState(reader, id);
+            } else {
+                reader.SkipRest();
+            }
+            break;
+        }
+        default:
+            reader.ReportUnknownProperty();
+            break;
+        }
+    }
+    SelectPane(pane);
+    UpdateVisibleRange();
+    Relayout();
+}
+
+void XiCvTreeImp::Relayout() {
+    // Without a window the scroll bars cannot be made, and the layout
+    // waits for the first paint.
+    if (GetTreeWindow().IsEmpty()) {
+        Invalidate(true);
+        return;
+    }
+    RecalcLayout();
+    Invalidate(false);
+}
+
+void XiCvTreeImp::WriteTestState(XiResNodeBuilder& builder) {
+    if (!builder.BeginNode(kXiKwTreeSnapshot))
+        return;
+    if (builder.AddProperty(kXiKwTreeStateId, kXiKindInteger))
+        (void)builder.SetValue(XiValue(GetId()));
+    RootNode().WriteTestState(builder);
+    (void)builder.EndComposite(kXiKwTreeSnapshot);
+}
+
+// --- Selection and the tree statements ---------------------------------------------------
+
+void XiCvTreeImp::SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool clearSelection) {
+    XiHandle<XiControlImp> keep(this);
+    if (!focusFollow_ && node.IsSet()) {
+        // A focus node that can be seen stays while keys and the mouse work.
+        bool shown = GetFocusNode() != nullptr;
+        for (XiCvTreeAbstractNodeImp* up = shown ? GetFocusNode()->ParentNode() : nullptr; up && shown;
+             up = up->ParentNode())
+            shown = up->IsExpanded();
+        if (shown)
+            return;
+    }
+    SetCurrentNode(XiHierNodeHandle(node.Get()), clearSelection);
     if (node.IsSet())
-        node->GetPathText(out, true);
+        node->MakeRowsCurrent(true);
 }
 
-void XiCvTreeBaseImp::GetSelectedViewName(XiString& out) const {
-    out = XiString();
-    XiHandle<XiCvTreeAbstractNodeImp> node;
-    GetFirstSelectedNode(node);
-    if (node.IsSet() && node->GetView().IsSet())
-        out = node->GetView()->GetName();
+bool XiCvTreeImp::SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b) {
+    return a.GetTemplate() && a.GetTemplate() == b.GetTemplate() && a.IsMultipleSelection() &&
+           b.IsMultipleSelection();
 }
 
-void XiCvTreeBaseImp::GetRunningNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const {
+bool XiCvTreeImp::CanSelectNode(const XiHierNodeHandle& node) {
+    if (selectingByPath_ || node.IsEmpty() || !GetRoot().IsSet())
+        return true;
+    XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
+    if (first.IsEmpty() || first.Get() == node.Get())
+        return true;
+    if (multipleSelection_)
+        return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*node), *first);
+    first->SetSelected(false, false, true);
+    return true;
+}
+
+void XiCvTreeImp::SelectionChanged() {
+    ++selectionChanges_;
+    if (!GetRoot().IsSet())
+        return;
+    XiHandle<XiControlImp> keep(this);
+    XiHandleArray selected(10);
+    RootNode().CollectSelected(selected);
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        XiHandle<XiCvTreeAbstractNodeImp> node(selected.AtAs<XiCvTreeAbstractNodeImp>(i));
+        if (node->IsSelected() && !node->IsNotified())
+            node->Selected();
+    }
+    for (int32_t i = 0; i < selectionSnapshot_.GetCount(); ++i)
+        selectionSnapshot_.AtAs<XiCvTreeAbstractNodeImp>(i)->SetNotified(false);
+    selectionSnapshot_.RemoveAll();
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        auto* node = selected.AtAs<XiCvTreeAbstractNodeImp>(i);
+        node->SetNotified(node->IsSelected());
+        selectionSnapshot_.Append(selected.At(i));
+    }
+    RebuildSelection();
+}
+
+XiCvTreeAbstractNodeImp* XiCvTreeImp::GetFocusNode() const {
+    return static_cast<XiCvTreeAbstractNodeImp*>(GetCurrentNode().Get());
+}
+
+void XiCvTreeImp::NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) {
+    if (!refreshed_)
+        Refresh();
+    (void)RootNode().FindByPath(path, out, false, anyDepth);
+}
+
+void XiCvTreeImp::FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path,
+                                 bool anyDepth) {
     out.Reset();
-    if (running_.GetCount() > 0)
-        out = XiHandle<XiCvTreeAbstractNodeImp>(
-            running_.AtAs<XiCvTreeAbstractNodeImp>(running_.GetCount() - 1));
+    if (!refreshed_)
+        Refresh();
+    XiHandleArray found(10);
+    if (RootNode().FindByPath(path, found, true, anyDepth))
+        out = XiHandle<XiCvTreeAbstractNodeImp>(found.AtAs<XiCvTreeAbstractNodeImp>(0));
 }
 
-// --- First generation ------------------------------------------------------------
+void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, bool anyDepth) {
+    XiHandle<XiControlImp> keep(this);
+    XiHandleArray nodes(10);
+    NodesByPath(nodes, path, anyDepth);
+    if (nodes.GetCount() > 0) {
+        // A node of another kind than the selection's replaces it.
+        XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
+        if (select && first.IsSet() && !SameNodeKind(*nodes.AtAs<XiCvTreeAbstractNodeImp>(0), *first))
+            ClearSelection();
+        selectingByPath_ = true;
+        for (int32_t i = 0; i < nodes.GetCount(); ++i)
+            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select, false, true);
+        selectingByPath_ = false;
+    }
+    SelectionChanged();
+}
+
+void XiCvTreeImp::HideNodesByPath(const XiString& path, bool hide, bool anyDepth) {
+    if (!refreshed_)
+        Refresh();
+    RootNode().HideByPath(path, hide, anyDepth);
+}
+
+void XiCvTreeImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth) {
+    if (!refreshed_)
+        Refresh();
+    RootNode().ChangeStateByPath(path, levels, expand, anyDepth);
+}
+
+void XiCvTreeImp::GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) {
+    out = RootNode().FindFirstSelected();
+}
+
+void XiCvTreeImp::GetSelectedNodePath(XiString& out) {
+    out = XiString();
+    if (!refreshed_)
+        Refresh();
+    (void)RootNode().GetSelectedPath(out);
+}
+
+void XiCvTreeImp::GetSelectedViewName(XiString& out) {
+    out = XiString();
+    if (!refreshed_)
+        Refresh();
+    (void)RootNode().GetSelectedViewName(out);
+}
 
 bool XiCvTreeImp::CollectSelectedNodes() {
     collected_.RemoveAll();
-    XiCvTreeBaseImp::CollectSelectedNodes(collected_);
+    RootNode().CollectSelected(collected_);
     return collected_.GetCount() > 0;
-}
-
-bool XiCvTreeImp::BeginDrag() {
-    XiHandleArray selected(10);
-    XiCvTreeBaseImp::CollectSelectedNodes(selected);
-    if (selected.GetCount() == 0)
-        return false;
-    XiHandle<XiCvTreeAbstractNodeImp> first(selected.AtAs<XiCvTreeAbstractNodeImp>(0));
-    const XiDbView& view = first->GetView();
-    if (view.IsEmpty() || !view->GetTable())
-        return false;
-    XiHandle<XiControlImp> keep(this); // the drag expression may close the window
-    XinWindowMouseRelease();
-    XiCvInterfaceImp* interface = XiCvInterfaceOf(*this);
-    if (!first->CanDrag(interface ? XiCvContext(interface->GetContext()) : XiCvContext()))
-        return false;
-    XiCvDragRows drag{XiHandle<XiDbTableImp>(view->GetTable())};
-    for (int32_t i = 0; i < selected.GetCount(); ++i) {
-        const XiDbRowGroup& record = selected.AtAs<XiCvTreeAbstractNodeImp>(i)->GetRecord();
-        if (record.IsSet() && record->GetFirstRow().IsSet())
-            drag.AddRow(*record->GetFirstRow());
-    }
-    return drag.DoDragDrop();
 }
 
 void XiCvTreeImp::NextCollectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) {
@@ -295,53 +563,73 @@ void XiCvTreeImp::NextCollectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) {
         out = XiHandle<XiCvTreeAbstractNodeImp>(collected_.AtAs<XiCvTreeAbstractNodeImp>(0));
 }
 
-void XiCvTreeImp::FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path,
-                                 bool anyDepth) const {
+void XiCvTreeImp::GetRunningNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const {
     out.Reset();
-    XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
-    if (nodes.GetCount() > 0)
-        out = XiHandle<XiCvTreeAbstractNodeImp>(nodes.AtAs<XiCvTreeAbstractNodeImp>(0));
+    if (running_.GetCount() > 0)
+        out = XiHandle<XiCvTreeAbstractNodeImp>(
+            running_.AtAs<XiCvTreeAbstractNodeImp>(running_.GetCount() - 1));
 }
 
-// --- Second generation ------------------------------------------------------------
-
-void XiCvTreeV2Imp::FindNodePath(XiString& out, const XiString& parentPath, const XiString& name,
-                                 bool anyDepth) const {
-    out = XiString();
-    XiHandleArray nodes(10);
-    if (!anyDepth) {
-        NodesByPath(nodes, XiCvJoinNodePath(parentPath, name), false);
-    } else {
-        // The name may stand at any depth below the node of the parent path.
-        XiHandleArray start(10);
-        if (!parentPath.IsEmpty())
-            NodesByPath(start, parentPath, false);
-        XiCvTreeAbstractNodeImp* from =
-            parentPath.IsEmpty() ? &GetRoot()
-                                 : (start.GetCount() ? start.AtAs<XiCvTreeAbstractNodeImp>(0) : nullptr);
-        if (from)
-            (void)from->FindNodesByPath(name, nodes, 0, true);
-    }
-    if (nodes.GetCount() > 0)
-        nodes.AtAs<XiCvTreeAbstractNodeImp>(0)->GetPathText(out, true);
-}
-
-bool XiCvTreeV2Imp::FocusNodeByPath(const XiString& path, bool anyDepth) {
-    XiHandleArray nodes(10);
-    NodesByPath(nodes, path, anyDepth);
-    if (nodes.GetCount() == 0)
+bool XiCvTreeImp::BeginDrag() {
+    XiHandleArray selected(10);
+    RootNode().CollectSelected(selected);
+    if (selected.GetCount() == 0)
         return false;
-    XiCvTreeAbstractNodeImp* node = nodes.AtAs<XiCvTreeAbstractNodeImp>(0);
-    for (XiCvTreeAbstractNodeImp* parent = node->GetParent(); parent; parent = parent->GetParent())
-        parent->SetExpanded(true);
-    SetFocusNode(node);
-    return true;
+    XiHandle<XiControlImp> keep(this); // the drag expressions may close the window
+    XinWindowMouseRelease();
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
+    // Each node answers for its own row: one that may not be dragged stays.
+    XiHandle<XiDbTableImp> table;
+    std::vector<XiDbRow> rows;
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        XiHandle<XiCvTreeAbstractNodeImp> node(selected.AtAs<XiCvTreeAbstractNodeImp>(i));
+        const XiDbRowGroup& record = node->GetRecord();
+        const XiDbView& view = node->GetView();
+        if (record.IsEmpty() || record->GetFirstRow().IsEmpty() || view.IsEmpty() || !view->GetTable())
+            continue;
+        if (!node->CanDrag(context))
+            continue;
+        if (table.IsEmpty())
+            table = XiHandle<XiDbTableImp>(view->GetTable());
+        if (view->GetTable() == table.Get())
+            rows.push_back(record->GetFirstRow());
+    }
+    if (rows.empty())
+        return false;
+    XiCvDragRows drag{table};
+    for (const XiDbRow& row : rows)
+        drag.AddRow(*row);
+    return drag.DoDragDrop();
 }
 
-void XiCvTreeV2Imp::NotifyRunningNode() {
-    XiHandle<XiCvTreeAbstractNodeImp> node;
-    GetRunningNode(node);
-    if (node.IsSet())
-        node->TreeChanged(true);
+// --- The hook -----------------------------------------------------------------------
+
+void XiCvTreeHookImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    Tree().BindNames(context);
+}
+
+void XiCvTreeHookImp::Refresh() {
+    Tree().Refresh();
+}
+
+void XiCvTreeHookImp::ObjectChanged(const XiHandleArray& changes) {
+    Tree().DataChanged(changes);
+}
+
+void XiCvTreeHookImp::WriteLayout(XiResNodeBuilder& builder) {
+    Tree().SaveState(builder);
+}
+
+void XiCvTreeHookImp::ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+    (void)options;
+    Tree().RestoreState(reader);
+}
+
+void XiCvTreeHookImp::WriteState(XiResNodeBuilder& builder) {
+    Tree().WriteTestState(builder);
+}
+
+void RegisterRuntimeTree() {
+    RegisterResMakeInfo(kXiTypeTree, &XiCvTreeImp::Create);
 }

@@ -1,232 +1,196 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
+#include "core/color.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "db/core/row_group.h"
-#include "db/views/view.h"
-#include "runtime/app/context.h"
-#include "runtime/windows/drop_info.h"
-#include "xi/classes/control.h"
+#include "runtime/trees/tree_node.h"
+#include "runtime/trees/tree_v2.h"
+#include "runtime/windows/hook.h"
+#include "xi/classes/res_registry.h"
+#include "xi/controls/tree/res_tree.h"
 
-// Node paths of the runtime trees: node texts joined with "/", where a "/"
-// inside a text is written "\/"; a path that begins with "/" starts at the
-// root. Each element is a pattern matched case-sensitively against a
-// node's text, "*" standing for any run of characters and "?" for one.
+class XiCvInterfaceImp;
 
-// The elements of the path, escapes resolved; a leading "/" gives no element.
-std::vector<XiString> XiCvSplitNodePath(const XiString& path);
-// Whether the text matches the pattern element.
-bool XiCvNodeTextMatches(const XiString& text, const XiString& pattern);
-// The text with every "/" written "\/".
-XiString XiCvEscapeNodeText(const XiString& text);
+// The object id of the first-generation tree in the object map.
+constexpr XiResKeywordId kXiTypeTree = 3106;
+// The interface's native-window flag is set where a tree is built (code 101).
+constexpr XiStringId kXiMsgTreeInNativeWindow = 3130;
 
-// A node of a runtime tree: its text, its children in order, the states
-// the tree statements change (selected, hidden, expanded) and, for a node
-// that shows a record, the record and the view that supplies it. The
-// parent holds its children; the link back is not counted.
-class XiCvTreeAbstractNodeImp : public XiImp {
-    XI_TYPE_OWN(XiCvTreeAbstractNodeImp)
+enum XiCvTreeKeyword : XiResKeywordId {
+    kXiKwTreeColor1 = 3097,
+    kXiKwTreeColor2 = 3098,
+    kXiKwTreeColor3 = 3099,
+    kXiKwTreeColor4 = 3423,
+    kXiKwTreeClippedTip = 3677,
+    kXiKwTreeOption = 3727,
+    kXiKwTreeState = 3170,
+    kXiKwTreeStateId = 1050,
+    kXiKwTreeStateView = 3325,
+    kXiKwTreeStateFirst = 1513,
+    kXiKwTreeStateSecond = 1515,
+    kXiKwTreeSnapshot = 3621,
+};
+
+// The first-generation runtime tree: the defined hierarchy control bound to
+// the project's data. Its definition names the top-level nodes (action
+// nodes, or one database node whose rows become the nodes), a text and four
+// colour expressions, a popup menu, drag-and-drop rules and a few
+// switches. It binds once, fills on its first refresh, follows changed
+// objects (queued while a mouse handler runs) and writes its visual state.
+//
+// States: unbound -> bound (BindNames, once) -> refreshed (first Refresh,
+// which opens the data). While deferring (between BeginDeferChanges and
+// EndDeferChanges of the outermost mouse handler) DataChanged queues.
+class XiCvTreeImp : public XiResHierControlImp {
+    XI_TYPE_KIND(XiCvTreeImp, XiResHierControlImp)
 
 public:
-    explicit XiCvTreeAbstractNodeImp(const XiString& text) : text_(text) {}
+    // A tree without definition (a derived tree reads its own): an empty root.
+    XiCvTreeImp();
+    // Reads the definition at the reader for the interface.
+    XiCvTreeImp(XiResourceImp& reader, XiCvInterfaceImp* interface);
+    ~XiCvTreeImp() override;
+    static XiHandle<XiImp>& Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+                                   const XiHandle<XiResInterfaceImp>& interface);
 
-    // Appends the child and becomes its parent; the child returned.
-    XiCvTreeAbstractNodeImp* AddChild(const XiHandle<XiCvTreeAbstractNodeImp>& child);
-    int32_t GetChildCount() const noexcept { return children_.GetCount(); }
-    // REQUIRES: 0 <= index < GetChildCount().
-    XiCvTreeAbstractNodeImp* ChildAt(int32_t index) const noexcept {
-        assert(index >= 0 && index < children_.GetCount());
-        return children_.AtAs<XiCvTreeAbstractNodeImp>(index);
-    }
-    XiCvTreeAbstractNodeImp* GetParent() const noexcept { return parent_; }
-    const XiString& GetText() const noexcept { return text_; }
+    // One property of the definition; other keywords go to the hierarchy
+    // control's reader.
+    virtual bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
+    bool ReadProperty(XiResourceImp& reader) override { return ReadProperty(reader, interface_); }
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    // Tab and Shift+Tab, and every key without a focus node, pass on at
+    // once; the focus node filters the rest before the hierarchy control,
+    // and a character typed on an open node picks its child by shortcut.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+    // The mouse handlers run inside the bracket that defers changed objects.
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseUp(XiMouseEvent& record) override;
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
+    bool OnMouseMove(XiMouseEvent& record) override;
 
-    // Collects (appends, depth first) the nodes below this one that the
-    // path names; with anyDepth the first element may match at any depth.
-    // A path that begins with "/" starts at the root; an empty path names
-    // the start node itself. True when any was found.
-    bool FindNodesByPath(const XiString& path, XiHandleArray& out, int32_t flags, bool anyDepth);
-    // The text escaped, preceded by the parents' path and "/" when asked
-    // (the tree's invisible root adds nothing).
-    void GetPathText(XiString& out, bool withParents) const;
+    void BindNames(const XiHandle<XiResVariableContextImp>& context);
+    virtual void Refresh();
+    void DataChanged(const XiHandleArray& changes);
+    void SaveState(XiResNodeBuilder& builder);
+    void RestoreState(XiResourceImp& reader);
+    void WriteTestState(XiResNodeBuilder& builder);
+    // The bracket round a mouse handler: true when this call owns it.
+    [[nodiscard]] bool BeginDeferChanges();
+    void EndDeferChanges();
+    bool WantsResizeRemeasure() const noexcept { return clippedTip_; }
+    // Lays the rows out again and repaints; outside a window only marks the
+    // layout out of date.
+    void Relayout();
 
-    // The node became the current node of an action; passed to the parent.
-    virtual void NodeChanged(bool flag);
-    // A tree action changed the tree; passed to the parent.
-    virtual void TreeChanged(bool flag);
-    int32_t GetNodeChangedCount() const noexcept { return nodeChanged_; }
-    int32_t GetTreeChangedCount() const noexcept { return treeChanged_; }
-
-    bool IsSelected() const noexcept { return selected_; }
-    void SetSelected(bool on) noexcept { selected_ = on; }
-    bool IsHidden() const noexcept { return hidden_; }
-    void SetHidden(bool on) noexcept { hidden_ = on; }
-    bool IsExpanded() const noexcept { return expanded_; }
-    // Opens or closes the node when the flag differs from its state.
-    void SetExpanded(bool on) noexcept { expanded_ = on; }
-
-    // The record a database node shows and its view; empty otherwise.
-    void SetRecord(const XiDbRowGroup& group, const XiDbView& view) {
-        rowGroup_ = group;
-        view_ = view;
-    }
-    const XiDbRowGroup& GetRecord() const noexcept { return rowGroup_; }
-    const XiDbView& GetView() const noexcept { return view_; }
-
-    // The node's drag-and-drop rules; without them its row is never dragged.
-    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
+    XiCvTreeAbstractNodeImp& RootNode() const { return static_cast<XiCvTreeAbstractNodeImp&>(*GetRoot()); }
+    bool IsRefreshed() const noexcept { return refreshed_; }
+    bool IsBound() const noexcept { return bound_; }
+    int32_t GetQueuedChangeCount() const noexcept { return static_cast<int32_t>(queued_.size()); }
+    bool IsMultipleSelection() const noexcept { return multipleSelection_; }
+    const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
     const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
-    // What a node whose rules hold no drag expression answers (a constant
-    // expression is folded into it when the rules are read).
-    void SetDragAllowed(bool on) noexcept { dragAllowed_ = on; }
-    // Whether the node's row may be dragged: false without drop rules; the
-    // Boolean value of their drag expression in the context when they hold
-    // one; else the drag-allowed flag.
-    bool CanDrag(const XiCvContext& context);
+    // The colour words: 1 connectors, 2 the current node's connector,
+    // 3 disabled nodes, 4 the background.
+    XiColor GetColorWord(int32_t which) const;
+    // The tree's own text (the text expression's value).
+    const XiString& GetTreeText() const noexcept { return text_; }
 
-    // The root of the node's tree.
-    XiCvTreeAbstractNodeImp* GetRoot();
-
-private:
-    XiString text_;
-    XiHandleArray children_{10};                // XiCvTreeAbstractNodeImp in order
-    XiCvTreeAbstractNodeImp* parent_ = nullptr; // not counted
-    bool selected_ = false, hidden_ = false, expanded_ = false;
-    XiDbRowGroup rowGroup_; // empty for a plain node
-    XiDbView view_;
-    XiHandle<XiCvDropInfoImp> dropInfo_; // empty: no drags, no drops
-    bool dragAllowed_ = false;
-    int32_t nodeChanged_ = 0, treeChanged_ = 0;
-};
-
-// A node of the second-generation tree's display.
-class XiCvTreeDisplayNodeImp : public XiCvTreeAbstractNodeImp {
-    XI_TYPE_KIND(XiCvTreeDisplayNodeImp, XiCvTreeAbstractNodeImp)
-
-public:
-    using XiCvTreeAbstractNodeImp::XiCvTreeAbstractNodeImp;
-    void GetRowGroup(XiDbRowGroup& out) const { out = GetRecord(); }
-    void TreeChanged() { XiCvTreeAbstractNodeImp::TreeChanged(true); }
-};
-
-// What both tree generations share: an invisible root over the nodes, the
-// focus node, the stack of nodes whose actions run, and the path
-// operations. The trees record what they are asked; painting comes with
-// the hierarchy control.
-class XiCvTreeBaseImp : public XiControlImp {
-    XI_TYPE_KIND(XiCvTreeBaseImp, XiControlImp)
-
-public:
-    explicit XiCvTreeBaseImp(int32_t id);
-
-    int32_t GetId() const override { return id_; }
-    XiCvTreeAbstractNodeImp& GetRoot() const noexcept { return *root_; }
-
-    // Every node the path names below the root, depth first.
-    void NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) const;
+    // Selection, focus and the operations of the tree statements.
+    void SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool follow);
+    XiCvTreeAbstractNodeImp* GetFocusNode() const;
+    // Tells the nodes that joined the selection since the last change (each
+    // once until it leaves it again) and keeps the selection's snapshot.
+    void SelectionChanged();
+    int32_t GetSelectionChangeCount() const noexcept { return selectionChanges_; }
+    // Whether the node may join the selection: with the multiple flag only
+    // a row node of the first selected node's template, both allowing it;
+    // without it the first selected node is deselected first.
+    bool CanSelectNode(const XiHierNodeHandle& node) override;
+    // Two row nodes of one template that both allow multiple selection.
+    static bool SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b);
+    void NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth);
+    void FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path, bool anyDepth);
     void SelectNodesByPath(const XiString& path, bool select, bool anyDepth);
     void HideNodesByPath(const XiString& path, bool hide, bool anyDepth);
-    // Each named node and its descendants down to levels below it open (or close).
     void ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth);
-    // The first selected node, depth first from the root; empty when none.
-    void GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const;
-    // Appends the selected nodes, depth first.
-    void CollectSelectedNodes(XiHandleArray& out) const;
-    void GetSelectedNodePath(XiString& out) const;
-    void GetSelectedViewName(XiString& out) const;
-    void SetFocusNode(XiCvTreeAbstractNodeImp* node) noexcept { focusNode_ = node; }
-    XiCvTreeAbstractNodeImp* GetFocusNode() const noexcept { return focusNode_; }
-
-    // The stack of nodes whose actions run.
-    void PushRunningNode(const XiHandle<XiCvTreeAbstractNodeImp>& node) { running_.Append(node); }
-    void PopRunningNode() {
-        if (running_.GetCount() > 0)
-            running_.RemoveAt(running_.GetCount() - 1);
-    }
-    void GetRunningNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const;
-
-    // The arguments of the last expansion, for those who watch the tree.
-    struct Expansion {
-        XiString path;
-        int32_t levels = -1;
-        bool expand = false;
-        bool anyDepth = false;
-    };
-    const Expansion& GetLastExpansion() const noexcept { return lastExpansion_; }
-
-private:
-    int32_t id_;
-    XiHandle<XiCvTreeAbstractNodeImp> root_;       // never empty
-    XiCvTreeAbstractNodeImp* focusNode_ = nullptr; // held by the node tree
-    XiHandleArray running_{10};
-    Expansion lastExpansion_;
-};
-
-// The first-generation runtime tree, with its iteration list of collected
-// selected nodes.
-class XiCvTreeImp : public XiCvTreeBaseImp {
-    XI_TYPE_KIND(XiCvTreeImp, XiCvTreeBaseImp)
-
-public:
-    explicit XiCvTreeImp(int32_t id) : XiCvTreeBaseImp(id) {}
-    using XiCvTreeBaseImp::CollectSelectedNodes;
-
+    void GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out);
+    void GetSelectedNodePath(XiString& out);
+    void GetSelectedViewName(XiString& out);
     // Empties the iteration list and fills it with the selected nodes;
     // true when it is not empty.
     bool CollectSelectedNodes();
     int32_t GetCollectedCount() const noexcept { return collected_.GetCount(); }
     // Drops the head of the iteration list; the new head, empty when none.
     void NextCollectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out);
-    void FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path, bool anyDepth) const;
-    // Drags the rows of the selected nodes out of the tree: with the table
-    // of the first selected node's view, a copy of each selected node's row
-    // in display order, when that first node may be dragged (its CanDrag in
-    // the context of the tree's interface). True when a drop target took
-    // them; false when nothing was dragged.
+    void PushRunningNode(const XiHandle<XiCvTreeAbstractNodeImp>& node) { running_.Append(node); }
+    void PopRunningNode() {
+        if (running_.GetCount() > 0)
+            running_.RemoveAt(running_.GetCount() - 1);
+    }
+    void GetRunningNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const;
+    // Drags the rows of the selected nodes that may be dragged, in display
+    // order; none may: no drag. True when a drop target took them.
     bool BeginDrag();
-    void SelectionChanged() noexcept { ++selectionChanges_; }
-    int32_t GetSelectionChangeCount() const noexcept { return selectionChanges_; }
-    // Lays the nodes out again and scrolls the node into view.
-    void RecalcLayout() noexcept { ++layouts_; }
-    void ScrollNodeIntoView(XiCvTreeAbstractNodeImp* node) noexcept { scrolledTo_ = node; }
-    XiCvTreeAbstractNodeImp* GetScrolledNode() const noexcept { return scrolledTo_; }
+    XiCvInterfaceImp* GetRuntimeInterface() const;
 
 private:
+    enum class TopLevel { kDatabase = 1, kActions = 2, kNothing = 3 };
+    void ReadDefinition(XiResourceImp& reader);
+    // Stores the colour expression's value, or the colour's default when it
+    // gives none.
+    void ApplyColor(int32_t which, ActionExpression& expression, const XiExprContext& context);
+    void SetColorWord(int32_t which, XiColor color);
+    bool RefersTo(const XiHandleArray& changes, const ActionExpression& expression) const;
+
+    bool focusFollow_ = true;
+    bool deferring_ = false;
+    bool refreshed_ = false;
+    bool bound_ = false;
+    bool releasePending_ = false;
+    XiString popupMenu_;
+    bool clippedTip_ = false;
     XiHandleArray collected_{10};
+    bool releaseActs_ = true;
+    XiHandle<XiCvTreeAbstractNodeImp> dropTarget_;
+    bool pressOnNode_ = false, pressOnText_ = false, dragOver_ = false;
+    XiHandleArray selectionSnapshot_{10};
+    XiHandleArray running_{10}; // the nodes whose actions run, innermost last
+    TopLevel topLevel_ = TopLevel::kNothing;
+    std::vector<std::unique_ptr<XiHandleArray>> queued_; // copies of changed-object lists
+    XiHandle<XiCvDropInfoImp> dropInfo_;
+    ActionExpression textExpression_;
+    bool multipleSelection_ = true;
+    ActionExpression colors_[4]; // 3097, 3098, 3099, 3423
+    XiColor colorWords_[4] = {0x80000000u, 0x80000000u, 0x808080u, 0};
+    XiString text_;
+    XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
     int32_t selectionChanges_ = 0;
-    int32_t layouts_ = 0;
-    XiCvTreeAbstractNodeImp* scrolledTo_ = nullptr; // held by the node tree
+    bool selectingByPath_ = false; // SelectNodesByPath decides who joins itself
 };
 
-// The second-generation runtime tree: self-drawn over display nodes, filled
-// on first use and rebuilt when a rebuild is pending.
-class XiCvTreeV2Imp : public XiCvTreeBaseImp {
-    XI_TYPE_KIND(XiCvTreeV2Imp, XiCvTreeBaseImp)
+// The hook of the first-generation tree: bind (7), refresh (8), changed
+// objects (10), saved state (13, 14) and the test snapshot (17).
+class XiCvTreeHookImp : public XiCvHookImp {
+    XI_TYPE_KIND(XiCvTreeHookImp, XiCvHookImp)
 
 public:
-    explicit XiCvTreeV2Imp(int32_t id) : XiCvTreeBaseImp(id) {}
+    explicit XiCvTreeHookImp(XiCvTreeImp* tree) noexcept : XiCvHookImp(tree) {}
 
-    void EnsureLoaded() noexcept { loaded_ = true; }
-    bool IsLoaded() const noexcept { return loaded_; }
-    void BringUpToDate() noexcept { rebuildPending_ = false; }
-    void SetRebuildPending() noexcept { rebuildPending_ = true; }
-    bool IsRebuildPending() const noexcept { return rebuildPending_; }
-    // The full path of the node that the parent path and the name (joined
-    // by one "/") name; with anyDepth the name may stand at any depth below
-    // the parent path's node (the root when empty). Empty when none.
-    void FindNodePath(XiString& out, const XiString& parentPath, const XiString& name, bool anyDepth) const;
-    bool FocusNodeByPath(const XiString& path, bool anyDepth);
-    void NotifyRunningNode();
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
+    void Refresh() override;
+    void ObjectChanged(const XiHandleArray& changes) override;
+    void WriteLayout(XiResNodeBuilder& builder) override;
+    void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) override;
+    void WriteState(XiResNodeBuilder& builder) override;
 
 private:
-    bool loaded_ = false;
-    bool rebuildPending_ = true; // the display is built on the first use
+    XiCvTreeImp& Tree() const noexcept { return static_cast<XiCvTreeImp&>(*GetControl()); }
 };
 
-// The parent path and the name joined by exactly one "/" (nothing added to
-// an empty parent path).
-XiString XiCvJoinNodePath(const XiString& parentPath, const XiString& name);
+// Registers the tree's creator under 3106.
+void RegisterRuntimeTree();

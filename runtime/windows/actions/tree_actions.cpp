@@ -54,10 +54,18 @@ XiResActionImp* CreateSelected(XiResourceImp& reader, const XiHandle<XiResVariab
     return new XiCvActionTreeSelectedNodeNameImp(reader, false);
 }
 
+// The generations answer the same operations on trees of their own.
+template <class Fn> void OnTree(const XiCvTreeTarget& tree, Fn&& fn) {
+    if (tree.first)
+        fn(*tree.first);
+    else if (tree.second)
+        fn(*tree.second);
+}
+
 } // namespace
 
-XiCvTreeBaseImp* XiCvTreeTarget::Any() const {
-    return first ? static_cast<XiCvTreeBaseImp*>(first) : static_cast<XiCvTreeBaseImp*>(second);
+XiControlImp* XiCvTreeTarget::Any() const {
+    return first ? static_cast<XiControlImp*>(first) : static_cast<XiControlImp*>(second);
 }
 
 // --- The shared part ------------------------------------------------------------
@@ -119,10 +127,11 @@ XiCvTreeTarget XiCvFindTree(ControlReference& reference, const XiHandle<XiResVar
 
 void XiCvTreeActionImp::TellRunningNode(const XiCvTreeTarget& tree) {
     if (tree.first) {
+        // The node on which the statement ran shows its records again.
         XiHandle<XiCvTreeAbstractNodeImp> node;
         tree.first->GetRunningNode(node);
         if (node.IsSet())
-            node->TreeChanged(true);
+            node->LoadCurrentRows(true);
     } else if (tree.second) {
         tree.second->NotifyRunningNode();
     }
@@ -165,9 +174,7 @@ ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableC
     const bool select = TruthOf(flag_, context);
     for (auto& path : paths_) {
         EnsureUpToDate(tree);
-        tree.Any()->SelectNodesByPath(TextOf(*path, context), select, anyDepth_ != 0);
-        if (tree.first)
-            tree.first->SelectionChanged();
+        OnTree(tree, [&](auto& t) { t.SelectNodesByPath(TextOf(*path, context), select, anyDepth_ != 0); });
         TellRunningNode(tree);
     }
     return kXiExecuteGoOn;
@@ -186,7 +193,7 @@ ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableCon
     XiHandle<XiControlImp> keep(tree.Any());
     const bool hide = flag_.IsEmpty() ? hide_ != 0 : !TruthOf(flag_, context);
     for (auto& path : paths_)
-        tree.Any()->HideNodesByPath(TextOf(*path, context), hide, anyDepth_ != 0);
+        OnTree(tree, [&](auto& t) { t.HideNodesByPath(TextOf(*path, context), hide, anyDepth_ != 0); });
     if (tree.first)
         TellRunningNode(tree);
     return kXiExecuteGoOn;
@@ -227,7 +234,7 @@ ExecuteStatus XiCvActionTreeStateChangeImp::Execute(const XiHandle<XiResVariable
         // The second generation counts levels in 16 bits.
         levels = std::min<int32_t>(levels, INT16_MAX);
     }
-    tree.Any()->ExpandNodesByPath(path, levels, expand, anyDepth_ != 0);
+    OnTree(tree, [&](auto& t) { t.ExpandNodesByPath(path, levels, expand, anyDepth_ != 0); });
     TellRunningNode(tree);
     return kXiExecuteGoOn;
 }
@@ -254,9 +261,9 @@ ExecuteStatus XiCvActionTreeSelectedNodeNameImp::Execute(const XiHandle<XiResVar
     EnsureUpToDate(tree);
     XiString text;
     if (viewName_) {
-        tree.Any()->GetSelectedViewName(text);
+        OnTree(tree, [&](auto& t) { t.GetSelectedViewName(text); });
     } else {
-        tree.Any()->GetSelectedNodePath(text);
+        OnTree(tree, [&](auto& t) { t.GetSelectedNodePath(text); });
         TellRunningNode(tree);
     }
     SetText(result, text);
@@ -298,15 +305,22 @@ ExecuteStatus XiCvActionTreeNodeFindImp::Execute(const XiHandle<XiResVariableCon
         if (!anyDepth_) {
             tree.first->FindNodeByPath(node, XiCvJoinNodePath(parent, name), false);
         } else {
-            XiHandle<XiCvTreeAbstractNodeImp> start(&tree.first->GetRoot());
+            XiHandle<XiCvTreeAbstractNodeImp> start(&tree.first->RootNode());
             if (!parent.IsEmpty())
                 tree.first->FindNodeByPath(start, parent, false);
             XiHandleArray nodes(10);
-            if (start.IsSet() && start->FindNodesByPath(name, nodes, 0, true))
+            // Below a found parent the name may stand at any depth.
+            if (start.IsSet() && !start->IsRoot()) {
+                for (int32_t i = 0; i < start->GetChildCount() && nodes.GetCount() == 0; ++i)
+                    (void)start->ChildNodeAt(i)->FindByPath(name, nodes, true, true);
+            } else if (start.IsSet()) {
+                (void)start->FindByPath(name, nodes, true, true);
+            }
+            if (nodes.GetCount() > 0)
                 node = XiHandle<XiCvTreeAbstractNodeImp>(nodes.AtAs<XiCvTreeAbstractNodeImp>(0));
         }
         if (node.IsSet())
-            node->GetPathText(found, true);
+            node->GetPath(found, true);
     } else {
         EnsureUpToDate(tree);
         tree.second->FindNodePath(found, parent, name, anyDepth_ != 0);
@@ -349,15 +363,13 @@ ExecuteStatus XiCvActionTreeNodeFocusSetImp::Execute(const XiHandle<XiResVariabl
         XiHandle<XiCvTreeAbstractNodeImp> node;
         tree.first->FindNodeByPath(node, path, anyDepth_ != 0);
         if (node.IsSet()) {
-            for (XiCvTreeAbstractNodeImp* up = node->GetParent(); up; up = up->GetParent())
+            for (XiCvTreeAbstractNodeImp* up = node->ParentNode(); up; up = up->ParentNode())
                 if (!up->IsExpanded())
                     up->SetExpanded(true);
-            tree.first->RecalcLayout();
-            tree.first->ScrollNodeIntoView(node.Get());
-            tree.first->SetFocusNode(node.Get());
-            XiRect rect;
-            tree.first->GetRect(rect);
-            tree.first->InvalidateRect(rect);
+            tree.first->Relayout();
+            if (tree.first->GetTreeWindow().IsSet())
+                tree.first->ScrollNodeIntoView(XiHierNodeHandle(node.Get()));
+            tree.first->SetFocusNode(node, true);
             XiCvSetBooleanResult(result, true);
         }
     } else {

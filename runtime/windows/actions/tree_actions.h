@@ -11,7 +11,7 @@
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 
-class XiCvTreeBaseImp;
+class XiControlImp;
 class XiCvTreeImp;
 class XiCvTreeV2Imp;
 class XiResourceImp;
@@ -49,7 +49,7 @@ struct XiCvTreeTarget {
     XiCvTreeImp* first = nullptr;
     XiCvTreeV2Imp* second = nullptr;
     bool missing = true; // no control of the id at all
-    XiCvTreeBaseImp* Any() const;
+    XiControlImp* Any() const;
 };
 
 // The tree of the reference's id in the interface of the running context.

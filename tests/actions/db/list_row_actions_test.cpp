@@ -73,7 +73,25 @@ protected:
     XiCvContext context;
     XiDbView view;
     XiHandle<XiCvListImp> list;
-    XiHandle<XiCvTreeImp> tree = XiMake<XiCvTreeImp>(5);
+    XiHandle<XiCvTreeImp> tree = [] {
+        auto made = XiMake<XiCvTreeImp>();
+        made->SetId(5);
+        return made;
+    }();
+};
+
+// A tree node that shows a record of a view without a database node
+// definition above it.
+class RecordNode : public XiCvTreeActionNodeImp {
+public:
+    RecordNode(XiCvTreeImp* tree, const XiDbRowGroup& record, const XiDbView& view)
+        : XiCvTreeActionNodeImp(tree, false), record_(record), view_(view) {}
+    const XiDbRowGroup& GetRecord() const override { return record_; }
+    const XiDbView& GetView() const override { return view_; }
+
+private:
+    XiDbRowGroup record_;
+    XiDbView view_;
 };
 
 TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord) {
@@ -152,14 +170,16 @@ TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
 }
 
 TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
-    const char* texts[] = {"one", "two", "three"};
     for (int32_t id = 1; id <= 3; ++id) {
         auto record = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
         record->AssignRow(*Person(id));
-        auto* node = tree->GetRoot().AddChild(XiMake<XiCvTreeAbstractNodeImp>(XiString(texts[id - 1])));
-        node->SetRecord(record, view);
-        node->SetSelected(id != 2);
+        XiHierNodeHandle node(new RecordNode(tree.Get(), record, view));
+        ASSERT_TRUE(tree->RootNode().AddChild(node));
     }
+    // The statement selects by path whatever kind the nodes are.
+    tree->SelectNodesByPath(XiString("*"), true, false);
+    tree->RootNode().ChildNodeAt(1)->SetSelected(false, false, false);
+    const int32_t changes = tree->GetSelectionChangeCount();
     std::vector<int32_t> seen;
     GroupProbe::during = [&] {
         XiDbRowGroup pick;
@@ -172,7 +192,7 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
     ASSERT_TRUE(iterate.IsSet());
     EXPECT_TRUE(Run(iterate));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3}));
-    EXPECT_EQ(tree->GetSelectionChangeCount(), 1) << "the tree hears of the run's end";
+    EXPECT_EQ(tree->GetSelectionChangeCount(), changes + 1) << "the tree hears of the run's end";
 
     // None selected: the body never runs.
     seen.clear();

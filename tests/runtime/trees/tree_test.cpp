@@ -1,4 +1,4 @@
-#include "runtime/trees/tree.h"
+#include "runtime/trees/tree_v2.h"
 
 #include <gtest/gtest.h>
 
@@ -91,12 +91,12 @@ TEST(NodePathTest, SlashesSplitUnlessEscapedAndJoinWithOneSlash) {
             << j.parent << " + " << j.name;
 }
 
-// A tree:  Europe / { France / { Paris, Lyon }, Spain / { Madrid } },
+// A second-generation tree:  Europe / { France / { Paris, Lyon }, Spain / { Madrid } },
 //          Asia / { Japan / { Tokyo } }, "1/2" / { Half }
 class TreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        XiCvTreeAbstractNodeImp& root = tree->GetRoot();
+        XiCvTreeV2NodeImp& root = tree->GetRoot();
         auto* europe = Add(root, "Europe");
         auto* france = Add(*europe, "France");
         Add(*france, "Paris");
@@ -105,8 +105,8 @@ protected:
         Add(*Add(*Add(root, "Asia"), "Japan"), "Tokyo");
         Add(*Add(root, "1/2"), "Half");
     }
-    static XiCvTreeAbstractNodeImp* Add(XiCvTreeAbstractNodeImp& parent, const char* text) {
-        return parent.AddChild(XiMake<XiCvTreeAbstractNodeImp>(XiString(text)));
+    static XiCvTreeV2NodeImp* Add(XiCvTreeV2NodeImp& parent, const char* text) {
+        return parent.AddChild(XiMake<XiCvTreeV2NodeImp>(XiString(text)));
     }
     std::vector<std::string> Paths(const char* path, bool anyDepth) {
         XiHandleArray nodes(10);
@@ -114,12 +114,12 @@ protected:
         std::vector<std::string> out;
         for (int32_t i = 0; i < nodes.GetCount(); ++i) {
             XiString text;
-            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->GetPathText(text, true);
+            nodes.AtAs<XiCvTreeV2NodeImp>(i)->GetPathText(text, true);
             out.emplace_back(text.c_str());
         }
         return out;
     }
-    XiHandle<XiCvTreeImp> tree = XiMake<XiCvTreeImp>(7);
+    XiHandle<XiCvTreeV2Imp> tree = XiMake<XiCvTreeV2Imp>(7);
 };
 
 TEST_F(TreeTest, PathsNameNodesFromTheRootOrAtAnyDepth) {
@@ -156,33 +156,35 @@ TEST_F(TreeTest, SelectionCollectsDepthFirstAndIteratesFromTheHead) {
     XiString path;
     tree->GetSelectedNodePath(path);
     EXPECT_STREQ(path.c_str(), "Europe/France/Paris");
-    ASSERT_TRUE(tree->CollectSelectedNodes());
-    EXPECT_EQ(tree->GetCollectedCount(), 3);
+    XiHandleArray selected(10);
+    tree->CollectSelectedNodes(selected);
     std::vector<std::string> walked;
-    XiHandle<XiCvTreeAbstractNodeImp> node;
-    for (tree->NextCollectedNode(node); node.IsSet(); tree->NextCollectedNode(node))
-        walked.emplace_back(node->GetText().c_str());
-    EXPECT_EQ(walked, (std::vector<std::string>{"Madrid", "Tokyo"}));
+    for (int32_t i = 0; i < selected.GetCount(); ++i)
+        walked.emplace_back(selected.AtAs<XiCvTreeV2NodeImp>(i)->GetText().c_str());
+    EXPECT_EQ(walked, (std::vector<std::string>{"Paris", "Madrid", "Tokyo"}));
 
     tree->SelectNodesByPath(XiString("*"), false, true);
-    EXPECT_FALSE(tree->CollectSelectedNodes());
+    XiHandleArray none(10);
+    tree->CollectSelectedNodes(none);
+    EXPECT_EQ(none.GetCount(), 0);
     tree->GetSelectedNodePath(path);
     EXPECT_STREQ(path.c_str(), "");
 }
 
 TEST_F(TreeTest, ExpansionReachesTheGivenLevelsBelowEachNamedNode) {
     tree->ExpandNodesByPath(XiString("Europe"), 1, true, false);
-    XiHandle<XiCvTreeAbstractNodeImp> node;
+    auto node = [&](const char* path) {
+        XiHandleArray nodes(10);
+        tree->NodesByPath(nodes, XiString(path), false);
+        return nodes.GetCount() ? nodes.AtAs<XiCvTreeV2NodeImp>(0) : nullptr;
+    };
     for (const char* open : {"Europe", "Europe/France", "Europe/Spain"}) {
-        tree->FindNodeByPath(node, XiString(open), false);
-        ASSERT_TRUE(node.IsSet()) << open;
-        EXPECT_TRUE(node->IsExpanded()) << open;
+        ASSERT_NE(node(open), nullptr) << open;
+        EXPECT_TRUE(node(open)->IsExpanded()) << open;
     }
-    tree->FindNodeByPath(node, XiString("Europe/France/Paris"), false);
-    EXPECT_FALSE(node->IsExpanded());
+    EXPECT_FALSE(node("Europe/France/Paris")->IsExpanded());
     tree->ExpandNodesByPath(XiString(""), 0, false, false);
-    tree->FindNodeByPath(node, XiString("Europe"), false);
-    EXPECT_TRUE(node->IsExpanded()) << "an empty path names the root alone";
+    EXPECT_TRUE(node("Europe")->IsExpanded()) << "an empty path names the root alone";
 }
 
 TEST(TreeV2Test, FindNodePathAndFocusOpenTheParents) {

@@ -193,6 +193,8 @@ public:
     const XiFontHandle& GetFont() const noexcept { return font_; }
     int32_t GetLineHeight() const noexcept { return lineHeight_; }
     const XiHierNodeHandle& GetRoot() const noexcept { return root_; }
+    // A kind with nodes of its own replaces the empty root the constructor made.
+    void SetRoot(const XiHierNodeHandle& root) { root_ = root; }
     const XiHierNodeHandle& GetCurrentNode() const noexcept { return current_; }
     const XiHierNodeHandle& GetAnchorNode() const noexcept { return anchor_; }
     void SetAnchorNode(const XiHierNodeHandle& node) { anchor_ = node; }

@@ -141,8 +141,12 @@ void XiHierControlImp::UpdateHorizontalScrollBar() {
             if (XinWindowCreate(&bar, &def))
                 horizontalBar_ = bar;
         }
+        // Without a native parent no bar is made: placing the bars again
+        // for the same footer would lay out and come back here for ever.
+        const bool footerChanged = footerHeight_ != BarHeight();
         footerHeight_ = BarHeight();
-        PlaceScrollBars();
+        if (horizontalBar_ || footerChanged)
+            PlaceScrollBars();
     }
     horizontalRange_ = XiHierScrollRange{0, contentWidth_, w, horizontalScroll_};
     if (horizontalBar_)

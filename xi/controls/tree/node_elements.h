@@ -159,7 +159,15 @@ public:
 
     const XiString& GetText() const noexcept { return text_; }
     XiColor GetBackColor() const noexcept { return backColor_; }
+    XiColor GetTextColor() const noexcept { return textColor_; }
+    bool HasOwnBackColor() const noexcept { return ownBackColor_; }
     int32_t GetBaseline() const noexcept { return baseline_; }
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    // The text is measured again in the new font.
+    void SetFont(const XiFontHandle& font) {
+        font_ = font;
+        measured_ = false;
+    }
 
 private:
     XiHierNodeImp* node_; // not counted: the node holds its elements
@@ -203,6 +211,7 @@ public:
     void SetBitmap(const XiHandle<XiBitmapImp>& bitmap) override;
     void CalcSize(const XiWindowHandle& window, const XiRect& pane) override { (void)window, (void)pane; }
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
+    const XiHandle<XiBitmapImp>& GetBitmap() const noexcept { return bitmap_; }
 
 private:
     XiHandle<XiBitmapImp> bitmap_;
@@ -296,6 +305,9 @@ public:
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
 
     void SetTextColor(XiColor color) noexcept { textColor_ = color; }
+    const XiString& GetText() const noexcept { return text_; }
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    void SetFont(const XiFontHandle& font) { font_ = font; }
 
 private:
     XiString text_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <type_traits>
+
 #include "runtime/lists/list.h"
 #include "runtime/trees/tree.h"
 #include "tests/runtime/windows/window_fixture.h"
@@ -19,23 +22,30 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         interface = XiMake<ParentInterface>();
+        // The first generation reads its nodes from its definition.
+        auto node = [](const char* key, std::vector<Prop> children = {}) {
+            children.insert(children.begin(), Str(3000, key));
+            return Composite(3607, std::move(children));
+        };
+        // a / b / { c / d, e },  x / b
+        XiResource reader = PropertyReader(
+            Composite(3106, {Int(1050, 5), node("a", {node("b", {node("c", {node("d")}), node("e")})}),
+                             node("x", {node("b")})}),
+            readErrors);
+        first = XiHandle<XiCvTreeImp>(new XiCvTreeImp(*reader, interface.Get()));
         interface->Add(first);
         interface->Add(second);
         auto list = XiMake<XiCvListImp>();
         list->SetId(6);
         interface->Add(list);
-        for (XiCvTreeBaseImp* tree :
-             {static_cast<XiCvTreeBaseImp*>(first.Get()), static_cast<XiCvTreeBaseImp*>(second.Get())}) {
-            // a / b / { c / d, e },  x / b
-            auto* a = tree->GetRoot().AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("a")));
-            auto* b = a->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
-            b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("c")))
-                ->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("d")));
-            b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("e")));
-            tree->GetRoot()
-                .AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("x")))
-                ->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
-        }
+        auto* a = second->GetRoot().AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("a")));
+        auto* b = a->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
+        b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("c")))
+            ->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("d")));
+        b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("e")));
+        second->GetRoot()
+            .AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("x")))
+            ->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
         context = interface->GetContext();
         for (const char* name : {"p1", "p2", "name", "parent", "found"})
             AddVariable(context, name, XiValue(""));
@@ -44,6 +54,7 @@ protected:
         AddVariable(context, "levels", XiValue(int32_t{-3}));
     }
     void TearDown() override {
+        first.Reset();
         interface.Reset();
         WindowTest::TearDown();
     }
@@ -64,13 +75,31 @@ protected:
             return "";
         return result->IsNull() ? "null" : result.AsString().c_str();
     }
-    XiCvTreeAbstractNodeImp* Node(XiCvTreeBaseImp& tree, const char* path) {
+    template <class Tree> auto* Node(Tree& tree, const char* path) {
+        using NodeType = std::remove_reference_t<decltype(tree.GetFocusNode())>;
         XiHandleArray nodes(10);
         tree.NodesByPath(nodes, XiString(path), false);
-        return nodes.GetCount() ? nodes.AtAs<XiCvTreeAbstractNodeImp>(0) : nullptr;
+        return nodes.GetCount() ? nodes.AtAs<std::remove_pointer_t<NodeType>>(0) : nullptr;
+    }
+    // The paths of the first generation's expanded nodes, in display order.
+    std::string ExpandedPaths() {
+        std::string out;
+        std::function<void(XiCvTreeAbstractNodeImp&)> walk = [&](XiCvTreeAbstractNodeImp& node) {
+            for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+                XiCvTreeAbstractNodeImp* child = node.ChildNodeAt(i);
+                if (child->IsExpanded()) {
+                    XiString path;
+                    child->GetPath(path, true);
+                    out += std::string(out.empty() ? "" : " ") + path.c_str();
+                }
+                walk(*child);
+            }
+        };
+        walk(first->RootNode());
+        return out;
     }
 
-    XiHandle<XiCvTreeImp> first = XiMake<XiCvTreeImp>(5);
+    XiHandle<XiCvTreeImp> first;
     XiHandle<XiCvTreeV2Imp> second = XiMake<XiCvTreeV2Imp>(7);
     XiHandle<ParentInterface> interface;
     XiCvContext context;
@@ -80,42 +109,51 @@ TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
     for (int32_t id : {5, 7}) {
         SCOPED_TRACE(id);
         Let("tree", XiValue(id));
-        XiCvTreeBaseImp& tree = id == 5 ? static_cast<XiCvTreeBaseImp&>(*first) : *second;
-        Let("p1", XiValue("a/b/e"));
-        Let("p2", XiValue("x/*"));
-        const XiResAction select = Statement(kXiKwTreeNodeSelectStatement2,
-                                             {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
-                                              Expr(kXiKwTreeNodePath, "p2"), Expr(kXiKwTreeSelect, "on")});
-        Run(select);
-        EXPECT_TRUE(Node(tree, "a/b/e")->IsSelected());
-        EXPECT_TRUE(Node(tree, "x/b")->IsSelected());
-        const XiResAction name = Statement(kXiKwTreeSelectedNodeNameStatement, {});
-        const XiResAction selected = [&] {
-            XiResource reader = PropertyReader(Expr(kXiKwTreeSelectedNodeNameStatement, "tree"), readErrors);
-            XiResAction made;
-            MakeAction(made, *reader, XiResVariableContext(context));
-            made->Bind(XiResVariableContext(context));
-            return made;
-        }();
-        (void)name;
-        EXPECT_EQ(Run(selected), "a/b/e");
-        Let("on", XiValue(false));
-        Run(select);
-        EXPECT_EQ(Run(selected), "null") << "no selected node gives null, not an empty text";
-        Let("on", XiValue(true));
+        auto check = [&](auto& tree) {
+            Let("p1", XiValue("a/b/e"));
+            Let("p2", XiValue("x/*"));
+            const XiResAction select = Statement(
+                kXiKwTreeNodeSelectStatement2, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
+                                                Expr(kXiKwTreeNodePath, "p2"), Expr(kXiKwTreeSelect, "on")});
+            Run(select);
+            // The first generation's action nodes are no rows of one kind:
+            // each path's nodes replace the selection.
+            EXPECT_EQ(Node(tree, "a/b/e")->IsSelected(), id != 5);
+            EXPECT_TRUE(Node(tree, "x/b")->IsSelected());
+            const XiResAction name = Statement(kXiKwTreeSelectedNodeNameStatement, {});
+            const XiResAction selected = [&] {
+                XiResource reader =
+                    PropertyReader(Expr(kXiKwTreeSelectedNodeNameStatement, "tree"), readErrors);
+                XiResAction made;
+                MakeAction(made, *reader, XiResVariableContext(context));
+                made->Bind(XiResVariableContext(context));
+                return made;
+            }();
+            (void)name;
+            // The first generation's paths start at the root.
+            EXPECT_EQ(Run(selected), id == 5 ? "/x/b" : "a/b/e");
+            Let("on", XiValue(false));
+            Run(select);
+            EXPECT_EQ(Run(selected), "null") << "no selected node gives null, not an empty text";
+            Let("on", XiValue(true));
 
-        // 3635 shows without the visible argument; the argument decides whatever the code.
-        Node(tree, "a/b/c")->SetHidden(true);
-        Let("p1", XiValue("a/b/c"));
-        Run(Statement(kXiKwTreeNodeShowStatement,
-                      {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}));
-        EXPECT_FALSE(Node(tree, "a/b/c")->IsHidden());
-        Let("on", XiValue(false));
-        Run(Statement(
-            kXiKwTreeNodeShowStatement,
-            {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"), Expr(kXiKwTreeVisible, "on")}));
-        EXPECT_TRUE(Node(tree, "a/b/c")->IsHidden());
-        Let("on", XiValue(true));
+            // 3635 shows without the visible argument; the argument decides whatever the code.
+            Node(tree, "a/b/c")->SetHidden(true);
+            Let("p1", XiValue("a/b/c"));
+            Run(Statement(kXiKwTreeNodeShowStatement,
+                          {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}));
+            EXPECT_FALSE(Node(tree, "a/b/c")->IsHidden());
+            Let("on", XiValue(false));
+            Run(Statement(kXiKwTreeNodeShowStatement,
+                          {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
+                           Expr(kXiKwTreeVisible, "on")}));
+            EXPECT_TRUE(Node(tree, "a/b/c")->IsHidden());
+            Let("on", XiValue(true));
+        };
+        if (id == 5)
+            check(*first);
+        else
+            check(*second);
     }
     EXPECT_TRUE(second->IsLoaded());
 }
@@ -127,22 +165,28 @@ TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
         bool withLevels;
         int32_t levels;
         int32_t expected;
+        const char* expanded; // the first generation's nodes open afterwards
     } cases[] = {
-        {"expand without levels", true, false, 0, 10000},
-        {"collapse without levels", false, false, 0, 0},
-        {"negative levels", true, true, -3, 0},
-        {"two levels", true, true, 2, 2},
+        {"expand without levels", true, false, 0, 10000, "/a /a/b /a/b/c /a/b/c/d /a/b/e /x /x/b"},
+        {"collapse without levels", false, false, 0, 0, ""},
+        {"negative levels", true, true, -3, 0, "/a /x"},
+        {"two levels", true, true, 2, 2, "/a /a/b /a/b/c /a/b/e /x /x/b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        first->ExpandNodesByPath(XiString(), 0, false, false); // all closed
+        Let("tree", XiValue(int32_t{5}));
         Let("on", XiValue(c.expand));
         Let("levels", XiValue(c.levels));
         std::vector<Prop> props = {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeExpand, "on")};
         if (c.withLevels)
             props.push_back(Expr(kXiKwTreeLevels, "levels"));
         Run(Statement(kXiKwTreeStateChangeStatement, props));
-        EXPECT_EQ(first->GetLastExpansion().levels, c.expected);
-        EXPECT_EQ(first->GetLastExpansion().expand, c.expand);
+        EXPECT_EQ(ExpandedPaths(), c.expanded);
+        Let("tree", XiValue(int32_t{7}));
+        Run(Statement(kXiKwTreeStateChangeStatement, props));
+        EXPECT_EQ(second->GetLastExpansion().levels, c.expected);
+        EXPECT_EQ(second->GetLastExpansion().expand, c.expand);
     }
     // A list is no tree: 3090 with its id, and a null result.
     Let("tree", XiValue(int32_t{6}));
@@ -161,7 +205,7 @@ TEST_F(TreeActionsTest, NodeFindJoinsWithOneSlashAndAnswersOnBothGenerations) {
         const char* parent;
         const char* find;
         bool anyDepth;
-        const char* found; // nullptr: not found
+        const char* found; // nullptr: not found; the first generation's path starts with "/"
     } cases[] = {
         {"slash on both sides", "a/", "/b", false, "a/b"},
         {"slash on neither", "a", "b", false, "a/b"},
@@ -184,8 +228,8 @@ TEST_F(TreeActionsTest, NodeFindJoinsWithOneSlashAndAnswersOnBothGenerations) {
             const XiValue result(false);
             Run(Statement(kXiKwTreeNodeFindStatement, props), result);
             EXPECT_EQ(result.AsBoolean(), c.found != nullptr);
-            EXPECT_EQ(std::string(ValueOf(context, "found").AsString().c_str()),
-                      c.found ? c.found : "before");
+            const std::string found = c.found ? std::string(id == 5 ? "/" : "") + c.found : "before";
+            EXPECT_EQ(std::string(ValueOf(context, "found").AsString().c_str()), found);
         }
     }
     // Without the variable the statement does nothing and answers false.
@@ -206,7 +250,6 @@ TEST_F(TreeActionsTest, FocusSetOpensEveryClosedParent) {
     for (const char* parent : {"a", "a/b", "a/b/c"})
         EXPECT_TRUE(Node(*first, parent)->IsExpanded()) << parent;
     EXPECT_EQ(first->GetFocusNode(), Node(*first, "a/b/c/d"));
-    EXPECT_EQ(first->GetScrolledNode(), Node(*first, "a/b/c/d"));
     Let("p1", XiValue("a/q"));
     Run(Statement(kXiKwTreeNodeFocusSetStatement,
                   {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),

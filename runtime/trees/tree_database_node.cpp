@@ -1,0 +1,444 @@
+// The database node of the first-generation tree: its definition, row
+// nodes, row contexts, current record, fills with the recursion guard, and
+// the handlers of its view's changes.
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "runtime/app/context.h"
+#include "runtime/trees/tree.h"
+#include "runtime/trees/tree_node.h"
+#include "runtime/windows/interface.h"
+
+namespace {
+
+XiDbRowGroup CopyOf(const XiDbRowGroup& group) {
+    return group.IsSet() ? XiMake<XiDbRowGroupImp>(*group) : XiDbRowGroup();
+}
+
+} // namespace
+
+XiCvTreeDatabaseNodeImp::XiCvTreeDatabaseNodeImp(XiResourceImp& reader, XiCvInterfaceImp* interface,
+                                                 XiCvTreeImp* tree, bool isRoot)
+    : XiCvTreeAbstractNodeImp(reader, tree, isRoot) {
+    IncRef();
+    XiHierNodeImp::SetExpanded(false);
+    if (reader.ExpectComposite())
+        while (reader.NextInOrder())
+            if (!ReadProperty(reader, interface))
+                reader.ReportUnknownProperty();
+    if (view_.IsSet() && view_->GetRowGroup().IsSet()) {
+        // The current record of the level: its access rows are variables of
+        // the window under their names.
+        argumentGroup_ = CopyOf(view_->GetRowGroup());
+        if (interface && interface->GetContext().IsSet()) {
+            XiError errors;
+            reader.MakeErrorReference(errors);
+            scopeContext_ = interface->GetContext();
+            scopeContext_->PushRowScope(argumentGroup_, view_, XiDbClient(), errors, XiResAction());
+        }
+        rowGroup_ = CopyOf(view_->GetRowGroup());
+        if (recursive_ && childView_.IsSet()) {
+            childRowGroup_ = CopyOf(childView_->GetRowGroup());
+            if (!recursionRowName_.IsEmpty() && childRowGroup_->GetAccessRowCount() > 0)
+                childRowGroup_->RenameFirstRow(recursionRowName_);
+        }
+    }
+    DecRef();
+}
+
+XiCvTreeDatabaseNodeImp::XiCvTreeDatabaseNodeImp(const XiCvTreeDatabaseNodeImp& definition)
+    : XiCvTreeAbstractNodeImp(definition), view_(definition.view_), childView_(definition.childView_),
+      argumentGroup_(definition.argumentGroup_), definitionGroup_(definition.rowGroup_),
+      definitionChildGroup_(definition.childRowGroup_), recursive_(definition.recursive_),
+      fromMainView_(definition.fromMainView_) {
+    if (view_.IsSet() && definition.rowGroup_.IsSet()) {
+        rowGroup_ = CopyOf(view_->GetRowGroup());
+        rowGroup_->CopyFrom(*definition.rowGroup_);
+    }
+    if (childView_.IsSet() && definition.childRowGroup_.IsSet()) {
+        childRowGroup_ = CopyOf(childView_->GetRowGroup());
+        childRowGroup_->CopyFrom(*definition.childRowGroup_);
+    }
+}
+
+XiCvTreeDatabaseNodeImp::~XiCvTreeDatabaseNodeImp() {
+    if (!IsDefinition() || view_.IsEmpty())
+        return;
+    if (tableClient_.IsSet() && view_->GetTable())
+        view_->GetTable()->RemoveClient(tableClient_.Get());
+    if (viewClient_.IsSet())
+        view_->RemoveClient(viewClient_.Get());
+    if (scopeContext_.IsSet() && argumentGroup_.IsSet())
+        (void)scopeContext_->PopRowScope(argumentGroup_.Get(), nullptr);
+}
+
+XiHandle<XiCvTreeDatabaseNodeImp> XiCvTreeDatabaseNodeImp::MakeRowNode() const {
+    return XiHandle<XiCvTreeDatabaseNodeImp>(new XiCvTreeDatabaseNodeImp(*this));
+}
+
+XiHandle<XiCvTreeAbstractNodeImp> XiCvTreeDatabaseNodeImp::Clone() const {
+    return MakeRowNode();
+}
+
+bool XiCvTreeDatabaseNodeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwTreeNodeView: {
+        XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
+        XiDbDatabase database;
+        GetDefaultDatabaseOf(database, scope);
+        view_ = XiDbViewImp::Create(reader, XiResScope(scope), database.Get());
+        return true;
+    }
+    case kXiKwTreeNodeMultiple:
+        multipleSelection_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodeRecursion: {
+        bool shown = GetDatabaseNode() != nullptr;
+        for (int32_t i = 0; i < GetChildCount() && !shown; ++i)
+            shown = !ChildAt(i)->IsHidden();
+        if (shown) {
+            XiString message;
+            LookupString(message, kXiMsgTreeNodeKindsMixed);
+            reader.ReportError(message);
+        }
+        recursive_ = true;
+        if (!reader.ExpectComposite())
+            return true;
+        while (reader.NextInOrder()) {
+            switch (reader.GetKeywordId()) {
+            case kXiKwTreeNodeChildFilter:
+                // A filter before the view has nothing to relate to.
+                if (view_.IsSet() && view_->GetRowGroup().IsSet()) {
+                    childView_ = XiMake<XiDbViewImp>(CopyOf(view_->GetRowGroup()));
+                    recursionFilter_.Read(reader);
+                }
+                break;
+            case kXiKwTreeNodeRowName:
+                recursionRowName_ = reader.GetName();
+                break;
+            default:
+                reader.ReportUnknownProperty();
+                break;
+            }
+        }
+        return true;
+    }
+    default:
+        return XiCvTreeAbstractNodeImp::ReadProperty(reader, interface);
+    }
+}
+
+// --- Contexts -----------------------------------------------------------------------
+
+XiResScope XiCvTreeDatabaseNodeImp::GetContext(bool loadRows) {
+    if (loadRows)
+        LoadCurrentRows(true);
+    const XiDbRowGroup* group = &rowGroup_;
+    if (!fromMainView_ && definitionChildGroup_.IsSet())
+        group = &definitionChildGroup_;
+    else if (definitionGroup_.IsSet())
+        group = &definitionGroup_;
+    if (group->IsEmpty())
+        return XiCvTreeAbstractNodeImp::GetContext(false);
+    return XiResScope((*group)->GetContext().Get());
+}
+
+void XiCvTreeDatabaseNodeImp::LoadCurrentRows(bool force) {
+    if (!(recursive_ && !force)) {
+        if (definitionGroup_.IsSet() && rowGroup_.IsSet()) {
+            definitionGroup_->CopyFrom(*rowGroup_);
+            definitionGroup_->Refresh();
+        }
+        if (definitionChildGroup_.IsSet() && rowGroup_.IsSet()) {
+            definitionChildGroup_->CopyFrom(*rowGroup_);
+            definitionChildGroup_->Refresh();
+            force = false;
+        }
+    }
+    if (XiCvTreeAbstractNodeImp* parent = ParentNode())
+        parent->LoadCurrentRows(force);
+}
+
+void XiCvTreeDatabaseNodeImp::MakeRowsCurrent(bool force) {
+    if (!(recursive_ && !force) && argumentGroup_.IsSet() && rowGroup_.IsSet()) {
+        argumentGroup_->CopyFrom(*rowGroup_);
+        argumentGroup_->WriteBack();
+        argumentGroup_->Refresh();
+        XiCvInterfaceImp* interface = OwningTree() ? OwningTree()->GetRuntimeInterface() : nullptr;
+        if (interface && interface->GetContext().IsSet())
+            for (int32_t i = 0; i < argumentGroup_->GetAccessRowCount(); ++i)
+                interface->GetContext()->RefreshListsOfTable(argumentGroup_->AccessRowAt(i)->GetName());
+    }
+    if (XiCvTreeAbstractNodeImp* parent = ParentNode())
+        parent->MakeRowsCurrent(false);
+}
+
+void XiCvTreeDatabaseNodeImp::CompleteDefinition() {
+    XiCvTreeAbstractNodeImp* parent = ParentNode();
+    if (view_.IsEmpty() || !parent || rowGroup_.IsEmpty())
+        return;
+    const XiResScope above = parent->GetContext(false);
+    rowGroup_->Bind(above);
+    if (recursive_ && childRowGroup_.IsSet() && childView_.IsSet()) {
+        childRowGroup_->Bind(XiResScope(rowGroup_->GetContext().Get()));
+        childView_->SetBindContext(XiResScope(childRowGroup_->GetContext().Get()));
+    }
+    view_->SetBindContext(XiResScope(rowGroup_->GetContext().Get()));
+    XiCvTreeAbstractNodeImp::CompleteDefinition();
+}
+
+const XiDbRowGroup& XiCvTreeDatabaseNodeImp::GetRecord() const {
+    if (IsDefinition()) {
+        static const XiDbRowGroup none;
+        return none;
+    }
+    return rowGroup_;
+}
+
+bool XiCvTreeDatabaseNodeImp::GetSelectedViewName(XiString& out) {
+    if (IsSelected() && view_.IsSet()) {
+        out = view_->GetName();
+        return true;
+    }
+    return XiCvTreeAbstractNodeImp::GetSelectedViewName(out);
+}
+
+// --- Opening -------------------------------------------------------------------------
+
+void XiCvTreeDatabaseNodeImp::OpenData() {
+    if (view_.IsSet() && rowGroup_.IsSet() && !opened_) {
+        opened_ = true;
+        view_->Bind(XiResScope(rowGroup_->GetContext().Get()));
+        filter_.Set(view_->GetFilter());
+        if (recursive_ && childView_.IsSet() && childRowGroup_.IsSet() && !recursionFilter_.IsEmpty()) {
+            const XiResScope scope(childRowGroup_->GetContext().Get());
+            if (recursionFilter_.Bind(scope, XiHandle<XiExprParserImp>()) && recursionFilter_.Bound.IsSet()) {
+                // The view binds its filter itself, so that the candidate's
+                // row name means the view's own record.
+                childView_->SetFilter(recursionFilter_.Defined);
+                childView_->Bind(scope);
+                recursionFilter_.Set(childView_->GetFilter());
+                if (const XiDbSortOrder& order = view_->GetSortOrder(); order.IsSet())
+                    childView_->SetSortOrder(XiMake<XiDbSortOrderImp>(*order));
+                childFilterInstalled_ = true;
+            } else {
+                recursionFilter_.Set(XiExpr());
+            }
+        }
+        tableClient_ = XiMake<XiCvTreeClientImp>(this, false);
+        viewClient_ = XiMake<XiCvTreeClientImp>(this, true);
+        if (view_->GetTable())
+            view_->GetTable()->AddClient(XiDbClient(tableClient_.Get()), rowGroup_->GetFirstRow(), XiExpr(),
+                                         kXiDbChangeInsert | kXiDbChangeUpdate | kXiDbChangeDelete);
+        view_->AddClient(XiDbClient(viewClient_.Get()));
+    }
+    XiCvTreeAbstractNodeImp::OpenData();
+}
+
+// --- Owners and fills -----------------------------------------------------------------
+
+void XiCvTreeDatabaseNodeImp::RegisterOwner(XiCvTreeAbstractNodeImp* node) {
+    for (int32_t i = 0; i < owners_.GetCount(); ++i)
+        if (owners_.At(i).Get() == node)
+            return;
+    owners_.Append(XiHandle<XiCvTreeAbstractNodeImp>(node));
+}
+
+void XiCvTreeDatabaseNodeImp::UnregisterOwner(const XiCvTreeAbstractNodeImp* node) {
+    for (int32_t i = 0; i < owners_.GetCount(); ++i)
+        if (owners_.At(i).Get() == node) {
+            owners_.RemoveAt(i);
+            return;
+        }
+}
+
+void XiCvTreeDatabaseNodeImp::FillChildren(XiCvTreeAbstractNodeImp& owner) {
+    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+        return;
+    XiHandle<XiHierNodeImp> keep(&owner);
+    owner.SetChildrenBuilt(true);
+    owner.LoadCurrentRows(true);
+    view_->Invalidate();
+    for (bool more = view_->First(rowGroup_); more; more = view_->Next(rowGroup_, rowGroup_)) {
+        XiHandle<XiCvTreeDatabaseNodeImp> row = MakeRowNode();
+        if (recursive_)
+            RegisterOwner(row.Get());
+        (void)owner.AddChild(row);
+    }
+    RegisterOwner(&owner);
+}
+
+void XiCvTreeDatabaseNodeImp::FillChildrenFromChildView(XiCvTreeAbstractNodeImp& owner) {
+    // Without a filter that relates the records every node would list the
+    // whole view under itself.
+    if (!childFilterInstalled_ || childView_.IsEmpty() || childRowGroup_.IsEmpty())
+        return;
+    XiHandle<XiHierNodeImp> keep(&owner);
+    owner.SetChildrenBuilt(true);
+    owner.LoadCurrentRows(true);
+    childView_->Invalidate();
+    XiDbRowGroup candidate = CopyOf(childView_->GetRowGroup());
+    for (bool more = childView_->First(candidate); more; more = childView_->Next(candidate, candidate)) {
+        // The row node takes the candidate as its record.
+        rowGroup_->CopyFrom(*candidate);
+        XiHandle<XiCvTreeDatabaseNodeImp> row = MakeRowNode();
+        RegisterOwner(row.Get());
+        row->SetMainViewRow(false);
+        (void)owner.AddChild(row);
+        row->GuardRecursion();
+    }
+}
+
+void XiCvTreeDatabaseNodeImp::GuardRecursion() {
+    if (rowGroup_.IsEmpty() || rowGroup_->GetFirstRow().IsEmpty())
+        return;
+    for (XiCvTreeAbstractNodeImp* up = ParentNode(); up && up->IsRecursiveRow(); up = up->ParentNode()) {
+        auto* ancestor = static_cast<XiCvTreeDatabaseNodeImp*>(up);
+        if (ancestor->IsDefinition())
+            break;
+        const XiDbRowGroup& record = ancestor->rowGroup_;
+        if (record.IsSet() && record->GetFirstRow().IsSet() &&
+            record->GetFirstRow()->Compare(*rowGroup_->GetFirstRow()) == 0) {
+            // A record of its own ancestry: shown once, never expanded.
+            DisablingExpression().Set(XiExpr());
+            ExpandedExpression().Set(XiExpr());
+            SetEnabled(false);
+            SetExpanded(false);
+            return;
+        }
+    }
+}
+
+// --- Comparing and changes ------------------------------------------------------------
+
+int32_t XiCvTreeDatabaseNodeImp::CompareRowWith(const XiDbRowGroup& group) {
+    const XiDbView& view = fromMainView_ ? view_ : childView_;
+    if (view.IsEmpty() || rowGroup_.IsEmpty() || group.IsEmpty())
+        return -1;
+    const int32_t order = view->CompareRecords(rowGroup_, group);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+bool XiCvTreeDatabaseNodeImp::IsAffectedBy(const XiHandleArray& changes) {
+    if (view_.IsEmpty())
+        return false;
+    const XiDbView& view = recursive_ && childView_.IsSet() ? childView_ : view_;
+    const XiExprContext context = GetContext(true);
+    bool affected = false;
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+            view->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
+            affected = true;
+    }
+    return affected;
+}
+
+bool XiCvTreeDatabaseNodeImp::RowMatchesFilter(bool ownerRecursive, const XiDbRowImp& row) {
+    view_->GetRowGroup()->AssignRow(row);
+    if (childView_.IsSet())
+        childView_->GetRowGroup()->AssignRow(row);
+    XiValue value;
+    if (ownerRecursive) {
+        if (recursionFilter_.IsEmpty() || childRowGroup_.IsEmpty())
+            return false;
+        recursionFilter_.Evaluate(value, XiExprContext(childRowGroup_->GetContext().Get()), false);
+    } else if (!filter_.IsEmpty()) {
+        filter_.Evaluate(value, XiExprContext(rowGroup_->GetContext().Get()), false);
+    } else {
+        return true;
+    }
+    return value.IsSet() && !value->IsNull() && value.AsBoolean();
+}
+
+void XiCvTreeDatabaseNodeImp::Repaint() {
+    XiCvTreeImp* tree = OwningTree();
+    if (!tree)
+        return;
+    tree->Invalidate(true);
+}
+
+void XiCvTreeDatabaseNodeImp::RefreshOwners() {
+    XiHandle<XiHierNodeImp> keep(this);
+    XinCursorWaitBegin();
+    // The owners list may change while owners merge: walk a copy.
+    XiHandleArray owners(10);
+    for (int32_t i = 0; i < owners_.GetCount(); ++i)
+        owners.Append(owners_.At(i));
+    for (int32_t i = 0; i < owners.GetCount(); ++i) {
+        auto* owner = owners.AtAs<XiCvTreeAbstractNodeImp>(i);
+        if (owner->ChildrenBuilt())
+            (void)owner->RefreshDatabaseChildren(XiHandleArray(10), true);
+        else
+            (void)owner->RefreshDatabaseChildren(XiHandleArray(10), false);
+    }
+    Repaint();
+}
+
+void XiCvTreeDatabaseNodeImp::OnRowInserted(XiDbTableImp& table, const XiDbRowImp& row) {
+    (void)table, (void)row;
+    RefreshOwners();
+}
+
+void XiCvTreeDatabaseNodeImp::OnRowUpdated(XiDbTableImp& table, const XiDbRowImp& oldRow,
+                                           const XiDbRowImp& newRow) {
+    (void)table;
+    XiHandle<XiHierNodeImp> keep(this);
+    // The merge keeps the nodes of records still there with the values they
+    // had: the node of the changed record takes the new ones first.
+    XiHandleArray owners(10);
+    for (int32_t i = 0; i < owners_.GetCount(); ++i)
+        owners.Append(owners_.At(i));
+    for (int32_t i = 0; i < owners.GetCount(); ++i) {
+        auto* owner = owners.AtAs<XiCvTreeAbstractNodeImp>(i);
+        for (int32_t j = 0; j < owner->GetChildCount(); ++j) {
+            XiCvTreeAbstractNodeImp* child = owner->ChildNodeAt(j);
+            if (child->GetTemplate() != this || !child->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()))
+                continue;
+            auto* row = static_cast<XiCvTreeDatabaseNodeImp*>(child);
+            if (row->rowGroup_.IsSet() && row->rowGroup_->GetFirstRow().IsSet() &&
+                row->rowGroup_->GetFirstRow()->Compare(oldRow) == 0) {
+                row->rowGroup_->AssignRow(newRow);
+                row->RefreshAll();
+                break;
+            }
+        }
+    }
+    RefreshOwners();
+}
+
+void XiCvTreeDatabaseNodeImp::OnRowDeleted(XiDbTableImp& table, const XiDbRowImp& row) {
+    (void)table, (void)row;
+    RefreshOwners();
+}
+
+void XiCvTreeDatabaseNodeImp::OnViewReset() {
+    RefreshOwners();
+}
+
+// --- State ----------------------------------------------------------------------------
+
+void XiCvTreeDatabaseNodeImp::RestoreState(XiResourceImp& reader, XiResKeywordId keyword) {
+    if (keyword != kXiKwTreeNodeDatabase)
+        return;
+    while (reader.Next())
+        if (!ReadStateProperty(reader))
+            reader.ReportUnknownProperty();
+}
+
+void XiCvTreeDatabaseNodeImp::SaveState(XiResNodeBuilder& builder) {
+    if (builder.AddProperty(kXiKwTreeNodeDatabase, kXiKindComposite)) {
+        XiCvTreeAbstractNodeImp::SaveState(builder);
+        (void)builder.EndComposite(kXiKwTreeNodeDatabase);
+    }
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        ChildNodeAt(i)->SaveState(builder);
+}
+
+void XiCvTreeDatabaseNodeImp::WriteTestState(XiResNodeBuilder& builder) {
+    if (!builder.BeginNode(kXiKwTreeNodeDatabase))
+        return;
+    XiCvTreeAbstractNodeImp::WriteTestState(builder);
+    (void)builder.EndComposite(kXiKwTreeNodeDatabase);
+}

@@ -1,0 +1,369 @@
+// What a first-generation tree node shows: its elements built from its
+// expressions and kept current, the clipped-text tip and the connector
+// lines drawn over the hierarchy control's painting.
+#include <algorithm>
+
+#include "core/draw_tools.h"
+#include "runtime/trees/tree.h"
+#include "runtime/trees/tree_node.h"
+#include "runtime/windows/interface.h"
+#include "xi/classes/bitmap.h"
+#include "xi/classes/draw_context.h"
+
+namespace {
+
+bool IsConstantExpression(const ActionExpression& expression) {
+    return expression.Defined.IsSet() && expression.Defined->IsConstant();
+}
+
+// The value of the expression, or empty when it gives none.
+XiValue ValueOf(ActionExpression& expression, const XiExprContext& context) {
+    XiValue value;
+    expression.Evaluate(value, context, false);
+    return value;
+}
+
+bool BooleanOf(ActionExpression& expression, const XiExprContext& context) {
+    const XiValue value = ValueOf(expression, context);
+    return value.IsSet() && !value->IsNull() && value.AsBoolean();
+}
+
+bool RefersTo(const XiHandleArray& changes, const ActionExpression& expression,
+              const XiExprContext& context) {
+    if (expression.IsEmpty() || context.IsEmpty())
+        return false;
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+            context->ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
+                                  expression.Bound, XiHandleBase()))
+            return true;
+    }
+    return false;
+}
+
+XiNodeTextElementImp* AsText(const XiHandle<XiNodeElementImp>& element) {
+    return element.IsSet() ? static_cast<XiNodeTextElementImp*>(element.Get()) : nullptr;
+}
+
+const XiString& NameOf(const XiHandle<XiBitmapImp>& bitmap) {
+    static const XiString none;
+    return bitmap.IsSet() ? bitmap->GetFileName() : none;
+}
+
+} // namespace
+
+void XiCvTreeAbstractNodeImp::DropIfConstant(ActionExpression& expression) {
+    if (IsConstantExpression(expression))
+        expression.Set(XiExpr());
+}
+
+XiHandle<XiNodeElementImp> XiCvTreeAbstractNodeImp::FindTextElement() const {
+    for (int32_t i = 0; i < GetElementCount(); ++i)
+        if (ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            return XiHandle<XiNodeElementImp>(ElementAt(i));
+    return {};
+}
+
+XiHandle<XiNodeElementImp> XiCvTreeAbstractNodeImp::FindBitmapElement() const {
+    for (int32_t i = 0; i < GetElementCount(); ++i)
+        if (ElementAt(i)->IsKindOf(XiNodeBitmapElementImp::StaticTypeId()))
+            return XiHandle<XiNodeElementImp>(ElementAt(i));
+    return {};
+}
+
+XiHandle<XiNodeElementImp> XiCvTreeAbstractNodeImp::FindTextButtonElement() const {
+    for (int32_t i = 0; i < GetElementCount(); ++i)
+        if (ElementAt(i)->IsKindOf(XiNodeTextButtonElementImp::StaticTypeId()))
+            return XiHandle<XiNodeElementImp>(ElementAt(i));
+    return {};
+}
+
+XiHandle<XiBitmapImp> XiCvTreeAbstractNodeImp::ChooseBitmap(const XiExprContext& context) {
+    for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i) {
+        auto* candidate = expressionBitmaps_.AtAs<XiCvTreeExpressionBitmapImp>(i);
+        if (candidate->Test(context))
+            return candidate->GetBitmap();
+    }
+    return bitmap_;
+}
+
+// --- Building and refreshing ------------------------------------------------------
+
+void XiCvTreeAbstractNodeImp::BuildElements() {
+    // A node whose only element is its expand box is not built yet.
+    if (GetElementCount() > 1)
+        return;
+    XiHandle<XiHierNodeImp> keep(this);
+    const XiExprContext context = GetContext(true);
+    AddElement(XiMake<XiNodeBitmapElementImp>(bitmap_));
+    for (int32_t i = 0; i < moreBitmaps_.GetCount(); ++i)
+        AddElement(XiMake<XiNodeBitmapElementImp>(XiHandle<XiBitmapImp>(moreBitmaps_.AtAs<XiBitmapImp>(i))));
+    XiNodeTextElementImp* textElement = nullptr;
+    if (!text_.IsEmpty() && text_.IsEvaluable()) {
+        const XiValue value = ValueOf(text_, context);
+        const XiFontHandle treeFont = tree_ ? tree_->GetFont() : XiFontHandle();
+        auto element = XiMake<XiNodeTextElementImp>(XiHierNodeHandle(this),
+                                                    value.IsSet() ? value.AsString() : XiString(), treeFont);
+        element->SetFont(IsFontSet(font_) ? font_ : treeFont);
+        if (tree_)
+            element->CalcSize(tree_->GetTreeWindow(), XiRect{});
+        textElement = element.Get();
+        AddElement(element);
+        DropIfConstant(text_);
+    }
+    if (textElement) {
+        if (!foreground_.IsEmpty() && foreground_.IsEvaluable()) {
+            if (const XiValue value = ValueOf(foreground_, context); value.IsSet())
+                textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
+            DropIfConstant(foreground_);
+        }
+        if (!background_.IsEmpty() && background_.IsEvaluable()) {
+            if (const XiValue value = ValueOf(background_, context); value.IsSet())
+                textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
+            DropIfConstant(background_);
+        }
+    }
+    if (!IsEnabled())
+        XiHierNodeImp::SetEnabled(false); // the new elements take the state
+    if (!disabling_.IsEmpty() && disabling_.IsEvaluable() && IsEnabled()) {
+        if (BooleanOf(disabling_, context))
+            SetEnabled(false);
+        DropIfConstant(disabling_);
+    }
+    if (!tip_.IsEmpty() && tip_.IsEvaluable()) {
+        const XiValue value = ValueOf(tip_, context);
+        tipText_ = value.IsSet() ? value.AsString() : XiString();
+        DropIfConstant(tip_);
+    }
+    if (dropInfo_.IsSet()) {
+        drag_.Set(dropInfo_->GetDropCondition().Defined);
+        XiCvInterfaceImp* interface = tree_ ? tree_->GetRuntimeInterface() : nullptr;
+        if (!drag_.IsEmpty() && interface && interface->GetContext().IsSet()) {
+            const XiHandle<XiResVariableContextImp> scope(interface->GetContext().Get());
+            if (drag_.Bind(XiResScope(scope), XiHandle<XiExprParserImp>()) && drag_.IsEvaluable()) {
+                dragAllowed_ = BooleanOf(drag_, XiExprContext(interface->GetContext().Get()));
+                DropIfConstant(drag_);
+            }
+        }
+    }
+    if (XiHandle<XiNodeElementImp> bitmap = FindBitmapElement(); bitmap.IsSet())
+        bitmap->SetBitmap(ChooseBitmap(context));
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        ChildNodeAt(i)->BuildElements();
+    if (!expanded_.IsEmpty() && expanded_.IsEvaluable()) {
+        SetExpanded(IsEnabled() && BooleanOf(expanded_, GetContext(true)));
+        DropIfConstant(expanded_);
+    }
+}
+
+void XiCvTreeAbstractNodeImp::RefreshAll() {
+    XiHandle<XiHierNodeImp> keep(this);
+    const XiExprContext context = GetContext(true);
+    XiNodeTextElementImp* textElement = AsText(FindTextElement());
+    if (textElement && !text_.IsEmpty()) {
+        const XiValue value = ValueOf(text_, context);
+        textElement->SetText(value.IsSet() ? value.AsString() : XiString());
+    }
+    if (!expanded_.IsEmpty())
+        SetExpanded(BooleanOf(expanded_, context));
+    if (!disabling_.IsEmpty())
+        SetEnabled(!BooleanOf(disabling_, context));
+    if (textElement && !foreground_.IsEmpty())
+        if (const XiValue value = ValueOf(foreground_, context); value.IsSet())
+            textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
+    if (textElement && !background_.IsEmpty())
+        if (const XiValue value = ValueOf(background_, context); value.IsSet())
+            textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
+    if (!tip_.IsEmpty()) {
+        const XiValue value = ValueOf(tip_, context);
+        tipText_ = value.IsSet() ? value.AsString() : XiString();
+    } else if (tree_ && tree_->WantsResizeRemeasure()) {
+        UpdateClippedTip(false);
+    }
+    if (XiHandle<XiNodeElementImp> bitmap = FindBitmapElement(); bitmap.IsSet())
+        bitmap->SetBitmap(ChooseBitmap(context));
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        ChildNodeAt(i)->RefreshAll();
+}
+
+bool XiCvTreeAbstractNodeImp::DataChanged(const XiHandleArray& changes) {
+    XiHandle<XiHierNodeImp> keep(this);
+    const XiExprContext context = GetContext(true);
+    bool answer = false;
+    XiNodeTextElementImp* textElement = AsText(FindTextElement());
+    if (textElement && RefersTo(changes, text_, context)) {
+        const XiValue value = ValueOf(text_, context);
+        textElement->SetText(value.IsSet() ? value.AsString() : XiString());
+        answer = true;
+    }
+    if (RefersTo(changes, expanded_, context)) {
+        const bool expand = BooleanOf(expanded_, context);
+        if (expand != IsExpanded())
+            SetExpanded(expand);
+        if (ShowsExpandBox())
+            answer = true;
+    }
+    if (RefersTo(changes, disabling_, context)) {
+        const bool enabled = !BooleanOf(disabling_, context);
+        if (enabled != IsEnabled())
+            SetEnabled(enabled);
+        answer = true;
+    }
+    if (textElement) {
+        bool colored = false;
+        if (RefersTo(changes, foreground_, context))
+            if (const XiValue value = ValueOf(foreground_, context); value.IsSet()) {
+                textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
+                colored = true;
+            }
+        if (RefersTo(changes, background_, context))
+            if (const XiValue value = ValueOf(background_, context); value.IsSet()) {
+                textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
+                colored = true;
+            }
+        if (colored && tree_)
+            PaintRow(XiHierControlHandle(tree_));
+    }
+    if (RefersTo(changes, tip_, context)) {
+        const XiValue value = ValueOf(tip_, context);
+        tipText_ = value.IsSet() ? value.AsString() : XiString();
+    } else if (tree_ && tree_->WantsResizeRemeasure()) {
+        UpdateClippedTip(false);
+    }
+    if (XiHandle<XiNodeElementImp> bitmap = FindBitmapElement(); bitmap.IsSet()) {
+        const XiHandle<XiBitmapImp> chosen = ChooseBitmap(context);
+        auto& element = static_cast<XiNodeBitmapElementImp&>(*bitmap);
+        if (!NameOf(element.GetBitmap()).Equals(NameOf(chosen))) {
+            element.SetBitmap(chosen);
+            answer = true;
+        }
+    }
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        if (ChildNodeAt(i)->DataChanged(changes))
+            answer = true;
+    return answer;
+}
+
+// --- Clipped text -------------------------------------------------------------------
+
+bool XiCvTreeAbstractNodeImp::IsTextClipped() const {
+    if (!tree_)
+        return false;
+    const XiRect area = tree_->GetVisibleArea();
+    int32_t x = GetRect().left + area.left - tree_->GetHorizontalScroll() - 2;
+    for (int32_t i = 0; i < GetElementCount(); ++i) {
+        x += ElementAt(i)->GetWidth() + 4;
+        if (ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            return x > area.right;
+    }
+    return false;
+}
+
+void XiCvTreeAbstractNodeImp::UpdateClippedTip(bool recurse) {
+    XiNodeTextElementImp* text = AsText(FindTextElement());
+    tipText_ = text && IsTextClipped() ? text->GetText() : XiString();
+    if (recurse && IsExpanded())
+        for (int32_t i = 0; i < GetChildCount(); ++i)
+            ChildNodeAt(i)->UpdateClippedTip(true);
+}
+
+// --- Connectors ------------------------------------------------------------------
+
+XiCvConnectorLines XiCvTreeAbstractNodeImp::ConnectorLines() const {
+    XiCvConnectorLines lines;
+    if (!tree_)
+        return lines;
+    const XiRect area = tree_->GetVisibleArea();
+    const int32_t dv = area.top - tree_->GetPaneScroll(), dh = area.left - tree_->GetHorizontalScroll();
+    const XiRect& r = GetRect();
+    const int32_t top = r.top + dv, left = r.left + dh;
+    const int32_t boxHeight = expandBox_ ? expandBox_->GetHeight() : 12;
+    const XiPoint centre{top + (GetRowHeight() - boxHeight) / 2 + 6, left + 2 + 6};
+    const bool box = ShowsExpandBox() && IsEnabled();
+    if (tree_->GetCurrentNode().Get() == this)
+        lines.horizontalColor = tree_->GetColorWord(2);
+    else
+        lines.horizontalColor = IsEnabled() ? tree_->GetColorWord(1) : tree_->GetColorWord(3);
+    lines.horizontalFrom = XiPoint{centre.vertical, centre.horizontal + (box ? 4 : 0)};
+    lines.horizontalTo = XiPoint{centre.vertical, centre.horizontal + 8};
+    lines.x = centre.horizontal;
+    XiCvTreeAbstractNodeImp* parent = ParentNode();
+    const XiHierNodeHandle previous =
+        tree_->GetRoot().IsSet() ? tree_->GetRoot()->PreviousNode(this, true) : XiHierNodeHandle();
+    int32_t upper = 0;
+    if (previous.IsSet() && previous->GetParentPointer() == GetParentPointer()) {
+        const XiRect& s = previous->GetRect();
+        const auto& sibling = static_cast<const XiCvTreeAbstractNodeImp&>(*previous);
+        const bool siblingBox = sibling.ShowsExpandBox() && sibling.IsEnabled();
+        upper = ((s.top + dv) + (s.bottom + dv) + (siblingBox ? 9 : 0)) / 2 - 1;
+    } else if (parent && !parent->IsRoot()) {
+        const XiRect& p = parent->GetRect();
+        XiHandle<XiNodeElementImp> element = parent->FindBitmapElement();
+        if (element.IsSet() && static_cast<XiNodeBitmapElementImp&>(*element).GetBitmap().IsEmpty())
+            element.Reset();
+        if (element.IsEmpty())
+            element = parent->FindTextElement();
+        // A parent with neither a bitmap nor a text gives no height: the
+        // line starts at its row's centre.
+        const int32_t height = element.IsSet() ? element->GetHeight() : 0;
+        upper = ((p.top + dv) + (p.bottom + dv) + height) / 2 - 1;
+    } else {
+        return lines; // a top-level node's first line has nothing above it
+    }
+    int32_t lower = centre.vertical - (box ? 4 : 0);
+    upper = std::clamp(upper, area.top, area.bottom);
+    lower = std::clamp(lower, area.top, area.bottom);
+    lines.top = upper;
+    lines.bottom = lower;
+    lines.vertical = upper <= lower;
+    return lines;
+}
+
+void XiCvTreeAbstractNodeImp::DrawConnectors(const XiWindowHandle& window) {
+    if (!tree_ || window.IsEmpty())
+        return;
+    const int32_t pane = tree_->GetCurrentPane();
+    auto draw = [&](int32_t pass) {
+        tree_->SelectPane(pass);
+        const XiCvConnectorLines lines = ConnectorLines();
+        XiDrawContext dc(window);
+        const XiRect saved = dc.GetClipRect();
+        dc.SetClipRect(tree_->GetVisibleArea());
+        dc.SetPen(XiDrawPen().Set(lines.horizontalColor, kXiPenSolid, 1));
+        dc.DrawLine(lines.horizontalFrom, lines.horizontalTo, 0);
+        if (lines.vertical) {
+            dc.SetPen(XiDrawPen().Set(tree_->GetColorWord(1), kXiPenSolid, 1));
+            dc.DrawLine(XiPoint{lines.top, lines.x}, XiPoint{lines.bottom, lines.x}, 0);
+        }
+        dc.SetClipRect(saved);
+    };
+    draw(XiHierControlImp::kUpperPane);
+    if (tree_->GetSplitPosition() != 0)
+        draw(XiHierControlImp::kLowerPane);
+    tree_->SelectPane(pane);
+}
+
+void XiCvTreeAbstractNodeImp::PaintRow(const XiHierControlHandle& control) {
+    if (IsRoot() || IsHidden())
+        return;
+    XiHierNodeImp::PaintRow(control);
+    if (tree_)
+        DrawConnectors(tree_->GetTreeWindow());
+}
+
+bool XiCvTreeAbstractNodeImp::PaintTree(const XiWindowHandle& window, XiHierPaintContext& context) {
+    const bool answer = XiHierNodeImp::PaintTree(window, context);
+    if (!IsHidden() && !IsRoot())
+        DrawConnectors(window);
+    return answer;
+}
+
+bool XiCvTreeAbstractNodeImp::CanDrag(const XiExprContext& context) {
+    if (dropInfo_.IsEmpty())
+        return false;
+    if (drag_.IsEmpty())
+        return dragAllowed_;
+    XiHandle<XiHierNodeImp> keep(this); // the expression may close the window
+    return BooleanOf(drag_, context);
+}

@@ -1,0 +1,786 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "tests/runtime/trees/tree_fixture.h"
+#include "xi/classes/bitmap.h"
+#include "xi/classes/event_records.h"
+#include "xin/scroll_clipboard.h"
+
+namespace {
+
+using namespace treetest;
+using Node = XiCvTreeAbstractNodeImp;
+
+// The row nodes below the node in display order, each as its path and
+// "x" when it is disabled (a repeated record of a cycle).
+void Preorder(Node& node, std::vector<std::string>& out) {
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        Node* child = node.ChildNodeAt(i);
+        XiString path;
+        child->GetPath(path, true);
+        out.push_back(std::string(path.c_str()) + (child->IsEnabled() ? "" : " x"));
+        Preorder(*child, out);
+    }
+}
+
+std::vector<std::string> TopTexts(Node& root) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < root.GetChildCount(); ++i) {
+        XiString path;
+        root.ChildNodeAt(i)->GetPath(path, false);
+        out.emplace_back(path.c_str());
+    }
+    return out;
+}
+
+TEST_F(TreeV1Test, NodeKindsMixedAreReportedWhereTheyMatter) {
+    InsertGroups({1, 2});
+    const XiExpr none;
+    struct Case {
+        const char* name;
+        std::vector<Def> tree;
+        std::vector<std::string> messages;
+        std::vector<std::string> top; // the root's children after the refresh
+    } cases[] = {
+        {"a database node, then an action node",
+         {DatabaseNode("Groups", none), ActionNode("A")},
+         {"3094"},
+         {"A", "1", "2"}},
+        {"action nodes, then a database node",
+         {ActionNode("A"), ActionNode("B"), DatabaseNode("Groups", none)},
+         {},
+         {"A", "B", "1", "2"}},
+        {"under a node: an action node after its database node is not added",
+         {ActionNode("A", {DatabaseNode("Groups", none), ActionNode("lost")})},
+         {"3094"},
+         {"A"}},
+        {"under a node: a second database node replaces the first",
+         {ActionNode("A", {DatabaseNode("Nodes", none), DatabaseNode("Groups", none)})},
+         {},
+         {"A"}},
+        {"a database node without a view gives no rows and no message",
+         {DComp(3608, {DStr(3000, "X")})},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        XiCvTreeImp* tree = ShowTree(c.tree);
+        ASSERT_NE(tree, nullptr) << "the window makes the tree of 3106";
+        EXPECT_EQ(ReadIds(), c.messages);
+        EXPECT_EQ(TopTexts(tree->RootNode()), c.top);
+        if (std::string(c.name).rfind("under a node", 0) == 0) {
+            Node* a = tree->RootNode().ChildNodeAt(0);
+            a->SetExpanded(true);
+            std::vector<std::string> below;
+            Preorder(*a, below);
+            EXPECT_EQ(below, (std::vector<std::string>{"/A/1", "/A/2"})) << "the Groups rows, nothing else";
+        }
+        CloseWindow();
+    }
+}
+
+// A recursive tree over Nodes: the top level shows the roots (parent 0)
+// and node 7; each row node lists the records whose parent it is.
+TEST_F(TreeV1Test, RecursiveRowsFollowTheParentsInPreorderAndShowACycleOnce) {
+    const std::vector<Row> rows = {{1, 0}, {2, 1},  {3, 1}, {4, 2}, {5, 0},
+                                   {6, 5}, {10, 3}, {7, 8}, {8, 7}, {9, 8}};
+    InsertNodes(rows);
+    const XiExpr top = (Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0}))) ||
+                       (Id("Nodes.Id") == XiExpr(XiValue(int32_t{7})));
+    XiCvTreeImp* tree = ShowTree({DatabaseNode(
+        "Nodes", top, {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    std::vector<std::string> ours;
+    Preorder(tree->RootNode(), ours);
+    // The same walk in SQL: a path of the ids and the stop at a repeated id.
+    const std::vector<std::string> theirs = Sqlite(
+        rows,
+        "WITH RECURSIVE t(id, path, sort, cycle) AS ("
+        "SELECT id, '/' || id, printf('%05d', id), 0 FROM n WHERE parent = 0 OR id = 7 "
+        "UNION ALL SELECT n.id, t.path || '/' || n.id, t.sort || '/' || printf('%05d', n.id), "
+        "instr(t.path || '/', '/' || n.id || '/') > 0 FROM n JOIN t ON n.parent = t.id WHERE t.cycle = 0) "
+        "SELECT path || CASE cycle WHEN 1 THEN ' x' ELSE '' END FROM t ORDER BY sort;");
+    ASSERT_FALSE(theirs.empty()) << "sqlite3 answered";
+    EXPECT_EQ(ours, theirs);
+    // The repeated record cannot be opened, also not by a forced search.
+    XiHandle<Node> repeated;
+    tree->FindNodeByPath(repeated, XiString("/7/8/7"), false);
+    ASSERT_TRUE(repeated.IsSet());
+    EXPECT_FALSE(repeated->IsExpanded());
+    EXPECT_FALSE(repeated->CanExpand());
+    tree->ExpandNodesByPath(XiString("/7/8/7"), 10, true, false);
+    EXPECT_FALSE(repeated->IsExpanded()) << "a disabled node is left alone";
+    XiHandle<Node> below;
+    tree->FindNodeByPath(below, XiString("/7/8/7/*"), false); // makes missing rows, forced
+    EXPECT_TRUE(below.IsEmpty());
+    EXPECT_EQ(repeated->GetChildCount(), 0);
+}
+
+TEST_F(TreeV1Test, TwoLevelsAndARecursionFilterThatDoesNotBind) {
+    InsertGroups({1, 2, 3});
+    const std::vector<Row> rows = {{11, 1}, {12, 1}, {31, 3}, {21, 2}, {13, 1}};
+    InsertNodes(rows);
+    const XiExpr none;
+    struct Case {
+        const char* name;
+        Def level;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"groups and their nodes",
+         DatabaseNode("Groups", none, {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))}),
+         Sqlite(rows, "SELECT '/' || parent FROM n GROUP BY parent UNION ALL "
+                      "SELECT '/' || parent || '/' || id FROM n ORDER BY 1;")},
+        {"a recursion filter naming nothing: the first level only",
+         DatabaseNode("Groups", none,
+                      {DComp(3897, {DExpr(3142, Id("Nobody.Id") == Id("Up.Id")), DName(3898, "Up")})}),
+         {"/1", "/2", "/3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree = ShowTree({c.level});
+        ASSERT_NE(tree, nullptr);
+        tree->ExpandNodesByPath(XiString(), 10000, true, false);
+        std::vector<std::string> ours;
+        Preorder(tree->RootNode(), ours);
+        EXPECT_EQ(ours, c.rows);
+        CloseWindow();
+    }
+}
+
+TEST_F(TreeV1Test, SelectingARowNodeMakesItsRecordCurrent) {
+    InsertGroups({1, 2, 3});
+    XiCvTreeImp* tree = ShowTree({DatabaseNode("Groups", XiExpr())});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->RootNode().GetChildCount(), 3);
+    tree->RootNode().ChildNodeAt(1)->MakeRowsCurrent(true);
+    XiDbRowGroup current;
+    window->GetContext()->FindRowGroup(current, XiString("Groups"));
+    ASSERT_TRUE(current.IsSet()) << "the level's record is a row of the window";
+    EXPECT_EQ(XiValue(current->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt(), 2);
+    XiString view;
+    tree->RootNode().ChildNodeAt(1)->SetSelected(true, false, false);
+    tree->GetSelectedViewName(view);
+    EXPECT_STREQ(view.c_str(), tree->RootNode().GetDatabaseNode()->GetChildView()->GetName().c_str());
+}
+
+// A change that arrives while a handler runs waits for the outermost one.
+TEST_F(TreeV1Test, ChangesDuringAHandlerAreAppliedAfterTheOutermostOne) {
+    XiCvTreeImp* tree = ShowTree({DComp(3607, {DId(3000, "Label")})}, {{"Label", XiValue("one")}});
+    ASSERT_NE(tree, nullptr);
+    Node* node = tree->RootNode().ChildNodeAt(0);
+    auto text = [&] {
+        XiString path;
+        node->GetPath(path, false);
+        const XiHandle<XiNodeElementImp> element = node->FindTextElement();
+        return element.IsSet() ? std::string(static_cast<XiNodeTextElementImp&>(*element).GetText().c_str())
+                               : std::string("none");
+    };
+    EXPECT_EQ(text(), "one");
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    ASSERT_TRUE(tree->BeginDeferChanges());
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("two"));
+    tree->DataChanged(changes);
+    EXPECT_FALSE(tree->BeginDeferChanges()) << "a nested handler does not own the bracket";
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("three"));
+    tree->DataChanged(changes);
+    EXPECT_EQ(tree->GetQueuedChangeCount(), 2);
+    EXPECT_EQ(text(), "one") << "nothing applied while deferring";
+    tree->EndDeferChanges();
+    EXPECT_EQ(tree->GetQueuedChangeCount(), 0);
+    EXPECT_EQ(text(), "three");
+}
+
+TEST_F(TreeV1Test, ConstantTextsAreEvaluatedOnceAndVariablesFollowed) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("fixed"), DComp(3607, {DId(3000, "Label")}), DComp(3607, {})},
+                                 {{"Label", XiValue("one")}});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    EXPECT_TRUE(root.ChildNodeAt(2)->FindTextElement().IsEmpty()) << "no text expression, no text element";
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("two"));
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    tree->DataChanged(changes);
+    EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"fixed", "two", ""}));
+}
+
+// The node is disabled by a Boolean variable, and its expansion is kept in
+// another one.
+TEST_F(TreeV1Test, DisablingCollapsesTheFocusNodeAndTheExpandedExpressionReceivesTheState) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DId(3609, "Open"), ActionNode("B")})}, {{"Open", XiValue(false)}});
+    ASSERT_NE(tree, nullptr);
+    Node* a = tree->RootNode().ChildNodeAt(0);
+    a->SetExpanded(true);
+    EXPECT_TRUE(ValueOf(window->GetContext(), "Open").AsBoolean()) << "the variable received the state";
+    tree->SetFocusNode(XiHandle<Node>(a), true);
+    ASSERT_EQ(tree->GetFocusNode(), a);
+    a->SetEnabled(false);
+    EXPECT_FALSE(a->IsExpanded());
+    EXPECT_EQ(tree->GetFocusNode(), nullptr);
+    a->SetEnabled(true);
+    EXPECT_TRUE(a->IsExpanded()) << "enabling restores the expansion";
+}
+
+TEST_F(TreeV1Test, ActionNodesShowAButtonOnlyWithAnAction) {
+    GroupProbe::runs = 0;
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {DComp(3115, {DStr(3000, "Go"), DComp(3294, {})})}),
+                                  ActionNode("B", {DComp(3115, {DStr(3000, "Idle")})}),
+                                  ActionNode("C", {DComp(3115, {DId(3000, "Label"), DComp(3294, {})})})},
+                                 {{"Label", XiValue("one")}});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    auto label = [&](int32_t index) {
+        const XiHandle<XiNodeElementImp> button = root.ChildNodeAt(index)->FindTextButtonElement();
+        return button.IsSet()
+                   ? std::string(static_cast<XiNodeTextButtonElementImp&>(*button).GetText().c_str())
+                   : std::string("none");
+    };
+    EXPECT_EQ(label(0), "Go");
+    EXPECT_EQ(label(1), "none") << "a button block without an action shows no button";
+    EXPECT_EQ(label(2), "one");
+    ValueOf(window->GetContext(), "Label").AssignValue(XiValue("two"));
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    tree->DataChanged(changes);
+    EXPECT_EQ(label(2), "two");
+    const XiHandle<XiNodeElementImp> button = root.ChildNodeAt(0)->FindTextButtonElement();
+    EXPECT_EQ(static_cast<XiNodeTextButtonElementImp&>(*button).GetFont().Get(), tree->GetFont().Get())
+        << "without a font of its own or of its node the button takes the tree's";
+}
+
+TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
+    const std::vector<Def> definition = {ActionNode("A", {ActionNode("B"), ActionNode("C")}),
+                                         ActionNode("D")};
+    XiCvTreeImp* tree = ShowTree(definition);
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    tree->HideNodesByPath(XiString("/A/C"), true, false);
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("S"), -1));
+    tree->SaveState(builder);
+    // The entries as written: keyword, then path and the three flags.
+    XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+    std::vector<std::string> written;
+    // A composite's end answers false once; the end of the root twice in a row.
+    for (int falses = 0; falses < 2;) {
+        if (!reader->Next()) {
+            ++falses;
+            continue;
+        }
+        falses = 0;
+        const XiResKeywordId id = reader->GetKeywordId();
+        std::string item = std::to_string(id);
+        if (id == 3637)
+            item += "=" + std::string(reader->GetString().c_str());
+        else if (id == 3609 || id == 3460 || id == 3634)
+            item += reader->GetBoolean() ? "=1" : "=0";
+        else if (id != 3170 && id != 3607)
+            item += "=" + std::to_string(reader->GetInteger());
+        written.push_back(item);
+    }
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"3170",   "1050=5", "3325=0",  "1513=0",    "3607",      "3637=/A",
+                                        "3609=1", "3460=1", "3634=0",  "3607",      "3637=/A/B", "3609=0",
+                                        "3460=1", "3634=0", "3607",    "3637=/A/C", "3609=0",    "3460=1",
+                                        "3634=1", "3607",   "3637=/D", "3609=0",    "3460=1",    "3634=0"}))
+        << "1515 only with a split";
+    // A fresh tree takes the states back; an entry without a path is passed over.
+    CloseWindow();
+    XiCvTreeImp* again = ShowTree(definition);
+    ASSERT_NE(again, nullptr);
+    XiResource state = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+    ASSERT_TRUE(state->Next()); // the 3170 composite
+    again->RestoreState(*state);
+    XiHandle<Node> node;
+    again->FindNodeByPath(node, XiString("/A"), false);
+    ASSERT_TRUE(node.IsSet());
+    EXPECT_TRUE(node->IsExpanded());
+    again->FindNodeByPath(node, XiString("/A/C"), false);
+    ASSERT_TRUE(node.IsSet());
+    EXPECT_TRUE(node->IsHidden());
+}
+
+TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}),
+                                  ActionNode("D", {DComp(3607, {ActionNode("F")})})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    tree->RecalcLayout();
+    XiHandle<Node> a, b, c, d;
+    Node* plain = tree->RootNode().ChildNodeAt(1)->ChildNodeAt(0);
+    XiHandle<Node> f(plain->ChildNodeAt(0));
+    tree->FindNodeByPath(a, XiString("/A"), false);
+    tree->FindNodeByPath(b, XiString("/A/B"), false);
+    tree->FindNodeByPath(c, XiString("/A/C"), false);
+    tree->FindNodeByPath(d, XiString("/D"), false);
+    ASSERT_TRUE(a.IsSet() && b.IsSet() && c.IsSet() && d.IsSet());
+    const XiRect area = tree->GetVisibleArea();
+    const int32_t dv = area.top - tree->GetPaneScroll();
+    auto centre = [&](const Node& n) { return n.GetRect().top + dv + (n.GetRowHeight() - 12) / 2 + 6; };
+    EXPECT_FALSE(a->ConnectorLines().vertical) << "the first top-level node has no vertical line";
+    struct Case {
+        const char* name;
+        Node* node;
+        int32_t top;
+    } cases[] = {
+        // A shows its expand box: the line starts below the box.
+        {"after a sibling with a box", d.Get(),
+         (a->GetRect().top + a->GetRect().bottom + 2 * dv + 9) / 2 - 1},
+        // B has no children: the line starts at its middle.
+        {"after a sibling without a box", c.Get(), (b->GetRect().top + b->GetRect().bottom + 2 * dv) / 2 - 1},
+        {"a first child: below the parent's text", b.Get(),
+         (a->GetRect().top + a->GetRect().bottom + 2 * dv + a->FindTextElement()->GetHeight()) / 2 - 1},
+        // A parent without text or bitmap has no height to give.
+        {"a first child of a plain parent: its row's middle", f.Get(),
+         (plain->GetRect().top + plain->GetRect().bottom + 2 * dv) / 2 - 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const XiCvConnectorLines lines = k.node->ConnectorLines();
+        ASSERT_TRUE(lines.vertical);
+        EXPECT_EQ(lines.top, k.top);
+        const bool box = k.node->ShowsExpandBox();
+        EXPECT_EQ(lines.bottom, centre(*k.node) - (box ? 4 : 0));
+        EXPECT_EQ(lines.horizontalFrom.horizontal, lines.x + (box ? 4 : 0));
+        EXPECT_EQ(lines.horizontalTo.horizontal, lines.x + 8);
+    }
+    // The current node's horizontal line takes the second colour, a
+    // disabled node's the third.
+    tree->SetFocusNode(b, true);
+    EXPECT_EQ(b->ConnectorLines().horizontalColor, tree->GetColorWord(2));
+    d->SetEnabled(false);
+    EXPECT_EQ(d->ConnectorLines().horizontalColor, tree->GetColorWord(3));
+    EXPECT_EQ(c->ConnectorLines().horizontalColor, tree->GetColorWord(1));
+}
+
+// Records added, changed and removed elsewhere reach the row nodes through
+// the table: the nodes of the records still there stay the same objects.
+TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
+    InsertNodes({{10, 0}, {20, 0}, {30, 0}});
+    XiCvTreeImp* tree = ShowTree({DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})))});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    auto nodeOf = [&](const char* path) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        return node.Get();
+    };
+    Node* ten = nodeOf("/10");
+    Node* twenty = nodeOf("/20");
+    Node* thirty = nodeOf("/30");
+    ASSERT_TRUE(ten && twenty && thirty);
+    twenty->SetSelected(true, false, false);
+    auto row = [&](int32_t id, int32_t parent) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    } steps[] = {
+        {"a record between two",
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(15, 0), false)); },
+         {"/10", "/15", "/20", "/30"}},
+        {"a record of another parent",
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(25, 10), false)); },
+         {"/10", "/15", "/20", "/30"}},
+        {"a record removed",
+         [&] { ASSERT_TRUE(nodes->DeleteRecord(*row(30, 0), XiHandleBase())); },
+         {"/10", "/15", "/20"}},
+        {"a record that leaves the filter",
+         [&] {
+             XiDbRow moved = row(15, 10);
+             ASSERT_TRUE(nodes->UpdateRecord(*row(15, 0), *moved));
+         },
+         {"/10", "/20"}},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        step.change();
+        ASSERT_TRUE(shop->EndTransaction(true));
+        plat::PumpUntilIdle();
+        std::vector<std::string> shown;
+        for (int32_t i = 0; i < root.GetChildCount(); ++i) {
+            XiString path;
+            root.ChildNodeAt(i)->GetPath(path, true);
+            shown.emplace_back(path.c_str());
+        }
+        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(nodeOf("/10"), ten) << "the node of a kept record is the same object";
+        EXPECT_EQ(nodeOf("/20"), twenty);
+        EXPECT_TRUE(twenty->IsSelected()) << "and keeps its selection";
+    }
+}
+
+// The colour expressions follow a variable; one without a value gives the
+// colour its default.
+TEST_F(TreeV1Test, ColoursWithoutAValueFallBackToTheirDefaults) {
+    XiCvTreeImp* tree = ShowTree({DId(3097, "C1"), DId(3098, "C2"), DId(3099, "C3"), DId(3423, "C4"),
+                                  DId(1754, "Title"), ActionNode("A")},
+                                 {{"C1", XiValue(int32_t{0x112233})},
+                                  {"C2", XiValue(int32_t{0x445566})},
+                                  {"C3", XiValue(int32_t{0x778899})},
+                                  {"C4", XiValue(int32_t{0xAABBCC})},
+                                  {"Title", XiValue("first")}});
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetColorWord(1), 0x112233u);
+    EXPECT_EQ(tree->GetColorWord(4), 0xAABBCCu);
+    EXPECT_STREQ(tree->GetTreeText().c_str(), "first");
+    for (const char* name : {"C1", "C2", "C3", "C4"})
+        ValueOf(window->GetContext(), name)->SetNull(true);
+    ValueOf(window->GetContext(), "Title").AssignValue(XiValue("second"));
+    XiHandleArray changes(10);
+    changes.Append(window->GetContext());
+    tree->DataChanged(changes);
+    EXPECT_EQ(tree->GetColorWord(1), 0x80000000u);
+    EXPECT_EQ(tree->GetColorWord(2), 0x80000000u);
+    EXPECT_EQ(tree->GetColorWord(3), 0x808080u);
+    EXPECT_EQ(tree->GetColorWord(4), XinColorSystemGet(1));
+    EXPECT_STREQ(tree->GetTreeText().c_str(), "second");
+}
+
+TEST_F(TreeV1Test, AnInsertionAfterANodeThatIsNoChildIsRefused) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B")}), ActionNode("C")});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    Node* b = root.ChildNodeAt(0)->ChildNodeAt(0);
+    XiHierNodeHandle extra(new XiCvTreeActionNodeImp(tree, false));
+    EXPECT_FALSE(root.InsertChildAfter(XiHierNodeHandle(b), extra)) << "B is a grandchild of the root";
+    EXPECT_EQ(root.GetChildCount(), 2);
+    EXPECT_TRUE(root.InsertChildAfter(XiHierNodeHandle(root.ChildNodeAt(0)), extra));
+    EXPECT_EQ(root.ChildAt(1), extra.Get());
+}
+
+// Keys with "/" and "\" are written escaped and found again by the path
+// that was written; segments match with case, at any depth only when asked.
+TEST_F(TreeV1Test, PathsEscapeKeysAndMatchWithCase) {
+    XiCvTreeImp* tree = ShowTree(
+        {ActionNode("a/b\\", {ActionNode("abc"), ActionNode("x", {ActionNode("abc")})}), ActionNode("abc")});
+    ASSERT_NE(tree, nullptr);
+    XiString written;
+    tree->RootNode().ChildNodeAt(0)->GetPath(written, true);
+    EXPECT_STREQ(written.c_str(), "/a\\/b\\\\");
+    auto found = [&](const char* path, bool anywhere) {
+        XiHandleArray nodes(10);
+        tree->NodesByPath(nodes, XiString(path), anywhere);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+            XiString text;
+            nodes.AtAs<Node>(i)->GetPath(text, true);
+            out.emplace_back(text.c_str());
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* path;
+        bool anywhere;
+        V nodes;
+    } cases[] = {
+        {"/a\\/b\\\\", false, {"/a\\/b\\\\"}},
+        {"/a\\/b\\\\/abc", false, {"/a\\/b\\\\/abc"}},
+        {"A*", false, {}},
+        {"a??", false, {"/abc"}},
+        {"abc", false, {"/abc"}},
+        {"abc", true, {"/a\\/b\\\\/abc", "/a\\/b\\\\/x/abc", "/abc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.anywhere ? " anywhere" : ""));
+        EXPECT_EQ(found(c.path, c.anywhere), c.nodes);
+    }
+}
+
+// State changes by path over  A / { B / { C }, D },  E.
+TEST_F(TreeV1Test, StateChangesReachTheLevelsAskedAndLeaveDisabledNodesAlone) {
+    const std::vector<Def> definition = {
+        ActionNode("A", {ActionNode("B", {ActionNode("C")}), ActionNode("D")}), ActionNode("E")};
+    auto open = [&](XiCvTreeImp& tree) {
+        std::string out;
+        std::function<void(Node&)> walk = [&](Node& node) {
+            for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+                Node* child = node.ChildNodeAt(i);
+                if (child->IsExpanded()) {
+                    XiString path;
+                    child->GetPath(path, true);
+                    out += std::string(out.empty() ? "" : " ") + path.c_str();
+                }
+                walk(*child);
+            }
+        };
+        walk(tree.RootNode());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* path;
+        int32_t levels;
+        bool expand;
+        const char* disabled; // a node disabled first, or nullptr
+        const char* open;     // the open nodes afterwards, all open before
+    } cases[] = {
+        {"expand with levels 0 opens only the node", "/A", 0, true, nullptr, "/A"},
+        {"collapse with levels 0 closes the whole subtree", "/A", 0, false, nullptr, "/E"},
+        {"collapse with levels 1 closes only below", "/A", 1, false, nullptr, "/A /E"},
+        {"a disabled node and its subtree stay", "/A", 0, false, "/A", "/A/B /A/B/C /A/D /E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree = ShowTree(definition);
+        ASSERT_NE(tree, nullptr);
+        const bool startOpen = !c.expand;
+        tree->ExpandNodesByPath(XiString(), startOpen ? 10000 : 0, startOpen, false);
+        if (c.disabled) {
+            XiHandle<Node> node;
+            tree->FindNodeByPath(node, XiString(c.disabled), false);
+            ASSERT_TRUE(node.IsSet());
+            node->SetEnabled(false); // closes it, the rest stays open
+        }
+        tree->ExpandNodesByPath(XiString(c.path), c.levels, c.expand, false);
+        EXPECT_EQ(open(*tree), c.open);
+        CloseWindow();
+    }
+}
+
+// Rows of Groups that allow multiple selection (3625) and one action node;
+// each row node runs its select action when it joins the selection.
+TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
+    InsertGroups({1, 2, 3});
+    struct Case {
+        const char* name;
+        bool multiple; // the tree's flag
+        std::vector<const char*> clicked;
+        std::vector<std::string> selected;
+        int told; // select actions run
+    } cases[] = {
+        {"rows of one definition join", true, {"/1", "/3"}, {"/1", "/3"}, 2},
+        {"a node of another kind does not join", true, {"/1", "/A"}, {"/1"}, 1},
+        {"without the tree's flag the first selected one goes", false, {"/1", "/3"}, {"/3"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree =
+            ShowTree({DFlag(3625, c.multiple), ActionNode("A"),
+                      DatabaseNode("Groups", XiExpr(), {DFlag(3625, true), DComp(3611, {})})});
+        ASSERT_NE(tree, nullptr);
+        GroupProbe::runs = 0;
+        for (const char* path : c.clicked) {
+            XiHandle<Node> node;
+            tree->FindNodeByPath(node, XiString(path), false);
+            ASSERT_TRUE(node.IsSet()) << path;
+            node->SetSelected(true, false, false);
+            tree->SelectionChanged();
+        }
+        std::vector<std::string> selected;
+        {
+            XiHandleArray nodes(10); // let go before the window closes
+            tree->RootNode().CollectSelected(nodes);
+            for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+                XiString path;
+                nodes.AtAs<Node>(i)->GetPath(path, true);
+                selected.emplace_back(path.c_str());
+            }
+        }
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(GroupProbe::runs, c.told) << "each node that joined was told once";
+        tree->SelectionChanged();
+        EXPECT_EQ(GroupProbe::runs, c.told) << "a node that stays selected is not told again";
+        XiHandle<Node> running;
+        tree->GetRunningNode(running);
+        EXPECT_TRUE(running.IsEmpty()) << "no node runs outside its actions";
+        CloseWindow();
+    }
+}
+
+// A change outside the view's order reaches the shown node in place.
+TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
+    InsertGroups({1, 2});
+    XiCvTreeImp* tree = ShowTree({DComp(
+        3608, {DComp(3152, {DName(2033, "Groups")}), DId(3024, "Groups.Id"), DId(3000, "Groups.Name")})});
+    ASSERT_NE(tree, nullptr);
+    XiHandle<Node> before;
+    tree->FindNodeByPath(before, XiString("/2"), false);
+    ASSERT_TRUE(before.IsSet());
+    auto group = [&](int32_t id, const char* name) {
+        XiDbRow row(new XiDbRowImp(*groups));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        if (name)
+            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(name));
+        else
+            row->ColumnAt(1)->GetValue()->SetNull(true);
+        return row;
+    };
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    XiDbRow renamed = group(2, "Two");
+    ASSERT_TRUE(groups->UpdateRecord(*group(2, nullptr), *renamed));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    plat::PumpUntilIdle();
+    XiHandle<Node> after;
+    tree->FindNodeByPath(after, XiString("/2"), false);
+    EXPECT_EQ(after.Get(), before.Get());
+    const XiHandle<XiNodeElementImp> text = before->FindTextElement();
+    ASSERT_TRUE(text.IsSet());
+    EXPECT_STREQ(static_cast<XiNodeTextElementImp&>(*text).GetText().c_str(), "Two");
+}
+
+// Keys on the focus node A (click action, text-click action, children with
+// the shortcuts "x" and "y").
+TEST_F(TreeV1Test, KeysRunTheFocusNodesActionsAndPickChildrenByShortcut) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DComp(3026, {}), DComp(3610, {}), ActionNode("B", {DStr(3935, "x")}),
+                                   ActionNode("C", {DStr(3935, "y")})})});
+    ASSERT_NE(tree, nullptr);
+    XiHandle<Node> a;
+    tree->FindNodeByPath(a, XiString("/A"), false);
+    ASSERT_TRUE(a.IsSet());
+    a->SetExpanded(true);
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool answer; // true: the key goes on
+        int runs;    // actions run
+        const char* focus;
+    } cases[] = {
+        {"Enter runs the click action", 13, false, 1, "/A"},
+        {"Space runs the text-click action", 32, false, 1, "/A"},
+        {"Tab goes on untouched", 9, true, 0, "/A"},
+        {"Shift+Tab goes on untouched", 315, true, 0, "/A"},
+        {"a shortcut picks its child", 'y', true, 0, "/A/C"},
+        {"a character without a child changes nothing", 'q', true, 0, "/A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->SetFocusNode(a, true);
+        GroupProbe::runs = 0;
+        XiKeyEvent key;
+        key.key = c.key;
+        EXPECT_EQ(tree->OnChar(XiHandle<XiControlImp>(tree), key), c.answer);
+        EXPECT_EQ(GroupProbe::runs, c.runs);
+        XiString focus;
+        if (tree->GetFocusNode())
+            tree->GetFocusNode()->GetPath(focus, true);
+        EXPECT_STREQ(focus.c_str(), c.focus);
+    }
+    XiHandle<Node> running;
+    tree->GetRunningNode(running);
+    EXPECT_TRUE(running.IsEmpty()) << "the current node goes when its action ends";
+}
+
+// Presses and releases on the rows of A (a click action) and of B (none),
+// both with a child; points are the middles of the rows' elements.
+TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutActions) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DComp(3026, {}), ActionNode("A1")}), ActionNode("B", {ActionNode("B1")})});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    enum Where { kBox, kText };
+    struct Case {
+        const char* name;
+        const char* node;
+        Where press, release;
+        int runs;
+        bool toggles;
+    } cases[] = {
+        {"a press on the box never clicks", "/A", kBox, kText, 0, true},
+        {"a press elsewhere released on the box clicks", "/A", kText, kBox, 1, false},
+        {"a node with a click action does not open on a click", "/A", kText, kText, 1, false},
+        {"a node without actions opens on a click", "/B", kText, kText, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(c.node), false);
+        ASSERT_TRUE(node.IsSet());
+        auto at = [&](Where where) {
+            int32_t index = 0;
+            for (int32_t i = 0; i < node->GetElementCount() && where == kText; ++i)
+                if (node->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+                    index = i;
+            const XiRect box = node->ElementBox(index, node->GetRect());
+            return XiPoint{(box.top + box.bottom) / 2, (box.left + box.right) / 2};
+        };
+        GroupProbe::runs = 0;
+        const bool open = node->IsExpanded();
+        XiMouseEvent press(at(c.press), false, false, 0, 0);
+        XiMouseEvent release(at(c.release), false, false, 0, 0);
+        (void)node->OnMouseDown(XiHierControlHandle(tree), press);
+        node->OnMouseUp(XiHierControlHandle(tree), release);
+        EXPECT_EQ(GroupProbe::runs, c.runs);
+        EXPECT_EQ(node->IsExpanded(), c.toggles ? !open : open);
+    }
+}
+
+// A's click action changes the variable that B's text shows and reports the
+// change while the mouse handler still runs.
+TEST_F(TreeV1Test, AChangeDuringAClickIsAppliedWhenTheHandlerEnds) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {DComp(3026, {})}), DComp(3607, {DId(3000, "Label")})},
+                                 {{"Label", XiValue("before")}});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    XiHandle<Node> a(tree->RootNode().ChildNodeAt(0));
+    Node* b = tree->RootNode().ChildNodeAt(1);
+    auto textOfB = [&] {
+        return std::string(static_cast<XiNodeTextElementImp&>(*b->FindTextElement()).GetText().c_str());
+    };
+    int queuedDuring = -1;
+    std::string shownDuring;
+    GroupProbe::during = [&] {
+        ValueOf(window->GetContext(), "Label").AssignValue(XiValue("after"));
+        XiHandleArray changes(10);
+        changes.Append(window->GetContext());
+        tree->DataChanged(changes);
+        queuedDuring = tree->GetQueuedChangeCount();
+        shownDuring = textOfB();
+    };
+    // The middle of A's text, in the window.
+    const XiRect area = tree->GetVisibleArea();
+    int32_t text = 0;
+    for (int32_t i = 0; i < a->GetElementCount(); ++i)
+        if (a->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            text = i;
+    const XiRect box = a->ElementBox(text, a->GetRect());
+    const XiPoint at{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                     (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    GroupProbe::runs = 0;
+    XiMouseEvent press(at, false, false, 0, 0), release(at, false, false, 0, 0);
+    (void)tree->OnMouseDown(press);
+    (void)tree->OnMouseUp(release);
+    GroupProbe::during = nullptr;
+    EXPECT_EQ(GroupProbe::runs, 1);
+    EXPECT_EQ(queuedDuring, 1) << "the change waited for the handler";
+    EXPECT_EQ(shownDuring, "before");
+    EXPECT_EQ(tree->GetQueuedChangeCount(), 0);
+    EXPECT_EQ(textOfB(), "after");
+}
+
+TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
+    auto scope = XiMake<XiResVariableContextImp>();
+    ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
+    XiValue missing(true);
+    missing->SetNull(true);
+    ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("Unknown"), missing), false));
+    struct Case {
+        const char* name;
+        const char* condition;
+        bool holds;
+    } cases[] = {{"true", "On", true}, {"null", "Unknown", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeExpressionBitmapImp bitmap(XiMake<XiBitmapImp>(), Id(c.condition));
+        ASSERT_TRUE(bitmap.Bind(XiResScope(scope)));
+        EXPECT_EQ(bitmap.Test(XiExprContext(scope)), c.holds);
+    }
+}
+
+} // namespace
