@@ -71,7 +71,8 @@ void XiRwOutputLineImp::Restart(uint32_t kind, uint16_t level, const QFont& font
     xiFont_.Reset(); // made again from the font when it is asked for
     font_ = font;
     brush_ = brush;
-    textColor_ = Qt::black;
+    static const QColor black(Qt::black); // made once: a line is restarted for every row
+    textColor_ = black;
     previewName_.clear();
     previewFooter_ = false;
     printed_ = false;
