@@ -187,7 +187,9 @@ public:
             writer.setPageSize(QPageSize(QPageSize::A4));
             writer.setPageMargins(QMarginsF(0, 0, 0, 0));
             QPainter painter(&writer);
-            QFont font("Arial", 10);
+            // The font the report's lines print in: an XI font of family
+            // 0 (Courier New) at 10 points.
+            QFont font("Courier New", 10);
             painter.setFont(font);
             const QFontMetrics metrics(font, &writer);
             const int pitch = metrics.height();

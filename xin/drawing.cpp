@@ -1,5 +1,6 @@
 #include "xin/drawing.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -326,6 +327,39 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
         SelectObject(dc, old);
     if (temporary)
         DeleteObject(temporary);
+}
+
+int16_t XinWindowTextInkGet(XinWindow* w, CXinFont* font, const char* text, int32_t length, XiRect* ink) {
+    if (!font || !text || !ink)
+        return 0;
+    Held held(w);
+    HDC dc = held.dc();
+    if (!dc)
+        return 0;
+    XinFontPrinterRemake(w, font, kXinDeviceFontFallback); // the font the draw will use
+    const XinGlyphBox* boxes = XinFontGlyphBoxesGet(font, dc);
+    if (!boxes)
+        return 0;
+    const int32_t n = length < 0 ? static_cast<int32_t>(std::strlen(text)) : length;
+    XiRect box{};
+    bool inked = false;
+    int32_t pen = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20)
+            return 0; // tabs and breaks are laid out by rules of their own
+        const XinGlyphBox& g = boxes[c];
+        if (g.left < g.right) {
+            const XiRect glyph{g.top, pen + g.left, g.bottom, pen + g.right};
+            box = inked ? XiRect{std::min(box.top, glyph.top), std::min(box.left, glyph.left),
+                                 std::max(box.bottom, glyph.bottom), std::max(box.right, glyph.right)}
+                        : glyph;
+            inked = true;
+        }
+        pen += g.advance;
+    }
+    *ink = box;
+    return 1;
 }
 
 void XinWindowTextRectDraw(XinWindow* w, CXinFont* font, const XiRect* r, int32_t horizontal,

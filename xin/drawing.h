@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "xin/fonts.h"
 #include "xin/drawing_state.h"
+#include "xin/fonts.h"
 #include "xin/window_record.h"
 
 // Drawing on XIN windows through their drawing state (the MDI client's for
@@ -55,6 +55,12 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
                             const char* text, int32_t length);
 void XinWindowTextRectDraw(XinWindow* w, CXinFont* font, const XiRect* r, int32_t horizontal,
                            int32_t vertical, const char* text, int32_t length);
+// The box that XinWindowTextDraw can ink for a single-line text drawn at
+// (0, 0) with font on w, made as the draw makes the font; the box is the
+// pixels' edges (right and bottom exclusive). False when it cannot be told
+// (no font or drawing state, a control character in the text): a caller
+// that must keep the text inside a rectangle then clips.
+int16_t XinWindowTextInkGet(XinWindow* w, CXinFont* font, const char* text, int32_t length, XiRect* ink);
 
 // Text turned clockwise by angle whole degrees (the native escapement is
 // (360 - angle) * 10 tenths of a degree); angle 0 is XinWindowTextDraw.

@@ -438,6 +438,33 @@ int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length) {
     return extent.cx;
 }
 
+const XinGlyphBox* XinFontGlyphBoxesGet(CXinFont* font, HDC dc) {
+    if (!font || !dc)
+        return nullptr;
+    const LOGFONT lf = LogFontOf(font);
+    if (!font->glyph_boxes.empty() && SameLogFont(lf, font->glyph_boxes_font))
+        return font->glyph_boxes.data();
+    std::vector<XinGlyphBox> boxes(256);
+    HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(*font));
+    for (UINT c = 0; c < 256; ++c) {
+        GLYPHMETRICS m;
+        if (GetGlyphOutline(dc, c, GGO_METRICS, &m, 0, nullptr, nullptr) == GDI_ERROR) {
+            SelectObject(dc, old);
+            return nullptr;
+        }
+        XinGlyphBox& box = boxes[c];
+        box.left = static_cast<int16_t>(m.gmptGlyphOrigin.x);
+        box.top = static_cast<int16_t>(-m.gmptGlyphOrigin.y);
+        box.right = static_cast<int16_t>(m.gmptGlyphOrigin.x + static_cast<LONG>(m.gmBlackBoxX));
+        box.bottom = static_cast<int16_t>(-m.gmptGlyphOrigin.y + static_cast<LONG>(m.gmBlackBoxY));
+        box.advance = m.gmCellIncX;
+    }
+    SelectObject(dc, old);
+    font->glyph_boxes = std::move(boxes);
+    font->glyph_boxes_font = lf;
+    return font->glyph_boxes.data();
+}
+
 int32_t XinFontCharWidthGet(CXinFont* font) {
     if (!font)
         return 0;

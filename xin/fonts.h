@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry.h"
 #include "platform/gdi/gdi.h"
@@ -14,6 +15,17 @@
 // goes away the font is unmapped again, so that no font points at a
 // window that is gone (the next caller that needs it mapped maps it).
 // GUI thread only.
+// One character's ink around its pen position on the baseline, in pixels
+// (y downwards, so top is negative above the baseline), and the advance
+// to the next pen position. A character without ink has left == right.
+struct XinGlyphBox {
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t right = 0;
+    int16_t bottom = 0;
+    int16_t advance = 0;
+};
+
 class CXinFont : public plat::CFont {
 public:
     CXinFont();
@@ -29,6 +41,11 @@ public:
     plat::HDC printer_dc = nullptr;
     plat::TEXTMETRIC metrics{};
     int32_t average_char_width = 0; // 0 = not yet measured
+    // The ink boxes of the characters 0 to 255 (empty until read) and the
+    // description of the GDI font they were read from: read again once the
+    // font is made from another description.
+    std::vector<XinGlyphBox> glyph_boxes;
+    plat::LOGFONT glyph_boxes_font{};
 };
 
 constexpr int32_t kXinErrorFontNotMapped = 20097;
@@ -67,6 +84,11 @@ void XinFontMetricsGet(const CXinFont* font, int32_t* leading, int32_t* ascent, 
 // -1 for a null font, no drawing state or a length of 3200 or more; 0 unmapped.
 int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length);
 int32_t XinFontCharWidthGet(CXinFont* font);
+// The ink boxes of the characters 0 to 255 of font as it is made now,
+// indexed by character; read on dc (any context, the font is selected for
+// the reading) the first time and again after the font was made from
+// another description. Null without font or context.
+const XinGlyphBox* XinFontGlyphBoxesGet(CXinFont* font, plat::HDC dc);
 int16_t XinFontTextRectMeasure(CXinFont* font, XiRect* r, int32_t horizontal, int32_t vertical,
                                const char* text, int32_t length);
 // The GDI height of a point size at a resolution.

@@ -407,6 +407,33 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* out);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out);
 int GetTextFace(HDC hdc, int size, char* out);
 
+// Where one character's ink lies, in whole pixels around its pen position
+// on the baseline: the black box's top-left corner (y upwards), its size,
+// and the advance to the next pen position. A character without ink has a
+// box of 0 by 0.
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX = 0;
+    UINT gmBlackBoxY = 0;
+    POINT gmptGlyphOrigin{};
+    short gmCellIncX = 0;
+    short gmCellIncY = 0;
+};
+struct FIXED {
+    WORD fract = 0;
+    short value = 0;
+};
+struct MAT2 {
+    FIXED eM11{0, 1}, eM12{}, eM21{}, eM22{0, 1};
+};
+constexpr UINT GGO_METRICS = 0;
+constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+// Only GGO_METRICS, untransformed (matrix may be null): fills metrics for
+// the Windows-1252 character ch of the selected font and answers 0; any
+// other format answers GDI_ERROR. The box is rounded outwards, so that it
+// holds every pixel the character can ink.
+DWORD GetGlyphOutline(HDC hdc, UINT ch, UINT format, GLYPHMETRICS* metrics, DWORD size, void* buffer,
+                      const MAT2* matrix);
+
 // Font families a device offers: a printer's own (device fonts) or the
 // system's outline fonts.
 constexpr DWORD DEVICE_FONTTYPE = 0x2;

@@ -332,6 +332,28 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* out) {
     return TRUE;
 }
 
+DWORD GetGlyphOutline(HDC hdc, UINT ch, UINT format, GLYPHMETRICS* metrics, DWORD, void*, const MAT2*) {
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || metrics == nullptr || format != GGO_METRICS || ch > 0xFF) {
+        return GDI_ERROR;
+    }
+    const char c = static_cast<char>(ch);
+    const QString s = ToQString(&c, 1);
+    const QFontMetricsF m(CurrentFont(*dc).qfont);
+    const QRectF ink = m.boundingRect(s.at(0));
+    *metrics = GLYPHMETRICS{};
+    metrics->gmCellIncX = static_cast<short>(std::lround(m.horizontalAdvance(s.at(0))));
+    if (ink.isEmpty()) {
+        return 0;
+    }
+    const int left = static_cast<int>(std::floor(ink.left()));
+    const int top = static_cast<int>(std::floor(ink.top())); // below the baseline is positive here
+    metrics->gmptGlyphOrigin = POINT{left, -top};
+    metrics->gmBlackBoxX = static_cast<UINT>(static_cast<int>(std::ceil(ink.right())) - left);
+    metrics->gmBlackBoxY = static_cast<UINT>(static_cast<int>(std::ceil(ink.bottom())) - top);
+    return 0;
+}
+
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* text, UINT count,
                 const int* dx) {
     DC* dc = ToDC(hdc);

@@ -512,6 +512,12 @@ void DestroySurface(WindowData& w) {
         return;
     }
     w.surface->Detach();
+    // Qt repaints the parent's area under a child it destroys even when the
+    // child was never shown; a hidden window (a page-sized print window, made
+    // anew for every page) took nothing from the screen and gives nothing
+    // back, so it leaves with no area.
+    if (!w.surface->isVisible() && !w.surface->isWindow())
+        w.surface->setGeometry(QRect());
     w.surface->hide();
     w.surface->deleteLater();
     w.surface = nullptr;

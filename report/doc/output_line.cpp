@@ -14,6 +14,7 @@
 #include "platform/os/text_1252.h"
 #include "report/expr/report_utilities.h"
 #include "xi/classes/draw_context.h"
+#include "xin/drawing.h"
 #include "xin/geometry.h"
 
 namespace {
@@ -70,7 +71,8 @@ void XiRwOutputLineImp::Restart(uint32_t kind, uint16_t level, const QFont& font
     xiFont_.Reset(); // made again from the font when it is asked for
     font_ = font;
     brush_ = brush;
-    textColor_ = Qt::black;
+    static const QColor black(Qt::black); // made once: a line is restarted for every row
+    textColor_ = black;
     previewName_.clear();
     previewFooter_ = false;
     printed_ = false;
@@ -217,9 +219,27 @@ void XiRwOutputLineImp::DrawXi(XiDrawContext& target, int32_t scale, int32_t lef
     }
     const XiFontHandle& xiFont = GetXiFont();
     target.SetFont(xiFont);
-    // Each column clips itself; the context's own clip comes back at the
-    // end, so that what is drawn next (the next line's band) is not cut.
-    const XiRect savedClip = target.GetClipRect();
+    // Each column cuts its text at its own edges: its clip stands in for the
+    // context's, which comes back at the end, so that what is drawn next
+    // (the next line's band) is not cut. Setting a clip is dear on a page
+    // (a PDF page holds every clip change): where the context's clip is no
+    // less than its client area (what it reads as when nothing is clipped),
+    // a text whose ink stays inside its column is drawn without one, which
+    // shows the same.
+    const XiRect contextClip = target.GetClipRect();
+    const bool unclippedInside =
+        contextClip.IsNull() || (contextClip.top <= client.top && contextClip.left <= client.left &&
+                                 contextClip.bottom >= client.bottom && contextClip.right >= client.right);
+    bool columnClipSet = false;
+    const auto restoreClip = [&] {
+        if (columnClipSet)
+            target.SetClipRect(contextClip);
+        columnClipSet = false;
+    };
+    const auto setClip = [&](const XiRect& clip) {
+        target.SetClipRect(clip);
+        columnClipSet = true;
+    };
     const int32_t baseline = top + leading_ + ascent_;
     const int32_t lineStep = leading_ + ascent_ + descent_;
     int32_t before = 0; // the widths of the columns drawn so far
@@ -231,9 +251,9 @@ void XiRwOutputLineImp::DrawXi(XiDrawContext& target, int32_t scale, int32_t lef
         const bool wrapped = column.GetAlignment() == kRwAlignWrapped;
         XiRect clip{};
         clip.Set(top, x0, wrapped ? client.bottom : baseline + descent_, x1 - 1);
-        target.SetClipRect(clip);
         XiString text = column.Text();
         if (wrapped) {
+            setClip(clip);
             int32_t y = baseline;
             while (!text.IsEmpty()) {
                 const XiString piece = XiRwNextLineByWidth(text, x1 - x0, xiFont_);
@@ -247,13 +267,34 @@ void XiRwOutputLineImp::DrawXi(XiDrawContext& target, int32_t scale, int32_t lef
         const char* s = text.c_str();
         while (s[length] && s[length] != '\r' && s[length] != '\n' && s[length] != '\f')
             ++length;
-        const int32_t width = xiFont_.IsSet() ? xiFont_->TextWidth(s, length) : 0;
+        if (length == 0)
+            continue;
+        const int32_t alignment = column.GetAlignment();
+        // Only a text placed by its width is measured: measuring shapes it.
+        const bool byWidth = alignment == kRwAlignRight || alignment == kRwAlignCentre;
+        const int32_t width = byWidth && xiFont_.IsSet() ? xiFont_->TextWidth(s, length) : 0;
         int32_t x = x0;
-        if (column.GetAlignment() == kRwAlignRight)
+        if (alignment == kRwAlignRight)
             x = (x1 - 1) - width;
-        else if (column.GetAlignment() == kRwAlignCentre)
+        else if (alignment == kRwAlignCentre)
             x = (x0 + x1 - 1 - width) / 2;
+        if (unclippedInside && InkInside(target, x, baseline, s, length, clip))
+            restoreClip();
+        else
+            setClip(clip);
         target.DrawText(xiFont_, XiPoint{baseline, x}, s, length);
     }
-    target.SetClipRect(savedClip);
+    restoreClip();
+}
+
+bool XiRwOutputLineImp::InkInside(XiDrawContext& target, int32_t x, int32_t baseline, const char* text,
+                                  int32_t length, const XiRect& clip) const {
+    XiRect ink{};
+    if (!xiFont_.IsSet() ||
+        !XinWindowTextInkGet(target.GetXinWindow(), xiFont_->GetXinFont(), text, length, &ink))
+        return false;
+    if (ink.left == ink.right)
+        return true; // nothing inked
+    return x + ink.left >= clip.left && x + ink.right <= clip.right && baseline + ink.top >= clip.top &&
+           baseline + ink.bottom <= clip.bottom;
 }

@@ -155,6 +155,11 @@ public:
     void DrawXi(XiDrawContext& target, int32_t scale, int32_t left, int32_t top, uint32_t bandColor) const;
 
 private:
+    // Whether the ink of the text, drawn with the XI font at x on baseline,
+    // stays inside clip; false when that cannot be told.
+    bool InkInside(XiDrawContext& target, int32_t x, int32_t baseline, const char* text, int32_t length,
+                   const XiRect& clip) const;
+
     uint32_t kind_;        // OutputLineKind
     uint16_t level_;       // nesting level when the line was made
     bool placed_ = false;  // laid out on the current page

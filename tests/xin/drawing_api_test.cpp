@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "platform/gdi/clipboard.h"
@@ -135,6 +136,61 @@ TEST_F(DrawingApiTest, TextWithoutAnyFontHasItsTopAtV) {
             }
     ASSERT_GE(top, 30);
     EXPECT_LE(top, 34); // the glyphs' own internal leading
+}
+
+// What decides whether a text needs a clip: every pixel the draw inks lies
+// inside the box answered for it, also once the font is made again at
+// another size; a text with nothing to ink has an empty box, and a control
+// character cannot be told.
+TEST_F(DrawingApiTest, TextInkLiesInsideItsBox) {
+    struct Row {
+        const char* name;
+        int32_t points;
+        bool italic;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"accents and descenders", 10, false, "\xC5g\xC7jy"}, // Å g Ç j y
+        {"wide capitals, large", 24, false, "WMj\xC5"},
+        {"italic overhang", 24, true, "fjf"},
+        {"ligature candidates", 14, false, "fifl ffi"},
+        {"Windows-1252 upper half", 18, false, "\x80\x84\x89\x97\xFF"}, // euro, quotes, per mille, dash, ÿ
+    };
+    CXinFont* font = XinFontCreate();
+    ASSERT_NE(font, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinFontSizeSet(font, row.points);
+        XinFontItalicSet(font, row.italic ? 1 : 0);
+        XinWindowFontMap(w, font);
+        const RECT all{0, 0, 200, 150};
+        FillRect(xidc->DC(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const int h = 20, v = 70;
+        XinWindowTextDraw(w, font, h, v, row.text, -1);
+        XiRect ink{};
+        ASSERT_EQ(XinWindowTextInkGet(w, font, row.text, -1, &ink), 1);
+        int left = 200, right = -1, top = 150, bottom = -1;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (At(x, y) != kWhite) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 0) << "the text inked something";
+        EXPECT_GE(left, h + ink.left);
+        EXPECT_LT(right, h + ink.right);
+        EXPECT_GE(top, v + ink.top);
+        EXPECT_LT(bottom, v + ink.bottom);
+        // Not a box so wide that every text would be clipped.
+        EXPECT_LE(h + ink.left, left + 2);
+        EXPECT_GE(h + ink.right, right + 1 - 2);
+    }
+    XiRect ink{1, 1, 1, 1};
+    ASSERT_EQ(XinWindowTextInkGet(w, font, "  ", -1, &ink), 1);
+    EXPECT_EQ(ink.left, ink.right) << "spaces ink nothing";
+    EXPECT_EQ(XinWindowTextInkGet(w, font, "a\tb", -1, &ink), 0);
+    EXPECT_EQ(XinWindowTextInkGet(w, nullptr, "a", -1, &ink), 0);
+    XinFontDestroy(font);
 }
 
 TEST_F(DrawingApiTest, FontFamilySizeAndUnmappedMeasure) {

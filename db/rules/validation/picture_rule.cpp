@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/values/value_text.h"
 #include "core/xin_services.h"
 #include "db/rules/validation/character_class.h"
 #include "db/rules/validation/edit_support.h"
@@ -246,12 +247,19 @@ void XiDbValidateDefPictureImp::CreateValidator(XiDbValidate& out, const XiDbTex
 }
 
 XiString& XiDbValidateDefPictureImp::Format(XiString& out, const XiValue& value) const {
-    // The value's text goes into out first, so that a report refilling the
-    // same string each line formats without a new body or a copy.
-    if (value.IsSet())
-        value->ToString(out);
-    else
-        out.Empty();
+    // A number's text (the one ToString gives) is written on the stack; any
+    // other value's goes into out first, so that a report refilling the same
+    // string each line formats without a new body or a copy.
+    char number[128];
+    const int32_t numberLength = value.IsSet() ? XiNumberText(*value, number, sizeof number) : -1;
+    std::string_view text(number, numberLength >= 0 ? static_cast<size_t>(numberLength) : 0);
+    if (numberLength < 0) {
+        if (value.IsSet())
+            value->ToString(out);
+        else
+            out.Empty();
+        text = std::string_view(out.c_str(), static_cast<size_t>(out.GetLength()));
+    }
     const int32_t length = picture_.GetLength();
     char small[128];
     std::string large;
@@ -261,8 +269,7 @@ XiString& XiDbValidateDefPictureImp::Format(XiString& out, const XiValue& value)
         shown = large.data();
     }
     bool full = false;
-    const bool any =
-        FormatInto(std::string_view(out.c_str(), static_cast<size_t>(out.GetLength())), full, shown);
+    const bool any = FormatInto(text, full, shown);
     out.Empty();
     if (any)
         out.AppendBytes(shown, length);

@@ -112,6 +112,40 @@ TEST_F(DrawXiTest, ColumnsArePlacedByTheScaledWidthsBeforeThem) {
     EXPECT_EQ(XiRwScale(750, 600), 4500);
 }
 
+// A page has no clip of its own: a text that fits its column is drawn
+// without one, a text that does not is still cut at its column's edges, and
+// the cut of one column never reaches the text of the next.
+TEST_F(DrawXiTest, OverflowingTextsAreCutAtTheirColumnAndTheNextColumnStillShows) {
+    struct Row {
+        const char* name;
+        uint32_t alignment;
+        const char* first;  // the text of the column 0 to 100
+        const char* second; // the text of the column 100 to 200
+    };
+    const Row rows[] = {
+        {"left, too wide", kRwAlignLeft, "WWWWWWWWWWWWWWWW", "I"},
+        {"right, too wide", kRwAlignRight, "I", "WWWWWWWWWWWWWWWW"},
+        {"centred, too wide", kRwAlignCentre, "WWWWWWWWWWWWWWWW", "WWWWWWWWWWWWWWWW"},
+        {"both fit", kRwAlignLeft, "Wj", "I"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const plat::RECT all{0, 0, 400, 200};
+        plat::FillRect(dc, &all, static_cast<plat::HBRUSH>(plat::GetStockObject(plat::WHITE_BRUSH)));
+        const auto line = Line({{100, row.first, row.alignment}, {100, row.second, row.alignment}});
+        XiDrawContext context(window);
+        const XiRect before = context.GetClipRect();
+        line->DrawXi(context, 100, 0, 10, kRwNoBand);
+        EXPECT_EQ(context.GetClipRect(), before) << "no column's clip is left behind";
+        const int firstRight = LastInkColumn(0, 100);
+        const int secondLeft = FirstInkColumn(100, 400);
+        EXPECT_GE(firstRight, 0) << "the first column shows";
+        EXPECT_LT(firstRight, 99) << "the first column is cut at its last pixel";
+        EXPECT_GE(secondLeft, 100) << "the second column shows, from its own left edge";
+        EXPECT_LT(LastInkColumn(100, 400), 199) << "the second column is cut at its last pixel";
+    }
+}
+
 TEST_F(DrawXiTest, MarkerLinesDrawNothing) {
     for (const uint32_t kind : {kRwOutClearHeaders, kRwOutPageBreak, kRwOutEndOfPass, kRwOutEndOfReport}) {
         SCOPED_TRACE(kind);
