@@ -79,6 +79,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {706, "A value cannot be returned here: the function has no result."},
     {707, "Function '%s' ended without returning a value."},
     {kXiMsgResourceOfOtherType, "Resource '%s' is not of type %s."},
+    {709, "The assigned value does not convert to the type of the variable."},
     {711, "The result of '%s' of '%s' cannot be converted."},
     {712, "The value of property '%s' of '%s' cannot be converted."},
     {714, "Property '%s' of '%s' cannot be reached."},

@@ -308,7 +308,10 @@ LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (m_pfnSuper != nullptr) {
+    // As for the documents: a frame class whose procedure is only the plain
+    // default keeps the frame's MDI handling (the focus goes on to the
+    // active document, the window list's items activate theirs).
+    if (m_pfnSuper != nullptr && m_pfnSuper != &::plat::DefWindowProc) {
         return CWnd::DefWindowProc(message, wparam, lparam);
     }
     return DefFrameProc(m_hWnd, m_hWndMDIClient, message, wparam, lparam);
@@ -526,7 +529,10 @@ LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
-    if (m_pfnSuper != nullptr) {
+    // A class whose procedure is only the plain default would otherwise take
+    // the document's MDI handling away: a click or the focus would no longer
+    // make it the client's active document.
+    if (m_pfnSuper != nullptr && m_pfnSuper != &::plat::DefWindowProc) {
         return CWnd::DefWindowProc(message, wparam, lparam);
     }
     return DefMDIChildProc(m_hWnd, message, wparam, lparam);

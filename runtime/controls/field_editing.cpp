@@ -371,10 +371,14 @@ bool XiCvFieldImp::ValidationRefersTo(const XiHandleArray& changes) const {
 }
 
 void XiCvFieldImp::OnObjectChanged(const XiHandleArray& changes) {
-    if (XiCvRefersTo(changes, *this,
-                     {&expression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4],
-                      &colors_[5], &nullColor_, &protection_, &toolTip_}) ||
-        ValidationRefersTo(changes)) {
+    // While the user types, each pass reports the field's own edit back to
+    // it; showing the bound value then would throw the typed text away
+    // before the focus loss stores it. The text stays until it is stored.
+    const bool typing = modified_ != 0;
+    if (!typing && (XiCvRefersTo(changes, *this,
+                                 {&expression_, &colors_[0], &colors_[1], &colors_[2], &colors_[3],
+                                  &colors_[4], &colors_[5], &nullColor_, &protection_, &toolTip_}) ||
+                    ValidationRefersTo(changes))) {
         ShowValue();
         return;
     }

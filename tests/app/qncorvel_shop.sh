@@ -4,9 +4,14 @@
 # - first run: the database is made with its three customers, and the
 #   customers list shows three rows; File / Print customers writes
 #   customers.pdf whose text names every customer once, sorted by name;
+# - a new customer typed into the form (New, a click in each field, the
+#   keys, Save) is written to the database;
 # - the frame is closed as a window manager does and qncorvel ends with 0;
 # - second run: the customers are still there, once each (the seed rows are
-#   not added again), and no stray database file set was made beside them.
+#   not added again), the new one at its sorted place in the list and in the
+#   report, and no stray database file set was made beside them;
+# - the orders window shows the orders of the first customer, Ada Lovelace
+#   (the seed gives orders to her only).
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
 qncorvel="$1" shop="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb xdotool xwininfo pdftotext"
@@ -20,6 +25,7 @@ mkdir "$work/shop"
 cp "$shop" "$(dirname "$shop")/customers.rpt" "$work/shop/" || exit 1
 cd "$work/shop" || exit 1
 customers=("Ada Lovelace" "Carl Gauss" "Grace Hopper")
+newcomer="Bob Dylan"
 
 fail() {
     echo "fail: $*"
@@ -56,14 +62,14 @@ start() {
     [ -z "$box" ] || fail "a message box came up at the start"
 }
 
-# The filled rows of the customers list: runs of white, each a row high,
-# down a line of pixels through its name column below the form (the frame
-# fills the screen; the list stands in the lower half of its window).
-shown_rows() {
-    /usr/bin/python3 - <<'EOF'
+# The filled rows of a list: runs of white, each a row high, down a line of
+# pixels at x from top to bottom (the frame fills the screen).
+white_runs() {
+    /usr/bin/python3 - "$@" <<'EOF'
+import sys
 from Xlib import X, display
+x, top, bottom = (int(a) for a in sys.argv[1:4])
 root = display.Display().screen().root
-top, bottom, x = 300, 740, 200
 data = root.get_image(x, top, 1, bottom - top, X.ZPixmap, 0xFFFFFFFF).data
 runs = length = 0
 for y in range(bottom - top):
@@ -73,6 +79,44 @@ for y in range(bottom - top):
         runs += 1
 print(runs)
 EOF
+}
+
+# The customers list stands in the lower half of its window, its name column
+# at x 200; the orders list in the orders window, its amount column at x 780.
+shown_rows() { white_runs 200 300 740; }
+shown_orders() { white_runs 780 100 305; }
+
+# Whether a line of a form field (at y, from x 80 to 400) holds no text.
+field_blank() {
+    /usr/bin/python3 - "$1" <<'EOF'
+import sys
+from Xlib import X, display
+y = int(sys.argv[1])
+root = display.Display().screen().root
+data = root.get_image(80, y - 4, 320, 9, X.ZPixmap, 0xFFFFFFFF).data
+sys.exit(0 if all(data[i:i + 3] == b"\xff\xff\xff" for i in range(0, len(data), 4)) else 1)
+EOF
+}
+
+# Places of the customers window's controls on the screen.
+name_y=72 city_y=122 buttons_y=242 save_x=100 new_x=250
+
+# New, then the name and the city typed into the form, then Save. The
+# database keeps the row until it is saved at the close (the list does not
+# re-read it yet): the restart shows what was written.
+type_new_customer() {
+    local name="$1" city="$2"
+    xdotool mousemove "$new_x" "$buttons_y" click 1
+    wait_for "field_blank $name_y && field_blank $city_y" || fail "New did not empty the form"
+    xdotool mousemove 240 "$name_y" click 1
+    sleep 0.3
+    xdotool type --delay 50 "$name"
+    wait_for "! field_blank $name_y" || fail "the typed name does not show in the form"
+    xdotool mousemove 240 "$city_y" click 1
+    sleep 0.3
+    xdotool type --delay 50 "$city"
+    wait_for "! field_blank $city_y" || fail "the typed city does not show in the form"
+    xdotool mousemove "$save_x" "$buttons_y" click 1
 }
 
 # A box of the program: Return takes its default answer.
@@ -104,13 +148,13 @@ print_customers() {
 
 # The report names every customer once, in the order of their names.
 check_report() {
-    local text
+    local text sorted
     text=$(pdftotext customers.pdf - 2>/dev/null) || fail "pdftotext cannot read customers.pdf"
     for name in "${customers[@]}"; do
         [ "$(grep -cxF "$name" <<<"$text")" = 1 ] || fail "the report does not name '$name' once: $text"
     done
-    [ "$(grep -xF -e "${customers[0]}" -e "${customers[1]}" -e "${customers[2]}" <<<"$text")" = \
-      "$(printf '%s\n' "${customers[@]}")" ] || fail "the report is not in the order of the names: $text"
+    sorted=$(printf '%s\n' "${customers[@]}" | LC_ALL=C sort)
+    [ "$(grep -xF "$sorted" <<<"$text")" = "$sorted" ] || fail "the report is not in the order of the names: $text"
 }
 
 # Closes the frame as a window manager does, answers a save question by its
@@ -139,16 +183,19 @@ start
 [ -f shop.dat ] || fail "the first run made no database"
 rows=$(shown_rows)
 [ "$rows" = 3 ] || fail "the customers list shows $rows rows, not the 3 seeded customers"
+orders=$(shown_orders)
+[ "$orders" = 3 ] || fail "the orders window shows $orders orders, not the 3 of Ada Lovelace"
 print_customers
 check_report
+type_new_customer "$newcomer" "Duluth"
 close_frame
+customers+=("$newcomer")
 
 start
-rows=$(shown_rows)
-[ "$rows" = 3 ] || fail "after a restart the customers list shows $rows rows, not 3"
+wait_for '[ "$(shown_rows)" = 4 ]' || fail "after a restart the customers list shows $(shown_rows) rows, not 4"
 print_customers
 check_report
 close_frame
 stray=$(ls | grep -v '^shop\.\|^customers\.' || true)
 [ -z "$stray" ] || fail "files beside the shop's own: $stray"
-echo "ok: the seeded customers listed, printed to a PDF in name order, and there once each after a restart"
+echo "ok: the seeded customers listed and printed in name order with the first one's orders; a new customer typed into the form, saved and there after a restart at its sorted place"

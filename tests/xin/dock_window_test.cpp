@@ -360,7 +360,7 @@ TEST_F(DockWindowTest, TheViewFloatsAsADocumentAndDocksAgainFromIt) {
     EXPECT_EQ(again->GetWindowText(), "Explorer");
     EXPECT_EQ(ClientOf(w).right, 200);
     EXPECT_EQ(MdiRect().right - MdiRect().left, fr.right - again->m_szVert.cx);
-    EXPECT_EQ(frame->MDIGetActive(), nullptr);
+    EXPECT_EQ(frame->MDIGetActive(), doc) << "the remaining document takes over from the one docked back";
 }
 
 TEST_F(DockWindowTest, AViewFloatingAsADocumentShowsItsMenuAndClosesWithIt) {

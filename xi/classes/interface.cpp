@@ -111,6 +111,11 @@ void XiInterfaceImp::DetachTree() {
         XiBaseObject::Release(control);
     }
     SetDetached(true);
+    // The C-level interface may still hear of its native window (a focus
+    // handed over while the window goes) after this object is released:
+    // from here on its events must no longer name it.
+    if (XiObj* obj = GetCObject())
+        obj->app_data = 0;
     AttachCObject(nullptr);
 }
 

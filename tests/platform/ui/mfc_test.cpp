@@ -1,5 +1,9 @@
 #include <QtCore/qnamespace.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/gdi/image.h"
 #include "platform/ui/mfc_app.h"
 #include "platform/ui/mfc_frame.h"
@@ -196,6 +200,63 @@ TEST_F(MfcTest, MdiFrameActivatesDocumentsAndGivesThemTheFocus) {
     c->MDIDestroy();
     EXPECT_NE(frame->MDIGetActive(), nullptr); // another document takes over
     frame->DestroyWindow();
+}
+
+// Documents and a frame made of a class of their own whose procedure is the
+// plain default (the class the native layer gives its windows): they are
+// subclassed on creation, and still a click or the focus makes a document
+// the client's active one, which then holds the keyboard focus.
+TEST_F(MfcTest, DocumentsOfAPlainClassAreActivatedByAClickAndByTheFocus) {
+    static const char* const kClass = "PlainDocument";
+    WNDCLASS wc;
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = ::plat::DefWindowProc;
+    wc.lpszClassName = kClass;
+    ASSERT_TRUE(RegisterClass(&wc));
+    auto* frame = new CMDIFrameWnd;
+    ASSERT_TRUE(frame->Create(kClass, "mdi", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{0, 0, 600, 400}));
+    auto* a = new CMDIChildWnd;
+    auto* b = new CMDIChildWnd;
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW;
+    ASSERT_TRUE(a->Create(kClass, "a", style, RECT{10, 10, 210, 160}, frame));
+    ASSERT_TRUE(b->Create(kClass, "b", style, RECT{250, 10, 450, 160}, frame));
+    ASSERT_EQ(frame->MDIGetActive(), b);
+
+    struct Case {
+        const char* how;
+        std::function<void(HWND)> activate;
+    };
+    const std::vector<Case> cases = {
+        {"a click inside", [](HWND h) { test::InjectClick(h, 20, 20, MK_LBUTTON, false); }},
+        {"a click on the caption",
+         [](HWND h) {
+             RECT w, c;
+             GetWindowRect(h, &w);
+             POINT origin{0, 0};
+             ClientToScreen(h, &origin);
+             GetClientRect(h, &c);
+             // Half-way along the caption, above the client area.
+             test::InjectClick(h, c.right / 2, (w.top - origin.y) / 2, MK_LBUTTON, false);
+         }},
+        {"the focus", [](HWND h) { SetFocus(h); }},
+    };
+    for (const Case& c : cases) {
+        for (CMDIChildWnd* doc : {a, b}) {
+            SCOPED_TRACE(std::string(c.how) + " on " + doc->GetWindowText());
+            c.activate(doc->m_hWnd);
+            PumpUntilIdle();
+            EXPECT_EQ(frame->MDIGetActive(), doc);
+            EXPECT_EQ(GetFocus(), doc->m_hWnd);
+        }
+    }
+    // The frame of the same class hands its focus on to the active document.
+    SetFocus(frame->m_hWnd);
+    PumpUntilIdle();
+    EXPECT_EQ(GetFocus(), b->m_hWnd) << "the frame's focus goes to its active document";
+    b->MDIDestroy();
+    EXPECT_EQ(frame->MDIGetActive(), a) << "the other document takes over";
+    frame->DestroyWindow();
+    UnregisterClass(kClass, nullptr);
 }
 
 class Sheet : public SECWorksheetWnd {};

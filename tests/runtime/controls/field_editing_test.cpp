@@ -3,7 +3,10 @@
 // the null key, rows changed by another client, popup menus, typing that
 // opens a window and context events.
 #include "platform/window/shell.h"
+#include "runtime/windows/window.h"
 #include "tests/runtime/controls/field_test_support.h"
+#include "xi/lib/access.h"
+#include "xi/lib/focus.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -34,6 +37,36 @@ TEST_F(FieldWindowTest, TheTextIsConvertedByTheValuesTypeWhenTheFocusLeaves) {
         EXPECT_EQ(field->IsModified(), !c.leaves) << "a refused text stays an edit";
         ASSERT_TRUE(window->Close(true));
     }
+}
+
+// The change pass that runs between two keys reports the field's own edit
+// back to it: the typed text must stay until the focus loss stores it, and a
+// change made while nobody types still shows.
+TEST_F(FieldWindowTest, TypedTextOutlivesTheChangePassesUntilTheFocusLeaves) {
+    XiHandle<XiCvWindowImp> window =
+        OpenOver({Control(3122, 10, {Expr(3495, "V")}), Control(3122, 11, {Expr(3495, "W")})},
+                 {{"V", XiValue("Ada")}, {"W", XiValue("x")}});
+    auto* field = Find<XiCvFieldImp>(window, 10);
+    ASSERT_NE(field, nullptr);
+    const auto pass = [] { XiCvWindowsChangePass(XiChangedVariableList(), false); };
+    pass(); // the values the window opened with
+    XiObj* itf = window->GetCvInterface().GetCObject();
+    ASSERT_TRUE(xi_focus_set(xi_get_obj(itf, 10), 0));
+    Type(*field, "Bob");
+    pass();
+    EXPECT_EQ(Shown(*field), "Bob") << "the pass after a key keeps the typed text";
+    Type(*field, "Bobby");
+    pass();
+    EXPECT_EQ(Shown(*field), "Bobby");
+    EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), "Ada") << "stored only when the focus leaves";
+    ASSERT_TRUE(xi_focus_set(xi_get_obj(itf, 11), 0));
+    EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), "Bobby");
+    pass();
+    EXPECT_EQ(Shown(*field), "Bobby");
+    XiValue(ValueOf(window->GetContext(), "V")).AssignValue(XiValue("Carl"));
+    pass();
+    EXPECT_EQ(Shown(*field), "Carl") << "a program's change shows while nobody types";
+    ASSERT_TRUE(window->Close(true));
 }
 
 TEST_F(FieldWindowTest, AnEmptyTextStoresNullWhereTheColumnTakesEmptyAsNull) {
