@@ -869,7 +869,7 @@ void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& opt
 }
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
-    XiCvHookImp(this).XiCvHookImp::WriteState(builder);
+    WriteTestState(builder);
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {

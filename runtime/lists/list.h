@@ -697,7 +697,17 @@ public:
     // their hooks.
     virtual void WriteConfig(XiResNodeBuilder& builder);
     virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // The test snapshot (hook event 17): WriteTestState.
     virtual void WriteState(XiResNodeBuilder& builder);
+    // 3121 { 1050 id, 2145 { 3052 { 3434 { 1004 name, 3037 row, 3172 column,
+    // 2031 descending } } when the view sorts, 3142 the filter's text when it
+    // has one, 3842 { 3037 number from 1, 3638 when selected, 1028 each value
+    // of the first access row } per record in view order } when there is a
+    // view, 3123 { a child's snapshot } per child with a hook, 3840 { 3148
+    // row indexes when whole rows are selected, else 3841 { 3579 number from
+    // 1, 3123 column, 3148 row } per cell; 3123 column indexes for a column
+    // selection } when the XI list has a selection }.
+    void WriteTestState(XiResNodeBuilder& builder);
     // A displayed row loses or gets the focus, or is entered by a click;
     // false keeps the focus where it is. Nothing refuses here.
     virtual bool OnRowLoseFocus(XiCvRowImp& row);
@@ -1130,6 +1140,9 @@ private:
     bool reloadPending_ = false;       // see IsReloadPending
     bool restoringColumns_ = false;    // a restore has taken the shown columns down
     void RestoreColumn(XiResourceImp& reader);
+    // WriteTestState's parts (list_snapshot.cpp).
+    void WriteViewSnapshot(XiResNodeBuilder& builder);
+    void WriteSelectionSnapshot(XiResNodeBuilder& builder);
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
