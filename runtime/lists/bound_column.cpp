@@ -570,6 +570,6 @@ XiHandle<XiImp>& MakeBoundColumn(XiHandle<XiImp>& out, XiResourceImp& node, cons
 } // namespace
 
 void RegisterBoundColumn() {
-    XiRuntimeListColumnRegistry().Register(kXiTypeBoundColumn, &MakeBoundColumn);
+    RegisterListChildMaker(kXiTypeBoundColumn, &MakeBoundColumn);
     RegisterResMakeInfo(kXiTypeBoundColumn, &MakeBoundColumn);
 }

@@ -782,6 +782,9 @@ public:
     // depends on a list's current-row group of that name reads again.
     // Installed as the context's hook when the first list registers.
     static void RefreshListsOfTable(XiCvContextImp& context, const XiString& name);
+    // The lists of the context that put off a reload carry it out (the
+    // application's change pass calls it for a context that asked).
+    static void RefreshWantedLists(XiCvContextImp& context);
 
     // --- Definition state ----------------------------------------------------------
 
@@ -1135,6 +1138,17 @@ private:
     // Reload's steps (list_reload.cpp).
     void KeepSelectionInView();
     void ReloadAtStart();
+    // The reload waits for the next table-change refresh, which the
+    // interface's context is asked for.
+    void PutOffReload();
+    // Whether the focus (the one a running focus move goes to) is in a
+    // cell of the list, or moves to the list itself; focus is that control.
+    bool HoldsFocus(XiHandle<XiControlImp>& focus);
+    // The cell of the XI row and column takes the focus; nothing without.
+    void RestoreCellFocus(int32_t row, int32_t column);
+    // The current record takes an update of its record made elsewhere: the
+    // user's changes merged (CopyRecordByName), else the new values.
+    void MergeIntoCurrentRecord(const XiDbRowImp& after);
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending

@@ -298,6 +298,65 @@ TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
     }
 }
 
+TEST_F(ListRowChangeTest, AnUpdateElsewhereWhileACellIsEditedKeepsTheEditAndTheFocus) {
+    const struct {
+        const char* name;
+        int32_t source; // A stored elsewhere; A was 20
+        const char* typed;
+        const char* answer;
+        int32_t result;
+    } cases[] = {
+        {"typed text takes part in the merge, kept", 21, "77", "1", 77},
+        {"typed text takes part in the merge, taken", 21, "77", "2", 21},
+        {"nothing typed: the cell shows the new value", 21, "", "", 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvListImp* list = ShowList({Composite(3123, {Int(1050, 11), Expr(3022, "Items.A")})});
+        ASSERT_NE(list, nullptr);
+        list->SetCurrentXiRow(1);
+        list->FocusFirstEditableCell(1);
+        XiCvInterfaceImp& interface = window->GetCvInterface();
+        // The interface makes a new cell control for each question.
+        auto focusedCell = [&] {
+            XiHandle<XiControlImp> focus;
+            interface.GetFocusControl(focus);
+            return focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())
+                       ? XiHandle<XiCvCellImp>(static_cast<XiCvCellImp*>(focus.Get()))
+                       : XiHandle<XiCvCellImp>();
+        };
+        XiHandle<XiCvCellImp> cell = focusedCell();
+        ASSERT_TRUE(cell.IsSet());
+        if (*c.typed) { // as typing does: the text and the edit mark
+            XiCvCellTextImp(cell).SetText(XiString(c.typed));
+            XiCvCellTextImp(cell).MarkChanged(true);
+        }
+        asked.clear();
+        answers = {c.answer};
+        UpdateOne(20, {20, c.source, 0});
+        EXPECT_EQ(asked.size(), *c.answer ? 1u : 0u);
+        const XiDbRowGroup& current = list->GetCurrentRowGroup();
+        EXPECT_EQ(IdOf(current), "20");
+        EXPECT_EQ(current->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.result);
+        {
+            // The edit stays in the row: nothing is stored over the other writer's change.
+            XiDbView stored = XiMake<XiDbViewImp>(*items);
+            XiDbRowGroup record;
+            ASSERT_TRUE(stored->GetRecordAt(1, record));
+            EXPECT_EQ(record->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.source);
+        }
+        cell = focusedCell();
+        ASSERT_TRUE(cell.IsSet()) << "the focus is back in the cell";
+        EXPECT_EQ(cell->GetRow(), 1);
+        EXPECT_EQ(std::string(XiCvCellTextImp(cell).GetText().c_str()), std::to_string(c.result))
+            << "the cell shows the merged value";
+        UpdateOne(20, {20, 20, 0});
+        window.Reset();
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
+}
+
 TEST_F(ListRowChangeTest, WithLinkValuesOnlyTheNamedRowHandsTheCurrentRecordOn) {
     window = Open(
         {Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Int(1731, 300), Int(1732, 200),
