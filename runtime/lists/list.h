@@ -211,6 +211,9 @@ public:
     XiDbColumn GetBoundColumn(const XiDbRowGroupImp& row) const;
     bool IsBound() const override { return GetBoundPosition().IsSet(); }
     XiDbColumnImp* GetRowColumn(const XiDbRowGroupImp& row) const override;
+    // The column's own expression evaluated in the context; empty without
+    // an expression or a value.
+    XiValue EvaluateExpression(const XiExprContext& context);
     // The value type of the value expression when it type-checks without
     // a context; null otherwise.
     XiValueType GetValueType() const override;
@@ -849,6 +852,22 @@ public:
     // column, without focus row when asked to continue, or when none
     // matches.
     bool FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus, XiControlImp* second);
+    // The list focus-search statement's search: false without a search
+    // column; else SearchText with a search row of its own.
+    bool StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
+                     XiControlImp* focusColumn);
+    // From the view's first record, or from the record after the focused
+    // cell's row (after the last focused record when the focus is elsewhere),
+    // the first record whose text in the column (its field's value, its
+    // row number, or its expression's value, through its display format)
+    // matches the whole pattern without case ("*" any run, "?" one
+    // character) goes into searchRow, is shown (ShowRecord) and its cell in
+    // the focus column takes the focus (the focus column when it takes the
+    // focus, else the search column's, else the first column that does).
+    // False without view, without a record to start from, or no match; the
+    // search row may have moved then.
+    virtual bool SearchText(XiControlImp* column, XiDbRowGroup& searchRow, const XiString& pattern,
+                            bool fromFocus, XiControlImp* focusColumn);
     // Selects or deselects the row that shows the group's current record;
     // a selection table gains or loses the record.
     void SelectRecord(const XiDbRowGroup& group, bool select);
@@ -1154,6 +1173,10 @@ private:
     bool reloadPending_ = false;       // see IsReloadPending
     bool restoringColumns_ = false;    // a restore has taken the shown columns down
     void RestoreColumn(XiResourceImp& reader);
+    // SearchText's steps (list_search.cpp): the first record to test and
+    // its view index; the text of the column for a record at the index.
+    bool SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index);
+    XiString SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index);
     // WriteTestState's parts (list_snapshot.cpp).
     void WriteViewSnapshot(XiResNodeBuilder& builder);
     void WriteSelectionSnapshot(XiResNodeBuilder& builder);

@@ -237,4 +237,15 @@ TEST_F(ListSnapshotTest, TheXiSelectionIsWrittenAsRowsCellsOrColumns) {
     EXPECT_EQ(Snapshot(3840), "3123=1");
 }
 
+TEST_F(ListSnapshotTest, TheFixedColumnsSetOnTheShownListAreTheOnesSavedAndRestored) {
+    for (int32_t fixed : {1, 2, 0}) {
+        SCOPED_TRACE(fixed);
+        list->SetFixedColumnCount(fixed);
+        EXPECT_EQ(list->GetFixedColumnCount(), fixed);
+    }
+    XiResource reader = Definition({Int(1611, 2)}, readErrors);
+    list->RestoreState(*reader, XiCvLayoutOptions{});
+    EXPECT_EQ(list->GetFixedColumnCount(), 2);
+}
+
 } // namespace
