@@ -261,6 +261,10 @@ private:
     // One property of the definition; false when it is not the column's.
     bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
     void ReadSortField(XiResourceImp& node, XiCvListImp* list);
+    // An expression column with a declared value: the value of its
+    // expression for the requested row, through its display format, is the
+    // cell's text.
+    void FillExpressionValue(XiCellRequest& request);
 
     XiString field_;    // the field of the list's view the column shows; may be empty
     XiFontHandle font_; // the font a statement gave; empty when none

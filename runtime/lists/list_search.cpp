@@ -76,9 +76,7 @@ XiString XiCvListImp::SearchedText(XiControlImp& column, const XiDbRowGroup& sea
         if (cellGroup_.IsEmpty())
             cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         cellGroup_->CopyFrom(*searchRow);
-        XiCvInterfaceImp* interface = RuntimeInterface();
-        if (interface && interface->GetContext().IsSet())
-            value = runtime.EvaluateExpression(XiExprContext(interface->GetContext().Get()));
+        value = runtime.EvaluateExpression(XiExprContext(cellGroup_->GetContext().Get()));
     }
     if (value.IsEmpty())
         return text;
