@@ -23,6 +23,20 @@
 //                 row and writes it back (with its undo record); the model
 //                 takes setData and submitAll (which selects again)
 //
+// Following the data (the list of the 100,000 rows against a QTableView
+// over a QSqlTableModel in manual-submit mode, both showing their rows):
+//
+//   filter        10 changes of the view's filter (C2 above the middle
+//                 record's, then below it, and so on), each reloading the
+//                 rows and painted; the model takes setFilter and select()
+//   updates       1,000 single-record updates of C1 made by another writer
+//                 (the table itself, one transaction each) while the list
+//                 shows the rows, each followed by the list and painted; the
+//                 model takes setData and submitAll, the view repainted
+//
+// The answers: the first Id shown after each filter change, summed; and
+// the sum of C1 over the stored table as for the edits.
+//
 // Neither side syncs to disk: the file database has no journal and no
 // fsync, SQLite runs with synchronous=OFF and journal_mode=MEMORY. The
 // answer is the sum of the edited field over the table as stored, read
@@ -48,10 +62,12 @@
 #include <vector>
 
 #include "bench/paired_benchmark.h"
+#include "core/expr/expr_identifier.h"
 #include "db/core/database_registry.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/query/range/kfs2_table_range.h"
 #include "runtime/lists/list.h"
+#include "script/model/action_expression.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/lib/access.h"
@@ -84,6 +100,13 @@ const std::vector<bench::Measure> kPhases = {
     {"list of " + std::to_string(kRecords) + " rows: first paint", ">= 1.0"},
     {"list: " + std::to_string(kPages) + " page downs, painted", ">= 1.0"},
     {"list: thumb to the end and back, painted", ">= 1.0"}};
+constexpr int32_t kFilterChanges = 10;
+constexpr int32_t kUpdates = 1000;
+const std::vector<bench::Measure> kFollowPhases = {
+    {"list of " + std::to_string(kRecords) + " rows: " + std::to_string(kFilterChanges) +
+         " filter changes, reloaded and painted",
+     ">= 1.0"},
+    {"list: " + std::to_string(kUpdates) + " updates by another writer, followed and painted", ">= 1.0"}};
 const std::vector<bench::Measure> kEditPhases = {
     {"list: " + std::to_string(kEdits) + " cell edits, one transaction each", ">= 1.0"}};
 
@@ -92,6 +115,15 @@ std::string TextOf(int32_t id, int32_t column) {
 }
 int32_t NumberOf(int32_t id, int32_t column) {
     return id * 7 + column;
+}
+// The filters take turns: the records after the middle (C2 above the
+// bound), then those up to it (below), so that the row shown first before
+// a change is never in the view after it and both sides start at the top.
+int32_t FilterBound() {
+    return NumberOf(kRecords / 2, 2) + 1;
+}
+bool FilterAbove(int32_t k) {
+    return k % 2 == 0;
 }
 // The value edit number `edit` of a round gives its row: a new one each time,
 // so that every edit changes the row and is stored.
@@ -221,6 +253,66 @@ public:
         return {edits};
     }
 
+    // The list window over every row, shown and painted, its view bound
+    // in the window so that a filter can be given to it.
+    bool OpenFollowList() {
+        if (!OpenEditList())
+            return false;
+        for (const char* field : {"Id", "C1", "C2", "C3", "C4", "C5", "C6", "C7"})
+            list_->AddMember(XiMake<XiCvColumnImp>(0, 110, XiString(field)));
+        list_->GetView()->Bind(XiResScope(window_->GetContext()));
+        native_ = window_->GetNativeWindow();
+        XinWindowDrawOpen(native_);
+        Paint();
+        return true;
+    }
+    std::vector<bench::Round> FollowRound() {
+        const int32_t round = followRound_++;
+        bool ok = list_ != nullptr && native_ != nullptr;
+        bench::Round filters = bench::TimeRound([&] {
+            uint64_t sum = bench::kCheckStart;
+            for (int32_t k = 0; ok && k < kFilterChanges; ++k) {
+                ActionExpression filter;
+                const XiExpr field(new XiExprIdentifierImp(XiString("Rows.C2")));
+                const XiExpr bound{XiValue(FilterBound())};
+                filter.Set(FilterAbove(k) ? field > bound : field < bound);
+                ok = filter.Bind(XiResScope(list_->GetView()->GetRowGroup()->GetContext()),
+                                 XiHandle<XiExprParserImp>());
+                list_->SetFilter(filter.Bound);
+                Paint();
+                sum = bench::MixValue(sum, ShownId(true));
+            }
+            return sum;
+        });
+        bench::Round updates = bench::TimeRound([&] {
+            XiDbRow before(new XiDbRowImp(*rows)), after(new XiDbRowImp(*rows));
+            XiDbView reader = XiMake<XiDbViewImp>(*rows);
+            for (int32_t k = 0; ok && k < kUpdates; ++k) {
+                XiDbRowGroup record;
+                ok = reader->GetRecordAt(k % kEditedRows, record) && record.IsSet();
+                if (!ok)
+                    break;
+                before->CopyValuesFrom(*record->GetFirstRow());
+                after->CopyValuesFrom(*before);
+                ok = after->ColumnAt(1)->GetValue()->AssignFrom(XiValue(EditedValue(round, k))) &&
+                     db->BeginTransaction(false) && rows->UpdateRecord(*before, *after) &&
+                     db->EndTransaction(true);
+                Paint();
+            }
+            return uint64_t{0};
+        });
+        updates.check = StoredSum() - RoundShift(round) - StoredSumBase();
+        filters.ok = updates.ok = ok;
+        return {filters, updates};
+    }
+    // The stored sum of C1 over the rows no update touches.
+    uint64_t StoredSumBase() const {
+        uint64_t sum = 0;
+        for (int32_t id = kEditedRows + 1; id <= kRecords; ++id)
+            sum += static_cast<uint64_t>(NumberOf(id, 1));
+        return sum;
+    }
+
 private:
     // The sum of C1 over the table as the database holds it.
     uint64_t StoredSum() {
@@ -264,6 +356,7 @@ private:
     XiCvListImp* list_ = nullptr; // of window_
     XinWindow* native_ = nullptr; // window_'s, with its drawing open
     int32_t editRound_ = 0;       // the rounds of edits so far
+    int32_t followRound_ = 0;     // the rounds of FollowRound so far
 };
 
 // --- Qt ------------------------------------------------------------------------
@@ -415,6 +508,116 @@ private:
     int32_t round_ = 0;
     std::unique_ptr<QSqlTableModel> model_;
 };
+
+// The view over the model of the rows in manual-submit mode, for the
+// filter changes and the updates through the model.
+class TableFollows {
+public:
+    explicit TableFollows(const std::string& path) : path_(path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "follows");
+        db.setDatabaseName(QString::fromStdString(path));
+        open_ = db.open();
+        QSqlQuery pragma(db);
+        open_ = open_ && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
+        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
+        model_->setTable("rows");
+        model_->setSort(0, Qt::AscendingOrder);
+        model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
+        open_ = open_ && model_->select();
+        view_ = std::make_unique<QTableView>();
+        view_->setModel(model_.get());
+        view_->verticalHeader()->hide();
+        view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view_->resize(kWidth - 40, kHeight - 60);
+        view_->show();
+        QApplication::processEvents();
+        view_->viewport()->repaint();
+    }
+    ~TableFollows() {
+        view_.reset();
+        model_.reset();
+        QSqlDatabase::database("follows").close();
+    }
+    std::vector<bench::Round> Round() {
+        const int32_t round = round_++;
+        bool ok = open_;
+        bench::Round filters = bench::TimeRound([&] {
+            uint64_t sum = bench::kCheckStart;
+            for (int32_t k = 0; ok && k < kFilterChanges; ++k) {
+                model_->setFilter(QString(FilterAbove(k) ? "c2 > %1" : "c2 < %1").arg(FilterBound()));
+                ok = model_->select();
+                view_->viewport()->repaint();
+                sum = bench::MixValue(sum, IdAt(view_->rowAt(0)));
+            }
+            return sum;
+        });
+        // The updates go to the first rows, which the last filter keeps on
+        // both sides.
+        bench::Round updates = bench::TimeRound([&] {
+            for (int32_t k = 0; ok && k < kUpdates; ++k) {
+                ok = model_->setData(model_->index(k % kEditedRows, 1), EditedValue(round, k)) &&
+                     model_->submitAll();
+                view_->viewport()->repaint();
+            }
+            return uint64_t{0};
+        });
+        updates.check = StoredSum() - RoundShift(round) - StoredSumBase();
+        filters.ok = updates.ok = ok;
+        return {filters, updates};
+    }
+
+private:
+    int32_t IdAt(int row) const { return row < 0 ? -1 : model_->data(model_->index(row, 0)).toInt(); }
+    uint64_t StoredSum() const {
+        sqlite3* db = nullptr;
+        uint64_t sum = 0;
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT c1 FROM rows", -1, &query, nullptr) == SQLITE_OK)
+            while (sqlite3_step(query) == SQLITE_ROW)
+                sum += static_cast<uint64_t>(sqlite3_column_int(query, 0));
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        return sum;
+    }
+    static uint64_t StoredSumBase() {
+        uint64_t sum = 0;
+        for (int32_t id = kEditedRows + 1; id <= kRecords; ++id)
+            sum += static_cast<uint64_t>(NumberOf(id, 1));
+        return sum;
+    }
+
+    std::string path_;
+    bool open_ = false;
+    int32_t round_ = 0;
+    std::unique_ptr<QSqlTableModel> model_;
+    std::unique_ptr<QTableView> view_;
+};
+
+void BM_RuntimeListFollowsAgainstQSqlTableModel(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runtime_list_follows_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        Runtime runtime;
+        if (!runtime.Start(dir, kRecords) || !WriteSqlite((dir / "rows.sqlite").string(), kRecords) ||
+            !runtime.OpenFollowList()) {
+            runtime.Stop();
+            std::filesystem::remove_all(dir);
+            return state.SkipWithError("the rows were not written");
+        }
+        {
+            TableFollows table((dir / "rows.sqlite").string());
+            const std::vector<bench::Paired> paired =
+                bench::RunPairedPhases([&] { return runtime.FollowRound(); }, [&] { return table.Round(); });
+            bench::Report(state, "QSqlTableModel", kFollowPhases, paired);
+        }
+        QSqlDatabase::removeDatabase("follows");
+        runtime.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RuntimeListFollowsAgainstQSqlTableModel)->Apply(bench::Once);
 
 void BM_RuntimeListEditsAgainstQSqlTableModel(benchmark::State& state) {
     const std::filesystem::path dir =

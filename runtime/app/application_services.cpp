@@ -262,6 +262,7 @@ void ReleaseRuntimeGlobals() {
     if (serviceHooks.releaseWindowGlobals)
         serviceHooks.releaseWindowGlobals();
     ClearActionMakers();
+    ClearListChildMakers();
     ClearResMakeInfoRegistries();
     XiDbMakeValidImp::Clear();
     ClearTableTypes();

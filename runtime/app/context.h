@@ -299,6 +299,20 @@ public:
     // but did not store is no change of its value. Changes nothing.
     bool IsValueChanged(const XiValueImp* value) const;
     // Known changes that no value comparison shows.
+    // A list of the context put off a reload (the user was working in it):
+    // the application's next change pass refreshes the context's lists,
+    // which reload what they put off. Asks for that pass.
+    void RequestListRefresh() {
+        listRefreshWanted_ = 1;
+        Register();
+    }
+    bool IsListRefreshWanted() const noexcept { return listRefreshWanted_ != 0; }
+    // Answers whether a refresh was asked for, and clears the request.
+    bool TakeListRefreshWanted() noexcept {
+        const bool wanted = listRefreshWanted_ != 0;
+        listRefreshWanted_ = 0;
+        return wanted;
+    }
     void MarkChangePending() noexcept { changePending_ = 1; }
     bool IsChangePending() const noexcept { return changePending_ != 0; }
     int32_t GetSnapshotCount() const noexcept { return snapshot_.GetCount(); }
@@ -366,6 +380,7 @@ private:
     XiCvInterfaceImp* interface_ = nullptr;               // owning interface; not counted
     XiHandleArray snapshot_{10};                          // variable copies, aligned with the variables
     uint8_t changePending_ = 0;                           // a change known without a value difference
+    uint8_t listRefreshWanted_ = 0;                       // see RequestListRefresh
     XiHandle<XiCvFieldValueObject> currentField_;         // field whose edit is tracked
     XiHandle<XiCvFieldValueObject> previousField_;        // the field tracked before it
     uint8_t resolveFlag_ = 0;                             // meaningful at the root only
@@ -433,6 +448,9 @@ struct XiCvContextHooks {
     // Refreshes the lists registered in the context under the row name;
     // null: there are none.
     void (*refreshListsOfTable)(XiCvContextImp& context, const XiString& name) = nullptr;
+    // Carries out the reloads that the context's lists put off (see
+    // RequestListRefresh); null: there are none.
+    void (*refreshWantedLists)(XiCvContextImp& context) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvContextHooks SetContextHooks(const XiCvContextHooks& hooks);

@@ -227,6 +227,8 @@ void XiCvApplication::ProcessPendingRequests() {
             XiChangedVariableList copy(changes);
             if (context->CollectChanges(copy))
                 context->PassOnChanges(copy);
+            if (context->TakeListRefreshWanted() && GetContextHooks().refreshWantedLists)
+                GetContextHooks().refreshWantedLists(*context);
         }
     } while (passWanted_);
     passRunning_ = 0;

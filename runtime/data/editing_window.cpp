@@ -221,7 +221,7 @@ XiHandle<XiImp>& MakeEditingColumn(XiHandle<XiImp>& out, XiResourceImp& node, co
 
 void RegisterEditingControls() {
     RegisterResMakeInfo(kXiTypeEditingList, MakeEditingList);
-    XiRuntimeListColumnRegistry().Register(kXiTypeEditingColumn, MakeEditingColumn);
+    RegisterListChildMaker(kXiTypeEditingColumn, MakeEditingColumn);
 }
 
 XiCvEditingWindowImp* XiCvEditingWindowOf(const XiCvInterfaceImp* interface) {

@@ -417,7 +417,12 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
         // A bound column reads its field through the row; only an
         // expression column evaluates its value expression.
         if (!IsBound()) {
-            bind(value_, XiResScope(context));
+            // The value expression sees the row whose cell is drawn: the
+            // list's cell row group, ahead of the window's names.
+            const XiDbRowGroup& cells = list ? list->GetCellRowGroup() : XiDbRowGroup();
+            bind(value_, cells.IsSet()
+                             ? XiResScope(XiHandle<XiResVariableContextImp>(cells->GetContext().Get()))
+                             : XiResScope(context));
             bind(valueDependency_, rowScope);
         }
         for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i)
@@ -515,6 +520,24 @@ void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& r
     if (!list || list->GetCellRowGroup().IsEmpty())
         return;
     FillCellText(request, record, *list->GetCellRowGroup(), editing);
+    FillExpressionValue(request);
+}
+
+void XiCvColumnImp::FillExpressionValue(XiCellRequest& request) {
+    if (IsBound() || IsRowNumberColumn() || value_.IsEmpty() || declared_.IsEmpty())
+        return;
+    // The list loaded the requested row into its cell row group; the
+    // declared value takes the result in its own type.
+    XiCvListImp* list = GetCvList();
+    if (!list || list->GetCellRowGroup().IsEmpty())
+        return;
+    const XiValue result = EvaluateExpression(XiExprContext(list->GetCellRowGroup()->GetContext().Get()));
+    if (result.IsSet())
+        (void)declared_->AssignFrom(result);
+    if (!request.textWanted)
+        return;
+    ValueText(request.text, declared_);
+    request.textLength = request.text.GetLength();
 }
 
 void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
@@ -570,6 +593,6 @@ XiHandle<XiImp>& MakeBoundColumn(XiHandle<XiImp>& out, XiResourceImp& node, cons
 } // namespace
 
 void RegisterBoundColumn() {
-    XiRuntimeListColumnRegistry().Register(kXiTypeBoundColumn, &MakeBoundColumn);
+    RegisterListChildMaker(kXiTypeBoundColumn, &MakeBoundColumn);
     RegisterResMakeInfo(kXiTypeBoundColumn, &MakeBoundColumn);
 }

@@ -32,28 +32,6 @@
 #include "xi/list/list_manager.h"
 #include "xin/scroll_clipboard.h"
 
-namespace {
-
-// The whole text against the pattern, letters compared without case: "*"
-// stands for any run of characters (none too), "?" for any one.
-bool MatchesSearch(const XiString& text, const XiString& pattern) {
-    return XinWildcardMatch(text.c_str(), pattern.c_str(), 0) != 0;
-}
-
-// The text the column shows for the group's current record.
-XiString CellText(const XiDbRowGroupImp& group, const XiControlImp& column) {
-    XiString text;
-    if (!column.IsKindOf(XiCvColumnImp::StaticTypeId()))
-        return text;
-    const auto& runtime = static_cast<const XiCvColumnImp&>(column);
-    XiDbColumn field = group.FindColumn(runtime.GetFieldName(), true);
-    if (field.IsEmpty())
-        return text;
-    return FormatValueText(text, field->GetValue());
-}
-
-} // namespace
-
 // --- The list's columns -----------------------------------------------------------
 
 XiCvInterfaceImp* XiCvListImp::RuntimeInterface() const {
@@ -495,26 +473,7 @@ bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
 
 bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,
                               XiControlImp* second) {
-    (void)second; // the cursor's second key orders equal texts; one view order serves here
-    if (!column || view_.IsEmpty())
-        return false;
-    if (fromFocus && focusIndex_ < 0)
-        return false;
-    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-    for (int32_t index = fromFocus ? focusIndex_ + 1 : 0; view_->GetRecordAt(index, record); ++index) {
-        // A row-number column is searched by the number it shows.
-        const bool numbered = column->IsKindOf(XiCvColumnImp::StaticTypeId()) &&
-                              static_cast<const XiCvColumnImp&>(*column).IsRowNumberColumn();
-        const XiString shown =
-            numbered ? XiString(std::to_string(index + 1).c_str()) : CellText(*record, *column);
-        if (!MatchesSearch(shown, text))
-            continue;
-        focusIndex_ = index;
-        focusRecord_ = record;
-        focusColumn_ = column;
-        return true;
-    }
-    return false;
+    return StartSearch(column, text, fromFocus, second);
 }
 
 void XiCvListImp::SelectRecord(const XiDbRowGroup& group, bool select) {
@@ -869,7 +828,7 @@ void XiCvListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& opt
 }
 
 void XiCvListImp::WriteState(XiResNodeBuilder& builder) {
-    XiCvHookImp(this).XiCvHookImp::WriteState(builder);
+    WriteTestState(builder);
 }
 
 void XiCvListImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {

@@ -211,6 +211,9 @@ public:
     XiDbColumn GetBoundColumn(const XiDbRowGroupImp& row) const;
     bool IsBound() const override { return GetBoundPosition().IsSet(); }
     XiDbColumnImp* GetRowColumn(const XiDbRowGroupImp& row) const override;
+    // The column's own expression evaluated in the context; empty without
+    // an expression or a value.
+    XiValue EvaluateExpression(const XiExprContext& context);
     // The value type of the value expression when it type-checks without
     // a context; null otherwise.
     XiValueType GetValueType() const override;
@@ -258,6 +261,10 @@ private:
     // One property of the definition; false when it is not the column's.
     bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
     void ReadSortField(XiResourceImp& node, XiCvListImp* list);
+    // An expression column with a declared value: the value of its
+    // expression for the requested row, through its display format, is the
+    // cell's text.
+    void FillExpressionValue(XiCellRequest& request);
 
     XiString field_;    // the field of the list's view the column shows; may be empty
     XiFontHandle font_; // the font a statement gave; empty when none
@@ -697,7 +704,17 @@ public:
     // their hooks.
     virtual void WriteConfig(XiResNodeBuilder& builder);
     virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // The test snapshot (hook event 17): WriteTestState.
     virtual void WriteState(XiResNodeBuilder& builder);
+    // 3121 { 1050 id, 2145 { 3052 { 3434 { 1004 name, 3037 row, 3172 column,
+    // 2031 descending } } when the view sorts, 3142 the filter's text when it
+    // has one, 3842 { 3037 number from 1, 3638 when selected, 1028 each value
+    // of the first access row } per record in view order } when there is a
+    // view, 3123 { a child's snapshot } per child with a hook, 3840 { 3148
+    // row indexes when whole rows are selected, else 3841 { 3579 number from
+    // 1, 3123 column, 3148 row } per cell; 3123 column indexes for a column
+    // selection } when the XI list has a selection }.
+    void WriteTestState(XiResNodeBuilder& builder);
     // A displayed row loses or gets the focus, or is entered by a click;
     // false keeps the focus where it is. Nothing refuses here.
     virtual bool OnRowLoseFocus(XiCvRowImp& row);
@@ -772,6 +789,9 @@ public:
     // depends on a list's current-row group of that name reads again.
     // Installed as the context's hook when the first list registers.
     static void RefreshListsOfTable(XiCvContextImp& context, const XiString& name);
+    // The lists of the context that put off a reload carry it out (the
+    // application's change pass calls it for a context that asked).
+    static void RefreshWantedLists(XiCvContextImp& context);
 
     // --- Definition state ----------------------------------------------------------
 
@@ -836,6 +856,22 @@ public:
     // column, without focus row when asked to continue, or when none
     // matches.
     bool FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus, XiControlImp* second);
+    // The list focus-search statement's search: false without a search
+    // column; else SearchText with a search row of its own.
+    bool StartSearch(XiControlImp* column, const XiString& pattern, bool fromFocus,
+                     XiControlImp* focusColumn);
+    // From the view's first record, or from the record after the focused
+    // cell's row (after the last focused record when the focus is elsewhere),
+    // the first record whose text in the column (its field's value, its
+    // row number, or its expression's value, through its display format)
+    // matches the whole pattern without case ("*" any run, "?" one
+    // character) goes into searchRow, is shown (ShowRecord) and its cell in
+    // the focus column takes the focus (the focus column when it takes the
+    // focus, else the search column's, else the first column that does).
+    // False without view, without a record to start from, or no match; the
+    // search row may have moved then.
+    virtual bool SearchText(XiControlImp* column, XiDbRowGroup& searchRow, const XiString& pattern,
+                            bool fromFocus, XiControlImp* focusColumn);
     // Selects or deselects the row that shows the group's current record;
     // a selection table gains or loses the record.
     void SelectRecord(const XiDbRowGroup& group, bool select);
@@ -1125,11 +1161,29 @@ private:
     // Reload's steps (list_reload.cpp).
     void KeepSelectionInView();
     void ReloadAtStart();
+    // The reload waits for the next table-change refresh, which the
+    // interface's context is asked for.
+    void PutOffReload();
+    // Whether the focus (the one a running focus move goes to) is in a
+    // cell of the list, or moves to the list itself; focus is that control.
+    bool HoldsFocus(XiHandle<XiControlImp>& focus);
+    // The cell of the XI row and column takes the focus; nothing without.
+    void RestoreCellFocus(int32_t row, int32_t column);
+    // The current record takes an update of its record made elsewhere: the
+    // user's changes merged (CopyRecordByName), else the new values.
+    void MergeIntoCurrentRecord(const XiDbRowImp& after);
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
     bool restoringColumns_ = false;    // a restore has taken the shown columns down
     void RestoreColumn(XiResourceImp& reader);
+    // SearchText's steps (list_search.cpp): the first record to test and
+    // its view index; the text of the column for a record at the index.
+    bool SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index);
+    XiString SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index);
+    // WriteTestState's parts (list_snapshot.cpp).
+    void WriteViewSnapshot(XiResNodeBuilder& builder);
+    void WriteSelectionSnapshot(XiResNodeBuilder& builder);
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 

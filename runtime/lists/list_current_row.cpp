@@ -37,8 +37,10 @@ void XiCvListImp::RegisterInContext(XiCvInterfaceImp* interface) {
     registeredContext_ = interface->GetContext().Get();
     ContextLists().emplace_back(registeredContext_, this);
     XiCvContextHooks hooks = GetContextHooks();
-    if (hooks.refreshListsOfTable != &XiCvListImp::RefreshListsOfTable) {
+    if (hooks.refreshListsOfTable != &XiCvListImp::RefreshListsOfTable ||
+        hooks.refreshWantedLists != &XiCvListImp::RefreshWantedLists) {
         hooks.refreshListsOfTable = &XiCvListImp::RefreshListsOfTable;
+        hooks.refreshWantedLists = &XiCvListImp::RefreshWantedLists;
         (void)SetContextHooks(hooks);
     }
 }
@@ -74,6 +76,17 @@ void XiCvListImp::RefreshListsOfTable(XiCvContextImp& context, const XiString& n
         if (!master)
             list->RefreshDependents(changes);
     }
+}
+
+void XiCvListImp::RefreshWantedLists(XiCvContextImp& context) {
+    // A list that reloads may make or drop lists: work on held copies.
+    std::vector<XiHandle<XiCvListImp>> lists;
+    for (const auto& [where, list] : ContextLists())
+        if (where == &context && list->IsReloadPending())
+            lists.emplace_back(list);
+    const XiHandleArray none(1);
+    for (const XiHandle<XiCvListImp>& list : lists)
+        list->RefreshDependents(none);
 }
 
 void XiCvListImp::PropagateCurrentRecord() {

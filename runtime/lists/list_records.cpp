@@ -263,23 +263,25 @@ void XiCvListImp::RedrawCurrentRow() {
     const int32_t row = FindRow(currentGroup_);
     if (row < 0)
         return;
-    XiHandle<XiInterfaceImp> interface;
-    GetInterface(interface);
+    XiCvInterfaceImp* interface = RuntimeInterface();
     XiHandle<XiControlImp> focus;
-    if (interface.IsSet())
-        interface->GetFocusControl(focus);
-    const bool cellOfThisList = focus.IsSet() && focus->IsKindOf(XiCellImp::StaticTypeId()) &&
-                                static_cast<XiCellImp&>(*focus).GetListObject() == GetCObject();
-    if (!cellOfThisList || interface->IsFocusMoving()) {
+    if (!interface || interface->IsFlagSet() || !HoldsFocus(focus) ||
+        !focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
         RefreshRow(row);
         return;
     }
-    // The cell's editor would keep its old text: the focus leaves for the
-    // redraw and comes back.
-    if (!interface->MoveFocusTo(XiHandle<XiControlImp>(interface.Get()), 0))
+    // The cell's editor would keep its old text: its edit is closed in
+    // place (moving the focus away would leave the row and store it), the
+    // row redrawn, and the cell of the same column opened again. A cell
+    // that refuses its text keeps its edit; its row is not redrawn under it.
+    auto& cell = static_cast<XiCvCellImp&>(*focus);
+    const int32_t column = cell.GetColumn();
+    XiFocusEvent closing;
+    if (!cell.OnLoseFocus(closing))
         return;
+    focus.Reset();
     RefreshRow(row);
-    (void)interface->MoveFocusTo(focus, 0);
+    RestoreCellFocus(row, column);
 }
 
 // --- Sorting ---------------------------------------------------------------------------------

@@ -85,6 +85,72 @@ void XiCvListImp::ReloadAtStart() {
         SetCurrentXiRow(0);
 }
 
+void XiCvListImp::PutOffReload() {
+    reloadPending_ = true;
+    if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->GetContext().IsSet())
+        interface->GetContext()->RequestListRefresh();
+}
+
+bool XiCvListImp::HoldsFocus(XiHandle<XiControlImp>& focus) {
+    focus.Reset();
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface)
+        return false;
+    const bool moving = interface->IsFlagSet();
+    if (moving)
+        interface->GetFocusControl2(focus);
+    else
+        interface->GetFocusControl(focus);
+    if (focus.IsEmpty())
+        return false;
+    if (moving && focus.Get() == this)
+        return true;
+    if (!focus->IsKindOf(XiCvCellImp::StaticTypeId()))
+        return false;
+    XiHandle<XiControlImp> bound;
+    static_cast<XiCvCellImp&>(*focus).GetBoundObject(bound);
+    return bound.Get() == this;
+}
+
+namespace {
+// The longest text a cell's editor takes.
+constexpr int16_t kXiCellTextCapacity = 32766;
+} // namespace
+
+void XiCvListImp::RestoreCellFocus(int32_t row, int32_t column) {
+    if (row < 0 || column < 0 || column >= GetChildCount())
+        return;
+    XiColumnImp* shown = ColumnAt(column);
+    XiHandle<XiCellImp> cell;
+    if (shown)
+        shown->GetCell(cell, row);
+    if (cell.IsEmpty())
+        return;
+    // A cell that has the focus already is opened again: it reads the
+    // row's values anew.
+    XiHandle<XiControlImp> focus;
+    if (XiCvInterfaceImp* interface = RuntimeInterface())
+        interface->GetFocusControl(focus);
+    const bool focused = focus.IsSet() && focus->IsKindOf(XiCellImp::StaticTypeId()) &&
+                         static_cast<XiCellImp&>(*focus).GetRow() == row &&
+                         static_cast<XiCellImp&>(*focus).GetColumn() == column &&
+                         static_cast<XiCellImp&>(*focus).GetListObject() == GetCObject();
+    if (!focused) {
+        cell->SetFocus();
+        return;
+    }
+    // The editor keeps the text it had: it takes what the cell shows now.
+    if (const XiCvListRow* record = RowRecordAtXiRow(row)) {
+        XiCellRequest request;
+        request.first = static_cast<uintptr_t>(record->GetNumber());
+        request.value = static_cast<int16_t>(column);
+        request.capacity = kXiCellTextCapacity;
+        FillCellRequest(request);
+        cell->SetText(request.text);
+    }
+    (void)focus->OnGetFocus(focus);
+}
+
 void XiCvListImp::Reload() {
     if (view_.IsSet())
         view_->Invalidate();
@@ -92,6 +158,16 @@ void XiCvListImp::Reload() {
     if (!IsCreated() || view_.IsEmpty() || !IsRefreshed())
         return;
     XinCursorWaitBegin();
+    // While the focus moves into or inside the list, or the user has typed
+    // into one of its cells, reading the rows again would throw the edit
+    // away: the next table-change refresh of the window's lists reloads.
+    XiHandle<XiControlImp> focus;
+    const bool holdsFocus = HoldsFocus(focus);
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (holdsFocus && ((interface && interface->IsFlagSet()) || focus->IsModified())) {
+        PutOffReload();
+        return;
+    }
     KeepSelectionInView();
     // Where the list stands.
     const int32_t topIndex = std::max(GetFirstVisibleRow(), 0);
@@ -101,10 +177,22 @@ void XiCvListImp::Reload() {
         top = XiMake<XiDbRowGroupImp>(*topRow->GetRecord());
     const bool loadedIsTop = loadedRecord_ && loadedRecord_ == topRow;
     XiDbRowGroup keep = top;
-    if (IsFocusInList())
+    // The cell holding the focus gives it up while the rows go, and the
+    // same column of the kept record's row takes it back.
+    int32_t focusColumn = -1;
+    if (holdsFocus) {
         keep = loadedRecord_ && loadedRecord_->GetRecord().IsSet()
                    ? XiMake<XiDbRowGroupImp>(*loadedRecord_->GetRecord())
                    : XiDbRowGroup();
+        if (focus->IsKindOf(XiCellImp::StaticTypeId()))
+            focusColumn = static_cast<XiCellImp&>(*focus).GetColumn();
+        focus.Reset();
+        // A cell that keeps the focus (its check refused) keeps its rows too.
+        if (interface && !interface->MoveFocusTo(XiHandle<XiControlImp>(interface), 0)) {
+            PutOffReload();
+            return;
+        }
+    }
     if (reloadFromTop_)
         keep.Reset();
     if (!valueTargets_.empty() && RuntimeInterface() && RuntimeInterface()->GetContext().IsSet()) {
@@ -133,7 +221,9 @@ void XiCvListImp::Reload() {
         }
         ReloadAtStart();
     } else {
-        XiDbRowGroup shownTop = found;
+        // The top record is looked up into a group of its own: the found
+        // record is still needed below.
+        XiDbRowGroup shownTop = loadedIsTop ? found : XiDbRowGroup();
         if (!loadedIsTop && (top.IsEmpty() || !view_->FindRecord(XiMake<XiDbRowGroupImp>(*top), shownTop) ||
                              shownTop.IsEmpty())) {
             ReloadAtStart();
@@ -145,10 +235,14 @@ void XiCvListImp::Reload() {
             if (GetMirrorFlagA() || GetMirrorFlagB())
                 attributes |= kXiRowDragBit;
             ScrollToRecord(XiListPosition{0, row->GetNumber(), attributes, 0});
-            // A list whose current record was its top row keeps it current.
-            if (loadedIsTop)
-                if (const int32_t at = FindRow(shownTop); at >= 0)
-                    SetCurrentXiRow(at);
+            // A list whose current record was its top row keeps it current,
+            // and so does one whose cell had the focus (nothing of its
+            // record was changed, else the reload would have waited).
+            const int32_t at = FindRow(found);
+            if ((loadedIsTop || focusColumn >= 0) && at >= 0)
+                SetCurrentXiRow(at);
+            if (focusColumn >= 0)
+                RestoreCellFocus(at, focusColumn);
         }
     }
     StoreRecordCount();

@@ -288,9 +288,43 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
     // The list's own store of the current record comes back here with the
     // values the user sees already: nothing to merge or redraw.
     const bool own = current && currentGroup_->GetFirstRow()->Compare(after) == 0;
+    // An edit open in a cell of the record is closed before the values
+    // change (and before its row may move), so that the typed text is one
+    // of the user's values the merge weighs; it is closed in place, as
+    // moving the focus away would leave the row and store it in the middle
+    // of the other writer's change. The cell of the same column is opened
+    // again afterwards. A cell that refuses its text keeps its edit, and
+    // its row is not redrawn under it.
+    const bool merge = current && !own && currentGroup_.IsSet();
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    XiHandle<XiControlImp> focus;
+    int32_t focusColumn = -1;
+    bool editStaysOpen = false;
+    if (merge && interface && !interface->IsFlagSet() && HoldsFocus(focus) &&
+        focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
+        auto& cell = static_cast<XiCvCellImp&>(*focus);
+        focusColumn = cell.GetColumn();
+        XiFocusEvent closing;
+        editStaysOpen = !cell.OnLoseFocus(closing);
+        focus.Reset();
+    }
     UpdateRecordRow(before, after);
-    if (!current || own || !currentGroup_.IsSet())
+    if (!merge)
         return;
+    MergeIntoCurrentRecord(after);
+    if (editStaysOpen)
+        return;
+    if (focusColumn < 0) {
+        RedrawCurrentRow();
+        return;
+    }
+    const int32_t row = FindRow(currentGroup_);
+    if (row >= 0)
+        RefreshRow(row);
+    RestoreCellFocus(row, focusColumn);
+}
+
+void XiCvListImp::MergeIntoCurrentRecord(const XiDbRowImp& after) {
     if (HasChangedValues(*currentGroup_)) {
         // The update becomes the values the record was read with, and the
         // user's edits are kept where they do not clash with it.
@@ -301,18 +335,22 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
         CopyRecordByName(*old);
     }
     currentGroup_->WriteBack();
-    RedrawCurrentRow();
 }
 
 void XiCvListImp::OnTableChanged(XiDbTableImp& source, bool defer) {
     (void)source;
     if (defer) {
         // The change is read with the next refresh of the window's lists.
-        reloadPending_ = true;
+        PutOffReload();
         return;
     }
     if (!IsCreated())
         return;
+    // A focus move is under way in the window: the rows stay until it ends.
+    if (XiCvInterfaceImp* interface = RuntimeInterface(); interface && interface->IsFlagSet()) {
+        PutOffReload();
+        return;
+    }
     // The user's sort marks are weighed by the next Refresh: a sort the user
     // just asked for comes back here and must not drop itself.
     // The view changed as a whole: no selected record is known to stay.

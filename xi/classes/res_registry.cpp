@@ -62,10 +62,17 @@ void RegisterButtonItemMaker(XiResKeywordId typeCode, XiResCreator creator) {
     XiButtonItemRegistry().Register(typeCode, creator);
 }
 
+void RegisterListChildMaker(XiResKeywordId typeCode, XiResCreator creator) {
+    XiRuntimeListColumnRegistry().Register(typeCode, creator);
+}
+
+void ClearListChildMakers() noexcept {
+    XiRuntimeListColumnRegistry().Clear();
+}
+
 void ClearResMakeInfoRegistries() noexcept {
     XiResObjectRegistry().Clear();
     XiButtonItemRegistry().Clear();
     XiFormItemRegistry().Clear();
     XiListColumnRegistry().Clear();
-    XiRuntimeListColumnRegistry().Clear();
 }

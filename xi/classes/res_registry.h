@@ -77,5 +77,11 @@ XiResMakeInfoList& XiRuntimeListColumnRegistry();
 // and in the button-container registry.
 void RegisterResMakeInfo(XiResKeywordId typeCode, XiResCreator creator);
 void RegisterButtonItemMaker(XiResKeywordId typeCode, XiResCreator creator);
-// Empties every registry of this family (the runtime's exit routine).
+// The makers of the objects a runtime list definition holds (its column
+// kinds): the list's reader asks this registry first for every property.
+void RegisterListChildMaker(XiResKeywordId typeCode, XiResCreator creator);
+// Empties the list-child registry; the runtime's exit routine calls it
+// beside the clearing of the action makers.
+void ClearListChildMakers() noexcept;
+// Empties every other registry of this family (the runtime's exit routine).
 void ClearResMakeInfoRegistries() noexcept;

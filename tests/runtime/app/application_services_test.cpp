@@ -9,6 +9,7 @@
 #include "db/core/database_registry.h"
 #include "script/model/action_factory.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "xi/classes/res_registry.h"
 
 namespace runtimetest {
 namespace {
@@ -167,18 +168,26 @@ void MakeNothing(XiDbDatabase& out, XiResourceImp&, const XiHandle<XiDbContextIm
     out.Reset();
 }
 
+XiHandle<XiImp>& MakeNoObject(XiHandle<XiImp>& out, XiResourceImp&, const XiHandleBase&,
+                              const XiHandle<XiResInterfaceImp>&) {
+    out.Reset();
+    return out;
+}
+
 TEST_F(ApplicationServicesTest, TheTeardownEmptiesEveryRegistry) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             RegisterDatabaseType(kXiDbTypePlain, MakeNothing);
+            RegisterListChildMaker(3123, MakeNoObject);
             delete application;
             application = nullptr;
             ReleaseRuntimeGlobals();
             XiString text;
             LookupString(text, 3291);
-            const bool empty =
-                GetDatabaseTypeCount() == 0 && GetTableTypeCount() == 0 && GlobalLookupScopeRef().IsEmpty();
+            const bool empty = GetDatabaseTypeCount() == 0 && GetTableTypeCount() == 0 &&
+                               GlobalLookupScopeRef().IsEmpty() &&
+                               XiRuntimeListColumnRegistry().GetCount() == 0;
             // The child ends here, never reaching its fixture's end.
             RemoveScratchFolder();
             _exit(empty ? 0 : 1);

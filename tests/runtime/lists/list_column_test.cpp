@@ -166,6 +166,25 @@ TEST_F(ListColumnTest, CellsShowRowNumbersAndValueItemIcons) {
     }
 }
 
+TEST_F(ListColumnTest, AnExpressionColumnShowsItsValueForEachRow) {
+    ASSERT_TRUE(
+        window->GetContext()->AddType(XiMake<XiValueTypeImp>(XiString("Count"), kXiTypeLongInt, 0), false));
+    XiHandle<XiCvColumnImp> column =
+        Column({Text(2039, "Count")}, Name("Items.A") + XiExpr(XiValue(int32_t{1})));
+    ASSERT_FALSE(column->IsBound());
+    ASSERT_TRUE(list->SetCurrentRow(0));
+    for (int32_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        XiCvListRow row(XiDbRowGroup(), index + 1);
+        ASSERT_TRUE(list->RecordAt(index, row.RecordRef()));
+        // As the list does for a cell request: the row's values first.
+        list->GetCellRowGroup()->CopyFrom(*row.GetRecord());
+        XiCellRequest request;
+        column->FillCellRequest(request, row, false);
+        EXPECT_EQ(std::string(request.text.c_str()), std::to_string(A(row.GetRecord()) + 1));
+    }
+}
+
 TEST_F(ListColumnTest, AClickCyclesThroughTheValueItems) {
     ASSERT_TRUE(list->SetCurrentRow(0));
     XiHandle<XiCvColumnImp> column = Column({}, Name("A"));

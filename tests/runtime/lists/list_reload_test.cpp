@@ -223,4 +223,58 @@ TEST_F(ListReloadTest, AKeyValueChangeReloadsOnlyWhenItNamesAnotherRowThanTheSel
     }
 }
 
+TEST_F(ListReloadTest, AReloadWaitsWhileTheUserTypesInACellAndOtherwiseHandsTheFocusBack) {
+    XiCvListImp* list = ShowList({Composite(3123, {Int(1050, 11), Expr(3022, "Items.A")})});
+    ASSERT_NE(list, nullptr);
+    XiCvInterfaceImp& interface = window->GetCvInterface();
+    // The interface makes a new cell control for each question.
+    auto focusedCell = [&] {
+        XiHandle<XiControlImp> focus;
+        interface.GetFocusControl(focus);
+        return focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())
+                   ? XiHandle<XiCvCellImp>(static_cast<XiCvCellImp*>(focus.Get()))
+                   : XiHandle<XiCvCellImp>();
+    };
+    list->SetCurrentXiRow(2);
+    list->FocusFirstEditableCell(2);
+    ASSERT_TRUE(focusedCell().IsSet());
+    ASSERT_EQ(Loaded(*list), "3");
+    ASSERT_EQ(focusedCell()->GetRow(), 2);
+    {
+        SCOPED_TRACE("nothing typed: the reload keeps the record and gives the cell its focus back");
+        Delete({30});
+        list->Reload();
+        EXPECT_FALSE(list->IsReloadPending());
+        EXPECT_EQ(Loaded(*list), "3");
+        XiHandle<XiCvCellImp> cell = focusedCell();
+        ASSERT_TRUE(cell.IsSet());
+        EXPECT_EQ(cell->GetRow(), list->FindRow(list->GetCurrentRowGroup()));
+        EXPECT_EQ(std::string(XiCvCellTextImp(cell).GetText().c_str()), "30");
+    }
+    {
+        SCOPED_TRACE("typed text: the reload waits for the window's next refresh of its lists");
+        XiHandle<XiCvCellImp> cell = focusedCell();
+        XiCvCellTextImp(cell).SetText(XiString("77")); // as typing does: the text and the edit mark
+        XiCvCellTextImp(cell).MarkChanged(true);
+        Delete({29});
+        list->Reload();
+        EXPECT_TRUE(list->IsReloadPending());
+        EXPECT_TRUE(window->GetContext()->IsListRefreshWanted());
+        EXPECT_EQ(list->GetRecordCount(), 28);
+        EXPECT_EQ(std::string(XiCvCellTextImp(focusedCell()).GetText().c_str()), "77") << "the typing stays";
+        application->ProcessPendingRequests();
+        EXPECT_TRUE(list->IsReloadPending()) << "still typing: put off again";
+        EXPECT_FALSE(window->GetContext()->IsListRefreshWanted() && !list->IsReloadPending());
+    }
+    {
+        SCOPED_TRACE("the user leaves the cell: the next pass reloads");
+        ASSERT_TRUE(interface.MoveFocusTo(XiHandle<XiControlImp>(&interface), 0));
+        application->ProcessPendingRequests();
+        EXPECT_FALSE(list->IsReloadPending());
+        EXPECT_FALSE(window->GetContext()->IsListRefreshWanted());
+        EXPECT_EQ(Record(*list, 2)->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), 77)
+            << "stored on leaving";
+    }
+}
+
 } // namespace

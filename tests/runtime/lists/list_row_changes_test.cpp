@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +21,55 @@
 namespace {
 
 using namespace listtest;
+
+// GNU diff3's three-way merge of the files, one field per entry (fields
+// apart by a numbered separator line, so that no two fields share a hunk): each
+// field's merged line, or "conflict" where diff3 brackets one.
+std::vector<std::string> Diff3Merge(const std::vector<std::string>& mine,
+                                    const std::vector<std::string>& older,
+                                    const std::vector<std::string>& yours) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("list_merge_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::vector<std::string>& lines) {
+        std::string text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            text += (i ? "-- " + std::to_string(i) + "\n" : std::string()) + lines[i] + "\n";
+        FILE* file = fopen((dir / name).c_str(), "w");
+        if (file) {
+            fputs(text.c_str(), file);
+            fclose(file);
+        }
+    };
+    write("mine", mine);
+    write("older", older);
+    write("yours", yours);
+    const std::string command = "/usr/bin/diff3 -m -E '" + (dir / "mine").string() + "' '" +
+                                (dir / "older").string() + "' '" + (dir / "yours").string() + "'";
+    std::vector<std::string> merged(1);
+    bool inConflict = false;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, pipe)) {
+            std::string text(line);
+            if (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            if (text.rfind("<<<<<<<", 0) == 0) {
+                inConflict = true;
+                merged.back() = "conflict";
+            } else if (text.rfind(">>>>>>>", 0) == 0) {
+                inConflict = false;
+            } else if (!inConflict && text.rfind("-- ", 0) == 0) {
+                merged.emplace_back();
+            } else if (!inConflict) {
+                merged.back() = text;
+            }
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove_all(dir);
+    return merged;
+}
 
 class ListRowChangeTest : public ListTest {
 public: // the case tables' changes call the helpers
@@ -261,6 +314,53 @@ TEST_F(ListRowChangeTest, AColumnChangedOnBothSidesAsksAndTheAnswerDecides) {
     }
 }
 
+TEST_F(ListRowChangeTest, TheMergeAgreesWithDiff3AndAsksExactlyAtItsConflicts) {
+    // Every combination of null, 1 and 2 as the old, the source (stored
+    // elsewhere) and the own (the user's) value of one field; diff3 sees
+    // own, old and source as MINE, OLDER and YOURS.
+    const XiValue choices[] = {XiValue(), XiValue(int32_t{1}), XiValue(int32_t{2})};
+    auto text = [](const XiValue& value) {
+        return value.IsEmpty() ? std::string("NULL") : std::to_string(value.AsLong());
+    };
+    std::vector<std::string> mine, older, yours, merged, conflicts, expectedConflicts;
+    for (const XiValue& old : choices)
+        for (const XiValue& source : choices)
+            for (const XiValue& own : choices) {
+                XiDbRow rows[3] = {Row(*items, {1, 0, 0}), Row(*items, {1, 0, 0}), Row(*items, {1, 0, 0})};
+                const XiValue* values[3] = {&old, &source, &own};
+                for (int32_t i = 0; i < 3; ++i) {
+                    XiValue field = rows[i]->ColumnAt(1)->GetValue();
+                    if (values[i]->IsEmpty())
+                        field->SetNull(true);
+                    else
+                        ASSERT_TRUE(field->AssignFrom(*values[i]));
+                }
+                const std::string name = text(old) + "/" + text(source) + "/" + text(own);
+                asked.clear();
+                answers = {"1"}; // the user keeps his value
+                XiCvListImp::CopyColumnValue(*rows[1]->ColumnAt(1), *rows[0]->ColumnAt(1),
+                                             *rows[2]->ColumnAt(1));
+                const XiValue result = rows[2]->ColumnAt(1)->GetValue();
+                merged.push_back(asked.empty() ? (result->IsNull() ? "NULL" : std::to_string(result.AsLong()))
+                                               : "conflict");
+                if (!asked.empty())
+                    conflicts.push_back(name);
+                mine.push_back(text(own));
+                older.push_back(text(old));
+                yours.push_back(text(source));
+            }
+    const std::vector<std::string> byDiff3 = Diff3Merge(mine, older, yours);
+    ASSERT_EQ(byDiff3.size(), merged.size()) << "diff3 answered";
+    for (size_t i = 0; i < merged.size(); ++i) {
+        SCOPED_TRACE(older[i] + "/" + yours[i] + "/" + mine[i]);
+        EXPECT_EQ(merged[i], byDiff3[i]);
+        if (byDiff3[i] == "conflict")
+            expectedConflicts.push_back(older[i] + "/" + yours[i] + "/" + mine[i]);
+    }
+    EXPECT_EQ(conflicts, expectedConflicts);
+    EXPECT_EQ(conflicts.size(), 6u) << "old, source and own all different";
+}
+
 TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
     const struct {
         const char* name;
@@ -291,6 +391,65 @@ TEST_F(ListRowChangeTest, AnUpdateElsewhereMergesIntoTheEditedCurrentRecord) {
         EXPECT_EQ(current->GetFirstRow()->ColumnAt(2)->GetValue().AsLong(), 9)
             << "an edit nobody else made stays";
         EXPECT_EQ(asked.size(), c.asked);
+        UpdateOne(20, {20, 20, 0});
+        window.Reset();
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
+}
+
+TEST_F(ListRowChangeTest, AnUpdateElsewhereWhileACellIsEditedKeepsTheEditAndTheFocus) {
+    const struct {
+        const char* name;
+        int32_t source; // A stored elsewhere; A was 20
+        const char* typed;
+        const char* answer;
+        int32_t result;
+    } cases[] = {
+        {"typed text takes part in the merge, kept", 21, "77", "1", 77},
+        {"typed text takes part in the merge, taken", 21, "77", "2", 21},
+        {"nothing typed: the cell shows the new value", 21, "", "", 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvListImp* list = ShowList({Composite(3123, {Int(1050, 11), Expr(3022, "Items.A")})});
+        ASSERT_NE(list, nullptr);
+        list->SetCurrentXiRow(1);
+        list->FocusFirstEditableCell(1);
+        XiCvInterfaceImp& interface = window->GetCvInterface();
+        // The interface makes a new cell control for each question.
+        auto focusedCell = [&] {
+            XiHandle<XiControlImp> focus;
+            interface.GetFocusControl(focus);
+            return focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())
+                       ? XiHandle<XiCvCellImp>(static_cast<XiCvCellImp*>(focus.Get()))
+                       : XiHandle<XiCvCellImp>();
+        };
+        XiHandle<XiCvCellImp> cell = focusedCell();
+        ASSERT_TRUE(cell.IsSet());
+        if (*c.typed) { // as typing does: the text and the edit mark
+            XiCvCellTextImp(cell).SetText(XiString(c.typed));
+            XiCvCellTextImp(cell).MarkChanged(true);
+        }
+        asked.clear();
+        answers = {c.answer};
+        UpdateOne(20, {20, c.source, 0});
+        EXPECT_EQ(asked.size(), *c.answer ? 1u : 0u);
+        const XiDbRowGroup& current = list->GetCurrentRowGroup();
+        EXPECT_EQ(IdOf(current), "20");
+        EXPECT_EQ(current->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.result);
+        {
+            // The edit stays in the row: nothing is stored over the other writer's change.
+            XiDbView stored = XiMake<XiDbViewImp>(*items);
+            XiDbRowGroup record;
+            ASSERT_TRUE(stored->GetRecordAt(1, record));
+            EXPECT_EQ(record->GetFirstRow()->ColumnAt(1)->GetValue().AsLong(), c.source);
+        }
+        cell = focusedCell();
+        ASSERT_TRUE(cell.IsSet()) << "the focus is back in the cell";
+        EXPECT_EQ(cell->GetRow(), 1);
+        EXPECT_EQ(std::string(XiCvCellTextImp(cell).GetText().c_str()), std::to_string(c.result))
+            << "the cell shows the merged value";
         UpdateOne(20, {20, 20, 0});
         window.Reset();
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());

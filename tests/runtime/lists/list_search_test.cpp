@@ -116,4 +116,36 @@ TEST_F(ListSearchTest, ARowNumberColumnIsSearchedByTheRowsNumber) {
     }
 }
 
+TEST_F(ListSearchTest, AShownListPutsTheFocusOnTheFoundCellAndGoesOnFromTheFocusedRow) {
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* shownList = ReadList({Text(3008, "Names"), Int(1731, 300), Int(1732, 200),
+                                       Composite(3123, {Int(1050, 11), Expr(3022, "Names.Name")})},
+                                      window);
+    ASSERT_NE(shownList, nullptr);
+    ASSERT_TRUE(window->Show());
+    XiHandle<XiControlImp> column;
+    shownList->FindShownColumn(column, 11);
+    ASSERT_TRUE(column.IsSet());
+    auto focusedName = [&]() -> std::string {
+        XiHandle<XiControlImp> focus;
+        window->GetCvInterface().GetFocusControl(focus);
+        if (focus.IsEmpty() || !focus->IsKindOf(XiCellImp::StaticTypeId()))
+            return "none";
+        const XiCvListRow* row = shownList->RowRecordAtXiRow(static_cast<XiCellImp&>(*focus).GetRow());
+        return row && row->GetRecord().IsSet()
+                   ? row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsString().c_str()
+                   : "none";
+    };
+    std::vector<std::string> found; // every record "a*" finds, one after the other
+    for (bool fromFocus = false; shownList->StartSearch(column.Get(), XiString("a*"), fromFocus, nullptr);
+         fromFocus = true)
+        found.push_back(focusedName());
+    std::vector<std::string> expected;
+    for (const std::string& name : Shown())
+        if (name[0] == 'a' || name[0] == 'A')
+            expected.push_back(name);
+    EXPECT_EQ(found, expected) << "each search goes on after the focused row, the last one finds nothing";
+    EXPECT_FALSE(shownList->StartSearch(nullptr, XiString("*"), false, nullptr)) << "no search column";
+}
+
 } // namespace

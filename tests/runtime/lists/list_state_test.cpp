@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/defs/node_builder.h"
 #include "tests/runtime/lists/list_fixture.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_record.h"
 
 namespace {
 
@@ -118,6 +121,131 @@ TEST_F(ListStateTest, RestoringKeepsWhatFitsTheViewAndLeavesTheRest) {
         EXPECT_EQ(Order(), c.order);
         EXPECT_EQ(list->GetView()->GetRecordCount(), c.records);
     }
+}
+
+// The test snapshot of a list over three records that keeps its selection,
+// with three shown columns (Id, A, B).
+class ListSnapshotTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        Insert({{1, 10, 0}, {2, 20, 1}, {3, 30, 0}});
+        list = ReadList({Text(3008, "Items"), Flag(3625), Int(1731, 300), Int(1732, 200)}, window);
+        ASSERT_NE(list, nullptr);
+        list->GetView()->Bind(XiResScope(window->GetContext()));
+        list->AddColumn(XiMake<XiCvColumnImp>(10, 6, XiString("Id")));
+        list->AddColumn(XiMake<XiCvColumnImp>(11, 6, XiString("A")));
+        list->AddColumn(XiMake<XiCvColumnImp>(12, 6, XiString("B")));
+        ASSERT_TRUE(window->Show());
+        ASSERT_TRUE(list->IsCreated());
+    }
+    // Each node as its keyword id, a leaf with a number as id=number, a
+    // composite's children in braces; the filter's text, the column states
+    // and the values left out unless asked for.
+    static std::string Dump(const XiResNode& node, bool values) {
+        std::string out;
+        for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+            XiResNode child;
+            node->GetChild(child, i);
+            const XiResKeywordId id = child->GetKeywordId();
+            if (id == 1028 && !values)
+                continue;
+            out += (out.empty() ? "" : " ") + std::to_string(id);
+            XiString text;
+            if (child->GetChildCount() > 0)
+                out += "{" + Dump(child, values) + "}";
+            else if (std::set<XiResKeywordId>{1004, 1028, 1050, 3037, 3123, 3148, 3172, 3579}.count(id) &&
+                     (child->GetValueText(text), !text.IsEmpty()))
+                out += "=" + std::string(text.c_str());
+        }
+        return out;
+    }
+    // The snapshot's part under the keyword (the list's whole when 3121).
+    std::string Snapshot(XiResKeywordId part, bool values = false) {
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Snapshot"), -1));
+        SendHookEvent(*list, [&](XiCvHookImp& hook) { hook.WriteState(builder); });
+        const XiResNode& root = builder.Root();
+        if (root->GetChildCount() != 1)
+            return "none";
+        XiResNode state;
+        root->GetChild(state, 0);
+        if (part == 3121)
+            return Dump(state, values);
+        for (int32_t i = 0; i < state->GetChildCount(); ++i) {
+            XiResNode child;
+            state->GetChild(child, i);
+            if (child->GetKeywordId() == part)
+                return Dump(child, values);
+        }
+        return "absent";
+    }
+    LM Lm() const { return XiListLm(list->GetCObject()); }
+
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = nullptr;
+};
+
+TEST_F(ListSnapshotTest, RecordsAreNumberedWithTheirValuesAndOnlySelectedOnesAreMarked) {
+    XiDbRowGroup second;
+    ASSERT_TRUE(list->RecordAt(1, second));
+    list->SelectRecord(second, true);
+    EXPECT_EQ(Snapshot(2145, true), "3052{3434{1004=\"Items.Id\" 3037=0 3172=0 2031}} "
+                                    "3842{3037=1 1028=1 1028=10 1028=0} "
+                                    "3842{3037=2 3638 1028=2 1028=20 1028=1} "
+                                    "3842{3037=3 1028=3 1028=30 1028=0}");
+    // The columns write their own snapshots, one composite each; nothing is
+    // selected in the XI list yet.
+    EXPECT_EQ(Snapshot(3121),
+              "1050=7 2145{3052{3434{1004=\"Items.Id\" 3037=0 3172=0 2031}} 3842{3037=1} "
+              "3842{3037=2 3638} 3842{3037=3}} 3123{1050=10 1758 1065 3022} 3123{1050=11 1758 1065 3022} "
+              "3123{1050=12 1758 1065 3022}");
+    XiResource reader = Definition({Expr(3142, "Items.B")}, readErrors);
+    list->RestoreState(*reader, XiCvLayoutOptions{});
+    // A new filter is a change of the whole view: the selection goes.
+    EXPECT_EQ(Snapshot(2145), "3052{3434{1004=\"Items.Id\" 3037=0 3172=0 2031}} 3142 3842{3037=1}");
+}
+
+TEST_F(ListSnapshotTest, TheXiSelectionIsWrittenAsRowsCellsOrColumns) {
+    LM lm = Lm();
+    ASSERT_NE(lm, nullptr);
+    ASSERT_EQ(lm->nbr_rows, 3) << "every record is held";
+    EXPECT_EQ(Snapshot(3840), "absent") << "nothing selected";
+    // Selected whole rows are written as their indexes only.
+    lm->single_select = 0;
+    lm_set_attrib(lm, kLmRow, 0, 0, kLmSelected, 0);
+    lm_set_attrib(lm, kLmRow, 2, 0, kLmSelected, 0);
+    lm->selection_kind = kLmKindRows;
+    EXPECT_EQ(Snapshot(3840), "3148=0 3148=2");
+    lm_set_attrib(lm, kLmRow, 0, 0, 0, 0);
+    lm_set_attrib(lm, kLmRow, 2, 0, 0, 0);
+    // Two cells of one row: numbered from 1, with their column and row.
+    lm->selection_kind = kLmKindCells;
+    lm_set_attrib(lm, kLmCell, 1, 0, kLmSelected, 0);
+    lm_set_attrib(lm, kLmCell, 1, 1, kLmSelected, 0);
+    EXPECT_EQ(Snapshot(3840), "3841{3579=1 3123=0 3148=1} 3841{3579=2 3123=1 3148=1}");
+    lm_set_attrib(lm, kLmCell, 1, 2, kLmSelected, 0);
+    EXPECT_EQ(Snapshot(3840), "3148=1") << "every cell of the row makes a whole row";
+    lm_set_attrib(lm, kLmCell, 1, 0, 0, 0);
+    lm_set_attrib(lm, kLmCell, 1, 2, 0, 0);
+    lm_set_attrib(lm, kLmCell, 2, 1, kLmSelected, 0);
+    EXPECT_EQ(Snapshot(3840), "3841{3579=1 3123=1 3148=1} 3841{3579=2 3123=1 3148=2}");
+    lm_set_attrib(lm, kLmCell, 1, 1, 0, 0);
+    lm_set_attrib(lm, kLmCell, 2, 1, 0, 0);
+    // Columns only.
+    lm->selection_kind = kLmKindColumns;
+    lm_set_attrib(lm, kLmColumn, 1, 0, kLmSelected, 0);
+    EXPECT_EQ(Snapshot(3840), "3123=1");
+}
+
+TEST_F(ListSnapshotTest, TheFixedColumnsSetOnTheShownListAreTheOnesSavedAndRestored) {
+    for (int32_t fixed : {1, 2, 0}) {
+        SCOPED_TRACE(fixed);
+        list->SetFixedColumnCount(fixed);
+        EXPECT_EQ(list->GetFixedColumnCount(), fixed);
+    }
+    XiResource reader = Definition({Int(1611, 2)}, readErrors);
+    list->RestoreState(*reader, XiCvLayoutOptions{});
+    EXPECT_EQ(list->GetFixedColumnCount(), 2);
 }
 
 } // namespace
