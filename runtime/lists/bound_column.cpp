@@ -14,11 +14,13 @@
 #include "db/core/domain.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
+#include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_client.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
+#include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
 
@@ -37,6 +39,9 @@ enum : XiResKeywordId {
     kXiKwColumnAscendingIcon = 3436,
     kXiKwColumnDescendingIcon = 3437,
     kXiKwColumnSortField = 3438,
+    kXiKwColumnUnsortedBitmap = 3453,
+    kXiKwColumnAscendingBitmap = 3454,
+    kXiKwColumnDescendingBitmap = 3455,
     kXiKwColumnExpressionBitmap = 3606,
     kXiKwColumnCellToolTip = 3760,
     kXiKwColumnCellFont = 3047,
@@ -130,6 +135,10 @@ XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
       toolTipDependency_(other.toolTipDependency_), readOnlyRequest_(other.readOnlyRequest_),
       writeProtected_(other.writeProtected_), varString_(other.varString_) {
     std::copy(std::begin(other.sortIcons_), std::end(other.sortIcons_), std::begin(sortIcons_));
+    std::copy(std::begin(other.sortBitmaps_), std::end(other.sortBitmaps_), std::begin(sortBitmaps_));
+    filter_ = other.filter_;
+    userColor_ = other.userColor_;
+    userFont_ = other.userFont_;
     for (int32_t i = 0; i < 4; ++i)
         rowBackgrounds_[i].Set(other.rowBackgrounds_[i].Defined);
     for (int32_t i = 0; i < other.sortFields_.GetCount(); ++i)
@@ -206,9 +215,25 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         return true;
     case kXiKwColumnSortable:
         sortable_ = node.GetBoolean() ? 1 : 0;
-        if (sortable_)
+        if (sortable_) {
             SetAttributeBits(kXiAttrSortable, true);
+            // The application's heading bitmaps until the column names its own.
+            if (const XiCvApplication* application = XiCvApplication::Get())
+                for (int32_t state = 0; state < 3; ++state)
+                    if (const XiHandleBase& bitmap = application->GetSortHeadingBitmap(state);
+                        bitmap.IsSet() && bitmap.Get()->IsKindOf(XiBitmapImp::StaticTypeId()))
+                        sortBitmaps_[state] = XiHandle<XiBitmapImp>(static_cast<XiBitmapImp*>(bitmap.Get()));
+        }
         return true;
+    case kXiKwColumnUnsortedBitmap:
+    case kXiKwColumnAscendingBitmap:
+    case kXiKwColumnDescendingBitmap: {
+        XiHandle<XiBitmapImp> bitmap;
+        XiCvApplication* application = XiCvApplication::Get();
+        ReadBitmapDefinition(node, application ? application->GetName(0) : XiString(), bitmap, true);
+        sortBitmaps_[id - kXiKwColumnUnsortedBitmap] = bitmap;
+        return true;
+    }
     case kXiKwColumnUnsortedIcon:
     case kXiKwColumnAscendingIcon:
     case kXiKwColumnDescendingIcon:
@@ -391,7 +416,7 @@ const XiDbValidateDef& XiCvColumnImp::GetValidation() {
     return GetFormat();
 }
 
-void XiCvColumnImp::AddSortFields(XiDbSortOrderImp& order, bool descending) const {
+void XiCvColumnImp::AddSortColumns(XiDbSortOrderImp& order, bool descending) const {
     for (int32_t i = 0; i < sortFields_.GetCount(); ++i)
         (void)order.AddOrderColumn(XiMake<XiDbOrderColumnImp>(
             XiHandle<XiDbArrayPositionImp>(sortFields_.AtAs<XiDbArrayPositionImp>(i)), descending));
@@ -428,6 +453,7 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
         bind(toolTipDependency_, rowScope);
         for (ActionExpression& expression : rowBackgrounds_)
             bind(expression, XiResScope(context));
+        AddDomainColors();
         // Conditions and colours are evaluated in the window's context when
         // a cell is drawn; their dependency copies look through the row.
         for (const XiHandleArray* items : {&cellColors_, &cellFonts_})
@@ -506,17 +532,6 @@ void XiCvColumnImp::UpdateWriteProtection() {
 
 // --- Cells ------------------------------------------------------------------------------
 
-void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing) {
-    if (!IsRefreshed()) {
-        refreshNeeded_ = 1; // the list asks again once the column is refreshed
-        return;
-    }
-    XiCvListImp* list = GetCvList();
-    if (!list || list->GetCellRowGroup().IsEmpty())
-        return;
-    FillCellText(request, record, *list->GetCellRowGroup(), editing);
-}
-
 void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
     out = XiMake<XiCvCellImp>(*this, row, group);
 }
@@ -544,11 +559,6 @@ void XiCvColumnImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
         out = XiMake<XiCvColumnHookImp>(this);
     else
         XiResColumnImp::CreateHook(out, hookType);
-}
-
-void XiCvColumnImp::SetFont(const XiFontHandle& font) {
-    font_ = font;
-    XiResColumnImp::SetFont(font);
 }
 
 // --- Registration -----------------------------------------------------------------------

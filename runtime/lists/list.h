@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -184,15 +185,19 @@ public:
     virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
     // Appends the fields the column sorts by, in the direction: its sort
     // fields, else its bound field (nothing without either).
-    virtual void AddSortFields(XiDbSortOrderImp& order, bool descending) const;
+    virtual void AddSortColumns(XiDbSortOrderImp& order, bool descending) const;
     // The runtime events that reach the column through its hook.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     void Refresh() override;
-    virtual void WriteConfig(XiResNodeBuilder& builder) { (void)builder; }
-    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
-        (void)reader;
-        (void)options;
-    }
+    // The column's node of the window's layout (1637): its value
+    // expression, id, width, the 0x4000 and read-only attributes, then the
+    // filter, the user's colour and the user's font when there are any.
+    virtual void WriteConfig(XiResNodeBuilder& builder);
+    // Reads such a node back: the width, attributes, user font and colour
+    // and the filter (rebuilt from its text; a text the condition builder
+    // refuses keeps the filter). The value expression and id identify the
+    // column and are skipped; other keywords are reported (602).
+    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
     // The field's domain gives the display format when the column has
     // none; then the base's change.
     void ChangeFormat(const XiHandleArray& formats) override;
@@ -248,8 +253,48 @@ public:
     // The length of the longest line of a text whose lines end at line feeds.
     static int32_t MaxLineLength(const XiString& text);
 
+    // The user's font: kept as the last cell font, under the constant-true
+    // condition, so that any definition font whose condition holds wins.
     void SetFont(const XiFontHandle& font) override;
     const XiFontHandle& GetFont() const noexcept { return font_; }
+    // Parts 0 (text) and 1 (background) set the user's colour entry, the
+    // last cell colour under the constant-true condition; other parts go
+    // to the control.
+    void SetColor(int32_t part, XiColor color) override;
+    bool HasUserColor() const noexcept { return userColor_ != 0; }
+    bool HasUserFont() const noexcept { return userFont_ != 0; }
+    // The column's own filter (the list's filter holds it in conjunction).
+    const XiExpr& GetFilter() const noexcept { return filter_; }
+    void SetFilter(const XiExpr& filter) { filter_ = filter; }
+    // The filter's script text with the qualified field name removed; empty
+    // without filter or bound field.
+    XiString& GetFilterText(XiString& out, const XiDbRowGroupImp& group) const;
+
+    // --- Heading click and sort state -----------------------------------------------
+    //
+    // States of a sortable column: 0 unsorted, 1 ascending, 2 descending.
+    // A heading click moves 0 and 2 to 1, and 1 to 2 when the column has a
+    // descending icon or bitmap; ShowSortState follows the list's order and
+    // ResetSortState goes to 0. Each state shows its bitmap, else its icon.
+
+    // A click on the heading: a sortable column sorts its list, then the
+    // column becomes the list's current column (cleared when not selected)
+    // and the click action runs. False when a sortable column has no click
+    // action (the current column is then untouched) or the action refuses
+    // (the previous current column comes back; the sort stays).
+    bool OnSelectNotify(XiControlImp* source, bool selected);
+    // The XI list reports a heading click as a selection of the column.
+    bool OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) override;
+    // Whether the order is this column's own (its bound field first, or its
+    // sort fields leading in order); then the heading shows the order's
+    // direction. False without order or when it does not match.
+    bool ShowSortState(const XiDbSortOrderImp* order);
+    // A sortable column shows unsorted, state 0.
+    void ResetSortState();
+    // The bitmap that shows the state in the heading; empty when the state
+    // shows its icon number.
+    const XiHandle<XiBitmapImp>& GetSortBitmap(int32_t state) const { return sortBitmaps_[state]; }
+    int32_t GetSortIcon(int32_t state) const { return sortIcons_[state]; }
     const XiString& GetFieldName() const noexcept { return field_; }
     // Shown or hidden by the column's own wish.
     void SetVisible(bool on) { SetShown(on); }
@@ -258,6 +303,18 @@ private:
     // One property of the definition; false when it is not the column's.
     bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
     void ReadSortField(XiResourceImp& node, XiCvListImp* list);
+    void ShowHeading(int32_t state);
+    bool HasDescendingHeading() const { return sortIcons_[2] != 0 || sortBitmaps_[2].IsSet(); }
+    bool CanSort() const { return sortFields_.GetCount() > 0 || IsBound(); }
+    // Domain colour entries, made once before the cell colours are bound.
+    void AddDomainColors();
+    // The decorations of FillCellRequest after the text: insert row, cell
+    // colours and fonts, expression value, bitmaps and tool tip.
+    void FillInsertRow(XiCellRequest& request, const XiExprContext& context);
+    void FillColorsAndFont(XiCellRequest& request, const XiExprContext& context);
+    void FillExpressionValue(XiCellRequest& request, const XiExprContext& context);
+    void FillBitmap(XiCellRequest& request, const XiExprContext& context);
+    void ReadFilter(XiResourceImp& node);
 
     XiString field_;    // the field of the list's view the column shows; may be empty
     XiFontHandle font_; // the font a statement gave; empty when none
@@ -273,6 +330,10 @@ private:
     uint8_t sortable_ = 0;                         // 3434
     int32_t sortState_ = 0;                        // 0 unsorted, 1 ascending, 2 descending
     int32_t sortIcons_[3] = {0, 0, 0};             // 3435, 3436, 3437
+    XiHandle<XiBitmapImp> sortBitmaps_[3];         // 3453, 3454, 3455, or the application's
+    XiExpr filter_;                                // the column's filter; may be empty
+    uint8_t userColor_ = 0;                        // the last cell colour is the user's
+    uint8_t userFont_ = 0;                         // the last cell font is the user's
     XiHandleArray sortFields_{10};                 // XiDbArrayPositionImp, 3438
     XiHandleArray expressionBitmaps_{10};          // XiCvCellExpressionBitmapImp, 3606
     XiHandleArray cellFonts_{10};                  // XiCvCellFontImp, 3047
@@ -669,6 +730,15 @@ public:
     // before break ties, newest first; the view takes the new order.
     void SortByColumn(XiCvColumnImp& column, bool descending);
     int32_t GetSortColumnCount() const noexcept { return static_cast<int32_t>(sortColumns_.size()); }
+    // The column of the sort entry at the index (newest first) and its direction.
+    // REQUIRES: 0 <= index < GetSortColumnCount().
+    XiCvColumnImp* SortColumnAt(int32_t index) const {
+        assert(index >= 0 && index < GetSortColumnCount());
+        return sortColumns_[static_cast<size_t>(index)].column.Get();
+    }
+    // Every sortable shown column shows whether the view's order is its
+    // own, else unsorted.
+    void ShowSortStates();
     bool IsSorting() const noexcept { return sorting_; }
     // The type-ahead search: an empty text goes to the top; another text
     // seeks the record at or after it by the search column's field and
