@@ -32,6 +32,9 @@ class XiCvContextImp;
 class XiCvListClientImp;
 class XiCvRowImp;
 struct XiRowEventRecord;
+struct XiCommandEvent;
+class XiCellRangeImp;
+class XiCvDeltaRowGroupImp;
 struct XiCvObjectEvent;
 class XiCvInterfaceImp;
 class XiCvListImp;
@@ -110,6 +113,8 @@ enum : int32_t {
     kXiMsgListKeepMine = 3011,
     kXiMsgListMarkWithoutView = 3034,
     kXiMsgListMarkOtherRow = 3056,
+    kXiMsgPasteNoFields = 3119,   // the pasted text has no field
+    kXiMsgPasteDoesNotFit = 3120, // its lines or fields do not tile the selection
     kXiMsgListMarkTableRefused = 3236,
     kXiMsgListLinkValueCount = 3262, // view name, key field count, entry count
     kXiMsgListInsertRowLinked = 3277,
@@ -740,6 +745,41 @@ public:
     // own, else unsorted.
     void ShowSortStates();
     bool IsSorting() const noexcept { return sorting_; }
+    // --- Column table and text clipboard ------------------------------------------------
+
+    enum class ColumnTableMode { kAll = 0, kNoRowNumbers = 1, kBoundOnly = 2 };
+    // A memory table "Columns" of the lookup scope with one record per
+    // column object (3019 access row and 3020 position of the bound field,
+    // 3024 title, 3022 id, keyed "Primary", 3025 filter text); a column
+    // without title is left out, line feeds in a title become blanks.
+    void BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode);
+    enum class CopyMode { kAll = 1, kFirstRow = 2, kLastRow = 3, kLastColumn = 4, kFirstColumn = 5 };
+    // The selected cells as their shown texts: tabs between the cells, line
+    // feeds between the rows, none at the end; a column selection stands for
+    // every record of the view. Empty without view or created XI list.
+    XiString CopyToText(CopyMode mode);
+    // The lines of the text (line feeds end them; a carriage return before
+    // one is dropped) and their number of tab-separated fields: 0 for an
+    // empty text, -1 as soon as a line has another count than the first.
+    static int32_t SplitLines(const XiString& text, std::vector<XiString>& lines);
+    // The fields of a line; an empty line has one empty field.
+    static void SplitFields(const XiString& line, std::vector<XiString>& fields);
+    // Pastes tab-separated text over the selection, the lines and fields
+    // repeated like tiles; a text that does not tile it is refused (106 with
+    // 3119 without fields, 3120 when it does not fit) and nothing changes.
+    // Key fields keep their values; an empty field is null where the column
+    // takes empty as null; a text the field refuses is skipped and named at
+    // the end. All stored rows make one undo record.
+    void PasteText(const XiString& text);
+    // One record's fields from the text fields, column by selected column;
+    // true when the record was changed and stored (its change then joins
+    // the undo group).
+    virtual bool AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
+                                      const std::vector<XiString>& fields, XiCellRangeImp& selection);
+    // Copy (32028) puts CopyToText on the clipboard; paste (32029) pastes
+    // the clipboard's text. Other commands do nothing.
+    void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;
+
     // The type-ahead search: an empty text goes to the top; another text
     // seeks the record at or after it by the search column's field and
     // makes it current; a miss or a record that does not start with the
@@ -1164,6 +1204,11 @@ private:
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
 
+    // The clipboard's steps (list_clipboard.cpp).
+    XiString ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record);
+    XiHandle<XiCellRangeImp> MakeSelectionRange() const;
+    bool AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, const XiString& text);
+    void ReportPasteRefusal(XiDbTableImp* table);
     // The steps of reading the definition.
     bool ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface);
     void ReadLinkValues(XiResourceImp& node);
