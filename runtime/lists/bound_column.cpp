@@ -293,7 +293,7 @@ XiString& XiCvColumnImp::GetQualifiedFieldName(XiString& out, const XiDbRowGroup
     if (column.IsEmpty())
         return out;
     const std::string name = std::string(group.AccessRowAt(position->GetRowIndex())->GetName().c_str()) +
-                             "." + column->GetName().c_str();
+                             "." + XiDbShortColumnName(*column).c_str();
     out = XiString(name.c_str());
     return out;
 }

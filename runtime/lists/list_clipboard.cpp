@@ -172,7 +172,12 @@ XiString XiCvListImp::CopyToText(CopyMode mode) {
     if (allRecords)
         have = mode == CopyMode::kLastRow ? view_->Last(record) : view_->First(record);
     else {
-        xiRow = mode == CopyMode::kLastRow ? selection->LastRow() : selection->NextRow();
+        // The selected cells are walked per row: the last row is reached by
+        // walking to it, so that its columns are the ones walked.
+        xiRow = selection->NextRow();
+        if (mode == CopyMode::kLastRow)
+            for (const int32_t last = selection->LastRow(); xiRow >= 0 && xiRow != last;)
+                xiRow = selection->NextRow();
         have = xiRow >= 0 && XiRowRecord(xiRow, record);
     }
     for (bool first = true; have; first = false) {
@@ -348,7 +353,12 @@ void XiCvListImp::PasteText(const XiString& text) {
         while (selection->NextRow() >= 0)
             ++rows;
     }
+    // Selected cells are walked per row: the first selected row's columns
+    // count (a text that tiles them tiles every row the same way).
     int32_t columns = 0;
+    selection->ResetRows();
+    if (!allRecords)
+        (void)selection->NextRow();
     selection->ResetColumns();
     while (selection->NextColumn() >= 0)
         ++columns;
