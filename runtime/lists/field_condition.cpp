@@ -1,6 +1,7 @@
 // Query by example: one typed text turned into a condition on one field.
 #include "runtime/lists/field_condition.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -42,10 +43,13 @@ void ReportBadText(const XiError& errors, const XiString& text, const XiString& 
 bool ReadDay(XiDateTimeImp& day, const XiString& text, const XiString& format, int32_t typeCode) {
     if (!format.IsEmpty()) {
         if (!day.Parse(text.c_str(), format.c_str())) {
+            // A text of the format's shape whose day does not exist in its
+            // month would silently filter on another day; a text of another
+            // shape stands for today.
+            if (day.GetMonth() >= 1 && day.GetMonth() <= 12 &&
+                day.GetDay() > XiDateTimeImp::DaysInMonth(day.GetMonth(), day.GetYear()))
+                return false;
             day.SetFromTime(std::time(nullptr));
-        } else if (day.GetMonth() >= 1 && day.GetMonth() <= 12 &&
-                   day.GetDay() > XiDateTimeImp::DaysInMonth(day.GetMonth(), day.GetYear())) {
-            return false;
         }
     } else {
         // The time that a date-time text may carry goes with the time part.
@@ -55,6 +59,18 @@ bool ReadDay(XiDateTimeImp& day, const XiString& text, const XiString& format, i
     day.SetTimeNull(true);
     day.Normalize(true);
     return true;
+}
+
+// Whether the whole text (blanks around it aside) is one number.
+bool IsNumberText(const XiString& text) {
+    const char* p = text.c_str();
+    char* end = nullptr;
+    std::strtod(p, &end);
+    if (end == p)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0';
 }
 
 XiString DayText(const XiDateTimeImp& day, const XiString& format) {
@@ -122,6 +138,11 @@ void MakeFieldCondition(XiExpr& out, const XiString& text, const XiFieldConditio
     case kXiTypeDouble:
     case kXiTypeNumeric: {
         XiValue number(fieldType);
+        if (value.IsSet() && !value->IsNull() && value->GetTypeCode() <= kXiTypeVarString &&
+            !IsNumberText(valueText)) {
+            ReportBadText(errors, valueText, fieldName);
+            return;
+        }
         // A text the number type refuses would filter on whatever the failed
         // conversion left behind, a value the user never typed.
         if (value.IsEmpty() || value->IsNull() || !ConvertValue(value, number) || number->IsNull()) {
