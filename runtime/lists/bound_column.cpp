@@ -429,6 +429,13 @@ void XiCvColumnImp::AddSortColumns(XiDbSortOrderImp& order, bool descending) con
 
 // --- Hook events ------------------------------------------------------------------------
 
+XiHandle<XiResVariableContextImp> XiCvColumnImp::CellContext(const XiHandle<XiResVariableContextImp>& fallback) const {
+    XiCvListImp* list = GetCvList();
+    if (list && list->GetCellRowGroup().IsSet() && list->GetCellRowGroup()->GetContext().IsSet())
+        return XiHandle<XiResVariableContextImp>(list->GetCellRowGroup()->GetContext().Get());
+    return fallback;
+}
+
 void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     if (!AreNamesBound() && context.IsSet()) {
         XiCvListImp* list = GetCvList();
@@ -439,26 +446,29 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
             if (!expression.IsEmpty() && !expression.Bind(scope, XiHandle<XiExprParserImp>()))
                 expression.Set(XiExpr());
         };
+        // What decorates a cell is evaluated while the painted row's values
+        // stand in the list's cell row group: those expressions see the
+        // row's fields through it, and the window's names behind it.
+        const XiHandle<XiResVariableContextImp> cells = CellContext(context);
         // A bound column reads its field through the row; only an
         // expression column evaluates its value expression.
         if (!IsBound()) {
-            bind(value_, XiResScope(context));
+            bind(value_, XiResScope(cells));
             bind(valueDependency_, rowScope);
         }
         for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i)
-            expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)->Bind(context);
+            expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)->Bind(cells);
         if (click_.IsSet())
             click_->Bind(context);
-        bind(toolTip_, XiResScope(context));
+        bind(toolTip_, XiResScope(cells));
         bind(toolTipDependency_, rowScope);
         for (ActionExpression& expression : rowBackgrounds_)
-            bind(expression, XiResScope(context));
+            bind(expression, XiResScope(cells));
         AddDomainColors();
-        // Conditions and colours are evaluated in the window's context when
-        // a cell is drawn; their dependency copies look through the row.
+        // Their dependency copies look through the current row.
         for (const XiHandleArray* items : {&cellColors_, &cellFonts_})
             for (int32_t i = 0; i < items->GetCount(); ++i)
-                items->AtAs<XiCvCellItemImp>(i)->Bind(XiResScope(context), rowScope);
+                items->AtAs<XiCvCellItemImp>(i)->Bind(XiResScope(cells), rowScope);
         if (leaveCheck_)
             leaveCheck_->Bind(context);
     }

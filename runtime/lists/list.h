@@ -309,6 +309,9 @@ private:
     bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
     void ReadSortField(XiResourceImp& node, XiCvListImp* list);
     void ShowHeading(int32_t state);
+    // The context of the list's cell row group (the painted row's values
+    // before the window's names); the fallback without one.
+    XiHandle<XiResVariableContextImp> CellContext(const XiHandle<XiResVariableContextImp>& fallback) const;
     bool HasDescendingHeading() const { return sortIcons_[2] != 0 || sortBitmaps_[2].IsSet(); }
     bool CanSort() const { return sortFields_.GetCount() > 0 || IsBound(); }
     // Domain colour entries, made once before the cell colours are bound.

@@ -117,7 +117,7 @@ void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& r
         return;
     // The list has loaded the row's values into its cell row group, which
     // the expressions see through the window's context.
-    const XiExprContext context = ContextOf(RuntimeContext());
+    const XiExprContext context = ContextOf(CellContext(RuntimeContext()));
     // A row whose number is not known yet (-1) counts as odd.
     ActionExpression& background = rowBackgrounds_[record.GetPosition() % 2 != 0 ? kOddRow : kEvenRow];
     XiColor colour;
@@ -254,7 +254,7 @@ void XiCvColumnImp::SetColor(int32_t part, XiColor color) {
     XiCvCellColorImp* item = cellColors_.AtAs<XiCvCellColorImp>(cellColors_.GetCount() - 1);
     const XiExpr word(XiMake<XiExprValueImp>(XiValue(static_cast<uint32_t>(color.Get()))));
     (part == 0) ? item->SetFirstColour(word) : item->SetSecondColour(word);
-    const XiResScope scope(RuntimeContext().Get());
+    const XiResScope scope(CellContext(RuntimeContext()).Get());
     item->Bind(scope, scope);
     if (IsCreated())
         RequestCells();
@@ -273,7 +273,7 @@ void XiCvColumnImp::SetFont(const XiFontHandle& font) {
     } else {
         cellFonts_.AtAs<XiCvCellFontImp>(cellFonts_.GetCount() - 1)->SetFont(font);
     }
-    const XiResScope scope(RuntimeContext().Get());
+    const XiResScope scope(CellContext(RuntimeContext()).Get());
     cellFonts_.AtAs<XiCvCellFontImp>(cellFonts_.GetCount() - 1)->Bind(scope, scope);
     if (IsCreated())
         RequestCells();
@@ -367,7 +367,7 @@ void XiCvColumnImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& o
         }
         case kXiKwConfigColour: {
             auto item = XiMake<XiCvCellColorImp>(property);
-            const XiResScope scope(RuntimeContext().Get());
+            const XiResScope scope(CellContext(RuntimeContext()).Get());
             item->Bind(scope, scope);
             // Reading the same layout again must not stack constant-true
             // entries: the first one would hide every later colour.
