@@ -1247,7 +1247,8 @@ private:
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
     bool restoringColumns_ = false;    // a restore has taken the shown columns down
-    void RestoreColumn(XiResourceImp& reader);
+    // The shown column made for the saved one; null when none was made.
+    XiCvColumnImp* RestoreColumn(XiResourceImp& reader);
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
 
