@@ -6,6 +6,7 @@
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 
 bool XiCvColumnImp::OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) {
@@ -91,8 +92,12 @@ void XiCvColumnImp::ResetSortState() {
 void XiCvColumnImp::ShowHeading(int32_t state) {
     assert(state >= 0 && state < 3);
     sortState_ = state;
-    if (sortBitmaps_[state].IsSet())
+    if (sortBitmaps_[state].IsSet()) {
+        // The application's bitmaps are read without their images.
+        if (!sortBitmaps_[state]->GetImage())
+            sortBitmaps_[state]->Load();
         SetIcon(sortBitmaps_[state]);
+    }
     else
         SetBitmapId(sortIcons_[state]);
 }
