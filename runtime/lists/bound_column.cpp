@@ -223,6 +223,9 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
                     if (const XiHandleBase& bitmap = application->GetSortHeadingBitmap(state);
                         bitmap.IsSet() && bitmap.Get()->IsKindOf(XiBitmapImp::StaticTypeId()))
                         sortBitmaps_[state] = XiHandle<XiBitmapImp>(static_cast<XiBitmapImp*>(bitmap.Get()));
+            // A heading with bitmaps shows them at its right end.
+            if (sortBitmaps_[0].IsSet() || sortBitmaps_[1].IsSet() || sortBitmaps_[2].IsSet())
+                SetHeadingBitmapPlacement(2);
         }
         return true;
     case kXiKwColumnUnsortedBitmap:
@@ -232,6 +235,8 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         XiCvApplication* application = XiCvApplication::Get();
         ReadBitmapDefinition(node, application ? application->GetName(0) : XiString(), bitmap, true);
         sortBitmaps_[id - kXiKwColumnUnsortedBitmap] = bitmap;
+        if (sortable_ && bitmap.IsSet())
+            SetHeadingBitmapPlacement(2);
         return true;
     }
     case kXiKwColumnUnsortedIcon:
