@@ -434,7 +434,8 @@ void XiCvColumnImp::AddSortColumns(XiDbSortOrderImp& order, bool descending) con
 
 // --- Hook events ------------------------------------------------------------------------
 
-XiHandle<XiResVariableContextImp> XiCvColumnImp::CellContext(const XiHandle<XiResVariableContextImp>& fallback) const {
+XiHandle<XiResVariableContextImp>
+XiCvColumnImp::CellContext(const XiHandle<XiResVariableContextImp>& fallback) const {
     XiCvListImp* list = GetCvList();
     if (list && list->GetCellRowGroup().IsSet() && list->GetCellRowGroup()->GetContext().IsSet())
         return XiHandle<XiResVariableContextImp>(list->GetCellRowGroup()->GetContext().Get());

@@ -10,8 +10,8 @@
 
 // What MakeFieldCondition is told besides the typed text.
 struct XiFieldConditionOptions {
-    bool exact = false;     // texts compare with EXACTLY instead of LIKE
-    XiString dateFormat;    // pattern of date texts; empty: the process-wide patterns
+    bool exact = false;  // texts compare with EXACTLY instead of LIKE
+    XiString dateFormat; // pattern of date texts; empty: the process-wide patterns
 };
 
 // Turns what a user typed for one field into a filter condition on it (query

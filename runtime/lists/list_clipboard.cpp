@@ -21,9 +21,9 @@
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/edit_menu.h"
 #include "xi/lib/list_events.h"
 #include "xi/list/cell_range.h"
-#include "xi/lib/edit_menu.h"
 #include "xin/app.h"
 #include "xin/scroll_clipboard.h"
 
@@ -92,8 +92,10 @@ void XiCvListImp::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode 
     auto table = XiMake<XiDbMemoryTableImp>(XiString("Columns"), lookup.Get(), false);
     const XiValueType integer(XiMake<XiDbDomainImp>(kXiTypeShortInt));
     const XiValueType text(XiMake<XiDbDomainImp>(kXiTypeVarString));
-    for (const auto& [id, type] : {std::pair{kXiMsgColumnTableRow, &integer}, {kXiMsgColumnTableField, &integer},
-                                   {kXiMsgColumnTableTitle, &text}, {kXiMsgColumnTableId, &integer},
+    for (const auto& [id, type] : {std::pair{kXiMsgColumnTableRow, &integer},
+                                   {kXiMsgColumnTableField, &integer},
+                                   {kXiMsgColumnTableTitle, &text},
+                                   {kXiMsgColumnTableId, &integer},
                                    {kXiMsgColumnTableFilter, &text}})
         (void)table->AddField(XiMake<XiDbFieldImp>(Text(id), *type), true);
     auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);

@@ -315,7 +315,8 @@ void XiCvColumnImp::WriteConfig(XiResNodeBuilder& builder) {
         held->GetFilterText(filter, *list->GetView()->GetRowGroup());
     if (!filter.IsEmpty() && builder.AddProperty(kXiKwConfigFilter, kXiKindString))
         (void)builder.SetValue(XiValue(filter));
-    if (userColor_ && cellColors_.GetCount() > 0 && builder.AddProperty(kXiKwConfigColour, kXiKindComposite)) {
+    if (userColor_ && cellColors_.GetCount() > 0 &&
+        builder.AddProperty(kXiKwConfigColour, kXiKindComposite)) {
         XiCvCellColorImp* item = cellColors_.AtAs<XiCvCellColorImp>(cellColors_.GetCount() - 1);
         AddExpression(builder, kXiKwCellCondition, item->GetExpression());
         AddExpression(builder, kXiKwCellFirstColour, item->GetFirstColour());

@@ -74,7 +74,8 @@ bool XiCvColumnImp::ShowSortState(const XiDbSortOrderImp* order) {
         if (order->GetColumnCount() < sortFields_.GetCount())
             return false;
         for (int32_t i = 0; i < sortFields_.GetCount(); ++i)
-            if (!samePlace(order->ColumnAt(i)->GetPosition().Get(), sortFields_.AtAs<XiDbArrayPositionImp>(i)))
+            if (!samePlace(order->ColumnAt(i)->GetPosition().Get(),
+                           sortFields_.AtAs<XiDbArrayPositionImp>(i)))
                 return false;
     }
     if (!order->ColumnAt(0)->IsDescending())
@@ -97,8 +98,7 @@ void XiCvColumnImp::ShowHeading(int32_t state) {
         if (!sortBitmaps_[state]->GetImage())
             sortBitmaps_[state]->Load();
         SetIcon(sortBitmaps_[state]);
-    }
-    else
+    } else
         SetBitmapId(sortIcons_[state]);
 }
 

@@ -138,7 +138,8 @@ XiCvColumnImp* XiCvListImp::RestoreColumn(XiResourceImp& reader) {
             RemoveShownColumn(*child);
     }
     AttachChild(control, false);
-    return control->IsKindOf(XiCvColumnImp::StaticTypeId()) ? static_cast<XiCvColumnImp*>(control.Get()) : nullptr;
+    return control->IsKindOf(XiCvColumnImp::StaticTypeId()) ? static_cast<XiCvColumnImp*>(control.Get())
+                                                            : nullptr;
 }
 
 void XiCvListImp::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {

@@ -51,8 +51,8 @@ protected:
         XiExpr out;
         const XiError keep = XiErrorSink();
         SetErrorSink(XiError()); // the refusals are checked on the receiver
-        MakeFieldCondition(out, XiString(text), XiFieldConditionOptions{exact, XiString(format)}, XiString("n"),
-                           TypeOf(type), context, errors);
+        MakeFieldCondition(out, XiString(text), XiFieldConditionOptions{exact, XiString(format)},
+                           XiString("n"), TypeOf(type), context, errors);
         SetErrorSink(keep);
         return Shape(out);
     }
@@ -141,8 +141,8 @@ std::vector<std::string> SqliteNames(const std::vector<std::pair<const char*, in
 }
 
 TEST_F(FieldConditionTest, AsAViewFilterItSelectsWhatSqliteSelects) {
-    const std::vector<std::pair<const char*, int32_t>> rows = {
-        {"abc", 1}, {"abcd", 2}, {"xabc", 3}, {"ab", 42}, {"abd", 42}, {"b", 7}};
+    const std::vector<std::pair<const char*, int32_t>> rows = {{"abc", 1}, {"abcd", 2}, {"xabc", 3},
+                                                               {"ab", 42}, {"abd", 42}, {"b", 7}};
     XiDbTable names;
     shop->FindTable(names, XiString("Names"));
     ASSERT_TRUE(names.IsSet());

@@ -141,14 +141,27 @@ TEST_F(ListClipboardTest, CopyingGivesTheShownTextsOfTheSelection) {
         XiCvListImp::CopyMode mode;
         const char* text;
     } cases[] = {
-        {"three rows of two cells", kLmKindCells, {0, 1, 2}, {1, 2}, XiCvListImp::CopyMode::kAll,
+        {"three rows of two cells",
+         kLmKindCells,
+         {0, 1, 2},
+         {1, 2},
+         XiCvListImp::CopyMode::kAll,
          "10\t100\n20\t200\n30\t300"},
         {"the first row only", kLmKindCells, {1, 3}, {1, 2}, XiCvListImp::CopyMode::kFirstRow, "20\t200"},
         {"the last row only", kLmKindCells, {1, 3}, {1, 2}, XiCvListImp::CopyMode::kLastRow, "40\t400"},
-        {"the last column only", kLmKindCells, {0, 1}, {0, 2}, XiCvListImp::CopyMode::kLastColumn, "100\n200"},
+        {"the last column only",
+         kLmKindCells,
+         {0, 1},
+         {0, 2},
+         XiCvListImp::CopyMode::kLastColumn,
+         "100\n200"},
         {"the first column only", kLmKindCells, {0, 1}, {0, 2}, XiCvListImp::CopyMode::kFirstColumn, "1\n2"},
         {"whole rows take every column", kLmKindRows, {4}, {}, XiCvListImp::CopyMode::kAll, "5\t50\t500"},
-        {"a column stands for every record", kLmKindColumns, {}, {1}, XiCvListImp::CopyMode::kAll,
+        {"a column stands for every record",
+         kLmKindColumns,
+         {},
+         {1},
+         XiCvListImp::CopyMode::kAll,
          "10\n20\n30\n40\n50"},
     };
     for (const auto& c : cases) {
@@ -218,7 +231,8 @@ TEST_F(ListClipboardTest, TextThatDoesNotFitChangesNothing) {
     XiString noFields, doesNotFit;
     LookupString(noFields, kXiMsgPasteNoFields);
     LookupString(doesNotFit, kXiMsgPasteDoesNotFit);
-    const std::string expected[] = {doesNotFit.c_str(), doesNotFit.c_str(), noFields.c_str(), noFields.c_str()};
+    const std::string expected[] = {doesNotFit.c_str(), doesNotFit.c_str(), noFields.c_str(),
+                                    noFields.c_str()};
     int32_t i = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +283,11 @@ TEST_F(ListClipboardTest, TheColumnTableDescribesTheColumns) {
         XiCvListImp::ColumnTableMode mode;
         std::vector<std::string> rows;
     } cases[] = {
-        {"every column", XiCvListImp::ColumnTableMode::kAll,
+        {"every column",
+         XiCvListImp::ColumnTableMode::kAll,
          {"0|0|Items.Id|11|", "0|1|Items.A|12|", "0|2|Items.B|13|", "null|null|a b|15|"}},
-        {"bound columns only", XiCvListImp::ColumnTableMode::kBoundOnly,
+        {"bound columns only",
+         XiCvListImp::ColumnTableMode::kBoundOnly,
          {"0|0|Items.Id|11|", "0|1|Items.A|12|", "0|2|Items.B|13|"}},
     };
     for (const auto& c : cases) {

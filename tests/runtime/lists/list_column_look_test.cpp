@@ -93,10 +93,10 @@ TEST_F(ListColumnLookTest, BackgroundsAlternateAndTheInsertRowAndColoursOverride
 TEST_F(ListColumnLookTest, TheFirstApplyingItemDecidesColoursFontsAndIcons) {
     {
         SCOPED_TRACE("the first applying colour sets only the text colour");
-        XiHandle<XiCvColumnImp> column = Column({Expr(3022, "A"), Int(4003, 100),
-                                                 Composite(3045, {Expr(3022, "No"), Int(3046, 7)}),
-                                                 Composite(3045, {Expr(3022, "Yes"), Int(3046, 1)}),
-                                                 Composite(3045, {Expr(3022, "Yes"), Int(3046, 2), Int(3208, 3)})});
+        XiHandle<XiCvColumnImp> column =
+            Column({Expr(3022, "A"), Int(4003, 100), Composite(3045, {Expr(3022, "No"), Int(3046, 7)}),
+                    Composite(3045, {Expr(3022, "Yes"), Int(3046, 1)}),
+                    Composite(3045, {Expr(3022, "Yes"), Int(3046, 2), Int(3208, 3)})});
         const XiCellRequest request = Fill(*column, 0, 1);
         EXPECT_EQ(request.color1.Get(), 1u);
         EXPECT_EQ(request.color2.Get(), 100u) << "the background stays the row's";
@@ -114,8 +114,8 @@ TEST_F(ListColumnLookTest, TheFirstApplyingItemDecidesColoursFontsAndIcons) {
     }
     {
         SCOPED_TRACE("an expression bitmap without icon and bitmap matches and changes nothing");
-        XiHandle<XiCvColumnImp> column = Column({Expr(3022, "A"), Composite(3606, {Expr(3022, "Yes")}),
-                                                 Composite(3606, {Int(3027, 5)})});
+        XiHandle<XiCvColumnImp> column =
+            Column({Expr(3022, "A"), Composite(3606, {Expr(3022, "Yes")}), Composite(3606, {Int(3027, 5)})});
         const XiCellRequest request = Fill(*column, 0, 1);
         EXPECT_EQ(request.icon2, 0);
         XiHandle<XiCvColumnImp> iconed =
@@ -280,11 +280,8 @@ TEST_F(ListSortTest, ClicksCycleTheSortAndTheHeadingFollowsTheListsOrder) {
         int32_t state;
         const char* orderBy;
     } clicks[] = {
-        {b, 1, "b, id"},
-        {b, 2, "b DESC, id"},
-        {b, 1, "b, id"},
-        {a, 1, "a, b, id"},
-        {a, 1, "a, b, id"}, // without a descending icon it stays ascending
+        {b, 1, "b, id"},    {b, 2, "b DESC, id"}, {b, 1, "b, id"},
+        {a, 1, "a, b, id"}, {a, 1, "a, b, id"}, // without a descending icon it stays ascending
     };
     int32_t i = 0;
     for (const auto& c : clicks) {
