@@ -23,6 +23,17 @@
 //                 row and writes it back (with its undo record); the model
 //                 takes setData and submitAll (which selects again)
 //
+// Sorting, over the 100,000 rows: two clicks on the heading of a sortable
+// column of C2 (a number: texts collate differently on the two sides), ascending then
+// descending, each followed by a paint of the list's first page; the model takes
+// setSort and select() for each direction, and the view repaints. The
+// answer is the Id shown first after each sort.
+//
+// Pasting, over the 1,000 rows: tab-separated text of 1,000 lines of three
+// numbers pasted over the whole columns C1 to C3 (one transaction, one undo
+// record); the model takes the same 3,000 values through setData and one
+// submitAll. The answer is the sum of C1 to C3 as stored, read back.
+//
 // Following the data (the list of the 100,000 rows against a QTableView
 // over a QSqlTableModel in manual-submit mode, both showing their rows):
 //
@@ -73,6 +84,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/list_events.h"
 #include "xi/list/list_manager.h"
+#include "xi/list/list_record.h"
 #include "xin/drawing.h"
 
 namespace {
@@ -109,6 +121,19 @@ const std::vector<bench::Measure> kFollowPhases = {
     {"list: " + std::to_string(kUpdates) + " updates by another writer, followed and painted", ">= 1.0"}};
 const std::vector<bench::Measure> kEditPhases = {
     {"list: " + std::to_string(kEdits) + " cell edits, one transaction each", ">= 1.0"}};
+const std::vector<bench::Measure> kSortPhases = {
+    {"list of " + std::to_string(kRecords) + " rows: heading sort up and down, painted", ">= 1.0"}};
+const std::vector<bench::Measure> kPastePhases = {
+    {"list: paste of " + std::to_string(kEditRecords) + " x 3 cells, one transaction", ">= 1.0"}};
+constexpr int32_t kPastedColumns = 3;
+// The value pasted into row `row` (from 0) and column `column` (1 to 3).
+int32_t PastedValue(int32_t round, int32_t row, int32_t column) {
+    return 2000000 + round * 10 + row * 3 + column;
+}
+// What the pasted columns sum to in a round, less the round's share.
+uint64_t PastedShift(int32_t round) {
+    return static_cast<uint64_t>(round) * 10 * kEditRecords * kPastedColumns;
+}
 
 std::string TextOf(int32_t id, int32_t column) {
     return "r" + std::to_string(id) + "-c" + std::to_string(column);
@@ -253,6 +278,96 @@ public:
         return {edits};
     }
 
+    // The list of all rows with a sortable column of C2 (id 9) that shows
+    // a descending icon, as the user clicks it.
+    bool OpenSortList() {
+        CloseWindow();
+        window_ = Build({wintest::Composite(
+            kXiTypeDataBoundList, {wintest::Int(1050, 7), wintest::Text(3008, "Rows"),
+                                   wintest::Int(1731, kWidth - 40), wintest::Int(1732, kHeight - 60)})});
+        list_ = Find<XiCvListImp>(window_, 7);
+        if (!list_)
+            return false;
+        list_->AddMember(XiMake<XiCvColumnImp>(0, 110, XiString("Id")));
+        XiResource reader = wintest::Definition(
+            {wintest::Expr(kXiKwColumnField, "C2"), wintest::Flag(3434), wintest::Int(3437, 3)}, readErrors,
+            "Column");
+        auto sortable = XiMake<XiCvColumnImp>(*reader, list_, &window_->GetCvInterface());
+        sortable->SetId(9);
+        sortable->SetWidth(110);
+        list_->AddMember(sortable);
+        if (!window_->Show() || !list_->GetCObject())
+            return false;
+        plat::PumpUntilIdle();
+        for (int32_t i = 0; i < list_->GetChildCount(); ++i) {
+            XiHandle<XiControlImp> child;
+            list_->GetChild(child, i);
+            if (child.IsSet() && child->GetId() == 9 && child->IsKindOf(XiCvColumnImp::StaticTypeId()))
+                heading_ = static_cast<XiCvColumnImp*>(child.Get());
+        }
+        native_ = window_->GetNativeWindow();
+        XinWindowDrawOpen(native_);
+        return heading_ != nullptr && heading_->IsSortable();
+    }
+    std::vector<bench::Round> SortRound() {
+        bench::Round sorts = bench::TimeRound([&] {
+            uint64_t sum = bench::kCheckStart;
+            for (int32_t click = 0; click < 2; ++click) {
+                (void)heading_->OnSelectNotify(nullptr, true);
+                plat::PumpUntilIdle();
+                // The list keeps its top record through the new order; the
+                // view of the model starts at the top again, and so does this.
+                xi_scroll(list_->GetCObject(), 1003, 0);
+                Paint();
+                sum = bench::MixValue(sum, ShownId(true));
+            }
+            return sum;
+        });
+        sorts.ok = heading_ != nullptr && heading_->GetSortState() == 2;
+        return {sorts};
+    }
+
+    // The edit list showing C1 to C3, the three columns selected whole.
+    bool OpenPasteList() {
+        CloseWindow();
+        window_ = Build({wintest::Composite(
+            kXiTypeDataBoundList, {wintest::Int(1050, 7), wintest::Text(3008, "Rows"),
+                                   wintest::Int(1731, kWidth - 40), wintest::Int(1732, kHeight - 60)})});
+        list_ = Find<XiCvListImp>(window_, 7);
+        if (!list_)
+            return false;
+        for (const char* field : {"C1", "C2", "C3"})
+            list_->AddMember(XiMake<XiCvColumnImp>(0, 110, XiString(field)));
+        if (!window_->Show() || !list_->GetCObject())
+            return false;
+        plat::PumpUntilIdle();
+        LM lm = XiListLm(list_->GetCObject());
+        lm_selection_clear(lm);
+        lm->selection_kind = kLmKindColumns;
+        for (int32_t c = 0; c < kPastedColumns; ++c)
+            lm_set_attrib(lm, kLmColumn, c, 0, lm_get_attrib(lm, kLmColumn, c, 0) | kLmSelected, 0);
+        return true;
+    }
+    std::vector<bench::Round> PasteRound() {
+        const int32_t round = pasteRound_++;
+        std::string text;
+        for (int32_t row = 0; row < kEditRecords; ++row) {
+            if (row)
+                text += '\n';
+            for (int32_t c = 1; c <= kPastedColumns; ++c)
+                text += (c > 1 ? "\t" : "") + std::to_string(PastedValue(round, row, c));
+        }
+        const XiString pasted(text.c_str());
+        const int32_t changes = window_->GetCvInterface().GetChanges().GetCount();
+        bench::Round paste = bench::TimeRound([&] {
+            list_->PasteText(pasted);
+            return uint64_t{0};
+        });
+        paste.check = StoredSum(kPastedColumns) - PastedShift(round);
+        paste.ok = window_->GetCvInterface().GetChanges().GetCount() == changes + 1;
+        return {paste};
+    }
+
     // The list window over every row, shown and painted, its view bound
     // in the window so that a filter can be given to it.
     bool OpenFollowList() {
@@ -314,13 +429,14 @@ public:
     }
 
 private:
-    // The sum of C1 over the table as the database holds it.
-    uint64_t StoredSum() {
+    // The sum of C1 (to C<columns>) over the table as the database holds it.
+    uint64_t StoredSum(int32_t columns = 1) {
         uint64_t sum = 0;
         XiDbView view = XiMake<XiDbViewImp>(*rows);
         XiDbRowGroup record;
         for (bool more = view->First(record); more && record.IsSet();) {
-            sum += static_cast<uint64_t>(record->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt());
+            for (int32_t c = 1; c <= columns; ++c)
+                sum += static_cast<uint64_t>(record->GetFirstRow()->ColumnAt(c)->GetValue().AsLongInt());
             XiDbRowGroup next;
             more = view->Next(record, next);
             record = next;
@@ -343,6 +459,7 @@ private:
             XinWindowDrawClose(native_);
         native_ = nullptr;
         list_ = nullptr;
+        heading_ = nullptr;
         if (window_.IsSet())
             XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
         plat::PumpUntilIdle();
@@ -353,9 +470,11 @@ private:
     XiDbDatabase db;
     XiDbTable rows;
     XiHandle<XiCvWindowImp> window_;
-    XiCvListImp* list_ = nullptr; // of window_
-    XinWindow* native_ = nullptr; // window_'s, with its drawing open
-    int32_t editRound_ = 0;       // the rounds of edits so far
+    XiCvListImp* list_ = nullptr;      // of window_
+    XinWindow* native_ = nullptr;      // window_'s, with its drawing open
+    int32_t editRound_ = 0;            // the rounds of edits so far
+    int32_t pasteRound_ = 0;           // the rounds of pastes so far
+    XiCvColumnImp* heading_ = nullptr; // the sortable shown column of the sort list
     int32_t followRound_ = 0;     // the rounds of FollowRound so far
 };
 
@@ -508,6 +627,166 @@ private:
     int32_t round_ = 0;
     std::unique_ptr<QSqlTableModel> model_;
 };
+
+// The model of all rows sorted by c2 through setSort and select(), shown
+// in a view that repaints after each sort.
+class TableSort {
+public:
+    explicit TableSort(const std::string& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sort");
+        db.setDatabaseName(QString::fromStdString(path));
+        open_ = db.open();
+        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
+        model_->setTable("rows");
+        model_->setSort(0, Qt::AscendingOrder);
+        open_ = open_ && model_->select();
+        view_ = std::make_unique<QTableView>();
+        view_->setModel(model_.get());
+        view_->verticalHeader()->hide();
+        view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        view_->resize(kWidth - 40, kHeight - 60);
+        view_->show();
+        QApplication::processEvents();
+    }
+    ~TableSort() {
+        view_.reset();
+        model_.reset();
+        QSqlDatabase::database("sort").close();
+    }
+    std::vector<bench::Round> Round() {
+        bool ok = open_;
+        bench::Round sorts = bench::TimeRound([&] {
+            uint64_t sum = bench::kCheckStart;
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                model_->setSort(2, order);
+                ok = ok && model_->select();
+                QApplication::processEvents();
+                view_->viewport()->repaint();
+                const int row = view_->rowAt(0);
+                sum = bench::MixValue(sum, row < 0 ? -1 : model_->data(model_->index(row, 0)).toInt());
+            }
+            return sum;
+        });
+        sorts.ok = ok;
+        return {sorts};
+    }
+
+private:
+    bool open_ = false;
+    std::unique_ptr<QSqlTableModel> model_;
+    std::unique_ptr<QTableView> view_;
+};
+
+// The model of the pastes, in manual-submit mode: the 3,000 cells through
+// setData and one submitAll.
+class TablePaste {
+public:
+    explicit TablePaste(const std::string& path) : path_(path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "paste");
+        db.setDatabaseName(QString::fromStdString(path));
+        open_ = db.open();
+        QSqlQuery pragma(db);
+        open_ = open_ && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
+        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
+        model_->setTable("rows");
+        model_->setSort(0, Qt::AscendingOrder);
+        model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
+        open_ = open_ && model_->select();
+        while (open_ && model_->canFetchMore())
+            model_->fetchMore();
+    }
+    ~TablePaste() {
+        model_.reset();
+        QSqlDatabase::database("paste").close();
+    }
+    std::vector<bench::Round> Round() {
+        const int32_t round = round_++;
+        bool ok = open_ && model_->rowCount() == kEditRecords;
+        bench::Round paste = bench::TimeRound([&] {
+            for (int32_t row = 0; ok && row < kEditRecords; ++row)
+                for (int32_t c = 1; ok && c <= kPastedColumns; ++c)
+                    ok = model_->setData(model_->index(row, c), PastedValue(round, row, c));
+            ok = ok && model_->submitAll();
+            return uint64_t{0};
+        });
+        // submitAll selects again: the rows past the first fetch come back
+        // for the next round.
+        while (ok && model_->canFetchMore())
+            model_->fetchMore();
+        paste.check = StoredSum() - PastedShift(round);
+        paste.ok = ok;
+        return {paste};
+    }
+
+private:
+    uint64_t StoredSum() const {
+        sqlite3* db = nullptr;
+        uint64_t sum = 0;
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT c1 + c2 + c3 FROM rows", -1, &query, nullptr) == SQLITE_OK)
+            while (sqlite3_step(query) == SQLITE_ROW)
+                sum += static_cast<uint64_t>(sqlite3_column_int64(query, 0));
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+        return sum;
+    }
+
+    std::string path_;
+    bool open_ = false;
+    int32_t round_ = 0;
+    std::unique_ptr<QSqlTableModel> model_;
+};
+
+void BM_RuntimeListPasteAgainstQSqlTableModel(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runtime_list_paste_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        Runtime runtime;
+        if (!runtime.Start(dir, kEditRecords) || !WriteSqlite((dir / "rows.sqlite").string(), kEditRecords) ||
+            !runtime.OpenPasteList()) {
+            runtime.Stop();
+            std::filesystem::remove_all(dir);
+            return state.SkipWithError("the rows were not written");
+        }
+        {
+            TablePaste table((dir / "rows.sqlite").string());
+            const std::vector<bench::Paired> paired =
+                bench::RunPairedPhases([&] { return runtime.PasteRound(); }, [&] { return table.Round(); });
+            bench::Report(state, "QSqlTableModel", kPastePhases, paired);
+        }
+        QSqlDatabase::removeDatabase("paste");
+        runtime.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RuntimeListPasteAgainstQSqlTableModel)->Apply(bench::Once);
+
+void BM_RuntimeListHeadingSortAgainstQSqlTableModel(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runtime_list_sort_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        Runtime runtime;
+        if (!runtime.Start(dir, kRecords) || !WriteSqlite((dir / "rows.sqlite").string(), kRecords) ||
+            !runtime.OpenSortList()) {
+            runtime.Stop();
+            std::filesystem::remove_all(dir);
+            return state.SkipWithError("the rows were not written");
+        }
+        {
+            TableSort table((dir / "rows.sqlite").string());
+            const std::vector<bench::Paired> paired =
+                bench::RunPairedPhases([&] { return runtime.SortRound(); }, [&] { return table.Round(); });
+            bench::Report(state, "QSqlTableModel", kSortPhases, paired);
+        }
+        QSqlDatabase::removeDatabase("sort");
+        runtime.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RuntimeListHeadingSortAgainstQSqlTableModel)->Apply(bench::Once);
 
 // The view over the model of the rows in manual-submit mode, for the
 // filter changes and the updates through the model.

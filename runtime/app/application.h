@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+
 #include <cstdint>
 
 #include "core/array.h"
@@ -306,6 +308,17 @@ public:
     // main frame; an empty handle changes nothing.
     void SetMenuBar(const XiHandleBase& menuBar);
     void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
+    // The sortable list headings' default bitmaps (3501 to 3503) of state 0
+    // unsorted, 1 ascending, 2 descending; empty when the project has none.
+    // REQUIRES: 0 <= state < 3.
+    const XiHandleBase& GetSortHeadingBitmap(int32_t state) const {
+        assert(state >= 0 && state < 3);
+        return bitmaps_[1 + state];
+    }
+    void SetSortHeadingBitmap(int32_t state, const XiHandleBase& bitmap) {
+        assert(state >= 0 && state < 3);
+        bitmaps_[1 + state] = bitmap;
+    }
     uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
 
     // --- Start: the project, the definitions, the start objects (start.cpp) ------------

@@ -14,11 +14,13 @@
 #include "db/core/domain.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
+#include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_client.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
+#include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
 
@@ -37,6 +39,9 @@ enum : XiResKeywordId {
     kXiKwColumnAscendingIcon = 3436,
     kXiKwColumnDescendingIcon = 3437,
     kXiKwColumnSortField = 3438,
+    kXiKwColumnUnsortedBitmap = 3453,
+    kXiKwColumnAscendingBitmap = 3454,
+    kXiKwColumnDescendingBitmap = 3455,
     kXiKwColumnExpressionBitmap = 3606,
     kXiKwColumnCellToolTip = 3760,
     kXiKwColumnCellFont = 3047,
@@ -130,6 +135,10 @@ XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
       toolTipDependency_(other.toolTipDependency_), readOnlyRequest_(other.readOnlyRequest_),
       writeProtected_(other.writeProtected_), varString_(other.varString_) {
     std::copy(std::begin(other.sortIcons_), std::end(other.sortIcons_), std::begin(sortIcons_));
+    std::copy(std::begin(other.sortBitmaps_), std::end(other.sortBitmaps_), std::begin(sortBitmaps_));
+    filter_ = other.filter_;
+    userColor_ = other.userColor_;
+    userFont_ = other.userFont_;
     for (int32_t i = 0; i < 4; ++i)
         rowBackgrounds_[i].Set(other.rowBackgrounds_[i].Defined);
     for (int32_t i = 0; i < other.sortFields_.GetCount(); ++i)
@@ -206,9 +215,30 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         return true;
     case kXiKwColumnSortable:
         sortable_ = node.GetBoolean() ? 1 : 0;
-        if (sortable_)
+        if (sortable_) {
             SetAttributeBits(kXiAttrSortable, true);
+            // The application's heading bitmaps until the column names its own.
+            if (const XiCvApplication* application = XiCvApplication::Get())
+                for (int32_t state = 0; state < 3; ++state)
+                    if (const XiHandleBase& bitmap = application->GetSortHeadingBitmap(state);
+                        bitmap.IsSet() && bitmap.Get()->IsKindOf(XiBitmapImp::StaticTypeId()))
+                        sortBitmaps_[state] = XiHandle<XiBitmapImp>(static_cast<XiBitmapImp*>(bitmap.Get()));
+            // A heading with bitmaps shows them at its right end.
+            if (sortBitmaps_[0].IsSet() || sortBitmaps_[1].IsSet() || sortBitmaps_[2].IsSet())
+                SetHeadingBitmapPlacement(2);
+        }
         return true;
+    case kXiKwColumnUnsortedBitmap:
+    case kXiKwColumnAscendingBitmap:
+    case kXiKwColumnDescendingBitmap: {
+        XiHandle<XiBitmapImp> bitmap;
+        XiCvApplication* application = XiCvApplication::Get();
+        ReadBitmapDefinition(node, application ? application->GetName(0) : XiString(), bitmap, true);
+        sortBitmaps_[id - kXiKwColumnUnsortedBitmap] = bitmap;
+        if (sortable_ && bitmap.IsSet())
+            SetHeadingBitmapPlacement(2);
+        return true;
+    }
     case kXiKwColumnUnsortedIcon:
     case kXiKwColumnAscendingIcon:
     case kXiKwColumnDescendingIcon:
@@ -268,7 +298,7 @@ XiString& XiCvColumnImp::GetQualifiedFieldName(XiString& out, const XiDbRowGroup
     if (column.IsEmpty())
         return out;
     const std::string name = std::string(group.AccessRowAt(position->GetRowIndex())->GetName().c_str()) +
-                             "." + column->GetName().c_str();
+                             "." + XiDbShortColumnName(*column).c_str();
     out = XiString(name.c_str());
     return out;
 }
@@ -391,7 +421,7 @@ const XiDbValidateDef& XiCvColumnImp::GetValidation() {
     return GetFormat();
 }
 
-void XiCvColumnImp::AddSortFields(XiDbSortOrderImp& order, bool descending) const {
+void XiCvColumnImp::AddSortColumns(XiDbSortOrderImp& order, bool descending) const {
     for (int32_t i = 0; i < sortFields_.GetCount(); ++i)
         (void)order.AddOrderColumn(XiMake<XiDbOrderColumnImp>(
             XiHandle<XiDbArrayPositionImp>(sortFields_.AtAs<XiDbArrayPositionImp>(i)), descending));
@@ -404,6 +434,14 @@ void XiCvColumnImp::AddSortFields(XiDbSortOrderImp& order, bool descending) cons
 
 // --- Hook events ------------------------------------------------------------------------
 
+XiHandle<XiResVariableContextImp>
+XiCvColumnImp::CellContext(const XiHandle<XiResVariableContextImp>& fallback) const {
+    XiCvListImp* list = GetCvList();
+    if (list && list->GetCellRowGroup().IsSet() && list->GetCellRowGroup()->GetContext().IsSet())
+        return XiHandle<XiResVariableContextImp>(list->GetCellRowGroup()->GetContext().Get());
+    return fallback;
+}
+
 void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     if (!AreNamesBound() && context.IsSet()) {
         XiCvListImp* list = GetCvList();
@@ -414,30 +452,29 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
             if (!expression.IsEmpty() && !expression.Bind(scope, XiHandle<XiExprParserImp>()))
                 expression.Set(XiExpr());
         };
+        // What decorates a cell is evaluated while the painted row's values
+        // stand in the list's cell row group: those expressions see the
+        // row's fields through it, and the window's names behind it.
+        const XiHandle<XiResVariableContextImp> cells = CellContext(context);
         // A bound column reads its field through the row; only an
         // expression column evaluates its value expression.
         if (!IsBound()) {
-            // The value expression sees the row whose cell is drawn: the
-            // list's cell row group, ahead of the window's names.
-            const XiDbRowGroup& cells = list ? list->GetCellRowGroup() : XiDbRowGroup();
-            bind(value_, cells.IsSet()
-                             ? XiResScope(XiHandle<XiResVariableContextImp>(cells->GetContext().Get()))
-                             : XiResScope(context));
+            bind(value_, XiResScope(cells));
             bind(valueDependency_, rowScope);
         }
         for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i)
-            expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)->Bind(context);
+            expressionBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)->Bind(cells);
         if (click_.IsSet())
             click_->Bind(context);
-        bind(toolTip_, XiResScope(context));
+        bind(toolTip_, XiResScope(cells));
         bind(toolTipDependency_, rowScope);
         for (ActionExpression& expression : rowBackgrounds_)
-            bind(expression, XiResScope(context));
-        // Conditions and colours are evaluated in the window's context when
-        // a cell is drawn; their dependency copies look through the row.
+            bind(expression, XiResScope(cells));
+        AddDomainColors();
+        // Their dependency copies look through the current row.
         for (const XiHandleArray* items : {&cellColors_, &cellFonts_})
             for (int32_t i = 0; i < items->GetCount(); ++i)
-                items->AtAs<XiCvCellItemImp>(i)->Bind(XiResScope(context), rowScope);
+                items->AtAs<XiCvCellItemImp>(i)->Bind(XiResScope(cells), rowScope);
         if (leaveCheck_)
             leaveCheck_->Bind(context);
     }
@@ -511,35 +548,6 @@ void XiCvColumnImp::UpdateWriteProtection() {
 
 // --- Cells ------------------------------------------------------------------------------
 
-void XiCvColumnImp::FillCellRequest(XiCellRequest& request, const XiCvListRow& record, bool editing) {
-    if (!IsRefreshed()) {
-        refreshNeeded_ = 1; // the list asks again once the column is refreshed
-        return;
-    }
-    XiCvListImp* list = GetCvList();
-    if (!list || list->GetCellRowGroup().IsEmpty())
-        return;
-    FillCellText(request, record, *list->GetCellRowGroup(), editing);
-    FillExpressionValue(request);
-}
-
-void XiCvColumnImp::FillExpressionValue(XiCellRequest& request) {
-    if (IsBound() || IsRowNumberColumn() || value_.IsEmpty() || declared_.IsEmpty())
-        return;
-    // The list loaded the requested row into its cell row group; the
-    // declared value takes the result in its own type.
-    XiCvListImp* list = GetCvList();
-    if (!list || list->GetCellRowGroup().IsEmpty())
-        return;
-    const XiValue result = EvaluateExpression(XiExprContext(list->GetCellRowGroup()->GetContext().Get()));
-    if (result.IsSet())
-        (void)declared_->AssignFrom(result);
-    if (!request.textWanted)
-        return;
-    ValueText(request.text, declared_);
-    request.textLength = request.text.GetLength();
-}
-
 void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
     out = XiMake<XiCvCellImp>(*this, row, group);
 }
@@ -567,11 +575,6 @@ void XiCvColumnImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
         out = XiMake<XiCvColumnHookImp>(this);
     else
         XiResColumnImp::CreateHook(out, hookType);
-}
-
-void XiCvColumnImp::SetFont(const XiFontHandle& font) {
-    font_ = font;
-    XiResColumnImp::SetFont(font);
 }
 
 // --- Registration -----------------------------------------------------------------------

@@ -71,6 +71,9 @@ public:
                       const XiExprContext& extra) override;
 
     bool IsFirstColourSet() const noexcept { return !first_.IsEmpty(); }
+    // The colours as read or set; empty when not given.
+    const XiExpr& GetFirstColour() const noexcept { return first_.Defined; }
+    const XiExpr& GetSecondColour() const noexcept { return second_.Defined; }
     bool IsSecondColourSet() const noexcept { return !second_.IsEmpty(); }
     // The colour's value in the context as a colour word; false when it is
     // not set or gives no value.

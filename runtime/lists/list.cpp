@@ -796,13 +796,14 @@ void XiCvListImp::ShowInitialRecord(const XiDbRowGroup& record) {
 void XiCvListImp::UpdateSortMarks() {
     if (!keepSortRecords_)
         sortColumns_.clear();
+    ShowSortStates();
     if (sortColumns_.empty())
         return;
     // A kept sort stays marked while the view still sorts by its fields.
     const XiDbSortOrder order = view_.IsSet() ? view_->GetSortOrder() : XiDbSortOrder();
     auto takesPart = [&](const SortEntry& entry) {
         auto own = XiMake<XiDbSortOrderImp>();
-        entry.column->AddSortFields(*own, entry.descending);
+        entry.column->AddSortColumns(*own, entry.descending);
         if (order.IsEmpty() || own->GetColumnCount() == 0)
             return false;
         for (int32_t i = 0; i < own->GetColumnCount(); ++i) {

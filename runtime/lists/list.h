@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -31,6 +32,9 @@ class XiCvContextImp;
 class XiCvListClientImp;
 class XiCvRowImp;
 struct XiRowEventRecord;
+struct XiCommandEvent;
+class XiCellRangeImp;
+class XiCvDeltaRowGroupImp;
 struct XiCvObjectEvent;
 class XiCvInterfaceImp;
 class XiCvListImp;
@@ -109,6 +113,8 @@ enum : int32_t {
     kXiMsgListKeepMine = 3011,
     kXiMsgListMarkWithoutView = 3034,
     kXiMsgListMarkOtherRow = 3056,
+    kXiMsgPasteNoFields = 3119,   // the pasted text has no field
+    kXiMsgPasteDoesNotFit = 3120, // its lines or fields do not tile the selection
     kXiMsgListMarkTableRefused = 3236,
     kXiMsgListLinkValueCount = 3262, // view name, key field count, entry count
     kXiMsgListInsertRowLinked = 3277,
@@ -184,15 +190,19 @@ public:
     virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
     // Appends the fields the column sorts by, in the direction: its sort
     // fields, else its bound field (nothing without either).
-    virtual void AddSortFields(XiDbSortOrderImp& order, bool descending) const;
+    virtual void AddSortColumns(XiDbSortOrderImp& order, bool descending) const;
     // The runtime events that reach the column through its hook.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     void Refresh() override;
-    virtual void WriteConfig(XiResNodeBuilder& builder) { (void)builder; }
-    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
-        (void)reader;
-        (void)options;
-    }
+    // The column's node of the window's layout (1637): its value
+    // expression, id, width, the 0x4000 and read-only attributes, then the
+    // filter, the user's colour and the user's font when there are any.
+    virtual void WriteConfig(XiResNodeBuilder& builder);
+    // Reads such a node back: the width, attributes, user font and colour
+    // and the filter (rebuilt from its text; a text the condition builder
+    // refuses keeps the filter). The value expression and id identify the
+    // column and are skipped; other keywords are reported (602).
+    virtual void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options);
     // The field's domain gives the display format when the column has
     // none; then the base's change.
     void ChangeFormat(const XiHandleArray& formats) override;
@@ -251,8 +261,48 @@ public:
     // The length of the longest line of a text whose lines end at line feeds.
     static int32_t MaxLineLength(const XiString& text);
 
+    // The user's font: kept as the last cell font, under the constant-true
+    // condition, so that any definition font whose condition holds wins.
     void SetFont(const XiFontHandle& font) override;
     const XiFontHandle& GetFont() const noexcept { return font_; }
+    // Parts 0 (text) and 1 (background) set the user's colour entry, the
+    // last cell colour under the constant-true condition; other parts go
+    // to the control.
+    void SetColor(int32_t part, XiColor color) override;
+    bool HasUserColor() const noexcept { return userColor_ != 0; }
+    bool HasUserFont() const noexcept { return userFont_ != 0; }
+    // The column's own filter (the list's filter holds it in conjunction).
+    const XiExpr& GetFilter() const noexcept { return filter_; }
+    void SetFilter(const XiExpr& filter) { filter_ = filter; }
+    // The filter's script text with the qualified field name removed; empty
+    // without filter or bound field.
+    XiString& GetFilterText(XiString& out, const XiDbRowGroupImp& group) const;
+
+    // --- Heading click and sort state -----------------------------------------------
+    //
+    // States of a sortable column: 0 unsorted, 1 ascending, 2 descending.
+    // A heading click moves 0 and 2 to 1, and 1 to 2 when the column has a
+    // descending icon or bitmap; ShowSortState follows the list's order and
+    // ResetSortState goes to 0. Each state shows its bitmap, else its icon.
+
+    // A click on the heading: a sortable column sorts its list, then the
+    // column becomes the list's current column (cleared when not selected)
+    // and the click action runs. False when a sortable column has no click
+    // action (the current column is then untouched) or the action refuses
+    // (the previous current column comes back; the sort stays).
+    bool OnSelectNotify(XiControlImp* source, bool selected);
+    // The XI list reports a heading click as a selection of the column.
+    bool OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) override;
+    // Whether the order is this column's own (its bound field first, or its
+    // sort fields leading in order); then the heading shows the order's
+    // direction. False without order or when it does not match.
+    bool ShowSortState(const XiDbSortOrderImp* order);
+    // A sortable column shows unsorted, state 0.
+    void ResetSortState();
+    // The bitmap that shows the state in the heading; empty when the state
+    // shows its icon number.
+    const XiHandle<XiBitmapImp>& GetSortBitmap(int32_t state) const { return sortBitmaps_[state]; }
+    int32_t GetSortIcon(int32_t state) const { return sortIcons_[state]; }
     const XiString& GetFieldName() const noexcept { return field_; }
     // Shown or hidden by the column's own wish.
     void SetVisible(bool on) { SetShown(on); }
@@ -261,10 +311,21 @@ private:
     // One property of the definition; false when it is not the column's.
     bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
     void ReadSortField(XiResourceImp& node, XiCvListImp* list);
-    // An expression column with a declared value: the value of its
-    // expression for the requested row, through its display format, is the
-    // cell's text.
-    void FillExpressionValue(XiCellRequest& request);
+    void ShowHeading(int32_t state);
+    // The context of the list's cell row group (the painted row's values
+    // before the window's names); the fallback without one.
+    XiHandle<XiResVariableContextImp> CellContext(const XiHandle<XiResVariableContextImp>& fallback) const;
+    bool HasDescendingHeading() const { return sortIcons_[2] != 0 || sortBitmaps_[2].IsSet(); }
+    bool CanSort() const { return sortFields_.GetCount() > 0 || IsBound(); }
+    // Domain colour entries, made once before the cell colours are bound.
+    void AddDomainColors();
+    // The decorations of FillCellRequest after the text: insert row, cell
+    // colours and fonts, expression value, bitmaps and tool tip.
+    void FillInsertRow(XiCellRequest& request, const XiExprContext& context);
+    void FillColorsAndFont(XiCellRequest& request, const XiExprContext& context);
+    void FillExpressionValue(XiCellRequest& request, const XiExprContext& context);
+    void FillBitmap(XiCellRequest& request, const XiExprContext& context);
+    void ReadFilter(XiResourceImp& node);
 
     XiString field_;    // the field of the list's view the column shows; may be empty
     XiFontHandle font_; // the font a statement gave; empty when none
@@ -280,6 +341,10 @@ private:
     uint8_t sortable_ = 0;                         // 3434
     int32_t sortState_ = 0;                        // 0 unsorted, 1 ascending, 2 descending
     int32_t sortIcons_[3] = {0, 0, 0};             // 3435, 3436, 3437
+    XiHandle<XiBitmapImp> sortBitmaps_[3];         // 3453, 3454, 3455, or the application's
+    XiExpr filter_;                                // the column's filter; may be empty
+    uint8_t userColor_ = 0;                        // the last cell colour is the user's
+    uint8_t userFont_ = 0;                         // the last cell font is the user's
     XiHandleArray sortFields_{10};                 // XiDbArrayPositionImp, 3438
     XiHandleArray expressionBitmaps_{10};          // XiCvCellExpressionBitmapImp, 3606
     XiHandleArray cellFonts_{10};                  // XiCvCellFontImp, 3047
@@ -676,7 +741,51 @@ public:
     // before break ties, newest first; the view takes the new order.
     void SortByColumn(XiCvColumnImp& column, bool descending);
     int32_t GetSortColumnCount() const noexcept { return static_cast<int32_t>(sortColumns_.size()); }
+    // The column of the sort entry at the index (newest first) and its direction.
+    // REQUIRES: 0 <= index < GetSortColumnCount().
+    XiCvColumnImp* SortColumnAt(int32_t index) const {
+        assert(index >= 0 && index < GetSortColumnCount());
+        return sortColumns_[static_cast<size_t>(index)].column.Get();
+    }
+    // Every sortable shown column shows whether the view's order is its
+    // own, else unsorted.
+    void ShowSortStates();
     bool IsSorting() const noexcept { return sorting_; }
+    // --- Column table and text clipboard ------------------------------------------------
+
+    enum class ColumnTableMode { kAll = 0, kNoRowNumbers = 1, kBoundOnly = 2 };
+    // A memory table "Columns" of the lookup scope with one record per
+    // column object (3019 access row and 3020 position of the bound field,
+    // 3024 title, 3022 id, keyed "Primary", 3025 filter text); a column
+    // without title is left out, line feeds in a title become blanks.
+    void BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode mode);
+    enum class CopyMode { kAll = 1, kFirstRow = 2, kLastRow = 3, kLastColumn = 4, kFirstColumn = 5 };
+    // The selected cells as their shown texts: tabs between the cells, line
+    // feeds between the rows, none at the end; a column selection stands for
+    // every record of the view. Empty without view or created XI list.
+    XiString CopyToText(CopyMode mode);
+    // The lines of the text (line feeds end them; a carriage return before
+    // one is dropped) and their number of tab-separated fields: 0 for an
+    // empty text, -1 as soon as a line has another count than the first.
+    static int32_t SplitLines(const XiString& text, std::vector<XiString>& lines);
+    // The fields of a line; an empty line has one empty field.
+    static void SplitFields(const XiString& line, std::vector<XiString>& fields);
+    // Pastes tab-separated text over the selection, the lines and fields
+    // repeated like tiles; a text that does not tile it is refused (106 with
+    // 3119 without fields, 3120 when it does not fit) and nothing changes.
+    // Key fields keep their values; an empty field is null where the column
+    // takes empty as null; a text the field refuses is skipped and named at
+    // the end. All stored rows make one undo record.
+    void PasteText(const XiString& text);
+    // One record's fields from the text fields, column by selected column;
+    // true when the record was changed and stored (its change then joins
+    // the undo group).
+    virtual bool AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRowGroupImp& undo,
+                                      const std::vector<XiString>& fields, XiCellRangeImp& selection);
+    // Copy (32028) puts CopyToText on the clipboard; paste (32029) pastes
+    // the clipboard's text. Other commands do nothing.
+    void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;
+
     // The type-ahead search: an empty text goes to the top; another text
     // seeks the record at or after it by the search column's field and
     // makes it current; a miss or a record that does not start with the
@@ -1130,6 +1239,11 @@ private:
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
 
+    // The clipboard's steps (list_clipboard.cpp).
+    XiString ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record);
+    XiHandle<XiCellRangeImp> MakeSelectionRange() const;
+    bool AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, const XiString& text);
+    void ReportPasteRefusal(XiDbTableImp* table);
     // The steps of reading the definition.
     bool ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface);
     void ReadLinkValues(XiResourceImp& node);
@@ -1176,7 +1290,8 @@ private:
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
     bool reloadPending_ = false;       // see IsReloadPending
     bool restoringColumns_ = false;    // a restore has taken the shown columns down
-    void RestoreColumn(XiResourceImp& reader);
+    // The shown column made for the saved one; null when none was made.
+    XiCvColumnImp* RestoreColumn(XiResourceImp& reader);
     // SearchText's steps (list_search.cpp): the first record to test and
     // its view index; the text of the column for a record at the index.
     bool SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index);

@@ -116,6 +116,11 @@ public:
     explicit XiCvCellFontImp(const XiFontHandle& font);
 
     const XiFontHandle& GetFont() const noexcept { return font_; }
+    // The item's font from now on; it is no default-font item any more.
+    void SetFont(const XiFontHandle& font) {
+        font_ = font;
+        defaultFont_ = 0;
+    }
     bool IsDefaultFont() const noexcept { return defaultFont_ != 0; }
 
 private:

@@ -294,10 +294,11 @@ void XiCvListImp::SortByColumn(XiCvColumnImp& column, bool descending) {
     sortColumns_.insert(sortColumns_.begin(), SortEntry{XiHandle<XiCvColumnImp>(&column), descending});
     auto order = XiMake<XiDbSortOrderImp>();
     for (const SortEntry& entry : sortColumns_)
-        entry.column->AddSortFields(*order, entry.descending);
+        entry.column->AddSortColumns(*order, entry.descending);
     if (view_.IsSet())
         view_->SetSortOrder(order);
     sorting_ = false;
+    ShowSortStates();
 }
 
 // --- Type-ahead search ------------------------------------------------------------------------

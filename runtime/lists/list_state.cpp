@@ -84,7 +84,9 @@ bool XiCvListImp::RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOp
         return true;
     }
     case kXiKwListStateColumn:
-        RestoreColumn(reader);
+        // The shown column takes back the user's width, colour, font and filter.
+        if (XiCvColumnImp* shown = RestoreColumn(reader))
+            shown->ReadConfig(reader, options);
         return true;
     case kXiKwListStateFilter: {
         ActionExpression filter;
@@ -104,7 +106,7 @@ bool XiCvListImp::RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOp
     }
 }
 
-void XiCvListImp::RestoreColumn(XiResourceImp& reader) {
+XiCvColumnImp* XiCvListImp::RestoreColumn(XiResourceImp& reader) {
     int32_t id = 0;
     int32_t index = 0;
     ForEachProperty(reader, [&](XiResourceImp& property) {
@@ -117,7 +119,7 @@ void XiCvListImp::RestoreColumn(XiResourceImp& reader) {
     if (object.IsSet())
         object->MakeControl(control);
     if (control.IsEmpty())
-        return; // nothing to show: the shown columns stay
+        return nullptr; // nothing to show: the shown columns stay
     // The saved columns replace the ones the list shows: restoring twice
     // must not show a column twice.
     if (!restoringColumns_) {
@@ -136,6 +138,8 @@ void XiCvListImp::RestoreColumn(XiResourceImp& reader) {
             RemoveShownColumn(*child);
     }
     AttachChild(control, false);
+    return control->IsKindOf(XiCvColumnImp::StaticTypeId()) ? static_cast<XiCvColumnImp*>(control.Get())
+                                                            : nullptr;
 }
 
 void XiCvListImp::ReadSortOrder(XiResourceImp& reader, XiDbSortOrder& out) {
