@@ -41,7 +41,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgErrorInLine, "Error in line %ld of file %s: %s"},
     {kXiMsgPropertyIncomplete, "End of file with property incomplete"},
     {612, "Expected \"{\"."},
-    {613, "Expected \"(\" or \"{\"."},
+    {613, "Expected \"(\"."},
     {614, "Expected \")\"."},
     {kXiMsgExpectedPropertyName, "Expected property name."},
     {kXiMsgScriptDefinitionWithoutVersion, "Script definition %s has no version."},

@@ -14,9 +14,10 @@ and fuzz targets left out):
 - every number or named constant given as the id of a reporter: a function
   that hands one of its parameters on as the id of a lookup or of another
   reporter (the script reader's Report( kXiErrContent, 613 ), a module's
-  ReportAt( node, 760 )), either branch of a choice counted. Reporters are found by following the parameters
-  through the function bodies, so a new reporter needs no entry here. A
-  function defined in a .cpp file hides the others of its name there (its
+  ReportAt( node, 760 )), either branch of a choice counted. Reporters are
+  found by following the parameters through the function bodies, so a new
+  reporter needs no entry here. A function defined in a .cpp file hides the
+  others of its name there (its
   calls in that file are read by its own parameters only), and one defined
   there without a class name is seen nowhere else; overloads are told apart
   by the number of arguments they take. Id 0 is no message: callers give it
@@ -133,7 +134,7 @@ def arity(parameters):
 
 
 def definitions(path, text):
-    """Yields (name, parameter names, body, local) for each function defined."""
+    """Yields (name, parameters as written, body, local) for each function defined."""
     for m, arguments, end in calls(text):
         after = AFTER_PARAMETERS.match(text, end)
         if not after:
