@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int32_t kWidthLimit = 1024;  // horizontal range in columns
-constexpr int32_t kColumnStep = 12;    // the view follows the caret in steps of this many columns
+constexpr int32_t kWidthLimit = 1024; // horizontal range in columns
+constexpr int32_t kColumnStep = 12;   // the view follows the caret in steps of this many columns
 constexpr int32_t kSplitBoxNone = -1;
 
 bool IsSpace(uint8_t c) {
@@ -195,8 +195,8 @@ XiString XiTextEditorImp::GetLineText(int32_t offset, int32_t* start, int32_t* e
 }
 
 XiTextCaretInfo XiTextEditorImp::GetCaretInfo() const {
-    return {view_.caret_offset, view_.caret_line, view_.caret_col,
-            view_.preferred_col, view_.sel_start, view_.sel_end};
+    return {view_.caret_offset,  view_.caret_line, view_.caret_col,
+            view_.preferred_col, view_.sel_start,  view_.sel_end};
 }
 
 // ---- files ----
@@ -445,8 +445,10 @@ void XiTextEditorImp::ScrollVertical(int32_t code, int32_t position) {
     }
     if (next == firstLine_)
         return;
-    PutCaret(view_.caret_offset, view_.caret_line + firstLine_ - next, view_.caret_col, view_.preferred_col);
+    // The caret stays on its absolute line; the status reads the new top.
+    const int32_t line = view_.caret_line + firstLine_ - next;
     firstLine_ = next;
+    PutCaret(view_.caret_offset, line, view_.caret_col, view_.preferred_col);
     RebuildLineStarts();
     SetLineCountStale(linesStale_ != 0);
     ShowCaret();
@@ -497,8 +499,9 @@ void XiTextEditorImp::ScrollToCaretLine() {
     if (l >= 0 && l < v)
         return;
     const int32_t next = std::max(firstLine_ + l - v / 2, 0);
-    PutCaret(view_.caret_offset, l + firstLine_ - next, view_.caret_col, view_.preferred_col);
+    const int32_t line = l + firstLine_ - next;
     firstLine_ = next;
+    PutCaret(view_.caret_offset, line, view_.caret_col, view_.preferred_col);
     RebuildLineStarts();
     SetLineCountStale(true);
 }
@@ -551,7 +554,8 @@ int32_t XiTextEditorImp::StepSearchPosition(int32_t p, bool backwards, bool* wra
     return p + 1;
 }
 
-bool XiTextEditorImp::Matches(const XiString& text, int32_t p, bool wholeWord, bool matchCase, bool backwards) {
+bool XiTextEditorImp::Matches(const XiString& text, int32_t p, bool wholeWord, bool matchCase,
+                              bool backwards) {
     const int32_t n = text.GetLength();
     const int32_t c = view_.caret_offset;
     if (wholeWord && p > 0 && IsWordChar(static_cast<uint8_t>(At(p - 1))))

@@ -163,8 +163,8 @@ private:
     uint32_t frameColor_ = 0x80000000u;
     uint8_t followHeight_ = 0, followWidth_ = 0, minRightEnabled_ = 0;
     uint8_t readOnly_ = 0;
-    uint8_t linesStale_ = 1;     // line count and scroll range to be recounted
-    int32_t firstLine_ = 0;      // first visible line of the pane
+    uint8_t linesStale_ = 1; // line count and scroll range to be recounted
+    int32_t firstLine_ = 0;  // first visible line of the pane
     int32_t secondFirstLine_ = 0;
     int32_t firstColumn_ = 0;    // horizontal scroll position in columns
     int32_t totalHeight_ = 0;    // (lines + 4) x line height

@@ -85,7 +85,9 @@ struct XiTextViewState {
     }
     void SetFocused(bool flag, XinWindow* window, int32_t first_col);
     void SetCaretEnabled(bool flag, XinWindow* window, int32_t first_col);
-    void EnableCaret(bool flag, XinWindow* window, int32_t first_col) { SetCaretEnabled(flag, window, first_col); }
+    void EnableCaret(bool flag, XinWindow* window, int32_t first_col) {
+        SetCaretEnabled(flag, window, first_col);
+    }
     void ShowCaret(XinWindow* window, int32_t first_col);
     void HideCaret(XinWindow* window);
 
