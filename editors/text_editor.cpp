@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "core/color.h"
+#include "core/draw_tools.h"
+#include "xi/classes/draw_context.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/window.h"
 #include "xi/lib/edit_menu.h"
@@ -102,7 +104,7 @@ void XiTextEditorImp::Init() {
     frameColor_ = 0x80000000u;
     followHeight_ = followWidth_ = minRightEnabled_ = readOnly_ = 0;
     linesStale_ = 1;
-    firstLine_ = secondFirstLine_ = firstColumn_ = totalHeight_ = widthLimit_ = 0;
+    firstLine_ = secondFirstLine_ = firstColumn_ = totalHeight_ = widthLimit_ = hbarHeight_ = 0;
     clientRect_ = XiRect{};
     metricsPending_ = 1;
     splitPos_ = 0;
@@ -302,7 +304,23 @@ void XiTextEditorImp::RecountLines() {
     linesStale_ = 0;
 }
 
+XiHandle<XiWindowImp> XiTextEditorImp::DrawWindow() const {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiHandle<XiWindowImp> window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    // An interface whose window no object-library window holds yet still
+    // has its native window to draw into.
+    if (!window.IsSet() && Window())
+        window = XiMake<XiWindowImp>(Window());
+    return window;
+}
+
 void XiTextEditorImp::RebuildLineStarts() {
+    // The metrics are those of the font as the window draws it.
+    if (XiHandle<XiWindowImp> window = DrawWindow(); window.IsSet())
+        (void)XiDrawContext(window).SetFont(view_.font);
     view_.BeginLayout(firstLine_, firstColumn_);
     metricsPending_ = 0;
     if (!buffer_.IsSet() || !buffer_->GetFirstDescriptor())
@@ -392,8 +410,8 @@ void XiTextEditorImp::GetTextRect(XiRect& out) const {
     GetRect(r);
     out.left = r.left + view_.margin_left;
     out.top = r.top + view_.margin_top + 1;
-    out.right = r.right - view_.margin_right - static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
-    out.bottom = r.bottom - view_.margin_bottom;
+    out.right = r.right - static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)) - 1 - view_.margin_right;
+    out.bottom = r.bottom - hbarHeight_ - 1 - view_.margin_bottom;
 }
 
 bool XiTextEditorImp::OnFocusGained() {
@@ -977,4 +995,137 @@ void XiTextEditorImp::UpdateEditMenu() {
     window->EnableMenuItem(kXiTagPaste, XinClipboardFormatAvailable(0) != 0);
     window->EnableMenuItem(kXiTagUndo, true);
     window->EnableMenuItem(kXiTagRedo, true);
+}
+
+// ---- painting ----
+
+void XiTextEditorImp::OnPaint(const XiRect& update) {
+    (void)update;
+    XiHandle<XiWindowImp> window = DrawWindow();
+    if (!window.IsSet() || !IsVisible())
+        return;
+    XiDrawContext dc(window);
+    const bool caretWasShown = view_.caret_shown != 0;
+    if (caretWasShown)
+        view_.HideCaret(Window());
+    GetTextRect(view_.rect);
+    dc.SetFont(view_.font);
+    view_.BeginLayout(firstLine_, firstColumn_);
+    metricsPending_ = 0;
+    if (linesStale_)
+        RecountLines();
+
+    XiRect r;
+    GetRect(r);
+    const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    dc.SetClipRect(r);
+    XiDrawBrush brush;
+    dc.SetBrush(brush.Set(XiColor(view_.back_color), kXiBrushSolid));
+    XiRect area = r;
+    area.bottom = r.bottom - hbarHeight_;
+    area.right = r.right - bar;
+    dc.Draw3DRect(area, 0, XiColor());
+    XiDrawPen pen;
+    dc.SetPen(pen.Set(XiColor(frameColor_), kXiPenSolid, 1));
+    dc.SetBrush(brush.Set(XiColor(view_.back_color), kXiBrushHollow));
+    dc.Draw3DRect(r, 0, XiColor());
+
+    dc.SetClipRect(view_.rect);
+    dc.SetBackColor(XiColor(view_.back_color));
+    if (buffer_.IsSet())
+        DrawText(dc);
+    dc.SetClipRect(XiRect{});
+    if (caretWasShown)
+        ShowCaret();
+}
+
+void XiTextEditorImp::DrawText(XiDrawContext& dc) {
+    if (!buffer_->GetFirstDescriptor())
+        return;
+    const XiTextViewState& v = view_;
+    const int32_t tab = std::max(static_cast<int32_t>(xi_get_pref(kXiPrefTabWidth)), 1);
+    const int32_t cw = v.char_width;
+    bool selected = false;
+    const XiEditDescriptor* piece = nullptr;
+    // Colours of the current offset: the piece's own, or white on black.
+    auto pieceColours = [&]() {
+        selected = false;
+        XiColor fore, back;
+        piece->GetForeColor(fore);
+        dc.SetForeColor(fore);
+        const bool own = piece->HasBackColor();
+        if (own) {
+            piece->GetBackColor(back);
+            dc.SetBackColor(back);
+        }
+        dc.SetOpaqueText(own);
+    };
+    auto selectionColours = [&]() {
+        selected = true;
+        dc.SetForeColor(XiColor(0xFFFFFFu));
+        dc.SetBackColor(XiColor(0x80000000u));
+        dc.SetOpaqueText(true);
+    };
+    auto chooseAt = [&](int32_t p) {
+        if (v.sel_start != -1 && p >= v.sel_start && p < v.sel_end)
+            selectionColours();
+        else
+            pieceColours();
+    };
+    auto switchAt = [&](int32_t p) {
+        if (p == v.sel_start && v.sel_start != -1)
+            selectionColours();
+        else if (p == v.sel_end && v.sel_start != -1)
+            pieceColours();
+    };
+    bool more = true;
+    for (piece = buffer_->GetFirstDescriptor()->GetNext(0); piece && more; piece = piece->GetNext(0)) {
+        const char* text = piece->GetText(*buffer_);
+        const int32_t n = static_cast<int32_t>(piece->GetLength());
+        chooseAt(view_.layout_offset);
+        int32_t i = 0;
+        while (i < n && more) {
+            // A segment up to the next line feed or tab, cut at the selection's ends.
+            int32_t len = 0;
+            while (i + len < n && text[i + len] != '\n' && text[i + len] != '\t') {
+                ++len;
+                const int32_t at = view_.layout_offset + len;
+                if (at == v.sel_start || at == v.sel_end)
+                    break;
+            }
+            if (len > 0 && view_.pen_y > 0 && view_.pen_x + cw * len > 0) {
+                XiPoint base;
+                base.Set(view_.pen_x, view_.pen_y + v.leading + v.ascent);
+                dc.DrawText(v.font, base, text + i, len);
+            }
+            view_.pen_x += cw * len;
+            view_.layout_offset += len;
+            i += len;
+            if (len > 0) {
+                switchAt(view_.layout_offset);
+                continue;
+            }
+            if (text[i] == '\n') {
+                if (selected && view_.pen_y > 0) {
+                    // A selected line end shows as one highlighted space.
+                    XiPoint base;
+                    base.Set(view_.pen_x, view_.pen_y + v.leading + v.ascent);
+                    dc.DrawText(v.font, base, " ", 1);
+                }
+                ++view_.layout_offset;
+                ++i;
+                more = view_.NextLine();
+            } else {
+                const int32_t column = cw > 0 ? (view_.pen_x - view_.line_start_x) / cw : 0;
+                view_.pen_x += cw * (tab - column % tab);
+                ++view_.layout_offset;
+                ++i;
+            }
+            switchAt(view_.layout_offset);
+        }
+    }
+    const int32_t length = Length();
+    if (view_.layout_offset == length && (length == 0 || At(length - 1) != '\n'))
+        view_.layout_offset = length + 1;
+    view_.PushLineStart();
 }

@@ -10,6 +10,7 @@
 #include "xi/lib/text_view.h"
 
 class XiTextEditorImp;
+class XiDrawContext;
 
 // Key codes of the character events the editor takes.
 enum XiTextEditorKey : int32_t {
@@ -125,6 +126,9 @@ public:
     void GetClientRect(XiRect& out) const override;
     void SetColor(int32_t part, XiColor color) override;
     void SetFont(const XiFontHandle& font) override { view_.font = font; }
+    // Fills the pane, frames the control and draws the text from the first
+    // visible line down, rebuilding the line table.
+    void OnPaint(const XiRect& update) override;
     bool OnFocusGained();
     bool OnFocusLost();
 
@@ -135,6 +139,7 @@ private:
     void Attach(const XiHandle<XiEditBufferImp>& buffer);
     void Detach();
     XinWindow* Window() const;
+    XiHandle<XiWindowImp> DrawWindow() const;
     int32_t VisibleLines() const;
     int32_t VisibleColumns() const;
     char At(int32_t offset) const { return buffer_->GetChar(offset); }
@@ -155,6 +160,7 @@ private:
     void MovePage(bool down, bool shift, bool control);
     void MoveWord(bool right, bool shift);
     void StepCaret(bool right);
+    void DrawText(XiDrawContext& dc);
 
     XiTextViewState view_;             // caret, selection, line table, metrics, margins, font
     XiHandle<XiEditBufferImp> buffer_; // the text; this editor is its view
@@ -167,6 +173,7 @@ private:
     int32_t firstLine_ = 0;  // first visible line of the pane
     int32_t secondFirstLine_ = 0;
     int32_t firstColumn_ = 0;    // horizontal scroll position in columns
+    int32_t hbarHeight_ = 0;     // pixels the horizontal scroll bar takes at the bottom
     int32_t totalHeight_ = 0;    // (lines + 4) x line height
     int32_t widthLimit_ = 0;     // horizontal range in columns; 1024 after the first recount
     XiRect clientRect_{};        // when not empty, the client rectangle

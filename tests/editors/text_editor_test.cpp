@@ -10,6 +10,8 @@
 
 #include "editors/text_editor.h"
 #include "tests/xi/controls/controls_fixture.h"
+#include "tests/xi/list/window_pixels.h"
+#include "xi/classes/draw_context.h"
 #include "xi/lib/preferences.h"
 #include "xin/window_record.h"
 
@@ -45,16 +47,20 @@ protected:
         rect.Set(0, 0, 800, 1000); // top, left, bottom, right
         editor->SetPixelRect(rect);
         CreateWith({editor});
-        editor->View().BeginLayout(0, 0); // measures the font
+        XiFontHandle mono; // family 0: fixed pitch, every column one width
+        editor->SetFont(XiFontGet(mono, 0, 10, false, false, false));
+        editor->RebuildLineStarts(); // measures the font in the window
         h = editor->View().line_height;
         w = editor->View().char_width;
         ASSERT_GT(h, 0);
         ASSERT_GT(w, 0);
+        // The control's height gives the pane its whole lines; a paint
+        // takes the text area from the control again.
+        XiRect sized = rect;
+        sized.bottom = editor->View().margin_top + 1 + lines * h + 1;
+        editor->SetPixelRect(sized);
         XiRect pane;
-        pane.top = 5;
-        pane.left = 10;
-        pane.bottom = 5 + lines * h;
-        pane.right = 900;
+        editor->GetTextRect(pane);
         editor->SetTextRect(pane);
         editor->AppendText(XiString(text.c_str()));
         editor->SetFirstVisibleLine(firstLine);
@@ -518,6 +524,39 @@ TEST_F(TextEditorTest, InsertTextReplacesOnlyASelectionAsOneStep) {
     EXPECT_EQ(Text(), "hello world");
     int32_t start = 0, end = 0;
     EXPECT_STREQ(editor->GetLineText(3, &start, &end).c_str(), "hello world");
+}
+
+TEST_F(TextEditorTest, PaintDrawsTheSelectionWhiteOnBlackAtTheCellsOfTheViewState) {
+    Make("ab\ncd\n\tx");
+    editor->View().ExtendSelection(nullptr, 1, 4, -1); // "b", the line feed and "c"
+    editor->OnPaint(XiRect{});
+    EXPECT_EQ(Table(), "0 3 6 9");
+    const XiTextViewState& v = editor->View();
+    XinWindow* win = itf->GetWindowHandle();
+    // The colours of one character cell, by line and column.
+    auto cell = [&](int32_t line, int32_t column) {
+        XiRect r;
+        r.top = v.rect.top + line * v.line_height;
+        r.left = v.rect.left + column * v.char_width;
+        r.bottom = r.top + v.line_height;
+        r.right = r.left + v.char_width;
+        return xi_list_test::WindowPixels(win, r);
+    };
+    auto count = [](const std::vector<uint32_t>& px, uint32_t colour) {
+        return std::count(px.begin(), px.end(), colour);
+    };
+    const auto a = cell(0, 0), b = cell(0, 1), feed = cell(0, 2), after = cell(0, 3);
+    const auto c = cell(1, 0), d = cell(1, 1);
+    EXPECT_EQ(count(a, 0x000000u) * 2 < static_cast<long>(a.size()), true) << "a: not selected";
+    EXPECT_GT(count(b, 0x000000u) * 2, static_cast<long>(b.size())) << "b: on black";
+    EXPECT_GT(count(b, 0xFFFFFFu), 0) << "b: white text";
+    EXPECT_EQ(count(feed, 0x000000u), static_cast<long>(feed.size())) << "the line end: one black space";
+    EXPECT_EQ(count(after, 0x000000u), 0) << "right of the line end";
+    EXPECT_GT(count(c, 0x000000u) * 2, static_cast<long>(c.size())) << "c: on black";
+    EXPECT_LT(count(d, 0x000000u) * 2, static_cast<long>(d.size())) << "d: after the selection";
+    // The tab at column 0 of the last line takes the pen to column 4.
+    EXPECT_EQ(count(cell(2, 1), 0x000000u), 0);
+    EXPECT_GT(count(cell(2, 4), 0x000000u), 0) << "x drawn at the tab stop";
 }
 
 } // namespace
