@@ -21,7 +21,8 @@ namespace {
 
 constexpr int32_t kWidthLimit = 1024; // horizontal range in columns
 constexpr int32_t kColumnStep = 12;   // the view follows the caret in steps of this many columns
-constexpr int32_t kSplitBoxNone = -1;
+constexpr int32_t kMinHeight = 40;    // the smallest height SetBottom leaves
+constexpr int32_t kMinWidth = 100;    // the smallest width SetRight leaves
 
 bool IsSpace(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -299,9 +300,57 @@ void XiTextEditorImp::SetLineCountStale(bool stale) {
 }
 
 void XiTextEditorImp::RecountLines() {
-    totalHeight_ = buffer_.IsSet() ? (buffer_->CountLines() + 4) * view_.line_height : 0;
     widthLimit_ = kWidthLimit;
+    totalHeight_ = buffer_.IsSet() ? (buffer_->CountLines() + 4) * view_.line_height : 0;
+    UpdateVerticalScrollBars();
     linesStale_ = 0;
+}
+
+void XiTextEditorImp::UpdateVerticalScrollBars() {
+    const int32_t v = VisibleLines();
+    const int32_t total = view_.line_height > 0 ? totalHeight_ / view_.line_height : 0;
+    if (firstLine_ >= total)
+        firstLine_ = std::max(total - v, 0);
+    if (total < v) {
+        // All of the text fits: a full thumb.
+        firstLine_ = 0;
+        vScroll_ = {0, 100, 100, 0};
+        return;
+    }
+    vScroll_ = {0, total, v, firstLine_};
+}
+
+void XiTextEditorImp::UpdateHorizontalScrollBar() {
+    const int32_t c = VisibleColumns();
+    const int32_t limit = widthLimit_ > 0 ? widthLimit_ : kWidthLimit;
+    hasHBar_ = c < limit ? 1 : 0;
+    hbarHeight_ = hasHBar_ ? static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)) : 0;
+    hScroll_ = hasHBar_ ? XiTextScrollValues{0, limit, c, firstColumn_} : XiTextScrollValues{};
+}
+
+void XiTextEditorImp::SetBottom(int32_t y) {
+    XiRect rect;
+    GetRect(rect);
+    y = std::max(y, rect.top + kMinHeight);
+    if (y == bottom_)
+        return;
+    bottom_ = y;
+    rect.bottom = y;
+    SetPixelRect(rect);
+}
+
+void XiTextEditorImp::SetRight(int32_t x) {
+    XiRect rect;
+    GetRect(rect);
+    x = std::max(x, rect.left + kMinWidth);
+    if (minRightEnabled_)
+        x = std::max(x, minRight_);
+    if (x == right_)
+        return;
+    right_ = x;
+    rect.right = x;
+    SetPixelRect(rect);
+    UpdateHorizontalScrollBar();
 }
 
 XiHandle<XiWindowImp> XiTextEditorImp::DrawWindow() const {
@@ -1014,6 +1063,7 @@ void XiTextEditorImp::OnPaint(const XiRect& update) {
     metricsPending_ = 0;
     if (linesStale_)
         RecountLines();
+    UpdateHorizontalScrollBar();
 
     XiRect r;
     GetRect(r);

@@ -34,6 +34,11 @@ struct XiTextMatch {
     bool wrapped = false;
 };
 
+// What a scroll bar of the editor shows: its range, page and position.
+struct XiTextScrollValues {
+    int32_t min = 0, max = 0, page = 0, pos = 0;
+};
+
 // The caret words of GetCaretInfo.
 struct XiTextCaretInfo {
     int32_t offset, line, column, preferred, sel_start, sel_end;
@@ -106,6 +111,17 @@ public:
     void ScrollVertical(int32_t code, int32_t position = 0);
     void ScrollHorizontal(int32_t code, int32_t position = 0);
     void ScrollToCaretLine();
+    // The bars' values from the line count and the width: a full thumb when
+    // the text fits; a horizontal bar only while 1024 columns do not fit.
+    void UpdateVerticalScrollBars();
+    void UpdateHorizontalScrollBar();
+    const XiTextScrollValues& VerticalScroll() const { return vScroll_; }
+    const XiTextScrollValues& HorizontalScroll() const { return hScroll_; }
+    bool HasHorizontalBar() const { return hasHBar_ != 0; }
+
+    // ---- geometry: at least 40 pixels high and 100 wide ----
+    void SetBottom(int32_t y);
+    void SetRight(int32_t x);
 
     // ---- search ----
     static bool IsWordChar(uint8_t c);
@@ -186,4 +202,7 @@ private:
     int32_t bottom_ = 0, right_ = 0, minRight_ = 0;
     int32_t rectOffsetH_ = 0, rectOffsetV_ = 0;
     int32_t searchLength_ = 0; // buffer length taken at the start of a search
+    // The scroll bars' values, kept here until the native bars exist.
+    XiTextScrollValues vScroll_, hScroll_;
+    uint8_t hasHBar_ = 0; // the width limit does not fit: a horizontal bar
 };

@@ -58,6 +58,7 @@ protected:
         // takes the text area from the control again.
         XiRect sized = rect;
         sized.bottom = editor->View().margin_top + 1 + lines * h + 1;
+        sized.right = 1100 * w; // all 1024 columns fit: no horizontal bar takes lines away
         editor->SetPixelRect(sized);
         XiRect pane;
         editor->GetTextRect(pane);
@@ -502,6 +503,28 @@ TEST_F(TextEditorTest, ScrollingStopsAtTheEndOfTheTextAndPagesHorizontallyBySmal
     EXPECT_EQ(editor->GetFirstVisibleColumn(), 27);
     editor->ScrollHorizontal(2);
     EXPECT_EQ(editor->GetFirstVisibleColumn(), 0);
+}
+
+TEST_F(TextEditorTest, AShortTextGetsAFullThumbAndANarrowControlAHorizontalBar) {
+    Make("1\n2\n3\n4\n5", 20);
+    editor->RecountLines();
+    const XiTextScrollValues& v = editor->VerticalScroll();
+    EXPECT_EQ(std::to_string(v.min) + " " + std::to_string(v.max) + " " + std::to_string(v.page),
+              "0 100 100");
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
+
+    XiRect rect;
+    editor->GetRect(rect);
+    editor->SetRight(rect.left + 500);
+    EXPECT_TRUE(editor->HasHorizontalBar());
+    editor->SetRight(rect.left + 1100 * w);
+    EXPECT_FALSE(editor->HasHorizontalBar());
+    editor->SetRight(rect.left + 20);
+    editor->GetRect(rect);
+    EXPECT_EQ(rect.right - rect.left, 100);
+    editor->SetBottom(rect.top + 10);
+    editor->GetRect(rect);
+    EXPECT_EQ(rect.bottom - rect.top, 40);
 }
 
 TEST_F(TextEditorTest, TheTabWidthIsAPreferenceEntry) {
