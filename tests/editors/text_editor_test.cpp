@@ -550,10 +550,10 @@ TEST_F(TextEditorTest, InsertTextReplacesOnlyASelectionAsOneStep) {
 }
 
 TEST_F(TextEditorTest, PaintDrawsTheSelectionWhiteOnBlackAtTheCellsOfTheViewState) {
-    Make("ab\ncd\n\tx");
+    Make("ab\ncd\n\tx\na\tx\nabcd\ty");
     editor->View().ExtendSelection(nullptr, 1, 4, -1); // "b", the line feed and "c"
     editor->OnPaint(XiRect{});
-    EXPECT_EQ(Table(), "0 3 6 9");
+    EXPECT_EQ(Table(), "0 3 6 9 13 20");
     const XiTextViewState& v = editor->View();
     XinWindow* win = itf->GetWindowHandle();
     // The colours of one character cell, by line and column.
@@ -577,9 +577,22 @@ TEST_F(TextEditorTest, PaintDrawsTheSelectionWhiteOnBlackAtTheCellsOfTheViewStat
     EXPECT_EQ(count(after, 0x000000u), 0) << "right of the line end";
     EXPECT_GT(count(c, 0x000000u) * 2, static_cast<long>(c.size())) << "c: on black";
     EXPECT_LT(count(d, 0x000000u) * 2, static_cast<long>(d.size())) << "d: after the selection";
-    // The tab at column 0 of the last line takes the pen to column 4.
-    EXPECT_EQ(count(cell(2, 1), 0x000000u), 0);
-    EXPECT_GT(count(cell(2, 4), 0x000000u), 0) << "x drawn at the tab stop";
+    // A tab takes the pen to the next multiple of 4 columns and paints nothing.
+    struct Tab {
+        int32_t line, blank_from, drawn_at;
+    } tabs[] = {{2, 0, 4}, {3, 1, 4}, {4, 4, 8}};
+    for (const Tab& t : tabs) {
+        SCOPED_TRACE("tab on line " + std::to_string(t.line));
+        for (int32_t col = t.blank_from + 1; col < t.drawn_at; ++col)
+            EXPECT_EQ(count(cell(t.line, col), 0x000000u), 0) << col;
+        EXPECT_GT(count(cell(t.line, t.drawn_at), 0x000000u), 0) << "drawn at the tab stop";
+    }
+    // A tab width below 1 is taken as 1 rather than dividing by zero.
+    xi_set_pref(kXiPrefTabWidth, 0);
+    editor->View().ClearSelection(nullptr);
+    editor->OnPaint(XiRect{});
+    XiPrefsReset();
+    EXPECT_GT(count(cell(2, 1), 0x000000u), 0) << "x one column after the tab";
 }
 
 } // namespace
