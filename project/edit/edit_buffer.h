@@ -98,6 +98,11 @@ public:
     void SuppressHook(bool suppress) noexcept { suppressHook_ = suppress ? 1 : 0; }
     bool IsHookSuppressed() const noexcept { return suppressHook_ != 0; }
     bool IsModified() const noexcept { return modified_ != 0; }
+    // Set by the text editor for the duration of each editing command, so
+    // that a derived buffer's change handling can tell one command's edits
+    // from single ones.
+    void SetBatchFlag(bool batch) noexcept { batch_ = batch ? 1 : 0; }
+    bool GetBatchFlag() const noexcept { return batch_ != 0; }
     bool GetPromptOnClose() const noexcept { return promptOnClose_ != 0; }
     void ClearPromptOnClose() noexcept { promptOnClose_ = 0; }
 
@@ -223,6 +228,7 @@ private:
     uint32_t addUsed_ = 0;                    // characters ever written into the add buffer
     uint8_t suppressHook_ = 0;                // while set, edits do not call DescriptorsChanged
     uint8_t modified_ = 0;                    // the modified flag
+    uint8_t batch_ = 0;                       // an editing command of the editor is running
     uint8_t promptOnClose_ = 1;               // the editor asks to save on closing while set
     XiBufferEditorImp* editor_ = nullptr;     // the attached editor, not counted
     uint32_t loadedLength_ = 0;               // characters in loaded_

@@ -71,6 +71,11 @@ const intptr_t kDefaults[kXiPrefCount] = {
     0,                                         // 56 hover cursor without thick border
     1,                                         // 57 hover cursor with thick border
     1,                                         // 58 3D colour scheme
+    // clang-format off
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,              // 59 to 68 unused
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,              // 69 to 78 unused
+    4,                                         // 79 text editor tab width (columns)
+    // clang-format on
 };
 
 intptr_t g_prefs[kXiPrefCount] = {};

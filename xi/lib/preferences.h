@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
-// The process-wide table of XI preferences: 59 entries, index 0 to 58, each
+// The process-wide table of XI preferences: 80 entries, index 0 to 79, each
 // a signed word wide enough for an address (entry 23 holds the file name of
 // the drop-down bitmap). Key entries hold XIN keys with 0x10000000 shift,
 // 0x20000000 control, 0x40000000 alt; colour entries XiColor words, where
 // 0x80000000 means none or the default. GUI thread only.
 
-constexpr int32_t kXiPrefCount = 59;
+// Entries 59 to 78 are unused; 79 is the text editor's tab width, which
+// lies past the older entries but must be an entry the table holds.
+constexpr int32_t kXiPrefCount = 80;
 
 // The named entries other families read.
 enum XiPrefIndex : int32_t {
@@ -51,11 +53,12 @@ enum XiPrefIndex : int32_t {
     kXiPrefGetObjWarning = 53,
     kXiPrefItfBack3D = 55,
     kXiPrefColorScheme = 58,
+    kXiPrefTabWidth = 79,
 };
 
-// The entry, or 0 for an index outside 0..58.
+// The entry, or 0 for an index outside the table.
 intptr_t xi_get_pref(int32_t index);
-// Stores the entry; an index outside 0..58 changes nothing.
+// Stores the entry; an index outside the table changes nothing.
 void xi_set_pref(int32_t index, intptr_t value);
 // Puts every entry back to its default (start-up state; tests).
 void XiPrefsReset();

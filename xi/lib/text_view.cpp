@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/xin_services.h"
 #include "xin/app.h"
 #include "xin/focus.h"
 #include "xin/fonts.h"
@@ -188,4 +189,93 @@ void XiTextViewState::SetCaretEnabled(bool flag, XinWindow* window, int32_t firs
     caret_enabled = flag ? 1 : 0;
     if (flag)
         ShowCaret(window, first_col);
+}
+
+int32_t XiTextViewState::SetCaretOffsetInView(int32_t offset, XinWindow* window, int32_t first_line) {
+    const int32_t line = LineIndexOf(offset);
+    if (line == -1)
+        return -1;
+    const int32_t column = offset - lines[line];
+    SetCaret(offset, line, column, column, window, first_line);
+    return line;
+}
+
+void XiTextViewState::SetCaretOffset(const XiTextSource& text, int32_t offset, XinWindow* window,
+                                     int32_t first_line) {
+    if (SetCaretOffsetInView(offset, window, first_line) != -1)
+        return;
+    const int32_t length = text.Length();
+    int32_t line = 0, column = 0;
+    const int32_t last = count > 0 ? lines[count - 1] : 0;
+    if (count > 0 && offset < lines[0]) {
+        // Above the pane: count the line feeds between the offset and the
+        // first laid-out line, then the column back to the line's start.
+        for (int32_t p = offset; p < lines[0] && p < length; ++p)
+            line -= text.CharAt(p) == '\n' ? 1 : 0;
+        for (int32_t p = offset - 1; p >= 0 && text.CharAt(p) != '\n'; --p)
+            ++column;
+    } else {
+        // At or below the closing entry (or without a table): walk on from it.
+        line = count > 0 ? count - 1 : 0;
+        for (int32_t p = last; p < offset && p < length; ++p) {
+            if (text.CharAt(p) == '\n') {
+                ++line;
+                column = 0;
+            } else {
+                ++column;
+            }
+        }
+    }
+    SetCaret(offset, line, column, column, window, first_line);
+}
+
+int32_t XiTextViewState::OffsetFromPoint(const XiTextSource& text, int32_t x, int32_t y, int32_t* column_out,
+                                         int32_t* line_out) const {
+    int32_t line = 0, column = 0, result = 0;
+    if (lines && count > 1 && line_height > 0 && char_width > 0) {
+        line = std::max((y - rect.top) / line_height, 0);
+        const int32_t length = text.Length();
+        if (line + 1 < count) {
+            const int32_t line_length = lines[line + 1] - lines[line];
+            column = std::min((x - rect.left + char_width / 2) / char_width, line_length);
+            column = std::max(column, 0);
+            const int32_t before = lines[line] + column - 1;
+            if (column > 0 && (before >= length || text.CharAt(before) == '\n'))
+                --column;
+        } else {
+            line = count - 2;
+            column = lines[line + 1] - lines[line];
+            const int32_t last = lines[line] + column - 1;
+            if (last == length) {
+                --column;
+            } else if (last >= 0 && last < length && text.CharAt(last) == '\n') {
+                line = count - 1;
+                column = 0;
+            }
+        }
+        result = lines[std::min(line, count - 1)] + column;
+    }
+    if (column_out)
+        *column_out = column;
+    if (line_out)
+        *line_out = line;
+    return result;
+}
+
+XiPoint XiTextViewState::CaretPoint(int32_t first_col) const {
+    XiPoint point;
+    point.horizontal = (caret_col - first_col) * char_width + rect.left;
+    point.vertical = (caret_line + 1) * line_height + rect.top;
+    if (point.horizontal > rect.right)
+        point.horizontal = rect.left;
+    if (point.vertical > rect.bottom)
+        point.vertical = rect.top;
+    return point;
+}
+
+void XiTextViewState::DumpLineStarts() const {
+    XinDebugFormat("\n");
+    for (int32_t i = 0; i < count; ++i)
+        XinDebugFormat("%d\t", lines[i]);
+    XinDebugFormat("\n");
 }

@@ -7,6 +7,18 @@
 
 struct XinWindow;
 
+// Read access to the text a view state lays out: the view state maps
+// offsets to lines only through its table and these two calls, so that it
+// needs nothing of the buffer layers. The editor implements it over its
+// edit buffer.
+class XiTextSource {
+public:
+    virtual ~XiTextSource() = default;
+    // The byte at offset. REQUIRES: 0 <= offset < Length().
+    virtual char CharAt(int32_t offset) const = 0;
+    virtual int32_t Length() const = 0;
+};
+
 // The view record of the multi-line text editor control: margins, font,
 // the text rectangle (window pixels), the caret and selection, the layout
 // pen with the font metrics, and the table of the start offsets of the
@@ -39,6 +51,23 @@ struct XiTextViewState {
     }
     void SetReadOnly(bool flag, XinWindow* window, int32_t first_line);
 
+    // Puts the caret at offset: line and column from the table inside the
+    // laid-out lines, else by walking the text from the nearest table end
+    // (lines above the pane are negative); then shows the status.
+    void SetCaretOffset(const XiTextSource& text, int32_t offset, XinWindow* window, int32_t first_line);
+    // The laid-out case of SetCaretOffset: the caret line, or -1 (nothing
+    // changed) for an offset outside the laid-out lines.
+    int32_t SetCaretOffsetInView(int32_t offset, XinWindow* window, int32_t first_line);
+    // The offset whose caret place is nearest the window point; the caret
+    // stops before a line feed and at the end of the text.
+    int32_t OffsetFromPoint(const XiTextSource& text, int32_t x, int32_t y, int32_t* column,
+                            int32_t* line) const;
+    // The bottom of the caret cell, pulled back into the text rectangle.
+    XiPoint CaretPoint(int32_t first_col) const;
+    // The table as a line of the debug log.
+    void DumpLineStarts() const;
+    void PushLineStart() { EnterLineStart(); }
+
     // Layout: the table grows to n entries (its old entries are not kept).
     void EnsureCapacity(int32_t n);
     void BeginLayout(int32_t first_line, int32_t first_col);
@@ -56,7 +85,9 @@ struct XiTextViewState {
     }
     void SetFocused(bool flag, XinWindow* window, int32_t first_col);
     void SetCaretEnabled(bool flag, XinWindow* window, int32_t first_col);
-    void EnableCaret(bool flag, XinWindow* window, int32_t first_col) { SetCaretEnabled(flag, window, first_col); }
+    void EnableCaret(bool flag, XinWindow* window, int32_t first_col) {
+        SetCaretEnabled(flag, window, first_col);
+    }
     void ShowCaret(XinWindow* window, int32_t first_col);
     void HideCaret(XinWindow* window);
 

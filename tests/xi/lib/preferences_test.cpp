@@ -17,8 +17,9 @@ TEST_F(PreferencesTest, DefaultsBeforeAnythingIsSet) {
     struct Row {
         int32_t index;
         intptr_t value;
-    } const rows[] = {{1, 9},  {2, 315}, {9, '#'}, {15, 2},  {17, 16}, {26, 0xC0C0C0}, {32, 0x4000012E},
-                      {35, 1}, {38, 16}, {39, 4},  {46, 12}, {47, 32}, {55, 0xC0C0C0}, {58, 1}};
+    } const rows[] = {{1, 9},         {2, 315},         {9, '#'},       {15, 2},  {17, 16},
+                      {26, 0xC0C0C0}, {32, 0x4000012E}, {35, 1},        {38, 16}, {39, 4},
+                      {46, 12},       {47, 32},         {55, 0xC0C0C0}, {58, 1},  {79, 4}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.index);
         EXPECT_EQ(xi_get_pref(row.index), row.value);
@@ -43,7 +44,7 @@ TEST_F(PreferencesTest, IndexOutsideTheTableReadsZeroAndWritesNothing) {
     intptr_t before[kXiPrefCount];
     for (int32_t i = 0; i < kXiPrefCount; ++i)
         before[i] = xi_get_pref(i);
-    for (int32_t index : {-1, 59, 60, 1000, INT32_MIN}) {
+    for (int32_t index : {-1, 80, 81, 1000, INT32_MIN}) {
         SCOPED_TRACE(index);
         xi_set_pref(index, 77);
         EXPECT_EQ(xi_get_pref(index), 0);

@@ -1,0 +1,1181 @@
+#include "editors/text_editor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/color.h"
+#include "core/draw_tools.h"
+#include "xi/classes/draw_context.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/window.h"
+#include "xi/lib/edit_menu.h"
+#include "xi/lib/preferences.h"
+#include "xin/app.h"
+#include "xin/scroll_clipboard.h"
+
+namespace {
+
+constexpr int32_t kWidthLimit = 1024; // horizontal range in columns
+constexpr int32_t kColumnStep = 12;   // the view follows the caret in steps of this many columns
+constexpr int32_t kMinHeight = 40;    // the smallest height SetBottom leaves
+constexpr int32_t kMinWidth = 100;    // the smallest width SetRight leaves
+
+bool IsSpace(uint8_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+uint8_t Upper(uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+// The buffer's view: the buffer holds its views uncounted, and the editor
+// cannot be one itself without a second reference count, so this small
+// object forwards the buffer's calls to it.
+class XiTextEditorImp::Link : public XiBufferEditorImp {
+    XI_TYPE_OWN(Link)
+
+public:
+    explicit Link(XiTextEditorImp* editor) : editor_(editor) {}
+    void RecalcExtents() override { editor_->RecountLines(); }
+    void RebuildLineTable() override { editor_->RebuildLineStarts(); }
+    void SetCaretPosition(int32_t position) override { editor_->SetCaret(position); }
+    void SetReadOnly(bool readOnly) override { editor_->SetReadOnly(readOnly); }
+    void RepaintAll() override { editor_->SetLineCountStale(editor_->linesStale_ != 0); }
+
+private:
+    XiTextEditorImp* editor_; // the owner, which outlives this object's use by the buffer
+};
+
+// The buffer as the view state's text.
+class XiTextEditorImp::Source : public XiTextSource {
+public:
+    explicit Source(XiEditBufferImp* buffer) : buffer_(buffer) {}
+    char CharAt(int32_t offset) const override { return buffer_ ? buffer_->GetChar(offset) : 0; }
+    int32_t Length() const override { return buffer_ ? buffer_->GetLength() : 0; }
+
+private:
+    XiEditBufferImp* buffer_;
+};
+
+XiTextEditorImp::XiTextEditorImp(int32_t id, const XiRect& rect) : XiSelfDrawnImp(id, rect) {
+    link_ = XiMake<Link>(this);
+    Init();
+    view_.back_color = XinColorSystemGet(1);
+    view_.margin_top = 4;
+    view_.margin_left = 4;
+    view_.margin_bottom = 0;
+    view_.margin_right = 0;
+    XiFontGetDefault(view_.font);
+}
+
+XiTextEditorImp::XiTextEditorImp(const XiTextEditorImp& other) : XiSelfDrawnImp(other.GetId(), XiRect{}) {
+    XiRect rect;
+    other.GetRect(rect);
+    SetPixelRect(rect);
+    link_ = XiMake<Link>(this);
+    Init();
+    const XiTextViewState& o = other.view_;
+    view_.back_color = o.back_color;
+    view_.margin_top = o.margin_top, view_.margin_left = o.margin_left;
+    view_.margin_bottom = o.margin_bottom, view_.margin_right = o.margin_right;
+    view_.font = o.font;
+    view_.rect = o.rect;
+    view_.read_only = o.read_only;
+    view_.line_height = o.line_height, view_.char_width = o.char_width;
+    followHeight_ = other.followHeight_, followWidth_ = other.followWidth_;
+    minRightEnabled_ = other.minRightEnabled_;
+    bottom_ = other.bottom_, right_ = other.right_, minRight_ = other.minRight_;
+    rectOffsetH_ = other.rectOffsetH_, rectOffsetV_ = other.rectOffsetV_;
+    frameColor_ = other.frameColor_;
+}
+
+XiTextEditorImp::~XiTextEditorImp() {
+    Detach();
+}
+
+void XiTextEditorImp::Init() {
+    Attach(XiMake<XiEditBufferImp>());
+    path_ = XiString();
+    frameColor_ = 0x80000000u;
+    followHeight_ = followWidth_ = minRightEnabled_ = readOnly_ = 0;
+    linesStale_ = 1;
+    firstLine_ = secondFirstLine_ = firstColumn_ = totalHeight_ = widthLimit_ = hbarHeight_ = 0;
+    clientRect_ = XiRect{};
+    metricsPending_ = 1;
+    splitPos_ = 0;
+    splittable_ = 0;
+    pane_ = 2;
+    overwrite_ = 0;
+    prefColumns_ = 80, prefLines_ = 20;
+    bottom_ = right_ = minRight_ = rectOffsetH_ = rectOffsetV_ = searchLength_ = 0;
+    buffer_->SetBatchFlag(false);
+}
+
+void XiTextEditorImp::Attach(const XiHandle<XiEditBufferImp>& buffer) {
+    Detach();
+    buffer_ = buffer;
+    if (!buffer_.IsSet())
+        return;
+    if (!buffer_->GetFirstDescriptor())
+        buffer_->Reset();
+    buffer_->SetEditor(XiHandle<XiBufferEditorImp>(link_.Get()));
+}
+
+void XiTextEditorImp::Detach() {
+    if (buffer_.IsSet() && buffer_->GetEditor().Get() == link_.Get())
+        buffer_->SetEditor(XiHandle<XiBufferEditorImp>());
+    buffer_.Reset();
+}
+
+XinWindow* XiTextEditorImp::Window() const {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    return itf.IsSet() ? itf->GetWindowHandle() : nullptr;
+}
+
+int32_t XiTextEditorImp::VisibleLines() const {
+    return view_.line_height > 0 ? (view_.rect.bottom - view_.rect.top) / view_.line_height : 0;
+}
+
+// ---- buffer ----
+
+void XiTextEditorImp::NewBuffer() {
+    Attach(XiMake<XiEditBufferImp>());
+    PutCaret(0, 0, 0, 0);
+    SetLineCountStale(true);
+}
+
+void XiTextEditorImp::SetBuffer(const XiHandle<XiEditBufferImp>& buffer) {
+    Attach(buffer);
+    firstLine_ = secondFirstLine_ = firstColumn_ = 0;
+    PutCaret(0, 0, 0, 0);
+    RecountLines();
+    SetLineCountStale(true);
+}
+
+void XiTextEditorImp::AppendText(const XiString& text) {
+    if (!buffer_.IsSet())
+        NewBuffer();
+    const bool endShown = view_.LineIndexOf(Length()) != -1;
+    buffer_->AppendText(text);
+    linesStale_ = 1;
+    if (endShown)
+        SetLineCountStale(true);
+}
+
+bool XiTextEditorImp::InsertText(const XiString& text) {
+    buffer_->SetBatchFlag(true);
+    buffer_->BeginGroup();
+    const bool replaced = DeleteSelection();
+    if (replaced)
+        buffer_->InsertText(text, view_.caret_offset, false);
+    buffer_->EndGroup();
+    buffer_->SetBatchFlag(false);
+    return replaced;
+}
+
+XiString XiTextEditorImp::GetLineText(int32_t offset, int32_t* start, int32_t* end) {
+    int32_t s = offset;
+    while (s > 0 && At(s - 1) != '\n')
+        --s;
+    int32_t e = offset;
+    while (e < Length() && At(e) != '\n')
+        ++e;
+    if (start)
+        *start = s;
+    if (end)
+        *end = e;
+    char* text = buffer_->GetRange(s, e);
+    XiString out(text);
+    delete[] text;
+    return out;
+}
+
+XiTextCaretInfo XiTextEditorImp::GetCaretInfo() const {
+    return {view_.caret_offset,  view_.caret_line, view_.caret_col,
+            view_.preferred_col, view_.sel_start,  view_.sel_end};
+}
+
+// ---- files ----
+
+bool XiTextEditorImp::LoadFromFile(const char* path) {
+    FILE* file = std::fopen(path, "r");
+    if (!file)
+        return false;
+    if (!buffer_.IsSet())
+        NewBuffer();
+    const bool read = buffer_->LoadFile(file, true);
+    std::fclose(file);
+    path_ = XiString(path);
+    SetLineCountStale(true);
+    return read;
+}
+
+bool XiTextEditorImp::SaveToFile() {
+    if (path_.GetLength() == 0 || !buffer_.IsSet())
+        return false;
+    // A file opened with "w" is emptied before the text is written: a write
+    // that fails half way would lose the user's file. The text goes to a
+    // file beside it, which replaces the old one only when complete.
+    std::string temp = std::string(path_.c_str()) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    struct stat old {};
+    // The new file keeps the old one's permissions (mkstemp makes it 0600).
+    if (stat(path_.c_str(), &old) == 0)
+        (void)fchmod(fd, old.st_mode & 07777);
+    FILE* file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    bool ok = buffer_->SaveFile(file);
+    ok = std::fflush(file) == 0 && ok;
+    ok = fsync(fd) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok)
+        ok = std::rename(temp.c_str(), path_.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+// ---- caret and view ----
+
+void XiTextEditorImp::PutCaret(int32_t offset, int32_t line, int32_t column, int32_t preferred) {
+    view_.SetCaretState(offset, line, column, preferred, Window(), firstLine_);
+}
+
+void XiTextEditorImp::SetCaret(int32_t offset) {
+    view_.ClearSelection(Window());
+    view_.SetCaretOffset(Source(buffer_.Get()), offset, Window(), firstLine_);
+    KeepCaretColumnVisible();
+    ShowCaret();
+}
+
+void XiTextEditorImp::GoToLine(int32_t k) {
+    const int32_t f = firstLine_;
+    const int32_t v = VisibleLines();
+    const int32_t length = Length();
+    int32_t offset = 0;
+    if (k >= f && k <= f + v) {
+        offset = view_.LineStart(k - f);
+    } else if (k > f + v) {
+        offset = view_.LineStart(v - 1);
+        for (int32_t line = f + v - 1; offset < length && line < k; ++offset)
+            line += At(offset) == '\n' ? 1 : 0;
+    } else if (k >= f / 2) {
+        // Walking back from the first visible line's start: the line feed
+        // just before it ends line f - 1 and is not one to count, so the
+        // walk starts one byte earlier.
+        int32_t found = 0;
+        offset = 0;
+        for (int32_t p = view_.LineStart(0) - 2; p >= 0; --p) {
+            if (At(p) == '\n' && ++found == f - k) {
+                offset = p + 1;
+                break;
+            }
+        }
+    } else {
+        const int32_t end = view_.LineStart(0);
+        for (int32_t line = 0; offset < end && line < k; ++offset)
+            line += At(offset) == '\n' ? 1 : 0;
+    }
+    SetCaret(offset);
+}
+
+void XiTextEditorImp::SetLineCountStale(bool stale) {
+    linesStale_ = stale ? 1 : 0;
+    XiRect rect;
+    GetRect(rect);
+    InvalidateRect(rect);
+}
+
+void XiTextEditorImp::RecountLines() {
+    widthLimit_ = kWidthLimit;
+    totalHeight_ = buffer_.IsSet() ? (buffer_->CountLines() + 4) * view_.line_height : 0;
+    UpdateVerticalScrollBars();
+    linesStale_ = 0;
+}
+
+void XiTextEditorImp::UpdateVerticalScrollBars() {
+    const int32_t v = VisibleLines();
+    const int32_t total = view_.line_height > 0 ? totalHeight_ / view_.line_height : 0;
+    if (firstLine_ >= total)
+        firstLine_ = std::max(total - v, 0);
+    if (total < v) {
+        // All of the text fits: a full thumb.
+        firstLine_ = 0;
+        vScroll_ = {0, 100, 100, 0};
+        return;
+    }
+    vScroll_ = {0, total, v, firstLine_};
+}
+
+void XiTextEditorImp::UpdateHorizontalScrollBar() {
+    const int32_t c = VisibleColumns();
+    const int32_t limit = widthLimit_ > 0 ? widthLimit_ : kWidthLimit;
+    hasHBar_ = c < limit ? 1 : 0;
+    hbarHeight_ = hasHBar_ ? static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)) : 0;
+    hScroll_ = hasHBar_ ? XiTextScrollValues{0, limit, c, firstColumn_} : XiTextScrollValues{};
+}
+
+void XiTextEditorImp::SetBottom(int32_t y) {
+    XiRect rect;
+    GetRect(rect);
+    y = std::max(y, rect.top + kMinHeight);
+    if (y == bottom_)
+        return;
+    bottom_ = y;
+    rect.bottom = y;
+    SetPixelRect(rect);
+}
+
+void XiTextEditorImp::SetRight(int32_t x) {
+    XiRect rect;
+    GetRect(rect);
+    x = std::max(x, rect.left + kMinWidth);
+    if (minRightEnabled_)
+        x = std::max(x, minRight_);
+    if (x == right_)
+        return;
+    right_ = x;
+    rect.right = x;
+    SetPixelRect(rect);
+    UpdateHorizontalScrollBar();
+}
+
+XiHandle<XiWindowImp> XiTextEditorImp::DrawWindow() const {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiHandle<XiWindowImp> window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    // An interface whose window no object-library window holds yet still
+    // has its native window to draw into.
+    if (!window.IsSet() && Window())
+        window = XiMake<XiWindowImp>(Window());
+    return window;
+}
+
+void XiTextEditorImp::RebuildLineStarts() {
+    // The metrics are those of the font as the window draws it.
+    if (XiHandle<XiWindowImp> window = DrawWindow(); window.IsSet())
+        (void)XiDrawContext(window).SetFont(view_.font);
+    view_.BeginLayout(firstLine_, firstColumn_);
+    metricsPending_ = 0;
+    if (!buffer_.IsSet() || !buffer_->GetFirstDescriptor())
+        return;
+    const int32_t length = Length();
+    // Piece by piece: a whole piece is scanned for line feeds without a
+    // lookup per byte.
+    bool more = true;
+    for (const XiEditDescriptor* piece = buffer_->GetFirstDescriptor()->GetNext(0); piece && more;
+         piece = piece->GetNext(0)) {
+        const char* bytes = piece->GetText(*buffer_);
+        const int32_t n = static_cast<int32_t>(piece->GetLength());
+        for (int32_t i = 0; i < n && more; ++i) {
+            ++view_.layout_offset;
+            if (bytes[i] == '\n')
+                more = view_.NextLine();
+        }
+    }
+    if (view_.layout_offset == length && (length == 0 || At(length - 1) != '\n'))
+        view_.layout_offset = length + 1;
+    view_.PushLineStart();
+}
+
+void XiTextEditorImp::KeepCaretColumnVisible() {
+    if (view_.caret_line < 0 || view_.caret_line >= VisibleLines())
+        ScrollToCaretLine();
+    if (view_.char_width <= 0)
+        return;
+    XiRect rect;
+    GetRect(rect);
+    const int32_t width = rect.right - rect.left - view_.margin_left - view_.margin_right -
+                          static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    const int32_t columns = (width + view_.char_width / 2) / view_.char_width;
+    int32_t f = firstColumn_;
+    while (view_.caret_col < f)
+        f -= kColumnStep;
+    f = std::max(f, 0);
+    while (columns > 0 && view_.caret_col >= f + columns)
+        f += kColumnStep;
+    if (f != firstColumn_)
+        ScrollHorizontal(4, f);
+}
+
+XiPoint XiTextEditorImp::WindowToDocumentPoint(const XiPoint& point) const {
+    XiPoint out;
+    out.horizontal = point.horizontal - view_.rect.left + firstColumn_ * view_.char_width;
+    out.vertical = point.vertical - view_.rect.top + firstLine_ * view_.line_height;
+    return out;
+}
+
+void XiTextEditorImp::SetSplitMode(bool splittable) {
+    splittable_ = splittable ? 1 : 0;
+    pane_ = 2;
+}
+
+void XiTextEditorImp::SetMinimumRight(int32_t x) {
+    minRight_ = x;
+    XiRect rect;
+    GetRect(rect);
+    if (rect.right < x) {
+        rect.right = x;
+        SetRect(rect, true);
+    }
+}
+
+void XiTextEditorImp::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly ? 1 : 0;
+    view_.SetReadOnly(readOnly, Window(), firstLine_);
+}
+
+void XiTextEditorImp::GetClientRect(XiRect& out) const {
+    if (clientRect_.right > clientRect_.left && clientRect_.bottom > clientRect_.top)
+        out = clientRect_;
+    else
+        GetRect(out);
+}
+
+void XiTextEditorImp::SetColor(int32_t part, XiColor color) {
+    if (part != 1)
+        return;
+    view_.back_color = color.word;
+    SetLineCountStale(linesStale_ != 0);
+}
+
+void XiTextEditorImp::GetTextRect(XiRect& out) const {
+    XiRect r;
+    GetRect(r);
+    out.left = r.left + view_.margin_left;
+    out.top = r.top + view_.margin_top + 1;
+    out.right = r.right - static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)) - 1 - view_.margin_right;
+    out.bottom = r.bottom - hbarHeight_ - 1 - view_.margin_bottom;
+}
+
+bool XiTextEditorImp::OnFocusGained() {
+    if (metricsPending_) {
+        GetTextRect(view_.rect);
+        RebuildLineStarts();
+    }
+    view_.SetFocused(true, Window(), firstColumn_);
+    return true;
+}
+
+bool XiTextEditorImp::OnFocusLost() {
+    view_.SetFocused(false, Window(), firstColumn_);
+    Flush();
+    return true;
+}
+
+void XiTextEditorImp::Flush() {
+    if (buffer_.IsSet())
+        buffer_->FlushReparse();
+}
+
+// ---- scrolling ----
+
+void XiTextEditorImp::ScrollVertical(int32_t code, int32_t position) {
+    const int32_t v = VisibleLines();
+    // The laid-out line that holds the end of the text: a page or a line
+    // down never scrolls the end of the text above the top.
+    const int32_t endLine = view_.LineIndexOf(Length());
+    int32_t next = firstLine_;
+    switch (code) {
+    case 0:
+        next = std::max(firstLine_ - 1, 0);
+        break;
+    case 1:
+        next = endLine == 0 ? firstLine_ : firstLine_ + 1;
+        break;
+    case 2:
+        next = std::max(firstLine_ - v, 0);
+        break;
+    case 3:
+        next = firstLine_ + (endLine != -1 ? endLine : v);
+        break;
+    case 4:
+        next = position;
+        break;
+    default:
+        return;
+    }
+    if (next == firstLine_)
+        return;
+    // The caret stays on its absolute line; the status reads the new top.
+    const int32_t line = view_.caret_line + firstLine_ - next;
+    firstLine_ = next;
+    PutCaret(view_.caret_offset, line, view_.caret_col, view_.preferred_col);
+    RebuildLineStarts();
+    SetLineCountStale(linesStale_ != 0);
+    ShowCaret();
+}
+
+int32_t XiTextEditorImp::VisibleColumns() const {
+    XiRect rect;
+    GetRect(rect);
+    const int32_t width = rect.right - rect.left - view_.margin_left - view_.margin_right -
+                          static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    return view_.char_width > 0 ? width / view_.char_width : 0;
+}
+
+void XiTextEditorImp::ScrollHorizontal(int32_t code, int32_t position) {
+    const int32_t n = VisibleColumns();
+    const int32_t limit = std::max(kWidthLimit - n, 0);
+    int32_t next = firstColumn_;
+    switch (code) {
+    case 0:
+        next = std::max(firstColumn_ - 1, 0);
+        break;
+    case 1:
+        if (firstColumn_ + n < kWidthLimit)
+            next = std::min(firstColumn_ + 1, limit);
+        break;
+    case 2:
+        next = std::max(firstColumn_ + 3 - n, 0);
+        break;
+    case 3:
+        next = std::min(firstColumn_ + n - 3, limit);
+        break;
+    case 4:
+        next = position;
+        break;
+    default:
+        return;
+    }
+    if (next == firstColumn_)
+        return;
+    view_.HideCaret(Window());
+    firstColumn_ = next;
+    SetLineCountStale(linesStale_ != 0);
+}
+
+void XiTextEditorImp::ScrollToCaretLine() {
+    const int32_t v = VisibleLines();
+    const int32_t l = view_.caret_line;
+    if (l >= 0 && l < v)
+        return;
+    const int32_t next = std::max(firstLine_ + l - v / 2, 0);
+    const int32_t line = l + firstLine_ - next;
+    firstLine_ = next;
+    PutCaret(view_.caret_offset, line, view_.caret_col, view_.preferred_col);
+    RebuildLineStarts();
+    SetLineCountStale(true);
+}
+
+// ---- search ----
+
+bool XiTextEditorImp::IsWordChar(uint8_t c) {
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool XiTextEditorImp::GetWordAt(int32_t offset, int32_t* start, int32_t* end) {
+    const int32_t length = Length();
+    if (offset < 0 || offset >= length)
+        return false;
+    uint8_t c = static_cast<uint8_t>(At(offset));
+    if (IsSpace(c)) {
+        if (offset == 0 || !IsWordChar(static_cast<uint8_t>(At(offset - 1))))
+            return false;
+        c = static_cast<uint8_t>(At(--offset));
+    }
+    if (!IsWordChar(c)) {
+        *start = offset;
+        *end = offset + 1;
+        return true;
+    }
+    int32_t s = offset;
+    while (s > 0 && IsWordChar(static_cast<uint8_t>(At(s - 1))))
+        --s;
+    int32_t e = offset + 1;
+    while (e < length && IsWordChar(static_cast<uint8_t>(At(e))))
+        ++e;
+    *start = s;
+    *end = e;
+    return true;
+}
+
+int32_t XiTextEditorImp::StepSearchPosition(int32_t p, bool backwards, bool* wrapped) const {
+    *wrapped = false;
+    if (backwards) {
+        if (p == 0) {
+            p = searchLength_;
+            *wrapped = true;
+        }
+        return p - 1;
+    }
+    if (p + 1 == searchLength_) {
+        *wrapped = true;
+        return 0;
+    }
+    return p + 1;
+}
+
+bool XiTextEditorImp::Matches(const XiString& text, int32_t p, bool wholeWord, bool matchCase,
+                              bool backwards) {
+    const int32_t n = text.GetLength();
+    const int32_t c = view_.caret_offset;
+    if (wholeWord && p > 0 && IsWordChar(static_cast<uint8_t>(At(p - 1))))
+        return false;
+    if (p + n > searchLength_)
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t a = static_cast<uint8_t>(At(p + i));
+        const uint8_t b = static_cast<uint8_t>(*text.At(i));
+        if (matchCase ? a != b : Upper(a) != Upper(b))
+            return false;
+    }
+    // Searching backwards again must not find the match it just selected.
+    if (backwards && p + n == c && view_.sel_start == p && view_.sel_end == c)
+        return false;
+    return !wholeWord || p + n == searchLength_ || !IsWordChar(static_cast<uint8_t>(At(p + n)));
+}
+
+bool XiTextEditorImp::FindText(const XiString& text, bool wholeWord, bool matchCase, bool backwards,
+                               XiTextMatch* match) {
+    match->wrapped = false;
+    const int32_t L = searchLength_;
+    if (L <= 0)
+        return false;
+    const int32_t c = std::clamp(view_.caret_offset, 0, L);
+    int32_t p = c;
+    bool wrapped = false;
+    if (backwards) {
+        p = StepSearchPosition(c, true, &wrapped);
+    } else if (c == L) {
+        p = 0;
+        wrapped = true;
+    }
+    match->wrapped = wrapped;
+    for (int32_t examined = 0; examined <= L; ++examined) {
+        if (examined > 0 && p == c)
+            return false;
+        if (Matches(text, p, wholeWord, matchCase, backwards)) {
+            match->start = p;
+            match->end = p + text.GetLength();
+            return true;
+        }
+        p = StepSearchPosition(p, backwards, &wrapped);
+        match->wrapped = match->wrapped || wrapped;
+    }
+    return false;
+}
+
+bool XiTextEditorImp::FindNext(const XiString& text, bool wholeWord, bool matchCase, bool backwards) {
+    searchLength_ = Length();
+    XiTextMatch match;
+    if (!FindText(text, wholeWord, matchCase, backwards, &match))
+        return false;
+    SetCaret(match.end);
+    view_.ExtendSelection(Window(), match.start, match.end, -1);
+    return true;
+}
+
+bool XiTextEditorImp::ReplaceAll(const XiString& find, const XiString& replacement, bool wholeWord,
+                                 bool matchCase) {
+    buffer_->SetBatchFlag(true);
+    searchLength_ = Length();
+    buffer_->BeginGroup();
+    const int32_t d = replacement.GetLength() - find.GetLength();
+    int32_t c = view_.caret_offset;
+    bool replaced = false, wrappedOnce = false;
+    XiTextMatch match;
+    while (FindText(find, wholeWord, matchCase, false, &match)) {
+        if (match.wrapped) {
+            if (wrappedOnce)
+                break;
+            wrappedOnce = true;
+        }
+        if (wrappedOnce && match.start >= c)
+            break;
+        if (find.GetLength() == 0)
+            break; // an empty text matches everywhere and replaces nothing
+        buffer_->Delete(match.start, find.GetLength(), true);
+        buffer_->InsertText(replacement, match.start, false);
+        replaced = true;
+        if (wrappedOnce)
+            c += d;
+        const int32_t after = match.start + replacement.GetLength();
+        view_.caret_offset = after;
+        searchLength_ = Length();
+    }
+    RebuildLineStarts();
+    SetCaret(c);
+    buffer_->EndGroup();
+    buffer_->SetBatchFlag(false);
+    return replaced;
+}
+
+// ---- keys ----
+
+bool XiTextEditorImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& event) {
+    (void)control;
+    if (!buffer_.IsSet())
+        Attach(XiMake<XiEditBufferImp>());
+    switch (event.key) {
+    case kXiKeyUp:
+        MoveUp(event.shift);
+        break;
+    case kXiKeyDown:
+        MoveDown(event.shift);
+        break;
+    case kXiKeyRight:
+        MoveRight(event.shift);
+        break;
+    case kXiKeyLeft:
+        MoveLeft(event.shift);
+        break;
+    case kXiKeyPageUp:
+    case kXiKeyPageDown:
+        MovePage(event.key == kXiKeyPageDown, event.shift, event.control);
+        break;
+    case kXiKeyHome:
+        MoveHome(event.shift, event.control);
+        break;
+    case kXiKeyEnd:
+        MoveEnd(event.shift, event.control);
+        break;
+    case kXiKeyInsert:
+        overwrite_ = overwrite_ ? 0 : 1;
+        break;
+    case kXiKeyWordLeft:
+    case kXiKeyWordRight:
+        MoveWord(event.key == kXiKeyWordRight, event.shift);
+        break;
+    default:
+        // The editing keys (deletion, line breaks, tabs, typing, saving,
+        // bracket jumps) are not in this editor yet: they change nothing.
+        if (event.key == 8 || event.key == 9 || event.key == 10 || event.key == 13 || event.key == 127 ||
+            event.key == 315 || (event.key >= 32 && event.key < 127) || event.key < 32)
+            XinBeep();
+        break;
+    }
+    UpdateEditMenu();
+    return false;
+}
+
+int32_t XiTextEditorImp::ColumnOf(int32_t offset) const {
+    int32_t column = 0;
+    for (int32_t p = offset - 1; p >= 0 && At(p) != '\n'; --p)
+        ++column;
+    return column;
+}
+
+void XiTextEditorImp::SelectOrClear(bool shift, int32_t anchor, int32_t offset) {
+    if (shift)
+        view_.ExtendSelection(Window(), anchor, offset, -1);
+    else
+        view_.ClearSelection(Window());
+}
+
+void XiTextEditorImp::StepCaret(bool right) {
+    const int32_t o = view_.caret_offset;
+    if (right) {
+        const bool feed = At(o) == '\n';
+        const int32_t column = feed ? 0 : view_.caret_col + 1;
+        PutCaret(o + 1, view_.caret_line + (feed ? 1 : 0), column, column);
+        return;
+    }
+    if (At(o - 1) == '\n') {
+        const int32_t column = ColumnOf(o - 1);
+        PutCaret(o - 1, view_.caret_line - 1, column, column);
+    } else {
+        PutCaret(o - 1, view_.caret_line, view_.caret_col - 1, view_.caret_col - 1);
+    }
+}
+
+void XiTextEditorImp::MoveRight(bool shift) {
+    const int32_t old = view_.caret_offset;
+    const bool selected = view_.sel_start != -1;
+    if (old >= Length() && (shift || !selected))
+        return;
+    if (!shift && selected) {
+        SetCaret(view_.sel_end);
+        return;
+    }
+    StepCaret(true);
+    KeepCaretColumnVisible();
+    SelectOrClear(shift, old, view_.caret_offset);
+    ShowCaret();
+    Flush();
+}
+
+void XiTextEditorImp::MoveLeft(bool shift) {
+    const int32_t old = view_.caret_offset;
+    const bool selected = view_.sel_start != -1;
+    if (old == 0 && (shift || !selected))
+        return;
+    if (!shift && selected) {
+        SetCaret(view_.sel_start);
+        return;
+    }
+    StepCaret(false);
+    KeepCaretColumnVisible();
+    SelectOrClear(shift, old, view_.caret_offset);
+    ShowCaret();
+    Flush();
+}
+
+void XiTextEditorImp::MoveUp(bool shift) {
+    const bool selected = view_.sel_start != -1;
+    int32_t s = view_.caret_offset, l = view_.caret_line, p = view_.preferred_col;
+    if (!shift && selected && view_.sel_start != view_.caret_offset) {
+        s = view_.sel_start;
+        for (int32_t i = view_.sel_start; i < view_.sel_end; ++i)
+            l -= At(i) == '\n' ? 1 : 0;
+        p = ColumnOf(s);
+    }
+    const int32_t a = selected ? view_.anchor : s;
+    const int32_t start = s - ColumnOf(s);
+    if (start > 0) {
+        const int32_t prevStart = (start - 1) - ColumnOf(start - 1);
+        const int32_t c = std::min(p, start - 1 - prevStart);
+        PutCaret(prevStart + c, l - 1, c, p);
+        KeepCaretColumnVisible();
+        SelectOrClear(shift, a, prevStart + c);
+        ShowCaret();
+    } else if (!shift && selected) {
+        PutCaret(view_.sel_start, l, ColumnOf(view_.sel_start), p);
+        view_.ClearSelection(Window());
+        KeepCaretColumnVisible();
+        ShowCaret();
+    }
+    Flush();
+}
+
+void XiTextEditorImp::MoveDown(bool shift) {
+    const bool selected = view_.sel_start != -1;
+    int32_t s = view_.caret_offset, l = view_.caret_line, p = view_.preferred_col;
+    if (!shift && selected && view_.sel_end != view_.caret_offset) {
+        s = view_.sel_end;
+        for (int32_t i = view_.sel_start; i < view_.sel_end; ++i)
+            l += At(i) == '\n' ? 1 : 0;
+        p = ColumnOf(s);
+    }
+    const int32_t a = selected ? view_.anchor : s;
+    const int32_t length = Length();
+    int32_t e = s;
+    while (e < length && At(e) != '\n')
+        ++e;
+    if (e < length) {
+        const int32_t next = e + 1;
+        int32_t nextEnd = next;
+        while (nextEnd < length && At(nextEnd) != '\n')
+            ++nextEnd;
+        const int32_t c = std::min(p, nextEnd - next);
+        SelectOrClear(shift, a, next + c);
+        PutCaret(next + c, l + 1, c, p);
+        KeepCaretColumnVisible();
+        ShowCaret();
+    } else if (!shift && selected) {
+        const int32_t lastStart = s - ColumnOf(s);
+        const int32_t c = std::min(p, e - lastStart);
+        PutCaret(lastStart + c, l, c, p);
+        view_.ClearSelection(Window());
+        KeepCaretColumnVisible();
+        ShowCaret();
+    }
+    Flush();
+}
+
+void XiTextEditorImp::MoveHome(bool shift, bool control) {
+    if (control) {
+        MoveTextEnd(shift, 0, 0);
+        return;
+    }
+    const int32_t old = view_.caret_offset;
+    if (view_.caret_col == 0) {
+        PutCaret(old, view_.caret_line, 0, 0);
+        return;
+    }
+    const int32_t target = old - view_.caret_col;
+    SelectOrClear(shift, old, target);
+    PutCaret(target, view_.caret_line, 0, 0);
+    ShowCaret();
+    KeepCaretColumnVisible();
+    Flush();
+}
+
+void XiTextEditorImp::MoveEnd(bool shift, bool control) {
+    const int32_t length = Length();
+    if (control) {
+        MoveTextEnd(shift, length, ColumnOf(length));
+        return;
+    }
+    const int32_t old = view_.caret_offset;
+    int32_t e = old, column = view_.caret_col;
+    while (e < length && At(e) != '\n')
+        ++e, ++column;
+    if (e != old) {
+        SelectOrClear(shift, old, e);
+        PutCaret(e, view_.caret_line, column, column);
+        ShowCaret();
+        KeepCaretColumnVisible();
+    }
+    Flush();
+}
+
+void XiTextEditorImp::MoveTextEnd(bool shift, int32_t target, int32_t column) {
+    const int32_t a = view_.sel_start != -1 ? view_.anchor : view_.caret_offset;
+    SelectOrClear(shift, a, target);
+    int32_t line = view_.LineIndexOf(target);
+    if (line != -1) {
+        PutCaret(target, line, column, column);
+        KeepCaretColumnVisible();
+    } else {
+        SetCaret(target);
+        RebuildLineStarts();
+        line = view_.LineIndexOf(target);
+        if (line != -1) {
+            PutCaret(target, line, column, column);
+            if (shift)
+                view_.ExtendSelection(Window(), a, target, -1);
+        }
+    }
+    ShowCaret();
+    Flush();
+}
+
+void XiTextEditorImp::MovePage(bool down, bool shift, bool control) {
+    ScrollVertical(down ? 3 : 2);
+    RebuildLineStarts();
+    if (control)
+        return;
+    const int32_t v = VisibleLines();
+    const int32_t p = view_.preferred_col;
+    const int32_t a = view_.sel_start != -1 ? view_.anchor : view_.caret_offset;
+    const int32_t length = Length();
+    int32_t start = view_.caret_offset - ColumnOf(view_.caret_offset);
+    for (int32_t moved = 0; moved < v; ++moved) {
+        if (down) {
+            int32_t e = start;
+            while (e < length && At(e) != '\n')
+                ++e;
+            if (e >= length)
+                break;
+            start = e + 1;
+        } else {
+            if (start == 0)
+                break;
+            start = (start - 1) - ColumnOf(start - 1);
+        }
+    }
+    int32_t end = start;
+    while (end < length && At(end) != '\n')
+        ++end;
+    const int32_t target = start + std::min(p, end - start);
+    SetCaret(target);
+    if (shift)
+        view_.ExtendSelection(Window(), a, target, -1);
+    PutCaret(target, view_.caret_line, view_.caret_col, p);
+    ShowCaret();
+}
+
+void XiTextEditorImp::MoveWord(bool right, bool shift) {
+    enum class Run { kNone, kWord, kPunct };
+    const int32_t old = view_.caret_offset;
+    const int32_t length = Length();
+    Run run = Run::kNone;
+    bool pastSpace = false;
+    for (;;) {
+        const int32_t o = view_.caret_offset;
+        if (right ? o >= length : o <= 0)
+            break;
+        const uint8_t c = static_cast<uint8_t>(At(right ? o : o - 1));
+        const Run kind = IsSpace(c) ? Run::kNone : IsWordChar(c) ? Run::kWord : Run::kPunct;
+        if (right) {
+            if (kind == Run::kNone) {
+                pastSpace = true;
+            } else if (pastSpace || (run != Run::kNone && run != kind)) {
+                break;
+            } else {
+                run = kind;
+            }
+        } else if (kind == Run::kNone) {
+            if (run != Run::kNone)
+                break;
+        } else if (run != Run::kNone && run != kind) {
+            break;
+        } else {
+            run = kind;
+        }
+        StepCaret(right);
+    }
+    KeepCaretColumnVisible();
+    if (view_.caret_offset != old) {
+        SelectOrClear(shift, old, view_.caret_offset);
+        ShowCaret();
+    }
+    Flush();
+}
+
+bool XiTextEditorImp::DeleteSelection() {
+    if (view_.sel_start == -1)
+        return false;
+    const int32_t s = view_.sel_start;
+    buffer_->Delete(s, view_.sel_end - s, true);
+    view_.ClearSelection(Window());
+    SetCaret(s);
+    SetLineCountStale(linesStale_ != 0);
+    return true;
+}
+
+void XiTextEditorImp::UpdateEditMenu() {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiHandle<XiWindowImp> window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    if (!window.IsSet())
+        return;
+    const bool selected = view_.sel_start != -1;
+    window->EnableMenuItem(kXiTagCut, selected);
+    window->EnableMenuItem(kXiTagCopy, selected);
+    window->EnableMenuItem(kXiTagPaste, XinClipboardFormatAvailable(0) != 0);
+    window->EnableMenuItem(kXiTagUndo, true);
+    window->EnableMenuItem(kXiTagRedo, true);
+}
+
+// ---- painting ----
+
+void XiTextEditorImp::OnPaint(const XiRect& update) {
+    (void)update;
+    XiHandle<XiWindowImp> window = DrawWindow();
+    if (!window.IsSet() || !IsVisible())
+        return;
+    XiDrawContext dc(window);
+    const bool caretWasShown = view_.caret_shown != 0;
+    if (caretWasShown)
+        view_.HideCaret(Window());
+    GetTextRect(view_.rect);
+    dc.SetFont(view_.font);
+    view_.BeginLayout(firstLine_, firstColumn_);
+    metricsPending_ = 0;
+    if (linesStale_)
+        RecountLines();
+    UpdateHorizontalScrollBar();
+
+    XiRect r;
+    GetRect(r);
+    const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    dc.SetClipRect(r);
+    XiDrawBrush brush;
+    dc.SetBrush(brush.Set(XiColor(view_.back_color), kXiBrushSolid));
+    XiRect area = r;
+    area.bottom = r.bottom - hbarHeight_;
+    area.right = r.right - bar;
+    dc.Draw3DRect(area, 0, XiColor());
+    XiDrawPen pen;
+    dc.SetPen(pen.Set(XiColor(frameColor_), kXiPenSolid, 1));
+    dc.SetBrush(brush.Set(XiColor(view_.back_color), kXiBrushHollow));
+    dc.Draw3DRect(r, 0, XiColor());
+
+    dc.SetClipRect(view_.rect);
+    dc.SetBackColor(XiColor(view_.back_color));
+    if (buffer_.IsSet())
+        DrawText(dc);
+    dc.SetClipRect(XiRect{});
+    if (caretWasShown)
+        ShowCaret();
+}
+
+void XiTextEditorImp::DrawText(XiDrawContext& dc) {
+    if (!buffer_->GetFirstDescriptor())
+        return;
+    const XiTextViewState& v = view_;
+    const int32_t tab = std::max(static_cast<int32_t>(xi_get_pref(kXiPrefTabWidth)), 1);
+    const int32_t cw = v.char_width;
+    bool selected = false;
+    const XiEditDescriptor* piece = nullptr;
+    // Colours of the current offset: the piece's own, or white on black.
+    auto pieceColours = [&]() {
+        selected = false;
+        XiColor fore, back;
+        piece->GetForeColor(fore);
+        dc.SetForeColor(fore);
+        const bool own = piece->HasBackColor();
+        if (own) {
+            piece->GetBackColor(back);
+            dc.SetBackColor(back);
+        }
+        dc.SetOpaqueText(own);
+    };
+    auto selectionColours = [&]() {
+        selected = true;
+        dc.SetForeColor(XiColor(0xFFFFFFu));
+        dc.SetBackColor(XiColor(0x80000000u));
+        dc.SetOpaqueText(true);
+    };
+    auto chooseAt = [&](int32_t p) {
+        if (v.sel_start != -1 && p >= v.sel_start && p < v.sel_end)
+            selectionColours();
+        else
+            pieceColours();
+    };
+    auto switchAt = [&](int32_t p) {
+        if (p == v.sel_start && v.sel_start != -1)
+            selectionColours();
+        else if (p == v.sel_end && v.sel_start != -1)
+            pieceColours();
+    };
+    bool more = true;
+    for (piece = buffer_->GetFirstDescriptor()->GetNext(0); piece && more; piece = piece->GetNext(0)) {
+        const char* text = piece->GetText(*buffer_);
+        const int32_t n = static_cast<int32_t>(piece->GetLength());
+        chooseAt(view_.layout_offset);
+        int32_t i = 0;
+        while (i < n && more) {
+            // A segment up to the next line feed or tab, cut at the selection's ends.
+            int32_t len = 0;
+            while (i + len < n && text[i + len] != '\n' && text[i + len] != '\t') {
+                ++len;
+                const int32_t at = view_.layout_offset + len;
+                if (at == v.sel_start || at == v.sel_end)
+                    break;
+            }
+            if (len > 0 && view_.pen_y > 0 && view_.pen_x + cw * len > 0) {
+                XiPoint base;
+                base.Set(view_.pen_x, view_.pen_y + v.leading + v.ascent);
+                dc.DrawText(v.font, base, text + i, len);
+            }
+            view_.pen_x += cw * len;
+            view_.layout_offset += len;
+            i += len;
+            if (len > 0) {
+                switchAt(view_.layout_offset);
+                continue;
+            }
+            if (text[i] == '\n') {
+                if (selected && view_.pen_y > 0) {
+                    // A selected line end shows as one highlighted space.
+                    XiPoint base;
+                    base.Set(view_.pen_x, view_.pen_y + v.leading + v.ascent);
+                    dc.DrawText(v.font, base, " ", 1);
+                }
+                ++view_.layout_offset;
+                ++i;
+                more = view_.NextLine();
+            } else {
+                const int32_t column = cw > 0 ? (view_.pen_x - view_.line_start_x) / cw : 0;
+                view_.pen_x += cw * (tab - column % tab);
+                ++view_.layout_offset;
+                ++i;
+            }
+            switchAt(view_.layout_offset);
+        }
+    }
+    const int32_t length = Length();
+    if (view_.layout_offset == length && (length == 0 || At(length - 1) != '\n'))
+        view_.layout_offset = length + 1;
+    view_.PushLineStart();
+}

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry.h"
+#include "core/string.h"
+#include "project/edit/edit_buffer.h"
+#include "xi/classes/event_records.h"
+#include "xi/controls/self_drawn.h"
+#include "xi/lib/text_view.h"
+
+class XiTextEditorImp;
+class XiDrawContext;
+
+// Key codes of the character events the editor takes.
+enum XiTextEditorKey : int32_t {
+    kXiKeyUp = 301,
+    kXiKeyDown = 302,
+    kXiKeyRight = 303,
+    kXiKeyLeft = 304,
+    kXiKeyPageUp = 305,
+    kXiKeyPageDown = 306,
+    kXiKeyHome = 307,
+    kXiKeyEnd = 308,
+    kXiKeyInsert = 312,
+    kXiKeyWordLeft = 313,
+    kXiKeyWordRight = 314,
+};
+
+// A match of the editor's search, [start, end) of the buffer.
+struct XiTextMatch {
+    int32_t start = -1;
+    int32_t end = -1;
+    bool wrapped = false;
+};
+
+// What a scroll bar of the editor shows: its range, page and position.
+struct XiTextScrollValues {
+    int32_t min = 0, max = 0, page = 0, pos = 0;
+};
+
+// The caret words of GetCaretInfo.
+struct XiTextCaretInfo {
+    int32_t offset, line, column, preferred, sel_start, sel_end;
+};
+
+// A self-drawn multi-line plain-text editor over an edit buffer: a caret, a
+// selection, the status text "Line %d, Col %d" of its window, line jumps,
+// search and replace, loading and saving a file, and caret movement by the
+// keys. Its view state maps offsets to the laid-out lines of its pane; the
+// table of those lines is valid from the last RebuildLineStarts (or paint)
+// until the text or the scroll position changes. The editor owns its
+// buffer handle and is the buffer's attached view. GUI thread only.
+class XiTextEditorImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiTextEditorImp, XiSelfDrawnImp)
+
+public:
+    XiTextEditorImp(int32_t id, const XiRect& rect);
+    // A copy of the other's geometry, flags and view words over a new empty
+    // buffer and a line table of its own.
+    explicit XiTextEditorImp(const XiTextEditorImp& other);
+    ~XiTextEditorImp() override;
+    XiTextEditorImp& operator=(const XiTextEditorImp&) = delete;
+
+    // ---- buffer ----
+    XiEditBufferImp* GetBuffer() const { return buffer_.Get(); }
+    void NewBuffer();
+    void SetBuffer(const XiHandle<XiEditBufferImp>& buffer);
+    void AppendText(const XiString& text);
+    // Replaces the selection by text as one undo step; false (and nothing
+    // inserted) without a selection.
+    bool InsertText(const XiString& text);
+    // The line holding offset without its line feed, with its bounds.
+    XiString GetLineText(int32_t offset, int32_t* start, int32_t* end);
+    XiTextCaretInfo GetCaretInfo() const;
+
+    // ---- files ----
+    // Reads the whole file into the buffer; false (nothing changed) when it
+    // cannot be opened.
+    [[nodiscard]] bool LoadFromFile(const char* path);
+    // Writes the buffer to the loaded file's path through a temporary file
+    // in the same folder that replaces it only when every write succeeded;
+    // false without a path or on any failure, the old file then untouched.
+    [[nodiscard]] virtual bool SaveToFile();
+    const XiString& GetFilePath() const { return path_; }
+
+    // ---- caret, view ----
+    void SetCaret(int32_t offset);
+    void GoToLine(int32_t line);
+    int32_t GetFirstVisibleLine() const { return firstLine_; }
+    void SetFirstVisibleLine(int32_t line) { firstLine_ = line; }
+    int32_t GetFirstVisibleColumn() const { return firstColumn_; }
+    void SetLineCountStale(bool stale);
+    void RecountLines();
+    void RebuildLineStarts();
+    void KeepCaretColumnVisible();
+    XiPoint WindowToDocumentPoint(const XiPoint& point) const;
+    void SetSplitMode(bool splittable);
+    void SetMinimumRight(int32_t x);
+    void SetTextRect(const XiRect& rect) { view_.rect = rect; }
+    // The pane's text area: the control inside its margins, left of the
+    // vertical scroll bar.
+    void GetTextRect(XiRect& out) const;
+    XiTextViewState& View() { return view_; }
+    const XiTextViewState& View() const { return view_; }
+    bool IsOverwrite() const { return overwrite_ != 0; }
+    bool IsReadOnly() const { return readOnly_ != 0; }
+    void SetReadOnly(bool readOnly);
+
+    // ---- scrolling: 0 line up, 1 line down, 2 page up, 3 page down, 4 to position ----
+    void ScrollVertical(int32_t code, int32_t position = 0);
+    void ScrollHorizontal(int32_t code, int32_t position = 0);
+    void ScrollToCaretLine();
+    // The bars' values from the line count and the width: a full thumb when
+    // the text fits; a horizontal bar only while 1024 columns do not fit.
+    void UpdateVerticalScrollBars();
+    void UpdateHorizontalScrollBar();
+    const XiTextScrollValues& VerticalScroll() const { return vScroll_; }
+    const XiTextScrollValues& HorizontalScroll() const { return hScroll_; }
+    bool HasHorizontalBar() const { return hasHBar_ != 0; }
+
+    // ---- geometry: at least 40 pixels high and 100 wide ----
+    void SetBottom(int32_t y);
+    void SetRight(int32_t x);
+
+    // ---- search ----
+    static bool IsWordChar(uint8_t c);
+    bool GetWordAt(int32_t offset, int32_t* start, int32_t* end);
+    int32_t StepSearchPosition(int32_t p, bool backwards, bool* wrapped) const;
+    bool FindText(const XiString& text, bool wholeWord, bool matchCase, bool backwards, XiTextMatch* match);
+    bool FindNext(const XiString& text, bool wholeWord, bool matchCase, bool backwards);
+    bool ReplaceAll(const XiString& find, const XiString& replacement, bool wholeWord, bool matchCase);
+
+    // ---- keys ----
+    // Runs the key's command; always false, so that the window may offer
+    // the event elsewhere too.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& event) override;
+    bool DeleteSelection();
+    void UpdateEditMenu();
+
+    // ---- control ----
+    void GetClientRect(XiRect& out) const override;
+    void SetColor(int32_t part, XiColor color) override;
+    void SetFont(const XiFontHandle& font) override { view_.font = font; }
+    // Fills the pane, frames the control and draws the text from the first
+    // visible line down, rebuilding the line table.
+    void OnPaint(const XiRect& update) override;
+    bool OnFocusGained();
+    bool OnFocusLost();
+
+private:
+    class Link;
+    class Source;
+    void Init();
+    void Attach(const XiHandle<XiEditBufferImp>& buffer);
+    void Detach();
+    XinWindow* Window() const;
+    XiHandle<XiWindowImp> DrawWindow() const;
+    int32_t VisibleLines() const;
+    int32_t VisibleColumns() const;
+    char At(int32_t offset) const { return buffer_->GetChar(offset); }
+    int32_t Length() const { return buffer_.IsSet() ? buffer_->GetLength() : 0; }
+    int32_t ColumnOf(int32_t offset) const;
+    void PutCaret(int32_t offset, int32_t line, int32_t column, int32_t preferred);
+    void SelectOrClear(bool shift, int32_t anchor, int32_t offset);
+    void ShowCaret() { view_.ShowCaret(Window(), firstColumn_); }
+    void Flush();
+    bool Matches(const XiString& text, int32_t p, bool wholeWord, bool matchCase, bool backwards);
+    void MoveRight(bool shift);
+    void MoveLeft(bool shift);
+    void MoveUp(bool shift);
+    void MoveDown(bool shift);
+    void MoveHome(bool shift, bool control);
+    void MoveEnd(bool shift, bool control);
+    void MoveTextEnd(bool shift, int32_t target, int32_t column);
+    void MovePage(bool down, bool shift, bool control);
+    void MoveWord(bool right, bool shift);
+    void StepCaret(bool right);
+    void DrawText(XiDrawContext& dc);
+
+    XiTextViewState view_;             // caret, selection, line table, metrics, margins, font
+    XiHandle<XiEditBufferImp> buffer_; // the text; this editor is its view
+    XiHandle<Link> link_;              // the buffer's view interface, forwarding to this editor
+    XiString path_;                    // file last loaded, the save path
+    uint32_t frameColor_ = 0x80000000u;
+    uint8_t followHeight_ = 0, followWidth_ = 0, minRightEnabled_ = 0;
+    uint8_t readOnly_ = 0;
+    uint8_t linesStale_ = 1; // line count and scroll range to be recounted
+    int32_t firstLine_ = 0;  // first visible line of the pane
+    int32_t secondFirstLine_ = 0;
+    int32_t firstColumn_ = 0;    // horizontal scroll position in columns
+    int32_t hbarHeight_ = 0;     // pixels the horizontal scroll bar takes at the bottom
+    int32_t totalHeight_ = 0;    // (lines + 4) x line height
+    int32_t widthLimit_ = 0;     // horizontal range in columns; 1024 after the first recount
+    XiRect clientRect_{};        // when not empty, the client rectangle
+    uint8_t metricsPending_ = 1; // font and text rectangle not yet measured
+    int16_t splitPos_ = 0;
+    uint8_t splittable_ = 0;
+    int32_t pane_ = 2; // 2 upper pane (the only one shown)
+    uint8_t overwrite_ = 0;
+    int32_t prefColumns_ = 80, prefLines_ = 20;
+    int32_t bottom_ = 0, right_ = 0, minRight_ = 0;
+    int32_t rectOffsetH_ = 0, rectOffsetV_ = 0;
+    int32_t searchLength_ = 0; // buffer length taken at the start of a search
+    // The scroll bars' values, kept here until the native bars exist.
+    XiTextScrollValues vScroll_, hScroll_;
+    uint8_t hasHBar_ = 0; // the width limit does not fit: a horizontal bar
+};

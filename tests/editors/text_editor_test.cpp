@@ -1,0 +1,599 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "editors/text_editor.h"
+#include "tests/xi/controls/controls_fixture.h"
+#include "tests/xi/list/window_pixels.h"
+#include "xi/classes/draw_context.h"
+#include "xi/lib/preferences.h"
+#include "xin/window_record.h"
+
+namespace xi_test {
+namespace {
+
+// The buffer as the view state's text, read the way the editor reads it.
+class BufferText : public XiTextSource {
+public:
+    explicit BufferText(XiEditBufferImp* buffer) : buffer_(buffer) {}
+    char CharAt(int32_t offset) const override { return buffer_->GetChar(offset); }
+    int32_t Length() const override { return buffer_->GetLength(); }
+
+private:
+    XiEditBufferImp* buffer_;
+};
+
+class TextEditorTest : public ControlsTest {
+protected:
+    // An editor over text whose pane shows `lines` whole lines, created in
+    // the offscreen interface and laid out from the first line.
+    void Make(const std::string& text, int32_t lines = 20, int32_t firstLine = 0) {
+        if (editor.IsSet()) {
+            // A case of a table before: its editor goes first, its window with the fixture.
+            editor.Reset();
+            if (itf->GetCObject())
+                made.push_back(itf->GetCObject());
+            window.Reset();
+            itf = XiMake<XiInterfaceImp>(ItfDef());
+        }
+        editor = XiMake<XiTextEditorImp>(100, XiRect{});
+        XiRect rect;
+        rect.Set(0, 0, 800, 1000); // top, left, bottom, right
+        editor->SetPixelRect(rect);
+        CreateWith({editor});
+        XiFontHandle mono; // family 0: fixed pitch, every column one width
+        editor->SetFont(XiFontGet(mono, 0, 10, false, false, false));
+        editor->RebuildLineStarts(); // measures the font in the window
+        h = editor->View().line_height;
+        w = editor->View().char_width;
+        ASSERT_GT(h, 0);
+        ASSERT_GT(w, 0);
+        // The control's height gives the pane its whole lines; a paint
+        // takes the text area from the control again.
+        XiRect sized = rect;
+        sized.bottom = editor->View().margin_top + 1 + lines * h + 1;
+        sized.right = 1100 * w; // all 1024 columns fit: no horizontal bar takes lines away
+        editor->SetPixelRect(sized);
+        XiRect pane;
+        editor->GetTextRect(pane);
+        editor->SetTextRect(pane);
+        editor->AppendText(XiString(text.c_str()));
+        editor->SetFirstVisibleLine(firstLine);
+        editor->RebuildLineStarts();
+    }
+    void TearDown() override {
+        editor.Reset();
+        ControlsTest::TearDown();
+    }
+    std::string Status() const { return itf->GetWindowHandle()->status_text; }
+    std::string Text() const {
+        XiEditBufferImp* b = editor->GetBuffer();
+        char* range = b->GetRange(0, b->GetLength());
+        std::string out(range);
+        delete[] range;
+        return out;
+    }
+    std::string Table() const {
+        std::string out;
+        for (int32_t i = 0; i < editor->View().count; ++i)
+            out += (i ? " " : "") + std::to_string(editor->View().lines[i]);
+        return out;
+    }
+    void Key(int32_t key, bool shift = false, bool control = false) {
+        XiKeyEvent event;
+        event.key = key;
+        event.shift = shift;
+        event.control = control;
+        EXPECT_FALSE(editor->OnChar(XiHandle<XiControlImp>(editor.Get()), event));
+    }
+    int32_t Caret() const { return editor->View().caret_offset; }
+    std::string Selection() const {
+        return std::to_string(editor->View().sel_start) + "-" + std::to_string(editor->View().sel_end);
+    }
+    XiHandle<XiTextEditorImp> editor;
+    int32_t h = 0, w = 0;
+};
+
+TEST_F(TextEditorTest, TheLineTableClosesWithTheEndOfTheTextAndAPointMapsToTheNearestCaretPlace) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* table;
+        int32_t col, line; // the point, in cells of the pane
+        int32_t offset;
+    } cases[] = {
+        {"empty text, a click anywhere", "", "0 1", 7, 3, 0},
+        {"right of the b", "ab", "0 3", 6, 0, 2},
+        {"below the only line", "ab", "0 3", 1, 4, 2},
+        {"right of the b, before the line feed", "ab\n", "0 3", 6, 0, 2},
+        {"below: the empty last line", "ab\n", "0 3", 1, 4, 3},
+        {"inside a middle line", "abc\nde\nfgh", "0 4 7 11", 1, 1, 5},
+        {"past the end of a middle line", "abc\nde\nfgh", "0 4 7 11", 9, 1, 6},
+        {"left of the text", "abc\nde\nfgh", "0 4 7 11", -3, 2, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.text);
+        EXPECT_EQ(Table(), c.table);
+        const XiTextViewState& v = editor->View();
+        int32_t column = -1, line = -1;
+        const int32_t offset = v.OffsetFromPoint(BufferText(editor->GetBuffer()), v.rect.left + c.col * w,
+                                                 v.rect.top + c.line * h + 1, &column, &line);
+        EXPECT_EQ(offset, c.offset);
+    }
+}
+
+TEST_F(TextEditorTest, ALaidOutPaneHoldsOnlyItsLinesAndTheStartOfTheNextOne) {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "l" + std::to_string(i) + "\n"; // starts 0, 3, 6, ...
+    Make(text, 3, 4);
+    EXPECT_EQ(Table(), "12 15 18 21");
+}
+
+TEST_F(TextEditorTest, TheCaretPlaceShowsItsAbsoluteLineAndColumnInTheStatus) {
+    struct Case {
+        const char* name;
+        int32_t firstLine;
+        bool readOnly;
+        int32_t offset;
+        int32_t line, column;
+        const char* status;
+    } cases[] = {
+        {"inside the pane", 0, false, 17, 2, 1, "Line 3, Col 1"},
+        {"read-only, line index 2, column 5", 0, true, 21, 2, 5, "Line 3, Col 5  READONLY"},
+        {"two lines above the pane", 4, false, 17, -2, 1, "Line 3, Col 1"},
+        {"on the line feed just above the pane", 4, false, 31, -1, 7, "Line 4, Col 7"},
+        {"below the laid-out lines", 0, false, 64, 8, 0, "Line 9, Col 0"},
+    };
+    // Eight lines of seven letters: line i starts at 8 i.
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += "abcdefg\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(text, 3, c.firstLine);
+        editor->SetReadOnly(c.readOnly);
+        editor->View().SetCaretOffset(BufferText(editor->GetBuffer()), c.offset, itf->GetWindowHandle(),
+                                      c.firstLine);
+        EXPECT_EQ(editor->View().caret_line, c.line);
+        EXPECT_EQ(editor->View().caret_col, c.column);
+        EXPECT_EQ(Status(), c.status);
+    }
+}
+
+TEST_F(TextEditorTest, ACaretMovedOutOfThePaneScrollsItBackAndTheStatusKeepsItsAbsoluteLine) {
+    Make("");
+    editor->SetCaret(0);
+    EXPECT_EQ(Status(), "Line 1, Col 0");
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "abcdefg\n";
+    Make(text, 5);
+    editor->SetCaret(30 * 8 + 2);
+    EXPECT_EQ(Status(), "Line 31, Col 2");
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 28); // the caret line in the middle of the pane
+    EXPECT_EQ(editor->View().caret_line, 2);
+    EXPECT_EQ(editor->View().LineStart(0), 28 * 8);
+}
+
+// The offset of line k found by a plain scan of the text.
+int32_t ScanLine(const std::string& text, int32_t k) {
+    int32_t offset = 0;
+    for (int32_t line = 0; line < k && offset < static_cast<int32_t>(text.size()); ++offset)
+        line += text[offset] == '\n' ? 1 : 0;
+    return offset;
+}
+
+TEST_F(TextEditorTest, ALineJumpLandsAtTheStartOfThatLineFromAnyScrollPosition) {
+    Make("a\nb\nc\nd\n", 20, 2);
+    editor->GoToLine(1);
+    EXPECT_EQ(Caret(), 2); // one line above the pane: not one too low
+    editor->GoToLine(0);
+    EXPECT_EQ(Caret(), 0);
+    Make("a\nb\nc\nd\n", 20, 1);
+    editor->GoToLine(0);
+    EXPECT_EQ(Caret(), 0);
+
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += std::string(static_cast<size_t>(i % 7), 'x') + "\n";
+    for (int32_t first : {0, 10, 30}) {
+        for (int32_t k : {0, 3, 9, 14, 15, 16, 29, 30, 31, 35, 40, 59}) {
+            SCOPED_TRACE("first " + std::to_string(first) + ", line " + std::to_string(k));
+            Make(text, 5, first);
+            editor->GoToLine(k);
+            EXPECT_EQ(Caret(), ScanLine(text, k));
+        }
+    }
+}
+
+TEST_F(TextEditorTest, ReplaceAllIsOneUndoStepAndKeepsTheCaretOnItsText) {
+    Make("aXa");
+    editor->SetCaret(1);
+    EXPECT_TRUE(editor->ReplaceAll(XiString("a"), XiString("bb"), false, false));
+    EXPECT_EQ(Text(), "bbXbb");
+    EXPECT_EQ(Caret(), 2);
+    EXPECT_FALSE(editor->GetBuffer()->GetBatchFlag());
+    EXPECT_TRUE(editor->GetBuffer()->Undo());
+    EXPECT_EQ(Text(), "aXa");
+    EXPECT_FALSE(editor->ReplaceAll(XiString("q"), XiString("r"), false, false));
+    EXPECT_EQ(Text(), "aXa");
+}
+
+TEST_F(TextEditorTest, WordCharactersAndTheWordAtAnOffset) {
+    for (uint8_t c : {'_', '7', 'Q', 'q'})
+        EXPECT_TRUE(XiTextEditorImp::IsWordChar(c)) << c;
+    for (uint8_t c : {uint8_t('-'), uint8_t(' '), uint8_t('\n'), uint8_t(233)})
+        EXPECT_FALSE(XiTextEditorImp::IsWordChar(c)) << int(c);
+    struct Case {
+        const char* text;
+        int32_t offset;
+        bool found;
+        int32_t start, end;
+    } cases[] = {
+        {"foo bar", 1, true, 0, 3},  {"foo bar", 3, true, 0, 3}, {"foo bar", 4, true, 4, 7},
+        {"foo bar", 7, false, 0, 0}, {"a, b", 1, true, 1, 2},    {"a, b", 2, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.offset));
+        Make(c.text);
+        int32_t start = 0, end = 0;
+        EXPECT_EQ(editor->GetWordAt(c.offset, &start, &end), c.found);
+        if (c.found) {
+            EXPECT_EQ(std::to_string(start) + "-" + std::to_string(end),
+                      std::to_string(c.start) + "-" + std::to_string(c.end));
+        }
+    }
+}
+
+TEST_F(TextEditorTest, FindNextSearchesFromTheCaretWithWrapCaseAndWholeWords) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* find;
+        int32_t caret;
+        int32_t selStart, selEnd; // -1: none
+        bool whole, matchCase, backwards;
+        const char* match; // "" when not found
+    } cases[] = {
+        {"forwards from 0", "xxabxxab", "ab", 0, -1, -1, false, false, false, "2-4"},
+        {"forwards from 4", "xxabxxab", "ab", 4, -1, -1, false, false, false, "6-8"},
+        {"forwards from 7 wraps", "xxabxxab", "ab", 7, -1, -1, false, false, false, "2-4"},
+        {"case folded", "xxabxxab", "AB", 0, -1, -1, false, false, false, "2-4"},
+        {"match case", "xxabxxab", "AB", 0, -1, -1, false, true, false, ""},
+        {"whole word skips abc", "abc ab", "ab", 0, -1, -1, true, false, false, "4-6"},
+        {"whole word alone", "ab", "ab", 0, -1, -1, true, false, false, "0-2"},
+        {"backwards skips the selected match", "xxabxxab", "ab", 8, 6, 8, false, false, true, "2-4"},
+        {"backwards from 1", "abx", "ab", 1, -1, -1, false, false, true, "0-2"},
+        {"backwards from 0 wraps", "abxab", "ab", 0, -1, -1, false, false, true, "3-5"},
+        {"empty text", "", "ab", 0, -1, -1, false, false, false, ""},
+        {"absent", "xyz", "ab", 1, -1, -1, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.text);
+        editor->SetCaret(c.caret);
+        if (c.selStart != -1)
+            editor->View().ExtendSelection(nullptr, c.selStart, c.selEnd, -1);
+        const bool found = editor->FindNext(XiString(c.find), c.whole, c.matchCase, c.backwards);
+        EXPECT_EQ(found, *c.match != 0);
+        if (found) {
+            EXPECT_EQ(Selection(), c.match);
+            EXPECT_EQ(std::to_string(Caret()),
+                      std::string(c.match).substr(std::string(c.match).find('-') + 1));
+        } else {
+            EXPECT_EQ(Caret(), c.caret);
+        }
+    }
+}
+
+TEST_F(TextEditorTest, TheWrapOfASearchIsReported) {
+    Make("xxabxxab");
+    editor->SetCaret(7);
+    XiTextMatch match;
+    // FindText reads the search length that FindNext takes first.
+    EXPECT_TRUE(editor->FindNext(XiString("ab"), false, false, false));
+    editor->SetCaret(7);
+    EXPECT_TRUE(editor->FindText(XiString("ab"), false, false, false, &match));
+    EXPECT_TRUE(match.wrapped);
+    editor->SetCaret(0);
+    EXPECT_TRUE(editor->FindText(XiString("ab"), false, false, false, &match));
+    EXPECT_FALSE(match.wrapped);
+}
+
+TEST_F(TextEditorTest, FilesLoadAndSaveByteForByteAndAFailedSaveKeepsTheOldFile) {
+    Make("");
+    EXPECT_FALSE(editor->SaveToFile()); // never loaded a file
+    const std::filesystem::path file = dir / "lines.txt";
+    const std::string content = "first line\nsecond\n\nlast without end";
+    std::ofstream(file, std::ios::binary) << content;
+    ASSERT_TRUE(editor->LoadFromFile(file.c_str()));
+    EXPECT_EQ(Text(), content);
+    ASSERT_TRUE(editor->SaveToFile());
+    std::stringstream back;
+    back << std::ifstream(file, std::ios::binary).rdbuf();
+    EXPECT_EQ(back.str(), content);
+    EXPECT_FALSE(editor->LoadFromFile((dir / "missing.txt").c_str()));
+    EXPECT_EQ(Text(), content);
+
+    // A folder without write permission: the save fails and the file stays whole.
+    const std::filesystem::path locked = dir / "locked";
+    std::filesystem::create_directories(locked);
+    std::ofstream(locked / "keep.txt", std::ios::binary) << "old text\n";
+    ASSERT_TRUE(editor->LoadFromFile((locked / "keep.txt").c_str()));
+    editor->AppendText(XiString("more\n"));
+    chmod(locked.c_str(), 0500);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(editor->SaveToFile());
+    }
+    chmod(locked.c_str(), 0700);
+    std::stringstream kept;
+    kept << std::ifstream(locked / "keep.txt", std::ios::binary).rdbuf();
+    if (geteuid() != 0) {
+        EXPECT_EQ(kept.str(), "old text\n");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(locked), {}), 1);
+}
+
+TEST_F(TextEditorTest, MovementKeysPlaceTheCaretTheSelectionAndThePreferredColumn) {
+    struct Step {
+        int32_t key;
+        bool shift, control;
+    };
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t caret;
+        int32_t selAnchor, selEnd; // a selection made first (-1: none)
+        std::vector<Step> keys;
+        int32_t offset, column, preferred;
+        const char* selection;
+    } cases[] = {
+        {"right", "abc", 2, -1, -1, {{kXiKeyRight, false, false}}, 3, 3, 3, "-1--1"},
+        {"shift+right at the end", "abc", 3, -1, -1, {{kXiKeyRight, true, false}}, 3, 3, 3, "-1--1"},
+        {"left collapses a selection", "abc", 3, 0, 3, {{kXiKeyLeft, false, false}}, 0, 0, 0, "-1--1"},
+        {"up on the first line collapses", "abc", 3, 0, 3, {{kXiKeyUp, false, false}}, 0, 0, 0, "-1--1"},
+        {"up keeps the preferred column",
+         "abcdef\nab\nabcdef",
+         15,
+         -1,
+         -1,
+         {{kXiKeyUp, false, false}},
+         9,
+         2,
+         5,
+         "-1--1"},
+        {"up twice comes back to it",
+         "abcdef\nab\nabcdef",
+         15,
+         -1,
+         -1,
+         {{kXiKeyUp, false, false}, {kXiKeyUp, false, false}},
+         5,
+         5,
+         5,
+         "-1--1"},
+        {"up from a forward selection", "ab\ncd", 4, 1, 4, {{kXiKeyUp, false, false}}, 1, 1, 1, "-1--1"},
+        {"down", "abcdef\nab\nabcdef", 4, -1, -1, {{kXiKeyDown, false, false}}, 9, 2, 4, "-1--1"},
+        {"shift+down selects", "abcdef\nab\nabcdef", 1, -1, -1, {{kXiKeyDown, true, false}}, 8, 1, 1, "1-8"},
+        {"word right skips the spaces",
+         "foo  bar",
+         0,
+         -1,
+         -1,
+         {{kXiKeyWordRight, false, false}},
+         5,
+         5,
+         5,
+         "-1--1"},
+        {"word left from the end", "foo  bar", 8, -1, -1, {{kXiKeyWordLeft, false, false}}, 5, 5, 5, "-1--1"},
+        {"word left twice",
+         "foo  bar",
+         8,
+         -1,
+         -1,
+         {{kXiKeyWordLeft, false, false}, {kXiKeyWordLeft, false, false}},
+         0,
+         0,
+         0,
+         "-1--1"},
+        {"word right over punctuation",
+         "a.b",
+         0,
+         -1,
+         -1,
+         {{kXiKeyWordRight, false, false}},
+         1,
+         1,
+         1,
+         "-1--1"},
+        {"word right twice",
+         "a.b",
+         0,
+         -1,
+         -1,
+         {{kXiKeyWordRight, false, false}, {kXiKeyWordRight, false, false}},
+         2,
+         2,
+         2,
+         "-1--1"},
+        {"home", "ab\ncdef", 6, -1, -1, {{kXiKeyHome, false, false}}, 3, 0, 0, "-1--1"},
+        {"home on column 0 keeps the selection",
+         "ab\ncdef",
+         3,
+         3,
+         5,
+         {{kXiKeyHome, false, false}},
+         3,
+         0,
+         0,
+         "3-5"},
+        {"end", "ab\ncdef\ng", 4, -1, -1, {{kXiKeyEnd, false, false}}, 7, 4, 4, "-1--1"},
+        {"shift+end selects", "ab\ncdef\ng", 4, -1, -1, {{kXiKeyEnd, true, false}}, 7, 4, 4, "4-7"},
+        {"ctrl+end", "ab\ncdef\ngh", 1, -1, -1, {{kXiKeyEnd, false, true}}, 10, 2, 2, "-1--1"},
+        {"shift+ctrl+home", "ab\ncdef\ngh", 5, -1, -1, {{kXiKeyHome, true, true}}, 0, 0, 0, "0-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.text);
+        editor->SetCaret(c.caret);
+        if (c.selAnchor != -1)
+            editor->View().ExtendSelection(nullptr, c.selAnchor, c.selEnd, -1);
+        for (const Step& s : c.keys)
+            Key(s.key, s.shift, s.control);
+        EXPECT_EQ(Caret(), c.offset);
+        EXPECT_EQ(editor->View().caret_col, c.column);
+        EXPECT_EQ(editor->View().preferred_col, c.preferred);
+        EXPECT_EQ(Selection(), c.selection);
+    }
+}
+
+TEST_F(TextEditorTest, PagingMovesTheCaretAPaneOfLinesAndKeepsItsColumn) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += (i == 25 ? std::string("abc") : std::string("0123456789")) + "\n";
+    Make(text, 20);
+    editor->SetCaret(7); // line 0, column 7
+    Key(kXiKeyPageDown);
+    EXPECT_EQ(Caret(), 20 * 11 + 7);
+    EXPECT_EQ(editor->View().caret_col, 7);
+    EXPECT_EQ(editor->View().preferred_col, 7);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 20);
+    Key(kXiKeyDown, false, false);
+    Key(kXiKeyDown, false, false);
+    Key(kXiKeyDown, false, false);
+    Key(kXiKeyDown, false, false);
+    Key(kXiKeyDown, false, false); // line 25 is shorter: its end
+    EXPECT_EQ(editor->View().caret_col, 3);
+    EXPECT_EQ(editor->View().preferred_col, 7);
+    EXPECT_EQ(Status(), "Line 26, Col 3");
+    const int32_t before = Caret();
+    Key(kXiKeyPageDown, false, true); // scroll only
+    EXPECT_EQ(Caret(), before);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 40);
+    Key(kXiKeyPageUp);
+    Key(kXiKeyPageUp);
+    Key(kXiKeyPageUp);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
+    EXPECT_EQ(editor->View().caret_col, 7);
+}
+
+TEST_F(TextEditorTest, ScrollingStopsAtTheEndOfTheTextAndPagesHorizontallyBySmallerSteps) {
+    Make("1\n2\n3\n4\n5", 20);
+    editor->ScrollVertical(3);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 4); // the end is on laid-out line 4
+    editor->ScrollVertical(1);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 4); // the end on the first line: no line down
+    editor->ScrollVertical(2);
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
+
+    XiRect rect;
+    editor->GetRect(rect);
+    const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    rect.right = rect.left + editor->View().margin_left + bar + 30 * w;
+    editor->SetRect(rect, false);
+    editor->ScrollHorizontal(3);
+    EXPECT_EQ(editor->GetFirstVisibleColumn(), 27);
+    editor->ScrollHorizontal(2);
+    EXPECT_EQ(editor->GetFirstVisibleColumn(), 0);
+}
+
+TEST_F(TextEditorTest, AShortTextGetsAFullThumbAndANarrowControlAHorizontalBar) {
+    Make("1\n2\n3\n4\n5", 20);
+    editor->RecountLines();
+    const XiTextScrollValues& v = editor->VerticalScroll();
+    EXPECT_EQ(std::to_string(v.min) + " " + std::to_string(v.max) + " " + std::to_string(v.page),
+              "0 100 100");
+    EXPECT_EQ(editor->GetFirstVisibleLine(), 0);
+
+    XiRect rect;
+    editor->GetRect(rect);
+    editor->SetRight(rect.left + 500);
+    EXPECT_TRUE(editor->HasHorizontalBar());
+    editor->SetRight(rect.left + 1100 * w);
+    EXPECT_FALSE(editor->HasHorizontalBar());
+    editor->SetRight(rect.left + 20);
+    editor->GetRect(rect);
+    EXPECT_EQ(rect.right - rect.left, 100);
+    editor->SetBottom(rect.top + 10);
+    editor->GetRect(rect);
+    EXPECT_EQ(rect.bottom - rect.top, 40);
+}
+
+TEST_F(TextEditorTest, TheTabWidthIsAPreferenceEntry) {
+    EXPECT_EQ(xi_get_pref(kXiPrefTabWidth), 4);
+    xi_set_pref(kXiPrefTabWidth, 8);
+    EXPECT_EQ(xi_get_pref(kXiPrefTabWidth), 8);
+    XiPrefsReset();
+    EXPECT_EQ(xi_get_pref(kXiPrefTabWidth), 4);
+}
+
+TEST_F(TextEditorTest, InsertTextReplacesOnlyASelectionAsOneStep) {
+    Make("hello world");
+    EXPECT_FALSE(editor->InsertText(XiString("X")));
+    EXPECT_EQ(Text(), "hello world");
+    editor->SetCaret(5);
+    editor->View().ExtendSelection(nullptr, 0, 5, -1);
+    EXPECT_TRUE(editor->InsertText(XiString("bye")));
+    EXPECT_EQ(Text(), "bye world");
+    EXPECT_TRUE(editor->GetBuffer()->Undo());
+    EXPECT_EQ(Text(), "hello world");
+    int32_t start = 0, end = 0;
+    EXPECT_STREQ(editor->GetLineText(3, &start, &end).c_str(), "hello world");
+}
+
+TEST_F(TextEditorTest, PaintDrawsTheSelectionWhiteOnBlackAtTheCellsOfTheViewState) {
+    Make("ab\ncd\n\tx\na\tx\nabcd\ty");
+    editor->View().ExtendSelection(nullptr, 1, 4, -1); // "b", the line feed and "c"
+    editor->OnPaint(XiRect{});
+    EXPECT_EQ(Table(), "0 3 6 9 13 20");
+    const XiTextViewState& v = editor->View();
+    XinWindow* win = itf->GetWindowHandle();
+    // The colours of one character cell, by line and column.
+    auto cell = [&](int32_t line, int32_t column) {
+        XiRect r;
+        r.top = v.rect.top + line * v.line_height;
+        r.left = v.rect.left + column * v.char_width;
+        r.bottom = r.top + v.line_height;
+        r.right = r.left + v.char_width;
+        return xi_list_test::WindowPixels(win, r);
+    };
+    auto count = [](const std::vector<uint32_t>& px, uint32_t colour) {
+        return std::count(px.begin(), px.end(), colour);
+    };
+    const auto a = cell(0, 0), b = cell(0, 1), feed = cell(0, 2), after = cell(0, 3);
+    const auto c = cell(1, 0), d = cell(1, 1);
+    EXPECT_EQ(count(a, 0x000000u) * 2 < static_cast<long>(a.size()), true) << "a: not selected";
+    EXPECT_GT(count(b, 0x000000u) * 2, static_cast<long>(b.size())) << "b: on black";
+    EXPECT_GT(count(b, 0xFFFFFFu), 0) << "b: white text";
+    EXPECT_EQ(count(feed, 0x000000u), static_cast<long>(feed.size())) << "the line end: one black space";
+    EXPECT_EQ(count(after, 0x000000u), 0) << "right of the line end";
+    EXPECT_GT(count(c, 0x000000u) * 2, static_cast<long>(c.size())) << "c: on black";
+    EXPECT_LT(count(d, 0x000000u) * 2, static_cast<long>(d.size())) << "d: after the selection";
+    // A tab takes the pen to the next multiple of 4 columns and paints nothing.
+    struct Tab {
+        int32_t line, blank_from, drawn_at;
+    } tabs[] = {{2, 0, 4}, {3, 1, 4}, {4, 4, 8}};
+    for (const Tab& t : tabs) {
+        SCOPED_TRACE("tab on line " + std::to_string(t.line));
+        for (int32_t col = t.blank_from + 1; col < t.drawn_at; ++col)
+            EXPECT_EQ(count(cell(t.line, col), 0x000000u), 0) << col;
+        EXPECT_GT(count(cell(t.line, t.drawn_at), 0x000000u), 0) << "drawn at the tab stop";
+    }
+    // A tab width below 1 is taken as 1 rather than dividing by zero.
+    xi_set_pref(kXiPrefTabWidth, 0);
+    editor->View().ClearSelection(nullptr);
+    editor->OnPaint(XiRect{});
+    XiPrefsReset();
+    EXPECT_GT(count(cell(2, 1), 0x000000u), 0) << "x one column after the tab";
+}
+
+} // namespace
+} // namespace xi_test
