@@ -160,6 +160,13 @@ int32_t EditedValue(int32_t round, int32_t edit) {
 uint64_t RoundShift(int32_t round) {
     return static_cast<uint64_t>(round) * kEdits * kEditedRows;
 }
+// The stored sum of C1 over the rows no edit or update touches.
+uint64_t UntouchedSum() {
+    uint64_t sum = 0;
+    for (int32_t id = kEditedRows + 1; id <= kRecords; ++id)
+        sum += static_cast<uint64_t>(NumberOf(id, 1));
+    return sum;
+}
 
 // --- ours ----------------------------------------------------------------------
 
@@ -416,16 +423,9 @@ public:
             }
             return uint64_t{0};
         });
-        updates.check = StoredSum() - RoundShift(round) - StoredSumBase();
+        updates.check = StoredSum() - RoundShift(round) - UntouchedSum();
         filters.ok = updates.ok = ok;
         return {filters, updates};
-    }
-    // The stored sum of C1 over the rows no update touches.
-    uint64_t StoredSumBase() const {
-        uint64_t sum = 0;
-        for (int32_t id = kEditedRows + 1; id <= kRecords; ++id)
-            sum += static_cast<uint64_t>(NumberOf(id, 1));
-        return sum;
     }
 
 private:
@@ -475,7 +475,7 @@ private:
     int32_t editRound_ = 0;            // the rounds of edits so far
     int32_t pasteRound_ = 0;           // the rounds of pastes so far
     XiCvColumnImp* heading_ = nullptr; // the sortable shown column of the sort list
-    int32_t followRound_ = 0;     // the rounds of FollowRound so far
+    int32_t followRound_ = 0;          // the rounds of FollowRound so far
 };
 
 // --- Qt ------------------------------------------------------------------------
@@ -510,6 +510,54 @@ bool WriteSqlite(const std::string& path, int32_t records) {
     return ok;
 }
 
+// The sum of an expression over the file's rows, read through a connection
+// of its own.
+uint64_t SqliteSum(const std::string& path, const char* expression) {
+    sqlite3* db = nullptr;
+    uint64_t sum = 0;
+    sqlite3_stmt* query = nullptr;
+    const std::string select = std::string("SELECT ") + expression + " FROM rows";
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, select.c_str(), -1, &query, nullptr) == SQLITE_OK)
+        while (sqlite3_step(query) == SQLITE_ROW)
+            sum += static_cast<uint64_t>(sqlite3_column_int64(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return sum;
+}
+
+// Opens the file under the connection's name and a model of its rows in Id
+// order; a model that writes does so in manual-submit mode, without syncing
+// (as the file database does not).
+bool OpenRowsModel(const char* connection, const std::string& path, bool writes,
+                   std::unique_ptr<QSqlTableModel>& model) {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connection);
+    db.setDatabaseName(QString::fromStdString(path));
+    bool open = db.open();
+    if (writes) {
+        QSqlQuery pragma(db);
+        open = open && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
+    }
+    model = std::make_unique<QSqlTableModel>(nullptr, db);
+    model->setTable("rows");
+    model->setSort(0, Qt::AscendingOrder);
+    if (writes)
+        model->setEditStrategy(QSqlTableModel::OnManualSubmit);
+    return open && model->select();
+}
+
+// A view of the model at the list's size, shown.
+std::unique_ptr<QTableView> ShowRows(QSqlTableModel* model) {
+    auto view = std::make_unique<QTableView>();
+    view->setModel(model);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->resize(kWidth - 40, kHeight - 60);
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
 class TableSide {
 public:
     explicit TableSide(const std::string& path) {
@@ -530,13 +578,7 @@ public:
             model_->setSort(0, Qt::AscendingOrder);
             if (!model_->select())
                 return uint64_t{0};
-            view_ = std::make_unique<QTableView>();
-            view_->setModel(model_.get());
-            view_->verticalHeader()->hide();
-            view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-            view_->resize(kWidth - 40, kHeight - 60);
-            view_->show();
-            QApplication::processEvents();
+            view_ = ShowRows(model_.get());
             view_->viewport()->repaint();
             return bench::MixValue(bench::kCheckStart, IdAt(view_->rowAt(0)));
         });
@@ -578,16 +620,7 @@ private:
 class TableEdits {
 public:
     explicit TableEdits(const std::string& path) : path_(path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "edits");
-        db.setDatabaseName(QString::fromStdString(path));
-        open_ = db.open();
-        QSqlQuery pragma(db);
-        open_ = open_ && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
-        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
-        model_->setTable("rows");
-        model_->setSort(0, Qt::AscendingOrder);
-        model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
-        open_ = open_ && model_->select();
+        open_ = OpenRowsModel("edits", path, true, model_);
     }
     ~TableEdits() {
         model_.reset();
@@ -609,18 +642,7 @@ public:
 
 private:
     // The sum of c1 as the file holds it, read through a connection of its own.
-    uint64_t StoredSum() const {
-        sqlite3* db = nullptr;
-        uint64_t sum = 0;
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, "SELECT c1 FROM rows", -1, &query, nullptr) == SQLITE_OK)
-            while (sqlite3_step(query) == SQLITE_ROW)
-                sum += static_cast<uint64_t>(sqlite3_column_int(query, 0));
-        sqlite3_finalize(query);
-        sqlite3_close(db);
-        return sum;
-    }
+    uint64_t StoredSum() const { return SqliteSum(path_, "c1"); }
 
     std::string path_;
     bool open_ = false;
@@ -633,20 +655,8 @@ private:
 class TableSort {
 public:
     explicit TableSort(const std::string& path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sort");
-        db.setDatabaseName(QString::fromStdString(path));
-        open_ = db.open();
-        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
-        model_->setTable("rows");
-        model_->setSort(0, Qt::AscendingOrder);
-        open_ = open_ && model_->select();
-        view_ = std::make_unique<QTableView>();
-        view_->setModel(model_.get());
-        view_->verticalHeader()->hide();
-        view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view_->resize(kWidth - 40, kHeight - 60);
-        view_->show();
-        QApplication::processEvents();
+        open_ = OpenRowsModel("sort", path, false, model_);
+        view_ = ShowRows(model_.get());
     }
     ~TableSort() {
         view_.reset();
@@ -682,16 +692,7 @@ private:
 class TablePaste {
 public:
     explicit TablePaste(const std::string& path) : path_(path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "paste");
-        db.setDatabaseName(QString::fromStdString(path));
-        open_ = db.open();
-        QSqlQuery pragma(db);
-        open_ = open_ && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
-        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
-        model_->setTable("rows");
-        model_->setSort(0, Qt::AscendingOrder);
-        model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
-        open_ = open_ && model_->select();
+        open_ = OpenRowsModel("paste", path, true, model_);
         while (open_ && model_->canFetchMore())
             model_->fetchMore();
     }
@@ -719,18 +720,7 @@ public:
     }
 
 private:
-    uint64_t StoredSum() const {
-        sqlite3* db = nullptr;
-        uint64_t sum = 0;
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, "SELECT c1 + c2 + c3 FROM rows", -1, &query, nullptr) == SQLITE_OK)
-            while (sqlite3_step(query) == SQLITE_ROW)
-                sum += static_cast<uint64_t>(sqlite3_column_int64(query, 0));
-        sqlite3_finalize(query);
-        sqlite3_close(db);
-        return sum;
-    }
+    uint64_t StoredSum() const { return SqliteSum(path_, "c1 + c2 + c3"); }
 
     std::string path_;
     bool open_ = false;
@@ -793,23 +783,8 @@ BENCHMARK(BM_RuntimeListHeadingSortAgainstQSqlTableModel)->Apply(bench::Once);
 class TableFollows {
 public:
     explicit TableFollows(const std::string& path) : path_(path) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "follows");
-        db.setDatabaseName(QString::fromStdString(path));
-        open_ = db.open();
-        QSqlQuery pragma(db);
-        open_ = open_ && pragma.exec("PRAGMA synchronous=OFF") && pragma.exec("PRAGMA journal_mode=MEMORY");
-        model_ = std::make_unique<QSqlTableModel>(nullptr, db);
-        model_->setTable("rows");
-        model_->setSort(0, Qt::AscendingOrder);
-        model_->setEditStrategy(QSqlTableModel::OnManualSubmit);
-        open_ = open_ && model_->select();
-        view_ = std::make_unique<QTableView>();
-        view_->setModel(model_.get());
-        view_->verticalHeader()->hide();
-        view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        view_->resize(kWidth - 40, kHeight - 60);
-        view_->show();
-        QApplication::processEvents();
+        open_ = OpenRowsModel("follows", path, true, model_);
+        view_ = ShowRows(model_.get());
         view_->viewport()->repaint();
     }
     ~TableFollows() {
@@ -840,31 +815,14 @@ public:
             }
             return uint64_t{0};
         });
-        updates.check = StoredSum() - RoundShift(round) - StoredSumBase();
+        updates.check = StoredSum() - RoundShift(round) - UntouchedSum();
         filters.ok = updates.ok = ok;
         return {filters, updates};
     }
 
 private:
     int32_t IdAt(int row) const { return row < 0 ? -1 : model_->data(model_->index(row, 0)).toInt(); }
-    uint64_t StoredSum() const {
-        sqlite3* db = nullptr;
-        uint64_t sum = 0;
-        sqlite3_stmt* query = nullptr;
-        if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
-            sqlite3_prepare_v2(db, "SELECT c1 FROM rows", -1, &query, nullptr) == SQLITE_OK)
-            while (sqlite3_step(query) == SQLITE_ROW)
-                sum += static_cast<uint64_t>(sqlite3_column_int(query, 0));
-        sqlite3_finalize(query);
-        sqlite3_close(db);
-        return sum;
-    }
-    static uint64_t StoredSumBase() {
-        uint64_t sum = 0;
-        for (int32_t id = kEditedRows + 1; id <= kRecords; ++id)
-            sum += static_cast<uint64_t>(NumberOf(id, 1));
-        return sum;
-    }
+    uint64_t StoredSum() const { return SqliteSum(path_, "c1"); }
 
     std::string path_;
     bool open_ = false;

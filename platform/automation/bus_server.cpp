@@ -57,15 +57,12 @@ void ClientLeave(const QString& name) {
     // The watcher may be the one whose signal runs now: free it later.
     it->second.release()->deleteLater();
     served->clients.erase(it);
-    if (served->clients.empty()) {
-        // The last client's reference: the object goes with it.
-        IDispatch* dispatch = served->dispatch;
+    // The client's reference; with the last one the object goes.
+    IDispatch* dispatch = served->dispatch;
+    if (served->clients.empty())
         served->dispatch = nullptr;
-        if (dispatch)
-            dispatch->Release();
-    } else if (served->dispatch) {
-        served->dispatch->Release();
-    }
+    if (dispatch)
+        dispatch->Release();
 }
 
 // The client's first call gives it its reference and a watcher of its name.
@@ -233,9 +230,8 @@ void Dispatch(const QDBusMessage& call, QDBusConnection connection) {
         reply = call.createErrorReply(kFailed, "the object cannot be made");
     else
         reply = Answer(call);
-    if (!call.isReplyRequired() || !connection.send(reply)) {
-        // Nothing to answer or nobody to answer to.
-    }
+    if (call.isReplyRequired())
+        (void)connection.send(reply); // a client gone meanwhile gets no answer
     // A client that left before its watcher was set would hold its reference for ever.
     if (served && connection.interface() && !connection.interface()->isServiceRegistered(client).value())
         ClientLeave(client);
