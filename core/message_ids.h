@@ -8,6 +8,8 @@
 // text shown when the loaded project defines none for the id. Each id has one
 // name here and one default text in the table of message_ids.cpp, so a text
 // cannot drift apart between the places that report it.
+inline constexpr XiStringId kXiMsgWordTrue = 530;
+inline constexpr XiStringId kXiMsgWordFalse = 531;
 inline constexpr XiStringId kXiMsgIllegalCharacter = 554;
 inline constexpr XiStringId kXiMsgNotComposite = 600;
 inline constexpr XiStringId kXiMsgNotAProperty = 601;
@@ -34,6 +36,8 @@ inline constexpr XiStringId kXiMsgBranchTypes = 640;
 inline constexpr XiStringId kXiMsgUnknownFunction = 642;
 inline constexpr XiStringId kXiMsgNotAVariable = 644;
 inline constexpr XiStringId kXiMsgTypeDefinedTwice = 645;
+inline constexpr XiStringId kXiMsgDivisionByZero = 649;
+inline constexpr XiStringId kXiMsgIndexOutside = 650;
 inline constexpr XiStringId kXiMsgNotAMember = 654;
 inline constexpr XiStringId kXiMsgUnknownClass = 657;
 inline constexpr XiStringId kXiMsgCannotWriteFile = 664;
@@ -48,7 +52,9 @@ inline constexpr XiStringId kXiMsgInvalidIncludePath = 678;
 inline constexpr XiStringId kXiMsgStringWithoutLength = 682;
 inline constexpr XiStringId kXiMsgVarStringWithLength = 687;
 inline constexpr XiStringId kXiMsgExpressionRequired = 689;
+inline constexpr XiStringId kXiMsgLibraryNotLoaded = 705;
 inline constexpr XiStringId kXiMsgResourceOfOtherType = 708;
+inline constexpr XiStringId kXiMsgAssignNotConvertible = 709;
 inline constexpr XiStringId kXiMsgScriptDefinitionNotFound = 727;
 inline constexpr XiStringId kXiMsgErrorInBinaryFile = 734;
 inline constexpr XiStringId kXiMsgFileInUse = 735;

@@ -54,6 +54,12 @@ XiString& XiString::operator=(const char* text) {
 }
 
 XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capacity) {
+    // A negative length (a failed measure passed on) would make the body too
+    // small for its own terminator: it becomes an empty text.
+    if (length < 0)
+        length = 0;
+    if (capacity < length)
+        capacity = length;
     const size_t bytes = BodyBytes(capacity);
     const int k = BodyClass(bytes);
     void* block = k < kBodyClassCount ? XiPooledAlloc(g_bodyPools[k], kBodyClassBytes[k], 0, bytes)

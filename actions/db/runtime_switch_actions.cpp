@@ -9,6 +9,7 @@
 #include "runtime/app/context.h"
 #include "runtime/app/service_hooks.h"
 #include "script/model/action_factory.h"
+#include "script/model/script_messages.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ enum : XiResKeywordId {
 };
 
 constexpr int32_t kErrRun = 106;
-constexpr XiStringId kMsgNoDomain = 646;
 // The digit zero.
 constexpr int32_t kDefaultFill = 48;
 
@@ -91,7 +91,7 @@ ExecuteStatus XiCvActionDomainStringAsNumberImp::Execute(const XiResVariableCont
     FindDomainOf(domain, context.Get(), name, nullptr);
     if (domain.IsEmpty()) {
         XiString message;
-        LookupString(message, kMsgNoDomain, name);
+        LookupString(message, kXiMsgUnknownType, name);
         if (errorReference.IsSet())
             errorReference->Report(kErrRun, message);
         return kXiExecuteGoOn;

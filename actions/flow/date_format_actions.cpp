@@ -16,6 +16,7 @@
 #include "runtime/app/context.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
+#include "script/model/script_messages.h"
 #include "xin/regional.h"
 
 using namespace flowact;
@@ -39,8 +40,6 @@ constexpr Place kDomainPlaces[XiCvActionDomainAdjustImp::kArgumentCount] = {
     {2011, 0},    {2198, 0},    {2015, 0},    {2081, 0},    {2106, 0},    {2170, 0},    {2017, 2065},
     {2018, 2065}, {2019, 2065}, {2020, 2065}, {2021, 2065}, {2000, 2065}, {2022, 2065}, {2023, 2065},
     {2190, 0},    {2024, 2066}, {2025, 2066}, {2216, 2066}, {2067, 0},    {2068, 0},    {2112, 0}};
-
-constexpr XiStringId kMsgDomainNotFound = 646;
 
 int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(
@@ -216,7 +215,7 @@ ExecuteStatus XiCvActionDomainAdjustImp::Execute(const XiResVariableContext& con
     FindDomainOf(domain, context.Get(), name, nullptr);
     if (domain.IsEmpty()) {
         XiString text;
-        LookupString(text, kMsgDomainNotFound, name);
+        LookupString(text, kXiMsgUnknownType, name);
         ReportActionNote(kXiErrRunTime, text);
         return kXiExecuteGoOn;
     }

@@ -1,6 +1,7 @@
 #include "actions/flow/process_actions.h"
 
 #include "actions/flow/action_support.h"
+#include "core/message_ids.h"
 #include "core/xin_services.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/interface.h"
@@ -23,9 +24,6 @@ constexpr int32_t kKeywordNormal = 3655;
 constexpr int32_t kKeywordRestored = 3480;
 
 constexpr int32_t kCloseRequest = 4;
-
-constexpr XiStringId kMsgNotStarted = 605;
-constexpr XiStringId kMsgNoDirectory = 674;
 
 // The show state of a keyword; restored only where it is allowed. An
 // unknown keyword is reported and leaves the state.
@@ -101,14 +99,14 @@ ExecuteStatus XiCvActionLaunchImp::Execute(const XiResVariableContext& context, 
         const XiString directory = TextOf(workingDirectory, context);
         (void)XinDirectoryGetCurrent(saved);
         if (!XinDirectorySetCurrent(directory))
-            ReportNote(kMsgNoDirectory, directory);
+            ReportNote(kXiMsgInvalidDirectory, directory);
     }
     const XiString argumentText = TextOf(arguments, context);
     const uint32_t id = XinProgramLaunch(programText.c_str(), argumentText.c_str(), startMode);
     if (moved)
         (void)XinDirectorySetCurrent(saved);
     if (id == 0) {
-        ReportNote(kMsgNotStarted, programText);
+        ReportNote(kXiMsgCannotOpenFile, programText);
         Answer(result, false);
         return kXiExecuteGoOn;
     }

@@ -3,6 +3,7 @@
 #include "core/defs/node.h"
 #include "core/defs/scope.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/value_type.h"
@@ -18,13 +19,13 @@ void ReportUnresolved(const XiError& errors, int32_t id, const XiString& name) {
 
 void NoCall(XiExpr& out, XiExprGenericFunctionImp& call, const XiResScope&, const XiError& errors,
             const XiExpr&) {
-    ReportUnresolved(errors, 642, call.GetName());
+    ReportUnresolved(errors, kXiMsgUnknownFunction, call.GetName());
     out = XiExpr(&call);
 }
 
 void NoConstructorCall(XiExpr& out, XiExprGenericFunctionImp& call, const XiResScope&, const XiError& errors,
                        XiValueType& type) {
-    ReportUnresolved(errors, 657, call.GetName());
+    ReportUnresolved(errors, kXiMsgUnknownClass, call.GetName());
     out.Reset();
     type.Reset();
 }

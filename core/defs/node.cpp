@@ -7,6 +7,7 @@
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/value_type.h"
@@ -236,7 +237,7 @@ void XiResNodeImp::GetValueText(XiString& out) {
         ValueText(out);
         return;
     case kXiKindBoolean:
-        LookupString(out, Value().IsSet() && Value().AsBoolean() ? 530 : 531);
+        LookupString(out, Value().IsSet() && Value().AsBoolean() ? kXiMsgWordTrue : kXiMsgWordFalse);
         return;
     case kXiKindBinary:
         out.Empty();
@@ -715,7 +716,8 @@ bool XiResNodeImp::CheckRequired(const XiError& errors, const XiHandle<XiResStre
         stream->MakeErrorReference(reference);
     for (int32_t i = 0; i < missing.GetCount(); ++i) {
         XiString message;
-        LookupString(message, 626, missing.AtAs<XiResBasePropertyImp>(i)->GetName(), property_->GetName());
+        LookupString(message, kXiMsgRequiredMissing, missing.AtAs<XiResBasePropertyImp>(i)->GetName(),
+                     property_->GetName());
         if (reference.IsSet()) {
             XiString formatted;
             reference->FormatMessage(formatted, message);

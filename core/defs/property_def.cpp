@@ -456,7 +456,7 @@ bool XiResCompositePropertyImp::ResolvePendingIncludes() {
     while (pending_.GetCount() > 0) {
         auto* record = static_cast<PendingInclude*>(pending_.RemoveAt(0));
         XiString message;
-        LookupString(message, 604, record->name, record->composite->GetName());
+        LookupString(message, kXiMsgIncludeNotDefined, record->name, record->composite->GetName());
         if (record->errors.IsSet())
             record->errors->Report(101, message);
         delete record;

@@ -8,6 +8,7 @@
 #include "core/defs/property_def.h"
 #include "core/expr/expr_context.h"
 #include "core/expr/expr_node.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/os/crt.h"
 
@@ -20,7 +21,7 @@ XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& 
     if (file_ || errors.IsEmpty())
         return;
     XiString message;
-    LookupString(message, 664, fileName);
+    LookupString(message, kXiMsgCannotWriteFile, fileName);
     errors->Report(104, message);
 }
 

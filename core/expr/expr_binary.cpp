@@ -6,6 +6,7 @@
 
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/operator_tables.h"
@@ -323,7 +324,7 @@ void XiExprBinaryImp::GetOrCreateVariable(XiHandle<XiVariableImp>& out, const Xi
     MemberNameText(name);
     if (left_.IsSet())
         left_->ToTextAs(leftText, kXiTextScript);
-    LookupString(message, 769, name, leftText);
+    LookupString(message, kXiMsgMemberNotSuited, name, leftText);
     if (context.IsSet())
         context->GetErrors()->Report(106, message);
     XiValueType type;

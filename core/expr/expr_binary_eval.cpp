@@ -296,7 +296,7 @@ void XiExprBinaryImp::EvaluateIndex(XiValue& result, const XiExprContext& contex
     const XiValue array = XiEvaluateOperand(left_, context);
     XiValue element = array->GetElement(index);
     if (element.IsEmpty()) {
-        ReportTo(context, 106, 650);
+        ReportTo(context, 106, kXiMsgIndexOutside);
         return;
     }
     result = element;
@@ -316,7 +316,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         fresh();
         XiString message;
         left_->ToTextAs(leftText, kXiTextScript);
-        LookupString(message, 766, leftText);
+        LookupString(message, kXiMsgNoObject, leftText);
         if (context.IsSet())
             context->GetErrors()->Report(106, message);
         return;
@@ -326,7 +326,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         fresh();
         MemberNameText(name);
         left_->ToTextAs(leftText, kXiTextScript);
-        LookupString(message, 775, name, leftText);
+        LookupString(message, kXiMsgObjectGone, name, leftText);
         if (context.IsSet())
             context->GetErrors()->Report(106, message);
         return;
@@ -338,7 +338,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
             fresh();
             MemberNameText(name);
             left_->ToTextAs(leftText, kXiTextScript);
-            LookupString(message, 769, name, leftText);
+            LookupString(message, kXiMsgMemberNotSuited, name, leftText);
             if (context.IsSet())
                 context->GetErrors()->Report(106, message);
             return;
@@ -404,7 +404,7 @@ void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& resu
     RightThenLeft(context, compound, target, left, right);
     const double divisor = DoubleOf(right);
     if (divisor == 0.0) {
-        ReportTo(context, 1, 649);
+        ReportTo(context, 1, kXiMsgDivisionByZero);
         return;
     }
     if (left.IsEmpty())
@@ -423,7 +423,7 @@ void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& r
     RightThenLeft(context, compound, target, left, right);
     const int32_t divisor = right.AsLongInt();
     if (divisor == 0) {
-        ReportTo(context, 1, 649);
+        ReportTo(context, 1, kXiMsgDivisionByZero);
         return;
     }
     if (left.IsEmpty())
@@ -625,7 +625,7 @@ void XiExprBinaryImp::EvaluateAssign(const XiExprContext& context, XiValue& resu
     result = stored;
     // A value lost (or made) in conversion is reported.
     if (stored->IsNull() != source->IsNull())
-        ReportTo(context, 1, 709);
+        ReportTo(context, 1, kXiMsgAssignNotConvertible);
 }
 
 void XiExprBinaryImp::EvaluateObjectAssign(const XiExprContext& context, XiValue& result,

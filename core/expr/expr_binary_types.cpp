@@ -5,6 +5,7 @@
 #include "core/expr/expr_builders.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
@@ -187,7 +188,7 @@ bool XiExprBinaryImp::CheckTypes(const XiError& errors, bool shallow) {
         GetOperatorText(opText, kXiTextScript, operatorCode_);
         GetOperatorCloseText(closeText, kXiTextScript, operatorCode_);
         opText.Append(closeText);
-        LookupString(message, 638, leftName, rightName, opText);
+        LookupString(message, kXiMsgBinaryOperatorTypes, leftName, rightName, opText);
         errors->Report(1, message);
     }
     return false;
@@ -235,7 +236,7 @@ bool XiExprBinaryImp::TypeCheckMember(const XiError& errors) {
             XiString className, message;
             if (typeClass.IsSet())
                 typeClass->GetName(className);
-            LookupString(message, 654, name, className);
+            LookupString(message, kXiMsgNotAMember, name, className);
             errors->Report(1, message);
         }
         if (typeClass.IsSet())

@@ -2,6 +2,7 @@
 
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/operator_tables.h"
@@ -166,7 +167,7 @@ bool XiExprTernaryImp::CheckTypes(const XiError& errors, bool shallow) {
     if (condition_->GetTypeCode() != kXiTypeBoolean) {
         if (errors.IsSet()) {
             XiString message;
-            LookupString(message, 639);
+            LookupString(message, kXiMsgConditionNotBoolean);
             errors->Report(1, message);
         }
         return false;
@@ -178,7 +179,7 @@ bool XiExprTernaryImp::CheckTypes(const XiError& errors, bool shallow) {
         XiString thenName, elseName, message;
         XiExprTypeName(thenName, then_);
         XiExprTypeName(elseName, else_);
-        LookupString(message, 640, thenName, elseName);
+        LookupString(message, kXiMsgBranchTypes, thenName, elseName);
         errors->Report(1, message);
     }
     return false;

@@ -2,6 +2,7 @@
 
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 
@@ -84,7 +85,7 @@ bool XiExprConvertToVariableImp::CheckConversion(const XiError& errors, bool sha
         operand_->GetType(type);
         XiString typeName, message;
         GetTypeName(typeName, code, type);
-        LookupString(message, 778, typeName);
+        LookupString(message, kXiMsgNotConvertible, typeName);
         errors->Report(1, message);
     }
     return false;

@@ -6,6 +6,7 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/operator_tables.h"
@@ -151,7 +152,7 @@ bool XiExprUnaryImp::CheckTypes(const XiError& errors, bool shallow) {
         GetOperatorText(opText, kXiTextScript, operatorCode_);
         GetOperatorCloseText(closeText, kXiTextScript, operatorCode_);
         opText.Append(closeText);
-        LookupString(message, 637, typeName, opText);
+        LookupString(message, kXiMsgUnaryOperatorType, typeName, opText);
         errors->Report(1, message);
     }
     return false;

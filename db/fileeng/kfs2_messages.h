@@ -25,7 +25,6 @@ enum XiDbKFSErrorCode : int32_t {
 };
 
 // Message of a library that cannot be loaded (library file name).
-inline constexpr int32_t kKfsMsgNoLibrary = 705;
 
 enum XiDbKFS2MessageId : int32_t {
     kKfs2MsgNoCatalogue = 2025,      // no argument

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "db/core/conversion_def.h"
 #include "db/fileeng/kfs2_conversion.h"
 #include "db/fileeng/kfs2_database.h"
@@ -196,7 +197,7 @@ bool XiDbKFS2DatabaseImp::ConvertOldFormat(const XiString& path, const XiHandleB
                                            const XiHandle<XiExprContextImp>& conversionArgument) {
     LoadedEngine engine;
     if (!engine.IsLoaded())
-        return Report(kKfsErrNoLibrary, kKfsMsgNoLibrary, XiString(kOldLibraryFile));
+        return Report(kKfsErrNoLibrary, kXiMsgLibraryNotLoaded, XiString(kOldLibraryFile));
     const OldEngineApi& api = engine.Api();
     const XiString base = StripFileSetExtension(path);
     const XiString oldCopy = base.PlusText("Old");

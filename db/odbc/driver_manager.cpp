@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/database.h"
@@ -40,7 +41,7 @@ void ReportNoLibrary(XiDbDatabaseImp* database, const char* fileName) {
     if (!database)
         return;
     XiString text;
-    LookupString(text, kXiOdbcMsgNoLibrary, fileName);
+    LookupString(text, kXiMsgLibraryNotLoaded, fileName);
     database->ReportError(kXiOdbcErrLibrary, text);
 }
 

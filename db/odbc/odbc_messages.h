@@ -13,7 +13,6 @@ enum XiDbODBCErrorCode : int32_t {
 };
 
 enum XiDbODBCMessageId : int32_t {
-    kXiOdbcMsgNoLibrary = 705,              // library file name
     kXiOdbcMsgEnvironment = 2026,           // no argument
     kXiOdbcMsgNestedBegin = 2094,           // no argument
     kXiOdbcMsgOtherVersion = 2101,          // data source, stored version, project version

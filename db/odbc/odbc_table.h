@@ -8,6 +8,7 @@
 #include "db/odbc/odbc_field.h"
 #include "db/odbc/sql_table.h"
 
+class XiDbCvtFieldImp;
 class XiDbCvtTableImp;
 class XiDbODBCDatabaseImp;
 class XiDbSqlServerAdminSession;
@@ -107,6 +108,19 @@ public:
     bool RenameWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
     bool DropWithDmo(const XiString& user, const XiString& password);
     bool AlterWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    // The steps of AlterWithDmo over one administration session (a pass
+    // holds the session, the table's object and whether the open alter
+    // changed anything).
+    struct DmoPass;
+    bool AlterColumnsWithDmo(DmoPass& pass, const XiDbCvtTableImp& item,
+                             std::vector<const XiDbCvtFieldImp*>& converted);
+    bool AddColumnWithDmo(DmoPass& pass, const XiDbCvtFieldImp& entry);
+    bool StoreConvertedWithDmo(DmoPass& pass, const std::vector<const XiDbCvtFieldImp*>& converted);
+    bool RemoveAndRenameWithDmo(DmoPass& pass, const XiDbCvtTableImp& item);
+    bool DropReferringKeysWithDmo(DmoPass& pass);
+    bool AddKeysAndIndexesWithDmo(DmoPass& pass, const XiDbCvtTableImp& item);
+    // Reports the session's last error, if any; answers false.
+    bool DmoFailed(XiDbSqlServerAdminSession& session);
     // Removes every index of this table that holds the field (the primary
     // key commits the pass so far); the removed ones are listed.
     bool DropIndexesOfColumn(XiDbSqlServerAdminSession& session, const XiDbFieldImp* field, int32_t table,
@@ -215,11 +229,11 @@ public:
 
         SQLSMALLINT cType = SQL_C_CHAR;
         SQLSMALLINT sqlType = SQL_VARCHAR;
-        bool counted = false;       // the text holds a zero: passed with its length
-        SQLINTEGER number = 0;      // SQL_C_SLONG
-        SQLLEN length = 0;          // the indicator
-        size_t size = 0;            // SQL_C_CHAR: bytes of the text
-        std::vector<char> longText; // a text of kShortText bytes or more, and its zero
+        bool counted = false;            // the text holds a zero: passed with its length
+        SQLINTEGER number = 0;           // SQL_C_SLONG
+        SQLLEN length = 0;               // the indicator
+        size_t size = 0;                 // SQL_C_CHAR: bytes of the text
+        std::vector<char> longText;      // a text of kShortText bytes or more, and its zero
         char shortText[kShortText] = {}; // a shorter text and its zero
     };
 
@@ -227,11 +241,11 @@ private:
     SQLHDBC connection_ = SQL_NULL_HDBC;
     uint8_t opened_ = 0;
     uint8_t binaryField_ = 0;
-    std::vector<PreparedInsert> preparedInserts_; // by text, the most recently used last
-    SQLHDBC preparedOn_ = SQL_NULL_HDBC;           // the connection they were prepared on
-    int8_t keepsPrepared_ = -1;                    // the connection keeps them over commits; -1 not asked
-    XiString insertText_;                          // the text of the insert being made
-    XiString insertScratch_;                       // a value's text on its way into a parameter
+    std::vector<PreparedInsert> preparedInserts_;   // by text, the most recently used last
+    SQLHDBC preparedOn_ = SQL_NULL_HDBC;            // the connection they were prepared on
+    int8_t keepsPrepared_ = -1;                     // the connection keeps them over commits; -1 not asked
+    XiString insertText_;                           // the text of the insert being made
+    XiString insertScratch_;                        // a value's text on its way into a parameter
     std::vector<InsertParameter> insertParameters_; // reused row after row
     std::vector<uint8_t> insertMarked_;             // by row column: its value goes through a marker
     std::vector<XiString> insertHeadNames_;         // quote, owner, table, fields: shared copies

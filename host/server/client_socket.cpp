@@ -13,6 +13,7 @@
 
 #include "core/blob.h"
 #include "core/defs/property_def.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 namespace {
@@ -356,7 +357,7 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
                         ::unlinkat(holder.fd, temporary.c_str(), 0);
                     XiString message;
                     const std::string path = folder + fileName.c_str();
-                    LookupStringOr(message, kMsgServerCannotOpen, "Cannot open file %s.", path.c_str());
+                    LookupStringOr(message, kXiMsgCannotWriteFile, "Cannot open file %s.", path.c_str());
                     return message;
                 }
                 return std::nullopt;

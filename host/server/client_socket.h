@@ -64,7 +64,6 @@ inline constexpr int32_t kServerErrorText = 105;     // with the server's error 
 inline constexpr int32_t kServerConnectFailed = 106; // the session could not be made
 
 // Message ids of the session and their default texts.
-inline constexpr int32_t kMsgServerCannotOpen = 664;
 inline constexpr int32_t kMsgEncryptionUnavailable = 3243;
 inline constexpr int32_t kMsgConnectionLost = 3246;
 inline constexpr int32_t kMsgCannotConnect = 3300;

@@ -2,20 +2,18 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
 #include "db/core/row_group.h"
 #include "runtime/app/context.h"
 #include "runtime/app/reader_steps.h"
 #include "script/model/function_def.h"
+#include "script/model/script_messages.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
-constexpr XiStringId kMsgTypeGivenTwice = 700;
-constexpr XiStringId kMsgNoArgumentType = 703;
-constexpr XiStringId kMsgStringWithoutLength = 682;
-constexpr XiStringId kMsgVarStringWithLength = 687;
 constexpr XiStringId kMsgNoSuchTable = 3074;
 constexpr XiStringId kMsgViewNamedOtherwise = 3279;
 constexpr XiStringId kMsgActualDoesNotFit = 3278;
@@ -98,13 +96,13 @@ XiCvArgumentImp::XiCvArgumentImp(XiResourceImp& reader, const XiHandle<XiResVari
     }
     if (GetType().IsEmpty()) {
         if (GetClassName().IsEmpty())
-            XiReportThroughReader(reader, kMsgNoArgumentType, GetName());
+            XiReportThroughReader(reader, kXiMsgArgumentWithoutType, GetName());
         return;
     }
     if (GetType()->GetTypeCode() == kXiTypeString && GetType()->GetLength() < 1)
-        XiReportThroughReader(reader, kMsgStringWithoutLength);
+        XiReportThroughReader(reader, kXiMsgStringWithoutLength);
     else if (GetType()->GetTypeCode() == kXiTypeVarString && GetType()->GetLength() > 0)
-        XiReportThroughReader(reader, kMsgVarStringWithLength);
+        XiReportThroughReader(reader, kXiMsgVarStringWithLength);
 }
 
 XiCvArgumentImp::XiCvArgumentImp(const XiCvArgumentImp& other)
@@ -120,7 +118,7 @@ bool XiCvArgumentImp::AlreadyTyped(XiResourceImp& reader, XiResFunctionDefImp* o
     XiString function;
     if (owner)
         owner->GetName(function);
-    XiReportThroughReader(reader, kMsgTypeGivenTwice, GetName(), function);
+    XiReportThroughReader(reader, kXiMsgTypeGivenTwice, GetName(), function);
     return true;
 }
 

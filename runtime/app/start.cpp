@@ -11,13 +11,14 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
-#include "runtime/app/application_settings.h"
 #include "runtime/app/application.h"
+#include "runtime/app/application_settings.h"
 #include "script/actions/loop_statements.h"
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "script/reader/text_source_value.h"
 #include "xi/classes/bitmap.h"
+#include "xi/classes/def_readers.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/preferences.h"
 #include "xin/about_dialog.h"
@@ -61,7 +62,6 @@ constexpr XiStringId kStrNoTestSuite = 3153;
 constexpr XiStringId kStrChooseProject = 3091;
 constexpr XiStringId kStrFatalXinError = 3071;
 // An application bitmap that loads without image.
-constexpr XiStringId kStrBitmapNotLoaded = 719;
 constexpr XiStringId kStrXinError = 3072;
 
 constexpr int32_t kErrProjectNotFound = 102;
@@ -523,7 +523,7 @@ bool XiCvApplication::StartApplication() {
         bitmap->Load();
         if (!bitmap->GetImage()) {
             XiString text;
-            LookupString(text, kStrBitmapNotLoaded, bitmap->GetFileName());
+            LookupString(text, kXiMsgBitmapNoImage, bitmap->GetFileName());
             collectHandler_->Report(kErrNoStrings, text);
             held.Reset();
         }

@@ -1,5 +1,6 @@
 #include "runtime/controls/image_control.h"
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_errors.h"
@@ -59,7 +60,7 @@ namespace {
 // errors are collected, else as a note.
 void ReportMissingSize(const XiHandle<XiResVariableContextImp>& context, const char* size) {
     XiString message;
-    LookupString(message, kXiMsgSizeMissing, size, "Image");
+    LookupString(message, kXiMsgRequiredMissing, size, "Image");
     if (context.IsSet())
         context->GetErrors()->Report(101, message);
     else

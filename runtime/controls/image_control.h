@@ -14,7 +14,6 @@ constexpr XiResKeywordId kXiKwImageDrawing = 3029;
 constexpr XiResKeywordId kXiKwImageAcceptClause = 3110;
 constexpr XiResKeywordId kXiKwImageSizeVariable = 3023;
 // Messages of an image.
-constexpr int32_t kXiMsgSizeMissing = 626;       // a size (%s) of a control (%s) placed in a box
 constexpr int32_t kXiMsgPictureNotBinary = 3263; // the picture variable holds no binary data
 
 // The image control bound to a variable or field of binary data (3495):

@@ -1,6 +1,7 @@
 #include "runtime/controls/shortcut_bar.h"
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
@@ -48,7 +49,7 @@ XiCvShortcutBarEntryImp::XiCvShortcutBarEntryImp(XiShortcutBarSectionImp* sectio
     ReadAll(node, [&](XiResourceImp& n) { return ReadProperty(n, interface); });
     DecRef();
     if (GetText().IsEmpty() && text_.Defined.IsEmpty())
-        ReportAt(reference, 626, "Text", "Entry");
+        ReportAt(reference, kXiMsgRequiredMissing, "Text", "Entry");
 }
 
 bool XiCvShortcutBarEntryImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface) {
@@ -119,7 +120,7 @@ XiCvShortcutBarSectionImp::XiCvShortcutBarSectionImp(XiShortcutBarImp* bar, XiRe
     ReadAll(node, [&](XiResourceImp& n) { return ReadProperty(n, interface); });
     DecRef();
     if (GetText().IsEmpty())
-        ReportAt(reference, 626, "Text", "Section");
+        ReportAt(reference, kXiMsgRequiredMissing, "Text", "Section");
 }
 
 bool XiCvShortcutBarSectionImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface) {
@@ -177,7 +178,7 @@ XiCvShortcutBarImp::XiCvShortcutBarImp(XiResourceImp& node, XiCvInterfaceImp* in
     node.MakeErrorReference(reference);
     XiCvReadDefinition(*this, node, [&](XiResourceImp& n) { return ReadProperty(n, interface); });
     if (GetBarText().IsEmpty())
-        ReportAt(reference, 626, "Text", "ShortcutBar");
+        ReportAt(reference, kXiMsgRequiredMissing, "Text", "ShortcutBar");
 }
 
 bool XiCvShortcutBarImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface) {

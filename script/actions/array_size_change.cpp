@@ -1,18 +1,15 @@
 #include "script/actions/array_size_change.h"
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/variable.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
+#include "script/model/script_messages.h"
 
 namespace {
-
-constexpr XiStringId kMsgNotAVariable = 644;
-constexpr XiStringId kMsgNotAnArray = 683;
-constexpr XiStringId kMsgDimensionCount = 684;
-constexpr XiStringId kMsgSizeBelowOne = 685;
 
 XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext&) {
     return new XiResActionArraySizeChangeImp(reader);
@@ -63,7 +60,7 @@ bool XiResActionArraySizeChangeImp::CheckTarget(const XiResVariableContext& cont
         XiString text;
         if (array_.Defined.IsSet())
             array_.Defined->ToTextAs(text, kXiTextScript);
-        LookupString(message, kMsgNotAVariable, text);
+        LookupString(message, kXiMsgNotAVariable, text);
         array_.ReportError(message);
         return false;
     }
@@ -71,12 +68,12 @@ bool XiResActionArraySizeChangeImp::CheckTarget(const XiResVariableContext& cont
     array_.Bound->GetVariable(variable, context);
     const int32_t dimensions = variable.IsSet() ? DimensionsOf(variable->GetValueType()) : 0;
     if (dimensions == 0) {
-        LookupString(message, kMsgNotAnArray);
+        LookupString(message, kXiMsgNotAnArray);
         array_.ReportError(message);
         return false;
     }
     if (dimensions != static_cast<int32_t>(sizes_.size())) {
-        LookupString(message, kMsgDimensionCount, dimensions);
+        LookupString(message, kXiMsgDimensionCount, dimensions);
         array_.ReportError(message);
         return false;
     }
@@ -109,7 +106,7 @@ ExecuteStatus XiResActionArraySizeChangeImp::Execute(const XiResVariableContext&
         const int32_t count = value.IsSet() ? value.AsLongInt() : 0;
         if (count < 1) {
             XiString message;
-            LookupString(message, kMsgSizeBelowOne);
+            LookupString(message, kXiMsgSizeBelowOne);
             size->ReportError(message);
             return kXiExecuteGoOn;
         }

@@ -4,14 +4,10 @@
 #include "core/message_text.h"
 #include "script/model/action_errors.h"
 #include "script/model/class_def.h"
+#include "script/model/script_messages.h"
 #include "script/model/variable_context.h"
 
-namespace {
-
-constexpr XiStringId kMsgValueWithoutResult = 706;
-constexpr XiStringId kMsgResultTypeDiffers = 765;
-
-} // namespace
+namespace {} // namespace
 
 XiResActionReturnImp::XiResActionReturnImp(XiResourceImp& reader, const XiResVariableContext&) {
     reader.GetSourceReference(sourceReference_);
@@ -44,13 +40,13 @@ void XiResActionReturnImp::CheckReturn(const XiValueType& resultType, const XiEr
     if (!value_.IsEvaluable())
         return;
     if (resultType.IsEmpty()) {
-        Report(errors, kXiErrContent, kMsgValueWithoutResult);
+        Report(errors, kXiErrContent, kXiMsgValueWithoutResult);
         return;
     }
     const bool valueIsObject = value_.Bound->GetTypeCode() == kXiTypeObject;
     const bool resultIsObject = resultType->GetTypeCode() == kXiTypeObject;
     if (valueIsObject != resultIsObject) {
-        Report(errors, kXiErrContent, kMsgResultTypeDiffers);
+        Report(errors, kXiErrContent, kXiMsgResultTypeDiffers);
         return;
     }
     if (!valueIsObject)
@@ -59,7 +55,7 @@ void XiResActionReturnImp::CheckReturn(const XiValueType& resultType, const XiEr
     value_.Bound->GetClassDef(classDef);
     const XiValueObjectDefImp* wanted = resultType->GetClassDefPointer();
     if (!classDef.IsSet() || (wanted && !classDef->IsDerivedFrom(wanted)))
-        Report(errors, kXiErrContent, kMsgResultTypeDiffers);
+        Report(errors, kXiErrContent, kXiMsgResultTypeDiffers);
 }
 
 ExecuteStatus XiResActionReturnImp::Execute(const XiResVariableContext& context, const XiValue& result) {
@@ -90,7 +86,7 @@ ExecuteStatus XiResActionReturnImp::ExecuteGeneral(const XiResVariableContext& c
         value_.Evaluate(value, XiExprContext(context), true);
     }
     if (value.IsSet() && result.IsEmpty()) {
-        Report(XiError(), kXiErrRunTime, kMsgValueWithoutResult);
+        Report(XiError(), kXiErrRunTime, kXiMsgValueWithoutResult);
     } else if (value.IsSet()) {
         if (result->GetTypeCode() == kXiTypeObject)
             result->SetObject(value->GetTypeCode() == kXiTypeObject && value->IsInitialised()

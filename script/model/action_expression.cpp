@@ -11,6 +11,7 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "script/model/action_errors.h"
@@ -68,7 +69,7 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
         if (!MustBeVariable)
             return true;
         XiString text;
-        LookupString(text, 743);
+        LookupString(text, kXiMsgVariableRequired);
         ReportError(text);
         return false;
     }
@@ -107,7 +108,7 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
     }
     if (MustBeVariable && !Bound->IsAccessor()) {
         XiString text;
-        LookupString(text, 743);
+        LookupString(text, kXiMsgVariableRequired);
         ReportError(text);
         return false;
     }
@@ -187,9 +188,10 @@ void ActionExpression::CompileCalls() {
 }
 
 // Inline: both runs of the calls make them.
-[[gnu::always_inline]] inline bool
-ActionExpression::MakeCalls(const XiExprContext& context, XiErrorImp* errors, size_t& made, int32_t& number,
-                            const XiResVariableContext* runtime) {
+[[gnu::always_inline]] inline bool ActionExpression::MakeCalls(const XiExprContext& context,
+                                                               XiErrorImp* errors, size_t& made,
+                                                               int32_t& number,
+                                                               const XiResVariableContext* runtime) {
     const size_t count = Calls.calls.size();
     made = 0;
     bool numbers = true;

@@ -2,15 +2,14 @@
 
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 
 namespace {
-
-constexpr XiStringId kMsgDuplicateMethod = 636;
-constexpr XiStringId kMsgNoSuchFunction = 642;
 
 const XiString kThis("this");
 
@@ -41,7 +40,7 @@ bool XiResBuiltInClassDefImp::ReadProperty(XiResourceImp& reader) {
         XiString name;
         method->GetName(name);
         if (!memberContext_->AddFunction(method, false))
-            XiReportThroughReader(reader, kMsgDuplicateMethod, name);
+            XiReportThroughReader(reader, kXiMsgDuplicateFunction, name);
         return true;
     }
     case kXiKwBuiltInConstructor:
@@ -62,7 +61,7 @@ void XiResBuiltInClassDefImp::ReportNotImplemented(XiResourceImp& callReader,
     XiString name;
     method->GetName(name);
     XiString message;
-    LookupString(message, kMsgNoSuchFunction, name);
+    LookupString(message, kXiMsgUnknownFunction, name);
     errors->Report(1, message);
 }
 

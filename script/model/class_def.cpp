@@ -5,22 +5,17 @@
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "script/model/expr_function.h"
 #include "script/model/function_argument.h"
 #include "script/model/script_function.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 
 namespace {
-
-constexpr XiStringId kMsgDuplicateMember = 635;
-constexpr XiStringId kMsgDuplicateMethod = 636;
-constexpr XiStringId kMsgDuplicateClass = 651;
-constexpr XiStringId kMsgUnknownClass = 657;
-constexpr XiStringId kMsgDuplicateConstructor = 659;
-constexpr XiStringId kMsgCopyByValue = 762;
 
 const XiString kThis("this");
 
@@ -213,7 +208,7 @@ void XiResClassDefImp::EnterName(XiResourceImp& reader, const XiString& name) {
     name_ = name;
     XiResVariableContextImp* parent = memberContext_->GetParentContext();
     if (parent && !parent->AddClass(XiResClassDef(this), false))
-        XiReportThroughReader(reader, kMsgDuplicateClass, name_);
+        XiReportThroughReader(reader, kXiMsgDuplicateClass, name_);
 }
 
 bool XiResClassDefImp::ReadProperty(XiResourceImp& reader) {
@@ -256,12 +251,12 @@ void XiResClassDefImp::ReadMember(XiResourceImp& reader) {
             XiString joined = base->name_;
             joined.AppendText("::");
             joined.Append(member->GetName());
-            XiReportThroughReader(reader, kMsgDuplicateMember, joined);
+            XiReportThroughReader(reader, kXiMsgDuplicateMember, joined);
             return;
         }
     }
     if (!memberContext_->AddVariable(member, false))
-        XiReportThroughReader(reader, kMsgDuplicateMember, member->GetName());
+        XiReportThroughReader(reader, kXiMsgDuplicateMember, member->GetName());
 }
 
 void XiResClassDefImp::ReadMethod(XiResourceImp& reader) {
@@ -269,7 +264,7 @@ void XiResClassDefImp::ReadMethod(XiResourceImp& reader) {
     XiString name;
     method->GetName(name);
     if (!memberContext_->AddFunction(method, false))
-        XiReportThroughReader(reader, kMsgDuplicateMethod, name);
+        XiReportThroughReader(reader, kXiMsgDuplicateFunction, name);
 }
 
 void XiResClassDefImp::ReadBaseClass(XiResourceImp& reader) {
@@ -277,7 +272,7 @@ void XiResClassDefImp::ReadBaseClass(XiResourceImp& reader) {
     XiResClassDef found;
     XiResVariableImp::FindClassInScope(found, name, memberContext_->GetParentContext());
     if (found.IsEmpty())
-        XiReportThroughReader(reader, kMsgUnknownClass, name);
+        XiReportThroughReader(reader, kXiMsgUnknownClass, name);
     else
         baseClass_ = found;
 }
@@ -285,7 +280,7 @@ void XiResClassDefImp::ReadBaseClass(XiResourceImp& reader) {
 void XiResClassDefImp::AddConstructor(const XiResFunctionDef& constructor, XiResourceImp& reader) {
     for (int32_t i = 0; i < constructors_.GetCount(); ++i) {
         if (constructors_.AtAs<XiResFunctionDefImp>(i)->HasSameArguments(constructor)) {
-            XiReportThroughReader(reader, kMsgDuplicateConstructor, name_);
+            XiReportThroughReader(reader, kXiMsgDuplicateConstructor, name_);
             return;
         }
     }
@@ -318,7 +313,7 @@ void XiResClassDefImp::TestCopyConstructor(const XiResFunctionDef& constructor, 
         return;
     }
     XiString message;
-    LookupString(message, kMsgCopyByValue);
+    LookupString(message, kXiMsgCopyByValue);
     reader.Report(101, message);
 }
 

@@ -8,21 +8,11 @@
 #include "script/model/action_errors.h"
 #include "script/model/com_dispatcher.h"
 #include "script/model/function_argument.h"
+#include "script/model/script_messages.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
-constexpr XiStringId kMsgDuplicateMember = 635;
-constexpr XiStringId kMsgDuplicateFunction = 636;
-constexpr XiStringId kMsgResultNotConverted = 711;
-constexpr XiStringId kMsgPropertyNotConverted = 712;
-constexpr XiStringId kMsgPropertyFailed = 714;
-constexpr XiStringId kMsgCallFailed = 715;
-constexpr XiStringId kMsgPropertyFailedWithText = 716;
-constexpr XiStringId kMsgCallFailedWithText = 717;
-constexpr XiStringId kMsgCreateFailedWithText = 718;
-constexpr XiStringId kMsgCreateFailed = 722;
-constexpr XiStringId kMsgArgumentNotConverted = 736;
 constexpr int32_t kRunTimeCode = 106;
 
 const XiString kThis("this");
@@ -108,7 +98,7 @@ bool XiResCOMClassDefImp::ReadComProperty(XiResourceImp& reader) {
         if (memberContext_->AddVariable(variable, false))
             ++memberCount_;
         else
-            XiReportThroughReader(reader, kMsgDuplicateMember, variable->GetName());
+            XiReportThroughReader(reader, kXiMsgDuplicateMember, variable->GetName());
         return true;
     }
     case kXiKwFunctionDefinition: {
@@ -116,7 +106,7 @@ bool XiResCOMClassDefImp::ReadComProperty(XiResourceImp& reader) {
         XiString name;
         function->GetName(name);
         if (!memberContext_->AddFunction(function, false))
-            XiReportThroughReader(reader, kMsgDuplicateFunction, name);
+            XiReportThroughReader(reader, kXiMsgDuplicateFunction, name);
         return true;
     }
     case kXiKwCOMProgId:
@@ -163,13 +153,13 @@ void XiResCOMVariableImp::GetValue(XiHandle<XiValueImp>& out) {
     XiString error;
     if (!dispatcher.Invoke(interface, plat::DISPATCH_PROPERTYGET, dispatchName_, error, true)) {
         if (error.IsEmpty())
-            Note(kMsgPropertyFailed, dispatchName_, ClassNameOf(owner_));
+            Note(kXiMsgPropertyFailed, dispatchName_, ClassNameOf(owner_));
         else
-            Note(kMsgPropertyFailedWithText, dispatchName_, ClassNameOf(owner_), error);
+            Note(kXiMsgPropertyFailedWithText, dispatchName_, ClassNameOf(owner_), error);
         return;
     }
     if (!dispatcher.ConvertResult(cache))
-        Note(kMsgPropertyNotConverted, GetName(), ClassNameOf(owner_));
+        Note(kXiMsgPropertyNotConverted, GetName(), ClassNameOf(owner_));
 }
 
 bool XiResCOMVariableImp::SendValue(const XiValue& cache, bool& called) {
@@ -232,7 +222,7 @@ void XiResCOMVariableImp::SetValue(XiHandle<XiValueImp>& out, const XiHandle<XiV
                          owner_->GetHolder()->GetTypeInformation());
     bool called = false;
     if (!SendValue(cache, called)) {
-        Note(kMsgPropertyFailed, dispatchName_, ClassNameOf(owner_));
+        Note(kXiMsgPropertyFailed, dispatchName_, ClassNameOf(owner_));
         cache->SetNull(true);
         return;
     }
@@ -242,9 +232,9 @@ void XiResCOMVariableImp::SetValue(XiHandle<XiValueImp>& out, const XiHandle<XiV
     if (dispatcher.Invoke(interface, plat::DISPATCH_PROPERTYPUT, dispatchName_, error, false))
         return;
     if (error.IsEmpty())
-        Note(kMsgPropertyFailed, dispatchName_, ClassNameOf(owner_));
+        Note(kXiMsgPropertyFailed, dispatchName_, ClassNameOf(owner_));
     else
-        Note(kMsgPropertyFailedWithText, dispatchName_, ClassNameOf(owner_), error);
+        Note(kXiMsgPropertyFailedWithText, dispatchName_, ClassNameOf(owner_), error);
 }
 
 // ---- functions ------------------------------------------------------------------
@@ -392,9 +382,9 @@ void XiResCOMObjectImp::Construct(const XiExpr&, const XiString& name) {
         return;
     }
     if (!error.IsEmpty())
-        Note(kMsgCreateFailedWithText, progId_, error);
+        Note(kXiMsgCreateFailedWithText, progId_, error);
     else
-        Note(kMsgCreateFailed, progId_, ClassNameOf(this));
+        Note(kXiMsgCreateFailed, progId_, ClassNameOf(this));
 }
 
 void XiResCOMObjectImp::AttachInterface(plat::IDispatch* interface, bool owned) {
@@ -551,16 +541,16 @@ ExecuteStatus XiResActionCOMFunctionImp::Execute(const XiResVariableContext& con
         if (!stored) {
             if (result.IsSet())
                 result->SetNull(true);
-            Note(kMsgArgumentNotConverted, k, GetName());
+            Note(kXiMsgArgumentNotConverted, k, GetName());
             return kXiExecuteGoOn;
         }
     }
     XiString error;
     if (!dispatcher.Invoke(interface, invokeKind_, dispatchName_, error, result.IsSet())) {
         if (error.IsEmpty())
-            Note(kMsgCallFailed, dispatchName_, ClassNameOf(object));
+            Note(kXiMsgCallFailed, dispatchName_, ClassNameOf(object));
         else
-            Note(kMsgCallFailedWithText, dispatchName_, ClassNameOf(object), error);
+            Note(kXiMsgCallFailedWithText, dispatchName_, ClassNameOf(object), error);
         if (result.IsSet())
             result->SetNull(true);
         return kXiExecuteGoOn;
@@ -568,7 +558,7 @@ ExecuteStatus XiResActionCOMFunctionImp::Execute(const XiResVariableContext& con
     for (int32_t k = 1; k < count; ++k)
         ReadBack(k, values[static_cast<size_t>(k)]);
     if (result.IsSet() && !dispatcher.ConvertResult(result)) {
-        Note(kMsgResultNotConverted, GetName(), ClassNameOf(object));
+        Note(kXiMsgResultNotConverted, GetName(), ClassNameOf(object));
         result->SetNull(true);
     }
     return kXiExecuteGoOn;

@@ -15,13 +15,13 @@
 #include "platform/os/native_call.h"
 #include "script/model/action_errors.h"
 #include "script/model/dll_declaration.h"
+#include "script/model/script_messages.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
 using plat::NativeType;
 
-constexpr XiStringId kMsgNoEntry = 704;
 constexpr int32_t kCodeNoEntry = 101;
 
 bool IsText(int32_t code) {
@@ -219,7 +219,7 @@ bool XiResDllFunctionDefImp::PrepareInterface() {
 void XiResDllFunctionDefImp::Call(const XiResVariableContext& context, const XiValue& result) {
     if (!ResolveEntry() || !PrepareInterface()) {
         XiString message;
-        LookupString(message, kMsgNoEntry, scriptName_);
+        LookupString(message, kXiMsgNoEntry, scriptName_);
         ReportActionNote(kCodeNoEntry, message);
         return;
     }

@@ -4,22 +4,18 @@
 
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/os/library.h"
 #include "platform/os/native_call.h"
 #include "script/model/action_errors.h"
 #include "script/model/dll_function_call.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
-constexpr XiStringId kMsgDuplicateArgument = 660;
-constexpr XiStringId kMsgArgumentWithoutName = 702;
-constexpr XiStringId kMsgArgumentWithoutType = 703;
-constexpr XiStringId kMsgLibraryNotLoaded = 705;
-constexpr XiStringId kMsgTextArgumentByValue = 725;
-constexpr XiStringId kMsgTextResultByValue = 726;
 constexpr int32_t kCodeLoadFailed = 102;
 
 bool IsText(int32_t code) {
@@ -97,18 +93,18 @@ XiResDllFunctionArgumentDecImp::XiResDllFunctionArgumentDecImp(XiResourceImp& re
 
 void XiResDllFunctionArgumentDecImp::Finish(XiResourceImp& reader, bool isResult) {
     if (!isResult && name_.IsEmpty()) {
-        XiReportThroughReader(reader, kMsgArgumentWithoutName);
+        XiReportThroughReader(reader, kXiMsgArgumentWithoutName);
         return;
     }
     if (!isResult && typeCode_ == kXiTypeUnknown)
-        XiReportThroughReader(reader, kMsgArgumentWithoutType, name_);
+        XiReportThroughReader(reader, kXiMsgArgumentWithoutType, name_);
     if (!IsText(typeCode_))
         return;
     if (!byReference_) {
         if (isResult)
-            XiReportThroughReader(reader, kMsgTextResultByValue);
+            XiReportThroughReader(reader, kXiMsgTextResultByValue);
         else
-            XiReportThroughReader(reader, kMsgTextArgumentByValue, name_);
+            XiReportThroughReader(reader, kXiMsgTextArgumentByValue, name_);
     }
     // Text always travels as the address of a buffer.
     byReference_ = 1;
@@ -125,7 +121,7 @@ bool XiResDllModuleImp::Load() {
             loaded_ = 1;
         } else {
             XiString message;
-            LookupString(message, kMsgLibraryNotLoaded, library_);
+            LookupString(message, kXiMsgLibraryNotLoaded, library_);
             ReportActionNote(kCodeLoadFailed, message);
         }
     }
@@ -262,7 +258,7 @@ void XiResDllFunctionDefImp::ReadArgument(XiResourceImp& reader) {
     XiResProperty existing;
     GetSignature()->FindPropertyByName(existing, name, nullptr);
     if (existing.IsSet()) {
-        XiReportThroughReader(reader, kMsgDuplicateArgument, name);
+        XiReportThroughReader(reader, kXiMsgDuplicateArgument, name);
         return;
     }
     SetArgumentCount(GetArgumentCount() + 1);

@@ -8,13 +8,12 @@
 #include "core/message_text.h"
 #include "script/model/dll_declaration.h"
 #include "script/model/expr_parser.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
-constexpr XiStringId kMsgReferenceTypeDiffers = 662;
-constexpr XiStringId kMsgNotAVariable = 663;
 constexpr int32_t kCodeBinding = 1;
 
 void ReportToContext(const XiResVariableContext& context, XiStringId id, const XiString& name) {
@@ -99,9 +98,9 @@ void XiResActionDllFunctionImp::CheckReferenceArgument(XiVariableImp& parameter,
     const int32_t given = argument->GetTypeCode();
     const bool agrees = own == given || (own == kXiTypeVarString && given == kXiTypeString);
     if (!agrees)
-        ReportToContext(context, kMsgReferenceTypeDiffers, parameter.GetName());
+        ReportToContext(context, kXiMsgReferenceTypeDiffers, parameter.GetName());
     else if (!argument->IsAccessor())
-        ReportToContext(context, kMsgNotAVariable, parameter.GetName());
+        ReportToContext(context, kXiMsgReferenceNeedsVariable, parameter.GetName());
 }
 
 void XiResActionDllFunctionImp::PassArgument(int32_t position, XiVariableImp& parameter,

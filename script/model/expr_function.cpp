@@ -9,11 +9,13 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
 #include "script/model/action_group.h"
 #include "script/model/class_def.h"
 #include "script/model/function_def.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/user_function_call.h"
 #include "script/model/value_object.h"
@@ -23,7 +25,8 @@
 
 XiExprFunctionImp::XiExprFunctionImp(const XiResAction& statement, const XiResNode& callNode)
     : statement_(statement), callNode_(callNode),
-      scriptCall_(statement.IsSet() && typeid(*statement.Get()) == typeid(XiResActionUserFunctionImp) ? 1 : 0) {}
+      scriptCall_(statement.IsSet() && typeid(*statement.Get()) == typeid(XiResActionUserFunctionImp) ? 1
+                                                                                                      : 0) {}
 
 int32_t XiExprFunctionImp::GetTypeCode() const {
     return statement_.IsSet() ? statement_->GetResultTypeCode() : static_cast<int32_t>(kXiTypeUnknown);
@@ -106,7 +109,8 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     out = lastResult_;
 }
 
-[[gnu::noinline]] bool XiExprFunctionImp::EvaluateScriptCall(XiValue& out, const XiResVariableContext& context) {
+[[gnu::noinline]] bool XiExprFunctionImp::EvaluateScriptCall(XiValue& out,
+                                                             const XiResVariableContext& context) {
     if (!scriptCall_ || preset_.IsSet() || preparePending_)
         return false;
     auto& call = static_cast<XiResActionUserFunctionImp&>(*statement_.Get());
@@ -116,8 +120,8 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     // Evaluate's own steps for a LongInt result, the call made directly
     // (the statement's class is known).
     out.Reset();
-    if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 || lastResult_->GetType().Get() != type.Get() ||
-        !lastResult_->ResetToFresh())
+    if (lastResult_.IsEmpty() || lastResult_->GetRefCount() != 1 ||
+        lastResult_->GetType().Get() != type.Get() || !lastResult_->ResetToFresh())
         lastResult_ = XiValue(type);
     (void)call.XiResActionUserFunctionImp::Execute(context, lastResult_);
     out = lastResult_;
@@ -162,10 +166,6 @@ void XiExprFunctionImp::PartialEvaluate(XiExpr& out, const XiExprContext&, const
 // ---- call resolution --------------------------------------------------------
 
 namespace {
-
-constexpr XiStringId kMsgNoSuchFunction = 642;
-constexpr XiStringId kMsgUnknownClass = 657;
-constexpr XiStringId kMsgNoSuchConstructor = 658;
 
 void Report(const XiError& errors, int32_t id, const XiString& name) {
     XiString text;
@@ -294,13 +294,13 @@ void ResolveConstructor(XiExpr& out, XiExprGenericFunctionImp& call, const XiRes
             c->FindClass(cls, call.GetName());
     }
     if (cls.IsEmpty()) {
-        Report(errors, kMsgUnknownClass, call.GetName());
+        Report(errors, kXiMsgUnknownClass, call.GetName());
         return;
     }
     XiResFunctionDef constructor;
     cls->FindConstructor(constructor, call.GetCallNode());
     if (constructor.IsEmpty()) {
-        Report(errors, kMsgNoSuchConstructor, call.GetName());
+        Report(errors, kXiMsgNoSuchConstructor, call.GetName());
         return;
     }
     type = XiObjectTypeOf(cls.Get());
@@ -357,7 +357,7 @@ void ResolveCallNode(XiExpr& out, XiExprGenericFunctionImp& call, const XiResSco
         if (attempt.errs->GetCode() != 0)
             attempt.errs->ForwardTo(errors);
         else
-            Report(errors, kMsgNoSuchFunction, call.GetName());
+            Report(errors, kXiMsgUnknownFunction, call.GetName());
         return;
     }
     if (object.IsSet() && mode == kXiCallPlain)
@@ -373,7 +373,7 @@ void ResolveCallNode(XiExpr& out, XiExprGenericFunctionImp& call, const XiResSco
         object->GetClassDef(classDef);
         XiResClassDefImp* cls = AsClass(classDef.Get());
         if (!cls) {
-            Report(errors, kMsgNoSuchFunction, call.GetName());
+            Report(errors, kXiMsgUnknownFunction, call.GetName());
             out = XiExpr(&call);
             return;
         }

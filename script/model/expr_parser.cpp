@@ -6,11 +6,13 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 #include "script/model/class_def.h"
 #include "script/model/expr_member.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
@@ -117,7 +119,7 @@ void XiResExprParserImp::Resolve(XiExpr& out, const XiExpr& node) {
     XiExpr resolved;
     ResolveName(resolved, name, context_);
     if (resolved.IsEmpty()) {
-        Report(errors, 644, name);
+        Report(errors, kXiMsgNotAVariable, name);
         return;
     }
     out = resolved;
@@ -135,7 +137,7 @@ void XiResExprParserImp::ResolveMemberCall(XiExpr& out, const XiExpr& node) {
     }
     if (type.IsEmpty() || type->GetTypeCode() != kXiTypeObject) {
         if (errors->GetCode() == 0)
-            Report(errors, 656);
+            Report(errors, kXiMsgNotAnObject);
         return;
     }
     XiValueObjectDefImp* classDef = type->GetClassDefPointer();
@@ -227,7 +229,7 @@ void XiResExprParserImp::WalkComponent(XiExpr& result, XiHandle<XiVariableImp>& 
     }
     const XiValue& value = variable->GetValueHandle();
     if (value.IsEmpty() || value->GetTypeCode() != kXiTypeObject) {
-        Report(errors, 656);
+        Report(errors, kXiMsgNotAnObject);
         return;
     }
     XiHandle<XiValueObjectDefImp> classDef = value->GetType()->GetClassDef();
@@ -250,7 +252,7 @@ void XiResExprParserImp::WalkComponent(XiExpr& result, XiHandle<XiVariableImp>& 
             object->GetName(className);
         else
             classDef->GetName(className);
-        Report(errors, 654, component, className);
+        Report(errors, kXiMsgNotAMember, component, className);
         return;
     }
     if (result.IsSet())

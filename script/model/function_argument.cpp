@@ -6,25 +6,18 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/variable.h"
 #include "script/model/action_expression.h"
 #include "script/model/class_def.h"
 #include "script/model/expr_parser.h"
 #include "script/model/function_def.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
 namespace {
-
-constexpr XiStringId kMsgTypeGivenTwice = 700;
-constexpr XiStringId kMsgNoArgumentType = 703;
-constexpr XiStringId kMsgStringWithoutLength = 682;
-constexpr XiStringId kMsgVarStringWithLength = 687;
-constexpr XiStringId kMsgUnknownClass = 657;
-constexpr XiStringId kMsgNotAVariable = 663;
-constexpr XiStringId kMsgReferenceTypeDiffers = 662;
-constexpr XiStringId kMsgNotConvertible = 741;
 
 void ReportToContext(const XiResVariableContext& context, int32_t id, const XiString& text) {
     XiString message;
@@ -99,7 +92,7 @@ bool XiResArgumentImp::ReadProperty(XiResourceImp& reader, const XiResVariableCo
             XiString function;
             if (owner)
                 owner->GetName(function);
-            XiReportThroughReader(reader, kMsgTypeGivenTwice, name_, function);
+            XiReportThroughReader(reader, kXiMsgTypeGivenTwice, name_, function);
         } else {
             XiResVariableImp::FindTypeInScope(reader, context.Get(), type_);
         }
@@ -133,7 +126,7 @@ void XiResArgumentImp::ReadClass(XiResourceImp& reader, const XiResVariableConte
         XiString function;
         if (owner)
             owner->GetName(function);
-        XiReportThroughReader(reader, kMsgTypeGivenTwice, name_, function);
+        XiReportThroughReader(reader, kXiMsgTypeGivenTwice, name_, function);
         return;
     }
     className_ = reader.GetName();
@@ -148,13 +141,13 @@ void XiResArgumentImp::ReadClass(XiResourceImp& reader, const XiResVariableConte
 void XiResArgumentImp::Finish(XiResourceImp& reader) {
     if (type_.IsEmpty()) {
         if (className_.IsEmpty())
-            XiReportThroughReader(reader, kMsgNoArgumentType, name_);
+            XiReportThroughReader(reader, kXiMsgArgumentWithoutType, name_);
         return;
     }
     if (type_->GetTypeCode() == kXiTypeString && type_->GetLength() < 1)
-        XiReportThroughReader(reader, kMsgStringWithoutLength);
+        XiReportThroughReader(reader, kXiMsgStringWithoutLength);
     else if (type_->GetTypeCode() == kXiTypeVarString && type_->GetLength() > 0)
-        XiReportThroughReader(reader, kMsgVarStringWithLength);
+        XiReportThroughReader(reader, kXiMsgVarStringWithLength);
 }
 
 void XiResArgumentImp::DeclareVariable(const XiResVariableContext& local) {
@@ -182,13 +175,13 @@ void XiResArgumentImp::ResolveClassName(const XiResVariableContext& context) {
     if (variable_)
         return;
     if (className_.IsEmpty()) {
-        ReportToContext(context, kMsgUnknownClass, className_);
+        ReportToContext(context, kXiMsgUnknownClass, className_);
         return;
     }
     XiResClassDef classDef;
     XiResVariableImp::FindClassInScope(classDef, className_, context.Get());
     if (classDef.IsEmpty()) {
-        ReportToContext(context, kMsgUnknownClass, className_);
+        ReportToContext(context, kXiMsgUnknownClass, className_);
         return;
     }
     type_ = ObjectTypeOf(classDef);
@@ -217,17 +210,17 @@ void XiResArgumentImp::BindActual(XiExpr& actual, const XiResVariableContext& co
     const XiValueType& own = variable_->GetValueHandle()->GetType();
     if (variable_->IsReferenceVariable()) {
         if (!actual->IsAccessor()) {
-            ReportToContext(context, kMsgNotAVariable, variable_->GetName());
+            ReportToContext(context, kXiMsgReferenceNeedsVariable, variable_->GetName());
         } else if (code != own->GetTypeCode() ||
                    (code == kXiTypeObject && !Accepts(code, ExpressionClass(actual), true))) {
-            ReportToContext(context, kMsgReferenceTypeDiffers, variable_->GetName());
+            ReportToContext(context, kXiMsgReferenceTypeDiffers, variable_->GetName());
         }
         return;
     }
     XiValueType actualType;
     actual->GetType(actualType);
     if (!Accepts(code, ExpressionClass(actual), actualType.IsSet()))
-        ReportToContext(context, kMsgNotConvertible, variable_->GetName());
+        ReportToContext(context, kXiMsgArgumentNotConvertible, variable_->GetName());
 }
 
 bool XiResArgumentImp::Accepts(int32_t code, const XiValueObjectDefImp* actualClass, bool hasType) const {

@@ -6,21 +6,16 @@
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_node.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "script/model/function_argument.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
 constexpr XiStringId kMsgNoResultType = 575;
-constexpr XiStringId kMsgUnknownCallArgument = 643;
-constexpr XiStringId kMsgUnknownType = 646;
-constexpr XiStringId kMsgUnknownClass = 657;
-constexpr XiStringId kMsgDuplicateArgument = 660;
-constexpr XiStringId kMsgStringWithoutLength = 682;
-constexpr XiStringId kMsgVarStringWithLength = 687;
-constexpr XiStringId kMsgSecondResultType = 699;
 
 const XiString kThis("this");
 
@@ -140,7 +135,7 @@ void XiResFunctionDefImp::ReadResultType(XiResourceImp& reader, const XiResVaria
         switch (reader.GetKeywordId()) {
         case kXiKwNamedType:
             if (resultType_.IsSet())
-                XiReportThroughReader(reader, kMsgSecondResultType, name);
+                XiReportThroughReader(reader, kXiMsgSecondResultType, name);
             else
                 XiResVariableImp::FindTypeInScope(reader, context.Get(), resultType_);
             break;
@@ -149,9 +144,9 @@ void XiResFunctionDefImp::ReadResultType(XiResourceImp& reader, const XiResVaria
             XiResClassDef classDef;
             XiResVariableImp::FindClassInScope(classDef, className, context.Get());
             if (classDef.IsEmpty()) {
-                XiReportThroughReader(reader, kMsgUnknownClass, className);
+                XiReportThroughReader(reader, kXiMsgUnknownClass, className);
             } else if (resultType_.IsSet()) {
-                XiReportThroughReader(reader, kMsgSecondResultType, name);
+                XiReportThroughReader(reader, kXiMsgSecondResultType, name);
             } else {
                 resultType_ = XiValueType(new XiValueTypeImp(XiString(), kXiTypeObject, 0));
                 resultType_->SetClassDef(classDef);
@@ -167,9 +162,9 @@ void XiResFunctionDefImp::ReadResultType(XiResourceImp& reader, const XiResVaria
     if (resultType_.IsEmpty())
         XiReportThroughReader(reader, kMsgNoResultType);
     else if (resultType_->GetTypeCode() == kXiTypeString && resultType_->GetLength() <= 0)
-        XiReportThroughReader(reader, kMsgStringWithoutLength);
+        XiReportThroughReader(reader, kXiMsgStringWithoutLength);
     else if (resultType_->GetTypeCode() == kXiTypeVarString && resultType_->GetLength() > 0)
-        XiReportThroughReader(reader, kMsgVarStringWithLength);
+        XiReportThroughReader(reader, kXiMsgVarStringWithLength);
 }
 
 void XiResFunctionDefImp::ReadArgument(XiResourceImp& reader, const XiResVariableContext& context) {
@@ -185,7 +180,7 @@ void XiResFunctionDefImp::ReadArgument(XiResourceImp& reader, const XiResVariabl
     XiResProperty existing;
     signature_->FindPropertyByName(existing, argument->GetName(), nullptr);
     if (existing.IsSet()) {
-        XiReportThroughReader(reader, kMsgDuplicateArgument, argument->GetName());
+        XiReportThroughReader(reader, kXiMsgDuplicateArgument, argument->GetName());
         return;
     }
     if (!AcceptArgument(argument, reader))
@@ -240,7 +235,7 @@ void XiResFunctionDefImp::MakeCallNode(XiResNode& out, const XiResFunctionDef& f
         signature->FindPropertyByName(property, name, nullptr);
         if (property.IsEmpty()) {
             XiString message;
-            LookupString(message, kMsgUnknownCallArgument, name, signature->GetName());
+            LookupString(message, kXiMsgUnknownCallArgument, name, signature->GetName());
             if (errors.IsSet())
                 errors->Report(1, message);
             return;

@@ -6,21 +6,18 @@
 #include "script/model/com_class.h"
 #include "script/model/dll_declaration.h"
 #include "script/model/script_function.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
 namespace {
-
-constexpr XiStringId kMsgDuplicateVariable = 635;
-constexpr XiStringId kMsgDuplicateFunction = 636;
-constexpr XiStringId kMsgDuplicateDll = 701;
 
 void ReadVariable(XiResourceImp& reader, const XiResVariableContext& context) {
     XiResVariable variable = XiMake<XiResVariableImp>(reader, context);
     if (!variable->HasType() || context->AddVariable(variable, false))
         return;
     XiString message;
-    LookupString(message, kMsgDuplicateVariable, variable->GetName());
+    LookupString(message, kXiMsgDuplicateMember, variable->GetName());
     reader.ReportError(message);
 }
 
@@ -33,7 +30,7 @@ void ReadFunction(XiResourceImp& reader, const XiResVariableContext& context) {
     XiString name;
     function->GetName(name);
     XiString message;
-    LookupString(message, kMsgDuplicateFunction, name);
+    LookupString(message, kXiMsgDuplicateFunction, name);
     reader.ReportError(message);
 }
 
@@ -51,7 +48,7 @@ void ReadDllDeclaration(XiResourceImp& reader, const XiResVariableContext& conte
     if (context->AddDllDeclaration(declaration))
         return;
     XiString message;
-    LookupString(message, kMsgDuplicateDll, declaration->GetLibrary());
+    LookupString(message, kXiMsgDuplicateDll, declaration->GetLibrary());
     reader.ReportError(message);
 }
 

@@ -10,19 +10,12 @@
 #include "script/model/construct_statement.h"
 #include "script/model/expr_function.h"
 #include "script/model/function_argument.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/user_function_call.h"
 #include "script/model/variable_context.h"
 
 namespace {
-
-constexpr XiStringId kMsgUnknownCallArgument = 643;
-constexpr XiStringId kMsgNotACall = 653;
-constexpr XiStringId kMsgNoBaseConstructor = 761;
-constexpr XiStringId kMsgNotTheBaseClass = 764;
-constexpr XiStringId kMsgBodyGivenTwice = 772;
-constexpr XiStringId kMsgArgumentDiffers = 773;
-constexpr XiStringId kMsgNoSuchMethod = 774;
 
 const XiString kThis("this");
 
@@ -150,13 +143,13 @@ void XiResScriptFunctionDefImp::ReadBody(XiResourceImp& reader, const XiResVaria
     XiResFunctionDef method;
     ownerClass_->FindMethod(method, name);
     if (method.IsEmpty()) {
-        XiReportThroughReader(reader, kMsgNoSuchMethod, name, ownerClass_->Name());
+        XiReportThroughReader(reader, kXiMsgNoSuchMethod, name, ownerClass_->Name());
         return;
     }
     XiResNode existing;
     method->GetBodyNode(existing);
     if (existing.IsSet()) {
-        XiReportThroughReader(reader, kMsgBodyGivenTwice, name, ownerClass_->Name());
+        XiReportThroughReader(reader, kXiMsgBodyGivenTwice, name, ownerClass_->Name());
         return;
     }
     method->SetBody(body_, bodyNode_);
@@ -169,7 +162,7 @@ void XiResScriptFunctionDefImp::ReadBaseConstructorCall(XiResourceImp& reader,
     if (!value.HoldsKind<XiExprGenericFunctionImp>()) {
         XiString name;
         GetName(name);
-        XiReportThroughReader(reader, kMsgNotACall, name);
+        XiReportThroughReader(reader, kXiMsgNotACall, name);
         return;
     }
     callsBaseConstructor_ = 1;
@@ -181,7 +174,7 @@ void XiResScriptFunctionDefImp::ReadBaseConstructorCall(XiResourceImp& reader,
         return;
     XiResClassDefImp* own = ClassOf(thisType);
     if (!own || own->GetBaseClass() != ClassOf(type)) {
-        XiReportThroughReader(reader, kMsgNotTheBaseClass);
+        XiReportThroughReader(reader, kXiMsgNotTheBaseClass);
         return;
     }
     XiAddConstructStatement(body_, call, type, false);
@@ -200,7 +193,7 @@ void XiResScriptFunctionDefImp::AddBaseCalls(XiResourceImp& reader, const XiStri
         base->FindConstructor(constructor, XiResNode());
         if (constructor.IsEmpty()) {
             XiString message;
-            LookupString(message, kMsgNoBaseConstructor);
+            LookupString(message, kXiMsgNoBaseConstructor);
             reader.ReportError(message);
             return;
         }
@@ -241,7 +234,7 @@ bool XiResScriptFunctionDefImp::AcceptArgument(const XiResArgument& argument, Xi
     XiResArgument declared;
     method->FindArgument(declared, argument->GetName());
     if (declared.IsEmpty()) {
-        XiReportThroughReader(reader, kMsgUnknownCallArgument, argument->GetName(), name);
+        XiReportThroughReader(reader, kXiMsgUnknownCallArgument, argument->GetName(), name);
         return false;
     }
     return ArgumentsAgree(*argument, *declared, reader);
@@ -266,7 +259,7 @@ bool XiResScriptFunctionDefImp::ArgumentsAgree(const XiResArgumentImp& mine, con
                  mine.GetType()->GetClassDefPointer() == declared.GetType()->GetClassDefPointer());
     }
     if (!agree)
-        XiReportThroughReader(reader, kMsgArgumentDiffers, mine.GetName());
+        XiReportThroughReader(reader, kXiMsgArgumentDiffers, mine.GetName());
     return agree;
 }
 

@@ -5,7 +5,9 @@
 #include "core/defs/call_node.h"
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_node.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
+#include "script/model/script_messages.h"
 #include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 
@@ -46,7 +48,7 @@ bool ReadTypeNumber(XiResourceImp& reader, const XiValueType& type, int32_t leas
         return false;
     }
     if (type.IsEmpty()) {
-        Report(reader, 648);
+        Report(reader, kXiMsgModifierWithoutType);
         return false;
     }
     return true;
@@ -273,7 +275,7 @@ bool XiResVariableImp::ReadDeclarationProperty(XiResourceImp& reader, XiResVaria
     }
     case kXiKwNamedType:
         if (type.IsSet())
-            Report(reader, 647, GetName());
+            Report(reader, kXiMsgVariableHasType, GetName());
         else
             FindTypeInScope(reader, context, type);
         return true;
@@ -294,7 +296,7 @@ bool XiResVariableImp::ReadDeclarationProperty(XiResourceImp& reader, XiResVaria
 void XiResVariableImp::ReadClassName(XiResourceImp& reader, XiResVariableContextImp* context,
                                      XiValueType& type) {
     if (type.IsSet()) {
-        Report(reader, 767, GetName());
+        Report(reader, kXiMsgTypeBeforeClass, GetName());
         return;
     }
     SetDeclaredByClass(true);
@@ -302,7 +304,7 @@ void XiResVariableImp::ReadClassName(XiResourceImp& reader, XiResVariableContext
     XiResClassDef classDef;
     FindClassInScope(classDef, className, context);
     if (classDef.IsEmpty()) {
-        Report(reader, 657, className);
+        Report(reader, kXiMsgUnknownClass, className);
         return;
     }
     type = XiValueType(new XiValueTypeImp(XiString(), kXiTypeObject, 0));
@@ -312,19 +314,19 @@ void XiResVariableImp::ReadClassName(XiResourceImp& reader, XiResVariableContext
 void XiResVariableImp::ReadConstructorCall(XiResourceImp& reader, XiResVariableContextImp* context,
                                            XiValueType& type) {
     if (type.IsSet()) {
-        Report(reader, 652, GetName());
+        Report(reader, kXiMsgTypeBeforeConstructor, GetName());
         return;
     }
     const XiExpr call = reader.GetValue();
     if (!call.HoldsKind<XiExprGenericFunctionImp>()) {
-        Report(reader, 653, GetName());
+        Report(reader, kXiMsgNotACall, GetName());
         return;
     }
     const XiString& className = static_cast<XiExprGenericFunctionImp*>(call.Get())->GetName();
     XiResClassDef classDef;
     FindClassInScope(classDef, className, context);
     if (classDef.IsEmpty()) {
-        Report(reader, 657, className);
+        Report(reader, kXiMsgUnknownClass, className);
         return;
     }
     XiExpr resolved;
@@ -335,15 +337,15 @@ void XiResVariableImp::ReadConstructorCall(XiResourceImp& reader, XiResVariableC
 
 void XiResVariableImp::FinishDeclaration(XiResourceImp& reader, const XiValueType& type) {
     if (type.IsEmpty()) {
-        Report(reader, 655, GetName());
+        Report(reader, kXiMsgVariableWithoutType, GetName());
         return;
     }
     if (type->GetTypeCode() == kXiTypeString && type->GetLength() < 1) {
-        Report(reader, 682);
+        Report(reader, kXiMsgStringWithoutLength);
         return;
     }
     if (type->GetTypeCode() == kXiTypeVarString && type->GetLength() > 0) {
-        Report(reader, 687);
+        Report(reader, kXiMsgVarStringWithLength);
         return;
     }
     if (IsDeclaredByClass())
@@ -391,7 +393,7 @@ void XiResVariableImp::FindTypeInScope(XiResourceImp& reader, XiResVariableConte
             return;
         }
     }
-    Report(reader, 646, name);
+    Report(reader, kXiMsgUnknownType, name);
 }
 
 void XiResVariableImp::FindClassInScope(XiResClassDef& out, const XiString& name,

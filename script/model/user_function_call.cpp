@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_group.h"
@@ -12,17 +13,12 @@
 #include "script/model/flat_function.h"
 #include "script/model/function_argument.h"
 #include "script/model/function_def.h"
+#include "script/model/script_messages.h"
 #include "script/model/script_variable.h"
 #include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 
 namespace {
-
-constexpr XiStringId kMsgObjectMissing = 766;
-constexpr XiStringId kMsgMissingReturn = 707;
-constexpr XiStringId kMsgObjectUnsuited = 769;
-constexpr XiStringId kMsgNotAScriptMethod = 771;
-constexpr XiStringId kMsgObjectNotAlive = 775;
 
 XiResArgumentImp* FormalAt(const XiHandleArray& formals, int32_t i) {
     return formals.AtAs<XiResArgumentImp>(i);
@@ -257,7 +253,7 @@ XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals, const Xi
     if (GetResultType().IsEmpty() || status == kXiExecuteReturn)
         return;
     XiString message;
-    LookupString(message, kMsgMissingReturn, name_);
+    LookupString(message, kXiMsgMissingReturn, name_);
     ReportActionNote(kXiErrRunTime, message);
 }
 
@@ -561,7 +557,7 @@ XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, c
         else if (objectExpression)
             objectExpression->GetType(type);
         XiResClassDefImp* cls = ClassOfType(type);
-        ReportRunTime(context, kMsgObjectUnsuited, Qualified(cls ? cls->Name() : XiString(), name_),
+        ReportRunTime(context, kXiMsgMemberNotSuited, Qualified(cls ? cls->Name() : XiString(), name_),
                       ObjectText(actuals_));
         UndoArguments(formals, scope, context);
         KeepFrame(std::move(frame), true);
@@ -576,7 +572,7 @@ XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, c
     if (thisValue.IsSet() && thisValue->IsInitialised())
         object = thisValue->GetObject();
     if (failure == kXiPassNoValue || object.IsEmpty()) {
-        ReportRunTime(context, kMsgObjectMissing, ObjectText(actuals_));
+        ReportRunTime(context, kXiMsgNoObject, ObjectText(actuals_));
         status = kXiExecuteAbort;
     } else if (failure == 0) {
         status = RunMethod(object, self, thisValue, *frame, context, result);
@@ -619,13 +615,13 @@ ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObject
     method->GetBodyNode(bodyNode);
     if (bodyNode.IsEmpty()) {
         if (!missingBodyReported_)
-            ReportRunTime(context, kMsgNotAScriptMethod, Qualified(owner->Name(), name_));
+            ReportRunTime(context, kXiMsgNotAScriptMethod, Qualified(owner->Name(), name_));
         missingBodyReported_ = 1;
         return kXiExecuteAbort;
     }
     if (object->GetScriptRefs() == 0 && !object->IsInDestructor()) {
         XiString message;
-        LookupString(message, kMsgObjectNotAlive, name_, ObjectText(actuals_));
+        LookupString(message, kXiMsgObjectGone, name_, ObjectText(actuals_));
         ReportActionNote(kXiErrRunTime, message);
         return kXiExecuteAbort;
     }

@@ -7,6 +7,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_node.h"
 #include "core/expr/expr_services.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "script/model/dll_declaration.h"
 #include "script/model/expr_function.h"
@@ -414,11 +415,11 @@ void XiResVariableContextImp::ReadTypeDeclaration(XiResourceImp& reader) {
         return;
     XiString message;
     if (type->GetTypeCode() == kXiTypeString && type->GetLength() < 1)
-        LookupString(message, 682);
+        LookupString(message, kXiMsgStringWithoutLength);
     else if (type->GetTypeCode() == kXiTypeVarString && type->GetLength() > 0)
-        LookupString(message, 687);
+        LookupString(message, kXiMsgVarStringWithLength);
     else if (!AddType(type, false))
-        LookupString(message, 645, type->GetName());
+        LookupString(message, kXiMsgTypeDefinedTwice, type->GetName());
     if (!message.IsEmpty())
         reader.ReportError(message);
 }

@@ -11,9 +11,11 @@
 #include "core/expr/expr_convert.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_unary.h"
+#include "core/message_ids.h"
 #include "core/values/operator_tables.h"
 #include "script/model/expr_parser.h"
 #include "script/reader/char_stream.h"
+#include "script/reader/reader_messages.h"
 #include "script/reader/resource_parser.h"
 #include "script/reader/text_parser.h"
 
@@ -194,7 +196,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
     auto misplaced = [&](int32_t operatorCode) {
         XiString text;
         GetOperatorText(text, 0, operatorCode);
-        Report(kXiErrContent, 632, text);
+        Report(kXiErrContent, kXiMsgOperatorMisplaced, text);
         return false;
     };
     if (exprState_ != 2) {
@@ -212,7 +214,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
         }
     } else if (!(row->unary && row->rightAssoc)) {
         if (code == kXiTokParenMarker) {
-            Report(kXiErrContent, 634);
+            Report(kXiErrContent, kXiMsgUnmatchedCloseParenthesis);
             return false;
         }
         return misplaced(row->operatorCode);
@@ -258,7 +260,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
     }
     if (row.operatorCode == kXiOpConditional && top == kXiTokColon) {
         if (operators_.IsEmpty() || operators_.Top() != kXiTokQuestion) {
-            Report(kXiErrContent, 641);
+            Report(kXiErrContent, kXiMsgColonWithoutQuestion);
             return false;
         }
         operators_.Pop();
@@ -296,7 +298,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
         } else if (row.operatorCode == kXiOpMember) {
             left = XiExpr(new XiExprBinaryImp(kXiOpMember, std::move(left), std::move(right)));
         } else {
-            Report(kXiErrContent, 632, text);
+            Report(kXiErrContent, kXiMsgOperatorMisplaced, text);
             return false;
         }
     } else {
@@ -312,7 +314,7 @@ inline void XiResCharStreamImp::PushOperandToken() {
     MakeOperand(operands_.emplace_back());
     if (operands_.back().IsEmpty()) {
         operands_.pop_back();
-        Report(kXiErrContent, 728);
+        Report(kXiErrContent, kXiMsgOperandMissing);
     }
 }
 
@@ -365,7 +367,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             ReadCallBegin(context, subject);
             break;
         case kXiTokenEnd:
-            Report(kXiErrContent, 622);
+            Report(kXiErrContent, kXiMsgUnmatchedCloseBrace);
             break;
         default:
             if (exprState_ == 2)
@@ -379,7 +381,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         if (!ReadExpressionToken(inDirective)) {
             if (!endAllowed) {
-                Report(kXiErrContent, 606);
+                Report(kXiErrContent, kXiMsgExpressionIncomplete);
                 return;
             }
             int32_t code = kXiTokParenMarker;
@@ -390,7 +392,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
     if (operands_.size() == 1)
         out = std::move(operands_[0]);
     else
-        Report(kXiErrContent, 606);
+        Report(kXiErrContent, kXiMsgExpressionIncomplete);
 }
 
 void XiResCharStreamImp::PushDefinedLiteral(const XiString& name) {
@@ -400,11 +402,11 @@ void XiResCharStreamImp::PushDefinedLiteral(const XiString& name) {
 
 void XiResCharStreamImp::ReadCallOpen(const XiResScope& context, bool inDirective) {
     if (exprState_ == 1) {
-        Report(kXiErrContent, 633);
+        Report(kXiErrContent, kXiMsgParenthesisAfterOperand);
         return;
     }
     if (operands_.empty()) {
-        Report(kXiErrContent, 728);
+        Report(kXiErrContent, kXiMsgOperandMissing);
         return;
     }
     if (inDirective && IsIdentifierNamed(operands_.back(), "defined")) {
@@ -412,7 +414,7 @@ void XiResCharStreamImp::ReadCallOpen(const XiResScope& context, bool inDirectiv
         if (ReadDirectiveName()) {
             PushDefinedLiteral(token_->GetText());
             if (!ReadToken(inDirective) || token_->GetKind() != kXiTokenClose)
-                Report(kXiErrContent, 634);
+                Report(kXiErrContent, kXiMsgUnmatchedCloseParenthesis);
         }
         return;
     }
@@ -421,7 +423,7 @@ void XiResCharStreamImp::ReadCallOpen(const XiResScope& context, bool inDirectiv
 
 void XiResCharStreamImp::ReadCallBegin(const XiResScope& context, const XiString& subject) {
     if (exprState_ != 0) {
-        Report(kXiErrContent, 630);
+        Report(kXiErrContent, kXiMsgBraceWithoutName);
         return;
     }
     // Applies the stacked member and scope operators, so that a dotted name
@@ -466,7 +468,7 @@ void XiResCharStreamImp::CallLastOperand(const XiResScope& context, int32_t open
 
 void XiResCharStreamImp::ReadOperandAfterOperand(bool inDirective) {
     if (operands_.empty()) {
-        Report(kXiErrContent, 728);
+        Report(kXiErrContent, kXiMsgOperandMissing);
         return;
     }
     if (inDirective && IsIdentifierNamed(operands_.back(), "defined")) {
@@ -480,11 +482,11 @@ void XiResCharStreamImp::ReadOperandAfterOperand(bool inDirective) {
     MakeOperand(made);
     exprState_ = 1;
     if (made.IsEmpty()) {
-        Report(kXiErrContent, 728);
+        Report(kXiErrContent, kXiMsgOperandMissing);
     } else {
         XiString text;
         made->TextInForm(text, 0);
-        Report(kXiErrContent, 631, text.Mid(0, 50));
+        Report(kXiErrContent, kXiMsgOperatorExpected, text.Mid(0, 50));
     }
 }
 
@@ -523,14 +525,14 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     XiExpr call;
     if (definition.IsEmpty()) {
         if (openKind == kXiTokenOpen) {
-            Report(kXiErrContent, 612);
+            Report(kXiErrContent, kXiMsgExpectedOpenBrace);
             SkipToClose(kXiTokenClose);
         } else {
             BuildAdHocCall(call, context, callName);
         }
     } else if (openKind == kXiTokenBegin) {
         if (definition->GetKind() != kXiKindComposite) {
-            Report(kXiErrContent, 613);
+            Report(kXiErrContent, kXiMsgExpectedOpenParenthesis);
         } else {
             ++depth_;
             XiResParse parser = XiMake<XiResParseImp>(XiResCharStream(this), errors_, 0);
@@ -539,14 +541,14 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
             call = XiExpr(XiMake<XiExprGenericFunctionImp>(callName, reader.GetRoot(), 1));
         }
     } else if (definition->GetKind() == kXiKindComposite) {
-        Report(kXiErrContent, 612);
+        Report(kXiErrContent, kXiMsgExpectedOpenBrace);
     } else {
         XiResNode node = XiMake<XiResNodeImp>(definition, 1, false);
         XiResErrorReference reference;
         GetReference(reference);
         node->SetSourceReference(reference);
         if (!NextToken())
-            Report(kXiErrContent, 606);
+            Report(kXiErrContent, kXiMsgExpressionIncomplete);
         else if (ParsePropertyValue(node, context, reference))
             call = XiExpr(XiMake<XiExprGenericFunctionImp>(callName, node, 1));
     }
@@ -567,7 +569,7 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
     XiResNode callNode = XiMake<XiResNodeImp>(XiResProperty(definition), definition->GetOrdinal(), false);
     for (int32_t i = 1;; ++i) {
         if (!NextToken()) {
-            Report(kXiErrContent, 606);
+            Report(kXiErrContent, kXiMsgExpressionIncomplete);
             return;
         }
         if (token_->GetKind() == kXiTokenEnd) {
@@ -584,7 +586,7 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
         if (i > 1)
             definition->FindPropertyByName(existing, argumentName, nullptr);
         if (existing.IsSet())
-            Report(kXiErrContent, 661, argumentName);
+            Report(kXiErrContent, kXiMsgArgumentGivenTwice, argumentName);
         else
             definition->AddProperty(XiMake<XiResPropertyImp>(argumentName, i, kXiKindExpression), 0);
         PushBackToken();

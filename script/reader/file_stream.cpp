@@ -6,6 +6,7 @@
 
 #include "core/message_ids.h"
 #include "platform/os/file_share.h"
+#include "script/reader/reader_messages.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
         delete current_;
         SetCurrent(includer);
         includeStack_.RemoveAt(includeStack_.GetCount() - 1);
-        Report(kXiErrContent, 739);
+        Report(kXiErrContent, kXiMsgFileIncludesItself);
         return false;
     }
     return true;

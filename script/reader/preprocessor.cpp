@@ -7,6 +7,7 @@
 #include "core/defs/scope.h"
 #include "core/message_ids.h"
 #include "script/reader/char_stream.h"
+#include "script/reader/reader_messages.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ bool XiResCharStreamImp::ReadDirectiveName() {
     token_ = XiMake<XiResTokenImp>();
     int32_t c = PeekChar(false);
     if (c == '\n' || c == -1 || !(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
-        Report(kXiErrLexical, 560);
+        Report(kXiErrLexical, kXiMsgNameExpected);
         return false;
     }
     ReadWord(true, false);
     if (token_->GetKind() != kXiTokenName) {
-        Report(kXiErrLexical, 560);
+        Report(kXiErrLexical, kXiMsgNameExpected);
         return false;
     }
     return true;
@@ -42,7 +43,7 @@ bool XiResCharStreamImp::ReadDirectiveName() {
 
 void XiResCharStreamImp::ParseDirective() {
     if (!ReadDirectiveName()) {
-        Report(kXiErrLexical, 557, token_->GetText());
+        Report(kXiErrLexical, kXiMsgUnknownDirective, token_->GetText());
         DropRestOfLine();
         OnSyntaxError();
         return;
@@ -90,7 +91,7 @@ void XiResCharStreamImp::ParseDirective() {
             condState_ = kXiCondElseTaken;
             break;
         default:
-            Report(kXiErrLexical, 564);
+            Report(kXiErrLexical, kXiMsgElseMisplaced);
             break;
         }
     } else if (std::strcmp(word, "endif") == 0) {
@@ -98,13 +99,13 @@ void XiResCharStreamImp::ParseDirective() {
     } else if (std::strcmp(word, "include") == 0) {
         ok = ParseInclude(includeFailed);
     } else {
-        Report(kXiErrLexical, 557, name);
+        Report(kXiErrLexical, kXiMsgUnknownDirective, name);
         ok = false;
     }
 
     token_ = XiMake<XiResTokenImp>();
     if (ok && ReadToken(true)) {
-        Report(kXiErrLexical, 581);
+        Report(kXiErrLexical, kXiMsgTextAfterDirective);
         ok = false;
     }
     DropRestOfLine();
@@ -134,7 +135,7 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
         bool first = true;
         for (;;) {
             if (!ReadToken(true)) {
-                Report(kXiErrLexical, 560);
+                Report(kXiErrLexical, kXiMsgNameExpected);
                 result = false;
                 break;
             }
@@ -144,13 +145,13 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
                 break;
             first = false;
             if (token_->GetKind() != kXiTokenName) {
-                Report(kXiErrLexical, 560);
+                Report(kXiErrLexical, kXiMsgNameExpected);
                 result = false;
                 break;
             }
             symbol->AddParameter(token_->GetText());
             if (!ReadToken(true)) {
-                Report(kXiErrLexical, 562);
+                Report(kXiErrLexical, kXiMsgBadMacroParameterList);
                 result = false;
                 break;
             }
@@ -158,7 +159,7 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
                 break;
             if (token_->IsOperator(kXiTokComma))
                 continue;
-            Report(kXiErrLexical, 562);
+            Report(kXiErrLexical, kXiMsgBadMacroParameterList);
             result = false;
             break;
         }
@@ -172,7 +173,7 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
         symbol->AddToken(token_);
 
     if (!symbols_->Add(symbol)) {
-        Report(kXiErrLexical, 561, name);
+        Report(kXiErrLexical, kXiMsgMacroDefinedTwice, name);
         redefined = true;
     }
     return result;
@@ -182,7 +183,7 @@ bool XiResCharStreamImp::TestCondition(const XiExpr& condition, bool& truth) {
     XiExpr folded;
     condition->CopyHandle(folded);
     if (folded.IsEmpty() || !folded->IsConstant()) {
-        Report(kXiErrContent, 563);
+        Report(kXiErrContent, kXiMsgDirectiveNeedsConstant);
         return false;
     }
     XiValue value;
@@ -193,7 +194,7 @@ bool XiResCharStreamImp::TestCondition(const XiExpr& condition, bool& truth) {
 
 bool XiResCharStreamImp::ParseIf() {
     if (!ReadToken(true)) {
-        Report(kXiErrLexical, 563);
+        Report(kXiErrLexical, kXiMsgDirectiveNeedsConstant);
         return false;
     }
     XiExpr condition;
@@ -219,7 +220,7 @@ bool XiResCharStreamImp::ParseElif() {
     condState_ = kXiCondOutside;
     if (!ReadToken(true)) {
         condState_ = saved;
-        Report(kXiErrLexical, 563);
+        Report(kXiErrLexical, kXiMsgDirectiveNeedsConstant);
         return false;
     }
     XiExpr condition;
@@ -231,7 +232,7 @@ bool XiResCharStreamImp::ParseElif() {
         if (condState_ == kXiCondDone || condState_ == kXiCondInSkipped)
             condState_ = kXiCondDone;
         else
-            Report(kXiErrLexical, 578);
+            Report(kXiErrLexical, kXiMsgElifMisplaced);
         return true;
     }
     bool truth = false;
@@ -248,7 +249,7 @@ bool XiResCharStreamImp::ParseElif() {
     case kXiCondDone:
         break;
     default:
-        Report(kXiErrLexical, 578);
+        Report(kXiErrLexical, kXiMsgElifMisplaced);
         break;
     }
     return true;
@@ -256,23 +257,23 @@ bool XiResCharStreamImp::ParseElif() {
 
 bool XiResCharStreamImp::ParseInclude(bool& failed) {
     if (!ReadToken(true)) {
-        Report(kXiErrLexical, 579);
+        Report(kXiErrLexical, kXiMsgIncludeNeedsFileName);
         return false;
     }
     if (token_->GetKind() != kXiTokenString) {
-        Report(kXiErrLexical, 580);
+        Report(kXiErrLexical, kXiMsgIncludeNameNotQuoted);
         return false;
     }
     if (IsSkipping())
         return true;
     const XiString fileName = token_->GetText();
     if (ReadToken(true)) {
-        Report(kXiErrLexical, 581);
+        Report(kXiErrLexical, kXiMsgTextAfterDirective);
         return false;
     }
     ReadChar(false);
     if (!OpenInclude(fileName)) {
-        Report(kXiErrLexical, 559, fileName);
+        Report(kXiErrLexical, kXiMsgCannotIncludeFile, fileName);
         failed = true;
     }
     // The directive line ends here; the included text begins a new line.
@@ -286,7 +287,7 @@ void XiResCharStreamImp::PushCondState() {
 
 void XiResCharStreamImp::PopCondState() {
     if (condStack_.IsEmpty()) {
-        Report(kXiErrLexical, 565);
+        Report(kXiErrLexical, kXiMsgEndifWithoutIf);
         return;
     }
     condState_ = condStack_.Pop();
@@ -331,7 +332,7 @@ bool XiResCharStreamImp::ReadMacroArguments(bool stopAtNewline, const XiResSymbo
             else if (token_->GetKind() == kXiTokenClose)
                 --depth;
         }
-        Report(kXiErrLexical, 552);
+        Report(kXiErrLexical, kXiMsgMacroTooManyArguments);
         return false;
     }
     arguments = XiMake<XiResSymbolTableImp>(XiString());
@@ -359,11 +360,11 @@ bool XiResCharStreamImp::ReadMacroArguments(bool stopAtNewline, const XiResSymbo
             break;
     }
     if (closed && i < count - 1) {
-        Report(kXiErrLexical, 551);
+        Report(kXiErrLexical, kXiMsgMacroTooFewArguments);
         return false;
     }
     if (i == count) {
-        Report(kXiErrLexical, 552);
+        Report(kXiErrLexical, kXiMsgMacroTooManyArguments);
         return false;
     }
     return true;
@@ -391,12 +392,12 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
         expansions_.push_back({symbol.Get(), base});
     } else {
         if (!ReadToken(stopAtNewline)) {
-            Report(kXiErrLexical, 550);
+            Report(kXiErrLexical, kXiMsgMacroNeedsArguments);
             return true;
         }
         if (token_->GetKind() != kXiTokenOpen) {
             // The token after the name is kept: only the name is dropped.
-            Report(kXiErrLexical, 550);
+            Report(kXiErrLexical, kXiMsgMacroNeedsArguments);
             PushBackToken();
             return true;
         }

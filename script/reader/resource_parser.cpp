@@ -10,6 +10,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/message_ids.h"
 #include "script/reader/char_stream.h"
+#include "script/reader/reader_messages.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
 
 bool XiResCharStreamImp::CloseComposite(const XiResErrorReference& reference) {
     if (depth_ == 0) {
-        ReportAt(reference, kXiErrContent, 622);
+        ReportAt(reference, kXiErrContent, kXiMsgUnmatchedCloseBrace);
         OnSyntaxError();
         return false;
     }
@@ -152,7 +153,7 @@ bool XiResCharStreamImp::ParseCallStatement(const XiResProperty& def, const XiRe
         return false;
     }
     if (token_->GetKind() != kXiTokenBegin) {
-        StopParsing(612);
+        StopParsing(kXiMsgExpectedOpenBrace);
         return false;
     }
     OnValueStart();
@@ -191,12 +192,12 @@ bool XiResCharStreamImp::OpenComposite(XiResNode& node, const XiString& name,
         return true;
     }
     if (kind == kXiTokenOpen) {
-        ReportAt(reference, kXiErrContent, 600, name);
+        ReportAt(reference, kXiErrContent, kXiMsgNotComposite, name);
         SkipToClose(kXiTokenClose);
         OnSyntaxError();
         return false;
     }
-    StopParsing(612);
+    StopParsing(kXiMsgExpectedOpenBrace);
     return false;
 }
 
@@ -208,14 +209,14 @@ bool XiResCharStreamImp::ParseSimpleProperty(const XiResProperty& def, const XiR
         return ParseRecordedValue(node, context, reference, gotNode);
     if (kind == kXiTokenBegin) {
         if (def->GetId() == kXiKwAdHocCall)
-            ReportAt(reference, kXiErrContent, 676, name, def->GetName());
+            ReportAt(reference, kXiErrContent, kXiMsgArgumentWithoutProperties, name, def->GetName());
         else
-            ReportAt(reference, kXiErrContent, 619, name);
+            ReportAt(reference, kXiErrContent, kXiMsgNotSimple, name);
         SkipToClose(kXiTokenEnd);
         OnSyntaxError();
         return false;
     }
-    StopParsing(613);
+    StopParsing(kXiMsgExpectedOpenParenthesis);
     return false;
 }
 
@@ -248,7 +249,7 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
     switch (node->GetProperty()->GetKind()) {
     case kXiKindNone:
         if (token_->GetKind() != kXiTokenClose) {
-            ReportAt(reference, kXiErrContent, 614);
+            ReportAt(reference, kXiErrContent, kXiMsgExpectedCloseParenthesis);
             SkipToClose(kXiTokenClose);
             return false;
         }
@@ -263,13 +264,15 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         break;
     case kXiKindString:
         if (token_->GetKind() != kXiTokenString)
-            return RefuseValue(node, reference, 609);
-        return StoreConstantValue(node, context, reference, 609, 680);
+            return RefuseValue(node, reference, kXiMsgPropertyNeedsConstantString);
+        return StoreConstantValue(node, context, reference, kXiMsgPropertyNeedsConstantString,
+                                  kXiMsgTextNotAccepted);
     case kXiKindInteger:
     case kXiKindLong:
     case kXiKindDouble:
     case kXiKindBoolean:
-        return StoreConstantValue(node, context, reference, 608, 623);
+        return StoreConstantValue(node, context, reference, kXiMsgPropertyNeedsConstantNumber,
+                                  kXiMsgValueNotAccepted);
     case kXiKindExpression: {
         XiExpr expression;
         if (token_->GetKind() != kXiTokenClose)
@@ -285,7 +288,7 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         return false;
     }
     if (token_->GetKind() != kXiTokenClose) {
-        ReportAt(reference, kXiErrContent, 614);
+        ReportAt(reference, kXiErrContent, kXiMsgExpectedCloseParenthesis);
         return false;
     }
     return true;
@@ -312,7 +315,7 @@ bool XiResCharStreamImp::StoreNameValue(const XiResNode& node, const XiResErrorR
         (void)node->SetValue(token_->GetValue());
         return true;
     }
-    return RefuseValue(node, reference, 607);
+    return RefuseValue(node, reference, kXiMsgPropertyNeedsName);
 }
 
 bool XiResCharStreamImp::StoreKeywordValue(const XiResNode& node, const XiResErrorReference& reference) {
@@ -321,19 +324,19 @@ bool XiResCharStreamImp::StoreKeywordValue(const XiResNode& node, const XiResErr
         // A value without a name, as the writer puts it: its number.
         const int32_t number = token_->GetValue().AsLongInt();
         if (number < INT16_MIN || number > INT16_MAX)
-            return RefuseValue(node, reference, 607);
+            return RefuseValue(node, reference, kXiMsgPropertyNeedsName);
         // A 16-bit number always converts to the keyword kind.
         (void)node->SetValue(XiValue(number));
         return true;
     }
     if (tokenKind != kXiTokenName)
-        return RefuseValue(node, reference, 607);
+        return RefuseValue(node, reference, kXiMsgPropertyNeedsName);
     const XiResProperty& property = node->GetProperty();
     XiResKeyword keyword;
     const XiString word = token_->GetText();
     property->FindKeyword(keyword, word);
     if (keyword.IsEmpty()) {
-        ReportAt(reference, kXiErrContent, 624, word, property->GetName());
+        ReportAt(reference, kXiErrContent, kXiMsgNotAKeyword, word, property->GetName());
         SkipToClose(kXiTokenClose);
         return false;
     }

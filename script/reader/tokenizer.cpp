@@ -10,6 +10,7 @@
 
 #include "core/message_ids.h"
 #include "script/reader/char_stream.h"
+#include "script/reader/reader_messages.h"
 
 namespace {
 
@@ -701,7 +702,7 @@ void XiResCharStreamImp::ReadCommentToken(int32_t second) {
         for (;;) {
             int32_t c = ReadChar(false);
             if (c == -1) {
-                Report(kXiErrLexical, 577);
+                Report(kXiErrLexical, kXiMsgEndInComment);
                 break;
             }
             if (c == '*' && PeekChar(false) == '/') {
@@ -761,7 +762,7 @@ bool XiResCharStreamImp::ReadNumber() {
                 }
                 if (c != '.' && c != 'E' && c != 'e') {
                     text[length] = '\0';
-                    Report(kXiErrLexical, 667, static_cast<const char*>(text));
+                    Report(kXiErrLexical, kXiMsgBadOctalNumber, static_cast<const char*>(text));
                     UngetChar(c);
                     return false;
                 }
@@ -840,7 +841,7 @@ bool XiResCharStreamImp::ReadString() {
             return true;
         }
         if (c == -1) {
-            Report(kXiErrLexical, 710);
+            Report(kXiErrLexical, kXiMsgEndInString);
             return false;
         }
         text.AppendChar(static_cast<char>(ReadEscapedChar()));
@@ -851,7 +852,7 @@ bool XiResCharStreamImp::ReadCharConstant() {
     MakeToken(kXiTokenInteger);
     token_->SetValue(static_cast<int32_t>(static_cast<int8_t>(ReadEscapedChar())));
     if (PeekChar(false) != '\'') {
-        Report(kXiErrLexical, 666);
+        Report(kXiErrLexical, kXiMsgUnclosedCharacter);
         return false;
     }
     ReadChar(false);

@@ -20,6 +20,22 @@ TEST(StringTest, DefaultAndEmptyTextAreEmptyAndTheDefaultSharesOneBody) {
     EXPECT_TRUE(fromNull.IsEmpty());
 }
 
+// A negative length or capacity (a failed measure handed on) once made a body
+// too small for its terminator, written past its end.
+TEST(StringTest, ANegativeLengthOrCapacityGivesAnEmptyTextThatStillGrows) {
+    XiString s("abc", -1);
+    EXPECT_EQ(s.GetLength(), 0);
+    EXPECT_STREQ(s.c_str(), "");
+    XiString r("x");
+    r.Reserve(-5, true);
+    EXPECT_EQ(r.GetLength(), 0);
+    EXPECT_GE(r.GetCapacity(), 0);
+    for (XiString* t : {&s, &r}) {
+        t->AppendText("grown");
+        EXPECT_STREQ(t->c_str(), "grown");
+    }
+}
+
 TEST(StringTest, CapacityRoundsToWholeStepsOf64AboveTheLength) {
     struct Case {
         int32_t needed, rounded;

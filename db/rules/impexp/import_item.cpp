@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 XiDbImportItemImp* XiDbImportItemImp::GetImportParent() const noexcept {
@@ -63,7 +64,7 @@ bool XiDbImportItemImp::ReportAt(XiDbImportSource& source, int32_t code, const X
     if (errors_.IsEmpty())
         return true;
     XiString text;
-    LookupString(text, kXiMsgImportPosition, source.GetLine(), source.GetFileName(), detail);
+    LookupString(text, kXiMsgErrorInLine, source.GetLine(), source.GetFileName(), detail);
     return errors_->Report(code, text);
 }
 

@@ -29,7 +29,6 @@ enum XiDbImportItemKeyword : int32_t {
 };
 
 enum XiDbImportItemMessage : int32_t {
-    kXiMsgImportPosition = 610,        // (line, file name, detail)
     kXiMsgImportTextAfterQuote = 2012, // (item description)
     kXiMsgImportItem = 2060,
 };

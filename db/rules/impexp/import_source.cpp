@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 namespace {
 
-constexpr int32_t kMsgSourcePosition = 610; // (line, file name, detail)
 constexpr int32_t kMsgFileNotOpened = 2027; // (file name)
 constexpr int32_t kCodeFile = 102;
 constexpr uint8_t kEndOfData = 0x1A;
@@ -147,6 +147,6 @@ void XiDbImportSource::ReportError(int32_t code, const XiString& detail) {
     if (errors_.IsEmpty())
         return;
     XiString text;
-    LookupString(text, kMsgSourcePosition, line_, fileName_, detail);
+    LookupString(text, kXiMsgErrorInLine, line_, fileName_, detail);
     (void)errors_->Report(code, text);
 }
