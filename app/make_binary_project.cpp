@@ -10,8 +10,14 @@
 // the errors are printed, each faulty resource by name, the code is 1 and
 // no target is left.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 #include "core/error.h"
@@ -27,6 +33,21 @@ int PrintErrors(const XiHandle<XiErrorGroupImp>& errors) {
     return errors->GetErrorCount() > 0 ? 1 : 0;
 }
 
+bool SameContent(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code error;
+    if (std::filesystem::file_size(a, error) != std::filesystem::file_size(b, error) || error)
+        return false;
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return x && y &&
+           std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y));
+}
+
+// Several projects of one build tree share one copy (every example names
+// "../common/standard.qnr"), and the builds of two of them may run at once:
+// a copy already the same is left alone, and a new one is written under a
+// name of its own and renamed over the old, so that a run reading the copy
+// never sees it half written.
 bool CopyDefinition(const XiResProjectImp& source, const std::filesystem::path& targetDir) {
     const std::filesystem::path name(source.GetScriptDefinition().c_str());
     if (name.empty())
@@ -36,10 +57,22 @@ bool CopyDefinition(const XiResProjectImp& source, const std::filesystem::path& 
     const std::filesystem::path to = name.is_absolute() ? targetDir / name.filename() : targetDir / name;
     std::error_code error;
     std::filesystem::create_directories(to.parent_path(), error);
-    if (std::filesystem::equivalent(from, to, error))
+    if (std::filesystem::equivalent(from, to, error) || SameContent(from, to))
         return true;
-    if (!std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error)) {
+    std::filesystem::path partial = to;
+    partial += "." + std::to_string(::getpid()) + ".part";
+    if (!std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing,
+                                    error)) {
         std::fprintf(stderr, "cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), error.message().c_str());
+        std::filesystem::remove(partial, error);
+        return false;
+    }
+    std::filesystem::rename(partial, to, error);
+    if (error) {
+        std::fprintf(stderr, "cannot rename %s to %s: %s\n", partial.c_str(), to.c_str(),
+                     error.message().c_str());
+        std::error_code ignored;
+        std::filesystem::remove(partial, ignored);
         return false;
     }
     return true;

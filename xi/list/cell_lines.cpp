@@ -108,7 +108,7 @@ bool LmRemeasureRows(LM lm, int32_t row) {
     // The shown rows keep their first row; taller rows push the later ones
     // out, shorter ones let more in.
     LmUnlock(lm);
-    if (!LmFill(lm, lm->first, lm->last, 2) || !LmTrim(lm))
+    if (!LmFill(lm, lm->first, lm->last, LmFillMode::kDownwards) || !LmTrim(lm))
         return false;
     if (lm->attrib & kLmListVisible)
         LmInvalidate(lm, lm->rows_rect);

@@ -694,7 +694,7 @@ void lm_set_rect(LM lm, const XiRect* rect) {
     lm->visible_rows = 0; // the new height decides
     PlaceColumns(lm);
     Layout(lm, rect->bottom - rect->top);
-    if (lm->first >= 0 && (!LmFill(lm, lm->first, lm->last, 1) || !LmTrim(lm)))
+    if (lm->first >= 0 && (!LmFill(lm, lm->first, lm->last, LmFillMode::kBoth) || !LmTrim(lm)))
         return; // the list went away
     LmHeadingsMoved(lm);
 }

@@ -213,9 +213,14 @@ const XiFontHandle& LmCellFont(const LM_RECORD* lm, int32_t row, int32_t column)
 // The place (+ 1) of a font among the fonts the list holds, added (and
 // mapped into the window) when new; 0 for an empty handle.
 uint32_t LmHeldFontIndex(LM lm, const XiFontHandle& font);
-// Fills the row window from first to last (modes: 0 upwards, 1 both, 2
-// downwards); false when the list went away.
-bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode);
+// Which way LmFill may fetch rows to fill the window.
+enum class LmFillMode : int32_t {
+    kUpwards = 0,   // rows above the first (the window stays bottom-aligned)
+    kBoth = 1,      // rows below the last, then above the first
+    kDownwards = 2, // rows below the last only
+};
+// Fills the row window from first to last; false when the list went away.
+bool LmFill(LM lm, int32_t first, int32_t last, LmFillMode mode);
 // Drops every unlocked row from the cache; false when the list went away.
 bool LmTrim(LM lm);
 void LmUnlock(LM lm);

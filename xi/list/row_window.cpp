@@ -232,13 +232,13 @@ int32_t ScrollRows(LM lm, int32_t count, bool* gone) {
         }
         lm->first = old_first;
         lm->last = old_last;
-        if (!LmFill(lm, first, last, 1)) {
+        if (!LmFill(lm, first, last, LmFillMode::kBoth)) {
             *gone = true;
             return 0;
         }
     } else {
         count = std::min(count, last - first + 1);
-        if (!LmFill(lm, first + count, last, 1)) {
+        if (!LmFill(lm, first + count, last, LmFillMode::kBoth)) {
             *gone = true;
             return 0;
         }
@@ -262,7 +262,7 @@ bool Home(LM lm) {
     if (f == Fetch::kGone)
         return false;
     if (f == Fetch::kRow) {
-        if (!LmFill(lm, index, index, 2))
+        if (!LmFill(lm, index, index, LmFillMode::kDownwards))
             return false;
     } else {
         Empty(lm);
@@ -277,7 +277,7 @@ bool End(LM lm) {
     if (f == Fetch::kGone)
         return false;
     if (f == Fetch::kRow) {
-        if (!LmFill(lm, index, index, 1))
+        if (!LmFill(lm, index, index, LmFillMode::kBoth))
             return false;
     } else {
         Empty(lm);
@@ -288,7 +288,7 @@ bool End(LM lm) {
 bool PageUp(LM lm, bool* gone) {
     const int32_t top_record = lm->rows[lm->first].record;
     LmUnlock(lm);
-    if (!LmFill(lm, lm->first, lm->first + kPageOverlap - 1, 0) || !LmTrim(lm)) {
+    if (!LmFill(lm, lm->first, lm->first + kPageOverlap - 1, LmFillMode::kUpwards) || !LmTrim(lm)) {
         *gone = true;
         return false;
     }
@@ -303,7 +303,7 @@ bool PageDown(LM lm) {
     if (start == lm->first)
         ++start; // the view always moves
     LmUnlock(lm);
-    return LmFill(lm, start, lm->last, 1) && LmTrim(lm);
+    return LmFill(lm, start, lm->last, LmFillMode::kBoth) && LmTrim(lm);
 }
 
 // Shows the record at the top; the record shown (the cached one when equal).
@@ -333,7 +333,7 @@ int32_t InsertTop(LM lm, const LmScrollRequest& request, bool* gone) {
             return -1;
         }
     }
-    if (!LmFill(lm, index, index, 1) || !LmTrim(lm)) {
+    if (!LmFill(lm, index, index, LmFillMode::kBoth) || !LmTrim(lm)) {
         *gone = true;
         return -1;
     }
@@ -350,7 +350,7 @@ bool Goto(LM lm, int32_t target) {
         Lock(lm);
         return true;
     }
-    return LmFill(lm, index, index, 1) && LmTrim(lm);
+    return LmFill(lm, index, index, LmFillMode::kBoth) && LmTrim(lm);
 }
 
 // The owner's position of the record of a shown row (event 11, first flag 1).
@@ -436,7 +436,7 @@ bool LmShowRow(LM lm, int32_t index, bool at_top) {
     if (!RowOk(lm, index))
         return true;
     LmUnlock(lm);
-    return LmFill(lm, index, index, at_top ? 1 : 0) && LmTrim(lm);
+    return LmFill(lm, index, index, at_top ? LmFillMode::kBoth : LmFillMode::kUpwards) && LmTrim(lm);
 }
 
 int32_t LmRowHeight(const LM_RECORD* lm) {
@@ -492,7 +492,7 @@ void LmUnlock(LM lm) {
         --lm->rows[r].locks;
 }
 
-bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
+bool LmFill(LM lm, int32_t first, int32_t last, LmFillMode mode) {
     const int32_t height = lm->rows_height;
     int32_t old_first = lm->first;
     int32_t old_last = lm->last;
@@ -506,7 +506,7 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
     }
     bool end = false;
     int32_t index = 0;
-    if (mode == 1 || mode == 2) {
+    if (mode == LmFillMode::kBoth || mode == LmFillMode::kDownwards) {
         while (sum < height && last >= 0) {
             const Fetch f = FetchNext(lm, last, &index);
             if (f == Fetch::kGone)
@@ -519,7 +519,7 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
             sum += lm->rows[last].height;
         }
     }
-    if (mode == 0 || mode == 1) {
+    if (mode == LmFillMode::kUpwards || mode == LmFillMode::kBoth) {
         while (sum < height && last >= 0) {
             if ((old_first < first && first <= old_last) || (first > last && first > 0)) {
                 --first;
@@ -537,7 +537,7 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
                 }
             }
             // The view stays bottom-aligned: a row that would not fit is not added on top.
-            if ((end || mode == 0) && sum + lm->rows[first].height > height + 1) {
+            if ((end || mode == LmFillMode::kUpwards) && sum + lm->rows[first].height > height + 1) {
                 ++first;
                 break;
             }
@@ -651,7 +651,7 @@ int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
                 return -1;
             }
             lm->rows[index].height = LmRowHeight(lm);
-            if (LmFill(lm, first, last, 1))
+            if (LmFill(lm, first, last, LmFillMode::kBoth))
                 LmTrim(lm);
             // A row pushed off the bottom went back to the owner.
             return lm_get_row_of_rec(lm, record);
@@ -711,7 +711,7 @@ void lm_delete_row(LM lm, int32_t row) {
         Empty(lm);
         return;
     }
-    if (LmFill(lm, lm->first, lm->last, 1))
+    if (LmFill(lm, lm->first, lm->last, LmFillMode::kBoth))
         LmTrim(lm);
 }
 
