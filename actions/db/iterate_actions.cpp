@@ -4,6 +4,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "db/core/db_messages.h"
 #include "db/core/progress_bar.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -40,7 +41,6 @@ constexpr XiResKeywordId kKwViewDefinition = 3152;
 constexpr XiResKeywordId kKwViewName = 3350;
 constexpr XiResKeywordId kKwSuspendOption = 3204;
 
-constexpr XiStringId kMsgProcessing = 2001;
 constexpr XiStringId kMsgSecondSource = 3104;
 
 // The progress window the runtime shows; empty when it shows none.
@@ -271,7 +271,7 @@ void XiCvActionRecordsIterateImp::Bind(const XiResVariableContext& context) {
         scope->PushRowScope(iterationRows, XiDbView(), XiDbClient(), XiError(), XiResAction());
         local = XiResVariableContext(scope);
         XiCvActionBaseIterateImp::Bind(context);
-        LookupString(caption1, kMsgProcessing);
+        LookupString(caption1, kXiMsgProcessing);
         caption2 = view->GetTable() ? view->GetTable()->GetName() : XiString();
     }
     transactionOpen = 0;
@@ -439,7 +439,7 @@ void XiCvActionListSelectionIterateImp::Bind(const XiResVariableContext& context
         LookupString(text, kMsgNoSelectionKept);
         list.ReportError(text);
     }
-    LookupString(caption1, kMsgProcessing);
+    LookupString(caption1, kXiMsgProcessing);
     CheckTarget(*shown);
 }
 

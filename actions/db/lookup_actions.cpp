@@ -8,6 +8,7 @@
 #include "core/expr/expr_variable.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "db/core/db_messages.h"
 #include "db/core/foreign_key.h"
 #include "db/core/range.h"
 #include "db/core/table.h"
@@ -29,10 +30,6 @@ constexpr XiResKeywordId kKwMustExist = 3265;
 
 constexpr int32_t kCodeDefinition = 101;
 constexpr int32_t kCodeNotFound = 1;
-// Names of the reject log, its detail table and the link between them.
-constexpr XiStringId kMsgRejectLog = 2071;
-constexpr XiStringId kMsgRejectDetail = 2072;
-constexpr XiStringId kMsgRejectLink = 2078;
 
 void ReportUnknown(const XiError& errors, const XiString& name) {
     if (errors.IsEmpty())
@@ -188,8 +185,8 @@ XiCvActionUpdateRejectImp::XiCvActionUpdateRejectImp(XiResourceImp& reader,
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
     row.ReadProperty(reader);
     if (XiDbDatabaseImp* database = FindDatabaseOf(context.Get(), XiString())) {
-        database->FindTable(logTable, TextOfId(kMsgRejectLog));
-        database->FindTable(detailTable, TextOfId(kMsgRejectDetail));
+        database->FindTable(logTable, TextOfId(kXiMsgImportLogTable));
+        database->FindTable(detailTable, TextOfId(kXiMsgImportLogDetailTable));
     }
 }
 
@@ -210,7 +207,7 @@ ExecuteStatus XiCvActionUpdateRejectImp::Execute(const XiResVariableContext& con
     const XiDbRowGroup details = XiMake<XiDbRowGroupImp>(*detailTable);
     XiDbRowImp& detailRow = *details->AccessRowAt(0)->GetRow();
     XiDbForeignKey link;
-    detailTable->FindForeignKey(link, TextOfId(kMsgRejectLink));
+    detailTable->FindForeignKey(link, TextOfId(kXiMsgImportLogForeignKey));
     XiHandle<XiDbTableImp> target;
     const XiDbColumnImp* targetName = entryRow.ColumnAtOrNull(2);
     if (targetName)

@@ -4,6 +4,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/field.h"
 #include "db/core/table.h"
 #include "db/fileeng/kfs_database.h"
@@ -32,11 +33,9 @@ enum : XiResKeywordId {
 constexpr int32_t kErrRun = 106;
 constexpr int32_t kErrInUse = 111;
 constexpr XiStringId kMsgPathAndName = 3295;
-constexpr XiStringId kMsgNoDatabase = 2097;
 constexpr XiStringId kMsgNotFileDatabase = 3296;
 constexpr XiStringId kMsgNoTable = 3074;
 constexpr XiStringId kMsgNoField = 2203;
-constexpr XiStringId kMsgFieldNameTaken = 2126;
 
 // The message of the id, after the definition's source position, with code
 // 106 to the plain action error sink.
@@ -148,7 +147,7 @@ ExecuteStatus XiCvActionDatabaseFileCheckImp::Execute(const XiResVariableContext
         const XiString name = dbaction::TextOf(databaseName, context);
         XiDbDatabaseImp* found = DatabaseNamed(context, name);
         if (!found) {
-            ReportRun(source, kMsgNoDatabase, name);
+            ReportRun(source, kXiMsgDatabaseNotFound, name);
             dbaction::Answer(result, false);
             return kXiExecuteGoOn;
         }
@@ -200,7 +199,7 @@ ExecuteStatus XiCvActionDatabaseSchemaCompareImp::Execute(const XiResVariableCon
     const XiString name = dbaction::TextOf(databaseName, context);
     XiDbDatabaseImp* database = DatabaseNamed(context, name);
     if (!database) {
-        ReportRun(source, kMsgNoDatabase, name);
+        ReportRun(source, kXiMsgDatabaseNotFound, name);
         dbaction::Answer(result, false);
         return kXiExecuteGoOn;
     }
@@ -242,7 +241,7 @@ ExecuteStatus XiCvActionFieldAdjustImp::Execute(const XiResVariableContext& cont
         const XiString name = dbaction::TextOf(databaseName, context);
         database = XiDbDatabase(DatabaseNamed(context, name));
         if (database.IsEmpty()) {
-            ReportRun(source, kMsgNoDatabase, name);
+            ReportRun(source, kXiMsgDatabaseNotFound, name);
             return kXiExecuteGoOn;
         }
     } else if (XiCvApplication* application = XiCvApplication::Get()) {
@@ -269,7 +268,7 @@ ExecuteStatus XiCvActionFieldAdjustImp::Execute(const XiResVariableContext& cont
         XiDbField taken;
         table->FindFieldByAnyName(taken, renamed);
         if (taken.IsSet()) {
-            ReportRun(source, kMsgFieldNameTaken, renamed, fieldText, tableText);
+            ReportRun(source, kXiMsgGlobalNameTaken, renamed, fieldText, tableText);
             return kXiExecuteGoOn;
         }
         field->SetName(renamed);

@@ -6,6 +6,7 @@
 #include "actions/db/action_frame.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "db/core/db_messages.h"
 #include "db/core/range.h"
 #include "db/core/sort_order.h"
 #include "db/core/table.h"
@@ -36,10 +37,8 @@ constexpr XiResKeywordId kKwFilter = 3142;
 constexpr int32_t kCodeDefinition = 101;
 constexpr int32_t kCodeRunTime = 106;
 constexpr XiStringId kMsgUnknownKind = 3155;
-constexpr XiStringId kMsgNoDatabase = 2097;
 constexpr XiStringId kMsgNoView = 3100;
 constexpr XiStringId kMsgNotSqlView = 3101;
-constexpr XiStringId kMsgNoTable = 2007;
 
 // The kind texts and their engines, in the order they are compared.
 constexpr struct {
@@ -181,7 +180,7 @@ void XiCvActionDatabaseWriteProtectImp::Bind(const XiResVariableContext& context
     dbaction::BindAll(context, {&protect});
     database = XiDbDatabase(FindDatabaseOf(context.Get(), databaseName));
     if (database.IsEmpty())
-        ReportTo(nameErrors, kCodeDefinition, kMsgNoDatabase, databaseName);
+        ReportTo(nameErrors, kCodeDefinition, kXiMsgDatabaseNotFound, databaseName);
 }
 
 ExecuteStatus XiCvActionDatabaseWriteProtectImp::Execute(const XiResVariableContext& context,
@@ -380,7 +379,7 @@ ExecuteStatus XiCvActionTableClearByExpressionImp::Execute(const XiResVariableCo
     XiHandle<XiDbTableImp> table;
     FindTableOf(table, context.Get(), name, GlobalLookupScopeRef().Get());
     if (table.IsEmpty()) {
-        Note(kMsgNoTable, name);
+        Note(kXiMsgUnknownTable, name);
         return kXiExecuteGoOn;
     }
     XinCursorWaitBegin();

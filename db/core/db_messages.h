@@ -36,7 +36,6 @@ enum XiDbMessageId : int32_t {
     kXiMsgDuplicateForeignKey = 2044, // foreign-key name
     kXiMsgManyPartsNoParent = 2052,   // foreign-key name
     kXiMsgRestrict = 2056,            // foreign-key name
-    kXiMsgNullParent = 2058,          // field label
     kXiMsgPartCount = 2084,           // foreign-key name, referenced table name
     kXiMsgPartType = 2085,            // child field, child table, parent field, parent table
     kXiMsgNoParentValue = 2090,       // value text, field label, referenced table name
@@ -80,6 +79,30 @@ enum XiDbMessageId : int32_t {
     kXiMsgCvtTableTwice = 2112,       // table name: two conversions of one stored table
     kXiMsgCvtTableClaimed = 2207,     // table name: a table that two conversions claim
 };
+
+// Ids that several database modules and the statements above them report.
+inline constexpr int32_t kXiMsgProcessing = 2001;
+inline constexpr int32_t kXiMsgTableRequired = 2005;
+inline constexpr int32_t kXiMsgUnknownSet = 2006;
+inline constexpr int32_t kXiMsgUnknownTable = 2007;
+inline constexpr int32_t kXiMsgTargetRequired = 2008;
+inline constexpr int32_t kXiMsgNoChecker = 2010;
+inline constexpr int32_t kXiMsgFileNotOpened = 2027;
+inline constexpr int32_t kXiMsgFieldNotInTable = 2028;
+inline constexpr int32_t kXiMsgUnknownName = 2029;
+inline constexpr int32_t kXiMsgValueNotValid = 2037;
+inline constexpr int32_t kXiMsgViewRequired = 2038;
+inline constexpr int32_t kXiMsgImportLogTable = 2071;
+inline constexpr int32_t kXiMsgImportLogDetailTable = 2072;
+inline constexpr int32_t kXiMsgImportLogForeignKey = 2078;
+inline constexpr int32_t kXiMsgNestedTransaction = 2094;
+inline constexpr int32_t kXiMsgDatabaseNotFound = 2097;
+inline constexpr int32_t kXiMsgOtherVersion = 2101;
+inline constexpr int32_t kXiMsgNoSuchRow = 2115;
+inline constexpr int32_t kXiMsgForeignKeyCycle = 2116;
+inline constexpr int32_t kXiMsgViewAfterRows = 2119;
+inline constexpr int32_t kXiMsgDatabaseClosed = 2122;
+inline constexpr int32_t kXiMsgTooManyFields = 2155;
 
 // Names of tables, fields, keys, indexes, foreign keys, domains and sets are
 // compared without regard to case everywhere in the database layer.

@@ -232,7 +232,7 @@ XiString XiDbForeignKeyImp::GetMissingParentMessage(const XiDbRowImp& childRow) 
         LookupString(text, kXiMsgNoParentValue, value, label,
                      referenced_ ? referenced_->GetName() : XiString());
     } else {
-        LookupString(text, kXiMsgNullParent, label);
+        LookupString(text, kXiMsgRequiredField, label);
     }
     return text;
 }

@@ -15,10 +15,8 @@ namespace {
 
 // Messages of name resolution and of refused rows.
 enum RowGroupMessage : int32_t {
-    kMsgNoSuchRow = 2115,     // row part
     kMsgEmptyGroup = 2160,    // the (empty) row part
     kMsgRowWithoutRow = 2161, // no argument
-    kMsgNoSuchColumn = 2028,  // column part, row part
     kMsgOtherDatabase = 2172, // row name
 };
 
@@ -203,7 +201,7 @@ XiHandle<XiDbArrayPositionImp> XiDbRowGroupImp::ResolveColumn(const XiString& na
             if (XiDbNamesEqual(AccessRowAt(i)->GetName(), rowPart))
                 rowIndex = i;
         if (rowIndex < 0) {
-            Report(errors, kXiDbErrAction, kMsgNoSuchRow, rowPart);
+            Report(errors, kXiDbErrAction, kXiMsgNoSuchRow, rowPart);
             return {};
         }
     } else {
@@ -220,7 +218,7 @@ XiHandle<XiDbArrayPositionImp> XiDbRowGroupImp::ResolveColumn(const XiString& na
     }
     const int32_t column = row->GetRow()->GetRecordClass()->IndexOf(columnPart);
     if (column < 0 || column >= row->GetRow()->GetColumnCount()) {
-        Report(errors, kXiDbErrAction, kMsgNoSuchColumn, columnPart,
+        Report(errors, kXiDbErrAction, kXiMsgFieldNotInTable, columnPart,
                rowPart.IsEmpty() ? row->GetName() : rowPart);
         return {};
     }

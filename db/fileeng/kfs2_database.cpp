@@ -6,6 +6,7 @@
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs2_open_sets.h"
@@ -142,14 +143,14 @@ bool XiDbKFS2DatabaseImp::ReportOpenFailure(const XiString& reportPath) {
         return Report(kKfs2ErrTreeFile, kKfs2MsgWrongTreeVersion, reportPath);
     // A damaged file is named itself, so that the user knows which one.
     const XiString damaged(kfs_damaged_path());
-    return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, damaged.IsEmpty() ? reportPath : damaged);
+    return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, damaged.IsEmpty() ? reportPath : damaged);
 }
 
 bool XiDbKFS2DatabaseImp::ReportDamage() {
     // The damaged file is named; what the check found is in the set's
     // report file beside it.
     const XiString path(kfs_damaged_path());
-    return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, path.IsEmpty() ? GetFileName() : path);
+    return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, path.IsEmpty() ? GetFileName() : path);
 }
 
 bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&, const XiString&,
@@ -221,7 +222,7 @@ bool XiDbKFS2DatabaseImp::PrepareFileSet(bool fresh) {
         SetChanged(true);
     }
     if (kfs_index_first(infoType, 0, nullptr, nullptr) != 1)
-        return Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, GetFileName());
+        return Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, GetFileName());
     return CheckInfoRecord(infoType) && CheckTableKeys() && (fresh || FindTableTypes());
 }
 
@@ -251,11 +252,11 @@ bool XiDbKFS2DatabaseImp::CheckInfoRecord(int16_t infoType) {
         return true;
     XiString storedName;
     if (!ReadInfoRecord(infoType, storedName, storedVersion_))
-        return Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, GetFileName());
+        return Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, GetFileName());
     if (storedName.NotEquals(GetName()) && storedName.NotEquals(GetDefinedName()))
         return Report(kKfs2ErrAccess, kKfs2MsgOtherDatabase, GetFileName(), storedName, GetFileBaseName());
     if (storedVersion_.NotEquals(GetVersion()))
-        return Report(kKfs2ErrVersion, kKfs2MsgOtherVersion, GetFileName(), storedVersion_, GetVersion());
+        return Report(kKfs2ErrVersion, kXiMsgOtherVersion, GetFileName(), storedVersion_, GetVersion());
     return true;
 }
 
@@ -346,7 +347,7 @@ bool XiDbKFS2DatabaseImp::CheckTables(const XiHandleBase& argument) {
 
 bool XiDbKFS2DatabaseImp::BeginEngineTransaction(bool bulk) {
     if (!IsOpen() && !IsLoadingDefinitions())
-        return Report(kKfs2ErrAccess, kKfs2MsgClosed);
+        return Report(kKfs2ErrAccess, kXiMsgDatabaseClosed);
     return XiDbDatabaseImp::BeginEngineTransaction(bulk);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/date_time.h"
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
 #include "db/fileeng/kfs2_database.h"
@@ -108,7 +109,7 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, source);
     for (const char* extension : kExtensions)
         if (!Exists(WithExtension(source, extension)))
-            return Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, source);
+            return Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, source);
     for (int32_t i = 0; i < 4; ++i) {
         if (CopyFileWithRetry(WithExtension(source, kExtensions[i]), WithExtension(target, kExtensions[i])))
             continue;
@@ -119,7 +120,7 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
         const int32_t code = !IsOlderKind() ? int32_t(kKfs2ErrFiles)
                              : i == 0       ? int32_t(kKfsErrCopyDefinition)
                                             : int32_t(kKfsErrCopyLater);
-        return Report(code, kKfs2MsgCopyFailed, source, target);
+        return Report(code, kXiMsgWorkingCopy, source, target);
     }
     // A copy of a set whose writer stopped takes its journal too, so that
     // opening the copy undoes what the writer left uncommitted; a journal of
@@ -131,7 +132,7 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
         (void)plat::DeleteFile(targetJournal.c_str());
         for (int32_t j = 3; j >= 0; --j)
             (void)plat::DeleteFile(WithExtension(target, kExtensions[j]).c_str());
-        return Report(kKfs2ErrFiles, kKfs2MsgCopyFailed, source, target);
+        return Report(kKfs2ErrFiles, kXiMsgWorkingCopy, source, target);
     }
     return true;
 }
@@ -210,7 +211,7 @@ bool XiDbKFS2DatabaseImp::ReadInfoAt(const XiString& path) {
     if (infoType == 0)
         ok = Report(kKfs2ErrAccess, kKfs2MsgNoCatalogue);
     else if (!ReadInfoRecord(infoType, storedName, storedVersion_))
-        ok = Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, path);
+        ok = Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, path);
     if (!held)
         (void)kfs_close();
     if (ok && storedName.NotEquals(GetName()) && storedName.NotEquals(GetDefinedName()))
@@ -228,7 +229,7 @@ bool XiDbKFS2DatabaseImp::IsOwnFileSet(const XiString& path) {
         XiString storedName, storedVersion;
         if (kfs_index_first(infoType, 0, nullptr, nullptr) != 1 ||
             !ReadInfoRecord(infoType, storedName, storedVersion))
-            ok = Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, path);
+            ok = Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, path);
         else
             ok = storedName.Equals(GetName()) || storedName.Equals(GetDefinedName());
     }

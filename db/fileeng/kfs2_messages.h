@@ -24,29 +24,19 @@ enum XiDbKFSErrorCode : int32_t {
     kKfsErrNoLibrary = 209,      // the older engine's library cannot be loaded
 };
 
-// Message of a library that cannot be loaded (library file name).
-
 enum XiDbKFS2MessageId : int32_t {
     kKfs2MsgNoCatalogue = 2025,      // no argument
-    kKfs2MsgCannotOpen = 2027,       // file path
     kKfs2MsgDeleteNotFound = 2030,   // no argument
     kKfs2MsgDeleteFailed = 2033,     // no argument
-    kKfs2MsgDuplicate = 2045,        // no argument
-    kKfs2MsgUpdateFailed = 2050,     // no argument
     kKfs2MsgInsertFailed = 2053,     // no argument
-    kKfs2MsgNoInfoRecord = 2097,     // file path (or base path)
     kKfs2MsgListCloseFailed = 2099,  // no argument
-    kKfs2MsgOtherVersion = 2101,     // file path, stored version, version text
     kKfs2MsgWrongTreeVersion = 2121, // file path
-    kKfs2MsgClosed = 2122,           // no argument
     kKfs2MsgSchema = 2131,           // no argument
     kKfs2MsgOtherDatabase = 2136,    // file path, stored name, defined name
     kKfs2MsgValueRefused = 2139,     // table, column, domain
     kKfs2MsgIndexTooLong = 2141,     // table, index
     kKfs2MsgKeyTooLong = 2142,       // table
     kKfs2MsgInUse = 2149,            // database name
-    kKfs2MsgTooManyFields = 2155,    // table, 256
-    kKfs2MsgCopyFailed = 2174,       // source base, destination base
     kKfs2MsgPathTooLong = 2178,      // base path
     kKfs2MsgFewerFields = 2197,      // table
     kKfs2MsgMoreFields = 2198,       // table

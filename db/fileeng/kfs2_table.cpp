@@ -103,7 +103,7 @@ XiDbKFS2TableImp::XiDbKFS2TableImp(XiResourceImp& reader, XiDbDatabaseImp* datab
     ReadDefinitionNode(reader, database, context);
     if (GetFieldCount() > kKfsMaxFields && database) {
         XiString text;
-        LookupString(text, kKfs2MsgTooManyFields, GetName(), static_cast<int32_t>(kKfsMaxFields));
+        LookupString(text, kXiMsgTooManyFields, GetName(), static_cast<int32_t>(kKfsMaxFields));
         database->ReportError(kKfs2ErrFields, text);
     }
 }
@@ -234,10 +234,10 @@ bool XiDbKFS2TableImp::EnsureStorage() {
         return true;
     if (!CheckSound())
         return false;
-    Fail(kKfs2ErrAccess, kKfs2MsgClosed);
+    Fail(kKfs2ErrAccess, kXiMsgDatabaseClosed);
     if (GetDatabase()) {
         XiString text;
-        LookupString(text, kKfs2MsgClosed);
+        LookupString(text, kXiMsgDatabaseClosed);
         GetDatabase()->ReportError(kKfs2ErrAccess, text);
     }
     return false;
@@ -267,7 +267,7 @@ bool XiDbKFS2TableImp::CheckSound() {
     MakeDatabaseCurrent();
     if (kfs_is_damaged() != 1)
         return true;
-    return Fail(kKfs2ErrAccess, kKfs2MsgCannotOpen, XiString(kfs_damaged_path()));
+    return Fail(kKfs2ErrAccess, kXiMsgFileNotOpened, XiString(kfs_damaged_path()));
 }
 
 bool XiDbKFS2TableImp::IsListedRecordLost(uint64_t scanStamp) {
@@ -284,7 +284,8 @@ bool XiDbKFS2TableImp::CheckScan(int result) {
         return true;
     if (!CheckSound())
         return false;
-    return Fail(kKfs2ErrAccess, kKfs2MsgCannotOpen, GetDatabase() ? GetDatabase()->GetFileName() : GetName());
+    return Fail(kKfs2ErrAccess, kXiMsgFileNotOpened,
+                GetDatabase() ? GetDatabase()->GetFileName() : GetName());
 }
 
 void XiDbKFS2TableImp::ClearBuffers(const XiDbIndexImp& index, int32_t from) {
@@ -505,7 +506,7 @@ bool XiDbKFS2TableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
         return true;
     }
     if (result == 3)
-        return Fail(kKfs2ErrRecord, kKfs2MsgDuplicate);
+        return Fail(kKfs2ErrRecord, kXiMsgDuplicateRecord);
     return Fail(kKfs2ErrRecord, kKfs2MsgInsertFailed);
 }
 
@@ -517,13 +518,13 @@ bool XiDbKFS2TableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newR
         return false;
     uint32_t address;
     if (!LocateRecord(oldRow, address) || !RowToBuffers(newRow, fieldBuffers_))
-        return Fail(kKfs2ErrNoRecord, kKfs2MsgUpdateFailed);
+        return Fail(kKfs2ErrNoRecord, kXiMsgRecordNotFound);
     const int result = kfs_update(typeNumber_, address, fieldBuffers_);
     if (result == 1)
         return true;
     if (result == 3)
-        return Fail(kKfs2ErrNoRecord, kKfs2MsgDuplicate);
-    return Fail(kKfs2ErrNoRecord, kKfs2MsgUpdateFailed);
+        return Fail(kKfs2ErrNoRecord, kXiMsgDuplicateRecord);
+    return Fail(kKfs2ErrNoRecord, kXiMsgRecordNotFound);
 }
 
 bool XiDbKFS2TableImp::DeletePhysical(const XiDbRowImp& row) {

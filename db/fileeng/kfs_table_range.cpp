@@ -7,6 +7,7 @@
 
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs_table.h"
 
@@ -159,7 +160,7 @@ void XiDbKFSTableRangeImp::SetUpAggregates(const XiDbSortOrder& grouping,
 
 bool XiDbKFSTableRangeImp::ReportClosed() {
     XiString text;
-    LookupString(text, kKfs2MsgClosed);
+    LookupString(text, kXiMsgDatabaseClosed);
     table_->ReportError(kKfs2ErrAccess, text);
     if (table_->GetDatabase())
         table_->GetDatabase()->ReportError(kKfs2ErrAccess, text);

@@ -10,6 +10,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_ids.h"
 #include "db/core/conversion_def.h"
+#include "db/core/db_messages.h"
 #include "db/fileeng/kfs2_conversion.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/fileeng/kfs2_files.h"
@@ -204,7 +205,7 @@ bool XiDbKFS2DatabaseImp::ConvertOldFormat(const XiString& path, const XiHandleB
     if (!CopyDatabase(base, oldCopy))
         return false;
     if (api.open(0, oldCopy.c_str()) == 0) {
-        Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, path);
+        Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, path);
         (void)DeleteDatabase(oldCopy);
         return false;
     }
@@ -213,14 +214,14 @@ bool XiDbKFS2DatabaseImp::ConvertOldFormat(const XiString& path, const XiHandleB
     XiString storedName, storedVersion;
     bool ok = ReadOldInfo(api, storedName, storedVersion);
     if (!ok)
-        Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, path);
+        Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, path);
     if (ok && storedName.NotEquals(GetName()) && storedName.NotEquals(GetDefinedName()))
         ok = Report(kKfs2ErrAccess, kKfs2MsgOtherDatabase, path, storedName, GetFileBaseName());
     if (ok && storedVersion.NotEquals(GetVersion())) {
         converted = ConversionTarget(*this, storedVersion, definitions, conversionName, conversionArgument);
         target = converted.Get();
         if (!target)
-            ok = Report(kKfs2ErrVersion, kKfs2MsgOtherVersion, path, storedVersion, GetVersion());
+            ok = Report(kKfs2ErrVersion, kXiMsgOtherVersion, path, storedVersion, GetVersion());
     }
     if (!ok) {
         (void)api.close();

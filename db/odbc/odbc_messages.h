@@ -14,13 +14,9 @@ enum XiDbODBCErrorCode : int32_t {
 
 enum XiDbODBCMessageId : int32_t {
     kXiOdbcMsgEnvironment = 2026,           // no argument
-    kXiOdbcMsgNestedBegin = 2094,           // no argument
-    kXiOdbcMsgOtherVersion = 2101,          // data source, stored version, project version
     kXiOdbcMsgOtherDialect = 2118,          // no argument
-    kXiOdbcMsgClosed = 2122,                // no argument
     kXiOdbcMsgManySchemas = 2135,           // table name
     kXiOdbcMsgLongTableName = 2154,         // table name, limit
-    kXiOdbcMsgManyFields = 2155,            // table name, limit
     kXiOdbcMsgLongFieldName = 2156,         // field name, table name, limit
     kXiOdbcMsgLongKeyName = 2157,           // foreign-key name, table name, limit
     kXiOdbcMsgNotInOwner = 2163,            // table name, owner name
@@ -28,7 +24,6 @@ enum XiDbODBCMessageId : int32_t {
     kXiOdbcMsgTypeDiffers = 2204,           // database, schema, table, field, expected type, found type
     kXiOdbcMsgLengthDiffers = 2205,         // database, schema, table, field, field length, column size
     kXiOdbcMsgNoColumn = 2206,              // database, schema, table, field
-    kXiOdbcMsgReferenceCycle = 2116,        // table name
     kXiOdbcMsgNoUser = 2148,                // no argument
     kXiOdbcMsgTableNotOpened = 2162,        // table name
     kXiOdbcMsgUnknownDriver = 2179,         // driver file name

@@ -10,6 +10,7 @@
 #include "core/values/value_text.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
 #include "db/odbc/odbc_statement.h"
@@ -312,12 +313,13 @@ bool XiDbODBCTableRangeImp::BindBlock() {
     blockStatus_.assign(static_cast<size_t>(rows), SQL_ROW_SUCCESS);
     auto* base = reinterpret_cast<uint8_t*>(block_.data());
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-    bool bound = api.SetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE,
-                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bytes)), 0) == SQL_SUCCESS &&
-                 api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
-                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS &&
-                 api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, blockStatus_.data(), 0) == SQL_SUCCESS &&
-                 api.SetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &blockFetched_, 0) == SQL_SUCCESS;
+    bool bound =
+        api.SetStmtAttr(statement_, SQL_ATTR_ROW_BIND_TYPE,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(bytes)), 0) == SQL_SUCCESS &&
+        api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(rows)), 0) == SQL_SUCCESS &&
+        api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, blockStatus_.data(), 0) == SQL_SUCCESS &&
+        api.SetStmtAttr(statement_, SQL_ATTR_ROWS_FETCHED_PTR, &blockFetched_, 0) == SQL_SUCCESS;
     // A scrollable cursor takes one row for every move but a forward run.
     if (bound && !forwardOnly_)
         bound = api.SetStmtAttr(statement_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0) ==
@@ -447,7 +449,8 @@ bool XiDbODBCTableRangeImp::StoreFetched(const BoundColumn& bound, const uint8_t
             return true;
         }
         // A text the driver cut is the field's own read's error.
-        if (code != kXiTypeVarString || indicator == SQL_NO_TOTAL || indicator + 1 > bound.field->GetBufferSize())
+        if (code != kXiTypeVarString || indicator == SQL_NO_TOTAL ||
+            indicator + 1 > bound.field->GetBufferSize())
             return false;
         return value.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0);
     }
@@ -690,7 +693,7 @@ int32_t XiDbODBCTableRangeImp::GetRecordCount(bool quick) {
         return -1;
     if (!Table()->Open()) {
         XiString text;
-        LookupString(text, kXiOdbcMsgClosed);
+        LookupString(text, kXiMsgDatabaseClosed);
         Table()->ReportError(kXiOdbcErrConnection, text);
         if (Table()->GetDatabase())
             Table()->GetDatabase()->ReportError(kXiOdbcErrConnection, text);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/core/table.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
@@ -141,8 +142,7 @@ bool XiDbODBCDatabaseImp::ReadStoredVersion() {
     if (haveVersion || GetVersion().IsEmpty()) {
         storedVersion_ = haveVersion ? read : XiString();
         if (!SameText(GetVersion(), storedVersion_))
-            return Fail(kXiOdbcErrVersion, kXiOdbcMsgOtherVersion, GetFileName(), storedVersion_,
-                        GetVersion());
+            return Fail(kXiOdbcErrVersion, kXiMsgOtherVersion, GetFileName(), storedVersion_, GetVersion());
         return true;
     }
     XiString literal;

@@ -5,6 +5,7 @@
 #include "core/blob.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
 #include "db/odbc/odbc_range.h"
@@ -121,7 +122,7 @@ bool XiDbODBCTableImp::Close() {
 
 void XiDbODBCTableImp::ReportClosed() {
     XiString text;
-    LookupString(text, kXiOdbcMsgClosed);
+    LookupString(text, kXiMsgDatabaseClosed);
     ReportError(kXiOdbcErrConnection, text);
     if (GetDatabase())
         GetDatabase()->ReportError(kXiOdbcErrConnection, text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
 #include "db/odbc/odbc_statement.h"
@@ -252,12 +253,12 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
         owner.MakeUpper();
     }
     if (!IsOpen())
-        return Fail(kXiOdbcErrConnection, kXiOdbcMsgClosed);
+        return Fail(kXiOdbcErrConnection, kXiMsgDatabaseClosed);
     if (dialect_ == kXiDialectPervasive) {
         if (name.GetLength() > kPervasiveNameLimit)
             return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongTableName, name, kPervasiveNameLimit);
         if (table.GetFieldCount() > kPervasiveFieldLimit)
-            return Fail(kXiOdbcErrDriver, kXiOdbcMsgManyFields, name, kPervasiveFieldLimit);
+            return Fail(kXiOdbcErrDriver, kXiMsgTooManyFields, name, kPervasiveFieldLimit);
         for (int32_t i = 0; i < table.GetFieldCount(); ++i)
             if (table.FieldAt(i)->GetName().GetLength() > kPervasiveNameLimit)
                 return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongFieldName, table.FieldAt(i)->GetName(), name,

@@ -1,12 +1,13 @@
 // Statements and transactions on the connection of an ODBC database.
 
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
 
 bool XiDbODBCDatabaseImp::ExecuteStatement(const XiString& statement) {
     if (!IsOpen())
-        return Fail(kXiOdbcErrConnection, kXiOdbcMsgClosed);
+        return Fail(kXiOdbcErrConnection, kXiMsgDatabaseClosed);
     if (IsDebug())
         LogLongText(statement);
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
@@ -37,7 +38,7 @@ bool XiDbODBCDatabaseImp::SetAutocommit(bool on) {
 
 bool XiDbODBCDatabaseImp::BeginEngineTransaction(bool bulk) {
     if (!IsOpen())
-        return Fail(kXiOdbcErrConnection, kXiOdbcMsgClosed);
+        return Fail(kXiOdbcErrConnection, kXiMsgDatabaseClosed);
     const int32_t levels = GetEngineLevelCount();
     if (levels == 0) {
         if (!SetAutocommit(false))
@@ -47,7 +48,7 @@ bool XiDbODBCDatabaseImp::BeginEngineTransaction(bool bulk) {
     }
     if (bulk && levels > 0 && !IsEngineBulk()) {
         (void)XiDbDatabaseImp::BeginEngineTransaction(false);
-        return Fail(kXiOdbcErrConnection, kXiOdbcMsgNestedBegin);
+        return Fail(kXiOdbcErrConnection, kXiMsgNestedTransaction);
     }
     return XiDbDatabaseImp::BeginEngineTransaction(bulk);
 }

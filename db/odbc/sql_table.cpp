@@ -6,6 +6,7 @@
 #include "core/message_text.h"
 #include "core/values/value_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/domain.h"
 #include "db/odbc/odbc_messages.h"
 #include "db/odbc/sql_text.h"
@@ -120,7 +121,7 @@ void XiDbAbstractSqlTableImp::AppendLiteral(XiString& out, const XiValueImp& val
     }
     case kXiTypeBoolean:
         out += XiValue(XiHandle<XiValueImp>(const_cast<XiValueImp*>(&value))).AsBoolean() ? trueLiteral_
-                                                                                           : falseLiteral_;
+                                                                                          : falseLiteral_;
         return;
     case kXiTypeDateTime:
     case kXiTypeDate:
@@ -301,7 +302,7 @@ bool XiDbAbstractSqlTableImp::ExecuteUpdate(const XiString& statement, const XiD
 bool XiDbAbstractSqlTableImp::PrepareReferencedTables() {
     if (preparing_) {
         XiString text;
-        LookupString(text, 2116, GetName());
+        LookupString(text, kXiMsgForeignKeyCycle, GetName());
         ReportError(kXiOdbcErrDriver, text);
         return false;
     }

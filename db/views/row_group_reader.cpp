@@ -5,6 +5,7 @@
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/core/row_group.h"
 #include "db/core/table.h"
 #include "db/views/expression_row.h"
@@ -19,7 +20,6 @@ enum : int32_t {
     kXiKwRowSearch = 2200,
     kXiMsgToManyIncomplete = 2087, // no argument
     kXiMsgToManyKeyMissing = 2088, // foreign-key name, table name
-    kXiMsgConditionNoTable = 2091, // no argument
     kXiMsgNoRowDefined = 2140,     // no argument
 };
 
@@ -137,7 +137,7 @@ void ReadCondition(Pending& at, XiResourceImp& reader) {
     if (!at.parent)
         return;
     if (at.table.IsEmpty()) {
-        Report(reader, kXiMsgConditionNoTable);
+        Report(reader, kXiMsgNoReferencedTable);
         return;
     }
     XiHandle<XiDbExpressionAccessRowImp> row(new XiDbExpressionAccessRowImp(at.name, *at.table, at.parent));

@@ -55,7 +55,6 @@ enum XiDbViewKeyword : int32_t {
 // Message ids of view definitions; the texts come from the project's string
 // table.
 enum XiDbViewMessageId : int32_t {
-    kXiMsgViewNoRowGroup = 2038,       // a filter, aggregation or finished view without row group
     kXiMsgViewNoReference = 2113,      // second no-records reference without a point (the text)
     kXiMsgViewNoFirstReference = 2114, // first no-records reference without a point (the text)
     kXiMsgViewNoDatabase = 2125,       // an inline table while no database is given

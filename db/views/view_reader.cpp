@@ -151,7 +151,7 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
             reader.ReportUnknownProperty();
     }
     if (view->GetRowGroup().IsEmpty())
-        ReportId(reader, kXiMsgViewNoRowGroup);
+        ReportId(reader, kXiMsgViewRequired);
     else if (view->rowGroup_.IsSet())
         view->rowGroup_->RebindFirstRowVariable();
     return view;
@@ -197,7 +197,7 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
         reader.MakeErrorReference(fixed ? filterSource_ : userFilterSource_);
         (fixed ? filterArgument_ : userFilterArgument_).Read(reader);
         if (rowGroup_.IsEmpty())
-            ReportId(reader, kXiMsgViewNoRowGroup);
+            ReportId(reader, kXiMsgViewRequired);
         return true;
     }
     case kXiKwViewSortOrder:
@@ -372,7 +372,7 @@ void XiDbViewImp::ReadGroupColumn(XiResourceImp& reader, const XiString& column,
 
 bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
     if (rowGroup_.IsEmpty()) {
-        ReportId(reader, kXiMsgViewNoRowGroup);
+        ReportId(reader, kXiMsgViewRequired);
         reader.SkipRemaining();
         return true;
     }

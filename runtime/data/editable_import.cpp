@@ -6,6 +6,7 @@
 #include "core/date_time.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/domain.h"
 #include "db/core/field.h"
 #include "db/core/key.h"
@@ -126,7 +127,7 @@ bool XiCvEditingTableImp::ReadProperty(XiResourceImp& reader) {
         sourceTable_ = Resolve(name);
         if (sourceTable_.IsSet())
             return true;
-        XiDbReportAt(reader, kXiMsgImportUnknownTable, name);
+        XiDbReportAt(reader, kXiMsgUnknownTable, name);
         return false;
     }
     case kXiKwEditWorkTable:

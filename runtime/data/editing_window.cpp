@@ -2,6 +2,7 @@
 
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "db/core/db_messages.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
@@ -47,7 +48,7 @@ XiCvEditingListImp::XiCvEditingListImp(XiResourceImp& node, XiCvInterfaceImp* in
                 node.ReportUnknownProperty();
     CreateSelectionTable(interface, node.GetErrors());
     if (GetView().IsEmpty())
-        ReportMessage(node, kXiMsgViewNoRowGroup);
+        ReportMessage(node, kXiMsgViewRequired);
     else
         Attach(definition_);
     DecRef();

@@ -4,6 +4,7 @@
 
 #include "db/core/database_registry.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/fileeng/dbase/dbase_messages.h"
 #include "db/fileeng/dbase/dbase_range.h"
 
@@ -69,7 +70,7 @@ bool XiDbDBaseDatabaseImp::OpenStorage(const XiString& path, const XiString&, co
     XiDbTableImp& table = *TableAt(0);
     auto file = std::make_unique<XiDbDBaseFile>();
     if (!file->Open(path, table) && !(create && file->Create(path, table)))
-        return Report(kDBaseErrAccess, kDBaseMsgCannotOpen, path.PlusText(".dbf"));
+        return Report(kDBaseErrAccess, kXiMsgFileNotOpened, path.PlusText(".dbf"));
     file_ = std::move(file);
     MakeCurrent();
     return true;

@@ -10,7 +10,5 @@ enum XiDbDBaseErrorCode : int32_t {
 };
 
 enum XiDbDBaseMessageId : int32_t {
-    kDBaseMsgCannotOpen = 2027,  // table file path ("<path>.dbf")
-    kDBaseMsgClosed = 2122,      // no argument: the database is closed
     kDBaseMsgSecondTable = 2147, // no argument: a dBase database holds one table
 };

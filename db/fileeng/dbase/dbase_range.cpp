@@ -3,6 +3,7 @@
 
 #include "db/fileeng/dbase/dbase_range.h"
 
+#include "db/core/db_messages.h"
 #include "db/fileeng/dbase/dbase_database.h"
 #include "db/fileeng/dbase/dbase_messages.h"
 #include "script/model/variable_context.h"
@@ -51,7 +52,7 @@ void XiDbDBaseTableRangeImp::GetSortOrder(XiDbSortOrder& out) const {
 
 bool XiDbDBaseTableRangeImp::ReportClosed() {
     XiString text;
-    LookupString(text, kDBaseMsgClosed);
+    LookupString(text, kXiMsgDatabaseClosed);
     table_->ReportError(kDBaseErrAccess, text);
     if (XiDbDatabaseImp* database = table_->GetDatabase())
         database->ReportError(kDBaseErrAccess, text);

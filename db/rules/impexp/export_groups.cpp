@@ -1,6 +1,7 @@
 #include "db/rules/impexp/export_groups.h"
 
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/rules/impexp/export_refs.h"
 #include "script/model/action_expression.h"
 
@@ -106,7 +107,7 @@ bool XiDbExportGroupImp::ReadGroupProperty(XiResourceImp& reader, const XiResVar
         GetDatabase(database);
         XiHandle<XiDbViewImp> view = XiDbExportViewOf(name, scope, database.Get());
         if (view.IsEmpty()) {
-            XiDbReportAt(reader, kXiMsgExportUnknownView, name);
+            XiDbReportAt(reader, kXiMsgUnknownTable, name);
             return true;
         }
         ownView_ = true;
@@ -115,7 +116,7 @@ bool XiDbExportGroupImp::ReadGroupProperty(XiResourceImp& reader, const XiResVar
     }
     case kXiKwExportGroupViewInPlace: {
         if (ownView_) {
-            XiDbReportAt(reader, kXiMsgExportViewGivenTwice);
+            XiDbReportAt(reader, kXiMsgViewAfterRows);
             XiDbPassOver(reader);
             return true;
         }
@@ -158,7 +159,7 @@ XiDbExportRecordImp::XiDbExportRecordImp(XiResourceImp& reader, XiDbImportExport
                 reader.ReportUnknownProperty();
     }
     if (View().IsEmpty())
-        XiDbReportAt(reader, kXiMsgExportRecordNoView);
+        XiDbReportAt(reader, kXiMsgTableRequired);
     DecRef();
 }
 

@@ -23,10 +23,7 @@ enum XiDbExportGroupKeyword : int32_t {
 };
 
 enum XiDbExportGroupMessage : int32_t {
-    kXiMsgExportRecordNoView = 2005,
-    kXiMsgExportUnknownView = 2007,    // (name)
     kXiMsgExportUnresolvedName = 2034, // (name)
-    kXiMsgExportViewGivenTwice = 2119,
 };
 
 class XiDbExportGroupImp : public XiDbExportItemImp {

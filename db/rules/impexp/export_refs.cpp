@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/core/key.h"
 #include "db/core/range.h"
 
@@ -42,7 +43,7 @@ XiDbExportLinksImp::XiDbExportLinksImp(XiResourceImp& reader, XiDbImportExportIm
             if (database.IsSet())
                 database->FindSet(set_, name);
             if (set_.IsEmpty())
-                XiDbReportAt(reader, kXiMsgExportUnknownSet, name);
+                XiDbReportAt(reader, kXiMsgUnknownSet, name);
         }
     }
     if (set_.IsEmpty())
@@ -110,7 +111,7 @@ XiDbExportRecordCountImp::XiDbExportRecordCountImp(XiResourceImp& reader, XiDbIm
                 GetDatabase(database);
                 view_ = XiDbExportViewOf(name, scope.IsSet() ? scope : context, database.Get());
                 if (view_.IsEmpty())
-                    XiDbReportAt(reader, kXiMsgExportUnknownView, name);
+                    XiDbReportAt(reader, kXiMsgUnknownTable, name);
                 break;
             }
             case kXiKwExportCountRecord:
@@ -162,7 +163,7 @@ XiDbExportCheckImp::XiDbExportCheckImp(XiResourceImp& reader, XiDbImportExportIm
     XiHandleBase checker;
     GetChecker(checker);
     if (checker.IsEmpty())
-        XiDbReportAt(reader, kXiMsgExportNoChecker);
+        XiDbReportAt(reader, kXiMsgNoChecker);
 }
 
 bool XiDbExportCheckImp::Check(int32_t) {

@@ -16,9 +16,7 @@ enum XiDbExportRefKeyword : int32_t {
 };
 
 enum XiDbExportRefMessage : int32_t {
-    kXiMsgExportUnknownSet = 2006, // (name)
     kXiMsgExportLinksNoSet = 2009,
-    kXiMsgExportNoChecker = 2010,
 };
 
 // What an export's checker offers: a check of a record of a table under a

@@ -1,6 +1,7 @@
 #include "db/rules/impexp/export_root.h"
 
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/rules/impexp/export_refs.h"
 #include "db/rules/impexp/export_values.h"
 
@@ -44,7 +45,7 @@ bool XiDbExportImp::Run(const XiString& definitionName, const XiString& fileName
     }
     ExportWriter writer;
     if (!writer.Open(fileName.c_str(), tabbed != 0)) {
-        Report(kXiCodeExportFile, kXiMsgExportFileNotOpened, fileName);
+        Report(kXiCodeExportFile, kXiMsgFileNotOpened, fileName);
         return false;
     }
     int32_t counter = 0;
@@ -52,13 +53,13 @@ bool XiDbExportImp::Run(const XiString& definitionName, const XiString& fileName
         progress->SetPosition(0);
         progress->SetTitle(definition->GetTitle());
         XiString message;
-        LookupString(message, kXiMsgExportProgressMessage);
+        LookupString(message, kXiMsgProcessing);
         progress->SetMessage(message);
     }
     definition->Write(writer, progress, &counter, tabbed);
     // A file that did not take everything is no export: say so.
     if (!writer.Close()) {
-        Report(kXiCodeExportFile, kXiMsgExportFileNotOpened, fileName);
+        Report(kXiCodeExportFile, kXiMsgFileNotOpened, fileName);
         return false;
     }
     return !(progress.IsSet() && progress->IsCancelled());

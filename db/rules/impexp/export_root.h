@@ -14,8 +14,6 @@ enum XiDbExportRootKeyword : int32_t {
 };
 
 enum XiDbExportRootMessage : int32_t {
-    kXiMsgExportProgressMessage = 2001,
-    kXiMsgExportFileNotOpened = 2027,     // (file name)
     kXiMsgExportUnknownDefinition = 2095, // (definition name)
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/message_text.h"
 #include "core/values/value_text.h"
+#include "db/core/db_messages.h"
 #include "db/core/domain.h"
 #include "script/model/action_expression.h"
 
@@ -33,7 +34,7 @@ XiDbExportFieldImp::XiDbExportFieldImp(XiResourceImp& reader, XiDbImportExportIm
                 reader.ReportUnknownProperty();
     }
     if (value_.IsEmpty()) {
-        XiDbReportAt(reader, kXiMsgExportFieldUnbound);
+        XiDbReportAt(reader, kXiMsgTargetRequired);
     } else if (useDomainFormat_) {
         const XiValueType& type = value_->GetType();
         if (format_.IsEmpty() && type.HoldsKind<XiDbDomainImp>()) {
@@ -91,7 +92,7 @@ void XiDbExportFieldImp::BindName(XiResourceImp& reader, const XiString& name) {
         }
     }
     if (value_.IsEmpty()) {
-        XiDbReportAt(reader, kXiMsgExportNameUnknown, name);
+        XiDbReportAt(reader, kXiMsgUnknownName, name);
         return;
     }
     if (IsNumericCode(value_->GetTypeCode()))

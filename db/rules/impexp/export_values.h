@@ -16,10 +16,7 @@ enum XiDbExportValueKeyword : int32_t {
     kXiKwExportExpressionValue = 2043,
 };
 
-enum XiDbExportValueMessage : int32_t {
-    kXiMsgExportNameUnknown = 2029, // (name)
-    kXiMsgExportFieldUnbound = 2008,
-};
+enum XiDbExportValueMessage : int32_t {};
 
 class XiDbExportFieldImp : public XiDbExportItemImp {
     XI_TYPE_KIND(XiDbExportFieldImp, XiDbExportItemImp)

@@ -8,6 +8,7 @@
 #include "core/defs/property_def.h"
 #include "core/message_text.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/core/table.h"
 #include "db/rules/impexp/import_values.h"
 #include "db/views/view.h"
@@ -113,7 +114,7 @@ void XiDbImportDefinitionImp::ReadSuspendedRule(XiResourceImp& reader, const XiR
     if (found.IsSet() && found.Get()->IsKindOf(XiDbIntegrityCheckImp::StaticTypeId()))
         suspendedRules_.Append(found);
     else
-        XiDbReportAt(reader, kXiMsgImportUnknownName, rule);
+        XiDbReportAt(reader, kXiMsgUnknownName, rule);
 }
 
 bool XiDbImportDefinitionImp::HasRequiredData() {

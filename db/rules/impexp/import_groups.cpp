@@ -2,6 +2,7 @@
 
 #include "core/message_text.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ XiDbTable XiDbImportGroupImp::LookupTable(XiResourceImp& reader, const XiString&
     XiDbTable table;
     XiDbContextImp::LookupTableFor(table, context.Get(), name, database.Get());
     if (table.IsEmpty())
-        XiDbReportAt(reader, kXiMsgImportUnknownTable, name);
+        XiDbReportAt(reader, kXiMsgUnknownTable, name);
     return table;
 }
 

@@ -26,12 +26,11 @@ enum XiDbImportGroupKeyword : int32_t {
 };
 
 enum XiDbImportGroupMessage : int32_t {
-    kXiMsgImportUnknownTable = 2007, // (name)
-    kXiMsgImportNoCase = 2019,       // (token)
-    kXiMsgImportNamedRepeat = 2063,  // (name)
-    kXiMsgImportRepeatAt = 2064,     // (index, parent's description)
-    kXiMsgImportNamedSwitch = 2066,  // (name)
-    kXiMsgImportSwitchAt = 2067,     // (index, parent's description)
+    kXiMsgImportNoCase = 2019,      // (token)
+    kXiMsgImportNamedRepeat = 2063, // (name)
+    kXiMsgImportRepeatAt = 2064,    // (index, parent's description)
+    kXiMsgImportNamedSwitch = 2066, // (name)
+    kXiMsgImportSwitchAt = 2067,    // (index, parent's description)
 };
 
 // Where a group's input ends.

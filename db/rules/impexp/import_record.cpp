@@ -3,6 +3,7 @@
 #include "core/date_time.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
 #include "db/rules/impexp/import_values.h"
@@ -58,7 +59,7 @@ void XiDbImportRecordImp::ReadRecordNode(XiResourceImp& reader, const XiResVaria
         SetTable(table);
     ReadNode(reader, context);
     if (!noStore_ && rowGroup_.IsEmpty())
-        XiDbReportAt(reader, kXiMsgImportRecordNoTable);
+        XiDbReportAt(reader, kXiMsgTableRequired);
 }
 
 bool XiDbImportRecordImp::ReadItemProperty(XiResourceImp& reader, const XiResVariableContext& context) {

@@ -26,7 +26,6 @@ enum XiDbImportRecordKeyword : int32_t {
 };
 
 enum XiDbImportRecordMessage : int32_t {
-    kXiMsgImportRecordNoTable = 2005,
     kXiMsgImportNamedRecord = 2069, // (name)
     kXiMsgImportNotStored = 2089,
     kXiMsgImportRefusedByActions = 2124,

@@ -3,6 +3,7 @@
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/core/domain.h"
 #include "db/core/field.h"
 #include "db/core/foreign_key.h"

@@ -12,14 +12,11 @@
 
 enum XiDbImportRootMessage : int32_t {
     kXiMsgImportProgressMessage = 2000,
-    kXiMsgImportLogTable = 2071,
-    kXiMsgImportLogDetailTable = 2072,
     kXiMsgImportLogNumber = 2073,
     kXiMsgImportLogMessage = 2074,
     kXiMsgImportLogDetailNumber = 2075,
     kXiMsgImportLogColumn = 2076,
     kXiMsgImportLogValue = 2077,
-    kXiMsgImportLogForeignKey = 2078,
     kXiMsgImportLogTarget = 2079,
     kXiMsgImportLogDescription = 2086,
 };
@@ -27,7 +24,8 @@ enum XiDbImportRootMessage : int32_t {
 // Makes the definition of a node of keyword 2150 (a definition whose records
 // may be corrected before they are stored); the layer that owns that kind
 // installs it.
-using XiDbEditingDefinitionCreator = XiDbImportItemImp* (*)(XiResourceImp& reader, XiDbImportExportImp* parent,
+using XiDbEditingDefinitionCreator = XiDbImportItemImp* (*)(XiResourceImp& reader,
+                                                            XiDbImportExportImp* parent,
                                                             const XiResVariableContext& context);
 
 class XiDbImportImp : public XiDbImportGroupImp {

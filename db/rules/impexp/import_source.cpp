@@ -8,10 +8,10 @@
 
 #include "core/message_ids.h"
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 
 namespace {
 
-constexpr int32_t kMsgFileNotOpened = 2027; // (file name)
 constexpr int32_t kCodeFile = 102;
 constexpr uint8_t kEndOfData = 0x1A;
 
@@ -29,7 +29,7 @@ void XiDbImportSource::Open(const XiString& fileName) {
     const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         XiString detail;
-        LookupString(detail, kMsgFileNotOpened, fileName);
+        LookupString(detail, kXiMsgFileNotOpened, fileName);
         ReportError(kCodeFile, detail);
         return;
     }

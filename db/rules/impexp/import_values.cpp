@@ -5,6 +5,7 @@
 #include "core/date_time.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/domain.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
@@ -29,7 +30,7 @@ void ResolveTarget(XiDbImportItemImp& item, XiResourceImp& reader, const XiStrin
     target = XiDbImportTarget();
     if (!item.ResolveName(name, target.rowGroup, target.column, target.variable)) {
         target = XiDbImportTarget();
-        XiDbReportAt(reader, kXiMsgImportUnknownName, name);
+        XiDbReportAt(reader, kXiMsgUnknownName, name);
         return;
     }
     if (target.column.IsSet())
@@ -93,7 +94,7 @@ bool XiDbImportFieldImp::ReadFieldProperty(XiResourceImp& reader) {
         if (database.IsSet())
             database->FindSet(set_, name);
         if (set_.IsEmpty())
-            XiDbReportAt(reader, kXiMsgImportUnknownSet, name);
+            XiDbReportAt(reader, kXiMsgUnknownSet, name);
         return true;
     }
     case kXiKwImportTrueText:
@@ -386,7 +387,7 @@ void XiDbImportCheckImp::Prepare() {
     // Said once, before the first record: a report inside a record would
     // keep that record from being stored.
     if (!HasChecker() && errors_.IsSet())
-        (void)errors_->Report(kXiCodeImportDefinition, Text(kXiMsgImportNoChecker));
+        (void)errors_->Report(kXiCodeImportDefinition, Text(kXiMsgNoChecker));
 }
 
 bool XiDbImportCheckImp::Check(int32_t line) {

@@ -27,13 +27,10 @@ enum XiDbImportValueKeyword : int32_t {
 };
 
 enum XiDbImportValueMessage : int32_t {
-    kXiMsgImportUnknownSet = 2006, // (set name)
-    kXiMsgImportNoChecker = 2010,
     kXiMsgImportNoOwner = 2013,  // (text, owner table)
     kXiMsgImportNoMember = 2014, // (table)
     kXiMsgImportNotConnected = 2015,
     kXiMsgImportCheckFinding = 2022, // (line, message)
-    kXiMsgImportUnknownName = 2029,  // (name)
     kXiMsgImportNamedField = 2061,   // (name)
     kXiMsgImportFieldAt = 2062,      // (index, parent's description)
     kXiMsgImportSetField = 2065,     // (set name)

@@ -4,6 +4,7 @@
 
 #include "core/message_text.h"
 #include "db/core/db_context.h"
+#include "db/core/db_messages.h"
 #include "db/core/range.h"
 #include "db/rules/integrity/integrity_rules.h"
 #include "script/model/action_expression.h"
@@ -35,7 +36,7 @@ XiDbProcessMasterItem::XiDbProcessMasterItem(XiResourceImp& reader, const XiDbRo
                 target_ = work->FindColumn(name, false);
             if (target_.IsEmpty()) {
                 XiString text;
-                LookupString(text, kXiMsgRuleUnknownName, name);
+                LookupString(text, kXiMsgUnknownName, name);
                 reader.ReportError(text);
             }
             break;
@@ -124,7 +125,7 @@ void XiDbProcessMaster::Run(const XiDbProgressBar& progress) {
         return;
     if (progress.IsSet()) {
         XiString message;
-        LookupString(message, kXiMsgProcessRunning);
+        LookupString(message, kXiMsgProcessing);
         progress->SetMessage(message);
         progress->SetPosition(0);
         progress->SetTitle(target_->GetName());

@@ -29,9 +29,6 @@ enum XiDbProcessKeyword : int32_t {
     kXiKwProcessItemValue = 2102,
 };
 
-// The message shown while a process runs.
-constexpr int32_t kXiMsgProcessRunning = 2001;
-
 // One assignment of a process: a column of the work rows (or of the changed
 // row) takes the value of an expression.
 class XiDbProcessItem {

@@ -323,7 +323,7 @@ XiDbRunningTotalImp::XiDbRunningTotalImp(XiResourceImp& reader, const XiDbTable&
             const XiString name = reader.GetName();
             table_->FindForeignKey(foreignKey_, name);
             if (foreignKey_.IsEmpty())
-                ReportAt(reader, kXiMsgRuleUnknownName, name);
+                ReportAt(reader, kXiMsgUnknownName, name);
             break;
         }
         case kXiKwRuleTotalItem:
@@ -378,7 +378,7 @@ void XiDbRunningTotalImp::Bind() {
         item->fieldIndex = master->FindFieldIndex(item->fieldName);
         if (item->fieldIndex < 0) {
             XiString text;
-            LookupString(text, kXiMsgTotalFieldMissing, item->fieldName, master->GetName());
+            LookupString(text, kXiMsgFieldNotInTable, item->fieldName, master->GetName());
             if (item->errorReference.IsSet())
                 item->errorReference->Report(101, text);
             continue;
@@ -390,7 +390,7 @@ void XiDbRunningTotalImp::Bind() {
         XiExpr sum = XiExpr(current) + item->amount;
         if (sum.IsEmpty() || !sum->TypeCheck(XiMake<XiErrorImp>())) {
             XiString text;
-            LookupString(text, kXiMsgTotalAmountType);
+            LookupString(text, kXiMsgValueNotValid);
             if (item->errorReference.IsSet())
                 item->errorReference->Report(101, text);
             item->amount = XiExpr();

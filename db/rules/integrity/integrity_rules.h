@@ -44,11 +44,7 @@ enum XiDbIntegrityKeyword : int32_t {
 };
 
 // Messages of the rule readers.
-enum XiDbIntegrityMessage : int32_t {
-    kXiMsgRuleUnknownName = 2029,   // a foreign key or column of that name is not there (name)
-    kXiMsgTotalFieldMissing = 2028, // (field name, master table name)
-    kXiMsgTotalAmountType = 2037,   // the amount does not fit the total field
-};
+enum XiDbIntegrityMessage : int32_t {};
 
 // Makes a rule from the reader standing on its node (reader, the rule's
 // table, definition context); null when nothing was made.
