@@ -39,10 +39,7 @@ pg)
     ;;
 esac
 . "$(dirname "$0")/../xvfb_start.sh"
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
-printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
+. "$(dirname "$0")/qncorvel_probe.sh"
 export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 case "$kind" in
 sqlite)
@@ -69,28 +66,11 @@ pg)
 esac
 sql "CREATE TABLE $items (\"Id\" INTEGER PRIMARY KEY)"
 sql "INSERT INTO $items VALUES (1)"
-cp "$lite" "$work/lite.qnb"
-cd "$work" || exit 1
+qn_copy_project "$lite" lite.qnb
 
-fail() {
-    echo "fail: $*"
-    xwininfo -root -tree 2>/dev/null | grep -v '(has no name)' | head -n 10
-    cat "$work/qncorvel.log"
-    exit 1
-}
-caption_is() { xwininfo -id "$frame" 2>/dev/null | grep -qF "\"$1\""; }
 count() { sql "SELECT COUNT(*) FROM $items"; }
 
-"$qncorvel" lite.qnb >"$work/qncorvel.log" 2>&1 &
-probe_pid=$!
-frame=""
-for _ in $(seq 300); do
-    kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended early"
-    frame=$(xwininfo -root -tree 2>/dev/null | grep -F '"Rows 1"' | head -n1 | awk '{print $1}')
-    [ -n "$frame" ] && break
-    sleep 0.1
-done
-[ -n "$frame" ] || fail "the row in the data source is not read back (no caption 'Rows 1')"
+qn_start "Rows 1" lite.qnb
 
 added=""
 for _ in 1 2 3 4 5; do
