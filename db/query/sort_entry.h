@@ -61,14 +61,15 @@ int XiDbCompareSortEntries(const void* item, const void* key);
 // descending flags, no arrival.
 int XiDbCompareEntryToRow(const void* item, const void* key);
 
-// Entries in arrival order, made in blocks of many: an entry never moves
-// while the store lives (the skip list points at them), and filling the
+// Entries in arrival order, made in blocks: an entry never moves while
+// the store lives (the skip list points at them). The first block is small,
+// for the many short lists; the later ones are large, so that filling the
 // store with a table's records costs one heap block per kBlock entries.
 class XiDbSortEntryStore {
 public:
     XiDbSortEntry& Append() {
-        if (count_ == blocks_.size() * kBlock)
-            blocks_.push_back(std::make_unique<XiDbSortEntry[]>(kBlock));
+        if (count_ == Capacity())
+            blocks_.push_back(std::make_unique<XiDbSortEntry[]>(blocks_.empty() ? kFirstBlock : kBlock));
         ++count_;
         return (*this)[count_ - 1];
     }
@@ -77,17 +78,25 @@ public:
     // REQUIRES: i < size().
     XiDbSortEntry& operator[](size_t i) noexcept {
         assert(i < count_);
-        return blocks_[i / kBlock][i % kBlock];
+        if (i < kFirstBlock)
+            return blocks_[0][i];
+        i -= kFirstBlock;
+        return blocks_[1 + i / kBlock][i % kBlock];
     }
     const XiDbSortEntry& operator[](size_t i) const noexcept {
-        assert(i < count_);
-        return blocks_[i / kBlock][i % kBlock];
+        return const_cast<XiDbSortEntryStore&>(*this)[i];
     }
 
 private:
+    static constexpr size_t kFirstBlock = 32;
     static constexpr size_t kBlock = 1024;
-    std::vector<std::unique_ptr<XiDbSortEntry[]>> blocks_; // each of kBlock entries
-    size_t count_ = 0;                                     // entries in use, from the first
+    size_t Capacity() const noexcept {
+        return blocks_.empty() ? 0 : kFirstBlock + (blocks_.size() - 1) * kBlock;
+    }
+
+    // The first of kFirstBlock entries, each later one of kBlock.
+    std::vector<std::unique_ptr<XiDbSortEntry[]>> blocks_;
+    size_t count_ = 0; // entries in use, from the first
 };
 
 // The list: entries in ascending order of XiDbCompareSortEntries, and one
