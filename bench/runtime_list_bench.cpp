@@ -43,7 +43,11 @@
 //   updates       1,000 single-record updates of C1 made by another writer
 //                 (the table itself, one transaction each) while the list
 //                 shows the rows, each followed by the list and painted; the
-//                 model takes setData and submitAll, the view repainted
+//                 model takes setData and submitAll, the view repainted. The
+//                 writer holds the rows it updates, as the model does (read
+//                 once before the first round): finding each one again
+//                 through a view would add a walk of the whole key index
+//                 per update that the model's side does not make
 //
 // The answers: the first Id shown after each filter change, summed; and
 // the sum of C1 over the stored table as for the edits.
@@ -212,6 +216,7 @@ public:
     }
     void Stop() {
         CloseWindow();
+        written_.clear();
         rows.Reset();
         application->GetRootContext()->CloseDatabases();
         db.Reset();
@@ -406,19 +411,18 @@ public:
             }
             return sum;
         });
+        // The writer holds the rows it writes, as the model holds its rows:
+        // read once before the first round, then kept as written.
+        ok = ok && HoldWrittenRows();
         bench::Round updates = bench::TimeRound([&] {
-            XiDbRow before(new XiDbRowImp(*rows)), after(new XiDbRowImp(*rows));
-            XiDbView reader = XiMake<XiDbViewImp>(*rows);
+            XiDbRow after(new XiDbRowImp(*rows));
             for (int32_t k = 0; ok && k < kUpdates; ++k) {
-                XiDbRowGroup record;
-                ok = reader->GetRecordAt(k % kEditedRows, record) && record.IsSet();
-                if (!ok)
-                    break;
-                before->CopyValuesFrom(*record->GetFirstRow());
+                const XiDbRow& before = written_[static_cast<size_t>(k % kEditedRows)];
                 after->CopyValuesFrom(*before);
                 ok = after->ColumnAt(1)->GetValue()->AssignFrom(XiValue(EditedValue(round, k))) &&
                      db->BeginTransaction(false) && rows->UpdateRecord(*before, *after) &&
                      db->EndTransaction(true);
+                before->CopyValuesFrom(*after);
                 Paint();
             }
             return uint64_t{0};
@@ -429,6 +433,21 @@ public:
     }
 
 private:
+    // The first kEditedRows records as stored, read once through a view.
+    bool HoldWrittenRows() {
+        if (!written_.empty())
+            return true;
+        XiDbView reader = XiMake<XiDbViewImp>(*rows);
+        for (int32_t i = 0; i < kEditedRows; ++i) {
+            XiDbRowGroup record;
+            if (!reader->GetRecordAt(i, record) || record.IsEmpty())
+                return false;
+            XiDbRow row(new XiDbRowImp(*rows));
+            row->CopyValuesFrom(*record->GetFirstRow());
+            written_.push_back(row);
+        }
+        return true;
+    }
     // The sum of C1 (to C<columns>) over the table as the database holds it.
     uint64_t StoredSum(int32_t columns = 1) {
         uint64_t sum = 0;
@@ -476,6 +495,7 @@ private:
     int32_t pasteRound_ = 0;           // the rounds of pastes so far
     XiCvColumnImp* heading_ = nullptr; // the sortable shown column of the sort list
     int32_t followRound_ = 0;          // the rounds of FollowRound so far
+    std::vector<XiDbRow> written_;     // the updated rows as the writer last stored them
 };
 
 // --- Qt ------------------------------------------------------------------------

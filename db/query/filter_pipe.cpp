@@ -22,7 +22,15 @@ bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope
 }
 
 void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
-    XiExprContext scope(XiMake<XiResVariableContextImp>());
+    // A condition that makes no variables leaves its scope empty: one scope
+    // serves every record of the pipe, sparing a scope made and freed per
+    // record handed on.
+    XiExprContext scope = scope_;
+    if (scope.IsEmpty()) {
+        scope = XiExprContext(XiMake<XiResVariableContextImp>());
+        if (condition_.IsSet() && !condition_->ContainsConvertToVariable())
+            scope_ = scope;
+    }
     while (out.IsSet() && !Passes(*out, scope))
         input_->Next(out);
 }

@@ -7,7 +7,7 @@
 // Passes on the records of its input for which a condition holds. The
 // condition names the query's columns through the row group's access rows,
 // so each candidate record is first written into the row group and the
-// condition is then evaluated in a fresh, empty variable scope. After a
+// condition is then evaluated in an empty variable scope. After a
 // record is yielded the row group holds its values; a record that does not
 // pass has been written too and is dropped.
 class XiDbFilterPipeImp : public XiDbPipeImp {
@@ -37,4 +37,5 @@ private:
     XiDbPipe input_;
     XiExpr condition_;      // read as a boolean; empty passes nothing
     XiDbRowGroup rowGroup_; // through which the condition reads the record
+    XiExprContext scope_;   // the kept empty scope of a condition that makes no variables
 };

@@ -74,6 +74,24 @@ XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, ui
     : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns),
                        RecordStampOf(table)) {}
 
+namespace {
+
+// Loads of one or two columns (the keys a sort or a join reads: a column
+// and the key that makes the order unique) are the common case by far: their blocks come from a pool of their
+// own, so that reading a whole table for its keys costs no heap call per record.
+constexpr int32_t kPooledLoadValues = 2;
+
+XiBlockPool*& LoadPool() noexcept {
+    static XiBlockPool* pool = nullptr;
+    return pool;
+}
+
+} // namespace
+
+size_t XiDbKFSRecordImp::LoadBytes() const noexcept {
+    return sizeof(Loaded) + sizeof(Value) * static_cast<size_t>(columns_->GetCount());
+}
+
 XiDbKFSRecordImp::~XiDbKFSRecordImp() {
     if (!loaded_)
         return;
@@ -81,14 +99,15 @@ XiDbKFSRecordImp::~XiDbKFSRecordImp() {
     for (int32_t i = 0; i < loaded_->valueCount; ++i)
         values[i].~Value();
     loaded_->~Loaded();
-    ::operator delete(loaded_);
+    XiPooledFree(LoadPool(), sizeof(Loaded) + sizeof(Value) * kPooledLoadValues, loaded_, LoadBytes());
 }
 
 void XiDbKFSRecordImp::MakeValues() {
     assert(!loaded_);
     const int32_t count = columns_->GetCount();
     const int16_t* columns = columns_->GetColumns();
-    void* block = ::operator new(sizeof(Loaded) + sizeof(Value) * static_cast<size_t>(count));
+    void* block =
+        XiPooledAlloc(LoadPool(), sizeof(Loaded) + sizeof(Value) * kPooledLoadValues, 0, LoadBytes());
     loaded_ = new (block) Loaded;
     Value* values = loaded_->Values();
     for (int32_t i = 0; i < count; ++i) {

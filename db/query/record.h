@@ -152,6 +152,9 @@ private:
     static_assert(sizeof(Loaded) % alignof(Value) == 0);
 
     void Load();
+    // The size of the block of the load: the record's column list never
+    // changes, so the block is freed with the size it was made with.
+    size_t LoadBytes() const noexcept;
     // Makes the block of the load with the values of the columns (fields of
     // the table), all at once.
     void MakeValues();

@@ -69,7 +69,7 @@ XiDbSortedRecordList::~XiDbSortedRecordList() {
 }
 
 XiDbSortEntry& XiDbSortedRecordList::MakeEntry(const XiDbRecord& record, const XiDbSortOrder& order) {
-    XiDbSortEntry& entry = owned_.emplace_back();
+    XiDbSortEntry& entry = owned_.Append();
     entry.record = record;
     entry.order = order;
     entry.arrival = static_cast<uint32_t>(owned_.size() - 1);
@@ -95,57 +95,84 @@ void XiDbSortedRecordList::Add(const XiDbRecord& record, const XiDbSortOrder& or
 
 namespace {
 
-// The entries' keys as numbers that order as the comparison orders them, k
-// per entry in arrival order: a LongInt as itself (turned round for a
-// descending column), a null (or missing) key below every number (above,
-// descending). False when a key is neither LongInt nor null, or the entries
-// do not share one order: the comparison then decides pair by pair (texts,
-// other types and pairs that cannot be ordered).
-bool WholeNumberKeys(const std::deque<XiDbSortEntry>& entries, std::vector<int64_t>& out) {
-    const XiDbSortOrderImp* order = entries.front().order.Get();
-    const int32_t k = entries.front().keyCount;
-    std::vector<uint8_t> descending(static_cast<size_t>(k));
-    for (int32_t i = 0; i < k; ++i)
-        descending[static_cast<size_t>(i)] = order->ColumnAt(i)->IsDescending() ? 1 : 0;
-    out.reserve(entries.size() * static_cast<size_t>(k));
-    for (const XiDbSortEntry& entry : entries) {
-        if (entry.order.Get() != order || entry.keyCount != k)
+// Keys as numbers that order as the comparison orders them: a LongInt as
+// itself (turned round for a descending column), a null (or missing) key
+// below every number (above, descending). False when a key is neither
+// LongInt nor null, or the entries do not share one order: the comparison
+// then decides pair by pair (texts, other types and pairs that cannot be
+// ordered).
+class NumberKeys {
+public:
+    explicit NumberKeys(const XiDbSortEntryStore& entries)
+        : entries_(entries), order_(entries[0].order.Get()), count_(entries[0].keyCount) {
+        for (int32_t i = 0; i < count_; ++i)
+            descending_.push_back(order_->ColumnAt(i)->IsDescending() ? 1 : 0);
+    }
+    size_t KeyCount() const noexcept { return static_cast<size_t>(count_); }
+    // The numbers of entry e into out[0..KeyCount()).
+    bool Of(size_t e, int64_t* out) const {
+        const XiDbSortEntry& entry = entries_[e];
+        if (entry.order.Get() != order_ || entry.keyCount != count_)
             return false;
-        for (int32_t i = 0; i < k; ++i) {
+        for (int32_t i = 0; i < count_; ++i) {
             const XiValue& key = entry.Key(i);
-            const bool down = descending[static_cast<size_t>(i)] != 0;
+            const bool down = descending_[static_cast<size_t>(i)] != 0;
             int32_t number = 0;
             if (key.IsEmpty() || key->IsNull())
-                out.push_back(down ? INT64_MAX : INT64_MIN);
+                out[i] = down ? INT64_MAX : INT64_MIN;
             else if (key->PeekLongInt(number))
-                out.push_back(down ? -static_cast<int64_t>(number) : number);
+                out[i] = down ? -static_cast<int64_t>(number) : number;
             else
                 return false;
         }
+        return true;
     }
+
+private:
+    const XiDbSortEntryStore& entries_;
+    const XiDbSortOrderImp* order_; // the first entry's, which all must share
+    int32_t count_;                 // keys per entry
+    std::vector<uint8_t> descending_;
+};
+
+// The places 0..n-1 of the entries in the order of their K numbers each
+// (ties by place, the arrival). The numbers travel with their place, so
+// that a comparison reads no key table: a heading's sort (its column and
+// the key that makes it unique) has one or two. False as NumberKeys::Of.
+template <size_t K> bool OrderPlaces(const NumberKeys& numbers, size_t n, std::vector<uint32_t>& places) {
+    struct Item {
+        int64_t key[K];
+        uint32_t place;
+    };
+    std::vector<Item> items;
+    items.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        Item& item = items.emplace_back();
+        if (!numbers.Of(i, item.key))
+            return false;
+        item.place = static_cast<uint32_t>(i);
+    }
+    std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+        for (size_t j = 0; j < K; ++j)
+            if (x.key[j] != y.key[j])
+                return x.key[j] < y.key[j];
+        return x.place < y.place;
+    });
+    places.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        places[i] = items[i].place;
     return true;
 }
 
-} // namespace
-
-void XiDbSortedRecordList::Order() {
-    assert(entries_.GetCount() == 0 && ordered_.empty());
-    if (owned_.empty())
-        return;
-    std::vector<int64_t> keys;
-    if (!WholeNumberKeys(owned_, keys)) {
-        for (XiDbSortEntry& entry : owned_) {
-            const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
-            assert(added && "arrival numbers make every entry distinct");
-            (void)added;
-        }
-        return;
-    }
-    // The numbers give a strict order (ties by arrival, the entry's place),
-    // which a library sort puts in the one order the list would have.
-    const size_t k = static_cast<size_t>(owned_.front().keyCount);
-    std::vector<uint32_t> places(owned_.size());
-    for (size_t i = 0; i < places.size(); ++i)
+// The same for any number of keys, through a key table.
+bool OrderPlaces(const NumberKeys& numbers, size_t n, std::vector<uint32_t>& places) {
+    const size_t k = numbers.KeyCount();
+    std::vector<int64_t> keys(n * k);
+    for (size_t i = 0; i < n; ++i)
+        if (!numbers.Of(i, keys.data() + i * k))
+            return false;
+    places.resize(n);
+    for (size_t i = 0; i < n; ++i)
         places[i] = static_cast<uint32_t>(i);
     const int64_t* base = keys.data();
     std::sort(places.begin(), places.end(), [base, k](uint32_t a, uint32_t b) {
@@ -156,7 +183,32 @@ void XiDbSortedRecordList::Order() {
                 return x[i] < y[i];
         return a < b;
     });
-    ordered_.reserve(places.size());
+    return true;
+}
+
+} // namespace
+
+void XiDbSortedRecordList::Order() {
+    assert(entries_.GetCount() == 0 && ordered_.empty());
+    if (owned_.empty())
+        return;
+    // Whole-number keys give a strict order (ties by arrival), which a
+    // library sort puts in the one order the list would have.
+    const NumberKeys numbers(owned_);
+    const size_t n = owned_.size();
+    std::vector<uint32_t> places;
+    const bool sorted = numbers.KeyCount() == 1   ? OrderPlaces<1>(numbers, n, places)
+                        : numbers.KeyCount() == 2 ? OrderPlaces<2>(numbers, n, places)
+                                                  : OrderPlaces(numbers, n, places);
+    if (!sorted) {
+        for (size_t e = 0; e < n; ++e) {
+            const bool added = entries_.Insert(&owned_[e], &XiDbCompareSortEntries);
+            assert(added && "arrival numbers make every entry distinct");
+            (void)added;
+        }
+        return;
+    }
+    ordered_.reserve(n);
     for (uint32_t place : places)
         ordered_.push_back(&owned_[place]);
     orderedAt_ = ordered_.size();

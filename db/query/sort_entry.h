@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -62,6 +61,44 @@ int XiDbCompareSortEntries(const void* item, const void* key);
 // descending flags, no arrival.
 int XiDbCompareEntryToRow(const void* item, const void* key);
 
+// Entries in arrival order, made in blocks: an entry never moves while
+// the store lives (the skip list points at them). The first block is small,
+// for the many short lists; the later ones are large, so that filling the
+// store with a table's records costs one heap block per kBlock entries.
+class XiDbSortEntryStore {
+public:
+    XiDbSortEntry& Append() {
+        if (count_ == Capacity())
+            blocks_.push_back(std::make_unique<XiDbSortEntry[]>(blocks_.empty() ? kFirstBlock : kBlock));
+        ++count_;
+        return (*this)[count_ - 1];
+    }
+    size_t size() const noexcept { return count_; }
+    bool empty() const noexcept { return count_ == 0; }
+    // REQUIRES: i < size().
+    XiDbSortEntry& operator[](size_t i) noexcept {
+        assert(i < count_);
+        if (i < kFirstBlock)
+            return blocks_[0][i];
+        i -= kFirstBlock;
+        return blocks_[1 + i / kBlock][i % kBlock];
+    }
+    const XiDbSortEntry& operator[](size_t i) const noexcept {
+        return const_cast<XiDbSortEntryStore&>(*this)[i];
+    }
+
+private:
+    static constexpr size_t kFirstBlock = 32;
+    static constexpr size_t kBlock = 1024;
+    size_t Capacity() const noexcept {
+        return blocks_.empty() ? 0 : kFirstBlock + (blocks_.size() - 1) * kBlock;
+    }
+
+    // The first of kFirstBlock entries, each later one of kBlock.
+    std::vector<std::unique_ptr<XiDbSortEntry[]>> blocks_;
+    size_t count_ = 0; // entries in use, from the first
+};
+
 // The list: entries in ascending order of XiDbCompareSortEntries, and one
 // read position. Owns its entries.
 class XiDbSortedRecordList {
@@ -107,7 +144,7 @@ private:
     XiDbSortEntry& MakeEntry(const XiDbRecord& record, const XiDbSortOrder& order);
     void Read(XiDbRecord& out) const;
 
-    std::deque<XiDbSortEntry> owned_;            // every entry, in arrival order; never moved
+    XiDbSortEntryStore owned_;                   // every entry, in arrival order; never moved
     XiSkipList entries_{16};                     // ordered; items point into owned_
     std::unique_ptr<XiSkipListIterator> reader_; // absent until the first First
     // Entries that Order sorted at once (the skip list then stays empty),

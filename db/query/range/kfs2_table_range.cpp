@@ -279,6 +279,26 @@ bool XiDbKFS2TableRangeImp::CurrentEquals(const XiDbRowImp& key) const {
            Compare(&FromRecord, At(position_), &FromKey, &key) == 0;
 }
 
+bool XiDbKFS2TableRangeImp::BoundKey(const XiDbRowImp& key, int32_t& low, int32_t& high) {
+    low = 0;
+    int32_t probe = 0;
+    while (FetchTo(probe)) {
+        const int32_t c = Compare(&FromRecord, At(probe), &FromKey, &key);
+        if (c == 2)
+            return false; // values that cannot be ordered: not found
+        if (c != -1) {
+            high = probe;
+            return true;
+        }
+        low = probe + 1;
+        probe = probe < INT32_MAX / 2 ? probe * 2 + 1 : INT32_MAX - 1;
+    }
+    // The records end before the probe: the key lies among them, or after
+    // the last.
+    high = FetchedCount() - 1;
+    return true;
+}
+
 bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out) {
     // A view steps on by finding the record it stands on again, then moving
     // to the next one. Where several records equal the key the search below
@@ -286,19 +306,29 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     // record the range stands on is taken when it equals the key.
     if (CurrentEquals(key))
         return Deliver(*At(position_), out);
-    const int32_t n = GetRecordCount(false);
+    int32_t n = pipe_->GetCount();
+    int32_t low = 0, high = n - 1;
+    if (n == -1) {
+        // A pipe that does not know its count (a filter) would have to be
+        // read to its end for it: the search bounds the key's place by
+        // steps that double instead, reading no further than about twice
+        // the records before that place.
+        if (!BoundKey(key, low, high))
+            return false;
+        n = high + 1;
+    } else {
+        // A key that the records fetched so far reach (a row a list shows
+        // already) is searched among them: a search over all n would fetch
+        // every record up to the middle first.
+        const int32_t fetched = FetchedCount();
+        if (fetched > 0 && fetched < n) {
+            const int32_t last = Compare(&FromRecord, At(fetched - 1), &FromKey, &key);
+            if (last == 0 || last == 1)
+                high = fetched - 1;
+        }
+    }
     if (n <= 0)
         return false;
-    int32_t low = 0, high = n - 1;
-    // A key that the records fetched so far reach (a row a list shows
-    // already) is searched among them: a search over all n would fetch
-    // every record up to the middle first.
-    const int32_t fetched = FetchedCount();
-    if (fetched > 0 && fetched < n) {
-        const int32_t last = Compare(&FromRecord, At(fetched - 1), &FromKey, &key);
-        if (last == 0 || last == 1)
-            high = fetched - 1;
-    }
     while (low <= high) {
         const int32_t mid = (low + high) / 2;
         if (!FetchTo(mid))

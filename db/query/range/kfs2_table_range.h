@@ -87,6 +87,10 @@ private:
     // deleted under a walk are passed over. -1 when there is none.
     int32_t PresentFrom(int32_t index, int32_t step);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
+    // For a pipe without a count: low and high such that the first record
+    // not below the key, if any, lies in [low, high] (high: the last record
+    // when none is); false when the values cannot be ordered.
+    bool BoundKey(const XiDbRowImp& key, int32_t& low, int32_t& high);
     // True when there is a current record and it equals the key.
     bool CurrentEquals(const XiDbRowImp& key) const;
     // Keeps the order values the move to the current record wrote into out.

@@ -177,6 +177,7 @@ TEST_F(MemorySortTest, WholeNumberKeysComeOutInKeyOrderTiesInArrival) {
         {"number descending", {{2, true}}},
         {"number, then id descending", {{2, false}, {0, true}}},
         {"number descending, then id", {{2, true}, {0, false}}},
+        {"three keys", {{2, true}, {0, false}, {2, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

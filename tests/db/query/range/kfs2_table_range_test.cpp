@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_variable.h"
 #include "core/values/value.h"
 #include "db/fileeng/kfs2_range.h"
 #include "db/query/range/kfs2_table_range.h"
@@ -178,6 +180,57 @@ TEST_F(RangeTest, AKeyAmongTheFetchedRecordsIsSoughtAmongThem) {
         } else {
             EXPECT_GT(range->FetchedCount(), 3);
         }
+    }
+}
+
+// Behind a filter the range does not know its count: a search reads the
+// records only as far as the key's place (about twice as far at most), and
+// answers as a search over the whole list would.
+TEST_F(RangeTest, SeeksBehindAFilterReadNoFurtherThanTheKeysPlace) {
+    std::vector<std::vector<const char*>> records;
+    static const char* const ids[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    for (const char* id : ids)
+        records.push_back({id, id, "1", id});
+    Fill(*t, records);
+    // Amount (no index) other than 4: ids 1-3 and 5-12, at positions 0-10.
+    const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
+    const XiExpr four(new XiExprValueImp(XiValue(XiMake<XiValueImp>(4))));
+    const XiExpr filter(new XiExprBinaryImp(23, amount, four));
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool nearest;
+        bool found;
+        int32_t id;         // when found
+        int32_t maxFetched; // the most records the search may have read
+    } cases[] = {
+        {"exact, early", 2, false, true, 2, 3},
+        {"exact, late", 11, false, true, 11, 11},
+        {"filtered out", 4, false, false, -1, 4},
+        {"nearest to a filtered-out key: the next", 4, true, true, 5, 4},
+        {"below all", 0, false, false, -1, 1},
+        {"nearest below all: the first", 0, true, true, 1, 1},
+        {"above all", 20, false, false, -1, 11},
+        {"nearest above all: the last", 20, true, true, 12, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
+        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 0), false));
+        XiDbRange made;
+        t->CreateRange(made, arguments);
+        auto range = XiHandle<XiDbKFS2TableRangeImp>::Cast(made);
+        ASSERT_TRUE(range.IsSet() && range->IsKindOf(XiDbKFS2TableRangeImp::StaticTypeId()));
+        const bool found =
+            c.nearest ? range->Seek(*Key(c.key), *rows) : range->FindRecord(*Key(c.key), *rows);
+        EXPECT_EQ(found, c.found);
+        EXPECT_LE(range->FetchedCount(), c.maxFetched);
+        if (c.found) {
+            EXPECT_EQ(CurrentId(), c.id);
+            EXPECT_EQ(range->GetPosition(), c.id < 4 ? c.id - 1 : c.id - 2);
+        }
+        EXPECT_EQ(range->GetRecordCount(false), 11);
     }
 }
 
