@@ -36,8 +36,9 @@ BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day);
 // the standard buttons (QMessageBox::StandardButtons bits) and the default
 // one. Answers the QMessageBox::StandardButton pressed; closed without a
 // choice, its escape button's (Cancel when offered). The answerer is asked
-// with kMessage: title the text, items the buttons' labels in the box's
-// order ("Save", "Discard", "Cancel", ...); it answers a number or a label.
+// with kMessage: title the text, items the buttons' labels in the order of
+// their StandardButton values ("Save", "Cancel", "Discard"); it answers a
+// number or a label.
 int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, const QString& informative,
                     int buttons, int defaultButton);
 // A file chooser over the parent; the chosen path, empty when cancelled.
