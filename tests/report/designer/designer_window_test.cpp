@@ -263,4 +263,4 @@ TEST_F(FieldInsertTest, CurrentLineIsYellowAndDetailLinesWhite) {
 } // namespace
 } // namespace designertest
 
-#include "designer_window_test.moc"
+#include <designer_window_test.moc>

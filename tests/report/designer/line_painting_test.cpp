@@ -2,11 +2,13 @@
 // texts through a recording paint engine, areas through pixels of a QImage.
 
 #include <QImage>
+
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QTextItem>
+#include <functional>
 
 #include "tests/report/designer/designer_fixture.h"
 
@@ -270,6 +272,53 @@ TEST_F(PaintTest, QueryOpenFullFormDrawsTheLabelsAndValuesOfItsStyle) {
             std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text == value; });
         ASSERT_NE(found, texts.end()) << value;
         EXPECT_NEAR(found->at.x(), x + left, 1.5) << value;
+    }
+}
+
+TEST_F(PaintTest, ForceOutputAndNestedBoxesShowTheirFlagsWhereTheirEditorsOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(bool)> set;
+        const XiRwReportLineImp* line;
+        QRect box; // for the item (20, 0, 1000, 60)
+    };
+    auto query = Query(kRwStyleStandard, "Orders", "Ord");
+    auto aggregate = Query(kRwStyleAggregate, "Orders", "Agg");
+    auto section = Section();
+    ShowTree();
+    const Case cases[] = {
+        {"standard",
+         [&](bool on) { query->SetFlag(kRwQueryForceOutputFlag, on); },
+         query.Get(),
+         {840, 0, 25, 20}},
+        {"aggregate",
+         [&](bool on) { aggregate->SetFlag(kRwQueryForceOutputFlag, on); },
+         aggregate.Get(),
+         {840, 0, 25, 20}},
+        {"section",
+         [&](bool on) { section->SetProperty(kRwSectionNested, XiValue(on)); },
+         section.Get(),
+         {152, 4, 25, 26}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage images[2];
+        for (int on = 0; on < 2; ++on) {
+            c.set(on != 0);
+            images[on] = QImage(1100, 70, QImage::Format_RGB32);
+            images[on].fill(Qt::white);
+            QPainter painter(&images[on]);
+            QStyleOptionViewItem option;
+            option.rect = QRect(20, 0, 1000, 60);
+            delegate.paint(&painter, option, IndexOf(c.line));
+        }
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 70; ++y)
+            for (int x = 0; x < 1100; ++x)
+                if (images[0].pixel(x, y) != images[1].pixel(x, y))
+                    ++(c.box.contains(x, y) ? inside : outside);
+        EXPECT_GT(inside, 5);
+        EXPECT_EQ(outside, 0);
     }
 }
 
