@@ -24,10 +24,10 @@ enum class TestQuestionKind {
                 // control): answer steps, one a line: "type <id> <text>" types into a control,
                 // "press <id>" clicks a shown, enabled button (an automatic box turns over),
                 // "escape" and "return" are the keys
-    kInput,     // a one-line text input (title: its label; items: the window title, the initial text):
-                // answer the text, "" cancels
     kPrint,     // the print dialog (items: the printers' names, the first the dialog's current one):
                 // answer "<printer>" or "<printer>,<copies>", "" cancels
+    kInput,     // a one-line text input (title: its label; items: the window title, the initial text):
+                // answer the text, "" cancels
 };
 
 struct TestQuestion {

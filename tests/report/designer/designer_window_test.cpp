@@ -10,9 +10,15 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <QMessageBox>
+#include <QPointer>
+
+#include "platform/ui/common_dialogs.h"
 #include "platform/window/test_answerer.h"
+#include "report/designer/designer_maker.h"
 #include "report/designer/designer_window.h"
 #include "report/designer/text_editors.h"
+#include "report/doc/report_makers.h"
 #include "tests/report/designer/designer_fixture.h"
 
 namespace designertest {
@@ -166,6 +172,50 @@ TEST_F(WindowTest, LayoutWindowTellsItsParentOnlyAfterACloseWithoutChanges) {
     EXPECT_TRUE(std::filesystem::exists(file)); // saved back where it came from
     EXPECT_TRUE(preview.reloaded.empty());
     delete window;
+}
+
+TEST_F(WindowTest, DesignerMakerOpensAWindowThatGoesWhenItCloses) {
+    const XiRwReportMakers before = XiRwGetReportMakers();
+    XiRwRegisterDesigner();
+    ASSERT_NE(XiRwGetReportMakers().designer, nullptr);
+    XiRwGetReportMakers().designer(XiString());
+    QNRW* opened = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QNRW*>(widget); window && window->isVisible())
+            opened = window;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->GetFileName().isEmpty());
+    const QPointer<QNRW> watched(opened);
+    EXPECT_TRUE(opened->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    (void)XiRwSetReportMakers(before);
+}
+
+TEST_F(WindowTest, QtDialogsAnswerThroughTheAnswerer) {
+    struct Case {
+        std::string answer;
+        int pressed;
+    } cases[] = {{"Discard", QMessageBox::Discard}, {"1", QMessageBox::Save}, {"", QMessageBox::Cancel}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        messageAnswer = c.answer;
+        EXPECT_EQ(plat::QtMessageBoxRun(nullptr, "T", "Text", "More",
+                                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                        QMessageBox::Save),
+                  c.pressed);
+    }
+    plat::SetTestAnswerer([](const plat::TestQuestion& question) {
+        return question.kind == plat::TestQuestionKind::kInput && question.items.size() == 2 &&
+                       question.items[1] == "old"
+                   ? std::string("new")
+                   : std::string();
+    });
+    QString text = "old";
+    EXPECT_TRUE(plat::QtInputDialogRun(nullptr, "Preview Line Name", "Name:", &text));
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(plat::QtInputDialogRun(nullptr, "Preview Line Name", "Name:", &text)); // "" cancels
+    EXPECT_EQ(text, "new");
 }
 
 class FieldInsertTest : public WindowTest {
