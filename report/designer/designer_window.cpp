@@ -231,7 +231,10 @@ void QNRW::updateActions() {
         }
     }
     view->expandAll();
-    view->edit(current);
+    // Lines without an editor (closes, page breaks, Start and End) are
+    // current without one.
+    if (current.flags() & Qt::ItemIsEditable)
+        view->edit(current);
 }
 
 // ---------------------------------------------------------------------------
