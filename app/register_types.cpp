@@ -13,6 +13,7 @@
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "report/designer/designer_maker.h"
 #include "report/doc/report_module.h"
 #include "report/output/qt_print_maker.h"
 #include "report/output/xi_output_maker.h"
@@ -119,6 +120,7 @@ void RegisterRuntimeFamilies() {
     XiRwRegisterTextExport();
     XiRwRegisterQtPrint();
     XiRwRegisterXiOutputs();
+    XiRwRegisterDesigner();
     (void)XiRwRegisterReportActions();
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }

@@ -5,6 +5,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QVBoxLayout>
 
 #include <QtWidgets/QMessageBox>
@@ -13,9 +14,9 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/os/text_1252.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
-#include "platform/os/text_1252.h"
 
 namespace plat {
 namespace {
@@ -169,6 +170,67 @@ BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day) {
     const QDate d = calendar->selectedDate();
     *year = d.year(), *month = d.month(), *day = d.day();
     return TRUE;
+}
+
+// ---- Dialogs of Qt windows ----
+
+int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, const QString& informative,
+                    int buttons, int defaultButton) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setInformativeText(informative);
+    box.setStandardButtons(QMessageBox::StandardButtons(buttons));
+    box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+    std::vector<std::string> labels;
+    std::vector<int> codes;
+    // The buttons in the order the box shows them, by their English labels.
+    for (int bit = 1; bit <= QMessageBox::LastButton; bit <<= 1) {
+        if (!(buttons & bit))
+            continue;
+        QAbstractButton* button = box.button(QMessageBox::StandardButton(bit));
+        if (!button)
+            continue;
+        labels.push_back(button->text().remove('&').toStdString());
+        codes.push_back(bit);
+    }
+    const int escape = (buttons & QMessageBox::Cancel)
+                           ? int(QMessageBox::Cancel)
+                           : (codes.empty() ? int(QMessageBox::NoButton) : codes.back());
+    std::string answer;
+    if (Answered(TestQuestionKind::kMessage, nullptr, FromQ(text), labels, &answer)) {
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (answer == std::to_string(i + 1) || answer == labels[i])
+                return codes[i];
+        return escape;
+    }
+    const int pressed = box.exec();
+    return pressed == QMessageBox::NoButton ? escape : pressed;
+}
+
+QString QtFileDialogRun(QWidget* parent, const QString& title, const QString& directory,
+                        const QString& filter, bool save) {
+    std::string answer;
+    if (Answered(TestQuestionKind::kFile, nullptr, FromQ(title),
+                 {FromQ(filter), FromQ(directory), "", save ? "save" : "open"}, &answer))
+        return Q(answer);
+    return save ? QFileDialog::getSaveFileName(parent, title, directory, filter)
+                : QFileDialog::getOpenFileName(parent, title, directory, filter);
+}
+
+bool QtInputDialogRun(QWidget* parent, const QString& title, const QString& label, QString* text) {
+    std::string answer;
+    if (Answered(TestQuestionKind::kInput, nullptr, FromQ(label), {FromQ(title), FromQ(*text)}, &answer)) {
+        if (answer.empty())
+            return false;
+        *text = Q(answer);
+        return true;
+    }
+    bool ok = false;
+    const QString chosen = QInputDialog::getText(parent, title, label, QLineEdit::Normal, *text, &ok);
+    if (ok)
+        *text = chosen;
+    return ok;
 }
 
 } // namespace plat

@@ -10,6 +10,9 @@
 // gives no message box of its own), and the file and folder choosers. Each asks the test answerer
 // first; in test mode without one nothing is chosen. Texts are
 // Windows-1252. GUI thread only.
+class QString;
+class QWidget;
+
 namespace plat {
 
 // The number (1..3) of the button pressed among the non-empty labels; 0 when closed.
@@ -26,5 +29,26 @@ BOOL ColorDialogRun(HWND owner, COLORREF initial, COLORREF* chosen);
 BOOL FontDialogRun(HWND owner, LOGFONT* font);
 // TRUE with the chosen date when confirmed; x, y: the screen position.
 BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day);
+
+// ---- Dialogs of Qt windows (texts are Qt's own) ----
+
+// A message box over the parent: the text, the informative text below it,
+// the standard buttons (QMessageBox::StandardButtons bits) and the default
+// one. Answers the QMessageBox::StandardButton pressed; closed without a
+// choice, its escape button's (Cancel when offered). The answerer is asked
+// with kMessage: title the text, items the buttons' labels in the order of
+// their StandardButton values ("Save", "Cancel", "Discard"); it answers a
+// number or a label.
+int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, const QString& informative,
+                    int buttons, int defaultButton);
+// A file chooser over the parent; the chosen path, empty when cancelled.
+// filter is Qt's form ("Reports (*.rpt)"). Answerer: kFile with the title
+// and items {filter, directory, "", "open" or "save"}.
+QString QtFileDialogRun(QWidget* parent, const QString& title, const QString& directory,
+                        const QString& filter, bool save);
+// A one-line text input over the parent; true with *text when confirmed.
+// Answerer: kInput with title the label and items {window title, initial
+// text}; an empty answer cancels.
+bool QtInputDialogRun(QWidget* parent, const QString& title, const QString& label, QString* text);
 
 } // namespace plat

@@ -26,6 +26,8 @@ enum class TestQuestionKind {
                 // "escape" and "return" are the keys
     kPrint,     // the print dialog (items: the printers' names, the first the dialog's current one):
                 // answer "<printer>" or "<printer>,<copies>", "" cancels
+    kInput,     // a one-line text input (title: its label; items: the window title, the initial text):
+                // answer the text, "" cancels
 };
 
 struct TestQuestion {

@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers the designer's main window as the report's designer maker (the
+// Design statement, the report editor's command 1018). Free of Qt, for the
+// program's registration routine.
+void XiRwRegisterDesigner();

@@ -1,0 +1,35 @@
+#include "report/designer/designer_types.h"
+
+#include "platform/os/text_1252.h"
+
+void XiRwRegisterDesignerTypes() {
+    static const bool registered = [] {
+        qRegisterMetaType<XiRwReportLine>("XiRwReportLine");
+        qRegisterMetaType<XiRwOutputLine>("XiRwOutputLine");
+        return true;
+    }();
+    (void)registered;
+}
+
+bool XiRwLineOfData(const QVariant& data, XiHandle<XiRwReportLineImp>& out) {
+    out.Reset();
+    if (data.metaType() != QMetaType::fromType<XiRwReportLine>())
+        return false;
+    out = data.value<XiRwReportLine>();
+    return out.IsSet();
+}
+
+XiString ReportPathText(const XiRwReportImp& report) {
+    XiString path = report.directory;
+    path.Append(XiString("/"));
+    path.Append(report.fileName);
+    return path;
+}
+
+QString XiRwToQt(const XiString& text) {
+    return QString::fromStdString(plat::Utf8From1252(text.c_str()));
+}
+
+XiString XiRwFromQt(const QString& text) {
+    return XiString(plat::Cp1252FromUtf8(text.toStdString()).c_str());
+}

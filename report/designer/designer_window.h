@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <ui_designer_window.h>
+
+#include "core/object.h"
+#include "report/doc/report.h"
+
+class QTreeView;
+class RWDelegate;
+class TreeModel;
+
+// The report designer's main window: it edits one report document in place.
+// Every line of the report is one item of the tree view `view`; the lines a
+// Query Open or Section Open encloses are its children. One RWDelegate
+// (owned by the window) paints and edits the items; the dock "Available
+// Fields" lists the fields that detail lines and filters may use.
+//
+// Modes: with an empty file name the window starts on a new, empty report
+// (normal mode, every command); with a file name it opens that file in
+// layout mode, where Query Open lines can be neither inserted nor morphed
+// and a close without unsaved changes tells the parent through `closing`
+// which file to reload. Windows that the designer maker opens are deleted
+// when they close.
+class QNRW : public QMainWindow, public Ui::QNRW {
+    Q_OBJECT
+
+public:
+    explicit QNRW(QString fileName = QString(), QWidget* parent = nullptr);
+    ~QNRW() override;
+
+    // For the tests and the commands: the report being edited, its file, the
+    // mode and whether it has unsaved changes.
+    const XiHandle<XiRwReportImp>& GetReport() const noexcept { return report; }
+    const QString& GetFileName() const noexcept { return fileName; }
+    int GetLayoutMode() const noexcept { return layoutMode; }
+    bool IsReportChanged() const noexcept { return reportChanged; }
+    RWDelegate* GetDelegate() const;
+
+Q_SIGNALS:
+    void closing(QString retFileName);
+
+public Q_SLOTS:
+    // Marks the current line yellow and the others by kind, sets the
+    // line-dependent actions, expands the tree and opens the current
+    // line's editor.
+    void updateActions();
+    // Shows and raises the fields dock.
+    void openTableFields();
+    void addFieldsTreeTable(QString& table, QString& query_name);
+    // The fields tree, as a tree view.
+    QTreeView* getFieldsList();
+    void insertDetail();
+    void insertHeader();
+    void insertFooter();
+    void insertQueryOpen();
+    void insertSectionOpen();
+    void insertQueryClose();
+    void insertPageBreak();
+    void insertClearHeaders();
+    void deleteDetail();
+    // Reopens fileName (layout mode: the file the window was started on).
+    void reportOpen();
+    // Writes back an open editor, then saves the report under fileName (a
+    // new report asks for a name); true when the file was written, and only
+    // then is the report no longer changed.
+    bool reportSave();
+    void reportSaveAs();
+    void reportPreview();
+    void reportPrint();
+    void newWindow();
+    void reportPrintPDF();
+    // A new, empty report with its model.
+    void reportNew();
+    void expandAll();
+    void collapseAll();
+    void setPreviewHeader();
+    void setPreviewFooter();
+    void morphQuery();
+    void lineProperties();
+    void reportSettings();
+    void copyLayout();
+    void pasteLayout();
+    void changeQueryName();
+    void setReportChanged();
+
+protected:
+    // Asks to save unsaved changes: Cancel keeps the window; Save keeps it
+    // too when the save did not succeed; Discard closes.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Puts the model into the view, with updateActions on its selection.
+    void showModel(TreeModel* model);
+    // Writes an editor open on the current item back into its line.
+    void commitOpenEditor();
+    // Connects every action to its slot; false when one failed.
+    bool connectActions();
+
+    XiHandle<XiRwReportImp> report; // the report being edited; the items hold its lines
+    QString fileName;               // path of the report file; empty for a new report
+    int layoutMode = 0;             // 1 when opened on a file name; never changes afterwards
+    QList<int> copiedLayout;        // column sizes taken by Copy Layout
+    bool reportChanged = false;     // changes not yet saved
+};

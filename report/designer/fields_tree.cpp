@@ -1,0 +1,3 @@
+#include "report/designer/fields_tree.h"
+
+FieldsTree::FieldsTree(QWidget* parent) : QTreeWidget(parent) {}

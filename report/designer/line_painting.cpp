@@ -1,0 +1,437 @@
+#include <QApplication>
+#include <QFrame>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTextOption>
+
+#include "report/designer/designer_types.h"
+#include "report/designer/line_delegate.h"
+#include "report/doc/detail_line.h"
+#include "report/doc/open_section_line.h"
+#include "report/doc/query_open_line.h"
+
+// The painting, sizes and editor geometry of the report lines. Every editor
+// widget sits on the grid on which its field is painted, so that an open
+// editor covers the mock-up field for field. Lengths of the report (column
+// and report widths) are used as pixels, one stored unit per pixel.
+
+namespace {
+
+QString PropertyText(const XiRwReportLineImp& line, int32_t id) {
+    XiValue value;
+    line.GetProperty(value, id);
+    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
+}
+
+bool PropertyFlag(const XiRwReportLineImp& line, int32_t id) {
+    XiValue value;
+    line.GetProperty(value, id);
+    return value.IsSet() && value.AsBoolean();
+}
+
+int16_t StyleOf(const XiRwReportLineImp& line) {
+    XiValue value;
+    line.GetProperty(value, kRwQueryStyleFlag);
+    return value.IsSet() ? value.AsShortInt() : int16_t{-1};
+}
+
+QStyle* Style() {
+    return QApplication::style();
+}
+
+// A text into its rectangle, top left and wrapped at words.
+void DrawText(QPainter* painter, const QRect& rect, const QString& text) {
+    painter->drawText(QRectF(rect), text, QTextOption());
+}
+
+// A line-edit frame with its value; inset moves the value's left edge.
+void DrawField(QPainter* painter, const QStyleOption& field, const QString& value, int inset) {
+    Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &field, painter, nullptr);
+    QRect text = field.rect;
+    text.setLeft(text.left() + inset);
+    DrawText(painter, text, value);
+}
+
+void DrawCombo(QPainter* painter, const QStyleOptionComboBox& combo) {
+    Style()->drawComplexControl(QStyle::CC_ComboBox, &combo, painter, nullptr);
+    Style()->drawControl(QStyle::CE_ComboBoxLabel, &combo, painter, nullptr);
+}
+
+// A field of the Aggregate and Template forms: an option without the
+// item's state.
+QStyleOptionComboBox PlainField(const QRect& rect) {
+    QStyleOptionComboBox field;
+    field.rect = rect;
+    return field;
+}
+
+const char* CaptionOf(int kind) {
+    switch (kind) {
+    case kRwLineQueryOpen:
+        return "Query Open";
+    case kRwLineSectionOpen:
+        return "Section Open";
+    case kRwLineReportStart:
+        return "Report Start";
+    case kRwLineReportEnd:
+        return "Report End";
+    case kRwLinePageBreak:
+        return "Page Break";
+    case kRwLineClearHeaders:
+        return "Clear Headers";
+    default:
+        return "";
+    }
+}
+
+// A Query Close names what it closes.
+QString CloseCaption(const XiRwReportLineImp& line) {
+    XiHandle<XiRwReportLineImp> open;
+    if (line.GetReport())
+        line.GetReport()->FindOpenLine(open, line.IndexInGroup());
+    if (!open.IsSet())
+        return "Extra Close Query/Section";
+    if (open->GetKind() == kRwLineSectionOpen)
+        return "Section Close";
+    XiString name;
+    open->GetQueryName(name);
+    return "Query Close ( " + XiRwToQt(name) + " )";
+}
+
+template <class T> T* ChildAt(const QObject* frame, int position) {
+    const QObjectList& children = frame->children();
+    return position < children.size() ? qobject_cast<T*>(children.at(position)) : nullptr;
+}
+
+void Place(const QObject* frame, int position, const QRect& rect) {
+    if (auto* child = ChildAt<QWidget>(frame, position))
+        child->setGeometry(rect);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void RWDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const {
+    XiHandle<XiRwReportLineImp> line;
+    if (!XiRwLineOfData(index.data(Qt::EditRole), line)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QRect& r = option.rect;
+    const QBrush background = index.data(Qt::BackgroundRole).value<QBrush>();
+    if (background.style() != Qt::NoBrush)
+        painter->fillRect(QRect(r.x(), r.y(), r.width() + 75, r.height() + 2), background);
+    const int kind = line->GetKind();
+    switch (kind) {
+    case kRwLineDetail:
+        paintDetail(painter, option, *line);
+        break;
+    case kRwLineSectionOpen:
+        paintSection(painter, option, *line);
+        break;
+    case kRwLineQueryOpen:
+        paintQueryOpen(painter, option, *line, index.data(kRwDisplayModeRole).toInt());
+        break;
+    case kRwLineQueryClose:
+        DrawText(painter, r, CloseCaption(*line));
+        break;
+    default:
+        DrawText(painter, r, CaptionOf(kind));
+        break;
+    }
+}
+
+void RWDelegate::paintDetail(QPainter* painter, const QStyleOptionViewItem& option,
+                             const XiRwReportLineImp& line) const {
+    if (!line.IsKindOf(XiRwReportDetailImp::StaticTypeId()))
+        return;
+    const auto& detail = static_cast<const XiRwReportDetailImp&>(line);
+    const QRect& r = option.rect;
+    const QPen savedPen = painter->pen();
+    const QFont savedFont = painter->font();
+    QStyleOptionFrame frame;
+    frame.state = QStyle::State_Horizontal;
+    frame.rect = QRect(r.x(), r.y() + 10, r.width(), r.height() - 10);
+    const QBrush brush = detail.GetBackground();
+    for (int16_t i = 0; i < detail.GetColumnCount(); ++i) {
+        const QString text = PropertyText(line, i);
+        painter->setFont(detail.GetColumnFont(i));
+        painter->setPen(detail.GetColumnColor(i));
+        // Columns stand 3 pixels apart, as the splitter's handles do.
+        if (i > 0)
+            frame.rect.setLeft(frame.rect.left() + 4);
+        frame.rect.setWidth(detail.GetColumnWidth(i));
+        painter->fillRect(frame.rect, brush);
+        Style()->drawPrimitive(QStyle::PE_FrameLineEdit, &frame, painter, nullptr);
+        switch (detail.GetColumnAlignment(i)) {
+        case 0:
+            painter->drawText(frame.rect, Qt::AlignLeft, text);
+            break;
+        case 1:
+            painter->drawText(frame.rect, Qt::AlignRight, text);
+            break;
+        case 2:
+            painter->drawText(frame.rect, Qt::AlignHCenter | Qt::AlignVCenter, text);
+            break;
+        case 3:
+            painter->drawText(frame.rect, Qt::TextWordWrap, text);
+            break;
+        default:
+            break; // an alignment without a meaning shows no text
+        }
+        frame.rect.setLeft(frame.rect.right());
+    }
+    // The preview markers read downwards in a 6-pixel strip, one letter a line.
+    QTextOption marker;
+    marker.setWrapMode(QTextOption::WrapAnywhere);
+    marker.setAlignment(Qt::AlignLeft);
+    const QFont markerFont("Arial", 6);
+    if (!detail.GetPreviewName().isEmpty()) {
+        painter->setPen(QColor(Qt::darkBlue));
+        painter->setFont(markerFont);
+        painter->drawText(QRectF(QRect(r.x() - 8, r.y(), 6, r.height())), "HEADER", marker);
+    }
+    if (detail.GetPreviewFooter()) {
+        painter->setPen(QColor(Qt::darkGreen));
+        painter->setFont(markerFont);
+        painter->drawText(QRectF(QRect(r.x() + 4, r.y(), 6, r.height())), "FOOTER", marker);
+    }
+    painter->setFont(savedFont);
+    painter->setPen(savedPen);
+}
+
+void RWDelegate::paintSection(QPainter* painter, const QStyleOptionViewItem& option,
+                              const XiRwReportLineImp& line) const {
+    const QRect& r = option.rect;
+    const int x = r.x(), y = r.y(), h = r.height(), h2 = h / 2;
+    QStyleOptionButton nested;
+    nested.rect = QRect(x + 132, y + 4, 25, h2 - 4);
+    nested.state = PropertyFlag(line, kRwSectionNested) ? QStyle::State_On : QStyle::State_None;
+    QStyleOption children = option;
+    children.rect = QRect(x + 290, y + 4, 450, h2 - 4);
+    QStyleOption filter = option;
+    filter.rect = QRect(x + 290, y + h2 + 4, 450, h - h2 - 4);
+    DrawText(painter, QRect(x, y + 4, 138, h2 - 4), "Section: Nested Children:");
+    Style()->drawControl(QStyle::CE_CheckBox, &nested, painter, nullptr);
+    DrawText(painter, QRect(x + 180, y + 4, 130, h2), "Required Children:");
+    DrawField(painter, children, PropertyText(line, kRwSectionRequiredChildren), 3);
+    DrawText(painter, QRect(x + 180, y + h2 + 4, 88, h2), "Filter:");
+    DrawField(painter, filter, PropertyText(line, kRwSectionFilter), 3);
+}
+
+void RWDelegate::paintQueryOpen(QPainter* painter, const QStyleOptionViewItem& option,
+                                const XiRwReportLineImp& line, int mode) const {
+    const QRect& r = option.rect;
+    const int x = r.x(), y = r.y(), h = r.height(), h3 = h / 3;
+    const QFont savedFont = painter->font();
+    QFont bold = savedFont;
+    bold.setBold(true);
+    XiString queryNameText;
+    line.GetQueryName(queryNameText);
+    const QString queryName = XiRwToQt(queryNameText);
+    const int16_t style = StyleOf(line);
+
+    if (mode == 1) {
+        painter->setFont(bold);
+        DrawText(painter, QRect(x, y, 250, h), "Query Name: " + queryName);
+        DrawText(painter, QRect(x + 300, y, 250, h), "Table Name: " + PropertyText(line, kRwQueryTableName));
+        painter->setFont(savedFont);
+        return;
+    }
+
+    auto label = [&](const QString& text, const QRect& rect) { DrawText(painter, rect, text); };
+    auto boldLabel = [&](const QString& text, const QRect& rect) {
+        painter->setFont(bold);
+        DrawText(painter, rect, text);
+        painter->setFont(savedFont);
+    };
+    QStyleOption nameField = option;
+    nameField.rect = QRect(x + 75, y, 150, h3);
+    QStyleOptionComboBox tableCombo;
+    tableCombo.rect = QRect(x + 315, y, 150, h3);
+    tableCombo.currentText =
+        PropertyText(line, style == kRwStyleTemplate ? kRwQueryTemplateName : kRwQueryTableName);
+    QStyleOption secondBand = option;
+    secondBand.rect = QRect(x + 75, y + h3, 780, h - 2 * h3);
+    QStyleOptionButton forceOutput;
+    forceOutput.rect = QRect(x + 820, y, 25, h3);
+    forceOutput.state = PropertyFlag(line, kRwQueryForceOutputFlag) ? QStyle::State_On : QStyle::State_None;
+    QStyleOption thirdBand = option;
+    thirdBand.rect = QRect(x + 175, y + 2 * h3, 500, h - 2 * h3);
+    auto checkBox = [&] { Style()->drawControl(QStyle::CE_CheckBox, &forceOutput, painter, nullptr); };
+
+    switch (style) {
+    case kRwStyleStandard: {
+        boldLabel("Query Name", QRect(x, y, 73, h3));
+        DrawField(painter, nameField, queryName, 3);
+        label("Base Table", QRect(x + 250, y, 80, h3));
+        DrawCombo(painter, tableCombo);
+        label("Index", QRect(x + 495, y, 80, h3));
+        QStyleOptionComboBox indexCombo;
+        indexCombo.rect = QRect(x + 540, y, 150, h3);
+        indexCombo.currentText = PropertyText(line, kRwQueryIndexName);
+        DrawCombo(painter, indexCombo);
+        indexCombo.rect = QRect(x + 675, y, 10, h3);
+        Style()->drawPrimitive(QStyle::PE_IndicatorButtonDropDown, &indexCombo, painter, nullptr);
+        label("Force Output", QRect(x + 745, y, 73, h3));
+        checkBox();
+        label("Filter", QRect(x, y + h3, 73, h3));
+        DrawField(painter, secondBand, PropertyText(line, kRwQueryFilterString), 3);
+        label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
+        DrawField(painter, thirdBand, PropertyText(line, kRwQueryRequiredChildren), 0);
+        break;
+    }
+    case kRwStyleAggregate: {
+        boldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
+        DrawField(painter, nameField, queryName, 3);
+        label("Base Table", QRect(x + 250, y + 4, 80, h3 - 4));
+        DrawCombo(painter, tableCombo);
+        label("Force Output", QRect(x + 725, y + 4, 73, h3 - 4));
+        checkBox();
+        label("Filter", QRect(x, y + h3 + 4, 73, h3));
+        DrawField(painter, secondBand, PropertyText(line, kRwQueryFilterString), 3);
+        const int top = y + 2 * h3 + 4, height = h - 2 * h3 - 4;
+        label("Group By", QRect(x + 75, top, 60, h3));
+        DrawField(painter, PlainField(QRect(x + 125, top, 200, height)), PropertyText(line, kRwQueryGroupBy),
+                  0);
+        label("Sort By", QRect(x + 335, top, 60, h3));
+        DrawField(painter, PlainField(QRect(x + 385, top, 200, height)), PropertyText(line, kRwQuerySortBy),
+                  0);
+        label("Aggregates", QRect(x + 605, top, 70, h3));
+        DrawField(painter, PlainField(QRect(x + 675, top, 250, height)),
+                  PropertyText(line, kRwQueryAggregates), 0);
+        break;
+    }
+    case kRwStyleScript:
+        boldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
+        DrawField(painter, nameField, queryName, 3);
+        label("Base Table", QRect(x + 244, y + 4, 80, h3 - 4));
+        DrawCombo(painter, tableCombo);
+        label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
+        checkBox();
+        label("Script", QRect(x, y + h3 + 4, 73, h3));
+        secondBand.rect = QRect(x + 75, y + h3, 780, h - h3);
+        DrawField(painter, secondBand, PropertyText(line, kRwQueryViewString), 3);
+        break;
+    case kRwStyleTemplate:
+        boldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
+        DrawField(painter, nameField, queryName, 3);
+        label("Template", QRect(x + 250, y + 4, 80, h3 - 4));
+        DrawCombo(painter, tableCombo);
+        label("Prefix", QRect(x + 475, y + 4, 80, h3 - 4));
+        DrawField(painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)), PropertyText(line, kRwQueryPrefix),
+                  3);
+        label("Suffix", QRect(x + 615, y + 4, 80, h3 - 4));
+        DrawField(painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)), PropertyText(line, kRwQuerySuffix),
+                  5);
+        label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
+        checkBox();
+        label("Filter", QRect(x, y + h3 + 4, 73, h3));
+        DrawField(painter, secondBand, PropertyText(line, kRwQueryFilterString), 3);
+        label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
+        DrawField(painter, thirdBand, PropertyText(line, kRwQueryRequiredChildren), 0);
+        break;
+    default:
+        break; // an unknown style shows its background only
+    }
+    painter->setFont(savedFont);
+}
+
+QSize RWDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    XiHandle<XiRwReportLineImp> line;
+    if (!XiRwLineOfData(index.data(Qt::EditRole), line))
+        return size;
+    const int h = size.height();
+    switch (line->GetKind()) {
+    case kRwLineDetail:
+        size.setHeight(3 * h + 10);
+        break;
+    case kRwLineQueryOpen:
+        if (index.data(kRwDisplayModeRole).toInt() == 0)
+            size.setHeight(3 * h + 15);
+        break;
+    case kRwLineSectionOpen:
+        size.setHeight(2 * h + 15);
+        break;
+    default:
+        break;
+    }
+    return size;
+}
+
+// ---------------------------------------------------------------------------
+// Editor geometry
+
+void RWDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const {
+    XiHandle<XiRwReportLineImp> line;
+    if (!editor || !XiRwLineOfData(index.data(Qt::EditRole), line))
+        return;
+    const QRect& r = option.rect;
+    const int x = r.x(), y = r.y(), h = r.height();
+    // The children take item coordinates; the frame stays at the viewport's
+    // origin and takes the size of its children.
+    switch (line->GetKind()) {
+    case kRwLineDetail: {
+        const int width = line->GetOwner() ? line->GetOwner()->GetWidth() : 0;
+        Place(editor, 0, QRect(x, y + 10, width, h - 10));
+        return;
+    }
+    case kRwLineSectionOpen: {
+        const int h2 = h / 2, hh = h2 - 4;
+        Place(editor, 0, QRect(x + 132, y + 4, 25, hh));
+        Place(editor, 1, QRect(x + 290, y + 4, 450, hh));
+        Place(editor, 2, QRect(x + 290, y + h2 + 4, 450, hh));
+        return;
+    }
+    case kRwLineQueryOpen:
+        break;
+    default:
+        editor->setGeometry(r);
+        return;
+    }
+    const int h3 = h / 3, hh = h3 - 4;
+    const int style = editor->property(kStyleProperty).isValid() ? editor->property(kStyleProperty).toInt()
+                                                                 : StyleOf(*line);
+    switch (style) {
+    case kRwStyleStandard:
+        Place(editor, 0, QRect(x + 75, y, 150, h3));
+        Place(editor, 1, QRect(x + 315, y, 150, h3));
+        Place(editor, 2, QRect(x + 540, y, 150, h3));
+        Place(editor, 3, QRect(x + 820, y, 150, h3));
+        Place(editor, 4, QRect(x + 75, y + h3, 780, h3));
+        Place(editor, 5, QRect(x + 175, y + 2 * h3, 500, h3));
+        break;
+    case kRwStyleAggregate:
+        Place(editor, 0, QRect(x + 75, y + 4, 150, hh));
+        Place(editor, 1, QRect(x + 315, y + 4, 150, hh));
+        Place(editor, 2, QRect(x + 820, y + 4, 150, hh));
+        Place(editor, 3, QRect(x + 75, y + h3 + 4, 780, hh));
+        Place(editor, 4, QRect(x + 125, y + 2 * h3 + 4, 200, hh));
+        Place(editor, 5, QRect(x + 385, y + 2 * h3 + 4, 200, hh));
+        Place(editor, 6, QRect(x + 675, y + 2 * h3 + 4, 250, hh));
+        break;
+    case kRwStyleScript:
+        Place(editor, 0, QRect(x + 75, y, 150, h3));
+        Place(editor, 1, QRect(x + 315, y, 150, h3));
+        Place(editor, 2, QRect(x + 820, y, 150, h3));
+        Place(editor, 3, QRect(x + 75, y + h3, 780, 2 * h3));
+        break;
+    case kRwStyleTemplate:
+        Place(editor, 0, QRect(x + 75, y + 4, 150, h3));
+        Place(editor, 1, QRect(x + 315, y + 4, 150, h3));
+        Place(editor, 2, QRect(x + 520, y + 4, 80, h3));
+        Place(editor, 3, QRect(x + 650, y + 4, 80, h3));
+        Place(editor, 4, QRect(x + 820, y + 4, 150, h3));
+        Place(editor, 5, QRect(x + 75, y + h3 + 4, 780, h3));
+        Place(editor, 6, QRect(x + 175, y + 2 * h3 + 4, 500, h3));
+        break;
+    default:
+        break;
+    }
+}
