@@ -15,9 +15,9 @@
 #include "project/actions/registration.h"
 #include "report/doc/report_module.h"
 #include "report/output/qt_print_maker.h"
-#include "report/output/xi_output_maker.h"
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
+#include "report/output/xi_output_maker.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/file_lists.h"
@@ -27,6 +27,7 @@
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_v2.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
@@ -106,6 +107,7 @@ void RegisterRuntimeFamilies() {
     RegisterListSyncSets();
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
+    RegisterListV2();        // 3987
     RegisterRuntimeTree();   // 3106
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
