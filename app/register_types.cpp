@@ -26,6 +26,7 @@
 #include "runtime/data/server_files.h"
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/lists/dynamic_list.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_v2.h"
 #include "runtime/trees/tree.h"
@@ -108,6 +109,7 @@ void RegisterRuntimeFamilies() {
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
     RegisterListV2();        // 3987
+    RegisterDynamicList();   // 3857
     RegisterRuntimeTree();   // 3106
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();

@@ -1100,3 +1100,32 @@ void RegisterDropDownColumnHook() {
             static_cast<XiCvListImp&>(control).BringColumnForward(4);
     });
 }
+
+// --- Columns built at run time -----------------------------------------------------
+
+void XiCvListImp::RemoveAllColumns() {
+    focusColumn_ = nullptr;
+    sortColumns_.clear();
+    while (GetChildCount() > 0) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, 0);
+        if (child.IsEmpty())
+            break;
+        const int32_t before = GetChildCount();
+        child->Remove();
+        if (GetChildCount() == before)
+            break; // a child that does not leave would hold the loop
+    }
+    columns_.RemoveAll();
+}
+
+void XiCvListImp::RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context) {
+    cellGroup_.Reset();
+    if (view_.IsEmpty())
+        return;
+    cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    if (context.IsSet())
+        cellGroup_->Bind(XiResScope(context.Get()));
+    if (currentGroup_.IsSet() && context.IsSet())
+        currentGroup_->Bind(XiResScope(context.Get()));
+}

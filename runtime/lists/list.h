@@ -568,6 +568,17 @@ public:
     // The first column of the scrolled part, also before creation.
     int32_t GetScrollColumn() const;
 
+    // --- Columns built at run time ---------------------------------------------------
+    //
+    // For lists that make their columns from data (one per field of a table
+    // named at run time, one per record of a column view).
+
+    // Every child control leaves the list and every column object goes.
+    void RemoveAllColumns();
+    // The row group the cells are filled from again, as a copy of the view's
+    // (none without a view), bound under the context.
+    void RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context);
+
     // --- View and records ----------------------------------------------------------
 
     // The view becomes the data source: the list's client leaves the old
