@@ -29,6 +29,7 @@
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_v2.h"
+#include "runtime/lists/matrix_list.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
@@ -110,6 +111,7 @@ void RegisterRuntimeFamilies() {
     RegisterDataBoundList(); // 3121
     RegisterListV2();        // 3987
     RegisterDynamicList();   // 3857
+    RegisterMatrixList();    // 3620
     RegisterRuntimeTree();   // 3106
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();

@@ -1086,14 +1086,6 @@ bool XiCvListImp::Drop(XiDropEvent& drop) {
     return true;
 }
 
-// --- Matrix list -------------------------------------------------------------------
-
-void XiCvMatrixListImp::Refresh() {
-    XiCvListImp::Refresh();
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->QueueListSync(XiHandle<XiControlImp>(this));
-}
-
 void RegisterDropDownColumnHook() {
     (void)SetDropDownColumnHook([](XiControlImp& control) {
         if (control.IsKindOf(XiCvListImp::StaticTypeId()))
