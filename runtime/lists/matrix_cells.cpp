@@ -174,7 +174,8 @@ XiDbAccessRowImp* XiCvMatrixListImp::FindCell(const XiDbRowImp& rowRecord, const
     XiDbIndex index;
     cellTable_->GetIndex(index, cellIndex_);
     const XiDbRow& row = cellGroup_->GetFirstRow();
-    const XiDbRowImp key(*row);
+    XiDbRowImp key(*row);
+    key.CopyValuesFrom(*row);
     if (!cellTable_->FindRecord(index, key, *row, XiHandleBase()))
         return nullptr;
     cellFound_ = true;
@@ -340,7 +341,8 @@ void XiCvMatrixListImp::ClearCell(XiCvMatrixCellImp& cell) {
     if (!database->EndTransaction(true))
         ReportTableError(*cellTable_);
     // The focused cell goes on editing the stored record.
-    if (FocusCell() == &cell) {
+    if (const XiHandle<XiCvMatrixCellImp> focus = FocusCell();
+        focus.IsSet() && focus->GetListRow() == cell.GetListRow() && focus->GetCvColumn() == cell.GetCvColumn()) {
         (void)FindCell(*row, *key);
         BeginCellEdit();
     }
@@ -419,21 +421,21 @@ bool XiCvMatrixListImp::AssignFieldsFromText(XiDbRowGroupImp& group, XiCvDeltaRo
 
 // --- Changes made elsewhere -------------------------------------------------------------
 
-XiCvMatrixCellImp* XiCvMatrixListImp::FocusCell() const {
+XiHandle<XiCvMatrixCellImp> XiCvMatrixListImp::FocusCell() const {
     XiHandle<XiInterfaceImp> interface;
     GetInterface(interface);
     XiHandle<XiControlImp> focus;
     if (interface.IsSet())
         interface->GetFocusControl(focus);
     if (focus.IsEmpty() || !focus->IsKindOf(XiCvMatrixCellImp::StaticTypeId()))
-        return nullptr;
-    auto* cell = static_cast<XiCvMatrixCellImp*>(focus.Get());
-    return cell->GetCvList() == this ? cell : nullptr;
+        return {};
+    XiHandle<XiCvMatrixCellImp> cell(static_cast<XiCvMatrixCellImp*>(focus.Get()));
+    return cell->GetCvList() == this ? cell : XiHandle<XiCvMatrixCellImp>();
 }
 
 bool XiCvMatrixListImp::IsFocusCell(const XiCvMatrixColumnImp& column, const XiDbRowImp& rowRecord) const {
-    XiCvMatrixCellImp* cell = FocusCell();
-    if (!cell || cell->GetCvColumn() != &column)
+    const XiHandle<XiCvMatrixCellImp> cell = FocusCell();
+    if (cell.IsEmpty() || cell->GetCvColumn() != &column)
         return false;
     const XiDbRow row = cell->GetRowRecord();
     return row.IsSet() && SameKey(GetTable(), *row, rowRecord);
@@ -472,7 +474,8 @@ void XiCvMatrixListImp::CellChanged(const XiDbRowImp& cellRecord) {
     }
     XiDbIndex primary;
     rowTable->GetIndex(primary, 0);
-    const XiDbRowImp key(*rowKey);
+    XiDbRowImp key(*rowKey);
+    key.CopyValuesFrom(*rowKey);
     if (!rowTable->FindRecord(primary, key, *rowKey, XiHandleBase()))
         return;
     const int32_t row = RowOfRecord(*rowKey);

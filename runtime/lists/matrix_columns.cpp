@@ -97,6 +97,7 @@ XiCvMatrixColumnImp::XiCvMatrixColumnImp(XiResourceImp& node, XiCvMatrixListImp*
 
 XiCvMatrixColumnImp::XiCvMatrixColumnImp(const XiCvMatrixColumnImp& templateColumn, const XiDbRowImp& record)
     : XiCvColumnImp(templateColumn), keyRecord_(XiMake<XiDbRowImp>(record)) {
+    keyRecord_->CopyValuesFrom(record); // the copy takes the shape only
     for (int32_t i = 0; i < templateColumn.headingBitmaps_.GetCount(); ++i)
         headingBitmaps_.Append(XiHandle<XiCvCellExpressionBitmapImp>(
             templateColumn.headingBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)));
@@ -126,6 +127,7 @@ bool XiCvMatrixColumnImp::ReadCellColumnProperty(XiResourceImp& node, XiCvMatrix
     ReadValueExpression(node);
     if (!list || list->GetCellGroup().IsEmpty())
         return true;
+    SetBoundField({}); // a later field replaces an earlier one
     BindToRowGroup(list->GetCellGroup());
     const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
     const XiDbKeyImp* key = list->GetCellTable().IsSet() ? list->GetCellTable()->PrimaryKey() : nullptr;

@@ -127,7 +127,8 @@ bool XiCvMatrixListImp::ReadSourceView(XiResourceImp& node, XiCvInterfaceImp* in
         XiDbDatabase database;
         GetDefaultDatabaseOf(database, context);
         XiDbView view = XiDbViewImp::Create(node, XiResScope(context), database.Get());
-        if (view.IsSet())
+        // A view without row group shows nothing and cannot be read.
+        if (view.IsSet() && view->GetRowGroup().IsSet())
             target = view;
         return true;
     }

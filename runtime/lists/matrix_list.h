@@ -312,8 +312,9 @@ public:
     // A cell record changed elsewhere: its cell is drawn again, and a
     // focused one's edit buffer takes the record.
     void CellChanged(const XiDbRowImp& cellRecord);
-    // The matrix cell of this list that holds the focus; null when none.
-    XiCvMatrixCellImp* FocusCell() const;
+    // The matrix cell of this list that holds the focus; empty when none.
+    // The interface makes a new cell object for each question.
+    XiHandle<XiCvMatrixCellImp> FocusCell() const;
     // Whether the focused cell is the column's cell in the row of the record.
     bool IsFocusCell(const XiCvMatrixColumnImp& column, const XiDbRowImp& rowRecord) const;
 

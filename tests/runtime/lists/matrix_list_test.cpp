@@ -1,0 +1,184 @@
+// The matrix list in a window over a file database: its grid against
+// sqlite3 running the pivot of the same records, its columns following the
+// column view, repeated refreshes, the cell filter's forms and the lookup
+// index check, writing cells, and its layout.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/defs/node_builder.h"
+#include "tests/runtime/lists/matrix_list_fixture.h"
+
+namespace {
+
+using namespace matrixtest;
+
+class MatrixListTest : public MatrixTest {
+protected:
+    // A fresh window and database for the next case of a table.
+    void Fresh() {
+        if (used_) {
+            TearDown();
+            SetUp();
+        }
+        used_ = true;
+    }
+
+private:
+    bool used_ = false;
+};
+
+TEST_F(MatrixListTest, TheGridShowsThePivotOfTheCellRecords) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> rows;
+        std::vector<Col> cols;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"no column records: the row headings alone", {1, 2}, {}, {}},
+        {"cells of other kinds and slots stay out",
+         {1, 2, 3},
+         {{10, 2, "B"}, {20, 1, "A"}, {30, 3, "C"}},
+         {{1, 10, 1, 0, 5}, {1, 20, 1, 0, 6}, {2, 30, 1, 0, 7}, {3, 10, 2, 0, 8}, {3, 20, 1, 1, 9},
+          {2, 20, 1, 0, -1}}},
+        {"equal orders keep the key's order", {1}, {{5, 1, "X"}, {4, 1, "Y"}, {6, 0, "Z"}}, {{1, 5, 1, 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Fill(c.rows, c.cols, c.cells);
+        XiCvMatrixListImp* list = Show(MatrixDefinition());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->GetColumnView().IsSet()) << ::testing::PrintToString(MessagesOf(*readErrors));
+        EXPECT_EQ(list->GetChildCount(), 1 + static_cast<int32_t>(c.cols.size()));
+        const std::vector<std::string> expected = SqlitePivot(c.rows, c.cols, c.cells);
+        ASSERT_EQ(expected.size(), c.rows.size()) << "sqlite3 answers";
+        EXPECT_EQ(Grid(*list), expected);
+        EXPECT_EQ(CellCount(), static_cast<int32_t>(c.cells.size())) << "showing writes nothing";
+    }
+}
+
+TEST_F(MatrixListTest, ColumnsFollowTheColumnViewChangedElsewhere) {
+    Fill({1}, {{10, 10, "a"}, {20, 20, "b"}, {30, 30, "c"}}, {});
+    XiCvMatrixListImp* list = Show(MatrixDefinition());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Titles(*list), (std::vector<std::string>{"a", "b", "c"}));
+    const std::vector<XiCvMatrixColumnImp*> before = list->MatrixColumns();
+    UpdateColumn(20, 20, "B");
+    EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a", "B", "c"}));
+    EXPECT_EQ(list->MatrixColumns()[1], before[1]) << "a new title only: the same column";
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"an inserted record at its place", [&] { InsertRecord(ColTable(), {XiValue(40), XiValue(15), XiValue("d")}); },
+         {"a", "d", "B", "c"}},
+        {"an equal order goes after the equal one",
+         [&] { InsertRecord(ColTable(), {XiValue(50), XiValue(15), XiValue("e")}); },
+         {"a", "d", "e", "B", "c"}},
+        {"an update that moves the record", [&] { UpdateColumn(10, 25, "A"); }, {"d", "e", "B", "A", "c"}},
+        {"a deleted record", [&] { DeleteColumn(40); }, {"e", "B", "A", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_EQ(Titles(*list), c.titles);
+    }
+}
+
+TEST_F(MatrixListTest, ASecondRefreshKeepsTheColumnsAndTheClients) {
+    Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}}, {{1, 10, 1, 0, 3}});
+    XiCvMatrixListImp* list = Show(MatrixDefinition());
+    ASSERT_NE(list, nullptr);
+    const int32_t cellClients = CellTable()->GetClientCount();
+    const int32_t columnClients = list->GetColumnView()->GetClientCount();
+    const std::vector<std::string> grid = Grid(*list);
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        list->Refresh();
+        EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(CellTable()->GetClientCount(), cellClients);
+        EXPECT_EQ(list->GetColumnView()->GetClientCount(), columnClients);
+        EXPECT_EQ(Grid(*list), grid);
+    }
+    // One notification per change: the column comes once.
+    InsertRecord(ColTable(), {XiValue(30), XiValue(3), XiValue("c")});
+    EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(MatrixListTest, TheCellFilterPairsEqualitiesOnCellFieldsOnly) {
+    const struct {
+        const char* name;
+        XiExpr filter;
+        int32_t pairs;
+        std::vector<std::string> uncovered; // 3134 reports, in index order
+    } cases[] = {
+        {"AND of two equalities, the cell field on either side", (Ident("c.Kind") == Ident("K")) &&
+                                                                     (Ident("S") == Ident("c.Slot")),
+         2, {}},
+        {"one equality", Ident("c.Kind") == Ident("K"), 1, {"Slot"}},
+        {"an OR", (Ident("c.Kind") == Ident("K")) || (Ident("S") == Ident("c.Slot")), 0, {"Kind", "Slot"}},
+        {"another comparison", Ident("c.Kind") > Ident("K"), 0, {"Kind", "Slot"}},
+        {"an equality on no cell field", (Ident("K") == Ident("S")) && (Ident("c.Kind") == Ident("K")), 0,
+         {"Kind", "Slot"}},
+        {"no filter", XiExpr(), 0, {"Kind", "Slot"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        readErrors = XiMake<XiErrorGroupImp>();
+        filter = c.filter;
+        XiCvMatrixListImp* list = Show(MatrixDefinition());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetFilterPairCount(), c.pairs);
+        std::vector<std::string> uncovered;
+        for (const std::string& text : MessagesOf(*readErrors))
+            if (text.find("3134") != std::string::npos)
+                uncovered.push_back(text.substr(text.rfind(' ') + 1));
+        EXPECT_EQ(uncovered, c.uncovered) << ::testing::PrintToString(MessagesOf(*readErrors));
+    }
+}
+
+TEST_F(MatrixListTest, TheDefinitionsFaultsAreReported) {
+    const struct {
+        const char* name;
+        std::vector<Prop> cellsFirst; // before the fixture's cells properties
+        std::vector<Prop> cellsMore;  // after them
+        std::string message;
+        bool hasTable;
+    } cases[] = {
+        {"a table name that names none", {}, {Text(2033, "Nowhere")}, "2029 Nowhere", false},
+        {"a foreign key named before the table", {Text(3612, "ToRow")}, {}, "2091", true},
+        {"a foreign key that does not exist", {}, {Text(3613, "Nope")}, "2029 Nope", true},
+        {"an index that does not exist", {}, {Text(3923, "Nope")}, "602", true},
+        {"a cell column over a key field", {}, {Composite(3123, {Expr(3022, "c.Kind")})}, "3135", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Prop> definition = MatrixDefinition(c.cellsMore);
+        std::vector<Prop>& cells = definition[3].children;
+        cells.insert(cells.begin(), c.cellsFirst.begin(), c.cellsFirst.end());
+        XiCvMatrixListImp* list = Show(definition);
+        ASSERT_NE(list, nullptr);
+        bool said = false;
+        for (const std::string& text : MessagesOf(*readErrors))
+            said = said || text.find(c.message) != std::string::npos;
+        EXPECT_TRUE(said) << ::testing::PrintToString(MessagesOf(*readErrors));
+        EXPECT_EQ(list->GetCellTable().IsSet(), c.hasTable);
+    }
+}
+
+TEST_F(MatrixListTest, TheNamedLookupIndexFindsTheSameCells) {
+    Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}}, {{1, 20, 1, 0, 4}, {2, 10, 1, 0, 5}});
+    XiCvMatrixListImp* list = Show(MatrixDefinition({Text(3923, "ByCol")}));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCellIndexPosition(), 1);
+    EXPECT_EQ(Grid(*list), (std::vector<std::string>{"1||4", "2|5|"}));
+}
+
+} // namespace
