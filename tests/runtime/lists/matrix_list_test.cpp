@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/defs/node_builder.h"
+#include "script/model/action_errors.h"
 #include "tests/runtime/lists/matrix_list_fixture.h"
 
 namespace {
@@ -179,6 +180,194 @@ TEST_F(MatrixListTest, TheNamedLookupIndexFindsTheSameCells) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetCellIndexPosition(), 1);
     EXPECT_EQ(Grid(*list), (std::vector<std::string>{"1||4", "2|5|"}));
+}
+
+} // namespace
+
+namespace {
+
+// Edits the cell of the row and column (indexes) as the focused cell does:
+// the record found or prepared goes into the edit buffer, the value (or
+// nothing for -2, null for -1) into its Value, then the write.
+struct Edit {
+    int32_t row, column, value;
+};
+
+class MatrixCellTest : public MatrixListTest {
+protected:
+    XiCvMatrixListImp* ShowFilled() {
+        Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}}, {{1, 10, 1, 0, 5}, {2, 20, 1, 0, 6}});
+        return Show(MatrixDefinition());
+    }
+    static bool Write(XiCvMatrixListImp& list, const Edit& edit) {
+        XiDbRowGroup record;
+        EXPECT_TRUE(list.RecordAt(edit.row, record));
+        XiCvMatrixColumnImp* column = list.MatrixColumns().at(static_cast<size_t>(edit.column));
+        if (!list.FindCell(*record->GetFirstRow(), *column->GetKeyRecord()))
+            (void)list.PrepareCell(*record->GetFirstRow(), *column->GetKeyRecord());
+        list.BeginCellEdit();
+        if (edit.value != -2)
+            list.SetEditValue(4, edit.value < 0 ? XiValue() : XiValue(edit.value));
+        if (edit.value == -1)
+            list.GetEditBuffer()->GetFirstRow()->ColumnAt(4)->GetValue()->SetNull(true);
+        return list.WriteCell();
+    }
+};
+
+TEST_F(MatrixCellTest, AWriteUpdatesAFoundRecordAndInsertsAPreparedOneOnce) {
+    const struct {
+        const char* name;
+        Edit edit;
+        int32_t added;       // records more than before
+        std::string stored;  // the cell's stored Value afterwards
+        int32_t row, col;    // the cell's keys
+    } cases[] = {
+        {"unchanged: nothing is written", {0, 1, -2}, 0, "none", 1, 20},
+        {"a found record is updated", {0, 0, 8}, 0, "8", 1, 10},
+        {"a prepared record is inserted", {0, 1, 7}, 1, "7", 1, 20},
+        {"written again: the inserted one is updated", {0, 1, 9}, 0, "9", 1, 20},
+        {"null into a found record", {1, 1, -1}, 0, "null", 2, 20},
+    };
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = CellCount();
+        EXPECT_TRUE(Write(*list, c.edit));
+        EXPECT_EQ(CellCount(), before + c.added);
+        EXPECT_EQ(StoredValue(c.row, c.col), c.stored);
+    }
+}
+
+TEST_F(MatrixCellTest, APreparedCellCarriesItsKeysAndFilterValues) {
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    ValueOf(window->GetContext(), "K").AssignValue(XiValue(int32_t{3}));
+    ValueOf(window->GetContext(), "S").AssignValue(XiValue(int32_t{4}));
+    XiDbRowGroup record;
+    ASSERT_TRUE(list->RecordAt(1, record));
+    const XiDbRow key = list->MatrixColumns()[0]->GetKeyRecord();
+    EXPECT_EQ(list->FindCell(*record->GetFirstRow(), *key), nullptr);
+    ASSERT_NE(list->PrepareCell(*record->GetFirstRow(), *key), nullptr);
+    EXPECT_EQ(std::string(list->GetCellGroup()->GetFirstRow()->GetValuesText().c_str()),
+              "c.Row(2) c.Col(10) c.Kind(3) c.Slot(4) c.Value() ");
+}
+
+TEST_F(MatrixCellTest, ARefusedUpdateIsNotRetriedAsAnInsert) {
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    XiDbRowGroup record;
+    ASSERT_TRUE(list->RecordAt(0, record));
+    XiCvMatrixColumnImp* column = list->MatrixColumns()[0];
+    ASSERT_NE(list->FindCell(*record->GetFirstRow(), *column->GetKeyRecord()), nullptr);
+    list->BeginCellEdit();
+    // The record goes elsewhere while the cell is edited: the update finds
+    // nothing to change.
+    XiDbRow stored(new XiDbRowImp(*list->GetEditBuffer()->GetFirstRow()));
+    stored->CopyValuesFrom(*list->GetEditBuffer()->GetFirstRow());
+    ASSERT_TRUE(grid->BeginTransaction(false));
+    ASSERT_TRUE(CellTable()->DeleteRecord(*stored, XiHandleBase()));
+    ASSERT_TRUE(grid->EndTransaction(true));
+    list->SetEditValue(4, XiValue(int32_t{8}));
+    const int32_t before = CellCount();
+    EXPECT_FALSE(list->WriteCell());
+    EXPECT_EQ(CellCount(), before) << "no second record";
+    EXPECT_EQ(StoredValue(1, 10), "none");
+    XiError notes;
+    GetActionNoteErrors(notes);
+    ASSERT_TRUE(notes.IsSet());
+    EXPECT_NE(notes->GetCode(), 0) << "the refusal is shown";
+}
+
+TEST_F(MatrixCellTest, ANullFilterValueWritesNothingAndAnswersTrue) {
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    ValueOf(window->GetContext(), "K")->SetNull(true);
+    EXPECT_TRUE(list->HasNullFilterValue());
+    const int32_t before = CellCount();
+    EXPECT_TRUE(Write(*list, {0, 1, 7}));
+    EXPECT_EQ(CellCount(), before);
+}
+
+TEST_F(MatrixCellTest, TheNullKeyClearsAStoredCellAndLeavesAMissingOne) {
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    const int32_t nullKey = application->GetNullKey();
+    const struct {
+        const char* name;
+        int32_t row, column;
+        std::string stored; // afterwards
+        int32_t keyRow, keyCol;
+    } cases[] = {
+        {"a stored cell", 0, 0, "null", 1, 10},
+        {"a missing cell", 0, 1, "none", 1, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCellImp> cell;
+        list->MatrixColumns()[static_cast<size_t>(c.column)]->GetCell(cell, c.row);
+        ASSERT_TRUE(cell.IsSet());
+        ASSERT_TRUE(cell->IsKindOf(XiCvMatrixCellImp::StaticTypeId()));
+        XiKeyEvent key;
+        key.key = nullKey;
+        EXPECT_FALSE(cell->OnChar(XiHandle<XiControlImp>(), key)) << "the key is consumed";
+        EXPECT_EQ(StoredValue(c.keyRow, c.keyCol), c.stored);
+    }
+}
+
+TEST_F(MatrixCellTest, TheLayoutHoldsTheRowHeadingsAndTheSharedWidth) {
+    const struct {
+        const char* name;
+        bool shared;
+        const char* layout;
+    } cases[] = {
+        {"own widths", false, "3170[1050 3945[1555]]"},
+        {"one shared width", true, "3170[1050 3945[1555] 3944[1555]]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Fill({1}, {{10, 1, "a"}, {20, 2, "b"}, {30, 3, "c"}}, {});
+        XiCvMatrixListImp* list = Show(MatrixDefinition({}, {Flag(3759, c.shared)}));
+        ASSERT_NE(list, nullptr);
+        auto widths = [&] {
+            std::vector<int32_t> out;
+            for (XiCvMatrixColumnImp* column : list->MatrixColumns())
+                out.push_back(column->GetWidth());
+            return out;
+        };
+        const std::vector<int32_t> before = widths();
+        list->ChangeColumnWidth(2, 40); // the second matrix column
+        const std::vector<int32_t> after = widths();
+        ASSERT_EQ(after.size(), 3u);
+        EXPECT_NE(after[1], before[1]) << "the resized column";
+        if (c.shared) {
+            EXPECT_EQ(after[0], after[1]);
+            EXPECT_EQ(after[2], after[1]);
+        } else {
+            EXPECT_EQ(after[0], before[0]);
+            EXPECT_EQ(after[2], before[2]);
+        }
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Layout"), -1));
+        list->WriteConfig(builder);
+        std::string shape;
+        std::function<void(const XiResNode&)> walk = [&](const XiResNode& node) {
+            for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+                XiResNode child;
+                node->GetChild(child, i);
+                if (!shape.empty() && shape.back() != '[')
+                    shape += ' ';
+                shape += std::to_string(child->GetKeywordId());
+                if (child->GetChildCount() > 0) {
+                    shape += '[';
+                    walk(child);
+                    shape += ']';
+                }
+            }
+        };
+        walk(builder.Root());
+        EXPECT_EQ(shape, c.layout);
+    }
 }
 
 } // namespace
