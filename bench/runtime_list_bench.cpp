@@ -972,9 +972,9 @@ public:
             window_ = Build({Composite(
                 kXiTypeMatrixList,
                 {Int(1050, 7), Int(1731, kWidth - 40), Int(1732, kHeight - 60),
-                 Composite(3616, {Text(2033, "Matrix.RowT"),
-                                  Composite(3619, {Int(1050, 8), Expr(3022, "RowT.Id"),
-                                                   Int(1731, kMatrixColumnPixels)})}),
+                 Composite(3616,
+                           {Text(2033, "Matrix.RowT"), Composite(3619, {Int(1050, 8), Expr(3022, "RowT.Id"),
+                                                                        Int(1731, kMatrixColumnPixels)})}),
                  Composite(3617, {Text(2033, "Matrix.ColT"),
                                   Composite(3619, {Int(1050, 9), Expr(1065, "ColT.Title"),
                                                    Int(1731, kMatrixColumnPixels)})}),
@@ -1042,12 +1042,13 @@ bool WriteMatrixSqlite(const std::string& path) {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         return false;
-    bool ok = sqlite3_exec(db,
-                           "CREATE TABLE rowt(id INTEGER PRIMARY KEY, name TEXT);"
-                           "CREATE TABLE colt(id INTEGER PRIMARY KEY, title TEXT);"
-                           "CREATE TABLE cells(row INTEGER, col INTEGER, value INTEGER, PRIMARY KEY(row, col));"
-                           "BEGIN",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_exec(db,
+                     "CREATE TABLE rowt(id INTEGER PRIMARY KEY, name TEXT);"
+                     "CREATE TABLE colt(id INTEGER PRIMARY KEY, title TEXT);"
+                     "CREATE TABLE cells(row INTEGER, col INTEGER, value INTEGER, PRIMARY KEY(row, col));"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
     std::string sql;
     for (int32_t r = 1; r <= kMatrixRows; ++r)
         sql += "INSERT INTO rowt VALUES(" + std::to_string(r) + ",'r" + std::to_string(r) + "');";
@@ -1081,7 +1082,8 @@ public:
         for (int32_t c = 1; c <= kMatrixColumns; ++c) {
             const std::string j = "j" + std::to_string(c);
             select += ", " + j + ".value";
-            joins += " LEFT JOIN cells " + j + " ON " + j + ".row = r.id AND " + j + ".col = " + std::to_string(c);
+            joins +=
+                " LEFT JOIN cells " + j + " ON " + j + ".row = r.id AND " + j + ".col = " + std::to_string(c);
         }
         query_ = QString::fromStdString(select + " FROM rowt r" + joins + " ORDER BY r.id");
     }

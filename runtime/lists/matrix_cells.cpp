@@ -10,9 +10,9 @@
 #include "runtime/windows/interface.h"
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
-#include "xi/list/cell_range.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
+#include "xi/list/cell_range.h"
 
 namespace {
 
@@ -182,7 +182,8 @@ XiDbAccessRowImp* XiCvMatrixListImp::FindCell(const XiDbRowImp& rowRecord, const
     return cellGroup_->AccessRowAt(0);
 }
 
-XiDbAccessRowImp* XiCvMatrixListImp::PrepareCell(const XiDbRowImp& rowRecord, const XiDbRowImp& columnRecord) {
+XiDbAccessRowImp* XiCvMatrixListImp::PrepareCell(const XiDbRowImp& rowRecord,
+                                                 const XiDbRowImp& columnRecord) {
     cellFound_ = false;
     if (cellGroup_.IsEmpty())
         return nullptr;
@@ -270,8 +271,9 @@ bool XiCvMatrixListImp::WriteCell() {
     // A refused update is never retried as an insert: that would store a
     // second record for a cell that has one.
     XiDbRowImp& record = *access->GetRow();
-    const bool stored = editFound_ && access->GetSavedRow().IsSet() ? table->UpdateRecord(*access->GetSavedRow(), record)
-                                                                     : table->InsertRecord(record, false);
+    const bool stored = editFound_ && access->GetSavedRow().IsSet()
+                            ? table->UpdateRecord(*access->GetSavedRow(), record)
+                            : table->InsertRecord(record, false);
     if (!stored) {
         (void)database->EndTransaction(false);
         ReportTableError(*table);
@@ -296,10 +298,10 @@ void XiCvMatrixListImp::RunAfterWriteAction() {
         return;
     XiCvInterfaceImp* interface = RuntimeInterface();
     const XiHandle<XiResVariableContextImp> cells = CellRowGroupContext();
-    afterWrite_->Execute(
-        cells.IsSet() ? cells
-                      : XiHandle<XiResVariableContextImp>(interface ? interface->GetContext().Get() : nullptr),
-        XiValue());
+    afterWrite_->Execute(cells.IsSet() ? cells
+                                       : XiHandle<XiResVariableContextImp>(
+                                             interface ? interface->GetContext().Get() : nullptr),
+                         XiValue());
 }
 
 void XiCvMatrixListImp::SetEditValue(int32_t index, const XiValue& value) {
@@ -311,7 +313,8 @@ void XiCvMatrixListImp::SetEditValue(int32_t index, const XiValue& value) {
 
 void XiCvMatrixListImp::ClearCell(XiCvMatrixCellImp& cell) {
     XiCvColumnImp* column = cell.GetCvColumn();
-    const XiHandle<XiDbArrayPositionImp> position = template_.IsSet() ? template_->GetBoundPosition() : XiHandle<XiDbArrayPositionImp>();
+    const XiHandle<XiDbArrayPositionImp> position =
+        template_.IsSet() ? template_->GetBoundPosition() : XiHandle<XiDbArrayPositionImp>();
     if (!column || position.IsEmpty() || !column->IsKindOf(XiCvMatrixColumnImp::StaticTypeId()))
         return;
     const XiDbRow& key = static_cast<XiCvMatrixColumnImp*>(column)->GetKeyRecord();
@@ -341,8 +344,9 @@ void XiCvMatrixListImp::ClearCell(XiCvMatrixCellImp& cell) {
     if (!database->EndTransaction(true))
         ReportTableError(*cellTable_);
     // The focused cell goes on editing the stored record.
-    if (const XiHandle<XiCvMatrixCellImp> focus = FocusCell();
-        focus.IsSet() && focus->GetListRow() == cell.GetListRow() && focus->GetCvColumn() == cell.GetCvColumn()) {
+    if (const XiHandle<XiCvMatrixCellImp> focus = FocusCell(); focus.IsSet() &&
+                                                               focus->GetListRow() == cell.GetListRow() &&
+                                                               focus->GetCvColumn() == cell.GetCvColumn()) {
         (void)FindCell(*row, *key);
         BeginCellEdit();
     }
@@ -487,7 +491,8 @@ void XiCvMatrixListImp::CellChanged(const XiDbRowImp& cellRecord) {
     if (columnTable && columnTable->PrimaryKey() && columnForeignKey_.IsSet()) {
         XiDbRowImp columnKey(*columnTable);
         const XiDbKeyImp* columnPrimary = columnTable->PrimaryKey();
-        for (int32_t i = 0; i < std::min(columnForeignKey_->GetPartCount(), columnPrimary->GetPartCount()); ++i) {
+        for (int32_t i = 0; i < std::min(columnForeignKey_->GetPartCount(), columnPrimary->GetPartCount());
+             ++i) {
             XiDbColumnImp* to = columnKey.ColumnAtOrNull(columnPrimary->PartAt(i)->GetFieldPosition());
             const XiDbColumnImp* from =
                 cellRecord.ColumnAtOrNull(columnForeignKey_->PartAt(i)->GetFieldPosition());
@@ -514,7 +519,8 @@ void XiCvMatrixListImp::OnCellRequest(const XiHandle<XiControlImp>& control, XiC
     XiHandle<XiControlImp> child;
     if (request.value >= 0 && request.value < GetChildCount())
         GetChild(child, request.value);
-    if (child.IsSet() && child.Get() != rowColumn_.Get() && child->IsKindOf(XiCvMatrixColumnImp::StaticTypeId())) {
+    if (child.IsSet() && child.Get() != rowColumn_.Get() &&
+        child->IsKindOf(XiCvMatrixColumnImp::StaticTypeId())) {
         auto& column = static_cast<XiCvMatrixColumnImp&>(*child);
         // An expression column sees the cell's record through the cell row
         // group: it is positioned before the column fills the cell.

@@ -106,8 +106,8 @@ XiCvMatrixColumnImp::XiCvMatrixColumnImp(const XiCvMatrixColumnImp& templateColu
 XiCvMatrixColumnImp::XiCvMatrixColumnImp(const XiCvMatrixColumnImp& other)
     : XiCvColumnImp(other), keyRecord_(other.keyRecord_) {
     for (int32_t i = 0; i < other.headingBitmaps_.GetCount(); ++i)
-        headingBitmaps_.Append(
-            XiHandle<XiCvCellExpressionBitmapImp>(other.headingBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)));
+        headingBitmaps_.Append(XiHandle<XiCvCellExpressionBitmapImp>(
+            other.headingBitmaps_.AtAs<XiCvCellExpressionBitmapImp>(i)));
 }
 
 void XiCvMatrixColumnImp::Clone(XiHandle<XiCvColumnImp>& out) const {
@@ -117,7 +117,7 @@ void XiCvMatrixColumnImp::Clone(XiHandle<XiCvColumnImp>& out) const {
 XiCvMatrixListImp* XiCvMatrixColumnImp::GetMatrixList() const {
     XiCvListImp* list = GetCvList();
     return list && list->IsKindOf(XiCvMatrixListImp::StaticTypeId()) ? static_cast<XiCvMatrixListImp*>(list)
-                                                                       : nullptr;
+                                                                     : nullptr;
 }
 
 bool XiCvMatrixColumnImp::ReadCellColumnProperty(XiResourceImp& node, XiCvMatrixListImp* list,
@@ -304,7 +304,7 @@ void XiCvMatrixRowColumnImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutO
 XiCvMatrixListImp* XiCvMatrixCellImp::GetMatrixList() const {
     XiCvListImp* list = GetCvList();
     return list && list->IsKindOf(XiCvMatrixListImp::StaticTypeId()) ? static_cast<XiCvMatrixListImp*>(list)
-                                                                       : nullptr;
+                                                                     : nullptr;
 }
 
 XiDbRow XiCvMatrixCellImp::GetRowRecord() const {
@@ -356,9 +356,11 @@ bool XiCvMatrixCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent
         return XiCvCellImp::OnChar(control, record);
     const XiHandle<XiDbArrayPositionImp> position = column->GetBoundPosition();
     const XiDbTableImp* table = list->GetCellTable().Get();
-    const XiDbFieldImp* field = position.IsSet() && table ? table->FieldAt(position->GetColumnIndex()) : nullptr;
+    const XiDbFieldImp* field =
+        position.IsSet() && table ? table->FieldAt(position->GetColumnIndex()) : nullptr;
     const XiDbRow& cell = list->GetCellGroup().IsSet() ? list->GetCellGroup()->GetFirstRow() : XiDbRow();
-    const XiDbColumnImp* stored = cell.IsSet() && field ? cell->ColumnAtOrNull(field->GetPosition()) : nullptr;
+    const XiDbColumnImp* stored =
+        cell.IsSet() && field ? cell->ColumnAtOrNull(field->GetPosition()) : nullptr;
     if (stored && stored->GetInfo().IsSet() && stored->GetInfo()->AllowsNull())
         list->ClearCell(*this);
     return false; // the null key is never typed
@@ -371,7 +373,8 @@ void XiCvMatrixColumnClientImp::OnInsert(XiDbTableImp& table, const XiDbRowImp& 
     list_->AddMatrixColumn(row, false);
 }
 
-void XiCvMatrixColumnClientImp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+void XiCvMatrixColumnClientImp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
+                                         const XiDbRowImp& newRow) {
     (void)table;
     list_->UpdateMatrixColumn(oldRow, newRow);
 }
@@ -392,7 +395,8 @@ void XiCvMatrixCellsClientImp::OnInsert(XiDbTableImp& table, const XiDbRowImp& r
     list_->CellChanged(row);
 }
 
-void XiCvMatrixCellsClientImp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+void XiCvMatrixCellsClientImp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
+                                        const XiDbRowImp& newRow) {
     const XiDbKeyImp* key = table.PrimaryKey();
     if (key && oldRow.CompareByKeyParts(key->GetFieldIterator(), newRow) != 0)
         list_->CellChanged(oldRow);

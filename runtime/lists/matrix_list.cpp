@@ -71,6 +71,19 @@ bool SameKey(const XiDbTableImp* table, const XiDbRowImp& a, const XiDbRowImp& b
     return a.CompareByKeyParts(key->GetFieldIterator(), b) == 0;
 }
 
+// Calls read with a reader on each child of the reader's current node.
+template <class Read> void EachChild(XiResourceImp& reader, Read read) {
+    XiError errors;
+    reader.MakeErrorReference(errors);
+    const XiResNode node = reader.GetCurrent();
+    for (int32_t i = 0; node.IsSet() && i < node->GetChildCount(); ++i) {
+        XiResNode child;
+        node->GetChild(child, i);
+        XiResourceImp property(child, errors);
+        read(property);
+    }
+}
+
 } // namespace
 
 // --- Construction -----------------------------------------------------------------------
@@ -302,7 +315,8 @@ void XiCvMatrixListImp::BuildKeyPositions(const XiDbView& view, std::vector<int3
         return;
     const XiDbRow& row = group->GetFirstRow();
     for (int32_t i = 0; i < key->GetPartCount(); ++i) {
-        const XiDbColumn column = row.IsSet() ? row->FindColumn(key->PartAt(i)->GetField()->GetName()) : XiDbColumn();
+        const XiDbColumn column =
+            row.IsSet() ? row->FindColumn(key->PartAt(i)->GetField()->GetName()) : XiDbColumn();
         out.push_back(column.IsSet() ? column->GetPosition() : -1);
     }
 }
@@ -341,8 +355,8 @@ void XiCvMatrixListImp::Refresh() {
     BuildKeyPositions(GetView(), rowKeyPositions_);
     if (cellGroup_.IsSet() && !clientsRegistered_) {
         // The filter's pairs and the index check need the bound filter once.
-        if (!cellFilter_.IsEmpty() && !cellFilter_.Bind(XiResScope(CellRowGroupContext().Get()),
-                                                        XiHandle<XiExprParserImp>()))
+        if (!cellFilter_.IsEmpty() &&
+            !cellFilter_.Bind(XiResScope(CellRowGroupContext().Get()), XiHandle<XiExprParserImp>()))
             cellFilter_.Set(XiExpr());
         filterFields_.clear();
         filterValues_.clear();
@@ -382,9 +396,10 @@ void XiCvMatrixListImp::RefreshDependents(const XiHandleArray& changes) {
         const XiExpr filter = columnView_->GetFilter();
         for (int32_t i = 0; i < changes.GetCount() && filter.IsSet() && !filterChanged; ++i) {
             XiImp* item = changes.AtAs<XiImp>(i);
-            filterChanged = item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
-                            context.ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)),
-                                                 filter, XiHandleBase());
+            filterChanged =
+                item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+                context.ExprRefersTo(XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)), filter,
+                                     XiHandleBase());
         }
     }
     if (filterChanged) {
@@ -575,36 +590,26 @@ void XiCvMatrixListImp::WriteConfig(XiResNodeBuilder& builder) {
 
 void XiCvMatrixListImp::ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) {
     SuspendDisplay();
-    while (reader.NextInOrder()) {
-        switch (reader.GetKeywordId()) {
-        case kXiKwMatrixConfigColumns: {
-            if (!reader.ExpectComposite())
-                break;
-            XiResource inner = XiCvSubReader(reader);
-            while (inner->NextInOrder()) {
-                if (inner->GetKeywordId() == kXiKwMatrixConfigWidth)
-                    SetMatrixColumnWidths(inner->GetInteger());
+    EachChild(reader, [&](XiResourceImp& property) {
+        switch (property.GetKeywordId()) {
+        case kXiKwMatrixConfigColumns:
+            EachChild(property, [&](XiResourceImp& inner) {
+                if (inner.GetKeywordId() == kXiKwMatrixConfigWidth)
+                    SetMatrixColumnWidths(inner.GetInteger());
                 else
-                    inner->ReportUnknownProperty();
-            }
-            XiCvPassOver(reader);
-            break;
-        }
+                    inner.ReportUnknownProperty();
+            });
+            return;
         case kXiKwMatrixConfigRowColumn:
-            if (rowColumn_.IsSet() && reader.ExpectComposite()) {
-                XiResource inner = XiCvSubReader(reader);
-                rowColumn_->ReadConfig(*inner, options);
-                XiCvPassOver(reader);
-            } else {
-                reader.ReportUnknownProperty();
-            }
-            break;
+            if (rowColumn_.IsSet())
+                rowColumn_->ReadConfig(property, options);
+            return;
         case kXiKwMatrixConfigId:
-            break; // names the list the layout belongs to
+            return; // names the list the layout belongs to
         default:
-            reader.ReportUnknownProperty();
+            property.ReportUnknownProperty();
         }
-    }
+    });
     ResumeDisplay();
 }
 

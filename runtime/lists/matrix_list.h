@@ -48,10 +48,10 @@ enum : XiResKeywordId {
 };
 // Messages of the matrix list.
 enum : int32_t {
-    kXiMsgMatrixNoTable = 2029,        // a table or foreign key of that name is missing
-    kXiMsgMatrixKeyWithoutTable = 2091, // a foreign key named before the cell table
+    kXiMsgMatrixNoTable = 2029,             // a table or foreign key of that name is missing
+    kXiMsgMatrixKeyWithoutTable = 2091,     // a foreign key named before the cell table
     kXiMsgMatrixUncoveredIndexField = 3134, // the field's name
-    kXiMsgMatrixKeyFieldColumn = 3135, // a cell column over a primary-key field
+    kXiMsgMatrixKeyFieldColumn = 3135,      // a cell column over a primary-key field
     kXiMsgMatrixNoCellForMenu = 3121,
 };
 // The error code of a cell that cannot be written, and of the reports of
@@ -110,10 +110,10 @@ public:
     void OnSizeChanged(int32_t width);
 
 private:
-    ActionExpression title_;             // 1065 in 3619
-    ActionExpression toolTip_;           // 1754 in 3619
-    XiHandleArray headingBitmaps_{10};   // XiCvCellExpressionBitmapImp, 3606 in 3619; shared with copies
-    XiDbRow keyRecord_;                  // the made column's record; empty in the template
+    ActionExpression title_;           // 1065 in 3619
+    ActionExpression toolTip_;         // 1754 in 3619
+    XiHandleArray headingBitmaps_{10}; // XiCvCellExpressionBitmapImp, 3606 in 3619; shared with copies
+    XiDbRow keyRecord_;                // the made column's record; empty in the template
 };
 
 // The row-heading column of a matrix list: a bound column over the list's
@@ -351,11 +351,11 @@ private:
     int32_t RowOfRecord(const XiDbRowImp& rowRecord);
     void RefreshCell(int32_t row, const XiCvMatrixColumnImp& column);
 
-    XiDbTable cellTable_;                       // the cell records' table
-    XiHandle<XiDbTableImp> ownCellTable_;       // a table the definition made, adopted by the interface
-    XiDbView columnView_;                       // the columns' records
-    XiDbRowGroup cellGroup_;                    // one access row over the cell table; the cells' context
-    XiDbRowGroup editBuffer_;                   // the focused cell's record
+    XiDbTable cellTable_;                          // the cell records' table
+    XiHandle<XiDbTableImp> ownCellTable_;          // a table the definition made, adopted by the interface
+    XiDbView columnView_;                          // the columns' records
+    XiDbRowGroup cellGroup_;                       // one access row over the cell table; the cells' context
+    XiDbRowGroup editBuffer_;                      // the focused cell's record
     XiHandle<XiDbForeignKeyImp> columnForeignKey_; // 3613
     XiHandle<XiDbForeignKeyImp> rowForeignKey_;    // 3612
     XiHandle<XiCvMatrixColumnImp> template_;       // 3617
@@ -364,20 +364,21 @@ private:
     ActionExpression cellFilter_;                  // 3614
     XiHandle<XiCvMatrixColumnClientImp> columnClient_;
     XiHandle<XiCvMatrixCellsClientImp> cellsClient_;
-    XiHandle<XiCvMatrixRowColumnImp> rowColumn_;   // 3616
-    XiDbRowGroup columnGroup_;                     // reading position of the column view
-    int32_t fixedColumns_ = 1;                     // 1611
-    uint8_t sharedWidth_ = 0;                      // 3759
-    XiError cellsErrors_;                          // where the cells definition stood
-    int32_t cellIndex_ = 0;                        // 3923: position of the lookup index
-    std::vector<XiValue> filterFields_;            // values of cell access row columns
-    std::vector<XiExpr> filterValues_;             // what each must equal, same order
-    std::vector<XiExpr> indexFilterValues_;        // those the lookup index needs (index 0 only)
-    std::vector<int32_t> columnKeyPositions_;      // column indexes of the column table's key in the column view's row
-    std::vector<int32_t> rowKeyPositions_;         // the same for the row table in the list view's row
-    bool clientsRegistered_ = false;               // the first Refresh registered both clients
-    bool cellFound_ = false;                       // the cell access row holds a stored record
-    bool editFound_ = false;                       // the edit buffer's record was stored before
+    XiHandle<XiCvMatrixRowColumnImp> rowColumn_; // 3616
+    XiDbRowGroup columnGroup_;                   // reading position of the column view
+    int32_t fixedColumns_ = 1;                   // 1611
+    uint8_t sharedWidth_ = 0;                    // 3759
+    XiError cellsErrors_;                        // where the cells definition stood
+    int32_t cellIndex_ = 0;                      // 3923: position of the lookup index
+    std::vector<XiValue> filterFields_;          // values of cell access row columns
+    std::vector<XiExpr> filterValues_;           // what each must equal, same order
+    std::vector<XiExpr> indexFilterValues_;      // those the lookup index needs (index 0 only)
+    std::vector<int32_t>
+        columnKeyPositions_; // column indexes of the column table's key in the column view's row
+    std::vector<int32_t> rowKeyPositions_; // the same for the row table in the list view's row
+    bool clientsRegistered_ = false;       // the first Refresh registered both clients
+    bool cellFound_ = false;               // the cell access row holds a stored record
+    bool editFound_ = false;               // the edit buffer's record was stored before
 };
 
 // Registers the matrix list's creator under 3620.

@@ -67,11 +67,14 @@ protected:
         XiResource reader = dbtest::ReaderOf(
             "Name( Grid ) Version( \"1.0\" ) "
             "Table { Name( RowT ) Field { Name( Id ) DataType( LongInt ) } "
-            "Field { Name( Name ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } } "
+            "Field { Name( Name ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } "
+            "} "
             "Table { Name( ColT ) Field { Name( Id ) DataType( LongInt ) } "
             "Field { Name( Ord ) DataType( LongInt ) AllowNull( true ) } "
-            "Field { Name( Title ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } } "
-            "Table { Name( Cells ) Field { Name( Row ) DataType( LongInt ) } Field { Name( Col ) DataType( LongInt ) "
+            "Field { Name( Title ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } "
+            "} "
+            "Table { Name( Cells ) Field { Name( Row ) DataType( LongInt ) } Field { Name( Col ) DataType( "
+            "LongInt ) "
             "} Field { Name( Kind ) DataType( LongInt ) } Field { Name( Slot ) DataType( LongInt ) } "
             "Field { Name( Value ) DataType( LongInt ) AllowNull( true ) } "
             "Key { Part( Row ) Part( Col ) Part( Kind ) Part( Slot ) } "
@@ -143,7 +146,8 @@ protected:
         ASSERT_TRUE(ColTable()->DeleteRecord(*old, XiHandleBase()));
         ASSERT_TRUE(grid->EndTransaction(true));
     }
-    void Fill(const std::vector<int32_t>& rowIds, const std::vector<Col>& cols, const std::vector<Cell>& cells) {
+    void Fill(const std::vector<int32_t>& rowIds, const std::vector<Col>& cols,
+              const std::vector<Cell>& cells) {
         for (int32_t id : rowIds)
             InsertRecord(RowTable(), {XiValue(id), XiValue(("r" + std::to_string(id)).c_str())});
         for (const Col& c : cols)
@@ -157,12 +161,17 @@ protected:
     // template over ColT sorted by Ord titled by ColT.Title, and the cells
     // over Cells (access row c) showing c.Value through the filter.
     std::vector<Prop> MatrixDefinition(std::vector<Prop> cellsMore = {}, std::vector<Prop> listMore = {}) {
-        std::vector<Prop> cells = {Text(2033, "Grid.Cells"), Text(3664, "c"), Text(3612, "ToRow"), Text(3613, "ToCol"),
-                                   Composite(3123, {Expr(3022, "c.Value")}), Expr(3614, "@filter")};
+        std::vector<Prop> cells = {Text(2033, "Grid.Cells"),
+                                   Text(3664, "c"),
+                                   Text(3612, "ToRow"),
+                                   Text(3613, "ToCol"),
+                                   Composite(3123, {Expr(3022, "c.Value")}),
+                                   Expr(3614, "@filter")};
         cells.insert(cells.end(), cellsMore.begin(), cellsMore.end());
         std::vector<Prop> list = {
             Int(1050, 7),
-            Composite(3616, {Text(2033, "Grid.RowT"), Composite(3619, {Int(1050, 8), Expr(3022, "RowT.Name")})}),
+            Composite(3616,
+                      {Text(2033, "Grid.RowT"), Composite(3619, {Int(1050, 8), Expr(3022, "RowT.Name")})}),
             Composite(3617, {Composite(3152, {Text(2033, "Grid.ColT"), Composite(2077, {Text(2026, "Ord")})}),
                              Composite(3619, {Int(1050, 9), Expr(1065, "ColT.Title")})}),
             Composite(3618, std::move(cells))};

@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "core/defs/node_builder.h"
+#include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
 #include "tests/runtime/lists/matrix_list_fixture.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/cell_range.h"
+#include "xi/list/list_manager.h"
+#include "xi/list/list_record.h"
 
 namespace {
 
@@ -42,9 +47,16 @@ TEST_F(MatrixListTest, TheGridShowsThePivotOfTheCellRecords) {
         {"cells of other kinds and slots stay out",
          {1, 2, 3},
          {{10, 2, "B"}, {20, 1, "A"}, {30, 3, "C"}},
-         {{1, 10, 1, 0, 5}, {1, 20, 1, 0, 6}, {2, 30, 1, 0, 7}, {3, 10, 2, 0, 8}, {3, 20, 1, 1, 9},
+         {{1, 10, 1, 0, 5},
+          {1, 20, 1, 0, 6},
+          {2, 30, 1, 0, 7},
+          {3, 10, 2, 0, 8},
+          {3, 20, 1, 1, 9},
           {2, 20, 1, 0, -1}}},
-        {"equal orders keep the key's order", {1}, {{5, 1, "X"}, {4, 1, "Y"}, {6, 0, "Z"}}, {{1, 5, 1, 0, 1}}},
+        {"equal orders keep the key's order",
+         {1},
+         {{5, 1, "X"}, {4, 1, "Y"}, {6, 0, "Z"}},
+         {{1, 5, 1, 0, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,10 +87,15 @@ TEST_F(MatrixListTest, ColumnsFollowTheColumnViewChangedElsewhere) {
         std::function<void()> change;
         std::vector<std::string> titles;
     } cases[] = {
-        {"an inserted record at its place", [&] { InsertRecord(ColTable(), {XiValue(40), XiValue(15), XiValue("d")}); },
+        {"an inserted record at its place",
+         [&] {
+             InsertRecord(ColTable(), {XiValue(40), XiValue(15), XiValue("d")});
+         },
          {"a", "d", "B", "c"}},
         {"an equal order goes after the equal one",
-         [&] { InsertRecord(ColTable(), {XiValue(50), XiValue(15), XiValue("e")}); },
+         [&] {
+             InsertRecord(ColTable(), {XiValue(50), XiValue(15), XiValue("e")});
+         },
          {"a", "d", "e", "B", "c"}},
         {"an update that moves the record", [&] { UpdateColumn(10, 25, "A"); }, {"d", "e", "B", "A", "c"}},
         {"a deleted record", [&] { DeleteColumn(40); }, {"e", "B", "A", "c"}},
@@ -117,13 +134,16 @@ TEST_F(MatrixListTest, TheCellFilterPairsEqualitiesOnCellFieldsOnly) {
         int32_t pairs;
         std::vector<std::string> uncovered; // 3134 reports, in index order
     } cases[] = {
-        {"AND of two equalities, the cell field on either side", (Ident("c.Kind") == Ident("K")) &&
-                                                                     (Ident("S") == Ident("c.Slot")),
-         2, {}},
+        {"AND of two equalities, the cell field on either side",
+         (Ident("c.Kind") == Ident("K")) && (Ident("S") == Ident("c.Slot")),
+         2,
+         {}},
         {"one equality", Ident("c.Kind") == Ident("K"), 1, {"Slot"}},
         {"an OR", (Ident("c.Kind") == Ident("K")) || (Ident("S") == Ident("c.Slot")), 0, {"Kind", "Slot"}},
         {"another comparison", Ident("c.Kind") > Ident("K"), 0, {"Kind", "Slot"}},
-        {"an equality on no cell field", (Ident("K") == Ident("S")) && (Ident("c.Kind") == Ident("K")), 0,
+        {"an equality on no cell field",
+         (Ident("K") == Ident("S")) && (Ident("c.Kind") == Ident("K")),
+         0,
          {"Kind", "Slot"}},
         {"no filter", XiExpr(), 0, {"Kind", "Slot"}},
     };
@@ -218,9 +238,9 @@ TEST_F(MatrixCellTest, AWriteUpdatesAFoundRecordAndInsertsAPreparedOneOnce) {
     const struct {
         const char* name;
         Edit edit;
-        int32_t added;       // records more than before
-        std::string stored;  // the cell's stored Value afterwards
-        int32_t row, col;    // the cell's keys
+        int32_t added;      // records more than before
+        std::string stored; // the cell's stored Value afterwards
+        int32_t row, col;   // the cell's keys
     } cases[] = {
         {"unchanged: nothing is written", {0, 1, -2}, 0, "none", 1, 20},
         {"a found record is updated", {0, 0, 8}, 0, "8", 1, 10},
@@ -367,6 +387,108 @@ TEST_F(MatrixCellTest, TheLayoutHoldsTheRowHeadingsAndTheSharedWidth) {
         };
         walk(builder.Root());
         EXPECT_EQ(shape, c.layout);
+        // Read back: the row headings' width, and with the flag the shared one.
+        const int32_t rowWidth = list->GetRowColumn()->GetWidth();
+        const std::vector<int32_t> written = widths();
+        list->GetRowColumn()->SetWidth(rowWidth + 7);
+        list->ChangeColumnWidth(1, 60);
+        XiResNode layout;
+        builder.Root()->GetChild(layout, 0);
+        XiResourceImp reader(layout, XiError(readErrors));
+        list->ReadConfig(reader, XiCvLayoutOptions{});
+        EXPECT_EQ(list->GetRowColumn()->GetWidth(), rowWidth);
+        if (c.shared) {
+            EXPECT_EQ(widths(), written);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+class MatrixChangeTest : public MatrixCellTest {};
+
+TEST_F(MatrixChangeTest, APasteCyclesItsTextsAndAnEmptyTextClearsOnlyAStoredCell) {
+    Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}, {30, 3, "c"}},
+         {{1, 20, 1, 0, 5}, {1, 30, 1, 0, 6}, {2, 30, 1, 0, 9}});
+    XiCvMatrixListImp* list = Show(MatrixDefinition());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetCObject(), nullptr);
+    LM lm = XiListLm(list->GetCObject());
+    lm_selection_clear(lm);
+    lm->selection_kind = kLmKindColumns;
+    for (int32_t c = 1; c <= 3; ++c) // the three matrix columns
+        lm_set_attrib(lm, kLmColumn, c, 0, lm_get_attrib(lm, kLmColumn, c, 0) | kLmSelected, 0);
+    const struct {
+        const char* name;
+        int32_t row;
+        std::vector<XiString> texts;
+        std::vector<std::string> stored; // columns 10, 20, 30 afterwards
+        int32_t undone;                  // undo records made
+    } cases[] = {
+        {"a missing, a stored cleared, the first text again",
+         0,
+         {XiString("4"), XiString("")},
+         {"4", "null", "4"},
+         3},
+        {"an empty text leaves a missing cell missing",
+         1,
+         {XiString(""), XiString("8")},
+         {"none", "8", "null"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRowGroup record;
+        ASSERT_TRUE(list->RecordAt(c.row, record));
+        XiCvDeltaRowGroupImp undo(grid.Get());
+        XiCellRangeImp selection(lm);
+        EXPECT_TRUE(list->AssignFieldsFromText(*record, undo, c.texts, selection));
+        const int32_t id = c.row + 1;
+        EXPECT_EQ((std::vector<std::string>{StoredValue(id, 10), StoredValue(id, 20), StoredValue(id, 30)}),
+                  c.stored);
+        EXPECT_EQ(undo.GetCount(), c.undone);
+    }
+}
+
+TEST_F(MatrixChangeTest, AChangeMadeElsewhereReachesTheFocusedCellsEditBuffer) {
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    const XiHandle<XiCvMatrixCellImp> focus = list->FocusCell();
+    ASSERT_TRUE(focus.IsSet()) << "the window gives the first cell that takes input the focus";
+    XiCvMatrixColumnImp* column = list->MatrixColumns()[0];
+    ASSERT_EQ(focus->GetCvColumn(), column);
+    ASSERT_EQ(focus->GetRowRecord()->ColumnAt(0)->GetValue().AsLongInt(), 1);
+    const struct {
+        const char* name;
+        int32_t col; // the changed record's column record
+        int32_t value;
+        std::string buffer; // the edit buffer's Value afterwards
+    } cases[] = {
+        {"another cell's record: the buffer stays", 20, 11, "5"},
+        {"the focused cell's record: the buffer takes it", 10, 12, "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRow key(new XiDbRowImp(*CellTable()));
+        const int32_t row = c.col == 10 ? 1 : 2;
+        for (int32_t i = 0; i < 4; ++i)
+            (void)key->ColumnAt(i)->GetValue()->AssignFrom(
+                XiValue(std::vector<int32_t>{row, c.col, 1, 0}[i]));
+        XiDbIndex index;
+        CellTable()->GetIndex(index, 0);
+        XiDbRow old(new XiDbRowImp(*CellTable()));
+        ASSERT_TRUE(CellTable()->FindRecord(index, *key, *old, XiHandleBase()));
+        XiDbRow now(new XiDbRowImp(*old));
+        now->CopyValuesFrom(*old);
+        (void)now->ColumnAt(4)->GetValue()->AssignFrom(XiValue(c.value));
+        ASSERT_TRUE(grid->BeginTransaction(false));
+        ASSERT_TRUE(CellTable()->UpdateRecord(*old, *now));
+        ASSERT_TRUE(grid->EndTransaction(true));
+        EXPECT_EQ(
+            std::string(list->GetEditBuffer()->GetFirstRow()->ColumnAt(4)->GetValue().AsString().c_str()),
+            c.buffer);
     }
 }
 

@@ -89,7 +89,8 @@ XiResNode WindowDefinition() {
     Expression(b, 3022, Ident("c.Value"));
     b.EndComposite(kXiKwCellsColumn);
     Expression(b, kXiKwCellsFilter,
-               (Ident("c.Kind") == XiExpr(XiValue(int32_t{1}))) && (XiExpr(XiValue(int32_t{0})) == Ident("c.Slot")));
+               (Ident("c.Kind") == XiExpr(XiValue(int32_t{1}))) &&
+                   (XiExpr(XiValue(int32_t{0})) == Ident("c.Slot")));
     b.EndComposite(kXiKwMatrixCells);
     b.EndComposite(kXiTypeMatrixList);
     return b.Root();
@@ -101,7 +102,8 @@ XiDbDatabase Grid(XiCvApplication& application, bool create) {
         "Name( Grid ) Version( \"1.0\" ) "
         "Table { Name( RowT ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } } "
         "Table { Name( ColT ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } } "
-        "Table { Name( Cells ) Field { Name( Row ) DataType( LongInt ) } Field { Name( Col ) DataType( LongInt ) "
+        "Table { Name( Cells ) Field { Name( Row ) DataType( LongInt ) } Field { Name( Col ) DataType( "
+        "LongInt ) "
         "} Field { Name( Kind ) DataType( LongInt ) } Field { Name( Slot ) DataType( LongInt ) } "
         "Field { Name( Value ) DataType( LongInt ) AllowNull( true ) } "
         "Key { Part( Row ) Part( Col ) Part( Kind ) Part( Slot ) } "
