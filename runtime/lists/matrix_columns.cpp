@@ -227,7 +227,8 @@ bool XiCvMatrixColumnImp::CycleValue(int32_t position, const XiDbRowGroup& recor
     if (!list->WriteCell())
         SetValue(*record, old);
     list->RunAfterWriteAction();
-    RequestCells();
+    if (IsCreated())
+        RequestCells();
     return false;
 }
 
@@ -411,5 +412,6 @@ void XiCvMatrixCellsClientImp::OnDelete(XiDbTableImp& table, const XiDbRowImp& r
 void XiCvMatrixCellsClientImp::OnRefresh(XiDbTableImp& table, bool defer) {
     (void)table;
     (void)defer;
-    list_->RequestCells();
+    if (list_->IsCreated())
+        list_->RequestCells();
 }

@@ -410,7 +410,7 @@ void XiCvMatrixListImp::RefreshDependents(const XiHandleArray& changes) {
             if (column->GetKeyRecord().IsSet())
                 ApplyHeading(*column, *column->GetKeyRecord());
     }
-    if (RefersToAny(cellFilter_, changes, context))
+    if (RefersToAny(cellFilter_, changes, context) && IsCreated())
         RequestCells();
 }
 

@@ -493,3 +493,36 @@ TEST_F(MatrixChangeTest, AChangeMadeElsewhereReachesTheFocusedCellsEditBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+class MatrixValueItemTest : public MatrixCellTest {};
+
+TEST_F(MatrixValueItemTest, CyclingAValueItemWritesTheCellWithoutTheValidationAction) {
+    Fill({1}, {{10, 1, "a"}}, {{1, 10, 1, 0, 2}});
+    // The cell column: Value, with the items 1, 2 and 3 and a validation action.
+    XiCvMatrixListImp* list = Show(MatrixDefinition({Composite(
+        3123, {Expr(3022, "c.Value"), Composite(3036, {Int(3027, 1), Int(3028, 1)}),
+               Composite(3036, {Int(3027, 2), Int(3028, 2)}), Composite(3036, {Int(3027, 3), Int(3028, 3)}),
+               Composite(3139, {Composite(3294, {})})})}));
+    ASSERT_NE(list, nullptr);
+    XiCvMatrixColumnImp* column = list->MatrixColumns()[0];
+    ASSERT_EQ(column->GetValueItemCount(), 3);
+    ASSERT_TRUE(column->GetValidationAction().IsSet());
+    const int runs = GroupProbe::runs;
+    const struct {
+        const char* name;
+        std::string stored;
+    } cases[] = {{"2 to 3", "3"}, {"the last item back to the first", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRowGroup record;
+        ASSERT_TRUE(list->RecordAt(0, record));
+        EXPECT_FALSE(column->CycleValue(0, record, true)) << "the click is consumed";
+        EXPECT_EQ(StoredValue(1, 10), c.stored);
+    }
+    EXPECT_EQ(GroupProbe::runs, runs) << "the validation action is not asked";
+    EXPECT_EQ(CellCount(), 1);
+}
+
+} // namespace
