@@ -180,7 +180,9 @@ protected:
     }
     // The window of the matrix list, shown with K = 1 and S = 0; null when
     // the window made none.
-    XiCvMatrixListImp* Show(const std::vector<Prop>& definition) {
+    XiCvMatrixListImp* Show(const std::vector<Prop>& definition) { return ShowWith(definition); }
+    // The same with the variables Heading ("rows") and Limit (3) as well.
+    XiCvMatrixListImp* ShowWith(const std::vector<Prop>& definition) {
         XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Definition"), -1));
         AddWithFilter(builder, Composite(kXiTypeMatrixList, definition));
         XiResource reader = XiMake<XiResourceImp>(builder.Root(), readErrors);
@@ -188,12 +190,19 @@ protected:
                                        XiResAction());
         AddVariable(window->GetContext(), "K", XiValue(int32_t{1}));
         AddVariable(window->GetContext(), "S", XiValue(int32_t{0}));
+        AddVariable(window->GetContext(), "Heading", XiValue("rows"));
+        AddVariable(window->GetContext(), "Limit", XiValue(int32_t{3}));
         EXPECT_TRUE(window->Show());
         return Find<XiCvMatrixListImp>(window, 7);
     }
     // The Add of the window fixture, with the cell filter's placeholder
     // replaced by the fixture's filter expression (none when it is empty).
     void AddWithFilter(XiResNodeBuilder& builder, const Prop& p) {
+        if (const auto* name = std::get_if<wintest::Name>(&p.value); name && name->text == "@limit") {
+            ASSERT_TRUE(builder.AddProperty(p.id, kXiKindExpression));
+            ASSERT_TRUE(builder.SetExpression(filterOfView));
+            return;
+        }
         if (const auto* name = std::get_if<wintest::Name>(&p.value); name && name->text == "@filter") {
             if (filter.IsSet()) {
                 ASSERT_TRUE(builder.AddProperty(p.id, kXiKindExpression));
@@ -260,6 +269,7 @@ protected:
     XiDbDatabase grid;
     std::vector<XiDbTable> tables;
     XiExpr filter;
+    XiExpr filterOfView; // the column view's filter where "@limit" stands
     XiHandle<XiCvWindowImp> window;
 };
 

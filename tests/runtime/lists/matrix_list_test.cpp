@@ -526,3 +526,35 @@ TEST_F(MatrixValueItemTest, CyclingAValueItemWritesTheCellWithoutTheValidationAc
 }
 
 } // namespace
+
+namespace {
+
+class MatrixDependentsTest : public MatrixCellTest {};
+
+TEST_F(MatrixDependentsTest, TheRowTitleAndTheColumnViewsFilterFollowTheirVariables) {
+    Fill({1}, {{10, 1, "a"}, {20, 2, "b"}, {30, 3, "c"}}, {});
+    std::vector<Prop> definition = MatrixDefinition({}, {Expr(3615, "Heading")});
+    // The column view shows the records whose Ord lies below Limit.
+    std::vector<Prop>& view = definition[2].children[0].children;
+    view.push_back(Expr(2076, "@limit"));
+    filterOfView = Ident("ColT.Ord") < Ident("Limit");
+    XiCvMatrixListImp* list = ShowWith(definition);
+    ASSERT_NE(list, nullptr);
+    XiString text;
+    list->GetRowColumn()->GetText(text);
+    EXPECT_STREQ(text.c_str(), "rows");
+    EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a", "b"}));
+    ValueOf(window->GetContext(), "Heading").AssignValue(XiValue("lines"));
+    ValueOf(window->GetContext(), "Limit").AssignValue(XiValue(int32_t{4}));
+    XiHandleArray changes(10);
+    changes.Append(XiHandle<XiExprContextImp>(window->GetContext().Get()));
+    list->RefreshDependents(changes);
+    list->GetRowColumn()->GetText(text);
+    EXPECT_STREQ(text.c_str(), "lines");
+    EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a", "b", "c"}));
+    ValueOf(window->GetContext(), "Limit").AssignValue(XiValue(int32_t{2}));
+    list->RefreshDependents(changes);
+    EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a"}));
+}
+
+} // namespace
