@@ -16,9 +16,9 @@
 #include "report/designer/designer_maker.h"
 #include "report/doc/report_module.h"
 #include "report/output/qt_print_maker.h"
-#include "report/output/xi_output_maker.h"
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
+#include "report/output/xi_output_maker.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/file_lists.h"
@@ -27,7 +27,10 @@
 #include "runtime/data/server_files.h"
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/lists/dynamic_list.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_v2.h"
+#include "runtime/lists/matrix_list.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
@@ -107,6 +110,9 @@ void RegisterRuntimeFamilies() {
     RegisterListSyncSets();
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
+    RegisterListV2();        // 3987
+    RegisterDynamicList();   // 3857
+    RegisterMatrixList();    // 3620
     RegisterRuntimeTree();   // 3106
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();

@@ -52,6 +52,18 @@
 // The answers: the first Id shown after each filter change, summed; and
 // the sum of C1 over the stored table as for the edits.
 //
+// The matrix list: 500 rows (RowT) by 60 column records (ColT) over a cell
+// table of 30,000 records (one per row and column, keyed by both foreign
+// keys, the key its lookup index), against a QTableView over a
+// QSqlQueryModel of the same pivot in SQLite (one LEFT JOIN per column
+// record on the cells' primary key):
+//
+//   first paint   the window (the view and its query) made, shown, painted
+//   page downs    1,000 Page Downs, each painted
+//
+// The answers: the first row's Id mixed with its first cell's value, and
+// the number of pages.
+//
 // Neither side syncs to disk: the file database has no journal and no
 // fsync, SQLite runs with synchronous=OFF and journal_mode=MEMORY. The
 // answer is the sum of the edited field over the table as stored, read
@@ -66,6 +78,7 @@
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlTableModel>
 #include <QTableView>
 
@@ -82,6 +95,7 @@
 #include "db/fileeng/kfs2_database.h"
 #include "db/query/range/kfs2_table_range.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/matrix_list.h"
 #include "script/model/action_expression.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
@@ -900,6 +914,266 @@ void BM_RuntimeListEditsAgainstQSqlTableModel(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RuntimeListEditsAgainstQSqlTableModel)->Apply(bench::Once);
+
+// --- the matrix list --------------------------------------------------------
+
+constexpr int32_t kMatrixRows = 500;
+constexpr int32_t kMatrixColumns = 60;
+constexpr int32_t kMatrixColumnPixels = 100;
+const std::vector<bench::Measure> kMatrixPhases = {
+    {"matrix of " + std::to_string(kMatrixRows) + " x " + std::to_string(kMatrixColumns) + " over " +
+         std::to_string(kMatrixRows * kMatrixColumns) + " cells: first paint",
+     ">= 1.0"},
+    {"matrix: " + std::to_string(kPages) + " page downs, painted", ">= 1.0"}};
+
+// The value of the cell of the row and column records.
+int32_t CellValue(int32_t row, int32_t column) {
+    return row * 100 + column;
+}
+
+class MatrixRuntime : public wintest::WindowTest {
+public:
+    void TestBody() override {}
+    bool Start(const std::filesystem::path& dir) {
+        SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        XiDbRegisterKFS2TableRange();
+        RegisterDataBoundList();
+        RegisterMatrixList();
+        XiResource reader = dbtest::ReaderOf(
+            "Name( Matrix ) Version( \"1\" ) "
+            "Table { Name( RowT ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( Name ) DataType( VarString ) Length( 10 ) } Key { Part( Id ) } } "
+            "Table { Name( ColT ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( Title ) DataType( VarString ) Length( 10 ) } Key { Part( Id ) } } "
+            "Table { Name( Cells ) Field { Name( Row ) DataType( LongInt ) } "
+            "Field { Name( Col ) DataType( LongInt ) } Field { Name( Value ) DataType( LongInt ) } "
+            "Key { Part( Row ) Part( Col ) } ForeignKey { Name( ToRow ) Part( Row ) Table( RowT ) } "
+            "ForeignKey { Name( ToCol ) Part( Col ) Table( ColT ) } }",
+            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(db, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        if (db.IsEmpty() ||
+            !db->Create(XiString((dir / "matrix").c_str()), XiString(), XiString(), XiString()))
+            return false;
+        application->GetRootContext()->AddDatabase(db);
+        XiDbTable rowT, colT, cells;
+        db->FindTable(rowT, XiString("RowT"));
+        db->FindTable(colT, XiString("ColT"));
+        db->FindTable(cells, XiString("Cells"));
+        if (rowT.IsEmpty() || colT.IsEmpty() || cells.IsEmpty() || !db->BeginTransaction(false))
+            return false;
+        auto insert = [](XiDbTable& table, std::vector<XiValue> values) {
+            XiDbRow row(new XiDbRowImp(*table));
+            for (size_t i = 0; i < values.size(); ++i)
+                (void)row->ColumnAt(static_cast<int32_t>(i))->GetValue()->AssignFrom(values[i]);
+            return table->InsertRecord(*row, false);
+        };
+        bool ok = true;
+        for (int32_t r = 1; ok && r <= kMatrixRows; ++r)
+            ok = insert(rowT, {XiValue(r), XiValue(("r" + std::to_string(r)).c_str())});
+        for (int32_t c = 1; ok && c <= kMatrixColumns; ++c)
+            ok = insert(colT, {XiValue(c), XiValue(("c" + std::to_string(c)).c_str())});
+        for (int32_t r = 1; ok && r <= kMatrixRows; ++r)
+            for (int32_t c = 1; ok && c <= kMatrixColumns; ++c)
+                ok = insert(cells, {XiValue(r), XiValue(c), XiValue(CellValue(r, c))});
+        return db->EndTransaction(true) && ok;
+    }
+    void Stop() {
+        CloseWindow();
+        application->GetRootContext()->CloseDatabases();
+        db.Reset();
+        TearDown();
+    }
+    std::vector<bench::Round> Round() {
+        using namespace wintest;
+        bench::Round first = bench::TimeRound([&] {
+            CloseWindow();
+            window_ = Build({Composite(
+                kXiTypeMatrixList,
+                {Int(1050, 7), Int(1731, kWidth - 40), Int(1732, kHeight - 60),
+                 Composite(3616,
+                           {Text(2033, "Matrix.RowT"), Composite(3619, {Int(1050, 8), Expr(3022, "RowT.Id"),
+                                                                        Int(1731, kMatrixColumnPixels)})}),
+                 Composite(3617, {Text(2033, "Matrix.ColT"),
+                                  Composite(3619, {Int(1050, 9), Expr(1065, "ColT.Title"),
+                                                   Int(1731, kMatrixColumnPixels)})}),
+                 Composite(3618, {Text(2033, "Matrix.Cells"), Text(3664, "c"), Text(3612, "ToRow"),
+                                  Text(3613, "ToCol"), Composite(3123, {Expr(3022, "c.Value")})})})});
+            list_ = Find<XiCvMatrixListImp>(window_, 7);
+            if (!list_ || !window_->Show() || !list_->GetCObject())
+                return uint64_t{0};
+            plat::PumpUntilIdle();
+            native_ = window_->GetNativeWindow();
+            XinWindowDrawOpen(native_);
+            Paint();
+            return bench::MixValue(bench::MixValue(bench::kCheckStart, ShownId()), FirstCell());
+        });
+        bench::Round pages = bench::TimeRound([&] {
+            for (int32_t i = 0; list_ && i < kPages; ++i) {
+                xi_scroll(list_->GetCObject(), 1002, 0);
+                Paint();
+            }
+            return static_cast<uint64_t>(kPages);
+        });
+        first.ok = pages.ok = list_ != nullptr && native_ != nullptr &&
+                              static_cast<int32_t>(list_->MatrixColumns().size()) == kMatrixColumns;
+        return {first, pages};
+    }
+
+private:
+    void Paint() { lm_draw_list(XiListLm(list_->GetCObject()), nullptr); }
+    int32_t ShownId() {
+        LM lm = XiListLm(list_->GetCObject());
+        int32_t top = -1, bottom = -1;
+        lm_get_visible_rows(lm, &top, &bottom);
+        const XiCvListRow* row = list_->RowRecordAtXiRow(top);
+        return row && row->GetRecord().IsSet()
+                   ? row->GetRecord()->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt()
+                   : -1;
+    }
+    // The first row's cell of the first matrix column, as the list shows it.
+    int32_t FirstCell() {
+        XiDbRowGroup record;
+        if (list_->MatrixColumns().empty() || !list_->RecordAt(0, record))
+            return -1;
+        XiDbColumnImp* cell = list_->MatrixColumns().front()->GetRowColumn(*record);
+        return cell ? cell->GetValue().AsLongInt() : -1;
+    }
+    void CloseWindow() {
+        if (native_)
+            XinWindowDrawClose(native_);
+        native_ = nullptr;
+        list_ = nullptr;
+        if (window_.IsSet())
+            XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        window_.Reset();
+    }
+
+    XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
+    XiDbDatabase db;
+    XiHandle<XiCvWindowImp> window_;
+    XiCvMatrixListImp* list_ = nullptr;
+    XinWindow* native_ = nullptr;
+};
+
+bool WriteMatrixSqlite(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        return false;
+    bool ok =
+        sqlite3_exec(db,
+                     "CREATE TABLE rowt(id INTEGER PRIMARY KEY, name TEXT);"
+                     "CREATE TABLE colt(id INTEGER PRIMARY KEY, title TEXT);"
+                     "CREATE TABLE cells(row INTEGER, col INTEGER, value INTEGER, PRIMARY KEY(row, col));"
+                     "BEGIN",
+                     nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::string sql;
+    for (int32_t r = 1; r <= kMatrixRows; ++r)
+        sql += "INSERT INTO rowt VALUES(" + std::to_string(r) + ",'r" + std::to_string(r) + "');";
+    for (int32_t c = 1; c <= kMatrixColumns; ++c)
+        sql += "INSERT INTO colt VALUES(" + std::to_string(c) + ",'c" + std::to_string(c) + "');";
+    ok = ok && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO cells VALUES(?,?,?)", -1, &insert, nullptr) == SQLITE_OK;
+    for (int32_t r = 1; ok && r <= kMatrixRows; ++r)
+        for (int32_t c = 1; ok && c <= kMatrixColumns; ++c) {
+            sqlite3_bind_int(insert, 1, r);
+            sqlite3_bind_int(insert, 2, c);
+            sqlite3_bind_int(insert, 3, CellValue(r, c));
+            ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+        }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// The pivot as the view's query: the row's Id, then one LEFT JOIN per
+// column record.
+class MatrixTable {
+public:
+    explicit MatrixTable(const std::string& path) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "matrix");
+        db.setDatabaseName(QString::fromStdString(path));
+        open_ = db.open();
+        std::string select = "SELECT r.id", joins;
+        for (int32_t c = 1; c <= kMatrixColumns; ++c) {
+            const std::string j = "j" + std::to_string(c);
+            select += ", " + j + ".value";
+            joins +=
+                " LEFT JOIN cells " + j + " ON " + j + ".row = r.id AND " + j + ".col = " + std::to_string(c);
+        }
+        query_ = QString::fromStdString(select + " FROM rowt r" + joins + " ORDER BY r.id");
+    }
+    ~MatrixTable() {
+        view_.reset();
+        model_.reset();
+        QSqlDatabase::database("matrix").close();
+    }
+    std::vector<bench::Round> Round() {
+        bench::Round first = bench::TimeRound([&] {
+            view_.reset();
+            model_ = std::make_unique<QSqlQueryModel>();
+            model_->setQuery(query_, QSqlDatabase::database("matrix"));
+            view_ = std::make_unique<QTableView>();
+            view_->setModel(model_.get());
+            view_->verticalHeader()->hide();
+            view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            view_->horizontalHeader()->setDefaultSectionSize(kMatrixColumnPixels);
+            view_->resize(kWidth - 40, kHeight - 60);
+            view_->show();
+            QApplication::processEvents();
+            view_->viewport()->repaint();
+            const int row = view_->rowAt(0);
+            return bench::MixValue(bench::MixValue(bench::kCheckStart, At(row, 0)), At(0, 1));
+        });
+        QScrollBar* bar = view_ ? view_->verticalScrollBar() : nullptr;
+        bench::Round pages = bench::TimeRound([&] {
+            for (int32_t i = 0; bar && i < kPages; ++i) {
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                view_->viewport()->repaint();
+            }
+            return static_cast<uint64_t>(kPages);
+        });
+        first.ok = pages.ok = open_ && bar != nullptr && model_->columnCount() == kMatrixColumns + 1;
+        return {first, pages};
+    }
+
+private:
+    int32_t At(int row, int column) const {
+        return row < 0 ? -1 : model_->data(model_->index(row, column)).toInt();
+    }
+    bool open_ = false;
+    QString query_;
+    std::unique_ptr<QSqlQueryModel> model_;
+    std::unique_ptr<QTableView> view_;
+};
+
+void BM_RuntimeMatrixListAgainstQTableView(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("runtime_matrix_bench_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        MatrixRuntime runtime;
+        if (!runtime.Start(dir) || !WriteMatrixSqlite((dir / "matrix.sqlite").string())) {
+            runtime.Stop();
+            std::filesystem::remove_all(dir);
+            return state.SkipWithError("the records were not written");
+        }
+        {
+            MatrixTable table((dir / "matrix.sqlite").string());
+            const std::vector<bench::Paired> paired =
+                bench::RunPairedPhases([&] { return runtime.Round(); }, [&] { return table.Round(); });
+            bench::Report(state, "QTableView/QSqlQueryModel", kMatrixPhases, paired);
+        }
+        QSqlDatabase::removeDatabase("matrix");
+        runtime.Stop();
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_RuntimeMatrixListAgainstQTableView)->Apply(bench::Once);
 
 void BM_RuntimeListAgainstQTableView(benchmark::State& state) {
     const std::filesystem::path dir =

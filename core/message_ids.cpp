@@ -496,6 +496,8 @@ constexpr XiMessageDefault kDefaults[] = {
     {3130, "A tree cannot be placed in a window that uses a native window."},
     {3132, "This is valid only for a window's font."},
     {3133, "The rows %s and %s are of different tables."},
+    {3134, "Field %s of the lookup index is given neither by a foreign key nor by the cell filter."},
+    {3135, "A cell column cannot show a field of the cell table's primary key."},
     {3153, "The project has no test suite."},
     {3155, "'%s' is not a known kind."},
     {3156, "The database %s is not resolved."},

@@ -186,10 +186,7 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         return true;
     }
     case kXiKwColumnField: {
-        value_.Read(node);
-        valueDependency_.Read(node);
-        if (value_.Defined.IsSet() && value_.Defined->IsKindOf(XiExprIdentifierImp::StaticTypeId()))
-            field_ = static_cast<XiExprIdentifierImp*>(value_.Defined.Get())->GetName();
+        ReadValueExpression(node);
         if (list && list->GetView().IsSet())
             BindToRowGroup(list->GetView()->GetRowGroup());
         return true;
@@ -270,6 +267,13 @@ bool XiCvColumnImp::ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, X
         }
         return false;
     }
+}
+
+void XiCvColumnImp::ReadValueExpression(XiResourceImp& node) {
+    value_.Read(node);
+    valueDependency_.Read(node);
+    if (value_.Defined.IsSet() && value_.Defined->IsKindOf(XiExprIdentifierImp::StaticTypeId()))
+        field_ = static_cast<XiExprIdentifierImp*>(value_.Defined.Get())->GetName();
 }
 
 void XiCvColumnImp::ReadSortField(XiResourceImp& node, XiCvListImp* list) {

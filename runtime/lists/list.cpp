@@ -1086,17 +1086,38 @@ bool XiCvListImp::Drop(XiDropEvent& drop) {
     return true;
 }
 
-// --- Matrix list -------------------------------------------------------------------
-
-void XiCvMatrixListImp::Refresh() {
-    XiCvListImp::Refresh();
-    if (XiCvInterfaceImp* interface = RuntimeInterface())
-        interface->QueueListSync(XiHandle<XiControlImp>(this));
-}
-
 void RegisterDropDownColumnHook() {
     (void)SetDropDownColumnHook([](XiControlImp& control) {
         if (control.IsKindOf(XiCvListImp::StaticTypeId()))
             static_cast<XiCvListImp&>(control).BringColumnForward(4);
     });
+}
+
+// --- Columns built at run time -----------------------------------------------------
+
+void XiCvListImp::RemoveAllColumns() {
+    focusColumn_ = nullptr;
+    sortColumns_.clear();
+    while (GetChildCount() > 0) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, 0);
+        if (child.IsEmpty())
+            break;
+        const int32_t before = GetChildCount();
+        child->Remove();
+        if (GetChildCount() == before)
+            break; // a child that does not leave would hold the loop
+    }
+    columns_.RemoveAll();
+}
+
+void XiCvListImp::RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context) {
+    cellGroup_.Reset();
+    if (view_.IsEmpty())
+        return;
+    cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    if (context.IsSet())
+        cellGroup_->Bind(XiResScope(context.Get()));
+    if (currentGroup_.IsSet() && context.IsSet())
+        currentGroup_->Bind(XiResScope(context.Get()));
 }

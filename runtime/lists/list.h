@@ -307,6 +307,16 @@ public:
     // Shown or hidden by the column's own wish.
     void SetVisible(bool on) { SetShown(on); }
 
+protected:
+    // For the column kinds built on this one (the matrix list's columns):
+    // one property of the bound column's definition, its own or the column
+    // base's (false when neither takes it); and the value expression (3022)
+    // read without binding the column to the list's view.
+    bool ReadBoundColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface) {
+        return ReadColumnProperty(node, list, interface) || ReadProperty(node);
+    }
+    void ReadValueExpression(XiResourceImp& node);
+
 private:
     // One property of the definition; false when it is not the column's.
     bool ReadColumnProperty(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface);
@@ -564,9 +574,20 @@ public:
     void RemoveColumnAt(int32_t position);
     void ShowColumn(int32_t id);
     void ScrollToColumn(int32_t position);
-    void ChangeColumnWidth(int32_t position, int32_t width);
+    virtual void ChangeColumnWidth(int32_t position, int32_t width);
     // The first column of the scrolled part, also before creation.
     int32_t GetScrollColumn() const;
+
+    // --- Columns built at run time ---------------------------------------------------
+    //
+    // For lists that make their columns from data (one per field of a table
+    // named at run time, one per record of a column view).
+
+    // Every child control leaves the list and every column object goes.
+    void RemoveAllColumns();
+    // The row group the cells are filled from again, as a copy of the view's
+    // (none without a view), bound under the context.
+    void RemakeCellRowGroup(const XiHandle<XiResVariableContextImp>& context);
 
     // --- View and records ----------------------------------------------------------
 
@@ -1400,16 +1421,6 @@ private:
     bool linkValuesCleared_ = false;              // ClearLinkValues ran
     bool currentIsInsert_ = false;                // the current record is the insert row
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
-};
-
-// The matrix list: a list whose refresh asks its interface to synchronise
-// it again.
-class XiCvMatrixListImp : public XiCvListImp {
-    XI_TYPE_KIND(XiCvMatrixListImp, XiCvListImp)
-
-public:
-    XiCvMatrixListImp() = default;
-    void Refresh() override;
 };
 
 // Registers the data-bound list's creator (XiCvListImp::Create) in the

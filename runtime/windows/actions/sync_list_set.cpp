@@ -2,6 +2,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/matrix_list.h"
 #include "runtime/windows/interface.h"
 
 namespace {

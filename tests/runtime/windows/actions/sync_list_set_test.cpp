@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/lists/list.h"
+#include "runtime/lists/matrix_list.h"
 #include "tests/core/message_match.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"

@@ -1,0 +1,265 @@
+// A matrix list on a real X server. A file database of the newer kind in
+// the folder given holds RowT (Id 1 to 3), ColT (Id 10, 20, 30; the column
+// records) and Cells (Row, Col, Kind, Slot, Value; one record, row 1 and
+// column 10); a window shows the matrix whose cells show Value through the
+// cell filter "c.Kind == 1 AND 0 == c.Slot".
+//
+//   matrix_probe <folder>        shows the window; prints "cell <x> <y>"
+//                                (inside the empty cell of row 2, column 20),
+//                                "rect <left> <top> <right> <bottom>" (that
+//                                cell inside its margins), then "ready". Ends
+//                                when <folder>/quit appears, or after 30 s.
+//   matrix_probe check <folder>  opens the database again and prints "cell
+//                                <Row> <Col> <Kind> <Slot> <Value>" for each
+//                                cell record.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/defs/node_builder.h"
+#include "core/expr/expr_identifier.h"
+#include "db/core/database.h"
+#include "db/core/database_registry.h"
+#include "db/core/table.h"
+#include "db/fileeng/kfs2_database.h"
+#include "db/views/view.h"
+#include "platform/window/message_queue.h"
+#include "runtime/lists/matrix_list.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/controls/probe_support.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+
+namespace {
+
+using ctlprobe::Int;
+std::filesystem::path gFolder;
+XiHandle<XiCvWindowImp> gWindow;
+XiCvMatrixListImp* gList = nullptr; // of gWindow
+
+void Name(XiResNodeBuilder& b, XiResKeywordId id, const char* name) {
+    b.AddProperty(id, kXiKindName);
+    (void)b.SetValue(XiValue(name));
+}
+void Expression(XiResNodeBuilder& b, XiResKeywordId id, const XiExpr& expression) {
+    b.AddProperty(id, kXiKindExpression);
+    (void)b.SetExpression(expression);
+}
+XiExpr Ident(const char* name) {
+    return XiExpr(new XiExprIdentifierImp(XiString(name)));
+}
+
+XiResNode WindowDefinition() {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
+    Int(b, 1513, 20);
+    Int(b, 1514, 20);
+    Int(b, 1515, 420);
+    Int(b, 1516, 300);
+    ctlprobe::Text(b, 1572, "RT-Matrix");
+    b.AddProperty(kXiTypeMatrixList, kXiKindComposite);
+    Int(b, 1050, 7);
+    Int(b, 1731, 380);
+    Int(b, 1732, 220);
+    b.AddProperty(kXiKwMatrixRowColumn, kXiKindComposite);
+    Name(b, 2033, "Grid.RowT");
+    b.AddProperty(kXiKwMatrixHeading, kXiKindComposite);
+    Int(b, 1050, 8);
+    Expression(b, 3022, Ident("RowT.Id"));
+    Int(b, 1731, 80);
+    b.EndComposite(kXiKwMatrixHeading);
+    b.EndComposite(kXiKwMatrixRowColumn);
+    b.AddProperty(kXiKwMatrixTemplate, kXiKindComposite);
+    Name(b, 2033, "Grid.ColT");
+    b.AddProperty(kXiKwMatrixHeading, kXiKindComposite);
+    Int(b, 1050, 9);
+    Expression(b, 1065, Ident("ColT.Id"));
+    Int(b, 1731, 90);
+    b.EndComposite(kXiKwMatrixHeading);
+    b.EndComposite(kXiKwMatrixTemplate);
+    b.AddProperty(kXiKwMatrixCells, kXiKindComposite);
+    Name(b, 2033, "Grid.Cells");
+    Name(b, kXiKwCellsRowName, "c");
+    Name(b, kXiKwCellsRowKey, "ToRow");
+    Name(b, kXiKwCellsColumnKey, "ToCol");
+    b.AddProperty(kXiKwCellsColumn, kXiKindComposite);
+    Expression(b, 3022, Ident("c.Value"));
+    b.EndComposite(kXiKwCellsColumn);
+    Expression(b, kXiKwCellsFilter,
+               (Ident("c.Kind") == XiExpr(XiValue(int32_t{1}))) &&
+                   (XiExpr(XiValue(int32_t{0})) == Ident("c.Slot")));
+    b.EndComposite(kXiKwMatrixCells);
+    b.EndComposite(kXiTypeMatrixList);
+    return b.Root();
+}
+
+XiDbDatabase Grid(XiCvApplication& application, bool create) {
+    RegisterKFS2Database(kXiDbTypeFile);
+    XiResource reader = dbtest::ReaderOf(
+        "Name( Grid ) Version( \"1.0\" ) "
+        "Table { Name( RowT ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } } "
+        "Table { Name( ColT ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } } "
+        "Table { Name( Cells ) Field { Name( Row ) DataType( LongInt ) } Field { Name( Col ) DataType( "
+        "LongInt ) "
+        "} Field { Name( Kind ) DataType( LongInt ) } Field { Name( Slot ) DataType( LongInt ) } "
+        "Field { Name( Value ) DataType( LongInt ) AllowNull( true ) } "
+        "Key { Part( Row ) Part( Col ) Part( Kind ) Part( Slot ) } "
+        "ForeignKey { Name( ToRow ) Part( Row ) Table( RowT ) } "
+        "ForeignKey { Name( ToCol ) Part( Col ) Table( ColT ) } }",
+        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), XiMake<XiErrorGroupImp>());
+    XiDbDatabase grid;
+    CreateDatabase(grid, kXiDbTypeFile, *reader, application.GetRootContext(), kXiDbLoadProject, XiString());
+    const XiString path((gFolder / "grid").c_str());
+    if (grid.IsEmpty() || !(create ? grid->Create(path, XiString(), XiString(), XiString())
+                                   : grid->Open(path, XiString(), XiString(), XiString())))
+        return XiDbDatabase();
+    application.GetRootContext()->AddDatabase(grid);
+    if (!create)
+        return grid;
+    XiDbTable rowT, colT, cells;
+    grid->FindTable(rowT, XiString("RowT"));
+    grid->FindTable(colT, XiString("ColT"));
+    grid->FindTable(cells, XiString("Cells"));
+    if (rowT.IsEmpty() || colT.IsEmpty() || cells.IsEmpty() || !grid->BeginTransaction(false))
+        return XiDbDatabase();
+    bool ok = true;
+    for (const char* id : {"1", "2", "3"})
+        ok = ok && rowT->InsertRecord(*dbtest::RowOf(*rowT, {id}), false);
+    for (const char* id : {"10", "20", "30"})
+        ok = ok && colT->InsertRecord(*dbtest::RowOf(*colT, {id}), false);
+    ok = ok && cells->InsertRecord(*dbtest::RowOf(*cells, {"1", "10", "1", "0", "5"}), false);
+    return grid->EndTransaction(true) && ok ? grid : XiDbDatabase();
+}
+
+// The cell's rectangle inside its margins, on the screen.
+XiRect CellOnScreen(int32_t row, int32_t column) {
+    XiRect r{};
+    lm_get_cell_rect(&r, XiListLm(gList->GetCObject()), row, column, true, true);
+    XinRect client{};
+    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
+    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
+    return XiRect{r.top + client.top, r.left + client.left, r.bottom + client.top, r.right + client.left};
+}
+
+bool ReportPlaces() {
+    // Row 2 (the second XI row), column record 20 (the second matrix column).
+    LM lm = XiListLm(gList->GetCObject());
+    int32_t first = -1, last = -1;
+    if (!lm || lm_get_visible_rows(lm, &first, &last) <= 0 || last < 1 || gList->GetChildCount() != 4)
+        return false;
+    const XiRect cell = CellOnScreen(1, 2);
+    std::printf("cell %d %d\n", (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    std::printf("rect %d %d %d %d\n", cell.left, cell.top, cell.right, cell.bottom);
+    std::printf("ready\n");
+    return true;
+}
+
+bool reported = false;
+
+void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    if (std::filesystem::exists(gFolder / "quit")) {
+        plat::PostQuitMessage(0);
+        return;
+    }
+    if (gWindow.IsEmpty() || gWindow->IsClosed())
+        return;
+    if (!reported)
+        reported = ReportPlaces();
+    std::fflush(stdout);
+}
+
+XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    ctlprobe::SkipComposite(reader);
+    return nullptr;
+}
+
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(2);
+}
+
+int Check(ctlprobe::RuntimeProbe& probe) {
+    XiDbDatabase grid = Grid(*probe.Application(), false);
+    XiDbTable cells;
+    if (grid.IsSet())
+        grid->FindTable(cells, XiString("Cells"));
+    if (cells.IsEmpty()) {
+        std::printf("not opened\n");
+        return 1;
+    }
+    XiDbView view = XiMake<XiDbViewImp>(*cells);
+    XiDbRowGroup record;
+    for (bool more = view->First(record); more && record.IsSet();) {
+        const XiDbRow& row = record->GetFirstRow();
+        std::printf("cell");
+        for (int32_t i = 0; i < 5; ++i) {
+            const XiValue value = row->ColumnAt(i)->GetValue();
+            std::printf(" %s", value->IsNull() ? "null" : value.AsString().c_str());
+        }
+        std::printf("\n");
+        XiDbRowGroup next;
+        more = view->Next(record, next);
+        record = next;
+    }
+    view.Reset();
+    cells.Reset();
+    probe.Application()->GetRootContext()->CloseDatabases();
+    return 0;
+}
+
+int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
+    XiDbDatabase grid = Grid(*probe.Application(), true);
+    if (grid.IsEmpty()) {
+        std::printf("no database\n");
+        return 1;
+    }
+    RegisterDataBoundList();
+    RegisterMatrixList();
+    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
+    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
+    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Matrix"), XiResAction(),
+                                    XiResAction());
+    XiHandle<XiControlImp> found;
+    gWindow->GetCvInterface().FindById(found, 7);
+    gList = dynamic_cast<XiCvMatrixListImp*>(found.Get());
+    if (!gList || !gWindow->Show() || !gWindow->GetNativeWindow()) {
+        std::printf(gList ? "not shown\n" : "no list\n");
+        for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+            std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+        gList = nullptr;
+        gWindow.Reset();
+        return 1;
+    }
+    plat::PumpUntilIdle();
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    Watch(nullptr, 0, 0, 0);
+    plat::SetTimer(nullptr, 0, 100, Watch);
+    plat::SetTimer(nullptr, 0, 30000, GiveUp);
+    const int code = app.Run();
+    gList = nullptr;
+    gWindow.Reset();
+    probe.Application()->GetRootContext()->CloseDatabases();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool check = argc == 3 && std::string(argv[1]) == "check";
+    if (argc != 2 && !check) {
+        std::fprintf(stderr, "usage: matrix_probe [check] <folder>\n");
+        return 2;
+    }
+    gFolder = argv[argc - 1];
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    XinAppBase app("RT-Matrix-Probe");
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start("RT-Main", &NoGroups))
+        return 1;
+    const int code = check ? Check(probe) : Show(app, probe);
+    probe.End();
+    return code;
+}
