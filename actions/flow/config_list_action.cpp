@@ -41,6 +41,10 @@ bool BooleanOf(ActionExpression& argument, const XiResVariableContext& context) 
 // it and one and a half of it.
 void SetWidthAndLimits(XiColumnImp& column, int32_t width) {
     column.SetWidth(width);
+    // A created column takes no limits (the XI layer refuses them): the
+    // column object keeps them for the columns made from it.
+    if (column.IsCreated())
+        return;
     column.SetMinWidth(width / 2);
     column.SetMaxWidth(width + width / 2);
     column.SetWidth(width); // within the new limits

@@ -359,6 +359,10 @@ private:
 
 public:
     const XiCvColumnImp* GetOrigin() const noexcept { return origin_; }
+    // A shown control made from a column object registers no id of its own:
+    // the column object holds the id for both, also when the control joins
+    // a list that is already created (list_column_change.cpp).
+    bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
 };
 
 // A cell of a runtime list: a short-lived control made by its column when

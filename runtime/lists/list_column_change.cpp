@@ -19,6 +19,12 @@ bool TakesInput(XiControlImp& column) {
 
 } // namespace
 
+bool XiCvColumnImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
+    if (origin_)
+        return interface.IsSet();
+    return XiCvAbstractColumnImp::RegisterIds(interface);
+}
+
 void XiCvListImp::EndColumnChange() {
     assert(columnChangeDepth_ > 0);
     if (columnChangeDepth_ <= 0 || --columnChangeDepth_ > 0)
