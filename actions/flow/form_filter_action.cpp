@@ -1,5 +1,6 @@
 #include "actions/flow/form_filter_action.h"
 
+#include <cstring>
 #include <vector>
 
 #include "actions/flow/action_support.h"
@@ -64,6 +65,18 @@ private:
     XiResScopeImp& scope_;
     XiResScope former_;
 };
+
+// The column's name as the row group's scope knows it: a bare column name
+// (which FindColumn also takes) gets the name of the access row it is in.
+XiString QualifiedName(const XiDbRowGroupImp& group, const XiString& name) {
+    if (std::strchr(name.c_str(), '.'))
+        return name;
+    const XiHandle<XiDbArrayPositionImp> position = group.ResolveColumn(name, false, XiError());
+    if (position.IsEmpty() || position->GetRowIndex() < 0 ||
+        position->GetRowIndex() >= group.GetAccessRowCount())
+        return name;
+    return group.AccessRowAt(position->GetRowIndex())->GetName().PlusText(".") + name;
+}
 
 void Join(XiExpr& filter, const XiExpr& condition) {
     filter = filter.IsEmpty() ? condition : (filter && condition);
@@ -131,8 +144,9 @@ void XiCvActionFormFilterImp::AddFieldCondition(XiCvQueryFieldImp& field, XiDbVi
     }
     auto errors = XiMake<XiErrorImp>();
     XiExpr condition;
-    MakeFieldCondition(condition, text, XiFieldConditionOptions{}, field.GetColumnName(),
-                       column->GetValue()->GetType(), XiResScope(context.Get()), XiError(errors));
+    MakeFieldCondition(condition, text, XiFieldConditionOptions{},
+                       QualifiedName(*group, field.GetColumnName()), column->GetValue()->GetType(),
+                       XiResScope(context.Get()), XiError(errors));
     if (errors->GetCode() != 0)
         ReportThroughApplication(errors->GetCode(), kMsgBadQueryText, field.GetColumnName(),
                                  errors->GetMessage());
