@@ -98,6 +98,34 @@ TEST_F(ListStatementsTest, CopyListNamesItsListByIdAndRefusesOtherControls) {
     EXPECT_EQ(Clipboard(), "stale") << "an unresolved list copies nothing";
 }
 
+// --- Column changes -------------------------------------------------------------------
+
+TEST_F(ListStatementsTest, RefreshesAskedForWhileColumnsChangeRunOnceAtTheOutermostEnd) {
+    Insert({{1, 10, 100}, {2, 20, 200}});
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = ReadList({Text(3008, "Items"), Expr(3375, "Count")}, window);
+    ASSERT_NE(list, nullptr);
+    AddVariable(window->GetContext(), "Count", XiValue(0));
+    list->AddMember(XiMake<XiCvColumnImp>(11, 6, XiString("Id")));
+    ASSERT_TRUE(window->Show());
+    ASSERT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 2) << "a refresh counts the records";
+
+    Insert({{3, 30, 300}});
+    ValueOf(window->GetContext(), "Count").AssignValue(XiValue(0));
+    list->BeginColumnChange();
+    list->BeginColumnChange();
+    list->Refresh();
+    list->Refresh();
+    EXPECT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 0) << "held back";
+    list->EndColumnChange();
+    EXPECT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 0) << "the outer change still runs";
+    EXPECT_TRUE(list->IsChangingColumns());
+    list->EndColumnChange();
+    EXPECT_FALSE(list->IsChangingColumns());
+    EXPECT_EQ(ValueOf(window->GetContext(), "Count").AsLong(), 3) << "carried out at the end";
+    ASSERT_TRUE(window->Close(true));
+}
+
 // --- Rows ------------------------------------------------------------------------------
 
 class RowStatementsTest : public ListStatementsTest {
@@ -414,6 +442,26 @@ TEST_F(ConfigListTest, WidthsLimitsAttributesAndFixedColumns) {
     EXPECT_TRUE(Definition(13)->HasAttribute(0x4000));
     EXPECT_FALSE(Shown(13)->HasAttribute(0x4000));
     EXPECT_EQ(list->GetFixedColumnCount(), 2);
+}
+
+TEST_F(ConfigListTest, AFocusedCellGivesTheFocusBackAtItsColumnIndex) {
+    // The user's cell: in the current record's row.
+    ASSERT_TRUE(list->SetCurrentRow(1));
+    XiHandle<XiCellImp> cell;
+    Shown(12)->GetCell(cell, 1);
+    ASSERT_TRUE(cell.IsSet());
+    cell->SetFocus();
+    ASSERT_EQ(list->GetFocusColumnIndex(), 1);
+    XiResAction configure =
+        Make(Composite(kConfigList, {Flag(3811), Entry(13, {At(0)}), Entry(11, {At(1)}), Entry(12, {At(2)})}),
+             window);
+    EXPECT_EQ(Run(configure, window), kXiExecuteGoOn);
+    ASSERT_EQ(ShownIds(*list), (std::vector<int32_t>{13, 11, 12}));
+    EXPECT_EQ(list->GetFocusColumnIndex(), 1) << "the column now at index 1 has the focus";
+    XiHandle<XiControlImp> focus;
+    window->GetCvInterface().GetFocusControl(focus);
+    ASSERT_TRUE(focus.IsSet() && focus->IsKindOf(XiCellImp::StaticTypeId()));
+    EXPECT_EQ(static_cast<XiCellImp&>(*focus).GetRow(), 1) << "in the same row";
 }
 
 TEST_F(ConfigListTest, AnIdTheListDoesNotDefineIsReportedOnceAndTheOthersApply) {
