@@ -359,6 +359,39 @@ TEST_F(ConfigFileTest, ASavedSortOrderIsTakenOnlyWhenAskedFor) {
     EXPECT_EQ(ViewIds(view), (std::vector<int32_t>{2, 3, 1}));
 }
 
+TEST_F(ConfigFileTest, TheSavedRectangleIsAppliedAsFarAsTheFlagsAllow) {
+    XiHandle<XiCvWindowImp> a = Open("A");
+    XiCvInterfaceImp& interface = a->GetCvInterface();
+    interface.SetNativeWindowRect(XiRect{20, 30, 220, 330}); // top, left, bottom, right
+    XiRect written{};
+    ASSERT_TRUE(interface.GetMainFrameRect(written));
+    ASSERT_TRUE(Write(a));
+    const struct {
+        const char* name;
+        bool position, size;
+    } cases[] = {{"both", true, true},
+                 {"size only: the window stays where it is", false, true},
+                 {"position only: the window keeps its size", true, false},
+                 {"neither: the rectangle is ignored", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        interface.SetNativeWindowRect(XiRect{60, 80, 160, 280});
+        XiRect before{};
+        ASSERT_TRUE(interface.GetMainFrameRect(before));
+        ASSERT_NE(before.top, written.top);
+        ASSERT_NE(before.right - before.left, written.right - written.left);
+        EXPECT_TRUE(Read(a, {Flag(3315, c.position), Flag(3316, c.size)}));
+        XiRect after{};
+        ASSERT_TRUE(interface.GetMainFrameRect(after));
+        const XiRect& corner = c.position ? written : before;
+        const XiRect& extent = c.size ? written : before;
+        EXPECT_EQ(after.top, corner.top);
+        EXPECT_EQ(after.left, corner.left);
+        EXPECT_EQ(after.bottom - after.top, extent.bottom - extent.top);
+        EXPECT_EQ(after.right - after.left, extent.right - extent.left);
+    }
+}
+
 TEST_F(ConfigFileTest, FailuresGiveFalse) {
     XiHandle<XiCvWindowImp> a = Open("A");
     {
