@@ -239,6 +239,9 @@ bool XiResProjectImp::WriteResource(const XiString& name, const XiResNode& node,
             if (entry->blockId != -1)
                 binaryFile_->FreeChain(static_cast<uint32_t>(entry->blockId));
             entry->blockId = static_cast<int32_t>(first);
+            // The table now points at the new block: unless the next save
+            // writes it, the file keeps pointing at the freed one.
+            modified_ = 1;
         }
         entry->timestamp = timestamp;
         return ok;

@@ -2,14 +2,20 @@
 
 #include "actions/flow/action_support.h"
 #include "actions/flow/arrange_actions.h"
+#include "actions/flow/config_file_actions.h"
+#include "actions/flow/config_list_action.h"
 #include "actions/flow/console_actions.h"
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
+#include "actions/flow/form_filter_action.h"
+#include "actions/flow/list_selection_actions.h"
 #include "actions/flow/message_actions.h"
+#include "actions/flow/parent_group_actions.h"
 #include "actions/flow/print_actions.h"
 #include "actions/flow/print_file_actions.h"
 #include "actions/flow/process_actions.h"
 #include "actions/flow/registry_actions.h"
+#include "actions/flow/row_actions.h"
 #include "actions/flow/system_query_actions.h"
 #include "actions/flow/window_close_actions.h"
 #include "actions/flow/window_look_actions.h"
@@ -510,5 +516,22 @@ bool RegisterFlowActions() {
     all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
+    // Rows, lists, forms, configuration files and the shell.
+    all = XiCvActionAddressOfImp::Register(3039) && all;
+    all = XiCvActionFileActivateImp::Register(3049) && all;
+    all = XiCvActionReadConfigImp::Register(3176) && all;
+    all = XiCvActionWriteConfigImp::Register(3177) && all;
+    all = XiCvActionClearRowImp::Register(3187) && all;
+    all = XiCvActionCopyListImp::Register(3261) && all;
+    all = XiCvActionConfigListImp::Register(3272) && all;
+    all = XiCvActionFormFilterImp::Register(3283) && all;
+    all = XiCvActionParentGroupImp::Register(3319) && all;
+    all = XiCvActionRowIsChangedImp::Register(3322) && all;
+    all = XiCvActionAssignRowImp::Register(3324) && all;
+    all = XiCvActionSystemImp::Register(3379) && all;
+    all = XiCvActionCopyExpressionToClipboardImp::Register(3406) && all;
+    all = XiCvActionListSelectionFillImp::Register(3752) && all;
+    all = XiCvActionListSelectAllRowsImp::Register(3771) && all;
+    all = XiCvActionRowRevertImp::Register(3869) && all;
     return all;
 }

@@ -4,6 +4,7 @@
 #include "actions/util/email_action.h"
 #include "actions/util/event_actions.h"
 #include "actions/util/file_actions.h"
+#include "actions/util/files_iterate_action.h"
 #include "actions/util/format_scan_actions.h"
 #include "actions/util/item_change_actions.h"
 #include "actions/util/list_animation_actions.h"
@@ -75,6 +76,7 @@ bool RegisterUtilityActions() {
     ok = XiCvActionBitmapSaveImp::Register(3946) && ok;
     ok = XiCvActionBitmapLoadImp::Register(3950) && ok;
     ok = XiCvActionFileCopyImp::Register(3960) && ok;
+    ok = XiCvActionFilesIterateImp::Register(4007) && ok;
     ok = XiCvActionIsClientImp::Register(4008) && ok;
     return ok;
 }

@@ -648,6 +648,10 @@ void XiCvListImp::CheckSearchColumn() {
 }
 
 void XiCvListImp::Refresh() {
+    if (IsChangingColumns()) {
+        refreshAfterChange_ = true;
+        return;
+    }
     XiCvInterfaceImp* interface = RuntimeInterface();
     const bool inWindow = interface && interface->GetContext().IsSet();
     // A fresh, empty new-row line at every refresh.

@@ -369,6 +369,10 @@ private:
 
 public:
     const XiCvColumnImp* GetOrigin() const noexcept { return origin_; }
+    // A shown control made from a column object registers no id of its own:
+    // the column object holds the id for both, also when the control joins
+    // a list that is already created (list_column_change.cpp).
+    bool RegisterIds(const XiHandle<XiInterfaceImp>& interface) override;
 };
 
 // A cell of a runtime list: a short-lived control made by its column when
@@ -1421,6 +1425,38 @@ private:
     bool linkValuesCleared_ = false;              // ClearLinkValues ran
     bool currentIsInsert_ = false;                // the current record is the insert row
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
+
+public:
+    // --- Column changes made by statements (list_column_change.cpp) ---------------------
+    //
+    // States: idle (depth 0) and changing (depth > 0). While changing, a
+    // Refresh or Reload asked for is only noted; the outermost
+    // EndColumnChange carries out the noted ones once (a reload before the
+    // refresh). Begin and End nest and must pair.
+
+    void BeginColumnChange() noexcept { ++columnChangeDepth_; }
+    // REQUIRES: a BeginColumnChange that is not yet ended.
+    void EndColumnChange();
+    bool IsChangingColumns() const noexcept { return columnChangeDepth_ > 0; }
+    // The list reads its shown columns again after they were changed from
+    // outside: each takes its column object's id, the sort marks follow the
+    // view, and the interface's synchronised lists are told.
+    void RebuildColumns();
+    // The shown column index of the list cell that holds the interface's
+    // focus; -1 when the focus is in no cell of this list.
+    int32_t GetFocusColumnIndex() const;
+    // Gives the focus to the cell of the current record in the first shown
+    // column at or after the index that takes input; nothing for a negative
+    // index, without current row, or when no column qualifies.
+    void RestoreFocusColumn(int32_t index);
+    // The text the shown column at the index shows for the record, cut to
+    // maxLength characters; empty outside the shown columns or without view.
+    XiString GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength);
+
+private:
+    int32_t columnChangeDepth_ = 0;   // nesting of BeginColumnChange
+    bool refreshAfterChange_ = false; // a Refresh was asked for while changing
+    bool reloadAfterChange_ = false;  // a Reload was asked for while changing
 };
 
 // Registers the data-bound list's creator (XiCvListImp::Create) in the

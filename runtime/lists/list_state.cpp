@@ -107,11 +107,20 @@ bool XiCvListImp::RestoreStateProperty(XiResourceImp& reader, const XiCvLayoutOp
 }
 
 XiCvColumnImp* XiCvListImp::RestoreColumn(XiResourceImp& reader) {
+    // The id is the 1050 property; a column without value expression
+    // writes it first, one with an expression second.
     int32_t id = 0;
     int32_t index = 0;
+    bool byKeyword = false;
     ForEachProperty(reader, [&](XiResourceImp& property) {
-        if (index++ == 1)
+        const bool isId = property.GetKeywordId() == kXiKwListStateId;
+        if (isId && !byKeyword) {
             id = IntegerOf(property);
+            byKeyword = true;
+        } else if (index == 1 && !byKeyword) {
+            id = IntegerOf(property);
+        }
+        ++index;
     });
     XiHandle<XiCvColumnImp> object;
     FindColumnObject(object, id);

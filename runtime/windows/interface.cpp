@@ -557,9 +557,16 @@ void XiCvInterfaceImp::ApplyControlLayouts(XiResourceImp& reader, const XiCvLayo
     XiError errors;
     reader.MakeErrorReference(errors);
     const XiResNode node = NodeOf(reader);
-    for (int32_t i = 0; i < node->GetChildCount(); ++i) {
-        XiResNode entry;
-        node->GetChild(entry, i);
+    // WriteLayout has each control write its own entry at the top, its id
+    // first: such a node is one entry; otherwise the node holds entries.
+    XiResNode head;
+    if (node->GetChildCount() > 0)
+        node->GetChild(head, 0);
+    const bool single = head.IsSet() && head->GetChildCount() == 0;
+    for (int32_t i = 0; i < (single ? 1 : node->GetChildCount()); ++i) {
+        XiResNode entry = node;
+        if (!single)
+            node->GetChild(entry, i);
         if (entry->GetChildCount() == 0)
             continue;
         XiResNode first;

@@ -283,7 +283,8 @@ public:
     // layouts); false for any other id. Moves nothing.
     virtual bool ReadLayoutProperty(XiResourceImp& reader, XiRect& rect, const XiCvLayoutOptions& options);
     // Each entry of the composite starts with a control id; the entry goes
-    // to that control's hook. An unknown id is reported (3017).
+    // to that control's hook. A composite that starts with an id is itself
+    // one entry (as WriteLayout writes them). An unknown id is reported (3017).
     void ApplyControlLayouts(XiResourceImp& reader, const XiCvLayoutOptions& options);
     // Moves the native window so that its client area covers the rectangle
     // (main-frame coordinates); nothing without a native window.

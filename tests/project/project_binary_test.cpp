@@ -384,6 +384,31 @@ TEST_F(BinaryProjectTest, AForeignFileIsNeverWrittenInto) {
     EXPECT_EQ(after, text);
 }
 
+// Rewriting a resource of a saved project is a change of its own: the save
+// must write the table that points at the new block, not keep the file
+// pointing at the freed one.
+TEST_F(BinaryProjectTest, RewritingAResourceOfASavedProjectIsSaved) {
+    WriteFile("app.qnb", HandBuiltProject());
+    {
+        XiResProject project = Open("app.qnb", "", 1);
+        ASSERT_TRUE(Codes().empty());
+        ASSERT_FALSE(project->IsModified());
+        XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
+        builder.AddProperty(5, kXiKindInteger);
+        EXPECT_TRUE(builder.SetValue(XiValue(static_cast<int16_t>(77))));
+        ASSERT_TRUE(project->WriteResource(XiString("Main"), builder.Root(), XiString("20250101"), 0));
+        EXPECT_TRUE(project->IsModified());
+        ASSERT_TRUE(project->Save());
+    }
+    XiResProject project = Open("app.qnb");
+    XiResource reader;
+    project->GetResource(reader, XiString("Main"), 0, XiString(), 0);
+    ASSERT_TRUE(reader.IsSet());
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetInteger(), 77);
+    EXPECT_TRUE(Codes().empty());
+}
+
 TEST_F(BinaryProjectTest, ReadOnlyProjectsRefuseChanges) {
     WriteFile("app.qnb", HandBuiltProject());
     XiResProject project = Open("app.qnb");

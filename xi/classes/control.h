@@ -262,6 +262,12 @@ public:
     // before creation for a type without an attribute word.
     virtual void SetAttributeBits(uint32_t mask, bool on);
     void SetAttribute(uint32_t mask, bool on) { SetAttributeBits(mask, on); }
+    // Switches attribute bit 0x4000 only while the control has no native
+    // object; a created control keeps it.
+    void SetAttribute4000IfNotCreated(bool on) {
+        if (!IsCreated())
+            SetAttribute(0x4000, on);
+    }
     // Replaces the whole attribute word (18104 as above).
     virtual void SetAttributes(uint32_t attributes);
     virtual void SetAttributeBit1(bool on) { SetAttributeBits(1, on); }

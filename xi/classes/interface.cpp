@@ -676,6 +676,25 @@ void XiInterfaceImp::ResumeLayout() {
     }
 }
 
+void XiInterfaceImp::InvalidateRect(const XiRect& rect) {
+    if (updatesSuspended_) {
+        repaintPending_ = true;
+        return;
+    }
+    XiControlImp::InvalidateRect(rect);
+}
+
+void XiInterfaceImp::ResumeUpdates() {
+    updatesSuspended_ = false;
+    if (!repaintPending_)
+        return;
+    repaintPending_ = false;
+    XiRect client{};
+    if (XinWindow* native = GetWindowHandle())
+        XinWindowClientRectGet(native, &client);
+    InvalidateRect(client);
+}
+
 void XiInterfaceImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {
     XiHandle<XiControlImp> focus;
     GetFocusControl(focus);

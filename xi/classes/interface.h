@@ -241,6 +241,13 @@ public:
     void DeferLayout() noexcept { layoutDeferred_ = true; }
     void ResumeLayout();
     bool IsLayoutDeferred() const noexcept { return layoutDeferred_; }
+    // Between SuspendUpdates and ResumeUpdates a repaint asked for through
+    // InvalidateRect is only noted; ResumeUpdates repaints the client area
+    // once when one was. They do not nest: one resume ends the suspension.
+    void SuspendUpdates() noexcept { updatesSuspended_ = true; }
+    void ResumeUpdates();
+    bool AreUpdatesSuspended() const noexcept { return updatesSuspended_; }
+    void InvalidateRect(const XiRect& rect) override;
     // The interface's size limits: those of its top boxes, each moved by
     // the box's top and left.
     void MeasureLayout(const XiHandle<XiWindowImp>& window) override;
@@ -292,6 +299,7 @@ private:
     bool modalFrame_ = false; // created with frame kind 3
     bool focusMoving_ = false;
     bool layoutDeferred_ = false, layoutPending_ = false;
+    bool updatesSuspended_ = false, repaintPending_ = false; // see SuspendUpdates
     bool optionF_ = false;
     bool optionA_ = false;
     bool optionB_ = false;

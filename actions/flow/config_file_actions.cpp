@@ -1,0 +1,256 @@
+#include "actions/flow/config_file_actions.h"
+
+#include "actions/flow/action_support.h"
+#include "core/defs/node_builder.h"
+#include "core/defs/property_def.h"
+#include "core/xin_services.h"
+#include "project/project.h"
+#include "runtime/app/application.h"
+#include "runtime/app/context.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/hook.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "script/model/action_factory.h"
+
+using namespace flowact;
+
+namespace {
+
+constexpr XiResKeywordId kKwFileName = 3058;
+constexpr XiResKeywordId kKwUseParentWindow = 3042;
+constexpr XiResKeywordId kKwRestorePosition = 3315;
+constexpr XiResKeywordId kKwRestoreSize = 3316;
+constexpr XiResKeywordId kKwRestoreSortOrder = 3358;
+// A file that is not there: the plain case of a first run.
+constexpr int32_t kCodeCannotOpen = 102;
+
+// While the configuration file is opened and changed, its reports reach
+// only the action's own receiver: the action decides what the user sees.
+class QuietSink {
+public:
+    QuietSink() : saved_(XiErrorSink()) { SetErrorSink(XiError()); }
+    ~QuietSink() { SetErrorSink(saved_); }
+    QuietSink(const QuietSink&) = delete;
+    QuietSink& operator=(const QuietSink&) = delete;
+
+private:
+    XiError saved_;
+};
+
+XiCvWindowImp* WindowOf(XiCvInterfaceImp& interface) {
+    XiHandle<XiWindowImp> window;
+    interface.GetWindow(window);
+    return window.IsSet() && window->IsKindOf(XiCvWindowImp::StaticTypeId())
+               ? static_cast<XiCvWindowImp*>(window.Get())
+               : nullptr;
+}
+
+// Passes the receiver's errors on to the application's current handler.
+void PassOn(const XiHandle<XiErrorGroupImp>& errors) {
+    XiCvApplication* application = XiCvApplication::Get();
+    if (application && errors->GetCode() != 0 && application->GetCurrentHandler().IsSet())
+        (void)errors->ForwardTo(application->GetCurrentHandler());
+}
+
+void Flush() {
+    if (XiCvApplication* application = XiCvApplication::Get())
+        (void)application->FlushCollectedErrors();
+}
+
+} // namespace
+
+// --- Both actions -----------------------------------------------------------------------
+
+XiCvActionReadConfigImp::XiCvActionReadConfigImp(XiResourceImp& reader) {
+    SetResultType(TypeOf(kXiTypeBoolean));
+    ReadArguments(reader, {{kKwFileName, &fileName}}, [&](XiResKeywordId id) {
+        uint8_t* flag = nullptr;
+        switch (id) {
+        case kKwUseParentWindow:
+            flag = &useParentWindow;
+            break;
+        case kKwRestorePosition:
+            flag = &restorePosition;
+            break;
+        case kKwRestoreSize:
+            flag = &restoreSize;
+            break;
+        case kKwRestoreSortOrder:
+            flag = &restoreSortOrder;
+            break;
+        default:
+            return false;
+        }
+        *flag = reader.GetBoolean() ? 1 : 0;
+        return true;
+    });
+}
+
+void XiCvActionReadConfigImp::Bind(const XiResVariableContext& context) {
+    BindArguments(context, {&fileName});
+}
+
+void XiCvActionReadConfigImp::OpenConfiguration(XiHandle<XiResProjectImp>& out,
+                                                const XiResVariableContext& context, OpenMode mode,
+                                                XiHandle<XiErrorGroupImp>& errors) {
+    out.Reset();
+    errors = XiMake<XiErrorGroupImp>(0);
+    const XiString path = TextOf(fileName, context);
+    if (path.IsEmpty())
+        return;
+    XiCvApplication* application = XiCvApplication::Get();
+    const XiString versionText = application ? application->GetVersionText() : XiString();
+    const bool writable = mode == OpenMode::kWrite;
+    QuietSink quiet;
+    out = XiMake<XiResProjectImp>(path, XiError(errors), versionText, XiString(), XiResScope(context.Get()),
+                                  writable ? 1 : 0, 1, 0);
+    if (errors->GetCode() == 0)
+        return;
+    out.Reset();
+    if (!writable)
+        return;
+    errors->Clear();
+    out = XiMake<XiResProjectImp>(path, XiError(errors), XiString(), XiString(), versionText, XiString(), 1);
+    if (errors->GetCode() != 0)
+        out.Reset();
+}
+
+XiCvInterfaceImp* XiCvActionReadConfigImp::ChooseInterface(XiCvInterfaceImp& caller) const {
+    if (!useParentWindow)
+        return &caller;
+    XiCvWindowImp* window = WindowOf(caller);
+    if (!window)
+        return nullptr;
+    const XiHandle<XiWindowImp>& parent = window->GetOwner();
+    if (parent.IsEmpty() || !parent->IsKindOf(XiCvWindowImp::StaticTypeId()))
+        return nullptr;
+    return &static_cast<XiCvWindowImp&>(*parent).GetCvInterface();
+}
+
+// --- ReadConfig ---------------------------------------------------------------------------
+
+ExecuteStatus XiCvActionReadConfigImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    XiCvErrorCollectGuard collect;
+    XiCvInterfaceImp* caller = FindInterfaceOf(context.Get());
+    // Without a window there is nothing to put a layout on.
+    if (!caller || !caller->CommitFocusedEdit()) {
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XiHandle<XiResProjectImp> file;
+    XiHandle<XiErrorGroupImp> errors;
+    OpenConfiguration(file, context, OpenMode::kRead, errors);
+    if (file.IsEmpty()) {
+        if (errors->GetCode() != kCodeCannotOpen)
+            PassOn(errors);
+        Flush();
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XiCvInterfaceImp* interface = ChooseInterface(*caller);
+    XiCvWindowImp* window = interface ? WindowOf(*interface) : nullptr;
+    if (!window) {
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XiResource node;
+    {
+        QuietSink quiet;
+        file->GetResource(node, window->GetName(), 0, XiString(), 0);
+    }
+    if (node.IsEmpty()) {
+        PassOn(errors); // 103/628 naming the window
+        Flush();
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XinCursorWaitBegin();
+    // No cell may be in its edit while the values change under it: the
+    // interface takes the focus, and the cell's list gets it back after.
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    XiHandle<XiControlImp> refocus;
+    if (focus.IsSet() && !interface->IsFlagSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())) {
+        refocus = focus->GetParent();
+        interface->SetFocus();
+    }
+    XiCvLayoutOptions options;
+    options.applyPosition = restorePosition != 0;
+    options.applySize = restoreSize != 0;
+    options.applySortOrder = restoreSortOrder != 0;
+    interface->ReadConfiguration(*node, options);
+    if (refocus.IsSet())
+        refocus->SetFocus();
+    // Entries the window no longer has are no reason to trouble the user:
+    // what the read reported is dropped.
+    if (errors->GetCode() != 0)
+        if (XiCvApplication* application = XiCvApplication::Get();
+            application && application->GetCurrentHandler().IsSet())
+            application->GetCurrentHandler()->Clear();
+    Answer(result, true);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionReadConfigImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionReadConfigImp>);
+}
+
+// --- WriteConfig --------------------------------------------------------------------------
+
+ExecuteStatus XiCvActionWriteConfigImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    XiCvErrorCollectGuard collect;
+    XiCvInterfaceImp* caller = FindInterfaceOf(context.Get());
+    if (!caller || !caller->CommitFocusedEdit()) {
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XiHandle<XiResProjectImp> file;
+    XiHandle<XiErrorGroupImp> errors;
+    OpenConfiguration(file, context, OpenMode::kWrite, errors);
+    if (file.IsEmpty()) {
+        if (errors->GetCode() != kCodeCannotOpen)
+            PassOn(errors);
+        Flush();
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XiCvInterfaceImp* interface = ChooseInterface(*caller);
+    XiCvWindowImp* window = interface ? WindowOf(*interface) : nullptr;
+    if (!window) {
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    XinCursorWaitBegin();
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
+    interface->WriteConfiguration(builder);
+
+    const XiString& name = window->GetName();
+    bool written = false;
+    {
+        QuietSink quiet;
+        XiString stored;
+        // The window's own resource is replaced; a first write adds it.
+        if (!file->FindStoredName(stored, name))
+            written = file->AddResource(name, XiString(), XiString(), 0, XiString(), XiString());
+        else
+            written = true;
+        written =
+            written && file->WriteResource(stored.IsEmpty() ? name : stored, builder.Root(), XiString(), 0);
+        // Saved here, not when the file is let go: a save that fails is a
+        // failure of the action.
+        written = written && file->Save();
+    }
+    if (!written) {
+        XiCvApplication* application = XiCvApplication::Get();
+        if (application && application->GetDialogHandler().IsSet())
+            (void)errors->ForwardTo(application->GetDialogHandler());
+        Flush();
+    }
+    Answer(result, written);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionWriteConfigImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionWriteConfigImp>);
+}

@@ -1,0 +1,99 @@
+// Column changes that statements make to a list: refreshes held back until
+// the change ends, the shown columns read again afterwards, the focus cell's
+// column remembered and given back, and the text of one cell.
+#include <algorithm>
+#include <cassert>
+
+#include "runtime/lists/list.h"
+#include "runtime/windows/interface.h"
+#include "xi/controls/lists/list_column.h"
+
+namespace {
+
+// A column whose cells take input: enabled and without the no-input bit.
+bool TakesInput(XiControlImp& column) {
+    constexpr uint32_t kEnabled = 1;
+    constexpr uint32_t kNoInput = 0x4000;
+    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
+}
+
+} // namespace
+
+bool XiCvColumnImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
+    if (origin_)
+        return interface.IsSet();
+    return XiCvAbstractColumnImp::RegisterIds(interface);
+}
+
+void XiCvListImp::EndColumnChange() {
+    assert(columnChangeDepth_ > 0);
+    if (columnChangeDepth_ <= 0 || --columnChangeDepth_ > 0)
+        return;
+    const bool reload = reloadAfterChange_;
+    const bool refresh = refreshAfterChange_;
+    reloadAfterChange_ = false;
+    refreshAfterChange_ = false;
+    if (reload)
+        Reload();
+    if (refresh)
+        Refresh();
+}
+
+void XiCvListImp::RebuildColumns() {
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
+            continue;
+        const XiCvColumnImp* origin = static_cast<XiCvColumnImp&>(*child).GetOrigin();
+        if (origin && origin->GetId() > 0 && child->GetId() != origin->GetId())
+            child->SetId(origin->GetId());
+    }
+    UpdateSortMarks();
+    ShowSortStates();
+    if (XiCvInterfaceImp* interface = RuntimeInterface())
+        interface->QueueListSync(XiHandle<XiControlImp>(this));
+}
+
+int32_t XiCvListImp::GetFocusColumnIndex() const {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface || !IsCreated())
+        return -1;
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    if (focus.IsEmpty() || !focus->IsKindOf(XiCellImp::StaticTypeId()))
+        return -1;
+    const auto& cell = static_cast<const XiCellImp&>(*focus);
+    return cell.GetListObject() == GetCObject() ? cell.GetColumn() : -1;
+}
+
+void XiCvListImp::RestoreFocusColumn(int32_t index) {
+    if (index < 0 || !IsCreated() || currentGroup_.IsEmpty())
+        return;
+    const int32_t row = FindRow(currentGroup_);
+    if (row < 0)
+        return;
+    for (int32_t i = index; i < GetChildCount(); ++i) {
+        XiColumnImp* column = ColumnAt(i);
+        if (!column || !TakesInput(*column))
+            continue;
+        XiHandle<XiCellImp> cell;
+        column->GetCell(cell, row);
+        if (cell.IsSet())
+            cell->SetFocus();
+        return;
+    }
+}
+
+XiString XiCvListImp::GetCellText(int32_t column, const XiDbRowGroup& record, int32_t maxLength) {
+    if (view_.IsEmpty() || record.IsEmpty() || column < 0 || column >= GetChildCount())
+        return {};
+    XiHandle<XiControlImp> child;
+    GetChild(child, column);
+    if (child.IsEmpty() || !child->IsKindOf(XiCvColumnImp::StaticTypeId()))
+        return {};
+    XiString text = ShownCellText(static_cast<XiCvColumnImp&>(*child), record);
+    if (maxLength >= 0 && text.GetLength() > maxLength)
+        text = text.Mid(0, maxLength - 1);
+    return text;
+}
