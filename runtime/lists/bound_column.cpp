@@ -53,7 +53,6 @@ enum : XiResKeywordId {
 enum : int32_t {
     kXiMsgColumnSortWithoutView = 3034,
     kXiMsgColumnUnknownField = 2028, // name, table
-    kXiMsgColumnKindWithoutInput = 779,
 };
 constexpr uint32_t kXiAttrNoInput = 0x4000;
 constexpr uint32_t kXiAttrSortable = 0x8000;

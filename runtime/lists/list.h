@@ -65,6 +65,8 @@ enum : XiResKeywordId {
 };
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
+// A column kind that takes input, on a column that takes none.
+constexpr int32_t kXiMsgColumnKindWithoutInput = 779;
 // The type code of the data-bound list in the object map.
 constexpr XiResKeywordId kXiTypeDataBoundList = 3121;
 // Further keywords of the data-bound list's definition.

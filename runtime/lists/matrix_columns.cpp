@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kXiAttrNoInput = 0x4000;
-constexpr int32_t kXiMsgColumnKindWithoutInput = 779;
 constexpr int32_t kXiRowColumnDisplayMode = 2;
 
 template <typename... A> void ReportOn(XiResourceImp& node, int32_t id, const A&... args) {

@@ -8,6 +8,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/key.h"
 #include "runtime/app/context.h"
 #include "runtime/app/reader_steps.h"
@@ -208,7 +209,7 @@ void XiCvMatrixListImp::ReadCellsProperty(XiResourceImp& node, XiCvInterfaceImp*
         cellIndex_ = 0;
         if (cellTable_.IsEmpty()) {
             // Like the foreign keys: an index needs the table it lies in.
-            ReportOn(node, kXiMsgMatrixKeyWithoutTable);
+            ReportOn(node, kXiMsgNoReferencedTable);
             return;
         }
         for (int32_t i = 0; i < cellTable_->GetIndexCount(); ++i) {
@@ -266,7 +267,7 @@ bool XiCvMatrixListImp::ReadCellTable(XiResourceImp& node, XiCvInterfaceImp* int
 XiHandle<XiDbForeignKeyImp> XiCvMatrixListImp::FindCellForeignKey(XiResourceImp& node) {
     const XiString name = node.GetName();
     if (cellTable_.IsEmpty()) {
-        ReportOn(node, kXiMsgMatrixKeyWithoutTable);
+        ReportOn(node, kXiMsgNoReferencedTable);
         return {};
     }
     XiDbForeignKey key;
