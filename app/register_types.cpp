@@ -107,6 +107,7 @@ void RegisterRuntimeFamilies() {
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
     RegisterRuntimeTree();   // 3106
+    RegisterRuntimeTreeV2(); // 3108, 3621
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
     // Protocols of location texts.
