@@ -91,10 +91,8 @@ XiCvTreeV2Imp::XiCvTreeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface)
     DecRef();
 }
 
-XiCvTreeV2Imp::~XiCvTreeV2Imp() {
-    if (horizontalBar_)
-        XinWindowDestroy(horizontalBar_);
-}
+// The scroll bars are children of the interface's window, which destroys them.
+XiCvTreeV2Imp::~XiCvTreeV2Imp() = default;
 
 void XiCvTreeV2Imp::Initialise() {
     XiLayoutSizes& sizes = GetLayoutSizes();

@@ -52,10 +52,9 @@ XiCvTreeViewportImp::XiCvTreeViewportImp(XiCvTreeV2Imp* tree, int32_t barId, con
     UpdateScrollBar();
 }
 
+// The bar is a child of the interface's window, which destroys it.
 XiCvTreeViewportImp::~XiCvTreeViewportImp() {
     ReleaseDrawn();
-    if (bar_)
-        XinWindowDestroy(bar_);
 }
 
 void XiCvTreeViewportImp::SetRect(const XiRect& rect, bool splitBox) {
