@@ -268,6 +268,12 @@ void XiCvTreeV2Imp::AttachCObject(XiObj* object) {
     XiCvTreeV2BaseImp::AttachCObject(object);
     XiRect control;
     GetRect(control);
+    // Binding again (the window binds its objects more than once) keeps the
+    // panes and the bar made the first time.
+    if (firstPane_.IsSet()) {
+        LayoutPanes(control);
+        return;
+    }
     firstPane_ = XiMake<XiCvTreeViewportImp>(this, firstBarId_, PaneRect(control), splitAllowed_);
     const XiRect inner = control.Inflate(-1);
     horizontalBar_ = MakeHorizontalBar(
@@ -496,6 +502,9 @@ void XiCvTreeV2Imp::Refresh() {
     refreshed_ = true;
     root_->SetLevel(-1);
     ApplyVisibility(IsVisible());
+    // A paint before the first refresh drew no rows.
+    if (IsVisible())
+        InvalidateAll();
 }
 
 void XiCvTreeV2Imp::DataChanged(const XiHandleArray& changes) {

@@ -69,7 +69,7 @@ public:
     void SetFrozen(bool frozen) noexcept { frozen_ = frozen; }
     bool IsFrozen() const noexcept { return frozen_; }
     void Paint(const XiRect& clip);
-    // Forgets the drawn rows (their numbers may have changed).
+    // Lays the rows out again (their numbers may have changed).
     void Refresh();
     void LayoutFromTop();
     void UpdateScrollBar();

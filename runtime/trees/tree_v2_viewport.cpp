@@ -80,7 +80,10 @@ void XiCvTreeViewportImp::ReleaseDrawn() {
 }
 
 void XiCvTreeViewportImp::Refresh() {
-    ReleaseDrawn();
+    // The row numbers may have moved: lay the rows out again at once, so
+    // that what the pane answers matches the rows it will paint.
+    LayoutFromTop();
+    UpdateScrollBar();
 }
 
 void XiCvTreeViewportImp::LayoutFromTop() {
