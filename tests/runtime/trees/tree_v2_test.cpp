@@ -232,6 +232,42 @@ TEST_F(SelfDrawnTreeTest, TintAndColourDefaults) {
     EXPECT_EQ(tree->GetUpBitmap()->GetBackgroundColor().word & 0xFFFFFFu, tint.word);
 }
 
+TEST_F(SelfDrawnTreeTest, ExpressionsWithoutAValueGiveTheDefaults) {
+    // A null value is no colour, not expanded and not hidden; set values count.
+    const auto null = [](XiValue value) {
+        value->SetNull(true);
+        return value;
+    };
+    struct Case {
+        const char* name;
+        XiValue hue, open, gone;
+        uint32_t colour1, colour3;
+        int32_t rows;
+    } cases[] = {
+        {"null values", null(XiValue(int32_t{5})), null(XiValue(true)), null(XiValue(true)), 0x80000000u,
+         0xC0C0C0u, 3},
+        {"set values", XiValue(int32_t{0x123456}), XiValue(true), XiValue(false), 0x123456u, 0x123456u, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The colour expressions are not bound: constants stand for them.
+        XiCvTreeV2Imp* tree = ShowTree({DExpr(3097, Constant(c.hue)), DExpr(3099, Constant(c.hue)),
+                                        ActionNode("a", {DId(3609, "Open"), ActionNode("a1")}),
+                                        ActionNode("b", {DId(3014, "Gone")}), ActionNode("c")},
+                                       kXiTypeTreeV2, {{"Open", c.open}, {"Gone", c.gone}});
+        ASSERT_NE(tree, nullptr);
+        XiColor colour;
+        EXPECT_EQ(tree->EvalColour1(colour).word, c.colour1);
+        EXPECT_EQ(tree->EvalColour3(colour).word, c.colour3);
+        EXPECT_EQ(tree->GetRowCount(), c.rows);
+        XiHandle<XiCvTreeDisplayNodeImp> b = Row(*tree, c.rows - 2);
+        ASSERT_TRUE(b.IsSet());
+        EXPECT_EQ(TextOf(*b), "b");
+        EXPECT_FALSE(b->IsHidden());
+        CloseWindow();
+    }
+}
+
 TEST_F(SelfDrawnTreeTest, SetRectMovesTheSplitWithTheTopAndResizeKeepsIt) {
     auto unshown = XiMake<XiCvTreeV2Imp>(7);
     unshown->SetRect(XiRect{10, 10, 100, 100}, true);
