@@ -185,6 +185,34 @@ public:
     }
     // A fresh place of the root.
     XiCvTreeViewIndex TopViewIndex() const;
+    // The place of the first row in view order; empty without rows.
+    XiCvTreeViewIndex FirstPlace() const;
+    // The path of a place (the node chain is positioned on it first).
+    XiString PathOf(const XiCvTreeViewIndex& place) const;
+    // The cached row of the place, or a new one taken into the cache.
+    XiHandle<XiCvTreeDisplayNodeImp> RowForPlace(const XiCvTreeViewIndex& place);
+    // The row's number in view order; -1 when it is not in the view.
+    int32_t RowOfNode(XiCvTreeDisplayNodeImp& row);
+    // Expands the row's ancestors and repaints.
+    void RevealRow(XiCvTreeDisplayNodeImp& row);
+    // The innermost running row positions the database chain on its place.
+    void ActivateCurrentRow();
+
+    // Selection (extend: Shift, toggle: Ctrl) and the operations of the
+    // tree statements over node paths.
+    void SelectRow(XiCvTreeDisplayNodeImp& row, bool extend, bool toggle, bool setFocus);
+    // Paths compared from their last segments; with partial the pattern
+    // may match the last segments of a longer path.
+    static bool PathMatches(const XiString& path, const XiString& pattern, bool partial);
+    void SelectByPath(const XiString& pattern, bool partial);
+    void SetHiddenByPath(const XiString& pattern, bool hidden, bool partial);
+    void SetStateByPath(const XiString& pattern, int16_t depth, bool expanded, bool partial);
+    XiString SelectedNodeName();
+    XiString SelectedViewName();
+    // The path of the first matching place after the start's; empty when none.
+    XiString FindNodePath(const XiString& start, const XiString& pattern, bool partial);
+    [[nodiscard]] bool FocusByPath(const XiString& pattern, bool partial);
+    XiCvTreeDisplayNodeImp* GetAnchorRow() const noexcept { return anchor_.Get(); }
 
     // Read access.
     XiCvTreeScriptNodeV2Imp& RootNode() const noexcept { return *root_; }

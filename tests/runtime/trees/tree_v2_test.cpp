@@ -7,9 +7,12 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -600,6 +603,153 @@ TEST_F(SelfDrawnTreeTest, TheWalkFromPlaceToPlaceGivesTheRowsOfCountingAndQtAgre
         CloseWindow();
     }
     EXPECT_GT(checked, 100) << "the random trees have rows";
+}
+
+// --- Selection and paths ---------------------------------------------------------------------------
+
+TEST_F(SelfDrawnTreeTest, ClicksSelectByTheirModifiersAndTheMultipleFlag) {
+    // Rows 0-3 are instances of one definition, rows 4-5 of another; both
+    // allow multiple selection.
+    struct Click {
+        int32_t row;
+        bool shift, ctrl;
+    };
+    struct Case {
+        const char* name;
+        bool multiple;
+        std::vector<Click> clicks;
+        std::set<int32_t> selected;
+    } cases[] = {
+        {"a plain click", true, {{1, false, false}}, {1}},
+        {"a Ctrl-click adds", true, {{1, false, false}, {3, false, true}}, {1, 3}},
+        {"Ctrl on another definition changes nothing", true, {{1, false, false}, {4, false, true}}, {1}},
+        {"Shift selects the range, whichever is higher",
+         true,
+         {{3, false, false}, {1, true, false}},
+         {1, 2, 3}},
+        {"Shift with an anchor of another definition", true, {{1, false, false}, {4, true, false}}, {1}},
+        {"Ctrl and Shift add the range",
+         true,
+         {{0, false, false}, {3, false, true}, {2, true, true}},
+         {0, 2, 3}},
+        {"Ctrl on a selected row deselects it", true, {{1, false, false}, {1, false, true}}, {}},
+        {"a plain click after a range", true, {{0, false, false}, {2, true, false}, {5, false, false}}, {5}},
+        {"flag clear: Ctrl deselects the others", false, {{1, false, false}, {3, false, true}}, {3}},
+        {"flag clear: Shift selects nothing further", false, {{1, false, false}, {3, true, false}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeV2Imp* tree = ShowTree({DFlag(3625, c.multiple), DComp(3608, {DFlag(3625), DStr(3000, "d")}),
+                                        DComp(3608, {DFlag(3625), DStr(3000, "e")})});
+        ASSERT_NE(tree, nullptr);
+        static_cast<XiCvTreeDatabaseNodeV2Imp*>(Child(tree->RootNode(), 0))->SetFixedInstanceEnds({4});
+        static_cast<XiCvTreeDatabaseNodeV2Imp*>(Child(tree->RootNode(), 1))->SetFixedInstanceEnds({2});
+        tree->MarkRowsDirty();
+        ASSERT_EQ(tree->GetRowCount(), 6);
+        std::vector<XiHandle<XiCvTreeDisplayNodeImp>> rows;
+        for (int32_t r = 0; r < 6; ++r)
+            rows.push_back(Row(*tree, r));
+        for (const Click& click : c.clicks)
+            tree->SelectRow(*rows[static_cast<size_t>(click.row)], click.shift, click.ctrl, true);
+        std::set<int32_t> selected;
+        for (int32_t r = 0; r < 6; ++r)
+            if (rows[static_cast<size_t>(r)]->IsSelected())
+                selected.insert(r);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(tree->GetFocusRow(), rows[static_cast<size_t>(c.clicks.back().row)].Get());
+        rows.clear();
+        CloseWindow();
+    }
+}
+
+// Python's fnmatchcase over each segment of equally long paths and patterns.
+std::vector<bool> PythonPathAnswers(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    const std::string dir = testing::TempDir();
+    const std::string script = dir + "/tree_v2_paths.py", data = dir + "/tree_v2_paths.txt";
+    std::ofstream(script) << "import fnmatch, sys\n"
+                             "for line in sys.stdin.read().split('\\n'):\n"
+                             "    if line:\n"
+                             "        p, q = [t.split('/') for t in line.split('\\t')]\n"
+                             "        print(1 if len(p) == len(q) and all(fnmatch.fnmatchcase(a, b) "
+                             "for a, b in zip(p, q)) else 0)\n";
+    std::ofstream out(data);
+    for (const auto& [path, pattern] : pairs)
+        out << path << "\t" << pattern << "\n";
+    out.close();
+    std::vector<bool> answers;
+    if (FILE* pipe = popen(("/usr/bin/python3 " + script + " < " + data).c_str(), "r")) {
+        char line[16];
+        while (fgets(line, sizeof line, pipe))
+            answers.push_back(line[0] == '1');
+        pclose(pipe);
+    }
+    std::remove(script.c_str());
+    std::remove(data.c_str());
+    return answers;
+}
+
+TEST_F(SelfDrawnTreeTest, PathsMatchTheirPatternsFromTheEnd) {
+    struct Case {
+        const char* path;
+        const char* pattern;
+        bool whole, partial;
+    } cases[] = {
+        {"/a/b", "/b", false, true},    {"/a/b", "/a/*", true, true}, {"/A/b", "/a/b", false, false},
+        {"/a", "/x/a", false, false},   {"/a", "/", false, false},    {"/a/b", "/?/b", true, true},
+        {"/ab/c", "/a*/c", true, true}, {"/a/", "/a/", true, true},   {"/a/b", "/*", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.pattern);
+        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(c.path), XiString(c.pattern), false), c.whole);
+        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(c.path), XiString(c.pattern), true), c.partial);
+    }
+    const std::vector<std::string> paths = {"/Sales/2024", "/sales/2024", "/Sales/Q1/x", "/S/a", "/a*b/c"};
+    const std::vector<std::string> patterns = {"/Sales/*", "/S*/20?4", "/*/*/*",
+                                               "/s*/*",    "/a*b/?",   "/*/Q1/x"};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& p : paths)
+        for (const std::string& q : patterns)
+            pairs.emplace_back(p, q);
+    const std::vector<bool> expected = PythonPathAnswers(pairs);
+    ASSERT_EQ(expected.size(), pairs.size()) << "python3 gave no answers";
+    for (size_t i = 0; i < pairs.size(); ++i)
+        EXPECT_EQ(XiCvTreeV2Imp::PathMatches(XiString(pairs[i].first.c_str()),
+                                             XiString(pairs[i].second.c_str()), false),
+                  expected[i])
+            << pairs[i].first << " " << pairs[i].second;
+}
+
+TEST_F(SelfDrawnTreeTest, PathOperationsExpandFindFocusAndSelect) {
+    XiCvTreeV2Imp* tree =
+        ShowTree({ActionNode("a", {ActionNode("a1", {ActionNode("a11")}), ActionNode("a2")}),
+                  ActionNode("b", {ActionNode("b1")})});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetRowCount(), 2);
+    tree->SetStateByPath(XiString(), 0, true, true);
+    EXPECT_EQ(tree->GetRowCount(), 5) << "only the top-level rows open";
+    EXPECT_STREQ(tree->FindNodePath(XiString("/nothing"), XiString("*"), false).c_str(), "");
+    EXPECT_STREQ(tree->FindNodePath(XiString(), XiString("/a/*"), false).c_str(), "/a/a1");
+    EXPECT_STREQ(tree->FindNodePath(XiString("/a/a1"), XiString("/a/*"), false).c_str(), "/a/a2");
+    EXPECT_STREQ(tree->FindNodePath(XiString(), XiString("a11"), true).c_str(), "/a/a1/a11");
+
+    EXPECT_TRUE(tree->FocusByPath(XiString("/a/a1/a11"), false));
+    ASSERT_NE(tree->GetFocusRow(), nullptr);
+    EXPECT_EQ(TextOf(*tree->GetFocusRow()), "a11");
+    EXPECT_EQ(tree->GetRowCount(), 6) << "its parent row opened";
+    EXPECT_FALSE(tree->FocusByPath(XiString("/zz"), false));
+
+    // Collapsing a row above the focus row moves the focus to it.
+    XiHandle<XiCvTreeDisplayNodeImp> a = Row(*tree, 0);
+    const bool collapse = false, remember = true;
+    a->SetExpanded(collapse, remember);
+    ASSERT_NE(tree->GetFocusRow(), nullptr);
+    EXPECT_EQ(TextOf(*tree->GetFocusRow()), "a");
+
+    tree->SelectByPath(XiString("/b/b1"), false);
+    EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/b/b1");
+    EXPECT_STREQ(tree->SelectedViewName().c_str(), "");
+    tree->SetHiddenByPath(XiString("/b"), true, false);
+    EXPECT_EQ(tree->GetRowCount(), 1);
 }
 
 // --- Geometry and painting -------------------------------------------------------------------------
