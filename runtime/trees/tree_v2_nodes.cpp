@@ -4,6 +4,10 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+
+#include <algorithm>
+
+#include "db/views/view.h"
 #include "runtime/trees/tree_v2.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
@@ -542,11 +546,55 @@ XiCvTreeDatabaseNodeV2Imp::XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCv
     DecRef();
 }
 
+XiCvTreeDatabaseNodeV2Imp::~XiCvTreeDatabaseNodeV2Imp() {
+    if (scope_.IsSet() && arguments_.IsSet())
+        (void)scope_->PopRowScope(arguments_.Get(), nullptr);
+}
+
+void XiCvTreeDatabaseNodeV2Imp::BindNames() {
+    if (view_.IsSet() && cursor_.IsSet())
+        view_->Bind(XiResScope(cursor_->GetContext().Get()));
+    XiCvTreeScriptNodeV2Imp::BindNames();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::ReadGroup(int32_t parentInstance) {
+    if (GetParent())
+        GetParent()->SelectInstance(parentInstance);
+    if (group_ != parentInstance) {
+        group_ = parentInstance;
+        view_->Invalidate();
+    }
+}
+
 bool XiCvTreeDatabaseNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
     switch (reader.GetKeywordId()) {
     case kXiKwTreeNodeMultiple:
         multipleSelection_ = reader.GetBoolean();
         return true;
+    case kXiKwTreeNodeView: {
+        XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
+        XiDbDatabase database;
+        GetDefaultDatabaseOf(database, scope);
+        view_ = XiDbViewImp::Create(reader, XiResScope(scope), database.Get());
+        if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty() || cursor_.IsSet())
+            return true;
+        cursor_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        // The current record's access rows become variables of the window
+        // under their names now, so that the filters of the child nodes read
+        // after the view find them.
+        arguments_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        // An access row becomes a variable only with a record to hold.
+        if (arguments_->GetAccessRowCount() > 0 && arguments_->GetFirstRow().IsEmpty() &&
+            arguments_->GetFirstTable())
+            arguments_->AssignRow(*XiDbRow(new XiDbRowImp(*arguments_->GetFirstTable())));
+        if (scope) {
+            XiError errors;
+            reader.MakeErrorReference(errors);
+            scope_ = XiHandle<XiCvContextImp>(scope);
+            scope_->PushRowScope(arguments_, view_, XiDbClient(), errors, XiResAction());
+        }
+        return true;
+    }
     default:
         return XiCvTreeScriptNodeV2Imp::ReadProperty(reader, interface);
     }
@@ -580,13 +628,24 @@ int32_t XiCvTreeDatabaseNodeV2Imp::ParentInstanceOf(int32_t instance) const {
 }
 
 void XiCvTreeDatabaseNodeV2Imp::Recount() {
-    // Without a view the instances are those fixed by the caller; reading
-    // views per parent instance comes with the node's data.
+    current_ = -1;
     if (!fixedEnds_) {
         ends_.clear();
         SetInstanceCount(0);
+        XiCvTreeScriptNodeV2Imp* enclosing = GetParent() ? GetParent()->GetDatabaseNode() : nullptr;
+        const int32_t groups = enclosing ? enclosing->GetInstanceCount() : 1;
+        if (view_.IsSet() && cursor_.IsSet()) {
+            int32_t total = 0;
+            for (int32_t i = 0; i < groups; ++i) {
+                group_ = -1;
+                ReadGroup(i);
+                total += std::max(0, view_->GetRecordCount());
+                ends_.push_back(total);
+            }
+            SetInstanceCount(total);
+        }
+        group_ = -1;
     }
-    current_ = -1;
     XiCvTreeScriptNodeV2Imp::Recount();
 }
 
@@ -596,8 +655,19 @@ void XiCvTreeDatabaseNodeV2Imp::SelectInstance(int32_t instance) {
     const int32_t group = ParentInstanceOf(instance);
     if (group < 0)
         return;
-    if (GetParent())
+    if (view_.IsSet() && cursor_.IsSet()) {
+        ReadGroup(group);
+        if (!view_->GetRecordAt(instance - FirstInstance(group), cursor_))
+            return;
+        if (arguments_.IsSet()) {
+            // The variables the filters below read follow the new record.
+            arguments_->CopyFrom(*cursor_);
+            arguments_->WriteBack();
+            arguments_->Refresh();
+        }
+    } else if (GetParent()) {
         GetParent()->SelectInstance(group);
+    }
     current_ = instance;
 }
 
@@ -622,14 +692,17 @@ void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
 }
 
 int32_t XiCvTreeDatabaseNodeV2Imp::InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) {
-    (void)key;
-    (void)parentInstance;
-    // Without a view there is no record to look up.
-    return -1;
+    if (view_.IsEmpty() || key.IsEmpty())
+        return -1;
+    const int32_t group = parentInstance >= 0 ? parentInstance : 0;
+    ReadGroup(group);
+    const int32_t r = view_->IndexOf(key);
+    return r < 0 ? -1 : FirstInstance(group) + r;
 }
 
 void XiCvTreeDatabaseNodeV2Imp::InvalidateCursor() {
     current_ = -1;
+    group_ = -1;
     XiCvTreeScriptNodeV2Imp::InvalidateCursor();
 }
 

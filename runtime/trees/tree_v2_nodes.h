@@ -250,6 +250,8 @@ class XiCvTreeDatabaseNodeV2Imp : public XiCvTreeScriptNodeV2Imp {
 public:
     XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface, XiCvTreeV2Imp* tree,
                               XiCvTreeScriptNodeV2Imp* parent);
+    // Takes the argument rows out of the window's scopes.
+    ~XiCvTreeDatabaseNodeV2Imp() override;
 
     bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
     // Fixes the instance ends (one entry per parent instance, running
@@ -279,15 +281,22 @@ public:
     int32_t InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) override;
     void InvalidateCursor() override;
     bool IsRecursive() const override { return recursive_; }
+    void BindNames() override;
 
 private:
+    // The parent instance the view was last read for, and its reading.
+    void ReadGroup(int32_t parentInstance);
+
     // The parent instance a row's place hangs under: its parent place's
     // position, 0 at the top.
     static int32_t ParentPosition(const XiCvTreeViewIndex& parent);
 
-    XiDbView view_;             // 3152; empty: instances only from fixed ends
-    XiDbRowGroup cursor_;       // the view's current record
-    std::vector<int32_t> ends_; // running totals per parent instance
+    XiDbView view_;                  // 3152; empty: instances only from fixed ends
+    XiDbRowGroup cursor_;            // the view's current record
+    XiDbRowGroup arguments_;         // the current record as variables of the window (child filters read it)
+    XiHandle<XiCvContextImp> scope_; // where the argument rows are pushed
+    int32_t group_ = -1;             // the parent instance the view was last read for
+    std::vector<int32_t> ends_;      // running totals per parent instance
     bool fixedEnds_ = false;
     int32_t current_ = -1; // the instance the cursor stands on
     bool multipleSelection_ = false;

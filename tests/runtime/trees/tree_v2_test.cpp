@@ -49,6 +49,18 @@ public:
     }
 };
 
+XiCvTreeScriptNodeV2Imp* NodeChild(XiCvTreeScriptNodeV2Imp& node, int32_t index) {
+    return node.ChildPointer(index);
+}
+XiHandle<XiCvTreeDisplayNodeImp> Row(XiCvTreeV2Imp& tree, int32_t row) {
+    XiHandle<XiCvTreeDisplayNodeImp> out;
+    tree.GetDisplayRow(out, row);
+    return out;
+}
+std::string TextOf(const XiCvTreeDisplayNodeImp& row) {
+    return row.FindText() ? row.FindText()->GetText().c_str() : "";
+}
+
 class SelfDrawnTreeTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -92,18 +104,6 @@ protected:
         }
         return ids;
     }
-    static XiCvTreeScriptNodeV2Imp* Child(XiCvTreeScriptNodeV2Imp& node, int32_t index) {
-        return node.ChildPointer(index);
-    }
-    static XiHandle<XiCvTreeDisplayNodeImp> Row(XiCvTreeV2Imp& tree, int32_t row) {
-        XiHandle<XiCvTreeDisplayNodeImp> out;
-        tree.GetDisplayRow(out, row);
-        return out;
-    }
-    static std::string TextOf(const XiCvTreeDisplayNodeImp& row) {
-        return row.FindText() ? row.FindText()->GetText().c_str() : "";
-    }
-
     XiHandle<XiCvWindowImp> window;
 };
 
@@ -118,7 +118,7 @@ TEST_F(SelfDrawnTreeTest, BothObjectIdsBuildTheTreeWithItsNodesInDefinitionOrder
         EXPECT_EQ(tree->GetRowCount(), 2) << "children start collapsed";
         EXPECT_EQ(TextOf(*Row(*tree, 0)), "a");
         EXPECT_EQ(TextOf(*Row(*tree, 1)), "b");
-        EXPECT_EQ(Child(*Child(tree->RootNode(), 1), 0)->GetLevel(), 1);
+        EXPECT_EQ(NodeChild(*NodeChild(tree->RootNode(), 1), 0)->GetLevel(), 1);
         EXPECT_TRUE(ReadIds().empty());
         CloseWindow();
     }
@@ -348,13 +348,13 @@ TEST_F(SelfDrawnTreeTest, OnlyAChangeThatTouchesARowOrAColourExpressionInvalidat
 TEST_F(SelfDrawnTreeTest, PathsTakeTheKeyThenTheTextAndElseAnEmptySegment) {
     XiCvTreeV2Imp* tree = ShowTree({ActionNode("a", {DStr(3024, "key"), ActionNode("b"), DComp(3607)})});
     ASSERT_NE(tree, nullptr);
-    XiCvTreeScriptNodeV2Imp* a = Child(tree->RootNode(), 0);
+    XiCvTreeScriptNodeV2Imp* a = NodeChild(tree->RootNode(), 0);
     XiString path;
     a->GetPath(path);
     EXPECT_STREQ(path.c_str(), "/key");
-    Child(*a, 0)->GetPath(path);
+    NodeChild(*a, 0)->GetPath(path);
     EXPECT_STREQ(path.c_str(), "/key/b");
-    Child(*a, 1)->GetPath(path);
+    NodeChild(*a, 1)->GetPath(path);
     EXPECT_STREQ(path.c_str(), "/key/");
     tree->RootNode().GetPath(path);
     EXPECT_STREQ(path.c_str(), "");
@@ -405,7 +405,7 @@ TEST_F(SelfDrawnTreeTest, HiddenNodesAndConstantExpansionShapeTheRows) {
                                     ActionNode("b", {Expanded(false), ActionNode("b1")}), ActionNode("c")});
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetRowCount(), 5);
-    XiCvTreeScriptNodeV2Imp* a = Child(tree->RootNode(), 0);
+    XiCvTreeScriptNodeV2Imp* a = NodeChild(tree->RootNode(), 0);
     XiHandle<XiCvTreeDisplayNodeImp> aRow = Row(*tree, 0);
     ASSERT_EQ(TextOf(*aRow), "a");
     a->SetHidden(true);
@@ -414,18 +414,18 @@ TEST_F(SelfDrawnTreeTest, HiddenNodesAndConstantExpansionShapeTheRows) {
     int32_t position = 0;
     EXPECT_TRUE(tree->RootNode().LocateRow(*aRow, tree->TopViewIndex(), &position));
     EXPECT_EQ(aRow->GetRow(), -1);
-    XiCvTreeScriptNodeV2Imp* b = Child(tree->RootNode(), 1);
+    XiCvTreeScriptNodeV2Imp* b = NodeChild(tree->RootNode(), 1);
     EXPECT_FALSE(b->StoreExpanded(true)) << "a constant takes no state";
     EXPECT_TRUE(b->HasChildren(0));
-    Child(*b, 0)->SetHidden(true);
+    NodeChild(*b, 0)->SetHidden(true);
     EXPECT_FALSE(b->HasChildren(0)) << "the only child is hidden";
 }
 
 TEST_F(SelfDrawnTreeTest, DatabaseInstanceEndsGiveCountsFirstsAndParents) {
     XiCvTreeV2Imp* tree = ShowTree({DComp(3608, {Expanded(), DComp(3608, {DStr(3000, "x")})})});
     ASSERT_NE(tree, nullptr);
-    auto* outer = static_cast<XiCvTreeDatabaseNodeV2Imp*>(Child(tree->RootNode(), 0));
-    auto* inner = static_cast<XiCvTreeDatabaseNodeV2Imp*>(Child(*outer, 0));
+    auto* outer = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 0));
+    auto* inner = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(*outer, 0));
     outer->SetFixedInstanceEnds({3});
     inner->SetFixedInstanceEnds({2, 2, 5});
     tree->MarkRowsDirty();
@@ -642,8 +642,8 @@ TEST_F(SelfDrawnTreeTest, ClicksSelectByTheirModifiersAndTheMultipleFlag) {
         XiCvTreeV2Imp* tree = ShowTree({DFlag(3625, c.multiple), DComp(3608, {DFlag(3625), DStr(3000, "d")}),
                                         DComp(3608, {DFlag(3625), DStr(3000, "e")})});
         ASSERT_NE(tree, nullptr);
-        static_cast<XiCvTreeDatabaseNodeV2Imp*>(Child(tree->RootNode(), 0))->SetFixedInstanceEnds({4});
-        static_cast<XiCvTreeDatabaseNodeV2Imp*>(Child(tree->RootNode(), 1))->SetFixedInstanceEnds({2});
+        static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 0))->SetFixedInstanceEnds({4});
+        static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 1))->SetFixedInstanceEnds({2});
         tree->MarkRowsDirty();
         ASSERT_EQ(tree->GetRowCount(), 6);
         std::vector<XiHandle<XiCvTreeDisplayNodeImp>> rows;
@@ -750,6 +750,50 @@ TEST_F(SelfDrawnTreeTest, PathOperationsExpandFindFocusAndSelect) {
     EXPECT_STREQ(tree->SelectedViewName().c_str(), "");
     tree->SetHiddenByPath(XiString("/b"), true, false);
     EXPECT_EQ(tree->GetRowCount(), 1);
+}
+
+// --- Database nodes over a file database ------------------------------------------------------------
+
+class SelfDrawnDatabaseTest : public TreeV1Test {
+protected:
+    void SetUp() override {
+        TreeV1Test::SetUp();
+        XiStringTableAppend(new V2Ids);
+        RegisterRuntimeTreeV2();
+    }
+    XiCvTreeV2Imp* ShowV2(std::vector<Def> tree) {
+        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
+                                        DInt(1730, 400)};
+        tree.insert(tree.begin(), place.begin(), place.end());
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
+        AddDef(builder, DComp(kXiTypeTreeV2, std::move(tree)));
+        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
+                                       XiResAction());
+        EXPECT_TRUE(window->Show());
+        return Find<XiCvTreeV2Imp>(window, 5);
+    }
+};
+
+TEST_F(SelfDrawnDatabaseTest, ATopLevelDatabaseNodeShowsOneRowPerRecordOfItsView) {
+    InsertGroups({3, 1, 2});
+    XiCvTreeV2Imp* tree = ShowV2({DatabaseNode("Groups", XiExpr(), {DFlag(3625)})});
+    ASSERT_NE(tree, nullptr);
+    auto* groups = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 0));
+    ASSERT_EQ(tree->GetRowCount(), 3);
+    EXPECT_EQ(groups->GetInstanceEnds(), std::vector<int32_t>{3});
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < 3; ++r)
+        texts.push_back(TextOf(*Row(*tree, r)));
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2", "3"})) << "in key order";
+    // A row's place is found again from its record's key after a rebuild.
+    XiHandle<XiCvTreeDisplayNodeImp> second = Row(*tree, 1);
+    second->AddKeep();
+    tree->MarkRowsDirty();
+    tree->RefreshRows();
+    EXPECT_EQ(second->ViewIndex()->GetPosition(), 1);
+    EXPECT_GT(second->GetKeepCount(), 0) << "not discarded";
+    second->ReleaseKeep();
 }
 
 // --- Geometry and painting -------------------------------------------------------------------------
