@@ -583,10 +583,6 @@ bool XiCvTreeDatabaseNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfac
         // under their names now, so that the filters of the child nodes read
         // after the view find them.
         arguments_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-        // An access row becomes a variable only with a record to hold.
-        if (arguments_->GetAccessRowCount() > 0 && arguments_->GetFirstRow().IsEmpty() &&
-            arguments_->GetFirstTable())
-            arguments_->AssignRow(*XiDbRow(new XiDbRowImp(*arguments_->GetFirstTable())));
         if (scope) {
             XiError errors;
             reader.MakeErrorReference(errors);
