@@ -735,6 +735,88 @@ void XiCvTreeV2Imp::AddToRepaint(XiCvTreeDisplayNodeImp& row) {
     repaint_.Append(XiHandle<XiCvTreeDisplayNodeImp>(&row));
 }
 
+// --- Mouse
+// ---------------------------------------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+                          XiHandle<XiNodeElementV2Imp>& element) {
+    row.Reset();
+    element.Reset();
+    XiCvTreeViewportImp* pane = firstPane_.Get();
+    if (splitPosition_ >= 0 && secondPane_.IsSet() && secondPane_->GetRect().Contains(point))
+        pane = secondPane_.Get();
+    if (!pane || !pane->GetRect().Contains(point))
+        return false;
+    const int32_t number = pane->RowAtPoint(point);
+    XiPoint origin;
+    if (number < 0 || !pane->RowOrigin(number, origin))
+        return false;
+    GetDisplayRow(row, number);
+    if (row.IsEmpty())
+        return false;
+    row->ElementAt(element, XiPoint{point.vertical - origin.vertical, point.horizontal - origin.horizontal});
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
+    XiRect rect;
+    GetRect(rect);
+    if (!IsCreated() || !rect.Contains(record.point))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    pressCtrl_ = false;
+    held_.Reset();
+    if (!HitAt(record.point, row, element) || row->IsHidden())
+        return true;
+    held_ = row;
+    if (element.IsSet() && element->OnPress()) {
+        InvalidateAll();
+        return true;
+    }
+    if (record.control && !record.shift) {
+        pressCtrl_ = true;
+        return true;
+    }
+    SelectRow(*row, record.shift, record.control, true);
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
+    XiRect rect;
+    GetRect(rect);
+    if (!IsCreated() || (!rect.Contains(record.point) && tracking_.IsEmpty()))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    (void)HitAt(record.point, row, element);
+    if (tracking_.IsSet()) {
+        XiHandle<XiNodeElementV2Imp> tracked = tracking_;
+        tracking_.Reset();
+        XiCvTreeDisplayNodeImp* over = row.IsSet() ? row.Get() : tracked->GetRow();
+        if (over && tracked->OnRelease(*over, element.Get()))
+            InvalidateAll();
+    }
+    if (pressCtrl_ && row.IsSet() && row.Get() == held_.Get())
+        SelectRow(*row, false, true, true);
+    pressCtrl_ = false;
+    held_.Reset();
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
+    if (tracking_.IsEmpty())
+        return false;
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    (void)HitAt(record.point, row, element);
+    if (tracking_->OnHover(element.Get() == tracking_.Get()))
+        InvalidateAll();
+    return true;
+}
+
 // --- Hook and registration
 // ------------------------------------------------------------------------------------
 

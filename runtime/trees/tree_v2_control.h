@@ -135,6 +135,12 @@ public:
     void FindByInnerId(XiHandle<XiControlImp>& out, int32_t id) override { FindControlById(out, id); }
     bool OnTabChange(XiNotifyEvent& record) override;
     bool WantsWindowEvents() const { return true; }
+    // Presses go to the element under the pointer, else select the row
+    // (Shift on the press, Ctrl on the release); the element that took a
+    // press follows the pointer until the release.
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseUp(XiMouseEvent& record) override;
+    bool OnMouseMove(XiMouseEvent& record) override;
 
     void Paint(const XiRect& clip);
     void Resized(const XiSizeEvent& event);
@@ -269,6 +275,9 @@ private:
     XiRect PaneRect(const XiRect& control) const;
     XinWindow* MakeHorizontalBar(const XiRect& rect);
     void ReadSpacing(XiResourceImp& reader, int32_t index);
+    // The row and element under a point of the window; false outside the rows.
+    bool HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+               XiHandle<XiNodeElementV2Imp>& element);
 
     bool refreshed_ = false;
     bool clippedTip_ = false;                // 3677
@@ -298,6 +307,8 @@ private:
     XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;
     int32_t updateDepth_ = 0;
     bool rowPopup_ = false;
+    bool pressCtrl_ = false;                      // the last press waits for its release to toggle
+    XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
     XiHandle<XiBitmapImp> upBitmap_, downBitmap_; // auto-scroll buttons
     ActionExpression colours_[3];                 // 3097, 3098, 3099
     XinWindow* horizontalBar_ = nullptr;          // owned

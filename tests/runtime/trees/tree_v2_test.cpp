@@ -796,6 +796,56 @@ TEST_F(SelfDrawnDatabaseTest, ATopLevelDatabaseNodeShowsOneRowPerRecordOfItsView
     second->ReleaseKeep();
 }
 
+TEST_F(SelfDrawnTreeTest, MousePressesReachTheElementsOrSelectTheRow) {
+    XiCvTreeV2Imp* tree =
+        ShowTree({ActionNode("a", {ActionNode("a1")}),
+                  ActionNode("b", {DComp(3115, {DStr(3000, "Go"), DComp(3294)})}), ActionNode("c")});
+    ASSERT_NE(tree, nullptr);
+    plat::PumpUntilIdle();
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    // A point of an element of a drawn row, in window coordinates.
+    const auto at = [&](int32_t row, int32_t element) {
+        XiPoint origin;
+        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        XiHandle<XiCvTreeDisplayNodeImp> display = Row(*tree, row);
+        int32_t x = display->GetNode()->GetLevel() * kXiTreeV2Indent;
+        for (int32_t i = 0; i < element; ++i)
+            x += display->ElementPointer(i)->GetWidth() + kXiTreeV2ElementGap;
+        const XiNodeElementV2Imp* e = display->ElementPointer(element);
+        const int32_t content = display->Height() - 4;
+        return XiPoint{origin.vertical + (content - e->GetHeight()) / 2 + e->GetHeight() / 2,
+                       origin.horizontal + x + e->GetWidth() / 2};
+    };
+    const auto click = [&](const XiPoint& down, const XiPoint& up, bool ctrl = false) {
+        XiMouseEvent press(down, false, ctrl, 0, 0);
+        EXPECT_TRUE(tree->OnMouseDown(press));
+        XiMouseEvent move(up, false, ctrl, 0, 0);
+        (void)tree->OnMouseMove(move);
+        XiMouseEvent release(up, false, ctrl, 0, 0);
+        EXPECT_TRUE(tree->OnMouseUp(release));
+    };
+    click(at(0, 1), at(0, 1));
+    EXPECT_TRUE(Row(*tree, 0)->IsSelected());
+    EXPECT_EQ(tree->GetFocusRow(), Row(*tree, 0).Get());
+    click(at(0, 0), at(0, 0));
+    EXPECT_TRUE(Row(*tree, 0)->IsExpanded()) << "the box opens the row";
+    EXPECT_EQ(tree->GetRowCount(), 4);
+    EXPECT_TRUE(Row(*tree, 0)->IsSelected()) << "and leaves the selection";
+    tree->Paint(control);
+    click(at(3, 1), at(3, 1));
+    EXPECT_TRUE(Row(*tree, 3)->IsSelected());
+    EXPECT_FALSE(Row(*tree, 0)->IsSelected());
+    GroupProbe::runs = 0;
+    click(at(2, 2), at(2, 1));
+    EXPECT_EQ(GroupProbe::runs, 0) << "released off the button";
+    click(at(2, 2), at(2, 2));
+    EXPECT_EQ(GroupProbe::runs, 1);
+    XiMouseEvent outside(XiPoint{control.bottom + 20, control.right + 20}, false, false, 0, 0);
+    EXPECT_FALSE(tree->OnMouseDown(outside));
+}
+
 // --- Geometry and painting -------------------------------------------------------------------------
 
 TEST_F(SelfDrawnTreeTest, RowGeometryFollowsTheFontMetrics) {
