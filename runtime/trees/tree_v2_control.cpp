@@ -817,6 +817,65 @@ bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
     return true;
 }
 
+// --- Keys
+// ------------------------------------------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    (void)control;
+    constexpr int32_t kTab = 9, kBackTab = 315, kUp = 301, kDown = 302, kRight = 303, kLeft = 304;
+    if (record.key == kTab || record.key == kBackTab)
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    RefreshRows();
+    XiHandle<XiCvTreeDisplayNodeImp> focus = focus_;
+    if (focus.IsEmpty()) {
+        if (record.key != kDown && record.key != kUp)
+            return true;
+        XiHandle<XiCvTreeDisplayNodeImp> first;
+        GetDisplayRow(first, 0);
+        if (first.IsSet() && !first->IsHidden())
+            SelectRow(*first, false, false, true);
+        return false;
+    }
+    const int32_t number = RowOfNode(*focus);
+    switch (record.key) {
+    case kUp:
+    case kDown: {
+        const int32_t step = record.key == kUp ? -1 : 1;
+        for (int32_t r = number + step; number >= 0 && r >= 0 && r < GetRowCount(); r += step) {
+            XiHandle<XiCvTreeDisplayNodeImp> next;
+            GetDisplayRow(next, r);
+            if (next.IsSet() && !next->IsHidden()) {
+                SelectRow(*next, record.shift, record.control, true);
+                break;
+            }
+        }
+        return false;
+    }
+    case kRight: {
+        XiNodeExpandBoxElementV2Imp* box = focus->FindExpandBox();
+        const bool expand = true, remember = true;
+        if (box && box->HasChildren() && !focus->IsExpanded())
+            focus->SetExpanded(expand, remember);
+        return false;
+    }
+    case kLeft: {
+        if (focus->IsExpanded()) {
+            const bool collapse = false, remember = true;
+            focus->SetExpanded(collapse, remember);
+            return false;
+        }
+        XiHandle<XiCvTreeDisplayNodeImp> parent;
+        focus->ParentRow(parent);
+        if (parent.IsSet())
+            SelectRow(*parent, false, false, true);
+        return false;
+    }
+    default:
+        return focus->OnKey(record);
+    }
+}
+
 // --- Hook and registration
 // ------------------------------------------------------------------------------------
 

@@ -141,6 +141,11 @@ public:
     bool OnMouseDown(XiMouseEvent& record) override;
     bool OnMouseUp(XiMouseEvent& record) override;
     bool OnMouseMove(XiMouseEvent& record) override;
+    // Keys of the focus row: Up and Down move the focus (passing over
+    // hidden rows), Right opens, Left closes or goes to the parent row,
+    // Enter and Space go to the row. False when the key was used; Tab and
+    // Shift+Tab pass on.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
 
     void Paint(const XiRect& clip);
     void Resized(const XiSizeEvent& event);

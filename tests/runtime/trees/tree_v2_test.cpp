@@ -846,6 +846,42 @@ TEST_F(SelfDrawnTreeTest, MousePressesReachTheElementsOrSelectTheRow) {
     EXPECT_FALSE(tree->OnMouseDown(outside));
 }
 
+TEST_F(SelfDrawnTreeTest, KeysMoveTheFocusOverShownRowsAndOpenAndCloseThem) {
+    XiCvTreeV2Imp* tree =
+        ShowTree({ActionNode("a", {ActionNode("a1")}),
+                  ActionNode("h", {DExpr(3014, Constant(XiValue(int32_t{1})))}), ActionNode("c")});
+    ASSERT_NE(tree, nullptr);
+    XiHandle<XiControlImp> self(tree);
+    const auto press = [&](int32_t key) {
+        XiKeyEvent record;
+        record.key = key;
+        return tree->OnChar(self, record);
+    };
+    const auto focus = [&] { return tree->GetFocusRow() ? TextOf(*tree->GetFocusRow()) : std::string(); };
+    EXPECT_TRUE(press(9)) << "Tab passes on";
+    EXPECT_TRUE(press(315));
+    EXPECT_FALSE(press(302));
+    EXPECT_EQ(focus(), "a");
+    EXPECT_FALSE(press(301)) << "Up on the first row is used";
+    EXPECT_EQ(focus(), "a");
+    EXPECT_FALSE(press(302));
+    EXPECT_EQ(focus(), "c") << "the hidden row is passed over";
+    EXPECT_FALSE(press(303)) << "Right without children is used";
+    EXPECT_EQ(tree->GetRowCount(), 3);
+    EXPECT_FALSE(press(301));
+    EXPECT_FALSE(press(301));
+    EXPECT_EQ(focus(), "a");
+    EXPECT_FALSE(press(303));
+    EXPECT_EQ(tree->GetRowCount(), 4);
+    EXPECT_FALSE(press(302));
+    EXPECT_EQ(focus(), "a1");
+    EXPECT_FALSE(press(304)) << "Left goes to the parent";
+    EXPECT_EQ(focus(), "a");
+    EXPECT_FALSE(press(304)) << "and closes it";
+    EXPECT_EQ(tree->GetRowCount(), 3);
+    EXPECT_TRUE(press('x'));
+}
+
 // --- Geometry and painting -------------------------------------------------------------------------
 
 TEST_F(SelfDrawnTreeTest, RowGeometryFollowsTheFontMetrics) {
