@@ -764,6 +764,10 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
     if (!IsCreated() || !rect.Contains(record.point))
         return false;
     XiHandle<XiControlImp> keep(this);
+    if (splitterRect_.top < splitterRect_.bottom && splitterRect_.Contains(record.point)) {
+        splitterDrag_ = true;
+        return true;
+    }
     XiHandle<XiCvTreeDisplayNodeImp> row;
     XiHandle<XiNodeElementV2Imp> element;
     pressCtrl_ = false;
@@ -789,6 +793,11 @@ bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
     if (!IsCreated() || (!rect.Contains(record.point) && tracking_.IsEmpty()))
         return false;
     XiHandle<XiControlImp> keep(this);
+    if (splitterDrag_) {
+        splitterDrag_ = false;
+        ReleaseSplitter(record.point.vertical);
+        return true;
+    }
     XiHandle<XiCvTreeDisplayNodeImp> row;
     XiHandle<XiNodeElementV2Imp> element;
     (void)HitAt(record.point, row, element);
@@ -807,6 +816,8 @@ bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
 }
 
 bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
+    if (splitterDrag_)
+        return true;
     if (tracking_.IsEmpty())
         return false;
     XiHandle<XiCvTreeDisplayNodeImp> row;
@@ -815,6 +826,22 @@ bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
     if (tracking_->OnHover(element.Get() == tracking_.Get()))
         InvalidateAll();
     return true;
+}
+
+void XiCvTreeV2Imp::ReleaseSplitter(int32_t y) {
+    constexpr int32_t kRemoveBand = 30;
+    XiRect control;
+    GetRect(control);
+    const XiRect inner = control.Inflate(-1);
+    if (y < inner.top + kRemoveBand || y > inner.bottom - kRemoveBand) {
+        if (secondPane_.IsSet())
+            secondPane_->SetShown(false);
+        SetSplitPosition(-1);
+        return;
+    }
+    SetSplitPosition(y);
+    if (secondPane_.IsSet())
+        secondPane_->SetShown(IsVisible());
 }
 
 // --- Keys

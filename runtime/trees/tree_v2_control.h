@@ -237,6 +237,7 @@ public:
     bool TextTogglesRow() const noexcept { return textToggles_; }
     bool IsMultipleSelection() const noexcept { return multipleSelection_; }
     bool IsSplitAllowed() const noexcept { return splitAllowed_; }
+    bool IsSplitterDragged() const noexcept { return splitterDrag_; }
     bool IsRefreshed() const noexcept { return refreshed_; }
     bool AreRowsDirty() const noexcept { return rowsDirty_; }
     bool IsFullRepaint() const noexcept { return fullRepaint_; }
@@ -280,6 +281,9 @@ private:
     XiRect PaneRect(const XiRect& control) const;
     XinWindow* MakeHorizontalBar(const XiRect& rect);
     void ReadSpacing(XiResourceImp& reader, int32_t index);
+    // A splitter drag ended at the window position: near the top or bottom
+    // the split goes, elsewhere the view splits there.
+    void ReleaseSplitter(int32_t y);
     // The row and element under a point of the window; false outside the rows.
     bool HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
                XiHandle<XiNodeElementV2Imp>& element);
@@ -312,6 +316,7 @@ private:
     XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;
     int32_t updateDepth_ = 0;
     bool rowPopup_ = false;
+    bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
     bool pressCtrl_ = false;                      // the last press waits for its release to toggle
     XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
     XiHandle<XiBitmapImp> upBitmap_, downBitmap_; // auto-scroll buttons

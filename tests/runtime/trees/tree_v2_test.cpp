@@ -882,6 +882,40 @@ TEST_F(SelfDrawnTreeTest, KeysMoveTheFocusOverShownRowsAndOpenAndCloseThem) {
     EXPECT_TRUE(press('x'));
 }
 
+TEST_F(SelfDrawnTreeTest, DraggingTheSplitBoxSplitsTheViewAndNearTheEdgesJoinsIt) {
+    XiCvTreeV2Imp* tree = ShowTree({ActionNode("a"), ActionNode("b")});
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    const XiRect inner = control.Inflate(-1);
+    const auto drag = [&](int32_t y) {
+        const XiRect box = tree->GetSplitterRect();
+        XiMouseEvent press(XiPoint{(box.top + box.bottom) / 2, (box.left + box.right) / 2}, false, false, 0,
+                           0);
+        EXPECT_TRUE(tree->OnMouseDown(press));
+        EXPECT_TRUE(tree->IsSplitterDragged());
+        XiMouseEvent release(XiPoint{y, (box.left + box.right) / 2}, false, false, 0, 0);
+        EXPECT_TRUE(tree->OnMouseUp(release));
+        tree->Paint(control);
+    };
+    drag(inner.top + 100);
+    EXPECT_EQ(tree->GetSplitPosition(), inner.top + 100);
+    EXPECT_EQ(tree->GetFirstPane()->GetRect().bottom, inner.top + 100);
+    ASSERT_NE(tree->GetSecondPane(), nullptr);
+    XiCvTreeViewportImp* second = tree->GetSecondPane();
+    EXPECT_EQ(second->GetRect().top, inner.top + 106);
+    EXPECT_FALSE(second->HasSplitBox());
+    EXPECT_EQ(tree->GetSplitterRect().bottom - tree->GetSplitterRect().top, kXiTreeV2SplitterHeight);
+    drag(inner.top + 20);
+    EXPECT_EQ(tree->GetSplitPosition(), -1) << "within 30 pixels of the top the split goes";
+    EXPECT_TRUE(tree->GetFirstPane()->HasSplitBox());
+    drag(inner.top + 150);
+    EXPECT_EQ(tree->GetSecondPane(), second) << "the same second pane again";
+    drag(inner.bottom - 10);
+    EXPECT_EQ(tree->GetSplitPosition(), -1);
+}
+
 // --- Geometry and painting -------------------------------------------------------------------------
 
 TEST_F(SelfDrawnTreeTest, RowGeometryFollowsTheFontMetrics) {
