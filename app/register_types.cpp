@@ -114,6 +114,7 @@ void RegisterRuntimeFamilies() {
     RegisterDynamicList();   // 3857
     RegisterMatrixList();    // 3620
     RegisterRuntimeTree();   // 3106
+    RegisterRuntimeTreeV2(); // 3108, 3621
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
     // Protocols of location texts.

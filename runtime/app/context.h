@@ -243,6 +243,9 @@ public:
     // The lookups of the scopes, oldest first, names case ignored. An empty
     // name means the only scope when there is exactly one.
     void FindRowGroup(XiDbRowGroup& out, const XiString& name) const;
+    // The first scope's row group that has an access row over the table of
+    // that name (case ignored); empty when none.
+    void FindTableRows(XiDbRowGroup& out, const XiString& tableName) const;
     void FindAccessRow(XiDbAccessRow& out, const XiString& name) const;
     void FindView(XiDbView& out, const XiString& name) const;
     // "row.column" split at the last point.

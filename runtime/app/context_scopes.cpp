@@ -337,6 +337,20 @@ void XiCvContextImp::FindRowGroup(XiDbRowGroup& out, const XiString& name) const
         }
 }
 
+void XiCvContextImp::FindTableRows(XiDbRowGroup& out, const XiString& tableName) const {
+    out.Reset();
+    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
+        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+        for (int32_t j = 0; j < group->GetAccessRowCount(); ++j) {
+            const XiDbTableImp* table = group->AccessRowAt(j)->GetTable();
+            if (table && table->GetName().CompareString(tableName, true) == 0) {
+                out = group;
+                return;
+            }
+        }
+    }
+}
+
 void XiCvContextImp::FindAccessRow(XiDbAccessRow& out, const XiString& name) const {
     out.Reset();
     if (name.IsEmpty()) {

@@ -175,7 +175,8 @@ void XiCvTreeV2NodeImp::TreeChanged(bool flag) {
 
 // --- The tree ---------------------------------------------------------------------
 
-XiCvTreeV2BaseImp::XiCvTreeV2BaseImp(int32_t id) : id_(id), root_(XiMake<XiCvTreeV2NodeImp>(XiString())) {}
+XiCvTreeV2BaseImp::XiCvTreeV2BaseImp(int32_t id)
+    : XiSelfDrawnImp(id, XiRect{}), id_(id), root_(XiMake<XiCvTreeV2NodeImp>(XiString())) {}
 
 void XiCvTreeV2BaseImp::NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) const {
     (void)root_->FindNodesByPath(path, out, 0, anyDepth);

@@ -10,7 +10,7 @@
 #include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/drop_info.h"
-#include "xi/classes/control.h"
+#include "xi/controls/self_drawn.h"
 
 // Node paths of the runtime trees: node texts joined with "/", where a "/"
 // inside a text is written "\/"; a path that begins with "/" starts at the
@@ -106,26 +106,16 @@ private:
     int32_t nodeChanged_ = 0, treeChanged_ = 0;
 };
 
-// A node of the second-generation tree's display.
-class XiCvTreeDisplayNodeImp : public XiCvTreeV2NodeImp {
-    XI_TYPE_KIND(XiCvTreeDisplayNodeImp, XiCvTreeV2NodeImp)
-
-public:
-    using XiCvTreeV2NodeImp::XiCvTreeV2NodeImp;
-    void GetRowGroup(XiDbRowGroup& out) const { out = GetRecord(); }
-    void TreeChanged() { XiCvTreeV2NodeImp::TreeChanged(true); }
-};
-
 // The second-generation tree's base: an invisible root over the nodes, the
 // focus node, the stack of nodes whose actions run, and the path
 // operations. It records what it is asked.
-class XiCvTreeV2BaseImp : public XiControlImp {
-    XI_TYPE_KIND(XiCvTreeV2BaseImp, XiControlImp)
+class XiCvTreeV2BaseImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiCvTreeV2BaseImp, XiSelfDrawnImp)
 
 public:
     explicit XiCvTreeV2BaseImp(int32_t id);
 
-    int32_t GetId() const override { return id_; }
+    int32_t GetId() const override { return id_ > 0 ? id_ : XiSelfDrawnImp::GetId(); }
     XiCvTreeV2NodeImp& GetRoot() const noexcept { return *root_; }
 
     // Every node the path names below the root, depth first.
@@ -168,31 +158,9 @@ private:
     Expansion lastExpansion_;
 };
 
-// The second-generation runtime tree: self-drawn over display nodes, filled
-// on first use and rebuilt when a rebuild is pending.
-class XiCvTreeV2Imp : public XiCvTreeV2BaseImp {
-    XI_TYPE_KIND(XiCvTreeV2Imp, XiCvTreeV2BaseImp)
-
-public:
-    explicit XiCvTreeV2Imp(int32_t id) : XiCvTreeV2BaseImp(id) {}
-
-    void EnsureLoaded() noexcept { loaded_ = true; }
-    bool IsLoaded() const noexcept { return loaded_; }
-    void BringUpToDate() noexcept { rebuildPending_ = false; }
-    void SetRebuildPending() noexcept { rebuildPending_ = true; }
-    bool IsRebuildPending() const noexcept { return rebuildPending_; }
-    // The full path of the node that the parent path and the name (joined
-    // by one "/") name; with anyDepth the name may stand at any depth below
-    // the parent path's node (the root when empty). Empty when none.
-    void FindNodePath(XiString& out, const XiString& parentPath, const XiString& name, bool anyDepth) const;
-    bool FocusNodeByPath(const XiString& path, bool anyDepth);
-    void NotifyRunningNode();
-
-private:
-    bool loaded_ = false;
-    bool rebuildPending_ = true; // the display is built on the first use
-};
-
 // The parent path and the name joined by exactly one "/" (nothing added to
 // an empty parent path).
 XiString XiCvJoinNodePath(const XiString& parentPath, const XiString& name);
+
+// The self-drawn control itself derives from the base above.
+#include "runtime/trees/tree_v2_control.h"

@@ -141,6 +141,14 @@ TEST_F(ContextTest, ViewsAreFoundInRowScopesBeforeViewScopes) {
     EXPECT_TRUE(group.IsEmpty());
     window->FindRowGroup(group, XiString("two"));
     EXPECT_STREQ(group->AccessRowAt(0)->GetName().c_str(), "Two");
+    // By the table's name the first scope over the table answers, whatever its row is called.
+    window->FindTableRows(group, XiString("ITEMS"));
+    ASSERT_TRUE(group.IsSet());
+    EXPECT_STREQ(group->AccessRowAt(0)->GetName().c_str(), "One");
+    window->FindRowGroup(group, items->GetName());
+    EXPECT_TRUE(group.IsEmpty()) << "no row has the table's name";
+    window->FindTableRows(group, XiString("Nowhere"));
+    EXPECT_TRUE(group.IsEmpty());
 }
 
 TEST_F(ContextTest, ClonesKeepTheRowsButNotTheirListeners) {

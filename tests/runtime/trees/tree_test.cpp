@@ -189,9 +189,9 @@ TEST_F(TreeTest, ExpansionReachesTheGivenLevelsBelowEachNamedNode) {
 
 TEST(TreeV2Test, FindNodePathAndFocusOpenTheParents) {
     auto tree = XiMake<XiCvTreeV2Imp>(3);
-    auto* a = tree->GetRoot().AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("a")));
-    auto* b = a->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
-    b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("c")));
+    auto* a = tree->GetRoot().AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("a")));
+    auto* b = a->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("b")));
+    b->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("c")));
     XiString path;
     tree->FindNodePath(path, XiString("a/"), XiString("/b"), false);
     EXPECT_STREQ(path.c_str(), "a/b");

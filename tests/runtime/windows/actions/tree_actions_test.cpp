@@ -38,14 +38,14 @@ protected:
         auto list = XiMake<XiCvListImp>();
         list->SetId(6);
         interface->Add(list);
-        auto* a = second->GetRoot().AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("a")));
-        auto* b = a->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
-        b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("c")))
-            ->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("d")));
-        b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("e")));
+        auto* a = second->GetRoot().AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("a")));
+        auto* b = a->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("b")));
+        b->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("c")))
+            ->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("d")));
+        b->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("e")));
         second->GetRoot()
-            .AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("x")))
-            ->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
+            .AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("x")))
+            ->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("b")));
         context = interface->GetContext();
         for (const char* name : {"p1", "p2", "name", "parent", "found"})
             AddVariable(context, name, XiValue(""));

@@ -1,0 +1,924 @@
+// The self-drawn runtime tree: definition, hook, panes and horizontal bar,
+// painting, horizontal scrolling, binding, refreshing and data changes.
+#include "runtime/trees/tree_v2_control.h"
+
+#include <algorithm>
+
+#include "core/defs/resource_reader.h"
+#include "core/draw_tools.h"
+#include "core/message_text.h"
+#include "runtime/controls/bound_control.h"
+#include "runtime/trees/tree.h"
+#include "runtime/windows/interface.h"
+#include "xi/classes/bitmap.h"
+#include "xi/classes/def_readers.h"
+#include "xi/classes/draw_context.h"
+#include "xi/classes/event_records.h"
+#include "xi/classes/id_list.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/res_registry.h"
+#include "xi/classes/window.h"
+#include "xi/lib/bitmap.h"
+#include "xi/lib/preferences.h"
+#include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
+
+namespace {
+
+bool NoArea(const XiRect& r) {
+    return r.top >= r.bottom || r.left >= r.right;
+}
+
+constexpr int32_t kXinWindowColour = 1, kXinButtonFace = 2, kXinButtonLight = 3, kXinFrameColour = 5;
+constexpr int32_t kXinHorizontalBar = 7;
+constexpr int16_t kHorizontal = 0;
+
+int32_t VBarWidth() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+}
+int32_t HBarHeight() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+}
+
+bool RefersTo(XiCvInterfaceImp* interface, const XiHandleArray& changes, const ActionExpression& expression) {
+    if (expression.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return false;
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+            interface->GetContext()->ExprRefersTo(
+                XiHandle<XiExprContextImp>(static_cast<XiExprContextImp*>(item)), expression.Bound,
+                XiHandleBase()))
+            return true;
+    }
+    return false;
+}
+
+bool Contains(const XiHandleArray& list, const XiImp* item) {
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (list.AtAs<XiImp>(i) == item)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// --- Construction ---------------------------------------------------------------------------
+
+XiCvTreeV2Imp::XiCvTreeV2Imp(int32_t id) : XiCvTreeV2BaseImp(id) {
+    IncRef();
+    Initialise();
+    DecRef();
+}
+
+XiCvTreeV2Imp::XiCvTreeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface)
+    : XiCvTreeV2BaseImp(0), interface_(interface) {
+    IncRef();
+    Initialise();
+    if (interface && interface->UsesNativeWindow()) {
+        XiString message;
+        LookupString(message, kXiMsgTreeInNativeWindow);
+        reader.ReportError(message);
+    }
+    if (reader.ExpectComposite())
+        while (reader.NextInOrder())
+            if (!ReadProperty(reader, interface))
+                reader.ReportUnknownProperty();
+    (void)root_->CheckChildKinds();
+    interface_ = nullptr;
+    DecRef();
+}
+
+// The scroll bars are children of the interface's window, which destroys them.
+XiCvTreeV2Imp::~XiCvTreeV2Imp() = default;
+
+void XiCvTreeV2Imp::Initialise() {
+    XiLayoutSizes& sizes = GetLayoutSizes();
+    sizes.preferred_width = 200;
+    sizes.preferred_height = 200;
+    sizes.minimum_width = 100;
+    sizes.minimum_height = 40;
+    sizes.maximum_width = sizes.maximum_height = 0;
+    XiFontGetDefault(font_);
+    background_ = XiColor(XinColorSystemGet(kXinWindowColour));
+    root_ = XiMake<XiCvTreeScriptNodeV2Imp>(this, nullptr);
+    LoadBitmaps();
+}
+
+XiHandle<XiImp>& XiCvTreeV2Imp::Create(XiHandle<XiImp>& out, XiResourceImp& node,
+                                       const XiHandleBase& argument,
+                                       const XiHandle<XiResInterfaceImp>& interface) {
+    out = XiHandle<XiImp>(new XiCvTreeV2Imp(node, XiCvCreatorInterface(argument, interface)));
+    return out;
+}
+
+XiColor XiCvTreeV2Imp::GetTintColour() const {
+    const XiColor face(XinColorSystemGet(kXinButtonFace));
+    return XiColor::FromBytes(static_cast<uint8_t>(std::min(255, face.Blue() + 40)),
+                              static_cast<uint8_t>(std::max(0, face.Green() - 60)),
+                              static_cast<uint8_t>(std::max(0, face.Red() - 60)));
+}
+
+void XiCvTreeV2Imp::LoadBitmaps() {
+    for (auto [name, target] : {std::pair{"TREEUP.BMP", &upBitmap_}, {"TREEDOWN.BMP", &downBitmap_}}) {
+        XI_BITMAP* record = XiBitmapLoad(name, "", 0, 0);
+        auto bitmap = XiMake<XiBitmapImp>(record);
+        if (record)
+            XiBitmapRelease(record);
+        bitmap->SetCenterVertical(true);
+        bitmap->SetCenterHorizontal(true);
+        bitmap->SetBackgroundColor(GetTintColour());
+        bitmap->SetMap3DColors(true);
+        bitmap->SetTransparentColor(XiColor(0xC0C0C0u));
+        *target = bitmap;
+    }
+}
+
+// --- Definition -------------------------------------------------------------------------------
+
+void XiCvTreeV2Imp::ReadSpacing(XiResourceImp& reader, int32_t index) {
+    const int32_t value = reader.GetInteger();
+    if (value >= 0) {
+        spacing_[index] = value;
+        return;
+    }
+    XiString message;
+    LookupString(message, kXiMsgTreeNegativeSpacing);
+    reader.ReportError(message);
+}
+
+bool XiCvTreeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    const XiHandle<XiResVariableContextImp> context(
+        interface && interface->GetContext().IsSet() ? interface->GetContext().Get() : nullptr);
+    const XiResKeywordId id = reader.GetKeywordId();
+    if (id >= kXiKwTreeV2Spacing1 && id <= kXiKwTreeV2Spacing4) {
+        ReadSpacing(reader, id - kXiKwTreeV2Spacing1);
+        return true;
+    }
+    switch (id) {
+    case kXiKwTreeV2Background:
+        background_ = XiColor(static_cast<uint32_t>(reader.GetLong()));
+        return true;
+    case kXiKwTreeV2Font: {
+        XiFontHandle font;
+        XiFontGetDefault(font);
+        if (ReadFontDefinition(reader, font))
+            font_ = font;
+        return true;
+    }
+    case kXiKwTreeV2Border:
+        border_ = XiColor(static_cast<uint32_t>(reader.GetLong()));
+        return true;
+    case kXiKwTreeV2StretchHeight:
+        stretchHeight_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeV2StretchWidth:
+        stretchWidth_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodeTip:
+        text_.Read(reader);
+        return true;
+    case kXiKwTreeV2TextToggles:
+        textToggles_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeColor1:
+    case kXiKwTreeColor2:
+    case kXiKwTreeColor3:
+        colours_[id - kXiKwTreeColor1].Read(reader);
+        return true;
+    case kXiKwTreeNodeAction:
+        root_->AddChild(XiHandle<XiCvTreeScriptNodeV2Imp>(
+            new XiCvTreeActionNodeV2Imp(reader, interface, this, root_.Get())));
+        return true;
+    case kXiKwTreeNodeDatabase:
+        root_->AddChild(XiHandle<XiCvTreeScriptNodeV2Imp>(
+            new XiCvTreeDatabaseNodeV2Imp(reader, interface, this, root_.Get())));
+        return true;
+    case kXiKwTreeNodeMultiple:
+        multipleSelection_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodePopupMenu:
+        popupMenu_ = reader.GetName();
+        return true;
+    case kXiKwTreeClippedTip:
+        clippedTip_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodeDropInfo:
+        dropInfo_ = XiMake<XiCvDropInfoImp>(reader, context);
+        return true;
+    case kXiKwTreeV2Split:
+        splitAllowed_ = reader.GetBoolean();
+        return true;
+    default:
+        return ReadControlProperty(reader, XiHandle<XiControlImp>(this));
+    }
+}
+
+void XiCvTreeV2Imp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    XiCvMakeKindHook<XiCvTreeV2HookImp>(this, out, hookType);
+}
+
+XiCvInterfaceImp* XiCvTreeV2Imp::GetRuntimeInterface() const {
+    if (interface_)
+        return interface_;
+    return XiCvInterfaceOf(*this);
+}
+
+// --- Ids, panes and the horizontal bar -----------------------------------------------------------
+
+void XiCvTreeV2Imp::AssignIds(XiIdListImp& ids) {
+    XiCvTreeV2BaseImp::AssignIds(ids);
+    horizontalBarId_ = ids.TakeNext();
+    firstBarId_ = ids.TakeNext();
+    if (splitAllowed_)
+        secondBarId_ = ids.TakeNext();
+}
+
+XiRect XiCvTreeV2Imp::PaneRect(const XiRect& control) const {
+    XiRect inner = control.Inflate(-1);
+    inner.bottom -= HBarHeight();
+    return inner;
+}
+
+XinWindow* XiCvTreeV2Imp::MakeHorizontalBar(const XiRect& rect) {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiRect place = rect;
+    XinWindowDef def{};
+    def.id = static_cast<uint32_t>(horizontalBarId_);
+    def.kind = kXinHorizontalBar;
+    def.rect = &place;
+    def.title = "";
+    def.style = 6;
+    def.visible = 1;
+    def.enabled = 1;
+    def.parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
+    def.app_data = reinterpret_cast<uintptr_t>(static_cast<XiControlImp*>(this));
+    XinWindow* window = nullptr;
+    if (!def.parent || !XinWindowCreate(&window, &def))
+        return nullptr;
+    if (!IsVisible())
+        XinWindowVisibleSet(window, 0);
+    return window;
+}
+
+void XiCvTreeV2Imp::AttachCObject(XiObj* object) {
+    XiCvTreeV2BaseImp::AttachCObject(object);
+    XiRect control;
+    GetRect(control);
+    // Binding again (the window binds its objects more than once) keeps the
+    // panes and the bar made the first time.
+    if (firstPane_.IsSet()) {
+        LayoutPanes(control);
+        return;
+    }
+    firstPane_ = XiMake<XiCvTreeViewportImp>(this, firstBarId_, PaneRect(control), splitAllowed_);
+    const XiRect inner = control.Inflate(-1);
+    horizontalBar_ = MakeHorizontalBar(
+        XiRect{inner.bottom - HBarHeight(), inner.left, inner.bottom, inner.right - VBarWidth()});
+    if (horizontalBar_)
+        XinScrollBarDataSet(horizontalBar_, kHorizontal, 0, kXiTreeV2MaxOffset, 1, 0);
+}
+
+void XiCvTreeV2Imp::LayoutPanes(const XiRect& control) {
+    const XiRect inner = control.Inflate(-1);
+    const int32_t bottom = inner.bottom - HBarHeight();
+    if (firstPane_.IsSet()) {
+        if (splitPosition_ < 0) {
+            firstPane_->SetRect(XiRect{inner.top, inner.left, bottom, inner.right}, splitAllowed_);
+        } else {
+            firstPane_->SetRect(XiRect{inner.top, inner.left, splitPosition_, inner.right}, false);
+            if (secondPane_.IsSet())
+                secondPane_->SetRect(
+                    XiRect{splitPosition_ + kXiTreeV2SplitterHeight, inner.left, bottom, inner.right}, false);
+        }
+    }
+    if (horizontalBar_) {
+        XiRect bar{bottom, inner.left, inner.bottom, inner.right - VBarWidth()};
+        XinWindowRectSet(horizontalBar_, &bar);
+    }
+}
+
+void XiCvTreeV2Imp::SetSplitPosition(int32_t y) {
+    splitPosition_ = y;
+    if (y >= 0 && secondPane_.IsEmpty() && firstPane_.IsSet() && secondBarId_ > 0) {
+        XiRect control;
+        GetRect(control);
+        secondPane_ = XiMake<XiCvTreeViewportImp>(this, secondBarId_, PaneRect(control), false);
+    }
+    XiRect control;
+    GetRect(control);
+    LayoutPanes(control);
+    InvalidateAll();
+}
+
+void XiCvTreeV2Imp::SetRect(const XiRect& rect, bool redraw) {
+    if (!refreshed_)
+        return;
+    XiRect current;
+    GetRect(current);
+    if (rect == current)
+        return;
+    if (splitPosition_ >= 0)
+        splitPosition_ += rect.top - current.top;
+    LayoutPanes(rect);
+    XiCvTreeV2BaseImp::SetRect(rect, redraw);
+    InvalidateAll();
+}
+
+void XiCvTreeV2Imp::Resized(const XiSizeEvent& event) {
+    if (event.minimized || (!stretchHeight_ && !stretchWidth_))
+        return;
+    XiRect rect;
+    GetRect(rect);
+    XiControlImp::InvalidateRect(rect);
+    if (stretchHeight_)
+        rect.bottom = event.height;
+    if (stretchWidth_)
+        rect.right = event.width;
+    if (!IsCreated()) {
+        if (stretchHeight_)
+            SetDefBottom(rect.bottom);
+        if (stretchWidth_)
+            SetDefRight(rect.right);
+        return;
+    }
+    XiCvTreeV2BaseImp::SetRect(rect, true);
+    LayoutPanes(rect);
+}
+
+void XiCvTreeV2Imp::StoreRect(const XiRect& rect) {
+    if (IsCreated())
+        XiCvTreeV2BaseImp::SetRect(rect, false);
+    else
+        SetPixelRect(rect);
+}
+
+void XiCvTreeV2Imp::ApplyVisibility(bool shown) {
+    if (shown && refreshed_)
+        RefreshRows();
+    XiCvTreeV2BaseImp::ApplyVisibility(shown);
+    if (!refreshed_)
+        return;
+    if (firstPane_.IsSet())
+        firstPane_->SetShown(shown);
+    if (splitPosition_ >= 0 && secondPane_.IsSet())
+        secondPane_->SetShown(shown);
+    if (horizontalBar_)
+        XinWindowVisibleSet(horizontalBar_, shown ? 1 : 0);
+}
+
+// --- Painting --------------------------------------------------------------------------------------
+
+void XiCvTreeV2Imp::Paint(const XiRect& clip) {
+    if (!IsCreated() || !IsVisible())
+        return;
+    XiRect control;
+    GetRect(control);
+    const XiRect area = clip.Intersect(control);
+    if (NoArea(area))
+        return;
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiHandle<XiWindowImp> window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    if (window.IsEmpty())
+        return;
+    XiHandle<XiControlImp> keep(this);
+    XiDrawContext context(window);
+    context.SetClipRect(area);
+    context.SetPen(XiDrawPen{}.Set(border_, kXiPenSolid, 1));
+    context.SetBrush(XiDrawBrush{}.Set(XiColor(0u), kXiBrushHollow));
+    context.Draw3DRect(control, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
+    const XiRect inner = control.Inflate(-1);
+    const XiRect corner{inner.bottom - HBarHeight(), inner.right - VBarWidth(), inner.bottom, inner.right};
+    context.SetPen(XiDrawPen{}.Set(background_, kXiPenSolid, 1));
+    context.SetBrush(XiDrawBrush{}.Set(background_, kXiBrushSolid));
+    context.Draw3DRect(corner, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
+    RefreshRows();
+    if (splitAllowed_) {
+        if (splitPosition_ < 0)
+            splitterRect_ = XiRect{inner.top, inner.right - VBarWidth(), inner.top + kXiTreeV2SplitterHeight,
+                                   inner.right};
+        else
+            splitterRect_ =
+                XiRect{splitPosition_, inner.left, splitPosition_ + kXiTreeV2SplitterHeight, inner.right};
+        if (splitPosition_ >= 0 && secondPane_.IsSet())
+            secondPane_->Paint(area);
+        if (!NoArea(splitterRect_.Intersect(area))) {
+            context.SetClipRect(area);
+            context.SetBrush(XiDrawBrush{}.Set(XiColor(XinColorSystemGet(kXinButtonFace)), kXiBrushHollow));
+            context.SetPen(XiDrawPen{}.Set(XiColor(XinColorSystemGet(kXinButtonLight)), kXiPenSolid, 1));
+            context.Draw3DRect(splitterRect_, XiDrawContext::kXiFrameRaised,
+                               XiColor(XinColorSystemGet(kXinFrameColour)));
+        }
+    }
+    if (firstPane_.IsSet())
+        firstPane_->Paint(area);
+    DropUnusedRows();
+    repaint_.RemoveAll();
+    fullRepaint_ = false;
+}
+
+void XiCvTreeV2Imp::InvalidateAll() {
+    repaint_.RemoveAll();
+    fullRepaint_ = true;
+    if (!IsCreated())
+        return;
+    XiRect rect;
+    GetRect(rect);
+    rect.right -= VBarWidth();
+    rect.bottom -= HBarHeight();
+    XiControlImp::InvalidateRect(rect);
+}
+
+// --- Scroll bars --------------------------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::OnTabChange(XiNotifyEvent& record) {
+    return ScrollBarEvent(record.control_id, record.action, record.thumb);
+}
+
+bool XiCvTreeV2Imp::ScrollBarEvent(int32_t barId, int32_t action, int32_t thumb) {
+    if (barId <= 0)
+        return false;
+    if (barId == firstBarId_)
+        return firstPane_.IsSet() && firstPane_->OnScrollBarEvent(action, thumb);
+    if (barId == secondBarId_)
+        return secondPane_.IsSet() && secondPane_->OnScrollBarEvent(action, thumb);
+    if (barId != horizontalBarId_)
+        return false;
+    if (action >= 7)
+        return true;
+    switch (action) {
+    case 1:
+        offset_ -= kXiTreeV2LineStep;
+        break;
+    case 2:
+        offset_ += kXiTreeV2LineStep;
+        break;
+    case 3:
+        offset_ -= kXiTreeV2PageStep;
+        break;
+    case 4:
+        offset_ += kXiTreeV2PageStep;
+        break;
+    case 5:
+    case 6:
+        offset_ = thumb;
+        break;
+    default:
+        break;
+    }
+    offset_ = std::clamp(offset_, 0, kXiTreeV2MaxOffset);
+    if (horizontalBar_)
+        (void)XinScrollBarPositionSet(horizontalBar_, kHorizontal, offset_);
+    InvalidateAll();
+    return true;
+}
+
+void XiCvTreeV2Imp::FindControlById(XiHandle<XiControlImp>& out, int32_t id) {
+    if (id > 0 && (id == horizontalBarId_ || id == firstBarId_ || (splitAllowed_ && id == secondBarId_)))
+        out = XiHandle<XiControlImp>(this);
+    else
+        out.Reset();
+}
+
+// --- Binding, refreshing and changes ---------------------------------------------------------------------
+
+void XiCvTreeV2Imp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    root_->BindNames();
+    if (dropInfo_.IsSet() && context.IsSet())
+        dropInfo_->Bind(context);
+    if (!text_.IsEmpty() && !text_.Bind(XiResScope(context.Get()), XiHandle<XiExprParserImp>()))
+        text_.Set(XiExpr());
+}
+
+void XiCvTreeV2Imp::Refresh() {
+    if (refreshed_)
+        return;
+    refreshed_ = true;
+    root_->SetLevel(-1);
+    ApplyVisibility(IsVisible());
+    // A paint before the first refresh drew no rows.
+    if (IsVisible())
+        InvalidateAll();
+}
+
+void XiCvTreeV2Imp::DataChanged(const XiHandleArray& changes) {
+    XiHandle<XiControlImp> keep(this);
+    SetUpdating(true);
+    XiHandleArray before(10);
+    CollectSelected(before);
+    root_->NoteChange(changes);
+    bool changed = false;
+    XiHandleArray rows(10);
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        rows.Append(rows_.At(i));
+    for (int32_t i = 0; i < rows.GetCount(); ++i) {
+        XiCvTreeDisplayNodeImp* row = rows.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->GetKeepCount() > 0 && row->OnObjectChanged(changes))
+            changed = true;
+    }
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    for (int32_t i = 0; i < 3 && !changed; ++i)
+        changed = RefersTo(interface, changes, colours_[i]);
+    if (changed)
+        InvalidateAll();
+    NotifyNewlySelected(before);
+    SetUpdating(false);
+}
+
+XiColor XiCvTreeV2Imp::EvalColour(int32_t which, XiColor& out) {
+    assert(which >= 0 && which < 3);
+    ActionExpression& expression = colours_[which];
+    out = XiColor(which == 2 ? 0xC0C0C0u : 0x80000000u);
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    if (expression.IsEmpty() || !expression.IsEvaluable() || !interface || interface->GetContext().IsEmpty())
+        return out;
+    XiValue value;
+    expression.Evaluate(value, XiExprContext(interface->GetContext().Get()), false);
+    // No value keeps the default colour.
+    if (value.IsSet() && !value->IsNull())
+        out = XiColor(static_cast<uint32_t>(value.AsLong()));
+    return out;
+}
+
+void XiCvTreeV2Imp::GetSpacings(int32_t* s1, int32_t* s2, int32_t* s3, int32_t* s4) const {
+    *s1 = spacing_[0];
+    *s2 = spacing_[1];
+    *s3 = spacing_[2];
+    *s4 = spacing_[3];
+}
+
+void XiCvTreeV2Imp::SetUpdating(bool on) {
+    if (on) {
+        if (++updateDepth_ > 1)
+            return;
+    } else {
+        assert(updateDepth_ > 0);
+        if (updateDepth_ == 0 || --updateDepth_ > 0)
+            return;
+    }
+    if (firstPane_.IsSet())
+        firstPane_->SetFrozen(on);
+    if (secondPane_.IsSet())
+        secondPane_->SetFrozen(on);
+}
+
+// --- The row cache
+// ------------------------------------------------------------------------------------------
+
+XiCvTreeViewIndex XiCvTreeV2Imp::TopViewIndex() const {
+    return XiMake<XiCvTreeViewIndexImp>(root_, 0, XiDbRowGroup(), XiCvTreeViewIndex());
+}
+
+void XiCvTreeV2Imp::GetDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t row) {
+    out.Reset();
+    if (row < 0)
+        return;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        if (rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->GetRow() == row) {
+            out = XiHandle<XiCvTreeDisplayNodeImp>(rows_.AtAs<XiCvTreeDisplayNodeImp>(i));
+            return;
+        }
+    int32_t remaining = row + 1;
+    root_->DisplayNodeAtRow(out, &remaining, TopViewIndex());
+    if (out.IsEmpty())
+        return;
+    out->SetRow(row);
+    AddDisplayRow(out);
+}
+
+void XiCvTreeV2Imp::FindDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out,
+                                   const XiCvTreeViewIndex& index) const {
+    out.Reset();
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->ViewIndex()->Matches(index, true)) {
+            out = XiHandle<XiCvTreeDisplayNodeImp>(row);
+            return;
+        }
+    }
+}
+
+void XiCvTreeV2Imp::AddDisplayRow(const XiHandle<XiCvTreeDisplayNodeImp>& row) {
+    if (row.IsSet() && !Contains(rows_, row.Get()))
+        rows_.Append(row);
+}
+
+void XiCvTreeV2Imp::DropUnusedRows() {
+    for (int32_t i = rows_.GetCount() - 1; i >= 0; --i) {
+        auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->GetKeepCount() >= 1)
+            continue;
+        if (row == focus_.Get())
+            SetFocusRow(nullptr);
+        rows_.RemoveAt(i);
+    }
+}
+
+void XiCvTreeV2Imp::ResetRowCount() {
+    rowCount_ = root_->CountRows(TopViewIndex());
+}
+
+void XiCvTreeV2Imp::RenumberRows() {
+    ResetRowCount();
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->SetRow(-1);
+    if (firstPane_.IsSet())
+        firstPane_->Refresh();
+    if (secondPane_.IsSet())
+        secondPane_->Refresh();
+}
+
+void XiCvTreeV2Imp::MarkRowsDirty() {
+    if (rowsDirty_)
+        return;
+    rowsDirty_ = true;
+    InvalidateAll();
+}
+
+void XiCvTreeV2Imp::RefreshRows() {
+    if (!rowsDirty_)
+        return;
+    XiHandle<XiControlImp> keep(this);
+    root_->Recount();
+    ResetRowCount();
+    rowsDirty_ = false;
+    XiHandleArray rows(10);
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        rows.Append(rows_.At(i));
+    for (int32_t i = 0; i < rows.GetCount(); ++i)
+        rows.AtAs<XiCvTreeDisplayNodeImp>(i)->Revalidate();
+    DropUnusedRows();
+    if (firstPane_.IsSet())
+        firstPane_->Refresh();
+    if (secondPane_.IsSet())
+        secondPane_->Refresh();
+    if (focus_.IsSet()) {
+        int32_t position = 0;
+        if (root_->LocateRow(*focus_, TopViewIndex(), &position) && focus_->GetRow() >= 0)
+            focus_->ViewIndex()->Activate(false);
+        else
+            SetFocusRow(nullptr);
+    }
+    repaint_.RemoveAll();
+}
+
+void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
+    XiHandle<XiControlImp> keep(this);
+    if (row.GetRow() >= 0)
+        for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+            auto* other = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+            if (other->GetRow() > row.GetRow())
+                other->SetRow(-1);
+        }
+    ResetRowCount();
+    for (XiCvTreeViewportImp* pane : {firstPane_.Get(), splitPosition_ >= 0 ? secondPane_.Get() : nullptr})
+        if (pane) {
+            pane->LayoutFromTop();
+            pane->UpdateScrollBar();
+        }
+    if ((!row.IsExpanded() || row.IsHidden()) && focus_.IsSet()) {
+        XiHandle<XiCvTreeDisplayNodeImp> walk = focus_;
+        while (walk.IsSet()) {
+            XiHandle<XiCvTreeDisplayNodeImp> up;
+            walk->ParentRow(up);
+            if (up.Get() == &row) {
+                SetFocusRow(&row);
+                break;
+            }
+            walk = up;
+        }
+    }
+    InvalidateAll();
+}
+
+int32_t XiCvTreeV2Imp::GetRowCount() {
+    RefreshRows();
+    if (rowCount_ < 0)
+        ResetRowCount();
+    return rowCount_;
+}
+
+void XiCvTreeV2Imp::CollectSelected(XiHandleArray& out) const {
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        if (rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->IsSelected())
+            out.Append(rows_.At(i));
+}
+
+void XiCvTreeV2Imp::NotifyNewlySelected(const XiHandleArray& before) {
+    XiHandleArray now(10);
+    CollectSelected(now);
+    for (int32_t i = 0; i < now.GetCount(); ++i)
+        if (!Contains(before, now.AtAs<XiImp>(i)))
+            now.AtAs<XiCvTreeDisplayNodeImp>(i)->RunSelectAction();
+}
+
+void XiCvTreeV2Imp::SetFocusRow(XiCvTreeDisplayNodeImp* row) {
+    if (row == focus_.Get())
+        return;
+    XiHandle<XiCvTreeDisplayNodeImp> old = focus_;
+    focus_ = XiHandle<XiCvTreeDisplayNodeImp>(row);
+    if (old.IsSet())
+        old->SetFocus(false);
+    if (row)
+        row->SetFocus(true);
+}
+
+void XiCvTreeV2Imp::AddToRepaint(XiCvTreeDisplayNodeImp& row) {
+    if (fullRepaint_ || Contains(repaint_, &row))
+        return;
+    repaint_.Append(XiHandle<XiCvTreeDisplayNodeImp>(&row));
+}
+
+// --- Mouse
+// ---------------------------------------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+                          XiHandle<XiNodeElementV2Imp>& element) {
+    row.Reset();
+    element.Reset();
+    XiCvTreeViewportImp* pane = firstPane_.Get();
+    if (splitPosition_ >= 0 && secondPane_.IsSet() && secondPane_->GetRect().Contains(point))
+        pane = secondPane_.Get();
+    if (!pane || !pane->GetRect().Contains(point))
+        return false;
+    const int32_t number = pane->RowAtPoint(point);
+    XiPoint origin;
+    if (number < 0 || !pane->RowOrigin(number, origin))
+        return false;
+    GetDisplayRow(row, number);
+    if (row.IsEmpty())
+        return false;
+    row->ElementAt(element, XiPoint{point.vertical - origin.vertical, point.horizontal - origin.horizontal});
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
+    XiRect rect;
+    GetRect(rect);
+    if (!IsCreated() || !rect.Contains(record.point))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    if (splitterRect_.top < splitterRect_.bottom && splitterRect_.Contains(record.point)) {
+        splitterDrag_ = true;
+        return true;
+    }
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    pressCtrl_ = false;
+    held_.Reset();
+    if (!HitAt(record.point, row, element) || row->IsHidden())
+        return true;
+    held_ = row;
+    if (element.IsSet() && element->OnPress()) {
+        InvalidateAll();
+        return true;
+    }
+    if (record.control && !record.shift) {
+        pressCtrl_ = true;
+        return true;
+    }
+    SelectRow(*row, record.shift, record.control, true);
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
+    XiRect rect;
+    GetRect(rect);
+    if (!IsCreated() || (!rect.Contains(record.point) && tracking_.IsEmpty()))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    if (splitterDrag_) {
+        splitterDrag_ = false;
+        ReleaseSplitter(record.point.vertical);
+        return true;
+    }
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    (void)HitAt(record.point, row, element);
+    if (tracking_.IsSet()) {
+        XiHandle<XiNodeElementV2Imp> tracked = tracking_;
+        tracking_.Reset();
+        XiCvTreeDisplayNodeImp* over = row.IsSet() ? row.Get() : tracked->GetRow();
+        if (over && tracked->OnRelease(*over, element.Get()))
+            InvalidateAll();
+    }
+    if (pressCtrl_ && row.IsSet() && row.Get() == held_.Get())
+        SelectRow(*row, false, true, true);
+    pressCtrl_ = false;
+    held_.Reset();
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
+    if (splitterDrag_)
+        return true;
+    if (tracking_.IsEmpty())
+        return false;
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    (void)HitAt(record.point, row, element);
+    if (tracking_->OnHover(element.Get() == tracking_.Get()))
+        InvalidateAll();
+    return true;
+}
+
+void XiCvTreeV2Imp::ReleaseSplitter(int32_t y) {
+    constexpr int32_t kRemoveBand = 30;
+    XiRect control;
+    GetRect(control);
+    const XiRect inner = control.Inflate(-1);
+    if (y < inner.top + kRemoveBand || y > inner.bottom - kRemoveBand) {
+        if (secondPane_.IsSet())
+            secondPane_->SetShown(false);
+        SetSplitPosition(-1);
+        return;
+    }
+    SetSplitPosition(y);
+    if (secondPane_.IsSet())
+        secondPane_->SetShown(IsVisible());
+}
+
+// --- Keys
+// ------------------------------------------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    (void)control;
+    constexpr int32_t kTab = 9, kBackTab = 315, kUp = 301, kDown = 302, kRight = 303, kLeft = 304;
+    if (record.key == kTab || record.key == kBackTab)
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    RefreshRows();
+    XiHandle<XiCvTreeDisplayNodeImp> focus = focus_;
+    if (focus.IsEmpty()) {
+        if (record.key != kDown && record.key != kUp)
+            return true;
+        XiHandle<XiCvTreeDisplayNodeImp> first;
+        GetDisplayRow(first, 0);
+        if (first.IsSet() && !first->IsHidden())
+            SelectRow(*first, false, false, true);
+        return false;
+    }
+    const int32_t number = RowOfNode(*focus);
+    switch (record.key) {
+    case kUp:
+    case kDown: {
+        const int32_t step = record.key == kUp ? -1 : 1;
+        for (int32_t r = number + step; number >= 0 && r >= 0 && r < GetRowCount(); r += step) {
+            XiHandle<XiCvTreeDisplayNodeImp> next;
+            GetDisplayRow(next, r);
+            if (next.IsSet() && !next->IsHidden()) {
+                SelectRow(*next, record.shift, record.control, true);
+                break;
+            }
+        }
+        return false;
+    }
+    case kRight: {
+        XiNodeExpandBoxElementV2Imp* box = focus->FindExpandBox();
+        const bool expand = true, remember = true;
+        if (box && box->HasChildren() && !focus->IsExpanded())
+            focus->SetExpanded(expand, remember);
+        return false;
+    }
+    case kLeft: {
+        if (focus->IsExpanded()) {
+            const bool collapse = false, remember = true;
+            focus->SetExpanded(collapse, remember);
+            return false;
+        }
+        XiHandle<XiCvTreeDisplayNodeImp> parent;
+        focus->ParentRow(parent);
+        if (parent.IsSet())
+            SelectRow(*parent, false, false, true);
+        return false;
+    }
+    default:
+        return focus->OnKey(record);
+    }
+}
+
+// --- Hook and registration
+// ------------------------------------------------------------------------------------
+
+void XiCvTreeV2HookImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    Tree().BindNames(context);
+}
+
+void XiCvTreeV2HookImp::Refresh() {
+    Tree().Refresh();
+}
+
+void XiCvTreeV2HookImp::ObjectChanged(const XiHandleArray& changes) {
+    Tree().DataChanged(changes);
+}
+
+void RegisterRuntimeTreeV2() {
+    RegisterResMakeInfo(kXiTypeTreeV2, &XiCvTreeV2Imp::Create);
+    RegisterResMakeInfo(kXiTypeTreeV2Alias, &XiCvTreeV2Imp::Create);
+}

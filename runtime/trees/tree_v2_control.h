@@ -1,0 +1,353 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/color.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "runtime/trees/tree_v2.h"
+#include "runtime/trees/tree_v2_display.h"
+#include "runtime/trees/tree_v2_nodes.h"
+#include "runtime/windows/hook.h"
+#include "script/model/action_expression.h"
+#include "xi/base/font.h"
+
+class XiBitmapImp;
+class XiCvInterfaceImp;
+class XiCvTreeV2Imp;
+class XiResHandleBase;
+class XiResourceImp;
+class XiResInterfaceImp;
+struct XinWindow;
+
+// The object ids under which the self-drawn tree's creator is registered.
+constexpr XiResKeywordId kXiTypeTreeV2 = 3108;
+constexpr XiResKeywordId kXiTypeTreeV2Alias = 3621;
+// A spacing below 0 (the spacing keeps its value).
+constexpr XiStringId kXiMsgTreeNegativeSpacing = 729;
+
+// Keywords of the self-drawn tree's definition.
+enum XiCvTreeV2Keyword : XiResKeywordId {
+    kXiKwTreeV2Background = 1526,
+    kXiKwTreeV2Font = 1557,
+    kXiKwTreeV2Border = 1685,
+    kXiKwTreeV2Spacing1 = 1686,
+    kXiKwTreeV2Spacing4 = 1689,
+    kXiKwTreeV2StretchHeight = 1690,
+    kXiKwTreeV2StretchWidth = 1691,
+    kXiKwTreeV2TextToggles = 1826,
+    kXiKwTreeV2Split = 3727,
+};
+
+// The horizontal offset's range and steps.
+constexpr int32_t kXiTreeV2MaxOffset = 300;
+constexpr int32_t kXiTreeV2LineStep = 5;
+constexpr int32_t kXiTreeV2PageStep = 30;
+// The height of the splitter bar and the split box.
+constexpr int32_t kXiTreeV2SplitterHeight = 6;
+
+// A pane of the self-drawn tree: a rectangle of the control with its own
+// vertical scroll bar that draws rows from its top row down, each drawn
+// row kept once. The full pane (layouts from the bottom, hit tests, keys,
+// drop feedback) builds on this.
+class XiCvTreeViewportImp : public XiImp {
+    XI_TYPE_OWN(XiCvTreeViewportImp)
+
+public:
+    XiCvTreeViewportImp(XiCvTreeV2Imp* tree, int32_t barId, const XiRect& rect, bool splitBox);
+    ~XiCvTreeViewportImp() override;
+    XiCvTreeViewportImp(const XiCvTreeViewportImp&) = delete;
+    XiCvTreeViewportImp& operator=(const XiCvTreeViewportImp&) = delete;
+
+    void SetRect(const XiRect& rect, bool splitBox);
+    const XiRect& GetRect() const noexcept { return rect_; }
+    bool HasSplitBox() const noexcept { return splitBox_; }
+    void SetShown(bool shown);
+    // While frozen the pane does not repaint.
+    void SetFrozen(bool frozen) noexcept { frozen_ = frozen; }
+    bool IsFrozen() const noexcept { return frozen_; }
+    void Paint(const XiRect& clip);
+    // Lays the rows out again (their numbers may have changed).
+    void Refresh();
+    void LayoutFromTop();
+    void UpdateScrollBar();
+    // True when the event was the pane's.
+    bool OnScrollBarEvent(int32_t action, int32_t thumb);
+    int32_t GetTopRow() const noexcept { return topRow_; }
+    // The row under the point of the control's window; -1 when none.
+    int32_t RowAtPoint(const XiPoint& point) const;
+    // Where a drawn row's origin stood in the last layout.
+    bool RowOrigin(int32_t row, XiPoint& out) const;
+    XinWindow* GetScrollBar() const noexcept { return bar_; }
+
+private:
+    void ReleaseDrawn();
+
+    XiCvTreeV2Imp* tree_; // not counted: the tree owns its panes
+    int32_t barId_;
+    XiRect rect_;
+    bool splitBox_;
+    bool frozen_ = false;
+    int32_t topRow_ = 0;
+    int32_t spacing_[4] = {0, 0, 0, 0};
+    XiHandleArray drawn_{10};        // rows laid out, from the top; each kept once
+    std::vector<int32_t> drawnTops_; // their tops, window coordinates
+    XinWindow* bar_ = nullptr;       // the vertical scroll bar; owned
+};
+
+// The self-drawn runtime tree. Its definition names the top-level node
+// definitions (all action nodes or all database nodes), colours, spacings,
+// switches, a popup menu, drag-and-drop rules and three colour
+// expressions. Its rows are display nodes made on demand from the node
+// definitions; one or two panes draw them, and its own horizontal bar
+// shifts the rows sideways.
+//
+// States: read (definition constructor) -> attached (AttachCObject makes
+// the first pane and the bar) -> refreshed (the first Refresh; from then on
+// SetRect and ApplyVisibility act on the panes). The rows dirty flag makes
+// the next use rebuild the node view. Update brackets nest; only the
+// outermost end thaws the panes. GUI thread only.
+class XiCvTreeV2Imp : public XiCvTreeV2BaseImp {
+    XI_TYPE_KIND(XiCvTreeV2Imp, XiCvTreeV2BaseImp)
+
+public:
+    // A tree without definition (an empty root), for the recording forms.
+    explicit XiCvTreeV2Imp(int32_t id);
+    XiCvTreeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface);
+    ~XiCvTreeV2Imp() override;
+    static XiHandle<XiImp>& Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+                                   const XiHandle<XiResInterfaceImp>& interface);
+
+    // One property of the definition; others go to the control reader.
+    bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
+
+    // The control base's slots.
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    bool IsSelfDrawn() const override { return true; }
+    void AssignIds(XiIdListImp& ids) override;
+    void AttachCObject(XiObj* object) override;
+    void SetRect(const XiRect& rect, bool redraw) override;
+    void ApplyVisibility(bool shown) override;
+    void OnPaint(const XiRect& update) override { Paint(update); }
+    void OnSize(XiSizeEvent& record) override { Resized(record); }
+    void FindByInnerId(XiHandle<XiControlImp>& out, int32_t id) override { FindControlById(out, id); }
+    bool OnTabChange(XiNotifyEvent& record) override;
+    bool WantsWindowEvents() const { return true; }
+    // Presses go to the element under the pointer, else select the row
+    // (Shift on the press, Ctrl on the release); the element that took a
+    // press follows the pointer until the release.
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseUp(XiMouseEvent& record) override;
+    bool OnMouseMove(XiMouseEvent& record) override;
+    // Keys of the focus row: Up and Down move the focus (passing over
+    // hidden rows), Right opens, Left closes or goes to the parent row,
+    // Enter and Space go to the row. False when the key was used; Tab and
+    // Shift+Tab pass on.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+
+    void Paint(const XiRect& clip);
+    void Resized(const XiSizeEvent& event);
+    void StoreRect(const XiRect& rect);
+    void FindControlById(XiHandle<XiControlImp>& out, int32_t id);
+    // Answers whether the event was the tree's.
+    bool ScrollBarEvent(int32_t barId, int32_t action, int32_t thumb);
+    void BindNames(const XiHandle<XiResVariableContextImp>& context);
+    void Refresh() override;
+    void DataChanged(const XiHandleArray& changes);
+
+    // Services of the panes, rows and nodes.
+    void GetSpacings(int32_t* s1, int32_t* s2, int32_t* s3, int32_t* s4) const;
+    XiColor GetTintColour() const;
+    XiColor EvalColour1(XiColor& out) { return EvalColour(0, out); }
+    XiColor EvalColour2(XiColor& out) { return EvalColour(1, out); }
+    XiColor EvalColour3(XiColor& out) { return EvalColour(2, out); }
+    void InvalidateAll();
+    void SetUpdating(bool on);
+    void SetTrackingElement(XiNodeElementV2Imp* element) {
+        tracking_ = XiHandle<XiNodeElementV2Imp>(element);
+    }
+    void NoteRowPopup() noexcept { rowPopup_ = true; }
+    XiCvInterfaceImp* GetRuntimeInterface() const;
+
+    // The row cache, the focus and the current-row stack.
+    void GetDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t row);
+    void FindDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiCvTreeViewIndex& index) const;
+    void AddDisplayRow(const XiHandle<XiCvTreeDisplayNodeImp>& row);
+    void DropUnusedRows();
+    void ResetRowCount();
+    void RenumberRows();
+    void MarkRowsDirty();
+    void RefreshRows();
+    void RowExpandChanged(XiCvTreeDisplayNodeImp& row);
+    // The row count, brought up to date first.
+    int32_t GetRowCount();
+    void CollectSelected(XiHandleArray& out) const;
+    void NotifyNewlySelected(const XiHandleArray& before);
+    void SetFocusRow(XiCvTreeDisplayNodeImp* row);
+    void AddToRepaint(XiCvTreeDisplayNodeImp& row);
+    void PushCurrentRow(XiCvTreeDisplayNodeImp& row) {
+        currentRows_.Append(XiHandle<XiCvTreeDisplayNodeImp>(&row));
+    }
+    void PopCurrentRow() {
+        if (currentRows_.GetCount() > 0)
+            currentRows_.RemoveAt(currentRows_.GetCount() - 1);
+    }
+    // A fresh place of the root.
+    XiCvTreeViewIndex TopViewIndex() const;
+    // The place of the first row in view order; empty without rows.
+    XiCvTreeViewIndex FirstPlace() const;
+    // The path of a place (the node chain is positioned on it first).
+    XiString PathOf(const XiCvTreeViewIndex& place) const;
+    // The cached row of the place, or a new one taken into the cache.
+    XiHandle<XiCvTreeDisplayNodeImp> RowForPlace(const XiCvTreeViewIndex& place);
+    // The row's number in view order; -1 when it is not in the view.
+    int32_t RowOfNode(XiCvTreeDisplayNodeImp& row);
+    // Expands the row's ancestors and repaints.
+    void RevealRow(XiCvTreeDisplayNodeImp& row);
+    // The innermost running row positions the database chain on its place.
+    void ActivateCurrentRow();
+
+    // Selection (extend: Shift, toggle: Ctrl) and the operations of the
+    // tree statements over node paths.
+    void SelectRow(XiCvTreeDisplayNodeImp& row, bool extend, bool toggle, bool setFocus);
+    // Paths compared from their last segments; with partial the pattern
+    // may match the last segments of a longer path.
+    static bool PathMatches(const XiString& path, const XiString& pattern, bool partial);
+    void SelectByPath(const XiString& pattern, bool partial);
+    void SetHiddenByPath(const XiString& pattern, bool hidden, bool partial);
+    void SetStateByPath(const XiString& pattern, int16_t depth, bool expanded, bool partial);
+    XiString SelectedNodeName();
+    XiString SelectedViewName();
+    // The path of the first matching place after the start's; empty when none.
+    XiString FindNodePath(const XiString& start, const XiString& pattern, bool partial);
+    [[nodiscard]] bool FocusByPath(const XiString& pattern, bool partial);
+    XiCvTreeDisplayNodeImp* GetAnchorRow() const noexcept { return anchor_.Get(); }
+
+    // Read access.
+    XiCvTreeScriptNodeV2Imp& RootNode() const noexcept { return *root_; }
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    XiColor GetBackgroundColour() const noexcept { return background_; }
+    XiColor GetBorderColour() const noexcept { return border_; }
+    int32_t GetHorizontalOffset() const noexcept { return offset_; }
+    XiCvTreeDisplayNodeImp* GetFocusRow() const noexcept { return focus_.Get(); }
+    const XiHandle<XiBitmapImp>& GetUpBitmap() const noexcept { return upBitmap_; }
+    const XiHandle<XiBitmapImp>& GetDownBitmap() const noexcept { return downBitmap_; }
+    bool TextTogglesRow() const noexcept { return textToggles_; }
+    bool IsMultipleSelection() const noexcept { return multipleSelection_; }
+    bool IsSplitAllowed() const noexcept { return splitAllowed_; }
+    bool IsSplitterDragged() const noexcept { return splitterDrag_; }
+    bool IsRefreshed() const noexcept { return refreshed_; }
+    bool AreRowsDirty() const noexcept { return rowsDirty_; }
+    bool IsFullRepaint() const noexcept { return fullRepaint_; }
+    int32_t GetSplitPosition() const noexcept { return splitPosition_; }
+    // Splits the view with the splitter bar's top at the window position (-1 joins it).
+    void SetSplitPosition(int32_t y);
+    int32_t GetUpdateDepth() const noexcept { return updateDepth_; }
+    const XiRect& GetSplitterRect() const noexcept { return splitterRect_; }
+    XiCvTreeViewportImp* GetFirstPane() const noexcept { return firstPane_.Get(); }
+    XiCvTreeViewportImp* GetSecondPane() const noexcept { return secondPane_.Get(); }
+    int32_t GetHorizontalBarId() const noexcept { return horizontalBarId_; }
+    int32_t GetFirstPaneBarId() const noexcept { return firstBarId_; }
+    int32_t GetSecondPaneBarId() const noexcept { return secondBarId_; }
+    const XiHandleArray& GetDisplayRows() const noexcept { return rows_; }
+    int32_t GetRepaintCount() const noexcept { return repaint_.GetCount(); }
+    const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
+    bool IsClippedTip() const noexcept { return clippedTip_; }
+    bool IsStretchHeight() const noexcept { return stretchHeight_; }
+    bool IsStretchWidth() const noexcept { return stretchWidth_; }
+
+    // The recording forms the tree statements still use.
+    void EnsureLoaded() noexcept { loaded_ = true; }
+    bool IsLoaded() const noexcept { return loaded_; }
+    void BringUpToDate() noexcept { rebuildPending_ = false; }
+    void SetRebuildPending() noexcept { rebuildPending_ = true; }
+    bool IsRebuildPending() const noexcept { return rebuildPending_; }
+    // The full path of the node that the parent path and the name (joined
+    // by one "/") name; with anyDepth the name may stand at any depth below
+    // the parent path's node (the root when empty). Empty when none.
+    void FindNodePath(XiString& out, const XiString& parentPath, const XiString& name, bool anyDepth) const;
+    bool FocusNodeByPath(const XiString& path, bool anyDepth);
+    void NotifyRunningNode();
+
+private:
+    void Initialise();
+    void LoadBitmaps();
+    XiColor EvalColour(int32_t which, XiColor& out);
+    // Lays the panes and the horizontal bar out for the control rectangle.
+    void LayoutPanes(const XiRect& control);
+    XiRect PaneRect(const XiRect& control) const;
+    XinWindow* MakeHorizontalBar(const XiRect& rect);
+    void ReadSpacing(XiResourceImp& reader, int32_t index);
+    // A splitter drag ended at the window position: near the top or bottom
+    // the split goes, elsewhere the view splits there.
+    void ReleaseSplitter(int32_t y);
+    // The row and element under a point of the window; false outside the rows.
+    bool HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+               XiHandle<XiNodeElementV2Imp>& element);
+
+    bool refreshed_ = false;
+    bool clippedTip_ = false;                // 3677
+    bool multipleSelection_ = true;          // 3625
+    XiString popupMenu_;                     // 3627
+    XiHandle<XiCvDropInfoImp> dropInfo_;     // 3687
+    ActionExpression text_;                  // 1754; bound, never evaluated here
+    XiHandle<XiCvTreeScriptNodeV2Imp> root_; // never empty
+    bool splitAllowed_ = true;               // 3727
+    XiColor border_ = XiColor(0x80000000u);  // 1685
+    XiColor background_;                     // 1526
+    int32_t spacing_[4] = {6, 6, 0, 0};      // 1686-1689: top, left, bottom, right
+    bool stretchHeight_ = false;             // 1690
+    bool stretchWidth_ = false;              // 1691
+    XiFontHandle font_;                      // 1557
+    bool textToggles_ = false;               // 1826
+    XiHandle<XiCvTreeViewportImp> firstPane_, secondPane_;
+    int32_t horizontalBarId_ = -1, firstBarId_ = -1, secondBarId_ = -1; // -1: no id
+    int32_t splitPosition_ = -1;    // top of the splitter bar; -1 not split
+    XiRect splitterRect_{};         // as last painted; empty until then
+    XiHandleArray rows_{10};        // the display-row cache
+    XiHandleArray currentRows_{10}; // rows whose actions run, innermost last
+    XiHandleArray repaint_{10};     // rows whose look changed since the last paint
+    bool rowsDirty_ = true;
+    int32_t rowCount_ = -1;
+    XiHandle<XiNodeElementV2Imp> tracking_;
+    XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;
+    int32_t updateDepth_ = 0;
+    bool rowPopup_ = false;
+    bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
+    bool pressCtrl_ = false;                      // the last press waits for its release to toggle
+    XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
+    XiHandle<XiBitmapImp> upBitmap_, downBitmap_; // auto-scroll buttons
+    ActionExpression colours_[3];                 // 3097, 3098, 3099
+    XinWindow* horizontalBar_ = nullptr;          // owned
+    int32_t offset_ = 0;                          // 0..300 pixels
+    bool fullRepaint_ = true;
+    XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
+    bool loaded_ = false;
+    bool rebuildPending_ = true; // the recording forms' display is built on first use
+};
+
+// The hook of the self-drawn tree: bind (7), refresh (8) and changed
+// objects (10); the saved state and the snapshot (13, 14, 17) do nothing.
+class XiCvTreeV2HookImp : public XiCvHookImp {
+    XI_TYPE_KIND(XiCvTreeV2HookImp, XiCvHookImp)
+
+public:
+    explicit XiCvTreeV2HookImp(XiCvTreeV2Imp* tree) noexcept : XiCvHookImp(tree) {}
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
+    void Refresh() override;
+    void ObjectChanged(const XiHandleArray& changes) override;
+    void WriteLayout(XiResNodeBuilder& builder) override { (void)builder; }
+    void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) override {
+        (void)reader, (void)options;
+    }
+    void WriteState(XiResNodeBuilder& builder) override { (void)builder; }
+
+private:
+    XiCvTreeV2Imp& Tree() const noexcept { return static_cast<XiCvTreeV2Imp&>(*GetControl()); }
+};
+
+// Registers the tree's creator under 3108 and 3621.
+void RegisterRuntimeTreeV2();

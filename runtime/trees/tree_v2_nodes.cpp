@@ -1,0 +1,733 @@
+// The self-drawn tree's node definitions: reading, the kind check,
+// binding, levels, the context chain, the getters and the row actions.
+#include "runtime/trees/tree_v2_nodes.h"
+
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+
+#include <algorithm>
+
+#include "db/views/view.h"
+#include "runtime/trees/tree_v2.h"
+#include "runtime/windows/interface.h"
+#include "script/model/action_group.h"
+#include "xi/classes/application.h"
+#include "xi/classes/bitmap.h"
+#include "xi/classes/def_readers.h"
+#include "xi/classes/window.h"
+#include "xin/scroll_clipboard.h"
+
+namespace {
+
+constexpr int32_t kXinColourWindowText = 7;
+
+XiHandle<XiResVariableContextImp> ContextOf(XiCvInterfaceImp* interface) {
+    if (!interface || interface->GetContext().IsEmpty())
+        return {};
+    return XiHandle<XiResVariableContextImp>(interface->GetContext().Get());
+}
+
+XiFontHandle DefaultFont() {
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    return font;
+}
+
+} // namespace
+
+// --- Construction and reading --------------------------------------------------------
+
+XiCvTreeScriptNodeV2Imp::XiCvTreeScriptNodeV2Imp(XiCvTreeV2Imp* tree, XiCvTreeScriptNodeV2Imp* parent)
+    : tree_(tree), parent_(parent), font_(tree ? tree->GetFont() : DefaultFont()) {}
+
+template <class Kind>
+void XiCvTreeScriptNodeV2Imp::ReadDefinition(Kind& kind, XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    if (reader.ExpectComposite())
+        while (reader.NextInOrder())
+            if (!kind.ReadProperty(reader, interface))
+                reader.ReportUnknownProperty();
+    reader.MakeErrorReference(errors_);
+}
+
+bool XiCvTreeScriptNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    const XiHandle<XiResVariableContextImp> context = ContextOf(interface);
+    switch (reader.GetKeywordId()) {
+    case kXiKwTreeNodeBitmap: {
+        XiString directory;
+        if (XiApplication* application = XiApplication::Get())
+            directory = application->GetName(0);
+        XiHandle<XiBitmapImp> bitmap;
+        ReadBitmapDefinition(reader, directory, bitmap, true);
+        if (bitmap.IsSet()) {
+            bitmap->SetOffsetX(0);
+            bitmap->SetOffsetY(0);
+            bitmaps_.Append(bitmap);
+        }
+        return true;
+    }
+    case kXiKwTreeNodeTip:
+        tip_.Read(reader);
+        return true;
+    case kXiKwTreeNodeText:
+        text_.Read(reader);
+        return true;
+    case kXiKwTreeNodeDisabling:
+        hidden_.Read(reader);
+        return true;
+    case kXiKwTreeNodeKey:
+        pathName_.Read(reader);
+        return true;
+    case kXiKwTreeNodeClick:
+        MakeGroupAction(activateAction_, reader, context);
+        return true;
+    case kXiKwTreeNodeForeground:
+        textColour_.Read(reader);
+        return true;
+    case kXiKwTreeNodeFont: {
+        XiFontHandle font = DefaultFont();
+        if (ReadFontDefinition(reader, font))
+            font_ = font;
+        return true;
+    }
+    case kXiKwTreeNodeBackground:
+        background_.Read(reader);
+        return true;
+    case kXiKwTreeNodeHint:
+        hoverText_.Read(reader);
+        return true;
+    case kXiKwTreeNodeAction:
+        AddChild(
+            XiHandle<XiCvTreeScriptNodeV2Imp>(new XiCvTreeActionNodeV2Imp(reader, interface, tree_, this)));
+        return true;
+    case kXiKwTreeNodeDatabase:
+        AddChild(
+            XiHandle<XiCvTreeScriptNodeV2Imp>(new XiCvTreeDatabaseNodeV2Imp(reader, interface, tree_, this)));
+        return true;
+    case kXiKwTreeNodeExpanded:
+        expanded_.Read(reader);
+        return true;
+    case kXiKwTreeNodeTextClick:
+        MakeGroupAction(clickAction_, reader, context);
+        return true;
+    case kXiKwTreeNodeSelect:
+        MakeGroupAction(selectAction_, reader, context);
+        return true;
+    case kXiKwTreeNodeExpressionBitmap:
+        expressionBitmaps_.Append(XiMake<XiCvTreeExpressionBitmapImp>(reader));
+        return true;
+    case kXiKwTreeNodePopupMenu:
+        popupMenu_ = reader.GetName();
+        return true;
+    case kXiKwTreeNodeDropInfo:
+        dropInfo_ = XiMake<XiCvDropInfoImp>(reader, context);
+        return true;
+    case kXiKwTreeNodeShortcut:
+        shortcut_.Read(reader);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void XiCvTreeScriptNodeV2Imp::AddChild(const XiHandle<XiCvTreeScriptNodeV2Imp>& child) {
+    assert(child.IsSet() && child->parent_ == this);
+    children_.Append(child);
+}
+
+bool XiCvTreeScriptNodeV2Imp::CheckChildKinds() {
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        if (!ChildPointer(i)->CheckChildKinds())
+            return false;
+    if (children_.GetCount() == 0)
+        return true;
+    const XiTypeId first = ChildPointer(0)->ClassId();
+    for (int32_t i = 1; i < children_.GetCount(); ++i) {
+        XiCvTreeScriptNodeV2Imp* child = ChildPointer(i);
+        if (child->ClassId() == first)
+            continue;
+        XiString message;
+        LookupString(message, kXiMsgTreeNodeKindsMixed);
+        if (child->errors_.IsSet())
+            child->errors_->Report(101, message);
+        return false;
+    }
+    return true;
+}
+
+// --- Binding and levels ---------------------------------------------------------------
+
+void XiCvTreeScriptNodeV2Imp::BindExpression(ActionExpression& expression,
+                                             const XiHandle<XiResVariableContextImp>& context) {
+    if (expression.IsEmpty() || context.IsEmpty())
+        return;
+    if (!expression.Bind(XiResScope(context.Get()), XiHandle<XiExprParserImp>()))
+        expression.Set(XiExpr());
+}
+
+void XiCvTreeScriptNodeV2Imp::BindNames() {
+    XiHandle<XiResVariableContextImp> context;
+    GetContext(context);
+    BindExpression(text_, context);
+    for (XiResAction* action : {&activateAction_, &selectAction_, &clickAction_})
+        if (action->IsSet() && context.IsSet())
+            (*action)->Bind(context);
+    for (ActionExpression* expression :
+         {&expanded_, &hidden_, &textColour_, &background_, &tip_, &hoverText_, &pathName_, &shortcut_})
+        BindExpression(*expression, context);
+    if (dropInfo_.IsSet() && context.IsSet())
+        dropInfo_->Bind(context);
+    if (context.IsSet())
+        for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i)
+            (void)expressionBitmaps_.AtAs<XiCvTreeExpressionBitmapImp>(i)->Bind(XiResScope(context.Get()));
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildPointer(i)->BindNames();
+}
+
+void XiCvTreeScriptNodeV2Imp::SetLevel(int16_t level) {
+    level_ = level;
+    XiCvTreeScriptNodeV2Imp* database = GetDatabaseNode();
+    XiDbRowGroup cursor;
+    if (database)
+        database->GetCursor(cursor);
+    // An expression that reads the nearest database node's record has a
+    // value per row; others are evaluated once and shared by every row.
+    const auto classify = [&](ActionExpression& expression, bool& perRow, int8_t& shared) {
+        if (expression.IsEvaluable()) {
+            if (database && cursor.IsSet() && cursor->GetContext().IsSet())
+                perRow = expression.Bound->RefersTo(XiExprContext(cursor->GetContext().Get()));
+        } else {
+            shared = IsRoot() ? 1 : 0;
+        }
+    };
+    classify(expanded_, expandedPerRow_, expandedShared_);
+    classify(hidden_, hiddenPerRow_, hiddenShared_);
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildPointer(i)->SetLevel(static_cast<int16_t>(level + 1));
+}
+
+// --- Context and cursor chains ---------------------------------------------------------
+
+void XiCvTreeScriptNodeV2Imp::GetContext(XiHandle<XiResVariableContextImp>& out) const {
+    if (parent_) {
+        parent_->GetContext(out);
+        return;
+    }
+    out = ContextOf(tree_ ? tree_->GetRuntimeInterface() : nullptr);
+}
+
+void XiCvTreeScriptNodeV2Imp::GetCursor(XiDbRowGroup& out) const {
+    if (parent_)
+        parent_->GetCursor(out);
+    else
+        out.Reset();
+}
+
+XiFontHandle XiCvTreeScriptNodeV2Imp::GetButtonFont() const {
+    return DefaultFont();
+}
+
+XiCvTreeScriptNodeV2Imp* XiCvTreeScriptNodeV2Imp::GetDatabaseNode() {
+    return parent_ ? parent_->GetDatabaseNode() : nullptr;
+}
+
+void XiCvTreeScriptNodeV2Imp::Recount() {
+    if (instanceCount_ == 0)
+        return;
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildPointer(i)->Recount();
+}
+
+void XiCvTreeScriptNodeV2Imp::MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent,
+                                            int32_t instance) {
+    (void)instance;
+    out = parent.IsSet() ? parent->Clone(true, true) : XiCvTreeViewIndex();
+}
+
+void XiCvTreeScriptNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
+    if (parent_)
+        parent_->PositionOn(index);
+}
+
+void XiCvTreeScriptNodeV2Imp::SelectInstance(int32_t instance) {
+    if (parent_)
+        parent_->SelectInstance(instance);
+}
+
+int32_t XiCvTreeScriptNodeV2Imp::InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) {
+    return parent_ ? parent_->InstanceOfKey(parentInstance, key) : -1;
+}
+
+void XiCvTreeScriptNodeV2Imp::InvalidateCursor() {
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildPointer(i)->InvalidateCursor();
+}
+
+// --- Getters ----------------------------------------------------------------------------
+
+XiValue XiCvTreeScriptNodeV2Imp::Evaluate(ActionExpression& expression) {
+    XiValue value;
+    if (expression.IsEmpty() || !expression.IsEvaluable())
+        return value;
+    XiHandle<XiResVariableContextImp> context;
+    GetContext(context);
+    if (context.IsEmpty())
+        return value;
+    expression.Evaluate(value, XiExprContext(context.Get()), false);
+    return value;
+}
+
+namespace {
+// A value that is missing or null gives no text.
+XiString TextOf(const XiValue& value) {
+    return value.IsSet() && !value->IsNull() ? value.AsString() : XiString();
+}
+} // namespace
+
+void XiCvTreeScriptNodeV2Imp::GetText(XiString& out) {
+    out = TextOf(Evaluate(text_));
+}
+
+void XiCvTreeScriptNodeV2Imp::GetTextColor(XiColor& out) {
+    const XiValue value = Evaluate(textColour_);
+    out = value.IsSet() && !value->IsNull() ? XiColor(static_cast<uint32_t>(value.AsLong()))
+                                            : XiColor(XinColorSystemGet(kXinColourWindowText));
+}
+
+void XiCvTreeScriptNodeV2Imp::GetBackColor(XiColor& out) {
+    const XiValue value = Evaluate(background_);
+    if (value.IsSet() && !value->IsNull())
+        out = XiColor(static_cast<uint32_t>(value.AsLong()));
+    else
+        out = tree_ ? tree_->GetBackgroundColour() : XiColor(0xFFFFFFu);
+}
+
+void XiCvTreeScriptNodeV2Imp::GetWindow(XiHandle<XiWindowImp>& out) const {
+    out.Reset();
+    XiHandle<XiInterfaceImp> interface;
+    if (tree_)
+        tree_->GetInterface(interface);
+    if (interface.IsSet())
+        interface->GetWindow(out);
+}
+
+XiHandle<XiBitmapImp> XiCvTreeScriptNodeV2Imp::GetBitmap(int32_t index) {
+    if (index == 0 && expressionBitmaps_.GetCount() > 0) {
+        XiHandle<XiResVariableContextImp> context;
+        GetContext(context);
+        if (context.IsSet())
+            for (int32_t i = 0; i < expressionBitmaps_.GetCount(); ++i) {
+                auto* candidate = expressionBitmaps_.AtAs<XiCvTreeExpressionBitmapImp>(i);
+                if (candidate->Test(XiExprContext(context.Get())))
+                    return candidate->GetBitmap();
+            }
+    }
+    if (index >= 0 && index < bitmaps_.GetCount())
+        return XiHandle<XiBitmapImp>(bitmaps_.AtAs<XiBitmapImp>(index));
+    return {};
+}
+
+void XiCvTreeScriptNodeV2Imp::GetPath(XiString& out) {
+    if (!parent_) {
+        out = XiString();
+        return;
+    }
+    parent_->GetPath(out);
+    // The key, else the text; a node with neither adds an empty segment.
+    XiString segment;
+    if (pathName_.IsEvaluable())
+        segment = TextOf(Evaluate(pathName_));
+    else if (text_.IsEvaluable())
+        segment = TextOf(Evaluate(text_));
+    out = XiString((std::string(out.c_str()) + "/" + segment.c_str()).c_str());
+}
+
+XiString XiCvTreeScriptNodeV2Imp::GetTipText(const XiCvTreeViewIndex& index) {
+    PositionOn(index);
+    return TextOf(Evaluate(tip_));
+}
+
+XiString XiCvTreeScriptNodeV2Imp::GetHoverText(XiCvTreeDisplayNodeImp& row) {
+    PositionOn(row.ViewIndex());
+    return TextOf(Evaluate(hoverText_));
+}
+
+void XiCvTreeScriptNodeV2Imp::ChildAt(XiHandle<XiCvTreeScriptNodeV2Imp>& out, int32_t index) const {
+    if (index >= 0 && index < children_.GetCount())
+        out = XiHandle<XiCvTreeScriptNodeV2Imp>(ChildPointer(index));
+    else
+        out.Reset();
+}
+
+void XiCvTreeScriptNodeV2Imp::NextShownSibling(XiHandle<XiCvTreeScriptNodeV2Imp>& out,
+                                               const XiCvTreeScriptNodeV2Imp* child) const {
+    out.Reset();
+    bool after = false;
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiCvTreeScriptNodeV2Imp* candidate = ChildPointer(i);
+        if (after && !candidate->IsHidden()) {
+            out = XiHandle<XiCvTreeScriptNodeV2Imp>(candidate);
+            return;
+        }
+        after = after || candidate == child;
+    }
+}
+
+bool XiCvTreeScriptNodeV2Imp::HasShownSiblingAfter(const XiCvTreeScriptNodeV2Imp* child) const {
+    XiHandle<XiCvTreeScriptNodeV2Imp> next;
+    NextShownSibling(next, child);
+    return next.IsSet();
+}
+
+// --- Actions for a row ---------------------------------------------------------------------
+
+void XiCvTreeScriptNodeV2Imp::RunAction(const XiResAction& action, XiCvTreeDisplayNodeImp& row) {
+    if (action.IsEmpty() || !tree_)
+        return;
+    XiHandle<XiResVariableContextImp> context;
+    GetContext(context);
+    if (context.IsEmpty())
+        return;
+    const XiResAction run = action; // the action may change the tree
+    XiHandle<XiCvTreeDisplayNodeImp> keep(&row);
+    XiHandle<XiCvTreeV2Imp> keepTree(tree_);
+    PositionOn(row.ViewIndex());
+    tree_->PushCurrentRow(row);
+    (void)run->Execute(context, XiValue());
+    tree_->PopCurrentRow();
+}
+
+void XiCvTreeScriptNodeV2Imp::Activate(XiCvTreeDisplayNodeImp& row) {
+    if (activateAction_.IsEmpty() && clickAction_.IsEmpty()) {
+        const bool expand = !row.IsExpanded(), remember = true;
+        row.SetExpanded(expand, remember);
+        return;
+    }
+    RunAction(activateAction_, row);
+}
+
+bool XiCvTreeScriptNodeV2Imp::RunClickAction(XiCvTreeDisplayNodeImp& row) {
+    if (clickAction_.IsEmpty())
+        return false;
+    RunAction(clickAction_, row);
+    return true;
+}
+
+void XiCvTreeScriptNodeV2Imp::RunButtonAction(XiCvTreeDisplayNodeImp& row) {
+    RunAction(buttonAction_, row);
+}
+
+void XiCvTreeScriptNodeV2Imp::RunSelectAction(XiCvTreeDisplayNodeImp& row) {
+    RunAction(selectAction_, row);
+}
+
+bool XiCvTreeScriptNodeV2Imp::DragOver(XiCvDropRecord& record, XiCvTreeDisplayNodeImp& row) {
+    bool accept = false;
+    if (dropInfo_.IsSet()) {
+        PositionOn(row.ViewIndex());
+        XiHandle<XiResVariableContextImp> context;
+        GetContext(context);
+        accept = dropInfo_->CanDrop(record, context, true);
+    }
+    record.accept = accept;
+    return accept;
+}
+
+void XiCvTreeScriptNodeV2Imp::Drop(XiCvDropRecord& record, int32_t code) {
+    if (dropInfo_.IsEmpty())
+        return;
+    XiHandle<XiResVariableContextImp> context;
+    GetContext(context);
+    dropInfo_->Drop(record, context, code != 2);
+}
+
+void XiCvTreeScriptNodeV2Imp::NoteChange(const XiHandleArray& changes) {
+    XiDbView view;
+    GetView(view);
+    if (view.IsSet()) {
+        XiHandle<XiResVariableContextImp> context;
+        GetContext(context);
+        for (int32_t i = 0; i < changes.GetCount(); ++i) {
+            XiImp* item = changes.AtAs<XiImp>(i);
+            if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
+                view->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)),
+                                   XiExprContext(context.Get()))) {
+                if (tree_)
+                    tree_->MarkRowsDirty();
+                return;
+            }
+        }
+    }
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildPointer(i)->NoteChange(changes);
+}
+
+// --- Action node -----------------------------------------------------------------------
+
+XiCvTreeActionNodeV2Imp::XiCvTreeActionNodeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface,
+                                                 XiCvTreeV2Imp* tree, XiCvTreeScriptNodeV2Imp* parent)
+    : XiCvTreeScriptNodeV2Imp(tree, parent), buttonFont_(parent ? parent->GetFont() : DefaultFont()) {
+    IncRef();
+    ReadDefinition(*this, reader, interface);
+    DecRef();
+}
+
+bool XiCvTreeActionNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    if (reader.GetKeywordId() != kXiKwTreeNodeButton)
+        return XiCvTreeScriptNodeV2Imp::ReadProperty(reader, interface);
+    ReadButton(reader, interface);
+    return true;
+}
+
+void XiCvTreeActionNodeV2Imp::ReadButton(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    hasButton_ = true;
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.NextInOrder()) {
+        switch (reader.GetKeywordId()) {
+        case kXiKwTreeNodeText:
+            buttonText_.Read(reader);
+            break;
+        case kXiKwTreeNodeFont: {
+            XiFontHandle font = DefaultFont();
+            if (ReadFontDefinition(reader, font))
+                buttonFont_ = font;
+            break;
+        }
+        case kXiKwTreeNodeButtonAction:
+            MakeGroupAction(ButtonAction(), reader, ContextOf(interface));
+            break;
+        default:
+            reader.ReportUnknownProperty();
+            break;
+        }
+    }
+}
+
+void XiCvTreeActionNodeV2Imp::GetButtonText(XiString& out) {
+    out = TextOf(Evaluate(buttonText_));
+}
+
+void XiCvTreeActionNodeV2Imp::Recount() {
+    SetInstanceCount(hidden_ ? 0 : (GetParent() ? GetParent()->GetInstanceCount() : 1));
+    XiCvTreeScriptNodeV2Imp::Recount();
+}
+
+bool XiCvTreeActionNodeV2Imp::HasFollowingSibling(const XiCvTreeViewIndex& index) {
+    (void)index;
+    return GetParent() && GetParent()->HasShownSiblingAfter(this);
+}
+
+void XiCvTreeActionNodeV2Imp::SetHidden(bool hidden) {
+    if (hidden == hidden_)
+        return;
+    hidden_ = hidden;
+    SetInstanceCount(hidden_ ? 0 : (GetParent() ? GetParent()->GetInstanceCount() : 1));
+    if (GetTree())
+        GetTree()->MarkRowsDirty();
+}
+
+void XiCvTreeActionNodeV2Imp::BindNames() {
+    XiHandle<XiResVariableContextImp> context;
+    GetContext(context);
+    if (ButtonAction().IsSet() && context.IsSet())
+        ButtonAction()->Bind(context);
+    BindExpression(buttonText_, context);
+    XiCvTreeScriptNodeV2Imp::BindNames();
+}
+
+// --- Database node ----------------------------------------------------------------------
+
+XiCvTreeDatabaseNodeV2Imp::XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface,
+                                                     XiCvTreeV2Imp* tree, XiCvTreeScriptNodeV2Imp* parent)
+    : XiCvTreeScriptNodeV2Imp(tree, parent) {
+    IncRef();
+    SetInstanceCount(0);
+    ReadDefinition(*this, reader, interface);
+    DecRef();
+}
+
+XiCvTreeDatabaseNodeV2Imp::~XiCvTreeDatabaseNodeV2Imp() {
+    if (scope_.IsSet() && arguments_.IsSet())
+        (void)scope_->PopRowScope(arguments_.Get(), nullptr);
+}
+
+void XiCvTreeDatabaseNodeV2Imp::BindNames() {
+    if (view_.IsSet() && cursor_.IsSet())
+        view_->Bind(XiResScope(cursor_->GetContext().Get()));
+    XiCvTreeScriptNodeV2Imp::BindNames();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::ReadGroup(int32_t parentInstance) {
+    if (GetParent())
+        GetParent()->SelectInstance(parentInstance);
+    if (group_ != parentInstance) {
+        group_ = parentInstance;
+        view_->Invalidate();
+    }
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwTreeNodeMultiple:
+        multipleSelection_ = reader.GetBoolean();
+        return true;
+    case kXiKwTreeNodeView: {
+        XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
+        XiDbDatabase database;
+        GetDefaultDatabaseOf(database, scope);
+        view_ = XiDbViewImp::Create(reader, XiResScope(scope), database.Get());
+        if (view_.IsEmpty() || view_->GetRowGroup().IsEmpty() || cursor_.IsSet())
+            return true;
+        cursor_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        // The current record's access rows become variables of the window
+        // under their names now, so that the filters of the child nodes read
+        // after the view find them.
+        arguments_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        if (scope) {
+            XiError errors;
+            reader.MakeErrorReference(errors);
+            scope_ = XiHandle<XiCvContextImp>(scope);
+            scope_->PushRowScope(arguments_, view_, XiDbClient(), errors, XiResAction());
+        }
+        return true;
+    }
+    default:
+        return XiCvTreeScriptNodeV2Imp::ReadProperty(reader, interface);
+    }
+}
+
+void XiCvTreeDatabaseNodeV2Imp::SetFixedInstanceEnds(std::vector<int32_t> ends) {
+    ends_ = std::move(ends);
+    fixedEnds_ = true;
+    SetInstanceCount(ends_.empty() ? 0 : ends_.back());
+    current_ = -1;
+}
+
+int32_t XiCvTreeDatabaseNodeV2Imp::InstanceCount(int32_t parentInstance) const {
+    if (parentInstance < 0 || parentInstance >= static_cast<int32_t>(ends_.size()))
+        return 0;
+    const auto i = static_cast<size_t>(parentInstance);
+    return i == 0 ? ends_[0] : ends_[i] - ends_[i - 1];
+}
+
+int32_t XiCvTreeDatabaseNodeV2Imp::FirstInstance(int32_t parentInstance) const {
+    if (parentInstance <= 0 || parentInstance > static_cast<int32_t>(ends_.size()))
+        return 0;
+    return ends_[static_cast<size_t>(parentInstance) - 1];
+}
+
+int32_t XiCvTreeDatabaseNodeV2Imp::ParentInstanceOf(int32_t instance) const {
+    for (size_t i = 0; i < ends_.size(); ++i)
+        if (instance < ends_[i])
+            return instance >= 0 ? static_cast<int32_t>(i) : -1;
+    return -1;
+}
+
+void XiCvTreeDatabaseNodeV2Imp::Recount() {
+    current_ = -1;
+    if (!fixedEnds_) {
+        ends_.clear();
+        SetInstanceCount(0);
+        XiCvTreeScriptNodeV2Imp* enclosing = GetParent() ? GetParent()->GetDatabaseNode() : nullptr;
+        const int32_t groups = enclosing ? enclosing->GetInstanceCount() : 1;
+        if (view_.IsSet() && cursor_.IsSet()) {
+            int32_t total = 0;
+            for (int32_t i = 0; i < groups; ++i) {
+                group_ = -1;
+                ReadGroup(i);
+                total += std::max(0, view_->GetRecordCount());
+                ends_.push_back(total);
+            }
+            SetInstanceCount(total);
+        }
+        group_ = -1;
+    }
+    XiCvTreeScriptNodeV2Imp::Recount();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::SelectInstance(int32_t instance) {
+    if (instance == current_ || instance < 0 || ends_.empty())
+        return;
+    const int32_t group = ParentInstanceOf(instance);
+    if (group < 0)
+        return;
+    if (view_.IsSet() && cursor_.IsSet()) {
+        ReadGroup(group);
+        if (!view_->GetRecordAt(instance - FirstInstance(group), cursor_))
+            return;
+        if (arguments_.IsSet()) {
+            // The variables the filters below read follow the new record.
+            arguments_->CopyFrom(*cursor_);
+            arguments_->WriteBack();
+            arguments_->Refresh();
+        }
+    } else if (GetParent()) {
+        GetParent()->SelectInstance(group);
+    }
+    current_ = instance;
+}
+
+void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
+    if (index.IsEmpty())
+        return;
+    // A place of a node below stands on the same record chain; find this
+    // node's own place in it.
+    const XiCvTreeViewIndexImp* place = index.Get();
+    while (place && place->GetNode() != this && place->GetNode()->GetDatabaseNode() != this)
+        place = place->GetParent().Get();
+    if (!place)
+        return;
+    if (place->GetRows().IsEmpty() || cursor_.IsEmpty()) {
+        SelectInstance(place->GetPosition());
+        return;
+    }
+    cursor_->CopyFrom(*place->GetRows());
+    current_ = -1;
+    if (GetParent())
+        GetParent()->PositionOn(place->GetParent());
+}
+
+int32_t XiCvTreeDatabaseNodeV2Imp::InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) {
+    if (view_.IsEmpty() || key.IsEmpty())
+        return -1;
+    const int32_t group = parentInstance >= 0 ? parentInstance : 0;
+    ReadGroup(group);
+    const int32_t r = view_->IndexOf(key);
+    return r < 0 ? -1 : FirstInstance(group) + r;
+}
+
+void XiCvTreeDatabaseNodeV2Imp::InvalidateCursor() {
+    current_ = -1;
+    group_ = -1;
+    XiCvTreeScriptNodeV2Imp::InvalidateCursor();
+}
+
+int32_t XiCvTreeDatabaseNodeV2Imp::ParentPosition(const XiCvTreeViewIndex& parent) {
+    return parent.IsSet() && parent->GetPosition() >= 0 ? parent->GetPosition() : 0;
+}
+
+// --- Database client --------------------------------------------------------------------
+
+void XiCvTreeClientV2Imp::OnInsert(XiDbTableImp& table, const XiDbRowImp& row) {
+    (void)table, (void)row;
+    if (node_ && node_->GetTree())
+        node_->GetTree()->MarkRowsDirty();
+}
+
+void XiCvTreeClientV2Imp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+    (void)table, (void)oldRow, (void)newRow;
+    if (node_ && node_->GetTree())
+        node_->GetTree()->MarkRowsDirty();
+}
+
+void XiCvTreeClientV2Imp::OnDelete(XiDbTableImp& table, const XiDbRowImp& row) {
+    (void)table, (void)row;
+    if (node_ && node_->GetTree())
+        node_->GetTree()->MarkRowsDirty();
+}
+
+void XiCvTreeClientV2Imp::OnRefresh(XiDbTableImp& table, bool flag) {
+    (void)table, (void)flag;
+    if (node_ && node_->GetTree())
+        node_->GetTree()->MarkRowsDirty();
+}

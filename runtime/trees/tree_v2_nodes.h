@@ -1,0 +1,368 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "core/array.h"
+#include "core/color.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/client.h"
+#include "db/core/row_group.h"
+#include "db/views/view.h"
+#include "runtime/app/context.h"
+#include "runtime/trees/tree_node.h"
+#include "runtime/windows/drop_info.h"
+#include "script/model/action.h"
+#include "script/model/action_expression.h"
+#include "xi/base/font.h"
+
+class XiBitmapImp;
+class XiCvInterfaceImp;
+class XiCvTreeDisplayNodeImp;
+class XiCvTreeV2Imp;
+class XiCvTreeViewIndexImp;
+class XiResourceImp;
+class XiWindowImp;
+
+using XiCvTreeViewIndex = XiHandle<XiCvTreeViewIndexImp>;
+
+// A node definition of the self-drawn tree and the class of its invisible
+// root. A definition stands for many rows: its instances in the current
+// node view (one per instance of its parent for an action node, one per
+// record and parent instance for a database node). It holds the
+// expressions, font, bitmaps and actions of its rows and its child
+// definitions; the rows themselves are made on demand (row model below).
+//
+// Ownership: the tree owns the root, each node its children through
+// handles; the tree and parent pointers are not counted. All children of
+// one node are of one class (CheckChildKinds reports a mix). GUI thread.
+class XiCvTreeScriptNodeV2Imp : public XiImp {
+    XI_TYPE_OWN(XiCvTreeScriptNodeV2Imp)
+
+public:
+    // The root (no parent) or the common part of a kind.
+    XiCvTreeScriptNodeV2Imp(XiCvTreeV2Imp* tree, XiCvTreeScriptNodeV2Imp* parent);
+    ~XiCvTreeScriptNodeV2Imp() override = default;
+    XiCvTreeScriptNodeV2Imp(const XiCvTreeScriptNodeV2Imp&) = delete;
+    XiCvTreeScriptNodeV2Imp& operator=(const XiCvTreeScriptNodeV2Imp&) = delete;
+
+    // One definition property of a node; false for a keyword it does not know.
+    bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
+    void AddChild(const XiHandle<XiCvTreeScriptNodeV2Imp>& child);
+    // False, reported once with 3094 at the first child of another class
+    // (depth first); the child is kept.
+    bool CheckChildKinds();
+
+    // Getters evaluated in the node's context for the records the chain is
+    // positioned on.
+    void GetText(XiString& out);
+    void GetTextColor(XiColor& out);
+    void GetBackColor(XiColor& out);
+    // The window of the tree's interface; empty without one.
+    void GetWindow(XiHandle<XiWindowImp>& out) const;
+    // Index 0 tries the expression bitmaps first; empty when none.
+    XiHandle<XiBitmapImp> GetBitmap(int32_t index);
+    bool HasExpressionBitmaps() const noexcept { return expressionBitmaps_.GetCount() > 0; }
+    // "/" + key per level from the top; the root's path is empty.
+    void GetPath(XiString& out);
+    XiString GetTipText(const XiCvTreeViewIndex& index);
+    XiString GetHoverText(XiCvTreeDisplayNodeImp& row);
+    int32_t GetChildCount() const noexcept { return children_.GetCount(); }
+    // Empty when index is not below the child count.
+    void ChildAt(XiHandle<XiCvTreeScriptNodeV2Imp>& out, int32_t index) const;
+    XiCvTreeScriptNodeV2Imp* ChildPointer(int32_t index) const {
+        assert(index >= 0 && index < children_.GetCount());
+        return children_.AtAs<XiCvTreeScriptNodeV2Imp>(index);
+    }
+    // The first child after the given one that is not hidden; empty when none.
+    void NextShownSibling(XiHandle<XiCvTreeScriptNodeV2Imp>& out, const XiCvTreeScriptNodeV2Imp* child) const;
+    bool HasShownSiblingAfter(const XiCvTreeScriptNodeV2Imp* child) const;
+
+    // The actions run for a row, with the row as the tree's current row.
+    void Activate(XiCvTreeDisplayNodeImp& row);
+    [[nodiscard]] bool RunClickAction(XiCvTreeDisplayNodeImp& row);
+    void RunButtonAction(XiCvTreeDisplayNodeImp& row);
+    void RunSelectAction(XiCvTreeDisplayNodeImp& row);
+    bool DragOver(XiCvDropRecord& record, XiCvTreeDisplayNodeImp& row);
+    void Drop(XiCvDropRecord& record, int32_t code);
+    // Marks the tree's rows dirty where a view says the change concerns it.
+    void NoteChange(const XiHandleArray& changes);
+
+    // Row model (tree_v2_node_rows.cpp).
+    bool IsRowExpanded(const XiCvTreeViewIndex& index, bool askDisplay);
+    bool IsRowHidden(const XiCvTreeViewIndex& index);
+    // Writes the state into what the expanded expression names; false when
+    // it names nothing assignable (or is a constant).
+    [[nodiscard]] bool StoreExpanded(bool state);
+    bool HasChildren(int32_t instance);
+    // True when the row must be repainted.
+    bool RefreshDisplayNode(const XiHandleArray& changes, XiCvTreeDisplayNodeImp& row);
+
+    // Virtual operations with the base behaviour of the root.
+    virtual void GetContext(XiHandle<XiResVariableContextImp>& out) const;
+    virtual int32_t CountRows(const XiCvTreeViewIndex& parent);
+    virtual void GetCursor(XiDbRowGroup& out) const;
+    virtual void GetButtonText(XiString& out) { out = XiString(); }
+    virtual XiFontHandle GetButtonFont() const;
+    virtual bool HasButton() const { return false; }
+    // The nearest database node: itself for a database node.
+    virtual XiCvTreeScriptNodeV2Imp* GetDatabaseNode();
+    virtual void Recount();
+    virtual void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance);
+    virtual void DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
+                                  const XiCvTreeViewIndex& parent);
+    virtual bool LocateRow(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position);
+    virtual int32_t InstanceCount(int32_t parentInstance) const {
+        (void)parentInstance;
+        return 1;
+    }
+    virtual int32_t FirstInstance(int32_t parentInstance) const {
+        (void)parentInstance;
+        return 0;
+    }
+    virtual void GetView(XiDbView& out) const { out.Reset(); }
+    virtual bool HasFollowingSibling(const XiCvTreeViewIndex& index) {
+        (void)index;
+        return false;
+    }
+    virtual void AddLineBits(const XiCvTreeViewIndex& index, bool last, uint32_t* mask);
+    virtual void InitDisplayNode(XiCvTreeDisplayNodeImp& row);
+    virtual void PositionOn(const XiCvTreeViewIndex& index);
+    virtual bool AllowsMultipleSelection() const { return false; }
+    virtual void SelectInstance(int32_t instance);
+    virtual int32_t InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key);
+    virtual bool CanDrag(XiCvTreeDisplayNodeImp& row) {
+        (void)row;
+        return false;
+    }
+    virtual bool HasJoinedRows() const { return false; }
+    virtual void InvalidateCursor();
+    virtual void SetHidden(bool hidden) { (void)hidden; }
+    virtual bool IsHidden() const { return false; }
+    virtual bool IsRecursive() const { return false; }
+    virtual void BindNames();
+    virtual void SetLevel(int16_t level);
+
+    XiCvTreeV2Imp* GetTree() const noexcept { return tree_; }
+    XiCvTreeScriptNodeV2Imp* GetParent() const noexcept { return parent_; }
+    bool IsRoot() const noexcept { return parent_ == nullptr; }
+    int16_t GetLevel() const noexcept { return level_; }
+    int32_t GetInstanceCount() const noexcept { return instanceCount_; }
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
+    bool IsExpandedPerRow() const noexcept { return expandedPerRow_; }
+    int8_t GetExpandedShared() const noexcept { return expandedShared_; }
+
+protected:
+    // Reads the composite the reader stands on through the kind's reader,
+    // then takes the error reference.
+    template <class Kind> void ReadDefinition(Kind& kind, XiResourceImp& reader, XiCvInterfaceImp* interface);
+    // The value of a usable expression in the node's context; empty otherwise.
+    XiValue Evaluate(ActionExpression& expression);
+    // Binds a non-empty expression; one that does not bind is emptied.
+    static void BindExpression(ActionExpression& expression,
+                               const XiHandle<XiResVariableContextImp>& context);
+    void RunAction(const XiResAction& action, XiCvTreeDisplayNodeImp& row);
+    // The base walks of the row model over the children.
+    int32_t CountChildRows(const XiCvTreeViewIndex& parent);
+    void ChildDisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
+                               const XiCvTreeViewIndex& parent);
+    bool LocateInChildren(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position);
+    void SetInstanceCount(int32_t count) noexcept { instanceCount_ = count; }
+    XiResAction& ButtonAction() noexcept { return buttonAction_; }
+
+private:
+    bool SharedValue(ActionExpression& expression, int8_t& shared, bool asInteger);
+
+    XiHandleArray children_{10};          // XiCvTreeScriptNodeV2Imp, definition order
+    XiCvTreeV2Imp* tree_;                 // not counted: the tree outlives its nodes
+    XiCvTreeScriptNodeV2Imp* parent_;     // null for the root; not counted
+    XiHandleArray bitmaps_{10};           // XiBitmapImp, by index (1704 in order)
+    XiHandleArray expressionBitmaps_{10}; // XiCvTreeExpressionBitmapImp (3624)
+    XiHandle<XiCvDropInfoImp> dropInfo_;  // 3687; empty: none
+    XiFontHandle font_;                   // the tree's font unless 3048 was read
+    XiResAction activateAction_;          // 3026
+    XiResAction clickAction_;             // 3610
+    XiResAction selectAction_;            // 3611
+    XiResAction buttonAction_;            // the action node's 3294
+    XiString popupMenu_;                  // 3627
+    ActionExpression expanded_, hidden_, pathName_, hoverText_, shortcut_, text_, background_, textColour_,
+        tip_;                     // 3609, 3014, 3024, 3597, 3935, 3000, 3208, 3046, 1754
+    XiError errors_;              // the definition's error reference; empty for the root
+    int32_t instanceCount_ = 1;   // instances in the current node view
+    int16_t level_ = 0;           // depth; the root gets -1
+    bool expandedPerRow_ = false; // the expanded expression reads a record
+    int8_t expandedShared_ = -1;  // -1 not yet evaluated, else 0 or 1
+    bool hiddenPerRow_ = false;
+    int8_t hiddenShared_ = -1;
+};
+
+// A node the project defines directly: one row per instance of its parent,
+// an optional push button (3115: text 3000, font 3048, action 3294) and a
+// hidden state the tree's hide operation switches.
+class XiCvTreeActionNodeV2Imp : public XiCvTreeScriptNodeV2Imp {
+    XI_TYPE_KIND(XiCvTreeActionNodeV2Imp, XiCvTreeScriptNodeV2Imp)
+
+public:
+    XiCvTreeActionNodeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface, XiCvTreeV2Imp* tree,
+                            XiCvTreeScriptNodeV2Imp* parent);
+
+    bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
+    int32_t CountRows(const XiCvTreeViewIndex& parent) override;
+    void GetButtonText(XiString& out) override;
+    XiFontHandle GetButtonFont() const override { return buttonFont_; }
+    bool HasButton() const override { return hasButton_; }
+    void Recount() override;
+    void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance) override;
+    void DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
+                          const XiCvTreeViewIndex& parent) override;
+    bool LocateRow(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position) override;
+    int32_t InstanceCount(int32_t parentInstance) const override {
+        (void)parentInstance;
+        return hidden_ ? 0 : 1;
+    }
+    bool HasFollowingSibling(const XiCvTreeViewIndex& index) override;
+    void AddLineBits(const XiCvTreeViewIndex& index, bool last, uint32_t* mask) override;
+    void InitDisplayNode(XiCvTreeDisplayNodeImp& row) override;
+    void SetHidden(bool hidden) override;
+    bool IsHidden() const override { return hidden_; }
+    void BindNames() override;
+
+private:
+    void ReadButton(XiResourceImp& reader, XiCvInterfaceImp* interface);
+
+    XiFontHandle buttonFont_; // the parent's font unless the block has 3048
+    ActionExpression buttonText_;
+    bool hasButton_ = false;
+    bool hidden_ = false; // no rows, no descendant rows
+};
+
+// A node whose rows are the records of a view, one group per instance of
+// the enclosing database node (or one group at the top). Its instances are
+// numbered across all groups; the instance ends hold, per parent instance,
+// the running total up to and including that group.
+class XiCvTreeDatabaseNodeV2Imp : public XiCvTreeScriptNodeV2Imp {
+    XI_TYPE_KIND(XiCvTreeDatabaseNodeV2Imp, XiCvTreeScriptNodeV2Imp)
+
+public:
+    XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCvInterfaceImp* interface, XiCvTreeV2Imp* tree,
+                              XiCvTreeScriptNodeV2Imp* parent);
+    // Takes the argument rows out of the window's scopes.
+    ~XiCvTreeDatabaseNodeV2Imp() override;
+
+    bool ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface);
+    // Fixes the instance ends (one entry per parent instance, running
+    // totals) instead of reading the view; Recount keeps them.
+    void SetFixedInstanceEnds(std::vector<int32_t> ends);
+    const std::vector<int32_t>& GetInstanceEnds() const noexcept { return ends_; }
+    // The parent instance whose group holds the global instance; -1 when none.
+    int32_t ParentInstanceOf(int32_t instance) const;
+    int32_t GetCurrentInstance() const noexcept { return current_; }
+
+    int32_t CountRows(const XiCvTreeViewIndex& parent) override;
+    void GetCursor(XiDbRowGroup& out) const override { out = cursor_; }
+    XiCvTreeScriptNodeV2Imp* GetDatabaseNode() override { return this; }
+    void Recount() override;
+    void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance) override;
+    void DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
+                          const XiCvTreeViewIndex& parent) override;
+    bool LocateRow(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position) override;
+    int32_t InstanceCount(int32_t parentInstance) const override;
+    int32_t FirstInstance(int32_t parentInstance) const override;
+    void GetView(XiDbView& out) const override { out = view_; }
+    bool HasFollowingSibling(const XiCvTreeViewIndex& index) override;
+    void AddLineBits(const XiCvTreeViewIndex& index, bool last, uint32_t* mask) override;
+    void PositionOn(const XiCvTreeViewIndex& index) override;
+    bool AllowsMultipleSelection() const override { return multipleSelection_; }
+    void SelectInstance(int32_t instance) override;
+    int32_t InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) override;
+    void InvalidateCursor() override;
+    bool IsRecursive() const override { return recursive_; }
+    void BindNames() override;
+
+private:
+    // The parent instance the view was last read for, and its reading.
+    void ReadGroup(int32_t parentInstance);
+
+    // The parent instance a row's place hangs under: its parent place's
+    // position, 0 at the top.
+    static int32_t ParentPosition(const XiCvTreeViewIndex& parent);
+
+    XiDbView view_;                  // 3152; empty: instances only from fixed ends
+    XiDbRowGroup cursor_;            // the view's current record
+    XiDbRowGroup arguments_;         // the current record as variables of the window (child filters read it)
+    XiHandle<XiCvContextImp> scope_; // where the argument rows are pushed
+    int32_t group_ = -1;             // the parent instance the view was last read for
+    std::vector<int32_t> ends_;      // running totals per parent instance
+    bool fixedEnds_ = false;
+    int32_t current_ = -1; // the instance the cursor stands on
+    bool multipleSelection_ = false;
+    bool recursive_ = false;
+};
+
+// The database client of a database node: it hands the changes of the
+// view's table to its node.
+class XiCvTreeClientV2Imp : public XiDbClientImp {
+    XI_TYPE_KIND(XiCvTreeClientV2Imp, XiDbClientImp)
+
+public:
+    explicit XiCvTreeClientV2Imp(XiCvTreeDatabaseNodeV2Imp* node) noexcept : node_(node) {}
+    void OnInsert(XiDbTableImp& table, const XiDbRowImp& row) override;
+    void OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    void OnDelete(XiDbTableImp& table, const XiDbRowImp& row) override;
+    void OnRefresh(XiDbTableImp& table, bool flag) override;
+
+private:
+    XiCvTreeDatabaseNodeV2Imp* node_; // not counted: the node removes its client before it goes
+};
+
+// A place in the node view: the node definition, which instance of it, a
+// copy of the instance's records and the place of the parent instance.
+// Places of action nodes share the position and records of the place they
+// hang under; only database nodes make new levels of places.
+class XiCvTreeViewIndexImp : public XiImp {
+    XI_TYPE_OWN(XiCvTreeViewIndexImp)
+
+public:
+    XiCvTreeViewIndexImp(const XiHandle<XiCvTreeScriptNodeV2Imp>& node, int32_t position, XiDbRowGroup rows,
+                         const XiCvTreeViewIndex& parent);
+
+    // The same place: equal known positions, the same node when asked, equal
+    // record keys where a position is unknown, and matching parents.
+    bool Matches(const XiCvTreeViewIndex& other, bool compareNodes) const;
+    // A new chain of places; with rows the records are copied, without
+    // keepNode the place takes its database node's.
+    XiCvTreeViewIndex Clone(bool withRows, bool keepNode) const;
+    void CopyPositions(const XiCvTreeViewIndexImp& other);
+    // Finds the positions again from the records' keys; false when a record
+    // of the chain is gone.
+    bool Resync();
+    bool Reposition(bool check);
+    // The place of the next row in view order, whatever rows are expanded;
+    // empty after the last.
+    void NextInView(XiCvTreeViewIndex& out) const;
+    // Makes the records of the chain the current records of their tables in
+    // the window's context, the outer ones first.
+    void Activate(bool force);
+
+    XiCvTreeScriptNodeV2Imp* GetNode() const noexcept { return node_.Get(); }
+    const XiHandle<XiCvTreeScriptNodeV2Imp>& GetNodeHandle() const noexcept { return node_; }
+    void SetNode(XiCvTreeScriptNodeV2Imp* node) { node_ = XiHandle<XiCvTreeScriptNodeV2Imp>(node); }
+    int32_t GetPosition() const noexcept { return position_; }
+    void SetPosition(int32_t position) noexcept { position_ = position; }
+    const XiDbRowGroup& GetRows() const noexcept { return rows_; }
+    const XiCvTreeViewIndex& GetParent() const noexcept { return parent_; }
+
+private:
+    int32_t position_;                       // -1: to be found again
+    XiDbRowGroup rows_;                      // may be empty
+    XiCvTreeViewIndex parent_;               // empty at the top
+    XiHandle<XiCvTreeScriptNodeV2Imp> node_; // never empty
+};
+
+// Whether two records hold equal values column by column; texts ignore
+// case unless exactTexts.
+bool XiCvTreeKeysEqual(const XiDbRowImp& a, const XiDbRowImp& b, bool exactTexts);

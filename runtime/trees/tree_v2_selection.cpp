@@ -1,0 +1,333 @@
+// The self-drawn tree's selection, focus and the operations of the tree
+// statements over node paths.
+#include "runtime/trees/tree_v2_control.h"
+
+#include <string>
+#include <vector>
+
+#include "core/xin_services.h"
+
+namespace {
+
+// The instance positions of a place from the top level down.
+std::vector<int32_t> PositionsOf(const XiCvTreeViewIndexImp& place) {
+    std::vector<int32_t> positions;
+    for (const XiCvTreeViewIndexImp* p = &place; p; p = p->GetParent().Get())
+        positions.insert(positions.begin(), p->GetPosition());
+    return positions;
+}
+
+XiString WithSlash(const XiString& text) {
+    if (!text.IsEmpty() && text.c_str()[0] == '/')
+        return text;
+    return XiString(("/" + std::string(text.c_str())).c_str());
+}
+
+// Calls fn(place) for every place in view order until it answers false.
+template <class Fn> void WalkPlaces(const XiCvTreeV2Imp& tree, Fn&& fn) {
+    XiCvTreeViewIndex place = tree.FirstPlace();
+    while (place.IsSet()) {
+        if (!fn(place))
+            return;
+        XiCvTreeViewIndex next;
+        place->Clone(true, true)->NextInView(next);
+        place = next;
+    }
+}
+
+} // namespace
+
+// --- Places and rows --------------------------------------------------------------------------
+
+XiCvTreeViewIndex XiCvTreeV2Imp::FirstPlace() const {
+    XiCvTreeViewIndex first;
+    TopViewIndex()->NextInView(first);
+    return first;
+}
+
+XiString XiCvTreeV2Imp::PathOf(const XiCvTreeViewIndex& place) const {
+    XiString path;
+    if (place.IsEmpty())
+        return path;
+    place->GetNode()->PositionOn(place);
+    place->GetNode()->GetPath(path);
+    return path;
+}
+
+XiHandle<XiCvTreeDisplayNodeImp> XiCvTreeV2Imp::RowForPlace(const XiCvTreeViewIndex& place) {
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    FindDisplayRow(row, place);
+    if (row.IsEmpty()) {
+        row = XiMake<XiCvTreeDisplayNodeImp>(place);
+        AddDisplayRow(row);
+    }
+    return row;
+}
+
+int32_t XiCvTreeV2Imp::RowOfNode(XiCvTreeDisplayNodeImp& row) {
+    int32_t position = 0;
+    if (!root_->LocateRow(row, TopViewIndex(), &position))
+        return -1;
+    return row.GetRow();
+}
+
+void XiCvTreeV2Imp::RevealRow(XiCvTreeDisplayNodeImp& row) {
+    XiHandle<XiCvTreeDisplayNodeImp> up;
+    row.ParentRow(up);
+    bool topCollapsed = false;
+    while (up.IsSet()) {
+        topCollapsed = !up->IsExpanded();
+        const bool expand = true, remember = true;
+        up->SetExpanded(expand, remember);
+        XiHandle<XiCvTreeDisplayNodeImp> next;
+        up->ParentRow(next);
+        up = next;
+    }
+    if (topCollapsed)
+        for (int32_t i = 0; i < rows_.GetCount(); ++i)
+            rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->SetRow(-1);
+    if (secondPane_.IsSet())
+        secondPane_->Refresh();
+    InvalidateAll();
+}
+
+void XiCvTreeV2Imp::ActivateCurrentRow() {
+    if (currentRows_.GetCount() > 0)
+        currentRows_.AtAs<XiCvTreeDisplayNodeImp>(currentRows_.GetCount() - 1)->Position();
+}
+
+// --- Selection --------------------------------------------------------------------------------
+
+void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, bool extend, bool toggle, bool setFocus) {
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeDisplayNodeImp> keepRow(&row);
+    bool changed = false;
+    if (setFocus && focus_.Get() != &row) {
+        SetFocusRow(&row);
+        changed = true;
+    }
+    XiCvTreeScriptNodeV2Imp* node = row.GetNode();
+    if (!(multipleSelection_ && extend && anchor_.IsSet() && anchor_->GetNode() != node)) {
+        XiHandleArray before(10);
+        CollectSelected(before);
+        XiCvTreeScriptNodeV2Imp* firstBefore =
+            before.GetCount() ? before.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
+        const bool off = false, on = true;
+        if (!toggle || !multipleSelection_)
+            for (int32_t i = 0; i < before.GetCount(); ++i)
+                if (before.AtAs<XiCvTreeDisplayNodeImp>(i) != &row)
+                    before.AtAs<XiCvTreeDisplayNodeImp>(i)->SetSelected(off);
+        if (!extend || anchor_.IsEmpty()) {
+            if (!(toggle && firstBefore && firstBefore != node)) {
+                XiHandleArray now(10);
+                CollectSelected(now);
+                if (now.GetCount() == 0 ||
+                    now.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode()->AllowsMultipleSelection()) {
+                    const bool select = !(toggle && row.IsSelected());
+                    row.SetSelected(select);
+                }
+                if (anchor_.IsSet())
+                    anchor_->ReleaseKeep();
+                anchor_.Reset();
+                if (node->AllowsMultipleSelection()) {
+                    anchor_ = XiHandle<XiCvTreeDisplayNodeImp>(&row);
+                    row.AddKeep();
+                }
+            }
+        } else if (multipleSelection_ && node->AllowsMultipleSelection() && anchor_->GetNode() == node &&
+                   anchor_.Get() != &row) {
+            // The range between the two in view order, whichever is higher.
+            XiCvTreeDisplayNodeImp* first = anchor_.Get();
+            XiCvTreeDisplayNodeImp* last = &row;
+            if (PositionsOf(*last->ViewIndex()) < PositionsOf(*first->ViewIndex()))
+                std::swap(first, last);
+            first->SetSelected(on);
+            last->SetSelected(on);
+            XiCvTreeViewIndex place;
+            first->ViewIndex()->Clone(true, true)->NextInView(place);
+            while (place.IsSet() && !last->ViewIndex()->Matches(place, true)) {
+                if (place->GetNode() == node)
+                    RowForPlace(place)->SetSelected(on);
+                XiCvTreeViewIndex next;
+                place->NextInView(next);
+                place = next;
+            }
+        }
+        NotifyNewlySelected(before);
+        changed = true;
+    }
+    if (changed && IsCreated()) {
+        XiRect rect;
+        GetRect(rect);
+        Paint(rect);
+    }
+}
+
+// --- Paths ------------------------------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, bool partial) {
+    std::string p(path.c_str()), q(pattern.c_str());
+    while (p.size() >= 2 && q.size() >= 2) {
+        const size_t ps = p.rfind('/'), qs = q.rfind('/');
+        const std::string pathSegment = ps == std::string::npos ? p : p.substr(ps + 1);
+        const std::string patternSegment = qs == std::string::npos ? q : q.substr(qs + 1);
+        if (!XiString::MatchWildcardText(pathSegment.c_str(), patternSegment.c_str(), 0))
+            return false;
+        p.resize(ps == std::string::npos ? 0 : ps);
+        q.resize(qs == std::string::npos ? 0 : qs);
+    }
+    if (q.empty())
+        return p.empty() || partial;
+    return false;
+}
+
+void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, bool partial) {
+    XiHandle<XiControlImp> keep(this);
+    const XiString pattern = WithSlash(patternText);
+    XiHandleArray matches(10);
+    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
+        if (!PathMatches(PathOf(place), pattern, partial))
+            return true;
+        XiCvTreeScriptNodeV2Imp* first =
+            matches.GetCount() ? matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
+        if (first && first != place->GetNode())
+            return true;
+        XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(place);
+        matches.Append(row);
+        return multipleSelection_ && row->GetNode()->AllowsMultipleSelection();
+    });
+    if (matches.GetCount() == 0)
+        return;
+    XiHandleArray before(10);
+    CollectSelected(before);
+    XiCvTreeDisplayNodeImp* firstBefore =
+        before.GetCount() ? before.AtAs<XiCvTreeDisplayNodeImp>(0) : nullptr;
+    const bool keepOthers = multipleSelection_ && firstBefore &&
+                            firstBefore->GetNode()->AllowsMultipleSelection() &&
+                            firstBefore->GetNode() == matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode();
+    const bool off = false, on = true;
+    if (!keepOthers)
+        for (int32_t i = 0; i < before.GetCount(); ++i)
+            before.AtAs<XiCvTreeDisplayNodeImp>(i)->SetSelected(off);
+    for (int32_t i = 0; i < matches.GetCount(); ++i)
+        matches.AtAs<XiCvTreeDisplayNodeImp>(i)->SetSelected(on);
+    NotifyNewlySelected(before);
+}
+
+void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, bool partial) {
+    XiHandle<XiControlImp> keep(this);
+    if (!refreshed_)
+        Refresh();
+    const std::string pattern(WithSlash(patternText).c_str());
+    const size_t cut = pattern.rfind('/');
+    const XiString parentPattern(pattern.substr(0, cut).c_str());
+    const std::string last = pattern.substr(cut + 1);
+    const auto hideMatching = [&](XiCvTreeScriptNodeV2Imp& parent, const XiString& childPattern) {
+        bool any = false;
+        for (int32_t i = 0; i < parent.GetChildCount(); ++i) {
+            XiCvTreeScriptNodeV2Imp* child = parent.ChildPointer(i);
+            XiString path;
+            child->GetPath(path);
+            if (PathMatches(path, childPattern, partial)) {
+                child->SetHidden(hidden);
+                any = true;
+            }
+        }
+        return any;
+    };
+    if (parentPattern.IsEmpty()) {
+        (void)hideMatching(*root_, XiString(("/" + last).c_str()));
+        return;
+    }
+    const XiString childPattern((std::string(parentPattern.c_str()) + "/" + last).c_str());
+    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
+        if (PathMatches(PathOf(place), parentPattern, partial)) {
+            XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(place);
+            place->GetNode()->PositionOn(place);
+            if (hideMatching(*place->GetNode(), childPattern) && hidden)
+                (void)row->ViewIndex()->Resync();
+        }
+        return true;
+    });
+}
+
+void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, bool expanded, bool partial) {
+    XiHandle<XiControlImp> keep(this);
+    XinCursorWaitBegin();
+    SetUpdating(true);
+    XiString pattern = WithSlash(patternText);
+    if (patternText.IsEmpty()) {
+        pattern = XiString("/*");
+        partial = false;
+    }
+    // The rows to change first: expanding changes the places the walk meets.
+    XiHandleArray rows(10);
+    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
+        if (PathMatches(PathOf(place), pattern, partial))
+            rows.Append(RowForPlace(place));
+        return true;
+    });
+    for (int32_t i = 0; i < rows.GetCount(); ++i)
+        rows.AtAs<XiCvTreeDisplayNodeImp>(i)->ExpandLevels(expanded, depth);
+    RenumberRows();
+    SetUpdating(false);
+}
+
+XiString XiCvTreeV2Imp::SelectedNodeName() {
+    XiHandleArray selected(10);
+    CollectSelected(selected);
+    if (selected.GetCount() == 0)
+        return {};
+    XiCvTreeDisplayNodeImp* row = selected.AtAs<XiCvTreeDisplayNodeImp>(0);
+    row->Position();
+    XiString path;
+    row->GetNode()->GetPath(path);
+    return path;
+}
+
+XiString XiCvTreeV2Imp::SelectedViewName() {
+    XiHandleArray selected(10);
+    CollectSelected(selected);
+    if (selected.GetCount() == 0)
+        return {};
+    XiDbView view;
+    selected.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode()->GetView(view);
+    return view.IsSet() ? view->GetName() : XiString();
+}
+
+XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& patternText, bool partial) {
+    const bool fromTop = startText.IsEmpty() || std::string(startText.c_str()) == "/";
+    const XiString start = WithSlash(startText), pattern = WithSlash(patternText);
+    bool started = fromTop;
+    XiString found;
+    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
+        const XiString path = PathOf(place);
+        if (!started) {
+            started = PathMatches(path, start, partial);
+            return true;
+        }
+        if (!PathMatches(path, pattern, partial))
+            return true;
+        found = path;
+        return false;
+    });
+    return found;
+}
+
+bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, bool partial) {
+    const XiString pattern = WithSlash(patternText);
+    XiCvTreeViewIndex match;
+    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
+        if (!PathMatches(PathOf(place), pattern, partial))
+            return true;
+        match = place;
+        return false;
+    });
+    if (match.IsEmpty())
+        return false;
+    XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(match);
+    if (focus_.Get() != row.Get())
+        SetFocusRow(row.Get());
+    RevealRow(*row);
+    return true;
+}

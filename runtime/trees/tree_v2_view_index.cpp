@@ -1,0 +1,251 @@
+// Places of the self-drawn tree's node view: matching, cloning, finding
+// positions again, walking to the next place in view order and making a
+// place's records current.
+#include "runtime/trees/tree_v2_nodes.h"
+
+#include "db/core/access_row.h"
+#include "db/core/table.h"
+#include "runtime/trees/tree_v2.h"
+#include "runtime/windows/interface.h"
+#include "xi/classes/window.h"
+#include "xin/host_paint.h"
+
+XiCvTreeViewIndexImp::XiCvTreeViewIndexImp(const XiHandle<XiCvTreeScriptNodeV2Imp>& node, int32_t position,
+                                           XiDbRowGroup rows, const XiCvTreeViewIndex& parent)
+    : position_(position), rows_(std::move(rows)), parent_(parent), node_(node) {
+    assert(node_.IsSet());
+}
+
+bool XiCvTreeKeysEqual(const XiDbRowImp& a, const XiDbRowImp& b, bool exactTexts) {
+    for (int32_t i = a.GetColumnCount() - 1; i >= 0; --i) {
+        XiDbColumnImp* other = b.ColumnAtOrNull(i);
+        if (!other)
+            return false;
+        const XiValue& va = a.ColumnAt(i)->GetValue();
+        const XiValue& vb = other->GetValue();
+        if (va.IsEmpty() || vb.IsEmpty()) {
+            if (va.IsEmpty() != vb.IsEmpty())
+                return false;
+            continue;
+        }
+        const int32_t type = va->GetTypeCode();
+        if (!exactTexts && (type == 0 || type == 1)) {
+            if (va->IsNull() || vb->IsNull()) {
+                if (va->IsNull() != vb->IsNull())
+                    return false;
+                continue;
+            }
+            if (XinStringCompareNoCase(va.AsString().c_str(), vb.AsString().c_str()) != 0)
+                return false;
+        } else if (va->Compare(XiHandle<XiValueImp>(vb.Get()), 1) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XiCvTreeViewIndexImp::Matches(const XiCvTreeViewIndex& other, bool compareNodes) const {
+    if (other.IsEmpty())
+        return false;
+    if (position_ != -1 && other->position_ != -1 && position_ != other->position_)
+        return false;
+    if (compareNodes && node_.Get() != other->node_.Get())
+        return false;
+    if (rows_.IsSet() && other->rows_.IsSet() && (position_ == -1 || other->position_ == -1)) {
+        for (int32_t i = rows_->GetAccessRowCount() - 1; i >= 0; --i) {
+            const XiDbAccessRowImp* mine = rows_->AccessRowAt(i);
+            const XiDbAccessRowImp* theirs = nullptr;
+            for (int32_t j = 0; j < other->rows_->GetAccessRowCount() && !theirs; ++j)
+                if (XinStringCompareNoCase(other->rows_->AccessRowAt(j)->GetName().c_str(),
+                                           mine->GetName().c_str()) == 0)
+                    theirs = other->rows_->AccessRowAt(j);
+            if (!theirs || mine->GetRow().IsEmpty() || theirs->GetRow().IsEmpty())
+                continue;
+            const bool exact = mine->GetTable() && mine->GetTable()->IsCaseSensitive();
+            if (!XiCvTreeKeysEqual(*mine->GetRow(), *theirs->GetRow(), exact))
+                return false;
+        }
+    }
+    if (parent_.IsEmpty())
+        return other->parent_.IsEmpty();
+    return parent_->Matches(other->parent_, false);
+}
+
+XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(bool withRows, bool keepNode) const {
+    XiCvTreeScriptNodeV2Imp* holder = node_->GetDatabaseNode();
+    XiDbRowGroup rows;
+    if (withRows) {
+        if (rows_.IsSet()) {
+            rows = XiDbRowGroup(new XiDbRowGroupImp(*rows_));
+            rows->CopyFrom(*rows_);
+        } else if (holder) {
+            XiDbRowGroup cursor;
+            holder->GetCursor(cursor);
+            if (cursor.IsSet()) {
+                holder->SelectInstance(position_);
+                rows = XiDbRowGroup(new XiDbRowGroupImp(*cursor));
+                rows->CopyFrom(*cursor);
+            }
+        }
+    }
+    XiCvTreeViewIndex parent;
+    if (parent_.IsSet())
+        parent = parent_->Clone(withRows, false);
+    XiCvTreeScriptNodeV2Imp* node = keepNode || !holder ? node_.Get() : holder;
+    return XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(node), position_, rows, parent);
+}
+
+void XiCvTreeViewIndexImp::CopyPositions(const XiCvTreeViewIndexImp& other) {
+    position_ = other.position_;
+    if (parent_.IsSet() && other.parent_.IsSet())
+        parent_->CopyPositions(*other.parent_);
+}
+
+bool XiCvTreeViewIndexImp::Resync() {
+    if (parent_.IsEmpty())
+        return true;
+    // An action node's place stands for its database node's record.
+    XiCvTreeScriptNodeV2Imp* holder = node_->GetDatabaseNode();
+    if (!holder)
+        return true;
+    const int32_t before = position_;
+    position_ = -1;
+    if (!parent_->Resync())
+        return false;
+    if (rows_.IsEmpty()) {
+        // Without records the place is known by its position alone.
+        const int32_t group = parent_->position_ >= 0 ? parent_->position_ : 0;
+        const int32_t first = holder->FirstInstance(group);
+        if (before < first || before >= first + holder->InstanceCount(group))
+            return false;
+        position_ = before;
+        return true;
+    }
+    position_ = holder->InstanceOfKey(parent_->position_, rows_);
+    return position_ != -1;
+}
+
+bool XiCvTreeViewIndexImp::Reposition(bool check) {
+    if (check && !Resync())
+        return false;
+    if (rows_.IsSet()) {
+        node_->SelectInstance(position_);
+        XiDbRowGroup cursor;
+        node_->GetCursor(cursor);
+        if (cursor.IsSet())
+            rows_->CopyFrom(*cursor);
+    }
+    return parent_.IsSet() ? parent_->Reposition(false) : true;
+}
+
+namespace {
+
+// The place of a node's row under the given place of its parent row, for
+// the node's first instance there; empty when the node has none.
+XiCvTreeViewIndex FirstPlaceUnder(XiCvTreeScriptNodeV2Imp& node, const XiCvTreeViewIndex& parentRow) {
+    const int32_t group = parentRow->GetPosition() >= 0 ? parentRow->GetPosition() : 0;
+    if (node.IsHidden() || node.InstanceCount(group) == 0)
+        return {};
+    XiCvTreeViewIndex out;
+    XiCvTreeViewIndex parent = parentRow;
+    if (node.GetDatabaseNode() == &node) {
+        // A database node's places hang under the place of the parent row.
+        parent = XiMake<XiCvTreeViewIndexImp>(parentRow->GetNodeHandle(), parentRow->GetPosition(),
+                                              parentRow->GetRows(), parentRow->GetParent());
+    }
+    node.MakeViewIndex(out, parent, node.FirstInstance(group));
+    return out;
+}
+
+// The first place among the shown child definitions from index on.
+XiCvTreeViewIndex FirstChildPlace(XiCvTreeScriptNodeV2Imp& node, int32_t from,
+                                  const XiCvTreeViewIndex& parentRow) {
+    for (int32_t i = from; i < node.GetChildCount(); ++i)
+        if (XiCvTreeViewIndex place = FirstPlaceUnder(*node.ChildPointer(i), parentRow); place.IsSet())
+            return place;
+    return {};
+}
+
+int32_t ChildIndex(const XiCvTreeScriptNodeV2Imp& parent, const XiCvTreeScriptNodeV2Imp* child) {
+    for (int32_t i = 0; i < parent.GetChildCount(); ++i)
+        if (parent.ChildPointer(i) == child)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void XiCvTreeViewIndexImp::NextInView(XiCvTreeViewIndex& out) const {
+    out.Reset();
+    // The place of this row, as a place of its own (the row's children hang
+    // under it).
+    XiCvTreeViewIndex cur = XiMake<XiCvTreeViewIndexImp>(node_, position_, rows_, parent_);
+    XiCvTreeScriptNodeV2Imp* node = node_.Get();
+    // 1. The first instance of the first shown child definition that has one.
+    out = FirstChildPlace(*node, 0, cur);
+    if (out.IsSet())
+        return;
+    // 2. The next instance of this definition, then later sibling
+    //    definitions, climbing one level each time neither gives a place.
+    while (node->GetParent()) {
+        XiCvTreeScriptNodeV2Imp* parent = node->GetParent();
+        const bool ownsLevel = node->GetDatabaseNode() == node;
+        // The place of the parent row: a database node's places hang under
+        // it, an action node's place is the parent row's own.
+        XiCvTreeViewIndex parentRow;
+        if (ownsLevel) {
+            const XiCvTreeViewIndex& up = cur->GetParent();
+            parentRow = up.IsSet()
+                            ? XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(parent),
+                                                           up->GetPosition(), up->GetRows(), up->GetParent())
+                            : XiCvTreeViewIndex();
+            const int32_t group =
+                parentRow.IsSet() && parentRow->GetPosition() >= 0 ? parentRow->GetPosition() : 0;
+            if (parentRow.IsSet() &&
+                cur->GetPosition() + 1 < node->FirstInstance(group) + node->InstanceCount(group)) {
+                XiCvTreeViewIndex up2 = XiMake<XiCvTreeViewIndexImp>(
+                    XiHandle<XiCvTreeScriptNodeV2Imp>(parent), parentRow->GetPosition(), parentRow->GetRows(),
+                    parentRow->GetParent());
+                node->MakeViewIndex(out, up2, cur->GetPosition() + 1);
+                return;
+            }
+        } else {
+            parentRow = XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(parent),
+                                                     cur->GetPosition(), cur->GetRows(), cur->GetParent());
+        }
+        if (parentRow.IsEmpty())
+            return;
+        out = FirstChildPlace(*parent, ChildIndex(*parent, node) + 1, parentRow);
+        if (out.IsSet())
+            return;
+        if (parent->IsRoot())
+            return;
+        cur = parentRow;
+        node = parent;
+    }
+}
+
+void XiCvTreeViewIndexImp::Activate(bool force) {
+    if (parent_.IsSet())
+        parent_->Activate(false);
+    if (node_->IsRecursive() && !force)
+        return;
+    if (rows_.IsEmpty())
+        return;
+    XiCvTreeV2Imp* tree = node_->GetTree();
+    XiCvInterfaceImp* interface = tree ? tree->GetRuntimeInterface() : nullptr;
+    if (!interface || interface->GetContext().IsEmpty())
+        return;
+    XiCvContextImp& context = *interface->GetContext();
+    for (int32_t i = rows_->GetAccessRowCount() - 1; i >= 0; --i) {
+        const XiDbAccessRowImp* row = rows_->AccessRowAt(i);
+        if (!row->GetTable() || row->GetRow().IsEmpty())
+            continue;
+        const XiString& table = row->GetTable()->GetName();
+        XiDbRowGroup current;
+        context.FindTableRows(current, table);
+        if (current.IsSet())
+            current->AssignRow(*row->GetRow());
+        context.RefreshListsOfTable(table);
+    }
+}
