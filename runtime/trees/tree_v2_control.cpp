@@ -18,6 +18,7 @@
 #include "xi/classes/interface.h"
 #include "xi/classes/res_registry.h"
 #include "xi/classes/window.h"
+#include "xi/controls/tree/res_tree.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
@@ -145,7 +146,7 @@ void XiCvTreeV2Imp::ReadSpacing(XiResourceImp& reader, int32_t index) {
         return;
     }
     XiString message;
-    LookupString(message, kXiMsgTreeNegativeSpacing);
+    LookupString(message, kXiMsgNegativeTreeMargin);
     reader.ReportError(message);
 }
 

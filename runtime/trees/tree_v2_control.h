@@ -25,8 +25,6 @@ struct XinWindow;
 // The object ids under which the self-drawn tree's creator is registered.
 constexpr XiResKeywordId kXiTypeTreeV2 = 3108;
 constexpr XiResKeywordId kXiTypeTreeV2Alias = 3621;
-// A spacing below 0 (the spacing keeps its value).
-constexpr XiStringId kXiMsgTreeNegativeSpacing = 729;
 
 // Keywords of the self-drawn tree's definition.
 enum XiCvTreeV2Keyword : XiResKeywordId {
