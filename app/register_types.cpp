@@ -44,6 +44,7 @@
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
 #include "script/model/object_list_iter.h"
+#include "testrec/test_controller.h"
 #include "xi/classes/disk_files.h"
 #include "xi/classes/ftp_files.h"
 #include "xi/classes/print_layout.h"
@@ -109,6 +110,7 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeTree();   // 3106
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
+    RegisterTestRecorder();
     // Protocols of location texts.
     RegisterFtpProtocol();
     RegisterDiskProtocol();

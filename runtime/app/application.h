@@ -191,6 +191,10 @@ public:
     void OnEvent(XiCommandEvent& command) override;
     // The task window's posted event: the pending-request pass.
     void AfterEvent() override;
+    // In test mode, every native event of an interface (XI event 10) and
+    // every event of the main frame goes to the test controller to record.
+    void PreviewEvent(const XiHandle<XiWindowImp>& window, XiEvent& event) override;
+    void PreviewTaskEvent(XinWindow* window, XinEvent& event) override;
     // The pending-request pass: a pending restart question first, then the
     // change pass (watch.cpp).
     virtual void ProcessPendingRequests();
@@ -447,8 +451,9 @@ public:
     int32_t ChooseFolder(const char* title, XinFileSpec* file) override;
     char* PromptString(const char* message, char* buffer, int32_t size) override;
     bool ChooseColor(XiColor initial, XiColor* chosen) override;
-    // The test controller, made on first use.
-    XiCvTestControllerImp& GetTestController();
+    // The test controller, made on first use (by the registered maker; the
+    // idle form without one) and kept.
+    XiCvTestControllerBase& GetTestController();
     bool HasTestController() const noexcept { return testController_.IsSet(); }
 
     // --- Services of actions and the automation object ------------------------------
@@ -539,7 +544,7 @@ private:
     XiHandleBase testMenuBar_;
     XiString testMenuBarName_;
     XiResAction testActions_;
-    XiHandleBase testController_;
+    XiCvTestController testController_;
     XiHandleBase testPopupMenu_;
     XiString testPopupMenuName_;
     XiStringArray startImportsExports_{10};
