@@ -224,8 +224,11 @@ void XiCvTestControllerImp::RemoveLastMenuEvent(int32_t tag) {
         if (!same || (newestCycle.IsSet() && sequence <= newest))
             continue;
         newest = sequence;
-        newestCycle = XiDbRow(new XiDbRowImp(cycleNow));
-        newestItem = XiDbRow(new XiDbRowImp(itemNow));
+        // Copies of the values: the range's rows move on with it.
+        newestCycle = XiDbRow(new XiDbRowImp(*cycleTable_));
+        newestCycle->CopyValuesFrom(cycleNow);
+        newestItem = XiDbRow(new XiDbRowImp(*subItemTable_));
+        newestItem->CopyValuesFrom(itemNow);
     }
     range.Reset();
     if (newestCycle.IsEmpty())
