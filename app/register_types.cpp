@@ -15,9 +15,9 @@
 #include "project/actions/registration.h"
 #include "report/doc/report_module.h"
 #include "report/output/qt_print_maker.h"
-#include "report/output/xi_output_maker.h"
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
+#include "report/output/xi_output_maker.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/file_lists.h"
@@ -125,6 +125,14 @@ void RegisterRuntimeFamilies() {
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 
+namespace {
+DemoApplication* (*applicationMaker)() = nullptr;
+} // namespace
+
+void SetRuntimeApplicationMaker(DemoApplication* (*maker)()) {
+    applicationMaker = maker;
+}
+
 void RegisterRuntimeTypes(XinSystemSetup* setup) {
     // Once per process: a second registration of a code is refused.
     static bool registered = false;
@@ -133,6 +141,6 @@ void RegisterRuntimeTypes(XinSystemSetup* setup) {
     registered = true;
     if (!setup)
         return;
-    auto* application = new DemoApplication;
+    DemoApplication* application = applicationMaker ? applicationMaker() : new DemoApplication;
     application->StartFromCommandLine(*setup);
 }

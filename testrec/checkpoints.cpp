@@ -50,7 +50,8 @@ XiHandle<XiResCompositePropertyImp> SnapshotRoot(const char* name) {
 
 XiCvInterfaceImp* RuntimeInterfaceOf(const XiWindowImp& window) {
     const XiHandle<XiInterfaceImp>& interface = window.GetInterface();
-    return interface.HoldsKind<XiCvInterfaceImp>() ? static_cast<XiCvInterfaceImp*>(interface.Get()) : nullptr;
+    return interface.HoldsKind<XiCvInterfaceImp>() ? static_cast<XiCvInterfaceImp*>(interface.Get())
+                                                   : nullptr;
 }
 
 // Writes the built tree as definition text; false when the file was not
@@ -253,7 +254,7 @@ void XiCvTestControllerImp::InsertPause(int32_t length) {
 void XiCvTestControllerImp::CheckpointScreenImage(int32_t kind) {
     if (state_ != kXiTestRecording && state_ != kXiTestPaused)
         return;
-    XinWindow* window = kind == 0 ? XinWindowMainFrameGet()
+    XinWindow* window = kind == 0   ? XinWindowMainFrameGet()
                         : kind == 1 ? XinWindowGetActive()
                         : kind == 2 ? XinWindowTaskGet()
                                     : nullptr;

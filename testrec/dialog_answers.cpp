@@ -26,7 +26,8 @@ bool XiCvTestControllerImp::RecordFileDialog(int32_t kind, XinFileSpec* file, co
                                              int32_t& result) {
     XinWindow* active = XinWindowGetActive();
     XiDbRow row, cycleRow;
-    const bool recording = state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, active, kXiTestEventDialog);
+    const bool recording =
+        state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, active, kXiTestEventDialog);
     if (recording) {
         SetSub(*row, kSubEventMouseType, XiValue(kind));
         if (title)
@@ -51,7 +52,8 @@ bool XiCvTestControllerImp::RecordFileDialog(int32_t kind, XinFileSpec* file, co
     // whole path, the chosen folder for a folder dialog.
     if (file)
         SetSub(*row, kSubFinalFileName,
-               XiValue(kind == kXiTestAnswerFile ? JoinPath(file->directory, file->name).c_str() : file->directory));
+               XiValue(kind == kXiTestAnswerFile ? JoinPath(file->directory, file->name).c_str()
+                                                 : file->directory));
     SetSub(*row, kSubEventKey, XiValue(result));
     StoreSubItemRows(*row, *cycleRow);
     return true;
@@ -71,7 +73,8 @@ int32_t XiCvTestControllerImp::RecordChooseFolder(const char* title, XinFileSpec
 
 void XiCvTestControllerImp::RecordNote(const char* text) {
     XiDbRow row, cycleRow;
-    if (state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog)) {
+    if (state_ == kXiTestRecording &&
+        NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog)) {
         SetSub(*row, kSubEventMouseType, XiValue(int32_t{kXiTestAnswerNote}));
         if (text)
             SetSub(*row, kSubDialogTitle, XiValue(text));
@@ -82,7 +85,8 @@ void XiCvTestControllerImp::RecordNote(const char* text) {
 
 void XiCvTestControllerImp::RecordWarning(const char* text) {
     XiDbRow row, cycleRow;
-    if (state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog)) {
+    if (state_ == kXiTestRecording &&
+        NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog)) {
         SetSub(*row, kSubEventMouseType, XiValue(int32_t{kXiTestAnswerWarning}));
         if (text)
             SetSub(*row, kSubDialogTitle, XiValue(text));
@@ -94,8 +98,8 @@ void XiCvTestControllerImp::RecordWarning(const char* text) {
 int32_t XiCvTestControllerImp::RecordAsk(const char* button1, const char* button2, const char* button3,
                                          const char* text) {
     XiDbRow row, cycleRow;
-    const bool recording =
-        state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog);
+    const bool recording = state_ == kXiTestRecording &&
+                           NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog);
     if (recording) {
         SetSub(*row, kSubEventMouseType, XiValue(int32_t{kXiTestAnswerQuestion}));
         if (text)
@@ -117,8 +121,8 @@ int32_t XiCvTestControllerImp::RecordAsk(const char* button1, const char* button
 
 bool XiCvTestControllerImp::RecordChooseColor(XiColor initial, XiColor* chosen) {
     XiDbRow row, cycleRow;
-    const bool recording =
-        state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog);
+    const bool recording = state_ == kXiTestRecording &&
+                           NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog);
     if (recording)
         SetSub(*row, kSubEventMouseType, XiValue(int32_t{kXiTestAnswerColor}));
     const bool answered = XiCvTestControllerBase::RecordChooseColor(initial, chosen);
@@ -134,8 +138,8 @@ bool XiCvTestControllerImp::RecordChooseColor(XiColor initial, XiColor* chosen) 
 
 char* XiCvTestControllerImp::RecordPromptString(const char* message, char* buffer, int32_t size) {
     XiDbRow row, cycleRow;
-    const bool recording =
-        state_ == kXiTestRecording && NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog);
+    const bool recording = state_ == kXiTestRecording &&
+                           NewCheckpointRows(row, cycleRow, XinWindowGetActive(), kXiTestEventDialog);
     if (recording) {
         SetSub(*row, kSubEventMouseType, XiValue(int32_t{kXiTestAnswerPrompt}));
         if (message)

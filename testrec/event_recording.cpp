@@ -55,20 +55,38 @@ void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event
         return;
     int32_t eventType = 0;
     switch (event.type) {
-    case XinEventFocus: eventType = kXiTestEventFocus; break;
-    case XinEventMove: eventType = kXiTestEventMove; break;
-    case XinEventResize: eventType = kXiTestEventSize; break;
-    case XinEventCloseButton: eventType = kXiTestEventClose; break;
+    case XinEventFocus:
+        eventType = kXiTestEventFocus;
+        break;
+    case XinEventMove:
+        eventType = kXiTestEventMove;
+        break;
+    case XinEventResize:
+        eventType = kXiTestEventSize;
+        break;
+    case XinEventCloseButton:
+        eventType = kXiTestEventClose;
+        break;
     case XinEventMouseDown:
     case XinEventMouseUp:
     case XinEventMouseMove:
     case XinEventMouseDouble:
-    case XinEventMouseWheel: eventType = kXiTestEventMouse; break;
-    case XinEventCharacter: eventType = kXiTestEventCharacter; break;
-    case XinEventKeyDown: eventType = kXiTestEventKeyDown; break;
-    case XinEventMenuCommand: eventType = kXiTestEventMenu; break;
-    case XinEventControl: break; // by the control's kind below
-    default: return;             // not recorded
+    case XinEventMouseWheel:
+        eventType = kXiTestEventMouse;
+        break;
+    case XinEventCharacter:
+        eventType = kXiTestEventCharacter;
+        break;
+    case XinEventKeyDown:
+        eventType = kXiTestEventKeyDown;
+        break;
+    case XinEventMenuCommand:
+        eventType = kXiTestEventMenu;
+        break;
+    case XinEventControl:
+        break; // by the control's kind below
+    default:
+        return; // not recorded
     }
     XiDbRow row, cycleRow;
     NewSubItemRows(row, cycleRow, window, event.type == XinEventMouseDown);
@@ -114,7 +132,8 @@ void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event
         break;
     case XinEventCharacter:
     case XinEventKeyDown:
-        SetSub(*row, kSubEventKeyMode, XiValue(Flags(event.v.key.shift, event.v.key.control, event.v.key.alt)));
+        SetSub(*row, kSubEventKeyMode,
+               XiValue(Flags(event.v.key.shift, event.v.key.control, event.v.key.alt)));
         SetSub(*row, kSubEventKey, XiValue(int16_t(event.v.key.key)));
         break;
     case XinEventMenuCommand:
@@ -133,14 +152,21 @@ void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event
         case kControlScroll8:
             SetSub(*row, kSubEventType,
                    XiValue(int32_t{event.v.control.kind == kControlScroll7 ? kXiTestEventScroll7
-                                                                            : kXiTestEventScroll8}));
+                                                                           : kXiTestEventScroll8}));
             SetSub(*row, kSubEventControlScrollPosition, XiValue(int16_t(event.v.control.position)));
             SetSub(*row, kSubEventControlScrollAction, XiValue(event.v.control.action));
             break;
-        case kControlKind4: SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl4})); break;
-        case kControlKind6: SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl6})); break;
-        case kControlKind5: SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl5})); break;
-        default: break; // only the control's id
+        case kControlKind4:
+            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl4}));
+            break;
+        case kControlKind6:
+            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl6}));
+            break;
+        case kControlKind5:
+            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl5}));
+            break;
+        default:
+            break; // only the control's id
         }
         break;
     }
@@ -196,7 +222,8 @@ void XiCvTestControllerImp::RemoveLastMenuEvent(int32_t tag) {
     cycleTable_->FindForeignKey(key, XiString("TestCycleSubItem2TestSubItem"));
     if (key.IsEmpty())
         return;
-    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString("TestCycleSubItem"), *cycleTable_));
+    XiDbRowGroup group =
+        XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString("TestCycleSubItem"), *cycleTable_));
     XiDbAccessRowImp* cycle = group->AccessRowAt(0);
     XiHandle<XiDbForeignKeyAccessRowImp> item(
         new XiDbForeignKeyAccessRowImp(XiString("TestSubItem"), *cycle, key));
@@ -219,7 +246,8 @@ void XiCvTestControllerImp::RemoveLastMenuEvent(int32_t tag) {
         bool same = NumberOf(itemNow, subColumns_[kSubEventType]) == kXiTestEventMenu &&
                     NumberOf(itemNow, subColumns_[kSubEventMenuTag]) == tag;
         for (XiCvCycleColumn column : kSameAs)
-            same = same && TextOf(cycleNow, cycleColumns_[column]) == TextOf(*cycleRow_, cycleColumns_[column]);
+            same =
+                same && TextOf(cycleNow, cycleColumns_[column]) == TextOf(*cycleRow_, cycleColumns_[column]);
         const int32_t sequence = NumberOf(cycleNow, cycleColumns_[kCycSequenceNbr]);
         if (!same || (newestCycle.IsSet() && sequence <= newest))
             continue;

@@ -26,20 +26,40 @@
 namespace {
 
 // The column names, in the order of the position enums.
-const char* const kSubItemNames[kSubColumnCount] = {
-    "TestClassID",         "TestItemID",         "TestSubItemSequenceNbr",
-    "EventType",           "EventTime",          "EventKeyMode",
-    "EventMouseType",      "EventMouseX",        "EventMouseY",
-    "EventMouseButton",    "EventMouseDelta",    "EventKey",
-    "EventMenuTag",        "EventWindow",        "EventWindowInstance",
-    "EventMinimize",       "EventControlID",     "EventControlTabID",
-    "EventControlTabChanging", "EventControlScrollPosition", "EventControlScrollAction",
-    "FileName",            "CopyFileName",       "PauseLength",
-    "DatabaseName",        "FileFilter",         "FileType",
-    "DialogTitle",         "FinalFileName",      "ApplicationID",
-    "ChosenColor"};
-const char* const kCycleNames[kCycColumnCount] = {"TestCycleID",          "TestClassID", "TestItemID", "BuildID",
-                                                  "TestSubItemSequenceNbr", "TestStatus",  "ApplicationID"};
+const char* const kSubItemNames[kSubColumnCount] = {"TestClassID",
+                                                    "TestItemID",
+                                                    "TestSubItemSequenceNbr",
+                                                    "EventType",
+                                                    "EventTime",
+                                                    "EventKeyMode",
+                                                    "EventMouseType",
+                                                    "EventMouseX",
+                                                    "EventMouseY",
+                                                    "EventMouseButton",
+                                                    "EventMouseDelta",
+                                                    "EventKey",
+                                                    "EventMenuTag",
+                                                    "EventWindow",
+                                                    "EventWindowInstance",
+                                                    "EventMinimize",
+                                                    "EventControlID",
+                                                    "EventControlTabID",
+                                                    "EventControlTabChanging",
+                                                    "EventControlScrollPosition",
+                                                    "EventControlScrollAction",
+                                                    "FileName",
+                                                    "CopyFileName",
+                                                    "PauseLength",
+                                                    "DatabaseName",
+                                                    "FileFilter",
+                                                    "FileType",
+                                                    "DialogTitle",
+                                                    "FinalFileName",
+                                                    "ApplicationID",
+                                                    "ChosenColor"};
+const char* const kCycleNames[kCycColumnCount] = {
+    "TestCycleID", "TestClassID",  "TestItemID", "BuildID", "TestSubItemSequenceNbr",
+    "TestStatus",  "ApplicationID"};
 const char* const kErrorNames[8] = {"ErrorType", "Message",  "SavedFile",    "NewFile",
                                     "NodeInfo",  "DiffFile", "BitmapHeight", "BitmapWidth"};
 const char* const kItemNames[4] = {"TestClassID", "TestItemID", "TimingMode", "ApplicationID"};
@@ -123,7 +143,8 @@ void XiCvTestControllerImp::MakeFolder() {
     // The folder is made directly, never through a shell: the project's path
     // may hold any character.
     plat::DirectoryGuard back;
-    if (!plat::SetCurrentDir(path.c_str()) && (!plat::MakeDir(path.c_str()) || !plat::SetCurrentDir(path.c_str())))
+    if (!plat::SetCurrentDir(path.c_str()) &&
+        (!plat::MakeDir(path.c_str()) || !plat::SetCurrentDir(path.c_str())))
         return;
     std::string made;
     folder_ = XiString(plat::GetCurrentDir(made) ? made.c_str() : path.c_str());
@@ -168,9 +189,9 @@ void XiCvTestControllerImp::SetColumn(XiDbRowImp& row, int32_t position, const X
 
 // --- States ----------------------------------------------------------------------------
 
-bool XiCvTestControllerImp::BeginRecording(int32_t mode, const XiString& applicationId, const XiString& classId,
-                                           const XiString& itemId, const XiString& cycleId,
-                                           const XiString& buildId) {
+bool XiCvTestControllerImp::BeginRecording(int32_t mode, const XiString& applicationId,
+                                           const XiString& classId, const XiString& itemId,
+                                           const XiString& cycleId, const XiString& buildId) {
     if (state_ != kXiTestIdle || !HasRecordingTables())
         return false;
     ShowTestWindows(false);
@@ -243,7 +264,8 @@ void XiCvTestControllerImp::SetRecordingCommands() {
     const bool recording = state_ == kXiTestRecording;
     EnableMenuCommandInAllWindows(kXiCmdEndRecording, recording);
     EnableMenuCommandInAllWindows(kXiCmdPauseRecording, recording);
-    EnableMenuCommandInAllWindows(kXiCmdBeginRecording, state_ == kXiTestIdle || state_ == kXiTestPlayingBack);
+    EnableMenuCommandInAllWindows(kXiCmdBeginRecording,
+                                  state_ == kXiTestIdle || state_ == kXiTestPlayingBack);
     EnableMenuCommandInAllWindows(kXiCmdResumeRecording, state_ == kXiTestPaused);
 }
 

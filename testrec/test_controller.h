@@ -159,7 +159,8 @@ public:
     // --- States ---------------------------------------------------------------
     // False (nothing changed) unless Idle and both recording tables exist.
     [[nodiscard]] bool BeginRecording(int32_t mode, const XiString& applicationId, const XiString& classId,
-                                      const XiString& itemId, const XiString& cycleId, const XiString& buildId);
+                                      const XiString& itemId, const XiString& cycleId,
+                                      const XiString& buildId);
     void EndRecording();
     // Only from Recording; a tag other than 0 takes back the newest row of
     // that menu command.
@@ -195,7 +196,8 @@ public:
     void CheckpointScreenImage(int32_t kind);
 
     // --- Dialog answers ---------------------------------------------------------------
-    int32_t RecordAsk(const char* button1, const char* button2, const char* button3, const char* text) override;
+    int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
+                      const char* text) override;
     void RecordWarning(const char* text) override;
     void RecordNote(const char* text) override;
     int32_t RecordChooseFile(XinFileSpec* file, const char* title, int16_t save) override;
@@ -225,11 +227,11 @@ private:
 
     int32_t timingMode_ = kXiTestTimingNone;
     int32_t state_ = kXiTestIdle;
-    int32_t nextSequence_ = 10; // TestSubItemSequenceNbr of the next row
-    bool buttonHeld_ = false;   // between a recorded button-down and button-up
-    int64_t startTime_ = 0;     // clock milliseconds at which event times start
-    XiString folder_;           // the main project's folder + "/TestSuiteData", or empty
-    XiString savedStatus_;      // the status-bar text before the recording began
+    int32_t nextSequence_ = 10;           // TestSubItemSequenceNbr of the next row
+    bool buttonHeld_ = false;             // between a recorded button-down and button-up
+    int64_t startTime_ = 0;               // clock milliseconds at which event times start
+    XiString folder_;                     // the main project's folder + "/TestSuiteData", or empty
+    XiString savedStatus_;                // the status-bar text before the recording began
     std::vector<XinWindow*> testWindows_; // registered by the project, hidden while recording
     XiDbTable schemasTable_;
     XiDbRow subItemRow_, cycleRow_, errorRow_, itemRow_; // template rows

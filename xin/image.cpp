@@ -6,13 +6,13 @@
 #include <strings.h>
 #include <vector>
 
-#include "platform/os/file_share.h"
 #include "platform/gdi/image.h"
 #include "platform/gdi/resources.h"
+#include "platform/os/file_share.h"
 #include "xin/app.h"
-#include "xin/menu.h"
-#include "xin/image_cache.h"
 #include "xin/dib.h"
+#include "xin/image_cache.h"
+#include "xin/menu.h"
 
 using namespace plat;
 

@@ -530,8 +530,8 @@ private:
     uint8_t restartPending_ = 0;
     XiString restartFile_, restartFolder_;
     XiStringArray programArguments_{10};
-    XiHandleArray menuGroups_{10}; // groups of the Application definition
-    XiPtrArray menuGroupIds_{10};  // their ids, parallel to menuGroups_ (stored as intptr_t)
+    XiHandleArray menuGroups_{10};                // groups of the Application definition
+    XiPtrArray menuGroupIds_{10};                 // their ids, parallel to menuGroups_ (stored as intptr_t)
     uint8_t reportOption_ = 0, secondOption_ = 0; // secondOption_: the limit-input default (3094)
     uint8_t beepOnInvalidInput_ = 0;              // 3458
     XiStringArray commandLineActions_{10};
@@ -552,11 +552,11 @@ private:
     XiPtrArray databaseActions_{10};   // owned XiCvDatabaseAction
     XiHandleArray loadedProjects_{10}; // XiResProjectImp, the main project first
     // Members of the start and the command line (start.cpp).
-    XiString firstArgument_;   // the first plain argument: the project to open
-    uint8_t serverStart_ = 0;  // a server's project was started without refresh
+    XiString firstArgument_;      // the first plain argument: the project to open
+    uint8_t serverStart_ = 0;     // a server's project was started without refresh
     uint8_t firstWindowOpen_ = 0; // the start opened its first window
-    XiRect frameRect_{};       // the frame rectangle the setup record points to
-    XiString setupTitle_;      // the caption the setup record points to
+    XiRect frameRect_{};          // the frame rectangle the setup record points to
+    XiString setupTitle_;         // the caption the setup record points to
 };
 
 // The size of the buffer the application's message dialogs format into.

@@ -41,7 +41,8 @@ public:
     // The recording forms show the dialog and answer what it answered; the
     // derived controller also keeps the request and the answer. Texts are
     // already formatted.
-    virtual int32_t RecordAsk(const char* button1, const char* button2, const char* button3, const char* text);
+    virtual int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
+                              const char* text);
     virtual void RecordWarning(const char* text);
     virtual void RecordNote(const char* text);
     virtual int32_t RecordChooseFile(XinFileSpec* file, const char* title, int16_t save);

@@ -51,17 +51,17 @@ TEST_F(RecorderTest, CheckpointsRecordInTheirStatesAndTakeBackTheirOwnMenuRowFir
         const char* eventType;
         bool whilePaused;
     } const cases[] = {
-        {"application state", kXiTestTagApplicationState, [](XiCvTestControllerImp& c) { c.CheckpointApplicationState(); },
-         "210", true},
-        {"window state", kXiTestTagWindowState, [](XiCvTestControllerImp& c) { c.CheckpointWindowState(); }, "220",
-         false},
-        {"file", kXiTestTagFile, [](XiCvTestControllerImp& c) { c.CheckpointFile(XiString("notes.txt")); }, "240",
-         true},
+        {"application state", kXiTestTagApplicationState,
+         [](XiCvTestControllerImp& c) { c.CheckpointApplicationState(); }, "210", true},
+        {"window state", kXiTestTagWindowState, [](XiCvTestControllerImp& c) { c.CheckpointWindowState(); },
+         "220", false},
+        {"file", kXiTestTagFile, [](XiCvTestControllerImp& c) { c.CheckpointFile(XiString("notes.txt")); },
+         "240", true},
         {"pause", kXiTestTagPause, [](XiCvTestControllerImp& c) { c.InsertPause(3); }, "250", true},
-        {"screen image", kXiTestTagScreenImage, [](XiCvTestControllerImp& c) { c.CheckpointScreenImage(0); }, "260",
-         true},
-        {"database", kXiTestTagDatabase, [](XiCvTestControllerImp& c) { c.CheckpointDatabase(XiString("QNTestSuite")); },
-         "230", true},
+        {"screen image", kXiTestTagScreenImage, [](XiCvTestControllerImp& c) { c.CheckpointScreenImage(0); },
+         "260", true},
+        {"database", kXiTestTagDatabase,
+         [](XiCvTestControllerImp& c) { c.CheckpointDatabase(XiString("QNTestSuite")); }, "230", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +108,8 @@ TEST_F(RecorderTest, CheckpointsRecordInTheirStatesAndTakeBackTheirOwnMenuRowFir
             EXPECT_EQ(r.at("DatabaseName"), "QNTestSuite");
             EXPECT_EQ(r.at("FileName"), folder + "/suite");
             for (const char* ending : {".inf", ".dat", ".idx", ".def"})
-                EXPECT_TRUE(std::filesystem::exists(folder + "/TestSuiteData/" + r.at("CopyFileName") + ending));
+                EXPECT_TRUE(
+                    std::filesystem::exists(folder + "/TestSuiteData/" + r.at("CopyFileName") + ending));
         }
     }
     EXPECT_TRUE(suite->IsOpen()) << "the open database is open again";
@@ -246,7 +247,8 @@ TEST(TempFileName, NamesArePrefixHexAndTmpMadeExclusivelyInTheFolder) {
         plat::DirectoryGuard back;
         ASSERT_TRUE(std::filesystem::exists(folder));
         std::filesystem::current_path(std::filesystem::path(folder).parent_path());
-        const std::string relative = plat::MakeTempFile(std::filesystem::path(folder).filename().string(), "win");
+        const std::string relative =
+            plat::MakeTempFile(std::filesystem::path(folder).filename().string(), "win");
         EXPECT_EQ(relative.rfind(folder + "/win", 0), 0u) << relative;
     }
     EXPECT_NE(std::filesystem::current_path().string(), std::filesystem::path(folder).parent_path().string())

@@ -36,17 +36,35 @@ using Record = std::map<std::string, std::string>;
 
 // The test-suite tables as a project defines them.
 inline std::string SuiteSchema() {
-    auto text = [](const char* name) { return std::string("Field{Name(") + name + ") DataType(VarString) Length(240) AllowNull(true)}"; };
-    auto number = [](const char* name) { return std::string("Field{Name(") + name + ") DataType(LongInt) AllowNull(true)}"; };
-    const char* subTexts[] = {"EventWindow", "FileName", "CopyFileName", "DatabaseName", "FileFilter",
-                              "FileType",    "DialogTitle", "FinalFileName"};
-    const char* subNumbers[] = {"EventType", "EventTime", "EventKeyMode", "EventMouseType", "EventMouseX",
-                                "EventMouseY", "EventMouseButton", "EventMouseDelta", "EventKey", "EventMenuTag",
-                                "EventWindowInstance", "EventMinimize", "EventControlID", "EventControlTabID",
-                                "EventControlTabChanging", "EventControlScrollPosition",
-                                "EventControlScrollAction", "PauseLength", "ChosenColor"};
-    std::string sub = "Table{Name(TestSubItem) " + text("TestClassID") + text("TestItemID") + text("ApplicationID") +
-                      number("TestSubItemSequenceNbr");
+    auto text = [](const char* name) {
+        return std::string("Field{Name(") + name + ") DataType(VarString) Length(240) AllowNull(true)}";
+    };
+    auto number = [](const char* name) {
+        return std::string("Field{Name(") + name + ") DataType(LongInt) AllowNull(true)}";
+    };
+    const char* subTexts[] = {"EventWindow", "FileName", "CopyFileName", "DatabaseName",
+                              "FileFilter",  "FileType", "DialogTitle",  "FinalFileName"};
+    const char* subNumbers[] = {"EventType",
+                                "EventTime",
+                                "EventKeyMode",
+                                "EventMouseType",
+                                "EventMouseX",
+                                "EventMouseY",
+                                "EventMouseButton",
+                                "EventMouseDelta",
+                                "EventKey",
+                                "EventMenuTag",
+                                "EventWindowInstance",
+                                "EventMinimize",
+                                "EventControlID",
+                                "EventControlTabID",
+                                "EventControlTabChanging",
+                                "EventControlScrollPosition",
+                                "EventControlScrollAction",
+                                "PauseLength",
+                                "ChosenColor"};
+    std::string sub = "Table{Name(TestSubItem) " + text("TestClassID") + text("TestItemID") +
+                      text("ApplicationID") + number("TestSubItemSequenceNbr");
     for (const char* name : subTexts)
         sub += text(name);
     for (const char* name : subNumbers)
@@ -57,15 +75,18 @@ inline std::string SuiteSchema() {
         text("TestItemID") + text("ApplicationID") + number("TestSubItemSequenceNbr") + text("TestStatus") +
         " Key{Part(TestCycleID) Part(BuildID) Part(TestClassID) Part(TestItemID) Part(ApplicationID)"
         " Part(TestSubItemSequenceNbr)}"
-        " ForeignKey{Name(TestCycleSubItem2TestSubItem) Part(TestClassID) Part(TestItemID) Part(ApplicationID)"
+        " ForeignKey{Name(TestCycleSubItem2TestSubItem) Part(TestClassID) Part(TestItemID) "
+        "Part(ApplicationID)"
         " Part(TestSubItemSequenceNbr) Table(TestSubItem)}}";
-    const std::string error = "Table{Name(ReplayError) " + number("ErrorNbr") + number("ErrorType") + text("Message") +
-                              text("SavedFile") + text("NewFile") + number("NodeInfo") + text("DiffFile") +
-                              number("BitmapHeight") + number("BitmapWidth") + " Key{Part(ErrorNbr)}}";
+    const std::string error = "Table{Name(ReplayError) " + number("ErrorNbr") + number("ErrorType") +
+                              text("Message") + text("SavedFile") + text("NewFile") + number("NodeInfo") +
+                              text("DiffFile") + number("BitmapHeight") + number("BitmapWidth") +
+                              " Key{Part(ErrorNbr)}}";
     const std::string item = "Table{Name(TestItem) " + text("TestClassID") + text("TestItemID") +
-                             number("TimingMode") + text("ApplicationID") + " Key{Part(TestClassID) Part(TestItemID)}}";
-    const std::string schemas = "Table{Name(Schemas) " + number("SchemaNbr") + text("SchemaName") +
-                                " Key{Part(SchemaName)}}";
+                             number("TimingMode") + text("ApplicationID") +
+                             " Key{Part(TestClassID) Part(TestItemID)}}";
+    const std::string schemas =
+        "Table{Name(Schemas) " + number("SchemaNbr") + text("SchemaName") + " Key{Part(SchemaName)}}";
     return "Name(QNTestSuite) " + sub + cycle + error + item + schemas;
 }
 
@@ -138,8 +159,9 @@ public:
     // "QNTestSuite" as a definition of the root context, created in the folder.
     void DefineSuite() {
         project->schemas["QNTestSuite"] = SuiteSchema();
-        Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(QNTestSuite) LookupName(QNTestSuite) Engine(KFS2)",
-                                                       runtimetest::DefinitionSchema(), definitions, dbErrors));
+        Root().AddDatabaseDefinition(
+            *dbtest::ReaderOf("Name(QNTestSuite) LookupName(QNTestSuite) Engine(KFS2)",
+                              runtimetest::DefinitionSchema(), definitions, dbErrors));
         suite = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
         ASSERT_TRUE(suite.IsSet()) << "the schema made a database";
         ASSERT_TRUE(suite->Create(XiString("suite"), XiString(), XiString(), XiString()));
@@ -182,8 +204,7 @@ public:
                 // An access row names its columns "Table.Field".
                 std::string name = row.ColumnAt(i)->GetName().c_str();
                 name = name.substr(name.find('.') + 1);
-                record[name] =
-                    row.ColumnAt(i)->GetValue()->IsNull() ? "null" : text.c_str();
+                record[name] = row.ColumnAt(i)->GetValue()->IsNull() ? "null" : text.c_str();
             }
             out.push_back(record);
         }

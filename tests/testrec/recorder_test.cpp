@@ -60,9 +60,10 @@ TEST_F(RecorderTest, StatesMoveOnlyWhereTheyMayAndKeepStatusAndMenuCommandsInSte
     auto item = [](const char* text, int32_t id) {
         return wintest::Composite(kXiKwCvMenuItem, {wintest::Str(1065, text), wintest::Int(1503, id)});
     };
-    XiResource reader = Definition({item("End", kXiCmdEndRecording), item("Begin", kXiCmdBeginRecording),
-                                    item("Pause", kXiCmdPauseRecording), item("Resume", kXiCmdResumeRecording)},
-                                   readErrors);
+    XiResource reader =
+        Definition({item("End", kXiCmdEndRecording), item("Begin", kXiCmdBeginRecording),
+                    item("Pause", kXiCmdPauseRecording), item("Resume", kXiCmdResumeRecording)},
+                   readErrors);
     auto bar = XiMake<XiCvMenuImp>(XiString("Suite"), *reader, XiCvContext(), kXiFirstMenuCommandId);
     auto enabled = [&] {
         std::vector<int> out;
@@ -78,28 +79,70 @@ TEST_F(RecorderTest, StatesMoveOnlyWhereTheyMayAndKeepStatusAndMenuCommandsInSte
         const char* status;
         std::vector<int> menu; // End, Begin, Pause, Resume
     } const steps[] = {
-        {"resume from idle", [](RecorderTest&, XiCvTestControllerImp& c) { c.ResumeRecording(); }, 0, 0, "ready",
+        {"resume from idle",
+         [](RecorderTest&, XiCvTestControllerImp& c) { c.ResumeRecording(); },
+         0,
+         0,
+         "ready",
          {0, 1, 0, 0}},
-        {"pause from idle", [](RecorderTest&, XiCvTestControllerImp& c) { c.PauseRecording(0, false); }, 0, 0,
-         "ready", {0, 1, 0, 0}},
-        {"begin", [](RecorderTest& t, XiCvTestControllerImp&) { EXPECT_TRUE(t.Begin(kXiTestTimingNone)); }, 1, 1,
-         "3144", {1, 0, 1, 0}},
-        {"begin while recording",
-         [](RecorderTest& t, XiCvTestControllerImp&) { EXPECT_FALSE(t.Begin(kXiTestTimingNone)); }, 1, 1, "3144",
+        {"pause from idle",
+         [](RecorderTest&, XiCvTestControllerImp& c) { c.PauseRecording(0, false); },
+         0,
+         0,
+         "ready",
+         {0, 1, 0, 0}},
+        {"begin",
+         [](RecorderTest& t, XiCvTestControllerImp&) { EXPECT_TRUE(t.Begin(kXiTestTimingNone)); },
+         1,
+         1,
+         "3144",
          {1, 0, 1, 0}},
-        {"pause", [](RecorderTest&, XiCvTestControllerImp& c) { c.PauseRecording(0, false); }, 2, 1, "3145",
+        {"begin while recording",
+         [](RecorderTest& t, XiCvTestControllerImp&) { EXPECT_FALSE(t.Begin(kXiTestTimingNone)); },
+         1,
+         1,
+         "3144",
+         {1, 0, 1, 0}},
+        {"pause",
+         [](RecorderTest&, XiCvTestControllerImp& c) { c.PauseRecording(0, false); },
+         2,
+         1,
+         "3145",
          {0, 0, 0, 1}},
         {"an event while paused",
-         [](RecorderTest&, XiCvTestControllerImp& c) { c.RecordEvent(XinWindowMainFrameGet(), Key(11, 'x')); }, 2,
-         1, "3145", {0, 0, 0, 1}},
-        {"begin while paused",
-         [](RecorderTest& t, XiCvTestControllerImp&) { EXPECT_FALSE(t.Begin(kXiTestTimingNone)); }, 2, 1, "3145",
+         [](RecorderTest&, XiCvTestControllerImp& c) {
+             c.RecordEvent(XinWindowMainFrameGet(), Key(11, 'x'));
+         },
+         2,
+         1,
+         "3145",
          {0, 0, 0, 1}},
-        {"resume", [](RecorderTest&, XiCvTestControllerImp& c) { c.ResumeRecording(); }, 1, 1, "3144",
+        {"begin while paused",
+         [](RecorderTest& t, XiCvTestControllerImp&) { EXPECT_FALSE(t.Begin(kXiTestTimingNone)); },
+         2,
+         1,
+         "3145",
+         {0, 0, 0, 1}},
+        {"resume",
+         [](RecorderTest&, XiCvTestControllerImp& c) { c.ResumeRecording(); },
+         1,
+         1,
+         "3144",
          {1, 0, 1, 0}},
-        {"an event", [](RecorderTest&, XiCvTestControllerImp& c) { c.RecordEvent(XinWindowMainFrameGet(), Key(11, 'x')); },
-         1, 2, "3144", {1, 0, 1, 0}},
-        {"end", [](RecorderTest&, XiCvTestControllerImp& c) { c.EndRecording(); }, 0, 2, "ready", {0, 1, 0, 0}},
+        {"an event",
+         [](RecorderTest&, XiCvTestControllerImp& c) {
+             c.RecordEvent(XinWindowMainFrameGet(), Key(11, 'x'));
+         },
+         1,
+         2,
+         "3144",
+         {1, 0, 1, 0}},
+        {"end",
+         [](RecorderTest&, XiCvTestControllerImp& c) { c.EndRecording(); },
+         0,
+         2,
+         "ready",
+         {0, 1, 0, 0}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -132,12 +175,13 @@ TEST_F(RecorderTest, EventRecordsBecomeRowColumns) {
     move.type = XinEventMove, move.v.move.h = 12, move.v.move.v = 34;
     size.type = XinEventResize, size.v.size.minimized = 1, size.v.size.maximized = 0, size.v.size.width = 300,
     size.v.size.height = 200;
-    wheel.type = XinEventMouseWheel, wheel.v.wheel.shift = 1, wheel.v.wheel.control = 1, wheel.v.wheel.middle = 1,
-    wheel.v.wheel.right = 1, wheel.v.wheel.delta = -120, wheel.v.wheel.h = 5, wheel.v.wheel.v = 6;
+    wheel.type = XinEventMouseWheel, wheel.v.wheel.shift = 1, wheel.v.wheel.control = 1,
+    wheel.v.wheel.middle = 1, wheel.v.wheel.right = 1, wheel.v.wheel.delta = -120, wheel.v.wheel.h = 5,
+    wheel.v.wheel.v = 6;
     tabs.type = XinEventControl, tabs.v.control.id = 7, tabs.v.control.kind = 13, tabs.v.control.action = 3,
     tabs.v.control.position = 1;
-    scroll.type = XinEventControl, scroll.v.control.id = 8, scroll.v.control.kind = 8, scroll.v.control.action = 4,
-    scroll.v.control.position = 55;
+    scroll.type = XinEventControl, scroll.v.control.id = 8, scroll.v.control.kind = 8,
+    scroll.v.control.action = 4, scroll.v.control.position = 55;
     other.type = XinEventControl, other.v.control.id = 9, other.v.control.kind = 21;
     plain4.type = XinEventControl, plain4.v.control.id = 10, plain4.v.control.kind = 4;
     XinEvent focus{}, close{}, paint{};
@@ -147,29 +191,56 @@ TEST_F(RecorderTest, EventRecordsBecomeRowColumns) {
         XinEvent event;
         Record expected; // a subset of the row's columns
     } const cases[] = {
-        {"button down with shift", Mouse(7, 40, 30, 1, 0, 0, 0),
-         {{"EventType", "100"}, {"EventMouseType", "300"}, {"EventMouseX", "40"}, {"EventMouseY", "30"},
-          {"EventKeyMode", "1"}, {"EventMouseButton", "0"}}},
+        {"button down with shift",
+         Mouse(7, 40, 30, 1, 0, 0, 0),
+         {{"EventType", "100"},
+          {"EventMouseType", "300"},
+          {"EventMouseX", "40"},
+          {"EventMouseY", "30"},
+          {"EventKeyMode", "1"},
+          {"EventMouseButton", "0"}}},
         {"move with ctrl", Mouse(9, 41, 31, 0, 1), {{"EventMouseType", "100"}, {"EventKeyMode", "2"}}},
-        {"button up with alt, right button", Mouse(8, 42, 32, 0, 0, 1, 1),
+        {"button up with alt, right button",
+         Mouse(8, 42, 32, 0, 0, 1, 1),
          {{"EventMouseType", "400"}, {"EventKeyMode", "4"}, {"EventMouseButton", "1"}}},
-        {"double click with all three", Mouse(10, 1, 2, 1, 1, 1), {{"EventMouseType", "200"}, {"EventKeyMode", "7"}}},
-        {"wheel", wheel,
-         {{"EventType", "100"}, {"EventMouseType", "500"}, {"EventKeyMode", "3"}, {"EventMouseButton", "6"},
-          {"EventMouseDelta", "-120"}, {"EventMouseX", "5"}, {"EventMouseY", "6"}}},
+        {"double click with all three",
+         Mouse(10, 1, 2, 1, 1, 1),
+         {{"EventMouseType", "200"}, {"EventKeyMode", "7"}}},
+        {"wheel",
+         wheel,
+         {{"EventType", "100"},
+          {"EventMouseType", "500"},
+          {"EventKeyMode", "3"},
+          {"EventMouseButton", "6"},
+          {"EventMouseDelta", "-120"},
+          {"EventMouseX", "5"},
+          {"EventMouseY", "6"}}},
         {"character", Key(11, '4', 1), {{"EventType", "110"}, {"EventKey", "52"}, {"EventKeyMode", "1"}}},
         {"key down", Key(12, 9), {{"EventType", "170"}, {"EventKey", "9"}, {"EventKeyMode", "0"}}},
-        {"command", Command(32001, 1, 1), {{"EventType", "120"}, {"EventMenuTag", "32001"}, {"EventKeyMode", "3"}}},
+        {"command",
+         Command(32001, 1, 1),
+         {{"EventType", "120"}, {"EventMenuTag", "32001"}, {"EventKeyMode", "3"}}},
         {"focus", focus, {{"EventType", "130"}}},
         {"move", move, {{"EventType", "140"}, {"EventMouseX", "12"}, {"EventMouseY", "34"}}},
-        {"size", size,
-         {{"EventType", "150"}, {"EventMinimize", "1"}, {"EventControlTabChanging", "0"}, {"EventMouseX", "300"},
+        {"size",
+         size,
+         {{"EventType", "150"},
+          {"EventMinimize", "1"},
+          {"EventControlTabChanging", "0"},
+          {"EventMouseX", "300"},
           {"EventMouseY", "200"}}},
         {"close", close, {{"EventType", "160"}}},
-        {"folder tabs", tabs,
-         {{"EventType", "180"}, {"EventControlID", "7"}, {"EventControlTabID", "3"}, {"EventControlTabChanging", "1"}}},
-        {"scroll bar of kind 8", scroll,
-         {{"EventType", "200"}, {"EventControlID", "8"}, {"EventControlScrollPosition", "55"},
+        {"folder tabs",
+         tabs,
+         {{"EventType", "180"},
+          {"EventControlID", "7"},
+          {"EventControlTabID", "3"},
+          {"EventControlTabChanging", "1"}}},
+        {"scroll bar of kind 8",
+         scroll,
+         {{"EventType", "200"},
+          {"EventControlID", "8"},
+          {"EventControlScrollPosition", "55"},
           {"EventControlScrollAction", "4"}}},
         {"a control of kind 4", plain4, {{"EventType", "280"}, {"EventControlID", "10"}}},
         {"a control of another kind", other, {{"EventType", "null"}, {"EventControlID", "9"}}},
@@ -195,8 +266,8 @@ TEST_F(RecorderTest, EventRecordsBecomeRowColumns) {
 TEST_F(RecorderTest, TimingModesGiveEventTimesAndMovesByTheirRules) {
     DefineSuite();
     // Each step moves the clock by 100 ms before its event.
-    const std::vector<XinEvent> events = {Mouse(9, 1, 1), Mouse(7, 2, 2), Mouse(9, 3, 3), Mouse(8, 4, 4),
-                                          Mouse(9, 5, 5), Key(11, 'k')};
+    const std::vector<XinEvent> events = {Mouse(9, 1, 1), Mouse(7, 2, 2), Mouse(9, 3, 3),
+                                          Mouse(8, 4, 4), Mouse(9, 5, 5), Key(11, 'k')};
     struct Case {
         const char* name;
         int32_t mode;
@@ -204,9 +275,13 @@ TEST_F(RecorderTest, TimingModesGiveEventTimesAndMovesByTheirRules) {
         std::vector<std::string> times; // EventTime of every row
     } const cases[] = {
         {"no times", kXiTestTimingNone, {"300", "400", "null"}, {"null", "null", "null", "null"}},
-        {"times within a drag", kXiTestTimingDrag, {"300", "100", "400", "null"},
+        {"times within a drag",
+         kXiTestTimingDrag,
+         {"300", "100", "400", "null"},
          {"null", "null", "100", "200", "null"}},
-        {"times from the start", kXiTestTimingStart, {"100", "300", "100", "400", "100", "null"},
+        {"times from the start",
+         kXiTestTimingStart,
+         {"100", "300", "100", "400", "100", "null"},
          {"0", "100", "200", "300", "400", "500", "600"}},
     };
     for (const Case& c : cases) {
@@ -270,8 +345,8 @@ TEST_F(RecorderTest, MenuRowsAreTakenBackNewestFirstOnlyWhereTheRecordingSaysSo)
     Controller().PauseRecording(0, false);
     Controller().EndRecording();
     EXPECT_EQ(tags().size(), 4u);
-    ASSERT_TRUE(Controller().BeginRecording(kXiTestTimingNone, XiString("App"), XiString("Class"), XiString("Item2"),
-                                            XiString("Cycle"), XiString("Build")));
+    ASSERT_TRUE(Controller().BeginRecording(kXiTestTimingNone, XiString("App"), XiString("Class"),
+                                            XiString("Item2"), XiString("Cycle"), XiString("Build")));
     Controller().RecordEvent(XinWindowMainFrameGet(), Command(kXiTestTagEndRecording));
     Controller().EndRecording();
     // Only the newest of this test went; the first test's stays.
@@ -287,14 +362,18 @@ TEST_F(RecorderTest, ARefusedItemLeavesNoCycleRowAndTheNumbersRunOn) {
     XiDbRow taken(new XiDbRowImp(*items));
     for (const char* name : {"TestClassID", "TestItemID", "ApplicationID"})
         XiValue(taken->FindColumn(XiString(name))->GetValue())
-            .AssignValue(XiValue(name[4] == 'C' ? "Class" : name[4] == 'I' ? "Item" : "App"));
-    XiValue(taken->FindColumn(XiString("TestSubItemSequenceNbr"))->GetValue()).AssignValue(XiValue(int32_t{20}));
+            .AssignValue(XiValue(name[4] == 'C'   ? "Class"
+                                 : name[4] == 'I' ? "Item"
+                                                  : "App"));
+    XiValue(taken->FindColumn(XiString("TestSubItemSequenceNbr"))->GetValue())
+        .AssignValue(XiValue(int32_t{20}));
     ASSERT_TRUE(suite->BeginTransaction(false));
     ASSERT_TRUE(items->InsertRecord(*taken, true));
     ASSERT_TRUE(suite->EndTransaction(true));
     std::vector<std::string> logged;
     static std::vector<std::string>* log = &logged;
-    const XinDebugLogSink previous = XinSetDebugLogSink(+[](const XiString& line) { log->push_back(line.c_str()); });
+    const XinDebugLogSink previous =
+        XinSetDebugLogSink(+[](const XiString& line) { log->push_back(line.c_str()); });
     Controller().RecordEvent(XinWindowMainFrameGet(), Key(11, 'a'));
     Controller().RecordEvent(XinWindowMainFrameGet(), Key(11, 'b'));
     (void)XinSetDebugLogSink(previous);

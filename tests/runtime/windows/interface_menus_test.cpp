@@ -154,7 +154,8 @@ TEST_F(InterfaceMenusTest, WhileATestIsRecordedFramesOneAndThreeOfferTheTestMenu
         SCOPED_TRACE(k.name);
         MenuLog::menus.clear();
         MenuLog::merges = 0;
-        runtimetest::FixedStateControllerScope::Of(*application).state = k.recording ? kXiTestRecording : kXiTestIdle;
+        runtimetest::FixedStateControllerScope::Of(*application).state =
+            k.recording ? kXiTestRecording : kXiTestIdle;
         auto itf = XiMake<TestInterface>();
         itf->SetFrameKind(k.frameKind);
         if (k.named) {

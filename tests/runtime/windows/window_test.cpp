@@ -127,15 +127,15 @@ TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplicat
 
 TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRecordersState) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
-    XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184), MenuItem("Pause", 32186),
-                                        MenuItem("Resume", 32187)},
+    XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184),
+                                        MenuItem("Pause", 32186), MenuItem("Resume", 32187)},
                                        readErrors);
     application->SetTestMenuBar(
         XiMake<XiCvMenuImp>(XiString("Suite"), *testReader, XiCvContext(), kXiFirstMenuCommandId));
     struct Case {
         const char* name;
         bool testMode;
-        int32_t state; // -1: no test controller
+        int32_t state;            // -1: no test controller
         std::vector<int> enabled; // Open, End, Begin, Pause, Resume
     } const cases[] = {
         {"not in test mode", false, -1, {1}},
@@ -350,7 +350,8 @@ struct OpenedControl {
 };
 OpenedControl OpenWithControl(const XiRect& rect) {
     OpenedControl opened{XiMake<XiCvInterfaceImp>(),
-                         XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", rect)), {}};
+                         XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", rect)),
+                         {}};
     opened.itf->AddChild(opened.control);
     opened.window = XiMake<XiCvWindowImp>(opened.itf);
     EXPECT_TRUE(opened.window->Show());
