@@ -26,6 +26,7 @@
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/conversion_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "tests/testrec/suite_schema.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
 
@@ -33,62 +34,6 @@ namespace testrectest {
 
 // One stored record: column name -> value text ("null" when null).
 using Record = std::map<std::string, std::string>;
-
-// The test-suite tables as a project defines them.
-inline std::string SuiteSchema() {
-    auto text = [](const char* name) {
-        return std::string("Field{Name(") + name + ") DataType(VarString) Length(240) AllowNull(true)}";
-    };
-    auto number = [](const char* name) {
-        return std::string("Field{Name(") + name + ") DataType(LongInt) AllowNull(true)}";
-    };
-    const char* subTexts[] = {"EventWindow", "FileName", "CopyFileName", "DatabaseName",
-                              "FileFilter",  "FileType", "DialogTitle",  "FinalFileName"};
-    const char* subNumbers[] = {"EventType",
-                                "EventTime",
-                                "EventKeyMode",
-                                "EventMouseType",
-                                "EventMouseX",
-                                "EventMouseY",
-                                "EventMouseButton",
-                                "EventMouseDelta",
-                                "EventKey",
-                                "EventMenuTag",
-                                "EventWindowInstance",
-                                "EventMinimize",
-                                "EventControlID",
-                                "EventControlTabID",
-                                "EventControlTabChanging",
-                                "EventControlScrollPosition",
-                                "EventControlScrollAction",
-                                "PauseLength",
-                                "ChosenColor"};
-    std::string sub = "Table{Name(TestSubItem) " + text("TestClassID") + text("TestItemID") +
-                      text("ApplicationID") + number("TestSubItemSequenceNbr");
-    for (const char* name : subTexts)
-        sub += text(name);
-    for (const char* name : subNumbers)
-        sub += number(name);
-    sub += " Key{Part(TestClassID) Part(TestItemID) Part(ApplicationID) Part(TestSubItemSequenceNbr)}}";
-    const std::string cycle =
-        "Table{Name(TestCycleSubItem) " + text("TestCycleID") + text("BuildID") + text("TestClassID") +
-        text("TestItemID") + text("ApplicationID") + number("TestSubItemSequenceNbr") + text("TestStatus") +
-        " Key{Part(TestCycleID) Part(BuildID) Part(TestClassID) Part(TestItemID) Part(ApplicationID)"
-        " Part(TestSubItemSequenceNbr)}"
-        " ForeignKey{Name(TestCycleSubItem2TestSubItem) Part(TestClassID) Part(TestItemID) "
-        "Part(ApplicationID)"
-        " Part(TestSubItemSequenceNbr) Table(TestSubItem)}}";
-    const std::string error = "Table{Name(ReplayError) " + number("ErrorNbr") + number("ErrorType") +
-                              text("Message") + text("SavedFile") + text("NewFile") + number("NodeInfo") +
-                              text("DiffFile") + number("BitmapHeight") + number("BitmapWidth") +
-                              " Key{Part(ErrorNbr)}}";
-    const std::string item = "Table{Name(TestItem) " + text("TestClassID") + text("TestItemID") +
-                             number("TimingMode") + text("ApplicationID") +
-                             " Key{Part(TestClassID) Part(TestItemID)}}";
-    const std::string schemas =
-        "Table{Name(Schemas) " + number("SchemaNbr") + text("SchemaName") + " Key{Part(SchemaName)}}";
-    return "Name(QNTestSuite) " + sub + cycle + error + item + schemas;
-}
 
 // The main project: its folder is the test's, its database schemas are texts.
 class SuiteProject : public runtimetest::SchemaProject {
