@@ -9,6 +9,7 @@
 #include "runtime/windows/menu.h"
 #include "runtime/windows/window.h"
 #include "tests/testrec/recorder_fixture.h"
+#include "xi/lib/xi_event.h"
 
 namespace testrectest {
 namespace {
@@ -322,6 +323,30 @@ TEST_F(RecorderTest, RowsNameTheirWindowAndItsInstanceAmongWindowsOfTheName) {
     EXPECT_EQ(rows[1].at("EventWindowInstance"), "2");
     EXPECT_EQ(rows[2].at("EventWindowInstance"), "1");
     EXPECT_EQ(rows[3].at("EventWindow"), "null") << "a window the application does not know";
+}
+
+TEST_F(RecorderTest, TheApplicationHandsEventsToTheRecorderOnlyInTestMode) {
+    DefineSuite();
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    ASSERT_TRUE(Begin(kXiTestTimingNone));
+    XinEvent key = Key(11, 'a');
+    XiEvent native{};
+    native.type = 10; // an XI event that carries a XIN event
+    native.v.xin_event = Key(11, 'b');
+    XiEvent other{};
+    other.type = 11;
+    other.v.xin_event = Key(11, 'c');
+    const XiHandle<XiWindowImp> shown(window.Get());
+    application->PreviewTaskEvent(XinWindowMainFrameGet(), key);
+    application->PreviewEvent(shown, native);
+    EXPECT_EQ(SubItems().size(), 1u) << "not in test mode";
+    application->SetTestMode(true);
+    application->PreviewTaskEvent(XinWindowMainFrameGet(), key);
+    application->PreviewEvent(shown, native);
+    application->PreviewEvent(shown, other);
+    application->SetTestMode(false);
+    EXPECT_EQ(Column("EventKey"), (std::vector<std::string>{"null", "97", "98"}));
+    EXPECT_EQ(Column("EventWindow"), (std::vector<std::string>{"TaskWindow", "TaskWindow", "Orders"}));
 }
 
 TEST_F(RecorderTest, MenuRowsAreTakenBackNewestFirstOnlyWhereTheRecordingSaysSo) {
