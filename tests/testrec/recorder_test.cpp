@@ -294,6 +294,7 @@ TEST_F(RecorderTest, TimingModesGiveEventTimesAndMovesByTheirRules) {
             Controller().RecordEvent(XinWindowMainFrameGet(), event);
         }
         std::vector<std::string> types = Column("EventMouseType");
+        ASSERT_FALSE(types.empty());
         types.erase(types.begin());
         EXPECT_EQ(types, c.types);
         EXPECT_EQ(Column("EventTime"), c.times);
