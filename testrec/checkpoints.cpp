@@ -69,7 +69,7 @@ bool WriteSnapshot(const XiString& path, const XiResNodeBuilder& builder) {
 std::string Absolute(const XiString& name, const std::string& directory) {
     std::string path = name.c_str();
     if (!path.empty() && path[0] != '/' && !directory.empty())
-        path = directory + "/" + path;
+        path = directory + (directory.back() == '/' ? "" : "/") + path;
     return path;
 }
 
@@ -186,12 +186,12 @@ void XiCvTestControllerImp::CheckpointDatabase(const XiString& name) {
         XiString text;
         LookupString(text, kXiMsgTestChooseDatabase);
         XinDialogNote("%s", text.c_str());
-        XinFileSpec spec{};
-        spec.type = "dat";
-        if (XinDialogFile("Choose database file", &spec, 0) != 0)
+        XinFileSpec request{};
+        request.type = "dat";
+        if (XinDialogFile("Choose database file", &request, 0) != 0)
             return;
-        folder = spec.directory;
-        std::string chosen = spec.name;
+        folder = request.directory;
+        std::string chosen = request.name;
         // The copy takes a base name and adds the four endings itself.
         if (chosen.size() > 4 && (chosen.compare(chosen.size() - 4, 4, ".dat") == 0 ||
                                   chosen.compare(chosen.size() - 4, 4, ".DAT") == 0))

@@ -116,6 +116,33 @@ TEST_F(RecorderTest, CheckpointsRecordInTheirStatesAndTakeBackTheirOwnMenuRowFir
     EXPECT_EQ(std::filesystem::current_path().string(), folder) << "every checkpoint changed back";
 }
 
+TEST_F(RecorderTest, ADatabaseCheckpointOfAClosedDatabaseCopiesTheChosenFileSetAndLeavesItClosed) {
+    DefineSuite();
+    project->schemas["Shop"] =
+        "Name(Shop) Table{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
+    Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
+                                                   runtimetest::DefinitionSchema(), definitions, dbErrors));
+    const XiDbDatabase shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+    ASSERT_TRUE(shop.IsSet());
+    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->Close(true));
+    ASSERT_TRUE(Begin(kXiTestTimingNone));
+    // The note, then the file dialog: first cancelled, then answered.
+    answers = {"1", "", "1", folder + "/shop.dat"};
+    Controller().CheckpointDatabase(XiString("Shop"));
+    EXPECT_EQ(SubItems().size(), 1u) << "a cancelled dialog records nothing";
+    Controller().CheckpointDatabase(XiString("Shop"));
+    const std::vector<Record> rows = SubItems();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].at("EventType"), "230");
+    EXPECT_EQ(rows[1].at("FileName"), folder + "/shop");
+    EXPECT_EQ(rows[1].at("CopyFileName"), "Shop0000");
+    for (const char* ending : {".inf", ".dat", ".idx", ".def"})
+        EXPECT_EQ(Contents(folder + "/TestSuiteData/Shop0000" + ending), Contents(folder + "/shop" + ending))
+            << ending;
+    EXPECT_FALSE(shop->IsOpen()) << "a closed database stays closed";
+}
+
 TEST_F(RecorderTest, SnapshotsListTheOpenRuntimeWindowsButTestAndClosedOnes) {
     DefineSuite();
     XiHandle<XiCvWindowImp> first = Open({}, {}, "Orders");
