@@ -44,6 +44,7 @@
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
 #include "script/model/object_list_iter.h"
+#include "testrec/test_actions.h"
 #include "testrec/test_controller.h"
 #include "xi/classes/disk_files.h"
 #include "xi/classes/ftp_files.h"
@@ -88,6 +89,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
+    (void)RegisterTestRecordingStatements();
     // Import and export items.
     XiDbRegisterImportKinds();
     RegisterEditableImport();
