@@ -195,6 +195,24 @@ public:
     // records nothing.
     void CheckpointScreenImage(int32_t kind);
 
+    // --- Comparison of screen images ---------------------------------------------------
+    // Captures the window of the kind (as the screen-image checkpoint does)
+    // and compares the capture with the recorded bitmap file.
+    void CompareScreenImage(const XiString& recorded, int32_t kind);
+    // Compares a fresh bitmap file with the recorded one and writes what
+    // differs as ReplayError rows; equal images delete the fresh file.
+    void CompareBitmapFiles(const XiString& recorded, const XiString& fresh);
+    // ReplayError rows (ErrorType 50, 100 and 100 with the difference image).
+    void RecordError(const XiString& message);
+    void RecordFileDifference(const XiString& message, const XiString& recorded, const XiString& fresh);
+    void RecordImageDifference(const XiString& message, const XiString& recorded, const XiString& fresh,
+                               const XiString& difference, int32_t height, int32_t width);
+    // Pixel access in a bottom-up pixel array of the stride and depth.
+    static uint32_t GetPixel(const uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
+                             int32_t bits);
+    static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
+                         int32_t bits);
+
     // --- Dialog answers ---------------------------------------------------------------
     int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
                       const char* text) override;
@@ -220,6 +238,8 @@ private:
     bool NewCheckpointRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window, int32_t eventType);
     bool RecordFileDialog(int32_t kind, XinFileSpec* file, const char* title, int16_t save, int32_t& result);
     void SetColumn(XiDbRowImp& row, int32_t position, const XiValue& value);
+    void StoreReplayError(int32_t type, const XiString& message, const XiString& saved, const XiString& fresh,
+                          const XiString& difference, int32_t height, int32_t width);
     void SetSub(XiDbRowImp& row, XiCvSubItemColumn column, const XiValue& value) {
         SetColumn(row, subColumns_[column], value);
     }

@@ -46,8 +46,11 @@ public:
 class RecorderTexts : public XiStringSet {
 public:
     XiString Answer(XiStringId id) override {
-        if (id == kXiMsgTestRecording || id == kXiMsgTestPaused || id == kXiMsgTestChooseDatabase)
+        if (id == kXiMsgTestRecording || id == kXiMsgTestPaused || id == kXiMsgTestChooseDatabase ||
+            (id >= 3147 && id <= 3151))
             return XiString(std::to_string(id).c_str());
+        if (id == 605)
+            return XiString("605 %s");
         return XiString();
     }
 };

@@ -60,7 +60,7 @@ inline std::string SuiteSchema(bool withForeignKey = true) {
     const std::string error = "Table{Name(ReplayError) " + number("ErrorNbr") + number("ErrorType") +
                               text("Message") + text("SavedFile") + text("NewFile") + number("NodeInfo") +
                               text("DiffFile") + number("BitmapHeight") + number("BitmapWidth") +
-                              " Key{Part(ErrorNbr)}}";
+                              " Key{Part(ErrorNbr) Sequential(TRUE)}}";
     const std::string item = "Table{Name(TestItem) " + text("TestClassID") + text("TestItemID") +
                              number("TimingMode") + text("ApplicationID") +
                              " Key{Part(TestClassID) Part(TestItemID)}}";
