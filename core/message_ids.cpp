@@ -34,7 +34,6 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgUnknownPropertyDefinition, "Unknown property definition '%s'."},
     {kXiMsgIncludeNotDefined, "Property definition '%s' included by '%s' is not defined."},
     {kXiMsgCannotOpenFile, "Could not open file \"%s\"."},
-    {605, "The file %s cannot be read."},
     {606, "The expression is not complete."},
     {607, "Property %s needs a name."},
     {608, "Property %s needs a constant number or Boolean value."},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "platform/os/directory.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int32_t kXiTestErrorMessage = 50;
 constexpr int32_t kXiTestErrorFile = 100;
-constexpr int32_t kXiMsgFileUnreadable = 605;
 constexpr int32_t kXiMsgImageSize = 3147;
 constexpr int32_t kXiMsgImageBits = 3148;
 constexpr int32_t kXiMsgImageCompressed = 3149;
@@ -235,15 +235,15 @@ void XiCvTestControllerImp::CompareScreenImage(const XiString& recorded, int32_t
 void XiCvTestControllerImp::CompareBitmapFiles(const XiString& recorded, const XiString& fresh) {
     Bitmap old, now;
     if (!ReadWhole(recorded.c_str(), old.bytes))
-        return RecordFileDifference(TextWithName(kXiMsgFileUnreadable, recorded), recorded, fresh);
+        return RecordFileDifference(TextWithName(kXiMsgCannotOpenFile, recorded), recorded, fresh);
     if (!ReadWhole(fresh.c_str(), now.bytes))
-        return RecordError(TextWithName(kXiMsgFileUnreadable, fresh));
+        return RecordError(TextWithName(kXiMsgCannotOpenFile, fresh));
     // A file shorter than its header, colour table or pixels claim cannot be
     // compared: a finding, never "equal".
     if (!old.Read())
-        return RecordError(TextWithName(kXiMsgFileUnreadable, recorded));
+        return RecordError(TextWithName(kXiMsgCannotOpenFile, recorded));
     if (!now.Read())
-        return RecordError(TextWithName(kXiMsgFileUnreadable, fresh));
+        return RecordError(TextWithName(kXiMsgCannotOpenFile, fresh));
     // Rows in another order are another image, whatever their pixels.
     if (old.width != now.width || old.height != now.height)
         return RecordFileDifference(Text(kXiMsgImageSize), recorded, fresh);
@@ -299,10 +299,10 @@ void XiCvTestControllerImp::CompareBitmapFiles(const XiString& recorded, const X
         return;
     FILE* out = std::fopen(difference.c_str(), "wb");
     if (!out)
-        return RecordError(TextWithName(kXiMsgFileUnreadable, XiString(difference.c_str())));
+        return RecordError(TextWithName(kXiMsgCannotOpenFile, XiString(difference.c_str())));
     const bool whole = std::fwrite(now.bytes.data(), 1, now.bytes.size(), out) == now.bytes.size();
     if (std::fclose(out) != 0 || !whole)
-        return RecordError(TextWithName(kXiMsgFileUnreadable, XiString(difference.c_str())));
+        return RecordError(TextWithName(kXiMsgCannotOpenFile, XiString(difference.c_str())));
     RecordImageDifference(Text(kXiMsgImagesDiffer), recorded, fresh, XiString(difference.c_str()), old.Rows(),
                           old.width);
 }
