@@ -1,6 +1,6 @@
 // The qncorvel executable: runs the project the command line names (a
 // binary project; without one the project of the current folder, or the one
-// the user chooses).
+// the user chooses). It does not run tests: test mode is refused.
 //
 //   qncorvel [options] [PROJECT]
 //   qncorvel -Automation     (or /Embedding: waits for a client of "QN.Corvel" on the session bus)
@@ -8,43 +8,8 @@
 // The exit code is the event loop's; 2 when the program cannot open
 // windows at all, 1 when the start was refused.
 
-#include <cstdio>
-
-#include "app/register_types.h"
-#include "host/app.h"
-#include "host/automation.h"
-#include "host/server/server_session.h"
-#include "platform/automation/bus_server.h"
-#include "runtime/app/application.h"
-#include "runtime/app/start.h"
+#include "app/run_corvel.h"
 
 int main(int argc, char** argv) {
-    CVUROZAApp app;
-    app.CommandLineSet(argc, argv);
-    InstallServerClient();
-    RegisterRuntimeTypes(nullptr);
-    // Without the runtime windows there is nothing to show, and a frame
-    // without a window would wait for a user who sees nothing to close.
-    if (!CurrentApplicationHooks().openFirstWindow) {
-        std::fprintf(stderr, "qncorvel: this build has no runtime windows, so no project window can be "
-                             "opened; nothing was started.\n");
-        return 2;
-    }
-    app.register_types = RegisterRuntimeTypes;
-    int code = 1;
-    if (app.InitInstance()) {
-        // Started for automation, the program waits for a client on the session bus.
-        if (app.automation_start && !ServeCorvelOnBus())
-            std::fprintf(stderr,
-                         "qncorvel: the automation object \"QN.Corvel\" cannot be served: there is no "
-                         "session bus, or another copy of the program serves it.\n");
-        else
-            code = app.Run();
-        plat::BusServeEnd();
-    }
-    // The application object ends after the loop, never inside its own call;
-    // then the runtime's registries, strings and pools.
-    delete XiCvApplication::Get();
-    ReleaseRuntimeGlobals();
-    return code;
+    return RunCorvel(argc, argv, "qncorvel", nullptr);
 }

@@ -48,6 +48,8 @@
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
 #include "script/model/object_list_iter.h"
+#include "testrec/test_actions.h"
+#include "testrec/test_controller.h"
 #include "xi/classes/disk_files.h"
 #include "xi/classes/ftp_files.h"
 #include "xi/classes/print_layout.h"
@@ -91,6 +93,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
+    (void)RegisterTestRecordingStatements();
     // Import and export items.
     XiDbRegisterImportKinds();
     RegisterEditableImport();
@@ -117,6 +120,7 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeTreeV2(); // 3108, 3621
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
+    RegisterTestRecorder();
     // Protocols of location texts.
     RegisterFtpProtocol();
     RegisterDiskProtocol();
@@ -132,6 +136,14 @@ void RegisterRuntimeFamilies() {
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 
+namespace {
+DemoApplication* (*applicationMaker)() = nullptr;
+} // namespace
+
+void SetRuntimeApplicationMaker(DemoApplication* (*maker)()) {
+    applicationMaker = maker;
+}
+
 void RegisterRuntimeTypes(XinSystemSetup* setup) {
     // Once per process: a second registration of a code is refused.
     static bool registered = false;
@@ -140,6 +152,6 @@ void RegisterRuntimeTypes(XinSystemSetup* setup) {
     registered = true;
     if (!setup)
         return;
-    auto* application = new DemoApplication;
+    DemoApplication* application = applicationMaker ? applicationMaker() : new DemoApplication;
     application->StartFromCommandLine(*setup);
 }

@@ -13,3 +13,8 @@ void RegisterRuntimeTypes(XinSystemSetup* setup);
 
 // The registrations alone, without the application (tests, probes).
 void RegisterRuntimeFamilies();
+
+class DemoApplication;
+// The concrete application that RegisterRuntimeTypes makes; null: the
+// shipped application (DemoApplication).
+void SetRuntimeApplicationMaker(DemoApplication* (*maker)());

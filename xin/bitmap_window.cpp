@@ -113,7 +113,12 @@ uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect
         StretchBlt(memory, dest->left, dest->top, dest->right, dest->bottom, client, source->left,
                    source->top, source->right - source->left, source->bottom - source->top, SRCCOPY);
         SelectObject(memory, old);
-        saved = SaveHandle(bitmap, path, 0);
+        // A snapshot is always a 24-bit bitmap file, whatever its name ends with.
+        CBitmap attached;
+        if (attached.Attach(bitmap)) {
+            saved = XinBitmapSaveBmp(&attached, path, 0, 24);
+            attached.Detach();
+        }
     }
     if (bitmap)
         DeleteObject(bitmap);

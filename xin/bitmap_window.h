@@ -20,7 +20,8 @@ uint16_t XinBitmapWindowSave(XinWindow* window, const char* path, int32_t format
 // Frees the bitmap and its context and closes the window (its record is freed).
 void XinBitmapWindowDestroy(XinWindow* window);
 // Copies the source rectangle of the window's client area, stretched to the
-// size of dest, into a bitmap file. The rectangles are (top, left, bottom,
+// size of dest, into a 24-bit uncompressed bottom-up bitmap file, whatever
+// the name ends with. The rectangles are (top, left, bottom,
 // right); dest is moved to the origin first. 0 for a missing argument or a
 // window without native window, else the bitmap save's answer.
 uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect* source, XiRect* dest);

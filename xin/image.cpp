@@ -6,13 +6,13 @@
 #include <strings.h>
 #include <vector>
 
-#include "platform/os/file_share.h"
 #include "platform/gdi/image.h"
 #include "platform/gdi/resources.h"
+#include "platform/os/file_share.h"
 #include "xin/app.h"
-#include "xin/menu.h"
-#include "xin/image_cache.h"
 #include "xin/dib.h"
+#include "xin/image_cache.h"
+#include "xin/menu.h"
 
 using namespace plat;
 
@@ -198,9 +198,21 @@ uint16_t XinBitmapSave(CBitmap* bitmap, const char* name, int32_t dpi) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper.find(".BMP") == std::string::npos)
         return SaveBitmapToFile(static_cast<HBITMAP>(bitmap->GetSafeHandle()), name) ? 1 : 0;
+    return XinBitmapSaveBmp(bitmap, name, dpi, 0);
+}
+
+uint16_t XinBitmapSaveBmp(CBitmap* bitmap, const char* name, int32_t dpi, int32_t bitsPerPixel) {
+    if (!bitmap || !name)
+        return 0;
     BITMAPINFOHEADER h{};
     if (!HeaderOf(bitmap, &h))
         return 0;
+    h.biSize = sizeof h;
+    h.biCompression = BI_RGB;
+    if (bitsPerPixel) {
+        h.biBitCount = static_cast<WORD>(bitsPerPixel);
+        h.biSizeImage = DibImageSize(h.biBitCount, h.biWidth, h.biHeight);
+    }
     if (dpi) {
         h.biXPelsPerMeter = static_cast<LONG>(dpi * kInchesPerMetre);
         h.biYPelsPerMeter = h.biXPelsPerMeter;

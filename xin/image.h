@@ -34,6 +34,10 @@ plat::CBitmap* XinBitmapFromDIB(int32_t unused, const void* dib);
 // 1 when the file was written whole (.BMP, resolution in dpi or 0 to keep;
 // other extensions by their format), else 0.
 uint16_t XinBitmapSave(plat::CBitmap* bitmap, const char* name, int32_t dpi);
+// Writes a Windows bitmap file whatever the name's ending: uncompressed,
+// bottom-up, in the given depth (0 keeps the bitmap's own). 1 when written
+// whole, else 0.
+uint16_t XinBitmapSaveBmp(plat::CBitmap* bitmap, const char* name, int32_t dpi, int32_t bitsPerPixel);
 // The found file's bytes in a XIN memory block (a BMP converted to the
 // stored form first), or null.
 uint8_t* XinImageFileRead(const char* name, uint32_t* size);

@@ -67,7 +67,8 @@ bool XiCvActionEnableImp::Register(XiResKeywordId enableCode, XiResKeywordId dis
 
 bool XiCvActionItemsEnableSet::Register(XiResKeywordId code) {
     return RegisterAction(code, [](XiResourceImp& reader, const XiResVariableContext&) {
-        return static_cast<XiResActionImp*>(new XiCvActionItemsEnableSet(XiMake<XiCvExprEnableImp>(reader, nullptr)));
+        return static_cast<XiResActionImp*>(
+            new XiCvActionItemsEnableSet(XiMake<XiCvExprEnableImp>(reader, nullptr)));
     });
 }
 
@@ -165,6 +166,10 @@ ExecuteStatus XiCvActionSetMenuBarImp::Execute(const XiResVariableContext& conte
     application->GetAddedMenu(added);
     if (added.IsSet() && menus.mergeMenuBar)
         menus.mergeMenuBar(menu, added);
+    // The recording commands of the new bar follow the recorder's state.
+    if (application->HasTestController())
+        application->GetTestController().UpdateMenuCommands(XiHandle<XiWindowImp>(),
+                                                            *static_cast<XiMenuImp*>(menu.Get()));
     if (menus.attachMenuBar)
         menus.attachMenuBar(menu, root);
     application->SetMenuBar(menu);

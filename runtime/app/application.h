@@ -191,6 +191,10 @@ public:
     void OnEvent(XiCommandEvent& command) override;
     // The task window's posted event: the pending-request pass.
     void AfterEvent() override;
+    // In test mode, every native event of an interface (XI event 10) and
+    // every event of the main frame goes to the test controller to record.
+    void PreviewEvent(const XiHandle<XiWindowImp>& window, XiEvent& event) override;
+    void PreviewTaskEvent(XinWindow* window, XinEvent& event) override;
     // The pending-request pass: a pending restart question first, then the
     // change pass (watch.cpp).
     virtual void ProcessPendingRequests();
@@ -447,8 +451,9 @@ public:
     int32_t ChooseFolder(const char* title, XinFileSpec* file) override;
     char* PromptString(const char* message, char* buffer, int32_t size) override;
     bool ChooseColor(XiColor initial, XiColor* chosen) override;
-    // The test controller, made on first use.
-    XiCvTestControllerImp& GetTestController();
+    // The test controller, made on first use (by the registered maker; the
+    // idle form without one) and kept.
+    XiCvTestControllerBase& GetTestController();
     bool HasTestController() const noexcept { return testController_.IsSet(); }
 
     // --- Services of actions and the automation object ------------------------------
@@ -525,8 +530,8 @@ private:
     uint8_t restartPending_ = 0;
     XiString restartFile_, restartFolder_;
     XiStringArray programArguments_{10};
-    XiHandleArray menuGroups_{10}; // groups of the Application definition
-    XiPtrArray menuGroupIds_{10};  // their ids, parallel to menuGroups_ (stored as intptr_t)
+    XiHandleArray menuGroups_{10};                // groups of the Application definition
+    XiPtrArray menuGroupIds_{10};                 // their ids, parallel to menuGroups_ (stored as intptr_t)
     uint8_t reportOption_ = 0, secondOption_ = 0; // secondOption_: the limit-input default (3094)
     uint8_t beepOnInvalidInput_ = 0;              // 3458
     XiStringArray commandLineActions_{10};
@@ -539,7 +544,7 @@ private:
     XiHandleBase testMenuBar_;
     XiString testMenuBarName_;
     XiResAction testActions_;
-    XiHandleBase testController_;
+    XiCvTestController testController_;
     XiHandleBase testPopupMenu_;
     XiString testPopupMenuName_;
     XiStringArray startImportsExports_{10};
@@ -547,11 +552,11 @@ private:
     XiPtrArray databaseActions_{10};   // owned XiCvDatabaseAction
     XiHandleArray loadedProjects_{10}; // XiResProjectImp, the main project first
     // Members of the start and the command line (start.cpp).
-    XiString firstArgument_;   // the first plain argument: the project to open
-    uint8_t serverStart_ = 0;  // a server's project was started without refresh
+    XiString firstArgument_;      // the first plain argument: the project to open
+    uint8_t serverStart_ = 0;     // a server's project was started without refresh
     uint8_t firstWindowOpen_ = 0; // the start opened its first window
-    XiRect frameRect_{};       // the frame rectangle the setup record points to
-    XiString setupTitle_;      // the caption the setup record points to
+    XiRect frameRect_{};          // the frame rectangle the setup record points to
+    XiString setupTitle_;         // the caption the setup record points to
 };
 
 // The size of the buffer the application's message dialogs format into.

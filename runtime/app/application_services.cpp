@@ -24,6 +24,7 @@
 #include "xi/classes/interface.h"
 #include "xi/classes/res_registry.h"
 #include "xi/classes/window.h"
+#include "xi/lib/xi_event.h"
 #include "xin/image_cache.h"
 
 namespace {
@@ -67,10 +68,14 @@ void XiCvUpdateEditableInAllWindows() {
 
 // --- Standard dialogs -------------------------------------------------------------------
 
-XiCvTestControllerImp& XiCvApplication::GetTestController() {
-    if (testController_.IsEmpty())
-        testController_ = XiMake<XiCvTestControllerImp>();
-    return *static_cast<XiCvTestControllerImp*>(testController_.Get());
+XiCvTestControllerBase& XiCvApplication::GetTestController() {
+    if (testController_.IsEmpty()) {
+        if (XiCvTestControllerMaker maker = GetTestControllerMaker())
+            maker(testController_);
+        if (testController_.IsEmpty())
+            testController_ = XiMake<XiCvTestControllerBase>();
+    }
+    return *testController_;
 }
 
 int32_t XiCvApplication::Ask(const char* button1, const char* button2, const char* button3,
@@ -80,10 +85,10 @@ int32_t XiCvApplication::Ask(const char* button1, const char* button2, const cha
     va_start(args, format);
     message.Format(format, args);
     va_end(args);
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        return controller.PlaybackAsk(button1, button2, button3, message.text);
+        return controller.PlayAsk(button1, button2, button3, message.text);
     case kXiTestRecording:
         return controller.RecordAsk(button1, button2, button3, message.text);
     default:
@@ -97,10 +102,10 @@ void XiCvApplication::Warning(const char* format, ...) {
     va_start(args, format);
     message.Format(format, args);
     va_end(args);
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        controller.PlaybackWarning(message.text);
+        controller.PlayWarning(message.text);
         return;
     case kXiTestRecording:
         controller.RecordWarning(message.text);
@@ -116,10 +121,10 @@ void XiCvApplication::Note(const char* format, ...) {
     va_start(args, format);
     message.Format(format, args);
     va_end(args);
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        controller.PlaybackNote(message.text);
+        controller.PlayNote(message.text);
         return;
     case kXiTestRecording:
         controller.RecordNote(message.text);
@@ -130,10 +135,10 @@ void XiCvApplication::Note(const char* format, ...) {
 }
 
 int32_t XiCvApplication::ChooseFile(XinFileSpec* file, const char* title, int16_t save) {
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        return controller.PlaybackChooseFile(file, title, save);
+        return controller.PlayChooseFile(file, title, save);
     case kXiTestRecording:
         return controller.RecordChooseFile(file, title, save);
     default:
@@ -142,10 +147,10 @@ int32_t XiCvApplication::ChooseFile(XinFileSpec* file, const char* title, int16_
 }
 
 int32_t XiCvApplication::ChooseFolder(const char* title, XinFileSpec* file) {
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        return controller.PlaybackChooseFolder(title, file);
+        return controller.PlayChooseFolder(title, file);
     case kXiTestRecording:
         return controller.RecordChooseFolder(title, file);
     default:
@@ -154,10 +159,10 @@ int32_t XiCvApplication::ChooseFolder(const char* title, XinFileSpec* file) {
 }
 
 char* XiCvApplication::PromptString(const char* message, char* buffer, int32_t size) {
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        return controller.PlaybackPromptString(message, buffer, size);
+        return controller.PlayPromptString(message, buffer, size);
     case kXiTestRecording:
         return controller.RecordPromptString(message, buffer, size);
     default:
@@ -166,15 +171,29 @@ char* XiCvApplication::PromptString(const char* message, char* buffer, int32_t s
 }
 
 bool XiCvApplication::ChooseColor(XiColor initial, XiColor* chosen) {
-    XiCvTestControllerImp& controller = GetTestController();
+    XiCvTestControllerBase& controller = GetTestController();
     switch (controller.GetState()) {
     case kXiTestPlayingBack:
-        return controller.PlaybackChooseColor(initial, chosen);
+        return controller.PlayChooseColor(initial, chosen);
     case kXiTestRecording:
         return controller.RecordChooseColor(initial, chosen);
     default:
         return XiApplication::ChooseColor(initial, chosen);
     }
+}
+
+// --- Recorded events -----------------------------------------------------------------------
+
+void XiCvApplication::PreviewEvent(const XiHandle<XiWindowImp>& window, XiEvent& event) {
+    constexpr int32_t kXiEventNative = 10; // an XI event that carries a XIN event
+    if (!testMode_ || event.type != kXiEventNative || window.IsEmpty())
+        return;
+    GetTestController().RecordEvent(window->GetNativeWindow(), event.v.xin_event);
+}
+
+void XiCvApplication::PreviewTaskEvent(XinWindow* window, XinEvent& event) {
+    if (testMode_)
+        GetTestController().RecordEvent(window, event);
 }
 
 // --- Services -------------------------------------------------------------------------------
@@ -248,7 +267,7 @@ bool XiCvApplication::ReplaceDatabase(const XiDbDatabaseImp* database, int32_t e
     // again on next use.
     if (testController_.IsSet() && index >= 0) {
         const XiDbDatabase& made = rootContext_->DefinitionAt(index)->database;
-        if (made.IsSet() && GetTestController().HoldsTestSuiteTable(*made))
+        if (made.IsSet() && GetTestController().HoldsTestTable(*made))
             testController_.Reset();
     }
     return true;

@@ -1,18 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "core/array.h"
 #include "core/color.h"
 #include "core/object.h"
-#include "core/string.h"
 #include "xin/dialogs.h"
+#include "xin/event.h"
 
 class XiDbDatabaseImp;
+class XiMenuImp;
+class XiWindowImp;
 
-// The states of a test run that the application's dialogs look at.
+// The states of the test controller.
 enum XiCvTestState : int32_t {
     kXiTestIdle = 0,
     kXiTestRecording = 1,
@@ -20,85 +19,72 @@ enum XiCvTestState : int32_t {
     kXiTestPlayingBack = 3,
 };
 
-// The standard dialogs a test run records and plays back.
-enum class XiCvDialogKind : int32_t {
-    kAsk,
-    kWarning,
-    kNote,
-    kChooseFile,
-    kChooseFolder,
-    kPromptString,
-    kChooseColor,
-};
-
-// One dialog of a recording: how it was called and what the user answered.
-struct XiCvRecordedDialog {
-    XiCvDialogKind kind = XiCvDialogKind::kAsk;
-    std::string text;       // the message, title or prompt it was called with
-    int32_t answer = 0;     // the button, the dialog's result code, or the chosen colour
-    std::string answerText; // the chosen directory or the entered text
-    std::string answerName; // the chosen file name
-    bool chosen = false;    // a colour or a text was given (not cancelled)
-};
-
-// The test controller: while it records, every standard dialog is shown and
-// kept with the user's answer in the recording; while it plays back, the
-// dialogs are not shown and the recorded answers are returned in order. A
-// call whose kind differs from the next recorded one is counted as a
-// mismatch and answered as a cancelled dialog; so is a call past the end.
+// What the runtime's lower layers ask of the test controller: its state, the
+// standard dialogs while it records or plays back, the events it records,
+// the menu bars it keeps in step and the databases it keeps its tables in.
+// The controller itself lives above the runtime windows and the database
+// statements it needs; it registers its maker here (SetTestControllerMaker).
+// Without a maker the application gets this form, which stays idle: it
+// shows every dialog, records nothing and holds no table.
 //
-// States: idle -> recording (StartRecording) -> idle (Stop);
-// idle -> playing back (StartPlayback) -> idle (Stop). Made by the
-// application on first use. GUI thread only.
-class XiCvTestControllerImp : public XiImp {
-    XI_TYPE_OWN(XiCvTestControllerImp)
+// Made by the application on first use (XiCvApplication::GetTestController)
+// and kept until a database resolve touches one of its tables. GUI thread only.
+class XiCvTestControllerBase : public XiImp {
+    XI_TYPE_OWN(XiCvTestControllerBase)
 
 public:
-    XiCvTestControllerImp() = default;
-    ~XiCvTestControllerImp() override = default;
+    XiCvTestControllerBase() = default;
+    ~XiCvTestControllerBase() override = default;
 
-    int32_t GetState() const noexcept { return state_; }
-    // The recording starts empty.
-    void StartRecording();
-    // Plays the dialogs back from the start of the list.
-    void StartPlayback(std::vector<XiCvRecordedDialog> recording);
-    void Stop() noexcept { state_ = kXiTestIdle; }
-    const std::vector<XiCvRecordedDialog>& GetRecording() const noexcept { return recording_; }
-    int32_t GetMismatchCount() const noexcept { return mismatches_; }
+    virtual int32_t GetState() const { return kXiTestIdle; }
 
-    // Per dialog kind: Record shows the dialog and keeps the call with its
-    // answer; Playback returns the next recorded answer without showing
-    // anything. Texts are already formatted.
-    int32_t RecordAsk(const char* button1, const char* button2, const char* button3, const char* text);
-    int32_t PlaybackAsk(const char* button1, const char* button2, const char* button3, const char* text);
-    void RecordWarning(const char* text);
-    void PlaybackWarning(const char* text);
-    void RecordNote(const char* text);
-    void PlaybackNote(const char* text);
-    int32_t RecordChooseFile(XinFileSpec* file, const char* title, int16_t save);
-    int32_t PlaybackChooseFile(XinFileSpec* file, const char* title, int16_t save);
-    int32_t RecordChooseFolder(const char* title, XinFileSpec* file);
-    int32_t PlaybackChooseFolder(const char* title, XinFileSpec* file);
-    char* RecordPromptString(const char* message, char* buffer, int32_t size);
-    char* PlaybackPromptString(const char* message, char* buffer, int32_t size);
-    bool RecordChooseColor(XiColor initial, XiColor* chosen);
-    bool PlaybackChooseColor(XiColor initial, XiColor* chosen);
+    // The recording forms show the dialog and answer what it answered; the
+    // derived controller also keeps the request and the answer. Texts are
+    // already formatted.
+    virtual int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
+                              const char* text);
+    virtual void RecordWarning(const char* text);
+    virtual void RecordNote(const char* text);
+    virtual int32_t RecordChooseFile(XinFileSpec* file, const char* title, int16_t save);
+    virtual int32_t RecordChooseFolder(const char* title, XinFileSpec* file);
+    virtual char* RecordPromptString(const char* message, char* buffer, int32_t size);
+    virtual bool RecordChooseColor(XiColor initial, XiColor* chosen);
 
-    // The names of the tables a test suite keeps in a database.
-    void SetTestSuiteTables(const std::vector<std::string>& names) { suiteTables_ = names; }
-    // Whether the database holds one of them (case ignored).
-    bool HoldsTestSuiteTable(const XiDbDatabaseImp& database) const;
+    // The playback forms answer the recorded answer without showing
+    // anything; here every dialog answers as cancelled.
+    virtual int32_t PlayAsk(const char* button1, const char* button2, const char* button3, const char* text);
+    virtual void PlayWarning(const char* text);
+    virtual void PlayNote(const char* text);
+    virtual int32_t PlayChooseFile(XinFileSpec* file, const char* title, int16_t save);
+    virtual int32_t PlayChooseFolder(const char* title, XinFileSpec* file);
+    virtual char* PlayPromptString(const char* message, char* buffer, int32_t size);
+    virtual bool PlayChooseColor(XiColor initial, XiColor* chosen);
 
-private:
-    XiCvRecordedDialog& Keep(XiCvDialogKind kind, const char* text, int32_t answer);
-    // The next recorded dialog when it is of the kind; null (a mismatch) otherwise.
-    const XiCvRecordedDialog* Next(XiCvDialogKind kind);
-
-    int32_t state_ = kXiTestIdle;
-    std::vector<XiCvRecordedDialog> recording_; // what was recorded, or what is played back
-    size_t next_ = 0;                           // playback position in recording_
-    int32_t mismatches_ = 0;                    // playback calls that did not fit the recording
-    std::vector<std::string> suiteTables_;
+    // One event of a window (the main frame's native window for the task
+    // window's events) while the application is in test mode.
+    virtual void RecordEvent(XinWindow* window, const XinEvent& event) {
+        (void)window;
+        (void)event;
+    }
+    // A window that runs its own loop asks playback to go on inside it.
+    virtual void PlayEvents(const XiHandle<XiWindowImp>& window) { (void)window; }
+    // Sets the recording commands of a menu bar given to the window (empty:
+    // the main frame) by the state.
+    virtual void UpdateMenuCommands(const XiHandle<XiWindowImp>& window, XiMenuImp& menuBar) {
+        (void)window;
+        (void)menuBar;
+    }
+    // Whether one of the database's tables is a table the controller writes.
+    virtual bool HoldsTestTable(const XiDbDatabaseImp& database) const {
+        (void)database;
+        return false;
+    }
 };
 
-using XiCvTestController = XiHandle<XiCvTestControllerImp>;
+using XiCvTestController = XiHandle<XiCvTestControllerBase>;
+
+// Makes the application's test controller; installed by the test recorder's
+// registration. Answers the maker it replaces (null: the idle form).
+using XiCvTestControllerMaker = void (*)(XiCvTestController& out);
+XiCvTestControllerMaker SetTestControllerMaker(XiCvTestControllerMaker maker);
+XiCvTestControllerMaker GetTestControllerMaker();

@@ -255,7 +255,7 @@ void XiCvWindowImp::ReadMenuBar(XiResourceImp& reader) {
         if (added.HoldsKind<XiCvMenuImp>())
             menuBar_->Merge(*static_cast<XiCvMenuImp*>(added.Get()));
         if (application->HasTestController())
-            XiCvApplyRecordingCommands(*menuBar_, application->GetTestController().GetState());
+            application->GetTestController().UpdateMenuCommands(XiHandle<XiWindowImp>(this), *menuBar_);
     }
     // Settled either way: a window whose menu bar cannot be found gets none,
     // not the application's.

@@ -8,6 +8,7 @@
 
 #include "db/core/database_registry.h"
 #include "script/model/action_factory.h"
+#include "tests/runtime/app/fixed_state_controller.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "xi/classes/res_registry.h"
 
@@ -17,31 +18,27 @@ namespace {
 class ApplicationServicesTest : public RuntimeTest {};
 
 TEST_F(ApplicationServicesTest, DialogsGoWhereTheTestStateSays) {
+    FixedStateControllerScope fixedState;
     struct Row {
         const char* name;
         int32_t state;
         const char* userAnswer; // what the person would press
         int32_t answer;
         size_t shown;
-        size_t recorded;
+        std::vector<std::string> calls; // what the controller was asked
     };
     const Row rows[] = {
-        {"playing back", kXiTestPlayingBack, "C", 2, 0, 1},
-        {"recording", kXiTestRecording, "B", 1, 1, 1},
-        {"neither", kXiTestIdle, "C", 2, 1, 0},
+        {"playing back", kXiTestPlayingBack, "C", 2, 0, {"play Question 7"}},
+        {"recording", kXiTestRecording, "B", 1, 1, {"record Question 7"}},
+        {"paused", kXiTestPaused, "C", 2, 1, {}},
+        {"neither", kXiTestIdle, "C", 2, 1, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        XiCvTestControllerImp& controller = application->GetTestController();
-        if (row.state == kXiTestPlayingBack) {
-            XiCvRecordedDialog recorded;
-            recorded.answer = 2;
-            controller.StartPlayback({recorded});
-        } else if (row.state == kXiTestRecording) {
-            controller.StartRecording();
-        } else {
-            controller.Stop();
-        }
+        FixedStateController& controller = FixedStateControllerScope::Of(*application);
+        controller.state = row.state;
+        controller.playAnswer = 2;
+        controller.calls.clear();
         asked.clear();
         answers = {row.userAnswer};
         EXPECT_EQ(application->Ask("A", "B", "C", "Question %d", 7), row.answer);
@@ -49,55 +46,33 @@ TEST_F(ApplicationServicesTest, DialogsGoWhereTheTestStateSays) {
         if (row.shown == 1) {
             EXPECT_EQ(asked[0], "Question 7");
         }
-        if (row.state == kXiTestRecording) {
-            ASSERT_EQ(controller.GetRecording().size(), row.recorded);
-            EXPECT_EQ(controller.GetRecording()[0].text, "Question 7");
-            EXPECT_EQ(controller.GetRecording()[0].answer, row.answer);
-        }
-        controller.Stop();
+        EXPECT_EQ(controller.calls, row.calls);
     }
 }
 
-TEST_F(ApplicationServicesTest, PlaybackAnswersEveryKindWithoutShowingAnything) {
-    std::vector<XiCvRecordedDialog> recording(5);
-    recording[0].kind = XiCvDialogKind::kWarning;
-    recording[1].kind = XiCvDialogKind::kPromptString;
-    recording[1].chosen = true;
-    recording[1].answerText = "typed";
-    recording[2].kind = XiCvDialogKind::kChooseColor;
-    recording[2].chosen = true;
-    recording[2].answer = 0x123456;
-    recording[3].kind = XiCvDialogKind::kChooseFile;
-    recording[3].answerText = "/data";
-    recording[3].answerName = "a.txt";
-    recording[4].kind = XiCvDialogKind::kNote;
-    XiCvTestControllerImp& controller = application->GetTestController();
-    controller.StartPlayback(recording);
-    application->Warning("careful");
+TEST_F(ApplicationServicesTest, WithoutARecorderTheControllerIsIdleAndPlaybackCancelsEveryDialog) {
+    XiCvTestControllerBase& idle = application->GetTestController();
+    EXPECT_EQ(idle.GetState(), kXiTestIdle);
+    EXPECT_FALSE(idle.HoldsTestTable(XiDbDatabaseImp(XiString("Any"), XiHandle<XiDbContextImp>(), 0)));
     char buffer[16] = "default";
-    EXPECT_STREQ(application->PromptString("Name?", buffer, sizeof buffer), "typed");
-    XiColor chosen;
-    EXPECT_TRUE(application->ChooseColor(XiColor(0), &chosen));
-    EXPECT_EQ(chosen.word, 0x123456u);
+    EXPECT_EQ(idle.PlayPromptString("Name?", buffer, sizeof buffer), nullptr);
+    XiColor chosen(0x010203);
+    EXPECT_FALSE(idle.PlayChooseColor(XiColor(0), &chosen));
+    EXPECT_EQ(chosen.word, 0x010203u);
     XinFileSpec file{};
-    EXPECT_EQ(application->ChooseFile(&file, "Open", 0), 0);
-    EXPECT_STREQ(file.directory, "/data");
-    EXPECT_STREQ(file.name, "a.txt");
-    // A call the recording does not have next is answered as cancelled.
-    EXPECT_EQ(application->Ask("Yes", "No", nullptr, "Sure?"), 0);
-    EXPECT_EQ(controller.GetMismatchCount(), 1);
+    EXPECT_EQ(idle.PlayChooseFile(&file, "Open", 0), 1);
+    EXPECT_EQ(idle.PlayAsk("Yes", "No", nullptr, "Sure?"), 0);
     EXPECT_TRUE(asked.empty());
-    controller.Stop();
 }
 
 TEST_F(ApplicationServicesTest, ALongMessageIsCutAtTheBuffer) {
-    XiCvTestControllerImp& controller = application->GetTestController();
-    controller.StartRecording();
+    FixedStateControllerScope fixedState;
+    FixedStateController& controller = FixedStateControllerScope::Of(*application);
+    controller.state = kXiTestRecording;
     const std::string text(5000, 'x');
     application->Note("%s", text.c_str());
-    ASSERT_EQ(controller.GetRecording().size(), 1u);
-    EXPECT_EQ(controller.GetRecording()[0].text, std::string(kXiCvDialogTextSize - 1, 'x'));
-    controller.Stop();
+    ASSERT_EQ(controller.calls.size(), 1u);
+    EXPECT_EQ(controller.calls[0], "record " + std::string(kXiCvDialogTextSize - 1, 'x'));
 }
 
 TEST_F(ApplicationServicesTest, ScriptTextAnswersItsBooleanValue) {

@@ -9,6 +9,7 @@
 #include "db/core/unresolved.h"
 #include "runtime/app/analysis_window.h"
 #include "tests/runtime/app/conversion_test_support.h"
+#include "tests/runtime/app/fixed_state_controller.h"
 
 namespace runtimetest {
 namespace {
@@ -349,11 +350,12 @@ namespace {
 TEST_F(DatabaseConversionTest, ReplacingTheDatabaseOfTheTestTablesDropsTheController) {
     RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
     XiDbDatabase placeholder = Define(Schema("Shop", "1"), "Unresolved");
-    application->GetTestController().SetTestSuiteTables({"Other"});
+    FixedStateControllerScope fixedState;
+    FixedStateControllerScope::Of(*application).heldTable = "Other";
     EXPECT_FALSE(application->ReplaceDatabase(nullptr, kXiDbTypeFile)) << "no record holds it";
     EXPECT_TRUE(application->HasTestController());
-    XiCvTestControllerImp* first = &application->GetTestController();
-    first->SetTestSuiteTables({"items"});
+    FixedStateController* first = &FixedStateControllerScope::Of(*application);
+    first->heldTable = "items";
     ASSERT_TRUE(application->ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
     EXPECT_FALSE(application->HasTestController()) << "made again on next use";
     EXPECT_TRUE(Root().DefinitionAt(0)->database->IsOpen());

@@ -10,6 +10,7 @@
 #include "runtime/lists/list.h"
 #include "runtime/windows/drag_rows.h"
 #include "script/model/action_group.h"
+#include "tests/runtime/app/fixed_state_controller.h"
 #include "tests/runtime/windows/drag_capture.h"
 #include "tests/runtime/windows/people_fixture.h"
 #include "tests/runtime/windows/tagged_group.h"
@@ -351,20 +352,20 @@ TEST_F(RowDragTest, ARowEventFillsTheRowsAndVariablesItsDefinitionNames) {
 
     // A first row over another table of another layout refuses the record:
     // a note, and nothing else happens.
-    XiCvTestControllerImp& controller = application->GetTestController();
-    controller.StartRecording();
+    runtimetest::FixedStateControllerScope fixedState;
+    runtimetest::FixedStateController& controller = runtimetest::FixedStateControllerScope::Of(*application);
+    controller.state = kXiTestRecording;
     auto refusing = make("Elsewhere", false);
     TaggedRuns::log.clear();
     ValueOf(context, "Col").AssignValue(XiValue(int32_t{0}));
     event.first = 3;
     refusing->OnEvent41(XiHandle<XiControlImp>(refusing.Get()), event);
-    ASSERT_EQ(controller.GetRecording().size(), 1u);
     XiString refused;
     LookupString(refused, kXiMsgRowEventRowRefused);
-    EXPECT_EQ(controller.GetRecording()[0].text, std::string(refused.c_str()));
+    EXPECT_EQ(controller.calls, std::vector<std::string>{std::string("record ") + refused.c_str()});
     EXPECT_EQ(ValueOf(context, "Col").AsLong(), 0);
     EXPECT_TRUE(TaggedRuns::log.empty());
-    controller.Stop();
+    controller.state = kXiTestIdle;
 
     // A row the context does not know is reported when the list is bound.
     const int32_t unknownBefore = readErrors->GetErrorCount();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/windows/interface.h"
+#include "tests/runtime/app/fixed_state_controller.h"
 #include "tests/runtime/windows/interface_test_support.h"
 
 namespace {
@@ -135,6 +136,7 @@ TEST_F(InterfaceMenusTest, AMenuWhoseDefinitionReportsErrorsIsNotShownWhenTheUse
 TEST_F(InterfaceMenusTest, WhileATestIsRecordedFramesOneAndThreeOfferTheTestMenuWithTheirOwn) {
     const XiHandleBase testMenu(XiMake<XiErrorGroupImp>().Get());
     application->SetTestPopupMenu(testMenu);
+    runtimetest::FixedStateControllerScope fixedState;
     struct Case {
         const char* name;
         int32_t frameKind;
@@ -152,10 +154,8 @@ TEST_F(InterfaceMenusTest, WhileATestIsRecordedFramesOneAndThreeOfferTheTestMenu
         SCOPED_TRACE(k.name);
         MenuLog::menus.clear();
         MenuLog::merges = 0;
-        if (k.recording)
-            application->GetTestController().StartRecording();
-        else
-            application->GetTestController().Stop();
+        runtimetest::FixedStateControllerScope::Of(*application).state =
+            k.recording ? kXiTestRecording : kXiTestIdle;
         auto itf = XiMake<TestInterface>();
         itf->SetFrameKind(k.frameKind);
         if (k.named) {
@@ -168,7 +168,6 @@ TEST_F(InterfaceMenusTest, WhileATestIsRecordedFramesOneAndThreeOfferTheTestMenu
         }
         EXPECT_EQ(MenuLog::merges, k.merges);
     }
-    application->GetTestController().Stop();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "runtime/windows/master_window.h"
 #include "runtime/windows/opener.h"
+#include "tests/runtime/app/fixed_state_controller.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/classes/event_records.h"
 
@@ -126,15 +127,15 @@ TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplicat
 
 TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRecordersState) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
-    XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184), MenuItem("Pause", 32186),
-                                        MenuItem("Resume", 32187)},
+    XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184),
+                                        MenuItem("Pause", 32186), MenuItem("Resume", 32187)},
                                        readErrors);
     application->SetTestMenuBar(
         XiMake<XiCvMenuImp>(XiString("Suite"), *testReader, XiCvContext(), kXiFirstMenuCommandId));
     struct Case {
         const char* name;
         bool testMode;
-        int32_t state; // -1: no test controller
+        int32_t state;            // -1: no test controller
         std::vector<int> enabled; // Open, End, Begin, Pause, Resume
     } const cases[] = {
         {"not in test mode", false, -1, {1}},
@@ -143,15 +144,22 @@ TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRe
         {"recording", true, kXiTestRecording, {1, 1, 0, 1, 0}},
         {"playing back", true, kXiTestPlayingBack, {1, 0, 1, 0, 0}},
     };
+    // The window hands its menu bar to the controller, which sets the
+    // commands; this one sets them as the recorder does.
+    struct MenuSettingController : runtimetest::FixedStateController {
+        void UpdateMenuCommands(const XiHandle<XiWindowImp>&, XiMenuImp& menuBar) override {
+            XiCvApplyRecordingCommands(menuBar, state);
+        }
+    };
+    struct Maker {
+        static void Make(XiCvTestController& out) { out = XiMake<MenuSettingController>(); }
+    };
+    const XiCvTestControllerMaker previous = SetTestControllerMaker(&Maker::Make);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         application->SetTestMode(k.testMode);
-        if (k.state == kXiTestRecording)
-            application->GetTestController().StartRecording();
-        else if (k.state == kXiTestPlayingBack)
-            application->GetTestController().StartPlayback({});
-        else if (k.state == kXiTestIdle)
-            application->GetTestController().Stop();
+        if (k.state >= 0)
+            runtimetest::FixedStateControllerScope::Of(*application).state = k.state;
         XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar")});
         const XiHandle<XiCvMenuImp>& bar = window->GetMenuBar();
         ASSERT_TRUE(bar.IsSet());
@@ -174,6 +182,7 @@ TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRe
     XiCvApplyRecordingCommands(bar, kXiTestPlayingBack + 1);
     EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
     application->SetTestMode(false);
+    (void)SetTestControllerMaker(previous);
 }
 
 TEST_F(RuntimeWindowTest, MenuCommandIdsStartAt32768AndTextRulesNeedAnItem) {
@@ -341,7 +350,8 @@ struct OpenedControl {
 };
 OpenedControl OpenWithControl(const XiRect& rect) {
     OpenedControl opened{XiMake<XiCvInterfaceImp>(),
-                         XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", rect)), {}};
+                         XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", rect)),
+                         {}};
     opened.itf->AddChild(opened.control);
     opened.window = XiMake<XiCvWindowImp>(opened.itf);
     EXPECT_TRUE(opened.window->Show());

@@ -1,0 +1,47 @@
+#include "platform/os/temp_file_name.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/os/directory.h"
+
+namespace plat {
+
+std::string MakeTempFile(const std::string& folder, const char* prefix) {
+    std::string base = folder;
+    if (base.empty() && !GetCurrentDir(base))
+        return std::string();
+    if (!base.empty() && base[0] != '/') {
+        std::string current;
+        if (!GetCurrentDir(current))
+            return std::string();
+        base = current + "/" + base;
+    }
+    if (base.back() != '/')
+        base += '/';
+    const std::string head = std::string(prefix ? prefix : "").substr(0, 3);
+    // Start at a number of this process's own so that two recorders rarely
+    // walk the same names.
+    const unsigned start = static_cast<unsigned>(getpid()) % 0xFFFF;
+    for (unsigned tried = 0; tried < 0xFFFF; ++tried) {
+        const unsigned number = (start + tried) % 0xFFFF + 1; // 1 .. FFFF
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%X", number);
+        const std::string path = base + head + digits + ".tmp";
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return std::string();
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+} // namespace plat

@@ -1,0 +1,266 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/string.h"
+#include "db/core/row.h"
+#include "db/core/table.h"
+#include "runtime/app/test_controller.h"
+
+// The kinds of a recorded row (its EventType).
+enum XiCvTestEventType : int32_t {
+    kXiTestEventMouse = 100,
+    kXiTestEventCharacter = 110,
+    kXiTestEventMenu = 120,
+    kXiTestEventFocus = 130,
+    kXiTestEventMove = 140,
+    kXiTestEventSize = 150,
+    kXiTestEventClose = 160,
+    kXiTestEventKeyDown = 170,
+    kXiTestEventTabs = 180,
+    kXiTestEventScroll7 = 190,
+    kXiTestEventScroll8 = 200,
+    kXiTestEventApplicationState = 210,
+    kXiTestEventWindowState = 220,
+    kXiTestEventDatabase = 230,
+    kXiTestEventFile = 240,
+    kXiTestEventPause = 250,
+    kXiTestEventScreenImage = 260,
+    kXiTestEventDialog = 270,
+    kXiTestEventControl4 = 280,
+    kXiTestEventControl6 = 290,
+    kXiTestEventControl5 = 300,
+};
+
+// EventMouseType of a mouse row.
+enum XiCvTestMouseType : int32_t {
+    kXiTestMouseMove = 100,
+    kXiTestMouseDouble = 200,
+    kXiTestMouseDown = 300,
+    kXiTestMouseUp = 400,
+    kXiTestMouseWheel = 500,
+};
+
+// EventMouseType of a dialog-answer row.
+enum XiCvTestAnswerKind : int32_t {
+    kXiTestAnswerFile = 100,
+    kXiTestAnswerNote = 110,
+    kXiTestAnswerQuestion = 120,
+    kXiTestAnswerWarning = 130,
+    kXiTestAnswerPrompt = 140,
+    kXiTestAnswerColor = 150,
+    kXiTestAnswerFolder = 160,
+};
+
+// How a recording times its rows.
+enum XiCvTestTimingMode : int32_t {
+    kXiTestTimingNone = 1,  // no event times, no mouse moves
+    kXiTestTimingDrag = 2,  // times within a mouse drag
+    kXiTestTimingStart = 3, // times from the start of the recording
+};
+
+// Menu commands whose rows a recording takes back: the command that ends it
+// and those that ask for a checkpoint (the checkpoint is the row instead).
+constexpr int32_t kXiTestTagEndRecording = 32142;
+constexpr int32_t kXiTestTagScreenImage = 32145;
+constexpr int32_t kXiTestTagWindowState = 32176;
+constexpr int32_t kXiTestTagApplicationState = 32177;
+constexpr int32_t kXiTestTagFile = 32178;
+constexpr int32_t kXiTestTagDatabase = 32179;
+constexpr int32_t kXiTestTagPause = 32185;
+
+// Status-bar texts of the string table.
+constexpr int32_t kXiMsgTestRecording = 3144;
+constexpr int32_t kXiMsgTestPaused = 3145;
+constexpr int32_t kXiMsgTestChooseDatabase = 3138;
+
+// Column positions of TestSubItem, in the order the controller keeps them.
+enum XiCvSubItemColumn : int32_t {
+    kSubTestClassID,
+    kSubTestItemID,
+    kSubSequenceNbr,
+    kSubEventType,
+    kSubEventTime,
+    kSubEventKeyMode,
+    kSubEventMouseType,
+    kSubEventMouseX,
+    kSubEventMouseY,
+    kSubEventMouseButton,
+    kSubEventMouseDelta,
+    kSubEventKey,
+    kSubEventMenuTag,
+    kSubEventWindow,
+    kSubEventWindowInstance,
+    kSubEventMinimize,
+    kSubEventControlID,
+    kSubEventControlTabID,
+    kSubEventControlTabChanging,
+    kSubEventControlScrollPosition,
+    kSubEventControlScrollAction,
+    kSubFileName,
+    kSubCopyFileName,
+    kSubPauseLength,
+    kSubDatabaseName,
+    kSubFileFilter,
+    kSubFileType,
+    kSubDialogTitle,
+    kSubFinalFileName,
+    kSubApplicationID,
+    kSubChosenColor,
+    kSubColumnCount
+};
+
+// Column positions of TestCycleSubItem.
+enum XiCvCycleColumn : int32_t {
+    kCycTestCycleID,
+    kCycTestClassID,
+    kCycTestItemID,
+    kCycBuildID,
+    kCycSequenceNbr,
+    kCycTestStatus,
+    kCycApplicationID,
+    kCycColumnCount
+};
+
+// The test recorder. It writes what the user does in a project that runs in
+// test mode as rows of the project's own database "QNTestSuite": one
+// TestSubItem row and one TestCycleSubItem row for every event, checkpoint,
+// pause and dialog answer, numbered 10, 20, 30 ... It binds the tables by
+// name when it is made and writes through template rows; a table the
+// project lacks leaves its part empty, and a recording needs TestSubItem and
+// TestCycleSubItem.
+//
+// States: Idle -> Recording (BeginRecording); Recording -> Paused
+// (PauseRecording) -> Recording (ResumeRecording); any -> Idle
+// (EndRecording). Events and answers are written only while Recording,
+// checkpoints while Recording or Paused (the window state only while
+// Recording). Playing is the playback's, which this controller does not run.
+//
+// Made by the application through the maker that RegisterTestRecorder
+// installs. GUI thread only; checkpoints change the current directory for
+// their duration.
+class XiCvTestControllerImp : public XiCvTestControllerBase {
+    XI_TYPE_KIND(XiCvTestControllerImp, XiCvTestControllerBase)
+
+public:
+    // Binds the tables of the application's "QNTestSuite", makes the folder
+    // "TestSuiteData" in the main project's folder and lists the project's
+    // own file databases in Schemas.
+    XiCvTestControllerImp();
+    ~XiCvTestControllerImp() override = default;
+
+    int32_t GetState() const override { return state_; }
+    int32_t GetTimingMode() const noexcept { return timingMode_; }
+    // The test-suite folder; empty when it could not be made.
+    const XiString& GetFolder() const noexcept { return folder_; }
+    bool HasRecordingTables() const noexcept { return subItemTable_.IsSet() && cycleTable_.IsSet(); }
+
+    // --- States ---------------------------------------------------------------
+    // False (nothing changed) unless Idle and both recording tables exist.
+    [[nodiscard]] bool BeginRecording(int32_t mode, const XiString& applicationId, const XiString& classId,
+                                      const XiString& itemId, const XiString& cycleId,
+                                      const XiString& buildId);
+    void EndRecording();
+    // Only from Recording; a tag other than 0 takes back the newest row of
+    // that menu command.
+    void PauseRecording(int32_t menuTag, bool showTestWindows);
+    // Only from Paused.
+    void ResumeRecording();
+    void AddTestWindow(XinWindow* window);
+    void ShowTestWindows(bool show);
+    int32_t GetTestWindowCount() const noexcept { return static_cast<int32_t>(testWindows_.size()); }
+    void UpdateMenuCommands(const XiHandle<XiWindowImp>& window, XiMenuImp& menuBar) override;
+    bool HoldsTestTable(const XiDbDatabaseImp& database) const override;
+    // A binary copy; false (and no destination file) on any read or write error.
+    [[nodiscard]] static bool CopyFile(const XiString& source, const XiString& destination);
+
+    // --- Events -----------------------------------------------------------------
+    void RecordEvent(XinWindow* window, const XinEvent& event) override;
+    // A row pair for the next item, numbered and timed, tied to the window.
+    void NewSubItemRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window, bool restartTimer);
+    // Inserts both rows in one transaction; a refused insert goes to the
+    // debug log and leaves no cycle row of its own.
+    void StoreSubItemRows(XiDbRowImp& row, XiDbRowImp& cycleRow);
+    // Deletes the newest menu row pair of the tag in the current cycle.
+    void RemoveLastMenuEvent(int32_t tag);
+
+    // --- Checkpoints --------------------------------------------------------------
+    void CheckpointApplicationState();
+    void CheckpointWindowState();
+    void CheckpointDatabase(const XiString& name);
+    void CheckpointFile(const XiString& name);
+    void InsertPause(int32_t length);
+    // 0 the main frame, 1 the active window, 2 the task window; another kind
+    // records nothing.
+    void CheckpointScreenImage(int32_t kind);
+
+    // --- Comparison of screen images ---------------------------------------------------
+    // Captures the window of the kind (as the screen-image checkpoint does)
+    // and compares the capture with the recorded bitmap file.
+    void CompareScreenImage(const XiString& recorded, int32_t kind);
+    // Compares a fresh bitmap file with the recorded one and writes what
+    // differs as ReplayError rows; equal images delete the fresh file.
+    void CompareBitmapFiles(const XiString& recorded, const XiString& fresh);
+    // ReplayError rows (ErrorType 50, 100 and 100 with the difference image).
+    void RecordError(const XiString& message);
+    void RecordFileDifference(const XiString& message, const XiString& recorded, const XiString& fresh);
+    void RecordImageDifference(const XiString& message, const XiString& recorded, const XiString& fresh,
+                               const XiString& difference, int32_t height, int32_t width);
+    // Pixel access in a bottom-up pixel array of the stride and depth.
+    static uint32_t GetPixel(const uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
+                             int32_t bits);
+    static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
+                         int32_t bits);
+
+    // --- Dialog answers ---------------------------------------------------------------
+    int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
+                      const char* text) override;
+    void RecordWarning(const char* text) override;
+    void RecordNote(const char* text) override;
+    int32_t RecordChooseFile(XinFileSpec* file, const char* title, int16_t save) override;
+    int32_t RecordChooseFolder(const char* title, XinFileSpec* file) override;
+    char* RecordPromptString(const char* message, char* buffer, int32_t size) override;
+    bool RecordChooseColor(XiColor initial, XiColor* chosen) override;
+
+    // The bound tables (empty when the project lacks them).
+    const XiDbTable& GetSubItemTable() const noexcept { return subItemTable_; }
+    const XiDbTable& GetCycleTable() const noexcept { return cycleTable_; }
+
+private:
+    void BindTables();
+    void MakeFolder();
+    void FillSchemas();
+    void SetRecordingCommands();
+    void SetStatusMessage(int32_t id);
+    // The row pair of a checkpoint or answer; false when nothing may be
+    // recorded (no tables).
+    bool NewCheckpointRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window, int32_t eventType);
+    bool RecordFileDialog(int32_t kind, XinFileSpec* file, const char* title, int16_t save, int32_t& result);
+    void SetColumn(XiDbRowImp& row, int32_t position, const XiValue& value);
+    void StoreReplayError(int32_t type, const XiString& message, const XiString& saved, const XiString& fresh,
+                          const XiString& difference, int32_t height, int32_t width);
+    void SetSub(XiDbRowImp& row, XiCvSubItemColumn column, const XiValue& value) {
+        SetColumn(row, subColumns_[column], value);
+    }
+    int32_t ElapsedMilliseconds() const;
+
+    int32_t timingMode_ = kXiTestTimingNone;
+    int32_t state_ = kXiTestIdle;
+    int32_t nextSequence_ = 10;           // TestSubItemSequenceNbr of the next row
+    bool buttonHeld_ = false;             // between a recorded button-down and button-up
+    int64_t startTime_ = 0;               // clock milliseconds at which event times start
+    XiString folder_;                     // the main project's folder + "/TestSuiteData", or empty
+    XiString savedStatus_;                // the status-bar text before the recording began
+    std::vector<XinWindow*> testWindows_; // registered by the project, hidden while recording
+    XiDbTable schemasTable_;
+    XiDbRow subItemRow_, cycleRow_, errorRow_, itemRow_; // template rows
+    XiDbTable subItemTable_, cycleTable_, errorTable_, itemTable_;
+    int32_t subColumns_[kSubColumnCount];
+    int32_t cycleColumns_[kCycColumnCount];
+    int32_t errorColumns_[8];
+    int32_t itemColumns_[4];
+};
+
+// Installs the controller's maker in the runtime application.
+void RegisterTestRecorder();

@@ -1,0 +1,218 @@
+#pragma once
+
+// Fixtures of the test recorder's tests: the runtime application over the
+// offscreen main frame, a main project in a temporary folder whose
+// "QNTestSuite" is a real own file database there, the recorder's maker
+// installed, a clock the test moves, and the rows read back by column name.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/core/database.h"
+#include "db/core/database_registry.h"
+#include "db/core/range.h"
+#include "db/core/row_group.h"
+#include "db/fileeng/kfs2_database.h"
+#include "platform/os/test_clock.h"
+#include "runtime/app/context.h"
+#include "testrec/test_controller.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/conversion_test_support.h"
+#include "tests/runtime/windows/window_fixture.h"
+#include "tests/testrec/suite_schema.h"
+#include "xin/app.h"
+#include "xin/main_frame.h"
+
+namespace testrectest {
+
+// One stored record: column name -> value text ("null" when null).
+using Record = std::map<std::string, std::string>;
+
+// The main project: its folder is the test's, its database schemas are texts.
+class SuiteProject : public runtimetest::SchemaProject {
+public:
+    SuiteProject(const std::string& path, const XiError& errors)
+        : SchemaProject(path.c_str(), errors, fileengtest::FileDatabaseSchema()) {}
+};
+
+// Message texts of the recorder that show their id.
+class RecorderTexts : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        if (id == kXiMsgTestRecording || id == kXiMsgTestPaused || id == kXiMsgTestChooseDatabase ||
+            (id >= 3147 && id <= 3151))
+            return XiString(std::to_string(id).c_str());
+        if (id == 605)
+            return XiString("605 %s");
+        return XiString();
+    }
+};
+
+// A clock the test moves; sleeps move it too.
+struct VirtualClock {
+    static inline int64_t now = 1000;
+    static int64_t Now() { return now; }
+    static void Sleep(int32_t ms) { now += ms; }
+};
+
+class RecorderTest : public wintest::WindowTest {
+public:
+    void SetUp() override {
+        WindowTest::SetUp();
+        XiStringTableAppend(new RecorderTexts);
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/qnrecXXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        startedIn = std::filesystem::current_path().string();
+        std::filesystem::current_path(folder);
+        RegisterKFS2Database(kXiDbTypeFile);
+        previousMaker = SetTestControllerMaker(nullptr);
+        RegisterTestRecorder();
+        previousClock = plat::SetMillisecondClock(&VirtualClock::Now);
+        previousSleep = plat::SetMillisecondSleep(&VirtualClock::Sleep);
+        VirtualClock::now = 1000;
+        dbErrors = XiMake<XiErrorGroupImp>(0);
+        definitions = XiMake<XiResVariableContextImp>();
+        project = XiMake<SuiteProject>(folder + "/suite.qnp", XiError(errors));
+        AddSnapshotRoots();
+        application->SetMainProject(project);
+    }
+    void TearDown() override {
+        for (int32_t i = 0; i < Root().GetDefinitionCount(); ++i)
+            if (const XiDbDatabase& db = Root().DefinitionAt(i)->database; db.IsSet() && db->IsOpen())
+                (void)db->Close(true);
+        suite.Reset();
+        project.Reset();
+        WindowTest::TearDown();
+        definitions.Reset();
+        (void)SetTestControllerMaker(previousMaker);
+        (void)plat::SetMillisecondClock(previousClock);
+        (void)plat::SetMillisecondSleep(previousSleep);
+        ClearDatabaseTypes();
+        XiDbTableImp::ClearGlobalNames();
+        std::filesystem::current_path(startedIn);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    XiCvContextImp& Root() { return *application->GetRootContext(); }
+
+    // "QNTestSuite" as a definition of the root context, created in the folder.
+    void DefineSuite() {
+        project->schemas["QNTestSuite"] = SuiteSchema();
+        Root().AddDatabaseDefinition(
+            *dbtest::ReaderOf("Name(QNTestSuite) LookupName(QNTestSuite) Engine(KFS2)",
+                              runtimetest::DefinitionSchema(), definitions, dbErrors));
+        suite = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        ASSERT_TRUE(suite.IsSet()) << "the schema made a database";
+        ASSERT_TRUE(suite->Create(XiString("suite"), XiString(), XiString(), XiString()));
+        ASSERT_TRUE(Root().OpenDatabases(XiError()));
+    }
+    // The properties that snapshots are rooted at, with their window level.
+    void AddSnapshotRoots() {
+        for (const char* name : {"ApplicationState", "WindowState"}) {
+            auto root = dbtest::Group(name, name[0] == 'A' ? 9901 : 9902);
+            auto window = dbtest::Group("Window", 3839);
+            root->AddProperty(XiResProperty(window), 0);
+            project->GetRootSchema()->AddProperty(XiResProperty(root), 0);
+        }
+    }
+    XiCvTestControllerImp& Controller() {
+        return static_cast<XiCvTestControllerImp&>(application->GetTestController());
+    }
+    // Begins a recording of fixed ids.
+    bool Begin(int32_t mode, const char* item = "Item") {
+        return Controller().BeginRecording(mode, XiString("App"), XiString("Class"), XiString(item),
+                                           XiString("Cycle"), XiString("Build"));
+    }
+
+    // Every record of the table, by sequence number when it has one.
+    std::vector<Record> Records(const char* table) {
+        std::vector<Record> out;
+        XiHandle<XiDbTableImp> found;
+        suite->FindTable(found, XiString(table));
+        if (found.IsEmpty())
+            return out;
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*found);
+        XiHandle<XiDbRangeImp> range;
+        found->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+            Record record;
+            for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+                XiString text;
+                row.ColumnAt(i)->GetValue()->ToString(text);
+                // An access row names its columns "Table.Field".
+                std::string name = row.ColumnAt(i)->GetName().c_str();
+                name = name.substr(name.find('.') + 1);
+                record[name] = row.ColumnAt(i)->GetValue()->IsNull() ? "null" : text.c_str();
+            }
+            out.push_back(record);
+        }
+        std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) {
+            auto number = [](const Record& r) {
+                auto it = r.find("TestSubItemSequenceNbr");
+                return it == r.end() || it->second == "null" ? 0 : std::stoi(it->second);
+            };
+            return number(a) < number(b);
+        });
+        return out;
+    }
+    std::vector<Record> SubItems() { return Records("TestSubItem"); }
+    // The values of one column over the TestSubItem records.
+    std::vector<std::string> Column(const char* name) {
+        std::vector<std::string> out;
+        for (const Record& r : SubItems())
+            out.push_back(r.at(name));
+        return out;
+    }
+
+    std::string folder, startedIn;
+    XiHandle<SuiteProject> project;
+    XiDbDatabase suite;
+    XiHandle<XiErrorGroupImp> dbErrors;
+    XiResVariableContext definitions;
+    XiCvTestControllerMaker previousMaker = nullptr;
+    plat::MillisecondClock previousClock = nullptr;
+    plat::MillisecondSleep previousSleep = nullptr;
+};
+
+// XIN events as the event core makes them.
+inline XinEvent Mouse(uint32_t type, int32_t h, int32_t v, uint16_t shift = 0, uint16_t control = 0,
+                      uint16_t alt = 0, uint16_t button = 0) {
+    XinEvent e{};
+    e.type = type;
+    e.v.mouse.h = h;
+    e.v.mouse.v = v;
+    e.v.mouse.shift = shift;
+    e.v.mouse.control = control;
+    e.v.mouse.alt = alt;
+    e.v.mouse.button = button;
+    return e;
+}
+inline XinEvent Key(uint32_t type, uint16_t key, uint16_t shift = 0, uint16_t control = 0, uint16_t alt = 0) {
+    XinEvent e{};
+    e.type = type;
+    e.v.key.key = key;
+    e.v.key.shift = shift;
+    e.v.key.control = control;
+    e.v.key.alt = alt;
+    return e;
+}
+inline XinEvent Command(uint32_t tag, uint16_t shift = 0, uint16_t control = 0) {
+    XinEvent e{};
+    e.type = XinEventMenuCommand;
+    e.v.command.tag = tag;
+    e.v.command.shift = shift;
+    e.v.command.control = control;
+    return e;
+}
+
+} // namespace testrectest
