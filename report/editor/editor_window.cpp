@@ -1,0 +1,535 @@
+#include "report/editor/editor_window.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/error.h"
+#include "db/core/database.h"
+#include "db/core/field.h"
+#include "db/core/table.h"
+#include "report/doc/report.h"
+#include "report/doc/report_line.h"
+#include "report/editor/detail_row.h"
+#include "report/editor/editor_row.h"
+#include "report/editor/query_open_row.h"
+#include "report/editor/section_row.h"
+#include "report/editor/simple_rows.h"
+#include "runtime/app/application.h"
+#include "xi/classes/application.h"
+#include "xi/classes/id_list.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/menu.h"
+#include "xi/classes/menu_defs.h"
+#include "xi/controls/rect_frame.h"
+#include "xi/controls/scroll_bar.h"
+#include "xin/files_help.h"
+#include "xin/main_frame.h"
+#include "xin/scroll_clipboard.h"
+
+namespace {
+
+constexpr int32_t kFrameInset = 50;
+constexpr int32_t kMetricScrollWidth = 3;
+constexpr uint32_t kCanvasColor = 0xFFFFFF;
+constexpr int32_t kCommandTextForm = 2015;
+// A Tables submenu never lists more tables than this.
+constexpr int32_t kMostTables = 100;
+constexpr const char* kContentsTopic = "Contents";
+
+struct ClassState {
+    XiHandle<XiResMenuImp> sharedMenu; // "ReportMenu", built once
+    int32_t windowCount = 0;
+    std::map<int32_t, XiString> commandTexts; // Tables-submenu field commands
+};
+
+ClassState& State() {
+    static ClassState state;
+    return state;
+}
+
+// Inserts after the last name that sorts before it (case-sensitive).
+void InsertSorted(XiStringArray& names, const XiString& name) {
+    int32_t at = 0;
+    for (int32_t i = 0; i < names.GetCount(); ++i)
+        if (names.At(i).CompareString(name, false) < 0)
+            at = i + 1;
+    names.InsertAt(name, at);
+}
+
+const char* AbsoluteHelpFile() {
+    XiString name = XiRwHelpFile();
+    if (!name.FindText("\\")) {
+        XiString made;
+        if (XiApplication* application = XiApplication::Get())
+            made = application->GetProgramDirectory();
+        made.Append(XiString("\\"));
+        made.Append(name);
+        XiRwSetHelpFile(made);
+    }
+    return XiRwHelpFile().c_str();
+}
+
+} // namespace
+
+XiRwReportEditorWindowImp::XiRwReportEditorWindowImp(const XiHandle<XiRwReportImp>& report,
+                                                     XiResourceImp* menuDefinition)
+    : XiRwReportWindowImp(report) {
+    IncRef(); // rows and controls take handles of the window while it is made
+    const XiCvErrorCollectGuard collect;
+    XiInterfaceImp& itf = *GetInterface();
+    itf.SetTitle(XiString(kTitle));
+    itf.SetWindowType(0);
+    XiRect rect{};
+    if (XinWindow* main = XinWindowMainFrameGet()) {
+        const auto mainWindow = XiMake<XiWindowImp>(main);
+        itf.AttachWindowId(*mainWindow);
+        rect = mainWindow->GetPixelRect();
+    }
+    if (XinWindow* task = XinWindowTaskGet())
+        narrowScreen_ = XiMake<XiWindowImp>(task)->GetPixelRect().right < kNarrowScreen;
+    rect.bottom -= kFrameInset;
+    rect.right = std::max(rect.right - kFrameInset, kMinimumRight);
+    itf.SetDefinitionRect(rect);
+    itf.SetDefinitionFlag(true);
+    itf.SetOptionA(true);
+    if (menuDefinition)
+        BuildMenus(*menuDefinition);
+    ++State().windowCount;
+    Show(true);
+    GetReportPointer()->Lines().AttachEditor(this);
+    attached_ = true;
+    CreateRowArea();
+    BuildRows(false);
+    DecRef();
+}
+
+XiRwReportEditorWindowImp::~XiRwReportEditorWindowImp() {
+    ClassState& state = State();
+    --state.windowCount;
+    if (state.sharedMenu.IsSet() && state.windowCount == 0)
+        state.sharedMenu->ShowToolBars(false, XiHandle<XiWindowImp>());
+    DetachFromLines();
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        RowAt(i)->Detach();
+}
+
+XiResMenuImp* XiRwReportEditorWindowImp::GetSharedMenu() {
+    return State().sharedMenu.Get();
+}
+
+void XiRwReportEditorWindowImp::ReleaseSharedMenu() {
+    State().sharedMenu.Reset();
+    State().commandTexts.clear();
+}
+
+int32_t XiRwReportEditorWindowImp::GetWindowCount() {
+    return State().windowCount;
+}
+
+XiRectangleImp* XiRwReportEditorWindowImp::GetCanvas() const {
+    return canvas_.Get();
+}
+
+XiScrollBarImp* XiRwReportEditorWindowImp::GetScrollBar() const {
+    return scrollBar_.Get();
+}
+
+XiMenuItemImp* XiRwReportEditorWindowImp::GetTablesItem() const {
+    return tablesItem_.Get();
+}
+
+XiRwEditorLineImp* XiRwReportEditorWindowImp::GetCurrentRow() const {
+    return currentRow_.Get();
+}
+
+// ---- Menus ----
+
+void XiRwReportEditorWindowImp::BuildMenus(XiResourceImp& menuDefinition) {
+    ClassState& state = State();
+    if (state.sharedMenu.IsEmpty()) {
+        XiCvApplication* application = XiCvApplication::Get();
+        const XiHandle<XiErrorGroupImp> collected =
+            application ? application->GetCollectHandler() : XiHandle<XiErrorGroupImp>();
+        const int32_t before = collected.IsSet() ? collected->GetErrorCount() : 0;
+        const auto ids = XiMake<XiIdListImp>(1);
+        state.sharedMenu = XiMake<XiResMenuImp>(XiString(kMenuName), menuDefinition, *ids);
+        const bool failed = collected.IsSet() && collected->GetErrorCount() > before;
+        if (!failed) {
+            tablesItem_ = state.sharedMenu->FindItem(kCommandTables);
+            if (tablesItem_.IsSet())
+                FillTablesMenu();
+        } else if (application) {
+            (void)application->FlushCollectedErrors();
+        }
+    }
+    XiInterfaceImp& itf = *GetInterface();
+    itf.SetMenu(state.sharedMenu->GetMenu());
+    itf.AddText(XiString(kToolbarName));
+    SetMenuFlag(true);
+    state.sharedMenu->ShowToolBars(true, XiHandle<XiWindowImp>(this));
+}
+
+void XiRwReportEditorWindowImp::FillTablesMenu() {
+    XiRwReportImp& report = *GetReportPointer();
+    XiHandle<XiDbDatabaseImp> current;
+    report.GetCurrentDatabase(current);
+    XiStringArray names{10};
+    std::map<std::string, XiDbTableImp*> tables;
+    for (int32_t d = 0; d < report.GetDatabaseCount(); ++d) {
+        XiHandle<XiDbDatabaseImp> database;
+        report.GetDatabaseAt(database, d);
+        if (database.IsEmpty() || database->IsHidden())
+            continue;
+        for (int32_t t = 0; t < database->GetTableCount(); ++t) {
+            XiDbTableImp* table = database->TableAt(t);
+            if (!table || table->IsHidden())
+                continue;
+            XiString name;
+            if (database.Get() != current.Get()) {
+                name = database->GetName();
+                name.Append(XiString("."));
+            }
+            name.Append(table->GetName());
+            InsertSorted(names, name);
+            tables.emplace(name.c_str(), table);
+        }
+    }
+    // One item per table (at most 100), each with a submenu of its shown
+    // fields; the items beyond a menu's height go on in "More" items.
+    int32_t limit = 20;
+    if (XinWindow* task = XinWindowTaskGet()) {
+        XiFontHandle font;
+        XiFontGetDefault(font);
+        int32_t leading = 0, ascent = 0, descent = 0;
+        if (font.IsSet())
+            font->GetMetrics(&leading, &ascent, &descent);
+        const int32_t line = leading + ascent + descent + 2;
+        const XiRect client = XiMake<XiWindowImp>(task)->GetPixelRect();
+        limit = std::max(2, (client.bottom - client.top) / std::max(1, line));
+    }
+    const int32_t count = std::min(names.GetCount(), kMostTables);
+    XiMenuItemImp* into = tablesItem_.Get();
+    XiHandle<XiMenuItemImp> hold;
+    int32_t placed = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (placed == limit - 1 && count - i > 1) {
+            XiMenuItemImp more(XiString("More Tables"), XiString("More Tables"), NextMenuId(), true, false, false);
+            (void)into->InsertItem(more, -1);
+            hold = into->FindItem(more.GetId());
+            into = hold.Get();
+            placed = 0;
+        }
+        const XiString& name = names.At(i);
+        XiDbTableImp* table = tables[name.c_str()];
+        XiMenuItemImp item(name, name, NextMenuId(), true, false, false);
+        XiStringArray fields{10};
+        for (int32_t f = 0; table && f < table->GetFieldCount(); ++f) {
+            XiDbFieldImp* field = table->FieldAt(f);
+            if (field && !field->IsHidden() && fields.Find(field->GetName()) < 0)
+                InsertSorted(fields, field->GetName());
+        }
+        for (int32_t f = 0; f < fields.GetCount(); ++f) {
+            const int32_t id = NextMenuId();
+            (void)item.InsertItem(XiMenuItemImp(fields.At(f), fields.At(f), id, true, false, false), -1);
+            XiString text = table->GetName();
+            text.Append(XiString("."));
+            text.Append(fields.At(f));
+            State().commandTexts[id] = text;
+        }
+        if (fields.GetCount() > 0)
+            (void)into->InsertItem(item, -1);
+        ++placed;
+    }
+}
+
+// ---- Rows ----
+
+void XiRwReportEditorWindowImp::CreateRowArea() {
+    const XiRect R = GetInterface()->GetDefinitionRect();
+    const int32_t w = std::max(16, XinMetricGet(kMetricScrollWidth));
+    const int32_t height = R.bottom - R.top;
+    const int32_t width = R.right - R.left;
+    rowArea_ = XiRwRect(0, 0, height, width - w);
+    viewHeight_ = height;
+    canvas_ = XiMake<XiRectangleImp>(kCanvasId, rowArea_);
+    canvas_->SetColor(0, XiColor(kCanvasColor));
+    canvas_->SetColor(1, XiColor(kCanvasColor));
+    canvas_->SetPixelRect(rowArea_);
+    GetInterface()->AddChild(canvas_);
+    const XiRect bar = XiRwRect(0, width - w, height, width);
+    scrollBar_ = XiMake<XiScrollBarImp>(NextControlId(), bar, false);
+    scrollBar_->SetPixelRect(bar);
+    GetInterface()->AddChild(scrollBar_);
+    thumbPos_ = 0;
+    thumbSize_ = 100;
+}
+
+XiHandle<XiRwEditorLineImp> XiRwReportEditorWindowImp::MakeRow(const XiHandle<XiRwReportLineImp>& line) {
+    switch (line->GetKind()) {
+    case kRwLineQueryOpen:
+        return XiMake<XiRwEditorLineQueryOpenImp>(this, line);
+    case kRwLineQueryClose:
+        return XiMake<XiRwEditorLineCloseImp>(this, XiString("Close Query/Section"), line);
+    case kRwLinePageBreak:
+        return XiMake<XiRwEditorLineSimpleImp>(this, XiString("Page Break"), line);
+    case kRwLineClearHeaders:
+        return XiMake<XiRwEditorLineSimpleImp>(this, XiString("Clear Headers"), line);
+    case kRwLineDetail:
+        return XiMake<XiRwEditorLineDetailImp>(this, line);
+    case kRwLineReportStart:
+        return XiMake<XiRwEditorLineSimpleImp>(this, XiString("Report Start"), line);
+    case kRwLineReportEnd:
+        return XiMake<XiRwEditorLineSimpleImp>(this, XiString("Report End"), line);
+    case kRwLineSectionOpen:
+        return XiMake<XiRwEditorLineSectionOpenImp>(this, line);
+    default:
+        return XiHandle<XiRwEditorLineImp>();
+    }
+}
+
+void XiRwReportEditorWindowImp::BuildRows(bool full) {
+    totalHeight_ = 0;
+    currentRow_.Reset();
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        RowAt(i)->Detach();
+    rows_.RemoveAll();
+    XiRwReportLineGroupImp& lines = GetReportPointer()->Lines();
+    for (int32_t i = 0; i < lines.GetLineCount(); ++i) {
+        XiHandle<XiRwReportLineImp> line;
+        lines.GetLineAt(line, i);
+        const XiHandle<XiRwEditorLineImp> row = MakeRow(line);
+        if (row.IsEmpty())
+            continue;
+        rows_.Append(row);
+        row->Refresh();
+    }
+    UpdateRowTitles();
+    if (!full)
+        return;
+    scrollOffset_ = 0;
+    topRow_ = 0;
+    LayoutRows(false, true);
+    UpdateScrollBar();
+    if (rows_.GetCount() > 0) {
+        currentRow_ = XiHandle<XiRwEditorLineImp>(RowAt(0));
+        currentRow_->SetCurrent(true, true);
+    }
+}
+
+void XiRwReportEditorWindowImp::LayoutRows(bool resize, bool redraw) {
+    int32_t y = 0, level = 0;
+    const int32_t width = rowArea_.right - rowArea_.left;
+    bool shown = false;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        XiRwEditorLineImp& row = *RowAt(i);
+        row.SetRowIndex(i);
+        const int32_t kind = row.GetLine()->GetKind();
+        if (kind == kRwLineQueryClose)
+            level = std::max(0, level - 1);
+        if (resize)
+            row.SetWidth(width);
+        const int32_t newTop = y - scrollOffset_ + rowArea_.top;
+        const int32_t placedLevel = narrowScreen_ ? 0 : level;
+        bool isShown = false;
+        if (!resize && row.GetTop() != 0 && row.GetTop() == newTop && row.GetLevel() == placedLevel)
+            isShown = row.IsFrameInView();
+        else
+            isShown = row.Place(newTop, redraw, placedLevel);
+        if (XiRwIsOpenKind(kind))
+            ++level;
+        if (isShown != shown) {
+            if (isShown)
+                topRow_ = i;
+            else
+                endRow_ = i;
+            shown = isShown;
+        }
+        y += row.GetHeight();
+    }
+    if (shown)
+        endRow_ = rows_.GetCount();
+    totalHeight_ = y;
+}
+
+void XiRwReportEditorWindowImp::SetCurrentRow(XiRwEditorLineImp* row, bool takeFocus) {
+    if (!row || row == currentRow_.Get() || rows_.GetCount() == 0 || row == RowAt(rows_.GetCount() - 1))
+        return;
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    if (takeFocus && itf.IsSet())
+        (void)itf->MoveFocus(0);
+    if (currentRow_.IsSet())
+        currentRow_->SetCurrent(false, false);
+    currentRow_ = XiHandle<XiRwEditorLineImp>(row);
+    if (itf.IsSet() && itf->IsFlagSet()) {
+        pendingCurrent_ = true;
+        pendingRow_ = row->GetRowIndex();
+        return;
+    }
+    if (ScrollRowIntoView(row->GetRowIndex())) {
+        LayoutRows(false, true);
+        UpdateScrollBar();
+    }
+    row->SetCurrent(true, takeFocus);
+}
+
+void XiRwReportEditorWindowImp::OnEvent49() {
+    if (pendingCurrent_) {
+        if (ScrollRowIntoView(pendingRow_)) {
+            LayoutRows(false, true);
+            UpdateScrollBar();
+        }
+        if (currentRow_.IsSet())
+            currentRow_->SetCurrent(true, false);
+        pendingCurrent_ = false;
+    }
+    XiRwReportWindowImp::OnEvent49();
+}
+
+XiHandle<XiRwEditorLineImp> XiRwReportEditorWindowImp::FindRowOfLine(const XiRwReportLineImp* line) const {
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        if (RowAt(i)->GetLine().Get() == line)
+            return XiHandle<XiRwEditorLineImp>(RowAt(i));
+    return XiHandle<XiRwEditorLineImp>();
+}
+
+void XiRwReportEditorWindowImp::UpdateRowTitles() {
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        RowAt(i)->UpdateTitle();
+}
+
+void XiRwReportEditorWindowImp::RefreshDetailRows() {
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        if (RowAt(i)->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
+            RowAt(i)->Refresh();
+    LayoutRows(false, true);
+}
+
+bool XiRwReportEditorWindowImp::ScrollRowIntoView(int32_t index) {
+    if (index < 0 || index >= rows_.GetCount())
+        return false;
+    XiRwEditorLineImp& row = *RowAt(index);
+    if (row.IsFrameInView() || index == topRow_)
+        return false;
+    const int32_t page = viewHeight_ - 10;
+    int32_t newTop = topRow_;
+    if (index > topRow_) {
+        int32_t j = index, sum = 0;
+        while (j > topRow_ && sum < page) {
+            sum += RowAt(j)->GetHeight();
+            --j;
+        }
+        newTop = sum >= page ? std::min(index, j + 2) : topRow_ + 1;
+        for (int32_t i = topRow_; i < newTop; ++i)
+            scrollOffset_ += RowAt(i)->GetHeight();
+    } else {
+        for (int32_t i = index; i < topRow_; ++i)
+            scrollOffset_ -= RowAt(i)->GetHeight();
+        newTop = index;
+    }
+    topRow_ = newTop;
+    return true;
+}
+
+void XiRwReportEditorWindowImp::UpdateScrollBar() {
+    if (totalHeight_ <= 0)
+        return;
+    int32_t pos = static_cast<int16_t>(kScrollScale * scrollOffset_ / totalHeight_);
+    if (pos == 0 && topRow_ != 0)
+        pos = 1;
+    if (pos == kScrollScale && topRow_ != rows_.GetCount() - 1)
+        pos = kScrollScale - 1;
+    int32_t size = kScrollScale * viewHeight_ / totalHeight_;
+    if (pos + size > kScrollScale)
+        size = kScrollScale - pos;
+    if (pos == thumbPos_ && size == thumbSize_)
+        return;
+    thumbPos_ = static_cast<int16_t>(pos);
+    thumbSize_ = static_cast<int16_t>(size);
+    if (scrollBar_->IsCreated() && scrollBar_->GetNativeWindow())
+        XinScrollBarDataSet(scrollBar_->GetNativeWindow(), 1, 0, kScrollScale, size, pos);
+}
+
+// ---- Lifecycle ----
+
+bool XiRwReportEditorWindowImp::Open() {
+    scrollOffset_ = 0;
+    const bool made = CreateFrame();
+    if (made && !GetNativeWindow())
+        SetNative(GetInterface()->GetWindowHandle());
+    thumbPos_ = 0;
+    LayoutRows(false, true);
+    UpdateScrollBar();
+    if (rows_.GetCount() > 0) {
+        currentRow_ = XiHandle<XiRwEditorLineImp>(RowAt(0));
+        currentRow_->SetCurrent(true, true);
+    }
+    return made;
+}
+
+void XiRwReportEditorWindowImp::OnOpen() {
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        RowAt(i)->Refresh();
+    XiRwReportWindowImp::OnOpen();
+}
+
+bool XiRwReportEditorWindowImp::OnHelp() {
+    XiString topic = currentRow_.IsSet() ? currentRow_->GetName() : XiString();
+    if (topic.GetLength() == 0)
+        topic = XiString(kContentsTopic);
+    (void)XinHelpKeywordShow(GetNativeWindow(), topic.c_str(), AbsoluteHelpFile());
+    return false;
+}
+
+bool XiRwReportEditorWindowImp::CanClose(bool flag) {
+    XiRwReportImp* report = GetReportPointer();
+    if (report && !report->QueryClose())
+        return false;
+    return XiRwReportWindowImp::CanClose(flag);
+}
+
+void XiRwReportEditorWindowImp::DetachFromLines() {
+    if (!attached_)
+        return;
+    attached_ = false;
+    if (XiRwReportImp* report = GetReportPointer())
+        report->Lines().DetachEditor();
+}
+
+bool XiRwReportEditorWindowImp::Close(bool flag) {
+    const XiHandle<XiRwReportEditorWindowImp> keep(this);
+    if (!XiRwReportWindowImp::Close(flag))
+        return false;
+    DetachFromLines();
+    return true;
+}
+
+void XiRwReportEditorWindowImp::OnDestroy() {
+    const XiHandle<XiRwReportEditorWindowImp> keep(this);
+    DetachFromLines();
+    XiRwReportWindowImp::OnDestroy();
+}
+
+bool XiRwReportEditorWindowImp::OnTabChange(const XiHandle<XiControlImp>& control, XiNotifyEvent& notify) {
+    return XiRwReportWindowImp::OnTabChange(control, notify);
+}
+
+// ---- The line group's calls ----
+
+void XiRwReportEditorWindowImp::TextFormChanged(bool textForm) {
+    CheckMenuItem(kCommandTextForm, textForm);
+}
+
+void XiRwReportEditorWindowImp::ShowLine(const XiRwReportLineImp& line) {
+    const XiHandle<XiRwEditorLineImp> row = FindRowOfLine(&line);
+    if (row.IsSet())
+        SetCurrentRow(row.Get(), true);
+}
+
+void XiRwReportEditorWindowImp::ShowColumn(const XiRwReportLineImp& line, int32_t column) {
+    const XiHandle<XiRwEditorLineImp> row = FindRowOfLine(&line);
+    if (row.IsEmpty())
+        return;
+    SetCurrentRow(row.Get(), true);
+    if (row->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
+        static_cast<XiRwEditorLineDetailImp*>(row.Get())->FocusColumn(column);
+}

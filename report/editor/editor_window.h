@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "report/doc/line_group.h"
+#include "report/output/report_preview.h"
+
+class XiMenuItemImp;
+class XiRectangleImp;
+class XiResMenuImp;
+class XiResourceImp;
+class XiRwEditorLineImp;
+class XiRwReportImp;
+class XiScrollBarImp;
+
+// The line-by-line editor of one report: a window over the main frame whose
+// white canvas shows one row per report line, in the order of the report's
+// line group, nested rows indented 10 pixels per level (not at all on a task
+// window narrower than 800), with a vertical scroll bar at its right. Every
+// edit goes straight into the report's lines; saving is the report's own
+// business, and a modified report is never closed without its prompt.
+//
+// The window scrolls by whole rows: rows from topRow on are shown, and
+// scrollOffset is the sum of the heights of the rows above topRow.
+//
+// States: constructed (rows exist, nothing shown, no row current) -> Open
+// (native window, rows placed, row 0 current) -> closed (detached from the
+// line group) -> released. The window attaches itself to the report's line
+// group while it lives, so that the group can rebuild and refresh its rows.
+//
+// Class-wide: the menu "ReportMenu" built by the first window given a menu
+// definition and shared by every later one, and the count of live windows.
+// GUI thread only.
+class XiRwReportEditorWindowImp : public XiRwReportWindowImp, public XiRwLineEditorLink {
+    XI_TYPE_KIND(XiRwReportEditorWindowImp, XiRwReportWindowImp)
+
+public:
+    static constexpr const char* kTitle = "Edit Report";
+    static constexpr const char* kMenuName = "ReportMenu";
+    static constexpr const char* kToolbarName = "Report Writer";
+    static constexpr int32_t kCanvasId = 300;
+    static constexpr int32_t kCommandTables = 2014;
+    // The window's right edge is never left of this.
+    static constexpr int32_t kMinimumRight = 610;
+    // A task window narrower than this shows no indent.
+    static constexpr int32_t kNarrowScreen = 800;
+    static constexpr int32_t kScrollScale = 1000;
+
+    // The menu definition is a reader at a menu definition, or null for a
+    // window without menu and toolbar.
+    XiRwReportEditorWindowImp(const XiHandle<XiRwReportImp>& report, XiResourceImp* menuDefinition);
+    ~XiRwReportEditorWindowImp() override;
+
+    // Makes the native window, places the rows and makes row 0 current;
+    // answers whether the window was made.
+    [[nodiscard]] bool Open();
+
+    // ---- Rows ----
+    // Every row made anew from the report's lines; full also scrolls to the
+    // top, lays the rows out and makes row 0 current.
+    void BuildRows(bool full);
+    // Places every row; resize gives each row the row area's width first.
+    void LayoutRows(bool resize, bool redraw);
+    // Nothing for the current row or the last (Report End) row. While the
+    // interface's focus is moving the change waits for OnEvent49.
+    void SetCurrentRow(XiRwEditorLineImp* row, bool takeFocus);
+    // The row of the line (same object), or empty.
+    XiHandle<XiRwEditorLineImp> FindRowOfLine(const XiRwReportLineImp* line) const;
+    void UpdateRowTitles();
+    // Scrolls the least so that the row is wholly shown; true when the top
+    // row changed. Nothing is placed.
+    bool ScrollRowIntoView(int32_t index);
+    // The scroll bar shows the view on the 0..1000 scale.
+    void UpdateScrollBar();
+    XiRect GetRowArea() const noexcept { return rowArea_; }
+
+    int32_t GetRowCount() const noexcept { return rows_.GetCount(); }
+    XiRwEditorLineImp* RowAt(int32_t index) const { return rows_.AtAs<XiRwEditorLineImp>(index); }
+    XiRwEditorLineImp* GetCurrentRow() const;
+    int32_t GetTopRow() const noexcept { return topRow_; }
+    int32_t GetEndRow() const noexcept { return endRow_; }
+    int32_t GetScrollOffset() const noexcept { return scrollOffset_; }
+    int32_t GetTotalHeight() const noexcept { return totalHeight_; }
+    int32_t GetViewHeight() const noexcept { return viewHeight_; }
+    int32_t GetThumbPos() const noexcept { return thumbPos_; }
+    int32_t GetThumbSize() const noexcept { return thumbSize_; }
+    bool IsNarrowScreen() const noexcept { return narrowScreen_; }
+    XiRectangleImp* GetCanvas() const;
+    XiScrollBarImp* GetScrollBar() const;
+    // The Tables item of the shared menu, filled by the window that built it.
+    XiMenuItemImp* GetTablesItem() const;
+
+    // ---- Class-wide state ----
+    static XiResMenuImp* GetSharedMenu();
+    // Releases the shared menu (the report writer's shutdown).
+    static void ReleaseSharedMenu();
+    static int32_t GetWindowCount();
+
+    // ---- The line group's calls ----
+    void TextFormChanged(bool textForm) override;
+    void ShowLine(const XiRwReportLineImp& line) override;
+    void ShowColumn(const XiRwReportLineImp& line, int32_t column) override;
+    void BuildRows() override { BuildRows(true); }
+    // Every Detail row reloads itself; then the rows are laid out.
+    void RefreshDetailRows() override;
+
+    // ---- Window events ----
+    bool Close(bool flag) override;
+    // The report's own prompt: false keeps the window.
+    bool CanClose(bool flag) override;
+    // Every row reloads its fields, then the base.
+    void OnOpen() override;
+    void OnDestroy() override;
+    // The deferred current row.
+    void OnEvent49() override;
+    // Keyword help on the current row's name ("Contents" when it has none).
+    bool OnHelp() override;
+    // The scroll bar's events (scrolling itself comes with the keys).
+    bool OnTabChange(const XiHandle<XiControlImp>& control, XiNotifyEvent& notify) override;
+
+private:
+    void BuildMenus(XiResourceImp& menuDefinition);
+    void FillTablesMenu();
+    void CreateRowArea();
+    // A new row for the line by its kind; empty for a kind without a row.
+    XiHandle<XiRwEditorLineImp> MakeRow(const XiHandle<XiRwReportLineImp>& line);
+    // Detaches the window from the line group once.
+    void DetachFromLines();
+
+    XiHandle<XiMenuItemImp> tablesItem_;  // item 2014 of the shared menu; empty without one
+    XiHandle<XiRectangleImp> canvas_;     // the white rectangle behind the rows
+    XiRect rowArea_{};                    // the canvas in window coordinates
+    XiHandle<XiScrollBarImp> scrollBar_;  // vertical, right of the canvas
+    XiHandleArray rows_{10};              // XiRwEditorLineImp; row i edits line i
+    XiHandle<XiRwEditorLineImp> currentRow_;
+    XiHandle<XiRwEditorLineImp> clipboardRow_; // kept by Cut and Copy
+    int32_t totalHeight_ = 0;  // the heights of all rows
+    int32_t scrollOffset_ = 0; // the heights of the rows above topRow
+    int32_t viewHeight_ = 0;   // rowArea's height
+    int32_t topRow_ = 0;       // the first row shown
+    int32_t endRow_ = 0;       // after the last row shown
+    int16_t thumbPos_ = 0, thumbSize_ = 100;
+    bool narrowScreen_ = false;
+    bool pendingCurrent_ = false; // a SetCurrentRow waits for OnEvent49
+    int32_t pendingRow_ = 0;
+    bool attached_ = false; // attached to the report's line group
+};
