@@ -108,9 +108,9 @@ XiRwReportEditorWindowImp::~XiRwReportEditorWindowImp() {
     --state.windowCount;
     if (state.sharedMenu.IsSet() && state.windowCount == 0)
         state.sharedMenu->ShowToolBars(false, XiHandle<XiWindowImp>());
+    // The interface's tree went with the native window; the rows' controls
+    // go with their rows.
     DetachFromLines();
-    for (int32_t i = 0; i < rows_.GetCount(); ++i)
-        RowAt(i)->Detach();
 }
 
 XiResMenuImp* XiRwReportEditorWindowImp::GetSharedMenu() {
