@@ -124,7 +124,8 @@ void XiRwEditorLineDetailImp::SetCurrent(bool current, bool takeFocus) {
         FocusColumn(0);
 }
 
-bool XiRwEditorLineDetailImp::SideBySide(int32_t i, int32_t& x, double scale, int32_t& sum, XiRect& rect) const {
+bool XiRwEditorLineDetailImp::SideBySide(int32_t i, int32_t& x, double scale, int32_t& sum,
+                                         XiRect& rect) const {
     const XiRwReportDetailImp& line = GetDetailLine();
     const int32_t R = AreaRight();
     const int32_t width = GetReport() ? GetReport()->GetWidth() : 0;

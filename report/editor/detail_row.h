@@ -82,7 +82,7 @@ private:
     XiHandle<XiRwButtonDetailImp> deleteButton_;
     XiHandle<XiTextImp> positionText_;
     XiHandle<XiRwRulerImp> ruler_;
-    XiHandle<XiFormImp> form_;      // holds the column fields; a new one at every rebuild
+    XiHandle<XiFormImp> form_;       // holds the column fields; a new one at every rebuild
     XiHandleArray columnFields_{10}; // XiRwFieldImp, in column order
     int32_t pitch_ = 0;
     int32_t fixedCount_ = 0; // controls before the column fields

@@ -62,7 +62,8 @@ int32_t XiRwFieldLineHeight(const XiFontHandle& font) {
     return leading + ascent + descent + 6;
 }
 
-XiRwEditorLineImp::XiRwEditorLineImp(XiRwReportEditorWindowImp* window, const XiHandle<XiRwReportLineImp>& line)
+XiRwEditorLineImp::XiRwEditorLineImp(XiRwReportEditorWindowImp* window,
+                                     const XiHandle<XiRwReportLineImp>& line)
     : line_(line), window_(window) {
     assert(window_);
     rowId_ = NextControlId();
@@ -184,7 +185,8 @@ XiControlImp* XiRwEditorLineImp::NoteFocus(XiHandle<XiControlImp>& hold) const {
     return hold.Get();
 }
 
-bool XiRwEditorLineImp::PlaceControl(int32_t index, int32_t dy, int32_t dx, bool redraw, XiControlImp* focus) {
+bool XiRwEditorLineImp::PlaceControl(int32_t index, int32_t dy, int32_t dx, bool redraw,
+                                     XiControlImp* focus) {
     XiControlImp* control = ControlAt(index);
     const XiHandle<XiInterfaceImp> itf = GetInterface();
     if (control == focus && itf.IsSet())

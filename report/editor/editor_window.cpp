@@ -213,7 +213,8 @@ void XiRwReportEditorWindowImp::FillTablesMenu() {
     int32_t placed = 0;
     for (int32_t i = 0; i < count; ++i) {
         if (placed == limit - 1 && count - i > 1) {
-            XiMenuItemImp more(XiString("More Tables"), XiString("More Tables"), NextMenuId(), true, false, false);
+            XiMenuItemImp more(XiString("More Tables"), XiString("More Tables"), NextMenuId(), true, false,
+                               false);
             (void)into->InsertItem(more, -1);
             hold = into->FindItem(more.GetId());
             into = hold.Get();

@@ -131,18 +131,18 @@ private:
     // Detaches the window from the line group once.
     void DetachFromLines();
 
-    XiHandle<XiMenuItemImp> tablesItem_;  // item 2014 of the shared menu; empty without one
-    XiHandle<XiRectangleImp> canvas_;     // the white rectangle behind the rows
-    XiRect rowArea_{};                    // the canvas in window coordinates
-    XiHandle<XiScrollBarImp> scrollBar_;  // vertical, right of the canvas
-    XiHandleArray rows_{10};              // XiRwEditorLineImp; row i edits line i
+    XiHandle<XiMenuItemImp> tablesItem_; // item 2014 of the shared menu; empty without one
+    XiHandle<XiRectangleImp> canvas_;    // the white rectangle behind the rows
+    XiRect rowArea_{};                   // the canvas in window coordinates
+    XiHandle<XiScrollBarImp> scrollBar_; // vertical, right of the canvas
+    XiHandleArray rows_{10};             // XiRwEditorLineImp; row i edits line i
     XiHandle<XiRwEditorLineImp> currentRow_;
     XiHandle<XiRwEditorLineImp> clipboardRow_; // kept by Cut and Copy
-    int32_t totalHeight_ = 0;  // the heights of all rows
-    int32_t scrollOffset_ = 0; // the heights of the rows above topRow
-    int32_t viewHeight_ = 0;   // rowArea's height
-    int32_t topRow_ = 0;       // the first row shown
-    int32_t endRow_ = 0;       // after the last row shown
+    int32_t totalHeight_ = 0;                  // the heights of all rows
+    int32_t scrollOffset_ = 0;                 // the heights of the rows above topRow
+    int32_t viewHeight_ = 0;                   // rowArea's height
+    int32_t topRow_ = 0;                       // the first row shown
+    int32_t endRow_ = 0;                       // after the last row shown
     int16_t thumbPos_ = 0, thumbSize_ = 100;
     bool narrowScreen_ = false;
     bool pendingCurrent_ = false; // a SetCurrentRow waits for OnEvent49

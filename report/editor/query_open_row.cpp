@@ -58,9 +58,10 @@ const PartLayout kParts[Row::kPartCount] = {
 };
 
 // The tab cycle, from Style round to Style.
-constexpr Part kTabOrder[] = {Row::kStyle,      Row::kTable,  Row::kKey,     Row::kTemplate, Row::kSuffix,
-                              Row::kName,       Row::kFilter, Row::kForceOutput, Row::kRequiredChildren,
-                              Row::kGroupBy,    Row::kSortBy, Row::kAggregates, Row::kView};
+constexpr Part kTabOrder[] = {
+    Row::kStyle,  Row::kTable,      Row::kKey,         Row::kTemplate,         Row::kSuffix,
+    Row::kName,   Row::kFilter,     Row::kForceOutput, Row::kRequiredChildren, Row::kGroupBy,
+    Row::kSortBy, Row::kAggregates, Row::kView};
 
 // The fields whose right edge follows the row area, in the order they move.
 constexpr Part kStretching[] = {Row::kName,   Row::kFilter,     Row::kRequiredChildren,

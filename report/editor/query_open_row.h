@@ -83,7 +83,7 @@ private:
     void ApplyStyleGeometry(int32_t style);
     void MarkModified() const;
 
-    XiHandle<XiFormImp> form_; // holds the report fields; not in the row's controls
+    XiHandle<XiFormImp> form_;                  // holds the report fields; not in the row's controls
     XiHandle<XiControlImp> fields_[kPartCount]; // Force Output is the check box
     XiHandle<XiTextImp> labels_[kPartCount];    // none for Force Output
 };

@@ -55,7 +55,8 @@ uint32_t NextAlignment(uint32_t alignment) {
 
 } // namespace
 
-XiRwRulerImp::XiRwRulerImp(int32_t id, const XiRect& rect, XiRwEditorLineDetailImp* row, XiControlImp* widthText)
+XiRwRulerImp::XiRwRulerImp(int32_t id, const XiRect& rect, XiRwEditorLineDetailImp* row,
+                           XiControlImp* widthText)
     : XiSelfDrawnImp(id, rect), detailLine_(&row->GetDetailLine()), editorRow_(row), rulerRect_(rect),
       widthText_(widthText) {
     XiFontGetDefault(font_);
@@ -124,7 +125,8 @@ void XiRwRulerImp::ReadMetrics() {
     font_->GetMetrics(&leading_, &ascent_, &descent_);
 }
 
-void XiRwRulerImp::DrawMarker(XiDrawContext& dc, uint32_t alignment, int32_t px, int32_t top, int32_t bottom) {
+void XiRwRulerImp::DrawMarker(XiDrawContext& dc, uint32_t alignment, int32_t px, int32_t top,
+                              int32_t bottom) {
     dc.SetClipRect(XiRwRect(top, px - kMarkerLeft, bottom, px + kMarkerRight));
     const int32_t mid = (top + bottom) / 2;
     switch (alignment) {

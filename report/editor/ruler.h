@@ -64,8 +64,8 @@ private:
     void Invalidate(const XiRect& rect);
     void ReadMetrics();
 
-    XiRwReportDetailImp* detailLine_;  // not counted
-    XiRwEditorLineDetailImp* editorRow_; // not counted; owns the ruler
+    XiRwReportDetailImp* detailLine_;                 // not counted
+    XiRwEditorLineDetailImp* editorRow_;              // not counted; owns the ruler
     int32_t leading_ = -1, ascent_ = 0, descent_ = 0; // leading -1: not read yet
     bool dragging_ = false;
     int16_t dragColumn_ = 0;

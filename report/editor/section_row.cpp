@@ -30,7 +30,8 @@ XiRwEditorLineSectionOpenImp::XiRwEditorLineSectionOpenImp(XiRwReportEditorWindo
     AddControl(nestedBox_, XiRwRect(8, 130, 28, 230));
     requiredChildrenLabel_ = XiMake<XiTextImp>(NextControlId(), XiRect{}, XiString("Required Children:"));
     AddControl(requiredChildrenLabel_, XiRwRect(8, 230, 28, 350));
-    requiredChildrenField_ = XiMake<XiRwFieldImp>(NextControlId(), this, kRwSectionRequiredChildren, kTextLength);
+    requiredChildrenField_ =
+        XiMake<XiRwFieldImp>(NextControlId(), this, kRwSectionRequiredChildren, kTextLength);
     AddControl(requiredChildrenField_, XiRwRect(8, 350, 8 + lineHeight, R - kRightMargin));
     filterLabel_ = XiMake<XiTextImp>(NextControlId(), XiRect{}, XiString("Filter:"));
     AddControl(filterLabel_, XiRwRect(35, 23, 55, 70));

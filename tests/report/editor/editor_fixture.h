@@ -62,7 +62,8 @@ protected:
         for (const std::string& word : words) {
             const XiRwReportLineImp* after = group.LineAt(group.GetLineCount() - 2);
             XiHandle<XiRwReportLineImp> line;
-            const std::string rest = word.find(':') == std::string::npos ? "" : word.substr(word.find(':') + 1);
+            const std::string rest =
+                word.find(':') == std::string::npos ? "" : word.substr(word.find(':') + 1);
             switch (word[0]) {
             case 'Q': {
                 group.InsertQueryOpen(line, after);

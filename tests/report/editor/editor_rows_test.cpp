@@ -17,14 +17,22 @@ TEST_F(EditorTest, RowsNestByTheirOpenLinesAndCloseRowsNameWhatTheyClose) {
     struct Case {
         const char* name;
         std::vector<std::string> words;
-        std::vector<int32_t> levels;      // of every row, Report Start to Report End
-        std::vector<std::string> closes;  // titles of the close rows in order
+        std::vector<int32_t> levels;     // of every row, Report Start to Report End
+        std::vector<std::string> closes; // titles of the close rows in order
     } const cases[] = {
         {"close right after start", {"C"}, {0, 0, 0}, {"Extra Close Query/Section"}},
-        {"nested queries", {"Q:A", "Q:B", "C", "C"}, {0, 0, 1, 1, 0, 0}, {"Close Query (B)", "Close Query (A)"}},
-        {"section around a query", {"S", "Q:inner", "D:100", "C", "C"}, {0, 0, 1, 2, 1, 0, 0},
+        {"nested queries",
+         {"Q:A", "Q:B", "C", "C"},
+         {0, 0, 1, 1, 0, 0},
+         {"Close Query (B)", "Close Query (A)"}},
+        {"section around a query",
+         {"S", "Q:inner", "D:100", "C", "C"},
+         {0, 0, 1, 2, 1, 0, 0},
          {"Close Query (inner)", "Close Section"}},
-        {"section inside a query", {"Q:A", "S", "C", "C"}, {0, 0, 1, 1, 0, 0}, {"Close Section", "Close Query (A)"}},
+        {"section inside a query",
+         {"Q:A", "S", "C", "C"},
+         {0, 0, 1, 1, 0, 0},
+         {"Close Section", "Close Query (A)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,7 +136,7 @@ TEST_F(EditorTest, DetailFieldsStandInProportionToTheColumns) {
     struct Case {
         const char* name;
         const char* widths;
-        int32_t width;  // of the report
+        int32_t width; // of the report
         int32_t fields;
     } const cases[] = {
         {"filling the report", "D:100,200,450", 750, 3},
@@ -185,7 +193,8 @@ TEST_F(EditorTest, DetailStackedLevelChangeAndColumnButtons) {
     auto templates = [&line] {
         std::string all;
         for (int32_t i = 0; i < line.GetColumnCount(); ++i)
-            all += line.ColumnAt(i)->GetTemplate().GetLength() ? line.ColumnAt(i)->GetTemplate().c_str() : "_";
+            all +=
+                line.ColumnAt(i)->GetTemplate().GetLength() ? line.ColumnAt(i)->GetTemplate().c_str() : "_";
         return all;
     };
     (void)window.GetInterface()->MoveFocus(0); // no column focused
@@ -214,8 +223,11 @@ TEST_F(EditorTest, QueryOpenRowTakesTheShapeOfItsStyle) {
         int32_t height;
         std::vector<Q::Part> shown;
     } const cases[] = {
-        {"Q0:a", 85, {Q::kStyle, Q::kTable, Q::kKey, Q::kName, Q::kFilter, Q::kForceOutput, Q::kRequiredChildren}},
-        {"Q1:a", 112,
+        {"Q0:a",
+         85,
+         {Q::kStyle, Q::kTable, Q::kKey, Q::kName, Q::kFilter, Q::kForceOutput, Q::kRequiredChildren}},
+        {"Q1:a",
+         112,
          {Q::kStyle, Q::kTable, Q::kKey, Q::kName, Q::kFilter, Q::kForceOutput, Q::kGroupBy, Q::kSortBy,
           Q::kAggregates}},
         {"Q2:a", 112, {Q::kStyle, Q::kName, Q::kForceOutput, Q::kView}},
@@ -333,7 +345,7 @@ TEST_F(EditorTest, RulerDragsWidthsAndCyclesAlignments) {
     struct Drag {
         const char* name;
         int32_t column;
-        int32_t to;  // hundredths of an inch from the ruler's start
+        int32_t to; // hundredths of an inch from the ruler's start
         int32_t width;
     } const drags[] = {
         {"left of the column's start", 1, 50, 10},

@@ -96,7 +96,8 @@ protected:
     XiResource MenuDefinition() {
         errors = XiMake<XiErrorGroupImp>(0);
         definitions = XiMake<XiResVariableContextImp>();
-        const std::string text = "Item{Text(\"Report\") Item{Text(\"Tables\") Id(2014)} Item{Text(\"Text\") Id(2015)}}";
+        const std::string text =
+            "Item{Text(\"Report\") Item{Text(\"Tables\") Id(2014)} Item{Text(\"Text\") Id(2015)}}";
         auto stream = XiMake<XiResStringStreamImp>(XiString(text.c_str()), XiError(errors));
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
         return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(xi_test::MenuSchema()),
