@@ -22,9 +22,13 @@
 #include "xi/classes/menu_defs.h"
 #include "xi/controls/rect_frame.h"
 #include "xi/controls/scroll_bar.h"
+#include "xi/lib/preferences.h"
+#include "xin/event.h"
 #include "xin/files_help.h"
+#include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/window_place.h"
 
 namespace {
 
@@ -511,7 +515,223 @@ void XiRwReportEditorWindowImp::OnDestroy() {
 }
 
 bool XiRwReportEditorWindowImp::OnTabChange(const XiHandle<XiControlImp>& control, XiNotifyEvent& notify) {
+    if (control.IsSet() && control.Get() == scrollBar_.Get()) {
+        OnScrollBar(notify.action, notify.thumb);
+        return true;
+    }
     return XiRwReportWindowImp::OnTabChange(control, notify);
+}
+
+// ---- Scrolling ----
+
+void XiRwReportEditorWindowImp::ScrollToRow(int32_t index, bool force) {
+    const int32_t count = rows_.GetCount();
+    if (count == 0)
+        return;
+    index = std::clamp(index, 0, count - 1);
+    // The highest useful top row: the last rows that fill the view.
+    int32_t sum = 0, k = count;
+    while (k > 0 && sum + RowAt(k - 1)->GetHeight() < viewHeight_) {
+        sum += RowAt(k - 1)->GetHeight();
+        --k;
+    }
+    const int32_t highest = k == 0 ? 0 : k;
+    index = std::min(index, highest);
+    if (index == topRow_ && !force)
+        return;
+    int32_t newOffset = 0;
+    for (int32_t i = 0; i < index; ++i)
+        newOffset += RowAt(i)->GetHeight();
+    topRow_ = index;
+    if (force) {
+        scrollOffset_ = newOffset;
+        LayoutRows(false, true);
+        return;
+    }
+    if (newOffset == scrollOffset_)
+        return;
+    // Only the rows' part and the strip that comes into view are repainted.
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    XiHandle<XiControlImp> focus;
+    if (itf.IsSet()) {
+        itf->GetFocusControl(focus);
+        (void)itf->MoveFocus(0);
+    }
+    XiRect r = rowArea_;
+    const int32_t delta = scrollOffset_ - newOffset;
+    if (delta < 0 && totalHeight_ - scrollOffset_ < r.bottom - r.top)
+        r.bottom = r.top + totalHeight_ - scrollOffset_ + 2;
+    InvalidateRect(&r);
+    scrollOffset_ = newOffset;
+    LayoutRows(false, false);
+    if (delta > 0)
+        r.bottom = r.top + delta;
+    else
+        r.top = r.bottom - 2 + delta;
+    InvalidateRect(&r);
+    if (!currentRow_.IsSet())
+        return;
+    if (focus.IsSet() && currentRow_->HasControl(focus.Get()) && focus->IsShownItself()) {
+        (void)focus->MoveFocus(0);
+        currentRow_->SetCurrent(true, false);
+    } else {
+        currentRow_->SetCurrent(true, true);
+    }
+}
+
+int32_t XiRwReportEditorWindowImp::PageUpRow(int32_t top) const {
+    const int32_t page = viewHeight_ - 10;
+    int32_t sum = 0, j = top - 1;
+    while (j >= 0 && sum < page) {
+        sum += RowAt(j)->GetHeight();
+        --j;
+    }
+    if (sum < page)
+        return 0;
+    const int32_t answer = j + 2; // the last row added, plus one
+    return answer == top ? top - 1 : answer;
+}
+
+int32_t XiRwReportEditorWindowImp::PageDownRow(int32_t top) const {
+    const int32_t page = viewHeight_ - 10;
+    int32_t sum = 0, j = top;
+    while (j < rows_.GetCount() && sum < page) {
+        sum += RowAt(j)->GetHeight();
+        ++j;
+    }
+    if (sum < page)
+        return rows_.GetCount() - 1;
+    const int32_t answer = j - 1; // the last row added
+    return answer == top ? top + 1 : answer;
+}
+
+int32_t XiRwReportEditorWindowImp::RowAtThumb(int32_t position) const {
+    const int32_t count = rows_.GetCount();
+    const int32_t target = totalHeight_ > 0 ? position * totalHeight_ / kScrollScale : 0;
+    int32_t sum = 0, i = 0;
+    while (i < count && sum < target) {
+        sum += RowAt(i)->GetHeight();
+        ++i;
+    }
+    if (i >= count)
+        return count - 1;
+    // sum is now the top of row i; the top of row i - 1 lies one row above.
+    if (i > 0 && sum - target > target - (sum - RowAt(i - 1)->GetHeight()))
+        return i - 1;
+    return i;
+}
+
+void XiRwReportEditorWindowImp::OnScrollBar(int32_t action, int32_t thumb) {
+    switch (action) {
+    case 1:
+        ScrollToRow(topRow_ - 1, false);
+        break;
+    case 2:
+        ScrollToRow(topRow_ + 1, false);
+        break;
+    case 3:
+        ScrollToRow(PageUpRow(topRow_), false);
+        break;
+    case 4:
+        ScrollToRow(PageDownRow(topRow_), false);
+        break;
+    case 5:
+        ScrollToRow(RowAtThumb(thumb), false);
+        break;
+    default:
+        break;
+    }
+    UpdateScrollBar();
+}
+
+bool XiRwReportEditorWindowImp::OnMouseWheel(XiMouseEvent& mouse) {
+    if (mouse.wheel_delta == 0)
+        return true;
+    ScrollToRow(topRow_ + (mouse.wheel_delta < 0 ? 1 : -1), false);
+    UpdateScrollBar();
+    if (GetNativeWindow())
+        XinWindowUpdate(GetNativeWindow());
+    return true;
+}
+
+bool XiRwReportEditorWindowImp::OnKey(int32_t key, bool shift, bool control, bool alt) {
+    (void)shift;
+    (void)alt;
+    const int32_t last = rows_.GetCount() - 1;
+    const int32_t current = currentRow_.IsSet() ? currentRow_->GetRowIndex() : 0;
+    if (key == xi_get_pref(kXiPrefNextGroupKey)) {
+        // From the row above Report End round to Report Start.
+        const int32_t next = current + 1 >= last ? 0 : current + 1;
+        SetCurrentRow(RowAt(next), true);
+        return true;
+    }
+    if (key == xi_get_pref(kXiPrefPrevGroupKey)) {
+        const int32_t previous = current == 0 ? last - 1 : current - 1;
+        SetCurrentRow(RowAt(std::max(0, previous)), true);
+        return true;
+    }
+    switch (key) {
+    case XinKeyUp:
+        OnScrollBar(1, 0);
+        return true;
+    case XinKeyDown:
+        OnScrollBar(2, 0);
+        return true;
+    case XinKeyPageUp:
+        OnScrollBar(3, 0);
+        return true;
+    case XinKeyPageDown:
+        OnScrollBar(4, 0);
+        return true;
+    case XinKeyHome:
+    case XinKeyEnd:
+        if (!control)
+            return false;
+        ScrollToRow(key == XinKeyHome ? 0 : last, false);
+        UpdateScrollBar();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XiRwReportEditorWindowImp::OnWindowKey(XiKeyEvent& key) {
+    // A taken key is refused to the layers below, which would act on it too.
+    if (OnKey(key.key, key.shift, key.control, key.alt))
+        return false;
+    return XiRwReportWindowImp::OnWindowKey(key);
+}
+
+bool XiRwReportEditorWindowImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& key) {
+    if (OnKey(key.key, key.shift, key.control, key.alt))
+        return false;
+    return XiRwReportWindowImp::OnChar(control, key);
+}
+
+void XiRwReportEditorWindowImp::OnSize(XiSizeEvent& size) {
+    if (size.minimized)
+        return;
+    XinWindow* native = GetNativeWindow();
+    if (native && (size.height < kMinimumHeight || size.width < kMinimumWidth)) {
+        XinRect placed{};
+        if (XinWindowPlacementGet(native, &placed)) {
+            if (size.height < kMinimumHeight)
+                placed.bottom = placed.top + kMinimumHeight;
+            if (size.width < kMinimumWidth)
+                placed.right = placed.left + kMinimumWidth;
+            XinWindowRectSet(native, &placed);
+            return; // the grown window brings a size event of its own
+        }
+    }
+    const int32_t w = std::max(16, XinMetricGet(kMetricScrollWidth));
+    rowArea_ = XiRwRect(0, 0, size.height, size.width - w);
+    viewHeight_ = size.height;
+    canvas_->SetRect(rowArea_, true);
+    scrollBar_->SetRect(XiRwRect(0, size.width - w, size.height, size.width), true);
+    if (currentRow_.IsSet())
+        (void)ScrollRowIntoView(currentRow_->GetRowIndex());
+    LayoutRows(true, true);
+    UpdateScrollBar();
 }
 
 // ---- The line group's calls ----

@@ -49,6 +49,8 @@ public:
     // A task window narrower than this shows no indent.
     static constexpr int32_t kNarrowScreen = 800;
     static constexpr int32_t kScrollScale = 1000;
+    static constexpr int32_t kMinimumHeight = 160;
+    static constexpr int32_t kMinimumWidth = 610;
 
     // The menu definition is a reader at a menu definition, or null for a
     // window without menu and toolbar.
@@ -76,6 +78,23 @@ public:
     bool ScrollRowIntoView(int32_t index);
     // The scroll bar shows the view on the 0..1000 scale.
     void UpdateScrollBar();
+    // Makes the row (clamped, and no further down than the last rows that
+    // fill the view) the top row; force lays everything out again, else
+    // only what moved is repainted.
+    void ScrollToRow(int32_t index, bool force);
+    // The top row a page up or down from the top row; a page always moves
+    // at least one row.
+    int32_t PageUpRow(int32_t top) const;
+    int32_t PageDownRow(int32_t top) const;
+    // The row whose top is nearest the thumb position (0..1000).
+    int32_t RowAtThumb(int32_t position) const;
+    // A scroll bar action: 1 line up, 2 line down, 3 page up, 4 page down,
+    // 5 the thumb at the position.
+    void OnScrollBar(int32_t action, int32_t thumb);
+    // The editor's keys: the next and previous row keys (preferences 36 and
+    // 37), the arrows, the pages and Control with Home or End; true when the
+    // key was taken.
+    bool OnKey(int32_t key, bool shift, bool control, bool alt);
     XiRect GetRowArea() const noexcept { return rowArea_; }
 
     int32_t GetRowCount() const noexcept { return rows_.GetCount(); }
@@ -119,8 +138,15 @@ public:
     void OnEvent49() override;
     // Keyword help on the current row's name ("Contents" when it has none).
     bool OnHelp() override;
-    // The scroll bar's events (scrolling itself comes with the keys).
+    // The scroll bar's events scroll the rows.
     bool OnTabChange(const XiHandle<XiControlImp>& control, XiNotifyEvent& notify) override;
+    // One row per wheel event, whatever its delta.
+    bool OnMouseWheel(XiMouseEvent& mouse) override;
+    // The editor's keys first, in the window and in its fields.
+    bool OnWindowKey(XiKeyEvent& key) override;
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& key) override;
+    // Keeps at least 160 x 610; the rows take the new width.
+    void OnSize(XiSizeEvent& size) override;
 
 private:
     void BuildMenus(XiResourceImp& menuDefinition);
