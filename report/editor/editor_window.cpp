@@ -7,7 +7,11 @@
 #include "db/core/database.h"
 #include "db/core/field.h"
 #include "db/core/table.h"
+#include "core/message_text.h"
+#include "report/doc/detail_line.h"
 #include "report/doc/report.h"
+#include "report/doc/report_consumer.h"
+#include "report/doc/report_makers.h"
 #include "report/doc/report_line.h"
 #include "report/editor/detail_row.h"
 #include "report/editor/editor_row.h"
@@ -732,6 +736,317 @@ void XiRwReportEditorWindowImp::OnSize(XiSizeEvent& size) {
         (void)ScrollRowIntoView(currentRow_->GetRowIndex());
     LayoutRows(true, true);
     UpdateScrollBar();
+}
+
+// ---- Commands ----
+
+namespace {
+
+bool IsNestingKind(int32_t kind) {
+    return kind == kRwLineQueryOpen || kind == kRwLineQueryClose || kind == kRwLineSectionOpen;
+}
+
+} // namespace
+
+XiRwEditorLineImp* XiRwReportEditorWindowImp::GetClipboardRow() const {
+    return clipboardRow_.Get();
+}
+
+void XiRwReportEditorWindowImp::OnCommand(XiCommandEvent& command) {
+    const XiCvErrorCollectGuard collect;
+    const XiHandle<XiRwReportEditorWindowImp> keep(this);
+    const int32_t id = command.tag;
+    XiRwEditorLineImp* current = currentRow_.Get();
+    const bool onStart = current && current == RowAt(0);
+    switch (id) {
+    case kCommandInsertClearHeaders:
+    case kCommandInsertQueryOpen:
+    case kCommandInsertSectionOpen:
+    case kCommandInsertClose:
+    case kCommandInsertPageBreak:
+    case kCommandInsertDetail:
+    case kCommandInsertPageHeader:
+    case kCommandInsertPageFooter:
+        InsertLine(id);
+        return;
+    case kCommandCut: {
+        if (!current || onStart)
+            return;
+        clipboardRow_ = currentRow_;
+        const bool nesting = IsNestingKind(clipboardRow_->GetLine()->GetKind());
+        DeleteCurrentRow();
+        if (nesting)
+            UpdateRowTitles();
+        EnableMenuItem(kCommandPaste, true);
+        return;
+    }
+    case kCommandCopy:
+        if (!current || onStart)
+            return;
+        clipboardRow_ = current->Clone();
+        clipboardRow_->Detach();
+        EnableMenuItem(kCommandPaste, true);
+        return;
+    case kCommandPaste: {
+        if (clipboardRow_.IsEmpty() || !current)
+            return;
+        const XiHandle<XiRwEditorLineImp> row = clipboardRow_->Clone();
+        XiRwReportLineGroupImp& lines = GetReportPointer()->Lines();
+        lines.InsertAt(row->GetLine(), lines.IndexOf(current->GetLine().Get()) + 1);
+        InsertRowAt(row, current->GetRowIndex() + 1);
+        if (IsNestingKind(row->GetLine()->GetKind()))
+            UpdateRowTitles();
+        return;
+    }
+    case kCommandDelete: {
+        if (!current || onStart)
+            return;
+        const bool nesting = IsNestingKind(current->GetLine()->GetKind());
+        DeleteCurrentRow();
+        if (nesting)
+            UpdateRowTitles();
+        return;
+    }
+    case kCommandFont:
+        // The font window comes from the project's "FontDialog"; without
+        // one the collected lookup error is all the user sees.
+        if (current && current->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
+            if (XiCvApplication* application = XiCvApplication::Get())
+                (void)application->FlushCollectedErrors();
+        return;
+    case kCommandDesigner:
+        if (const auto& makers = XiRwGetReportMakers(); makers.designer)
+            makers.designer(XiString());
+        return;
+    case kCommandWizard:
+        if (const auto& makers = XiRwGetReportMakers(); makers.wizard)
+            makers.wizard();
+        return;
+    case kCommandTestRun:
+        TestRun();
+        return;
+    case kCommandStackedOn:
+    case kCommandStackedOff:
+        if ((GetReportPointer()->stackedDetails != 0) == (id == kCommandStackedOff))
+            ToggleStackedDetails();
+        return;
+    case kCommandTables:
+    case 32027:
+    case 32028:
+    case 32029:
+        return;
+    case kCommandHelpContents:
+    case kCommandHelpIndex:
+        XiRwReportWindowImp::OnCommand(command);
+        return;
+    default:
+        if (id < kCommandFirstField)
+            PassToReport(command);
+        return;
+    }
+}
+
+void XiRwReportEditorWindowImp::InsertLine(int32_t command) {
+    if (currentRow_.IsEmpty())
+        return;
+    XiRwReportLineGroupImp& lines = GetReportPointer()->Lines();
+    const XiRwReportLineImp* after = currentRow_->GetLine().Get();
+    XiHandle<XiRwReportLineImp> line;
+    switch (command) {
+    case kCommandInsertClearHeaders:
+        lines.InsertClearHeaders(line, after);
+        break;
+    case kCommandInsertQueryOpen:
+        lines.InsertQueryOpen(line, after);
+        break;
+    case kCommandInsertSectionOpen:
+        lines.InsertSectionOpen(line, after);
+        break;
+    case kCommandInsertClose:
+        lines.InsertQueryClose(line, after);
+        break;
+    case kCommandInsertPageBreak:
+        lines.InsertPageBreak(line, after);
+        break;
+    case kCommandInsertDetail:
+        lines.InsertDetail(line, after, kRwDetailDetail);
+        break;
+    case kCommandInsertPageHeader:
+        lines.InsertDetail(line, after, kRwDetailPageHeader);
+        break;
+    default:
+        lines.InsertDetail(line, after, kRwDetailPageFooter);
+        break;
+    }
+    if (command == kCommandInsertDetail) {
+        // A new detail line looks like the nearest Detail-kind line above it.
+        for (int32_t i = currentRow_->GetRowIndex(); i > 0; --i) {
+            const XiRwReportLineImp& above = *RowAt(i)->GetLine();
+            if (above.GetKind() == kRwLineDetail) {
+                static_cast<XiRwReportDetailImp&>(*line).SetXiFont(
+                    static_cast<const XiRwReportDetailImp&>(above).GetXiFont());
+                break;
+            }
+        }
+    }
+    InsertRowAt(MakeRow(line), currentRow_->GetRowIndex() + 1);
+    if (command == kCommandInsertQueryOpen || command == kCommandInsertSectionOpen ||
+        command == kCommandInsertClose)
+        UpdateRowTitles();
+}
+
+void XiRwReportEditorWindowImp::InsertRowAt(const XiHandle<XiRwEditorLineImp>& row, int32_t index) {
+    if (row.IsEmpty())
+        return;
+    if (const XiHandle<XiInterfaceImp> itf = GetInterface(); itf.IsSet())
+        (void)itf->MoveFocus(0);
+    XiRect r = rowArea_;
+    row->Refresh();
+    bool visible = false;
+    if (index < rows_.GetCount()) {
+        const XiRwEditorLineImp& below = *RowAt(index);
+        visible = below.GetTop() >= r.top && below.GetTop() + row->GetHeight() <= r.bottom;
+        if (visible) {
+            r.top = below.GetTop();
+            InvalidateRect(&r);
+        }
+    }
+    rows_.InsertAt(row, index);
+    int32_t level = 0, top = rowArea_.top;
+    if (index > 0) {
+        const XiRwEditorLineImp& above = *RowAt(index - 1);
+        level = above.GetLevel() + (XiRwIsOpenKind(above.GetLine()->GetKind()) ? 1 : 0);
+        top = above.GetTop() + above.GetHeight();
+    }
+    if (row->GetLine()->GetKind() == kRwLineQueryClose)
+        level = std::max(0, level - 1);
+    row->SetRowIndex(index);
+    (void)row->Place(top, false, narrowScreen_ ? 0 : level);
+    (void)ScrollRowIntoView(index);
+    LayoutRows(false, !visible);
+    UpdateScrollBar();
+    if (visible) {
+        const int32_t kind = row->GetLine()->GetKind();
+        XiRect strip = rowArea_;
+        strip.top = row->GetTop();
+        if (!IsNestingKind(kind))
+            strip.bottom = std::min(strip.bottom, row->GetTop() + row->GetHeight());
+        InvalidateRect(&strip);
+    }
+    SetCurrentRow(row.Get(), true);
+    GetReportPointer()->MarkModified();
+}
+
+void XiRwReportEditorWindowImp::DeleteCurrentRow() {
+    if (currentRow_.IsEmpty() || currentRow_.Get() == RowAt(0))
+        return;
+    if (const XiHandle<XiInterfaceImp> itf = GetInterface(); itf.IsSet())
+        (void)itf->MoveFocus(0);
+    const XiHandle<XiRwEditorLineImp> row = currentRow_;
+    int32_t index = row->GetRowIndex();
+    const int32_t removedAt = index;
+    const XiRect r = rowArea_;
+    const bool wholly = row->GetTop() >= r.top && row->GetTop() + row->GetHeight() <= r.bottom;
+    if (wholly) {
+        const int32_t left = totalHeight_ - scrollOffset_ - row->GetHeight();
+        if (left < r.bottom - r.top)
+            while (index >= 1 && left - RowAt(index - 1)->GetTop() < r.bottom - r.top)
+                --index;
+        InvalidateRect(&r);
+    }
+    GetReportPointer()->Lines().Remove(row->GetLine().Get());
+    row->Detach();
+    // The row after it becomes current; for the row above Report End, the
+    // row above it.
+    const int32_t count = rows_.GetCount();
+    const int32_t next = removedAt + 1 < count - 1 ? removedAt + 1 : removedAt - 1;
+    const XiHandle<XiRwEditorLineImp> nextRow(RowAt(std::clamp(next, 0, count - 1)));
+    rows_.RemoveAt(removedAt);
+    currentRow_ = nextRow;
+    const int32_t offset = scrollOffset_;
+    (void)ScrollRowIntoView(std::min(index, rows_.GetCount() - 1));
+    const bool sameOffset = offset == scrollOffset_;
+    LayoutRows(false, !(wholly && sameOffset));
+    currentRow_->SetCurrent(true, true);
+    UpdateScrollBar();
+    if (wholly && sameOffset)
+        InvalidateRect(&r);
+    GetReportPointer()->MarkModified();
+}
+
+void XiRwReportEditorWindowImp::ToggleStackedDetails() {
+    if (const XiHandle<XiInterfaceImp> itf = GetInterface(); itf.IsSet())
+        (void)itf->MoveFocus(0);
+    XiRwReportImp& report = *GetReportPointer();
+    report.stackedDetails = report.stackedDetails ? 0 : 1;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i)
+        if (RowAt(i)->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
+            RowAt(i)->Refresh();
+    ScrollToRow(currentRow_.IsSet() ? currentRow_->GetRowIndex() : 0, true);
+    if (currentRow_.IsSet())
+        currentRow_->SetCurrent(true, true);
+    UpdateScrollBar();
+}
+
+void XiRwReportEditorWindowImp::ApplyChosenFont(const XiString& family, int32_t size, bool bold, bool italic,
+                                                bool underline) {
+    if (currentRow_.IsEmpty())
+        return;
+    int32_t code = 3;
+    if (family.Compare("times", true) == 0)
+        code = 2;
+    else if (family.Compare("system", true) == 0)
+        code = 0;
+    else if (family.Compare("fixed", true) == 0)
+        code = 1;
+    else if (family.Compare("verdana", true) == 0)
+        code = 4;
+    XiFontHandle font;
+    XiFontGet(font, code, size, bold, italic, underline);
+    const int32_t height = currentRow_->GetHeight();
+    currentRow_->SetFont(font);
+    if (currentRow_->GetHeight() != height) {
+        (void)ScrollRowIntoView(currentRow_->GetRowIndex());
+        LayoutRows(false, true);
+        UpdateScrollBar();
+    }
+}
+
+void XiRwReportEditorWindowImp::TestRun() {
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    XiHandle<XiControlImp> focus;
+    if (itf.IsSet())
+        itf->GetFocusControl(focus);
+    if (focus.IsSet()) {
+        (void)itf->MoveFocus(0);
+        (void)focus->MoveFocus(0);
+    }
+    const XiHandle<XiRwReportImp> report = GetReport();
+    const auto consumer = XiMake<XiRwReportNullImp>(report);
+    if (!report->Prepare(consumer))
+        return;
+    report->Reset();
+    XiString text;
+    LookupString(text, kMsgTestRunDone);
+    if (XiApplication* application = XiApplication::Get())
+        application->Note("%s", text.c_str());
+}
+
+void XiRwReportEditorWindowImp::PassToReport(XiCommandEvent& command) {
+    const XiHandle<XiRwEditorLineImp> current = currentRow_;
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    XiHandle<XiControlImp> focus;
+    if (itf.IsSet())
+        itf->GetFocusControl(focus);
+    if (focus.IsSet())
+        (void)itf->MoveFocus(0);
+    GetReportPointer()->HandleCommand(this, command.tag);
+    if (focus.IsEmpty() || currentRow_.Get() != current.Get())
+        return;
+    XiHandle<XiControlImp> now;
+    itf->GetFocusControl(now);
+    if (now.IsEmpty() || now.Get() == itf.Get())
+        (void)focus->MoveFocus(0);
 }
 
 // ---- The line group's calls ----

@@ -50,6 +50,30 @@ public:
     static constexpr int32_t kNarrowScreen = 800;
     static constexpr int32_t kScrollScale = 1000;
     static constexpr int32_t kMinimumHeight = 160;
+    // Commands of "ReportMenu".
+    enum Command : int32_t {
+        kCommandCut = 1014,
+        kCommandCopy = 1015,
+        kCommandPaste = 1016,
+        kCommandFont = 1017,
+        kCommandDesigner = 1018,
+        kCommandWizard = 1019,
+        kCommandTestRun = 1020,
+        kCommandInsertClearHeaders = 2002,
+        kCommandInsertQueryOpen = 2003,
+        kCommandInsertSectionOpen = 2004,
+        kCommandInsertClose = 2005,
+        kCommandInsertPageBreak = 2006,
+        kCommandInsertDetail = 2007,
+        kCommandInsertPageHeader = 2008,
+        kCommandInsertPageFooter = 2009,
+        kCommandStackedOn = 2011,
+        kCommandDelete = 2012,
+        kCommandStackedOff = 2013,
+        kCommandFirstField = 4000,
+    };
+    // The note after a test run without errors.
+    static constexpr int32_t kMsgTestRunDone = 840;
     static constexpr int32_t kMinimumWidth = 610;
 
     // The menu definition is a reader at a menu definition, or null for a
@@ -113,6 +137,25 @@ public:
     // The Tables item of the shared menu, filled by the window that built it.
     XiMenuItemImp* GetTablesItem() const;
 
+    // ---- Commands ----
+    // The editor's own commands (inserting, cutting, copying, pasting and
+    // deleting lines, stacked details, the test run, the designer and the
+    // wizard); the report's commands go to the report.
+    void OnCommand(XiCommandEvent& command) override;
+    // Puts the new row at the index, below the row above it at its nesting
+    // level, and makes it current; the report is modified.
+    void InsertRowAt(const XiHandle<XiRwEditorLineImp>& row, int32_t index);
+    // Removes the current row and its line (never Report Start); the row
+    // after it becomes current, the row above for the last line.
+    void DeleteCurrentRow();
+    // Inverts the report's stacked-details flag (not a modification) and
+    // rebuilds the Detail rows.
+    void ToggleStackedDetails();
+    // The font of the current Detail row's line, by family name, size and
+    // bold, italic, underline.
+    void ApplyChosenFont(const XiString& family, int32_t size, bool bold, bool italic, bool underline);
+    XiRwEditorLineImp* GetClipboardRow() const;
+
     // ---- Class-wide state ----
     static XiResMenuImp* GetSharedMenu();
     // Releases the shared menu (the report writer's shutdown).
@@ -154,6 +197,11 @@ private:
     void CreateRowArea();
     // A new row for the line by its kind; empty for a kind without a row.
     XiHandle<XiRwEditorLineImp> MakeRow(const XiHandle<XiRwReportLineImp>& line);
+    // Commands 2002 to 2009: a line of the kind after the current row's.
+    void InsertLine(int32_t command);
+    void TestRun();
+    // Runs a report command with the focused field's text stored first.
+    void PassToReport(XiCommandEvent& command);
     // Detaches the window from the line group once.
     void DetachFromLines();
 

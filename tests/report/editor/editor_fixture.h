@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,11 +32,39 @@ namespace editortest {
 
 using Window = XiRwReportEditorWindowImp;
 
+// The application answering the save question from a script and keeping
+// every note.
+class EditorApplication : public reporttest::RecordingApplication {
+public:
+    int32_t Ask(const char*, const char*, const char*, const char* format, ...) override {
+        questions.emplace_back(format);
+        if (answers.empty())
+            return 2;
+        const int32_t answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    void Note(const char* format, ...) override {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        notes.emplace_back(std::string(format) + "|" + text);
+    }
+    std::vector<int32_t> answers; // 0 Save, 1 Discard, 2 Cancel
+    std::vector<std::string> questions;
+    std::vector<std::string> notes; // format, a bar, the text shown
+};
+
 class EditorTest : public xireporttest::XiOutputTest {
 protected:
     // A main frame wide enough for every field of a Query Open row.
     void SetUp() override {
         XiOutputTest::SetUp();
+        delete application;
+        editorApplication = new EditorApplication;
+        application = editorApplication;
         plat::MoveWindow(frame->GetSafeHwnd(), 0, 0, 1100, 800, plat::TRUE);
         plat::PumpUntilIdle();
     }
@@ -135,6 +165,7 @@ protected:
     }
 
     std::vector<XiHandle<Window>> windows;
+    EditorApplication* editorApplication = nullptr; // owned as the fixture's application
 };
 
 #define EXPECT_RECT(actual, expected)                                                                        \

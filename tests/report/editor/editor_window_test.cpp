@@ -60,25 +60,8 @@ TEST_F(EditorTest, ReportEndNeverBecomesCurrentAndTheFocusBoxChoosesItsRow) {
     EXPECT_EQ(window.FindRowOfLine(detail->GetLine().Get()).Get(), detail);
 }
 
-// The application answering the save question from a script.
-class AskingApplication : public reporttest::RecordingApplication {
-public:
-    int32_t Ask(const char*, const char*, const char*, const char* format, ...) override {
-        questions.emplace_back(format);
-        if (answers.empty())
-            return 2;
-        const int32_t answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<int32_t> answers;
-    std::vector<std::string> questions;
-};
-
 TEST_F(EditorTest, ClosingAModifiedReportAsksAndCancelKeepsTheWindow) {
-    delete application;
-    auto* asking = new AskingApplication;
-    application = asking;
+    EditorApplication* asking = editorApplication;
     asking->answers = {2, 1}; // Cancel, then Discard
     auto report = Report({"P"});
     Window& window = Open(report);
