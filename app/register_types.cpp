@@ -14,10 +14,11 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "report/doc/report_module.h"
+#include "report/editor/editor_shutdown.h"
 #include "report/output/qt_print_maker.h"
-#include "report/output/xi_output_maker.h"
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
+#include "report/output/xi_output_maker.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/file_lists.h"
@@ -120,6 +121,7 @@ void RegisterRuntimeFamilies() {
     XiRwRegisterQtPrint();
     XiRwRegisterXiOutputs();
     (void)XiRwRegisterReportActions();
+    XiRwRegisterEditorShutdown();
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 

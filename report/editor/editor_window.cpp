@@ -4,15 +4,16 @@
 #include <map>
 
 #include "core/error.h"
+#include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/field.h"
 #include "db/core/table.h"
-#include "core/message_text.h"
 #include "report/doc/detail_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_consumer.h"
-#include "report/doc/report_makers.h"
 #include "report/doc/report_line.h"
+#include "report/doc/report_makers.h"
+#include "report/doc/report_module.h"
 #include "report/editor/detail_row.h"
 #include "report/editor/editor_row.h"
 #include "report/editor/query_open_row.h"
@@ -128,6 +129,10 @@ XiResMenuImp* XiRwReportEditorWindowImp::GetSharedMenu() {
 void XiRwReportEditorWindowImp::ReleaseSharedMenu() {
     State().sharedMenu.Reset();
     State().commandTexts.clear();
+}
+
+int32_t XiRwReportEditorWindowImp::GetFieldCommandCount() {
+    return static_cast<int32_t>(State().commandTexts.size());
 }
 
 int32_t XiRwReportEditorWindowImp::GetWindowCount() {
@@ -1068,4 +1073,19 @@ void XiRwReportEditorWindowImp::ShowColumn(const XiRwReportLineImp& line, int32_
     SetCurrentRow(row.Get(), true);
     if (row->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
         static_cast<XiRwEditorLineDetailImp*>(row.Get())->FocusColumn(column);
+}
+
+namespace {
+
+void ClearHelpFile() {
+    XiRwSetHelpFile(XiString());
+}
+
+} // namespace
+
+void XiRwRegisterEditorShutdown() {
+    XiRwModuleShutdownSteps steps;
+    steps.clearHelpFile = &ClearHelpFile;
+    steps.releaseEditor = &XiRwReportEditorWindowImp::ReleaseSharedMenu;
+    XiRwSetModuleShutdownSteps(steps);
 }

@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "report/doc/line_group.h"
+#include "report/editor/editor_shutdown.h"
 #include "report/output/report_preview.h"
 
 class XiMenuItemImp;
@@ -161,6 +162,8 @@ public:
     // Releases the shared menu (the report writer's shutdown).
     static void ReleaseSharedMenu();
     static int32_t GetWindowCount();
+    // The field commands of the Tables submenu.
+    static int32_t GetFieldCommandCount();
 
     // ---- The line group's calls ----
     void TextFormChanged(bool textForm) override;

@@ -65,7 +65,8 @@ TEST_F(EditorTest, InsertCommandsPutTheLineAfterTheCurrentRow) {
         EXPECT_TRUE(report->IsModified());
         // The rows below stand one under another, one level deeper after an
         // open line.
-        const bool opens = c.command == Window::kCommandInsertQueryOpen || c.command == Window::kCommandInsertSectionOpen;
+        const bool opens =
+            c.command == Window::kCommandInsertQueryOpen || c.command == Window::kCommandInsertSectionOpen;
         EXPECT_EQ(window.RowAt(2)->GetLevel(), opens ? 1 : 0);
         EXPECT_EQ(window.RowAt(2)->GetTop(), window.RowAt(1)->GetTop() + window.RowAt(1)->GetHeight());
     }
@@ -117,7 +118,8 @@ TEST_F(EditorTest, CutCopyPasteAndDeleteKeepLinesAndRowsTogether) {
     window.SetCurrentRow(window.RowAt(6), false);
     Command(window, Window::kCommandCut);
     EXPECT_EQ(RowKinds(window), "SQPPPCCE");
-    EXPECT_EQ(CloseTitles(window), (std::vector<std::string>{"Close Query (A)", "Extra Close Query/Section"}));
+    EXPECT_EQ(CloseTitles(window),
+              (std::vector<std::string>{"Close Query (A)", "Extra Close Query/Section"}));
     window.SetCurrentRow(window.RowAt(1), false);
     Command(window, Window::kCommandPaste);
     EXPECT_EQ(RowKinds(window), "SQQPPPCCE");
@@ -191,7 +193,8 @@ TEST_F(EditorTest, DesignerOpensOnANewReportAndTheTestRunTellsTheOutcome) {
     // A Query Open line that cannot be prepared shows its error, becomes
     // current and no note follows.
     auto failing = Report({"Q:q", "C"});
-    static_cast<XiRwReportQueryOpenImp&>(*failing->Lines().LineAt(1)).SetText(kRwQueryTableName, XiString("nosuch"));
+    static_cast<XiRwReportQueryOpenImp&>(*failing->Lines().LineAt(1))
+        .SetText(kRwQueryTableName, XiString("nosuch"));
     Window& other = Open(failing);
     editorApplication->notes.clear();
     const size_t warnings = editorApplication->warnings.size();

@@ -3,6 +3,7 @@
 // modified report.
 
 #include "platform/window/test_answerer.h"
+#include "report/doc/report_module.h"
 #include "tests/report/editor/editor_fixture.h"
 #include "tests/xi/classes/resource_fixture.h"
 #include "xi/classes/menu.h"
@@ -110,6 +111,32 @@ TEST_F(EditorMenuTest, TheSecondWindowSharesReportMenuAndAPlainWindowHasNone) {
     Window& plain = Open(Report({"P"}));
     EXPECT_FALSE(plain.HasMenu());
     EXPECT_EQ(Window::GetWindowCount(), 3);
+}
+
+TEST_F(EditorMenuTest, ShutdownEmptiesTheSharedObjectsAndTheyComeBackOnUse) {
+    XiRwRegisterEditorShutdown();
+    // With nothing ever opened, shutdown leaves everything empty.
+    XiRwReportModuleShutdown();
+    EXPECT_STREQ(XiRwHelpFile().c_str(), "");
+    EXPECT_EQ(Window::GetSharedMenu(), nullptr);
+    XiRwSetHelpFile(XiString("ReportWriter.hlp"));
+
+    XiResource definition = MenuDefinition();
+    Window& window = Open(Report({"Q:a", "C"}), definition.Get());
+    ASSERT_NE(Window::GetSharedMenu(), nullptr);
+    EXPECT_STREQ(XiRwHelpFile().c_str(), "ReportWriter.hlp");
+    XiRwReportModuleShutdown();
+    EXPECT_STREQ(XiRwHelpFile().c_str(), "");
+    EXPECT_EQ(Window::GetSharedMenu(), nullptr);
+    EXPECT_EQ(Window::GetFieldCommandCount(), 0);
+    // A Query Open line made afterwards builds its schema again.
+    XiRwReportLineGroupImp& lines = window.GetReportPointer()->Lines();
+    XiHandle<XiRwReportLineImp> line;
+    lines.InsertQueryOpen(line, lines.LineAt(0));
+    auto& query = static_cast<XiRwReportQueryOpenImp&>(*line);
+    query.SetText(kRwQueryQueryName, XiString("again"));
+    EXPECT_STREQ(query.GetText(kRwQueryQueryName).c_str(), "again");
+    XiRwSetModuleShutdownSteps(XiRwModuleShutdownSteps{});
 }
 
 } // namespace
