@@ -107,13 +107,16 @@ void XiRwFieldImp::OnActivate(const XiHandle<XiControlImp>&) {
 bool XiRwFieldImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
     if (record.key != kXiRwKeyInsert || !row_ || !row_->GetWindow())
         return XiFieldImp::OnChar(control, record);
-    // The field the user works in comes into view first.
+    // The field the user works in comes into view first; the palette opens
+    // at its lower left corner.
     XiRwReportEditorWindowImp& window = *row_->GetWindow();
     if (window.ScrollRowIntoView(row_->GetRowIndex())) {
         window.LayoutRows(false, true);
         window.UpdateScrollBar();
     }
-    return true;
+    const XiRect rect = row_->GetControlRect(this);
+    window.ShowPalette(XiPoint{rect.bottom, rect.left});
+    return false;
 }
 
 XiRwFieldTableNameImp::XiRwFieldTableNameImp(int32_t id, XiRwEditorLineImp* row, int32_t maximumLength)

@@ -1,20 +1,26 @@
 #include "report/editor/editor_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/message_text.h"
+#include "core/xin_services.h"
 #include "db/core/database.h"
 #include "db/core/field.h"
 #include "db/core/table.h"
 #include "report/doc/detail_line.h"
+#include "report/doc/query_open_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_line.h"
 #include "report/doc/report_makers.h"
 #include "report/doc/report_module.h"
 #include "report/editor/detail_row.h"
+#include "report/editor/editor_controls.h"
 #include "report/editor/editor_row.h"
 #include "report/editor/query_open_row.h"
 #include "report/editor/section_row.h"
@@ -32,6 +38,7 @@
 #include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/menu.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_place.h"
 
@@ -169,8 +176,11 @@ void XiRwReportEditorWindowImp::BuildMenus(XiResourceImp& menuDefinition) {
         const bool failed = collected.IsSet() && collected->GetErrorCount() > before;
         if (!failed) {
             tablesItem_ = state.sharedMenu->FindItem(kCommandTables);
-            if (tablesItem_.IsSet())
-                FillTablesMenu();
+            if (tablesItem_.IsSet()) {
+                XiStringArray names{10};
+                CollectTableNames(names);
+                FillTablesMenu(*tablesItem_, MenuLimit(), names, 0);
+            }
         } else if (application) {
             (void)application->FlushCollectedErrors();
         }
@@ -182,12 +192,10 @@ void XiRwReportEditorWindowImp::BuildMenus(XiResourceImp& menuDefinition) {
     state.sharedMenu->ShowToolBars(true, XiHandle<XiWindowImp>(this));
 }
 
-void XiRwReportEditorWindowImp::FillTablesMenu() {
+void XiRwReportEditorWindowImp::CollectTableNames(XiStringArray& names) const {
     XiRwReportImp& report = *GetReportPointer();
     XiHandle<XiDbDatabaseImp> current;
     report.GetCurrentDatabase(current);
-    XiStringArray names{10};
-    std::map<std::string, XiDbTableImp*> tables;
     for (int32_t d = 0; d < report.GetDatabaseCount(); ++d) {
         XiHandle<XiDbDatabaseImp> database;
         report.GetDatabaseAt(database, d);
@@ -204,56 +212,260 @@ void XiRwReportEditorWindowImp::FillTablesMenu() {
             }
             name.Append(table->GetName());
             InsertSorted(names, name);
-            tables.emplace(name.c_str(), table);
         }
     }
-    // One item per table (at most 100), each with a submenu of its shown
-    // fields; the items beyond a menu's height go on in "More" items.
-    int32_t limit = 20;
+}
+
+int32_t XiRwReportEditorWindowImp::MenuLimit() {
+    int32_t height = 0;
     if (XinWindow* task = XinWindowTaskGet()) {
-        XiFontHandle font;
-        XiFontGetDefault(font);
-        int32_t leading = 0, ascent = 0, descent = 0;
-        if (font.IsSet())
-            font->GetMetrics(&leading, &ascent, &descent);
-        const int32_t line = leading + ascent + descent + 2;
         const XiRect client = XiMake<XiWindowImp>(task)->GetPixelRect();
-        limit = std::max(2, (client.bottom - client.top) / std::max(1, line));
+        height = client.bottom - client.top;
     }
-    const int32_t count = std::min(names.GetCount(), kMostTables);
-    XiMenuItemImp* into = tablesItem_.Get();
-    XiHandle<XiMenuItemImp> hold;
-    int32_t placed = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (placed == limit - 1 && count - i > 1) {
-            XiMenuItemImp more(XiString("More Tables"), XiString("More Tables"), NextMenuId(), true, false,
-                               false);
-            (void)into->InsertItem(more, -1);
-            hold = into->FindItem(more.GetId());
-            into = hold.Get();
-            placed = 0;
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    int32_t leading = 0, ascent = 0, descent = 0;
+    if (font.IsSet())
+        font->GetMetrics(&leading, &ascent, &descent);
+    const int32_t line = std::max(1, leading + ascent + descent + 2);
+    // Below two items "More" would hold every name again, without end.
+    return std::max(2, height / line);
+}
+
+XiDbTableImp* XiRwReportEditorWindowImp::ResolveTable(const XiString& reference) const {
+    XiRwReportImp& report = *GetReportPointer();
+    const char* text = reference.c_str();
+    const char* dot = std::strchr(text, '.');
+    XiHandle<XiDbDatabaseImp> database;
+    XiString tableName = reference;
+    if (!dot) {
+        report.GetCurrentDatabase(database);
+    } else {
+        const XiString databaseName(std::string(text, static_cast<size_t>(dot - text)).c_str());
+        tableName = XiString(dot + 1);
+        if (databaseName.GetLength() == 0) {
+            report.GetDatabaseAt(database, 0);
+        } else {
+            for (int32_t d = 0; d < report.GetDatabaseCount() && database.IsEmpty(); ++d) {
+                XiHandle<XiDbDatabaseImp> candidate;
+                report.GetDatabaseAt(candidate, d);
+                if (candidate.IsSet() && candidate->GetName().Equals(databaseName))
+                    database = candidate;
+            }
         }
+    }
+    if (database.IsEmpty())
+        return nullptr;
+    XiHandle<XiDbTableImp> table;
+    database->FindTable(table, tableName);
+    if (table.IsSet())
+        return table.Get();
+    for (int32_t t = 0; t < database->GetTableCount(); ++t)
+        if (database->TableAt(t) && database->TableAt(t)->GetName().Equals(tableName))
+            return database->TableAt(t);
+    return nullptr;
+}
+
+void XiRwReportEditorWindowImp::FillTablesMenu(XiMenuItemImp& item, int32_t limit, const XiStringArray& names,
+                                               int32_t offset) {
+    const int32_t count = std::min(names.GetCount(), kMostTables);
+    int32_t placed = 0;
+    if (count - offset > limit) {
+        XiMenuItemImp more(XiString("More Tables"), XiString("More Tables"), NextMenuId(), true, false,
+                           false);
+        FillTablesMenu(more, limit, names, offset + limit - 1);
+        (void)item.InsertItem(more, -1);
+        placed = 1;
+    }
+    XiHandle<XiDbDatabaseImp> current;
+    GetReportPointer()->GetCurrentDatabase(current);
+    for (int32_t i = offset; i < count && placed < limit && placed < count - offset; ++i, ++placed) {
         const XiString& name = names.At(i);
-        XiDbTableImp* table = tables[name.c_str()];
-        XiMenuItemImp item(name, name, NextMenuId(), true, false, false);
+        XiDbTableImp* table = ResolveTable(name);
+        if (!table)
+            continue;
+        XiString label;
+        if (table->GetDatabase() != current.Get() && table->GetDatabase()) {
+            label = table->GetDatabase()->GetName();
+            label.Append(XiString("."));
+        }
+        label.Append(table->GetName());
+        XiMenuItemImp tableItem(label, name, NextMenuId(), true, false, false);
         XiStringArray fields{10};
-        for (int32_t f = 0; table && f < table->GetFieldCount(); ++f) {
+        for (int32_t f = 0; f < table->GetFieldCount(); ++f) {
             XiDbFieldImp* field = table->FieldAt(f);
             if (field && !field->IsHidden() && fields.Find(field->GetName()) < 0)
                 InsertSorted(fields, field->GetName());
         }
-        for (int32_t f = 0; f < fields.GetCount(); ++f) {
-            const int32_t id = NextMenuId();
-            (void)item.InsertItem(XiMenuItemImp(fields.At(f), fields.At(f), id, true, false, false), -1);
-            XiString text = table->GetName();
-            text.Append(XiString("."));
-            text.Append(fields.At(f));
-            State().commandTexts[id] = text;
-        }
-        if (fields.GetCount() > 0)
-            (void)into->InsertItem(item, -1);
+        // A table without a shown field is left out, but takes its place.
+        if (fields.GetCount() == 0)
+            continue;
+        FillFieldsMenu(tableItem, limit, fields, 0, table->GetName());
+        (void)item.InsertItem(tableItem, -1);
+    }
+}
+
+void XiRwReportEditorWindowImp::FillFieldsMenu(XiMenuItemImp& item, int32_t limit, const XiStringArray& names,
+                                               int32_t offset, const XiString& tableLabel) {
+    int32_t placed = 0;
+    if (names.GetCount() - offset > limit) {
+        XiMenuItemImp more(XiString("More Fields"), XiString("More Fields"), NextMenuId(), true, false,
+                           false);
+        FillFieldsMenu(more, limit, names, offset + limit - 1, tableLabel);
+        (void)item.InsertItem(more, -1);
+        placed = 1;
+    }
+    for (int32_t i = offset; i < names.GetCount() && placed < limit; ++i, ++placed) {
+        const int32_t id = NextMenuId();
+        (void)item.InsertItem(XiMenuItemImp(names.At(i), names.At(i), id, true, false, false), -1);
+        XiString text = tableLabel;
+        text.Append(XiString("."));
+        text.Append(names.At(i));
+        State().commandTexts[id] = text;
+    }
+}
+
+XiMenuImp* XiRwReportEditorWindowImp::GetPalette() const {
+    return palette_.Get();
+}
+
+void XiRwReportEditorWindowImp::FillPaletteFields(XiMenuItemImp& item, int32_t limit, XiDbTableImp& table,
+                                                  int32_t& next, int32_t& left, const XiString& queryName,
+                                                  int32_t& id) {
+    std::vector<XiMenuItemImp*> made;
+    int32_t placed = 0;
+    XiMenuItemImp gathered(XiString(""), XiString(""), 0, true, false, false);
+    while (next < table.GetFieldCount() && (placed < limit - 1 || (placed == limit - 1 && left == 1))) {
+        XiDbFieldImp* field = table.FieldAt(next++);
+        --left;
+        if (!field || field->IsHidden())
+            continue;
+        XiString text = queryName;
+        text.Append(XiString("."));
+        text.Append(field->GetName());
+        (void)gathered.InsertItem(XiMenuItemImp(field->GetName(), text, id++, true, false, false), -1);
         ++placed;
     }
+    if (left > 0) {
+        XiMenuItemImp more(XiString("More Fields"), XiString("More Fields"), id++, true, false, false);
+        FillPaletteFields(more, limit, table, next, left, queryName, id);
+        (void)item.InsertItem(more, -1);
+    }
+    XiMenuIterImp walk{XiHandle<XiMenuItemImp>(&gathered)};
+    for (bool valid = walk.First(); valid; valid = walk.Next())
+        (void)item.InsertItem(*walk.Current(), -1);
+}
+
+void XiRwReportEditorWindowImp::ShowPalette(const XiPoint& point) {
+    XinCursorWaitBegin();
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    XiHandle<XiControlImp> focus;
+    if (itf.IsSet())
+        itf->GetFocusControl(focus);
+    const bool onField = focus.IsSet() && focus->IsKindOf(XiRwFieldImp::StaticTypeId());
+    const bool inDetail =
+        onField && currentRow_.IsSet() && currentRow_->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId());
+    const bool takesExpressions =
+        onField && currentRow_.IsSet() && currentRow_->IsExpressionControl(focus.Get());
+    palette_ = XiMake<XiMenuImp>(XiString(""));
+    int32_t id = kPaletteFirstId;
+    (void)palette_->InsertItem(
+        XiMenuItemImp(XiString("Browse Tables"), XiString(""), id++, true, false, false), -1);
+    if (inDetail) {
+        XiMenuItemImp functions(XiString("Functions"), XiString(""), id++, true, false, false);
+        static const char* const kFunctions[][2] = {
+            {"Page", "Page"},       {"Date", "Date"},     {"Time", "Time"},     {"Min", "Min()"},
+            {"Max", "Max()"},       {"Total", "Total()"}, {"Count", "Count()"}, {"Average", "Average()"},
+            {"Filter", "Filter()"}, {"Last", "Last()"},
+        };
+        for (const auto& f : kFunctions)
+            (void)functions.InsertItem(
+                XiMenuItemImp(XiString(f[0]), XiString(f[1]), id++, true, false, false), -1);
+        (void)palette_->InsertItem(functions, -1);
+    }
+    if (takesExpressions) {
+        const int32_t limit = MenuLimit();
+        const int32_t last = currentRow_->GetRowIndex();
+        for (int32_t i = 0; i <= last && i < rows_.GetCount(); ++i) {
+            if (!RowAt(i)->IsKindOf(XiRwEditorLineQueryOpenImp::StaticTypeId()))
+                continue;
+            auto& row = static_cast<XiRwEditorLineQueryOpenImp&>(*RowAt(i));
+            XiDbTableImp* table = ResolveTable(row.GetQueryLine().GetText(kRwQueryTableName));
+            if (!table)
+                continue;
+            const XiString queryName = row.GetQueryLine().GetText(kRwQueryQueryName);
+            XiMenuItemImp query(queryName, XiString(""), id++, true, false, false);
+            int32_t next = 0, left = table->GetFieldCount();
+            FillPaletteFields(query, limit, *table, next, left, queryName, id);
+            (void)palette_->InsertItem(query, -1);
+        }
+    }
+    XinPoint at{point.vertical, point.horizontal};
+    int32_t chosen = 0;
+    if (GetNativeWindow())
+        chosen = XinWindowMenuPopup(GetNativeWindow(), palette_->GetMenu(), at);
+    if (chosen == 0)
+        palette_.Reset();
+}
+
+void XiRwReportEditorWindowImp::OnEvent42(const XiHandle<XiControlImp>&, XiEvent42Record& record) {
+    ShowPalette(record.point);
+}
+
+void XiRwReportEditorWindowImp::OnPaletteCommand(int32_t id) {
+    const XiHandle<XiMenuImp> palette = palette_;
+    palette_.Reset();
+    if (id == kPaletteFirstId) {
+        // "Browse Tables" opens the project's table browser; without one the
+        // collected lookup error is shown.
+        if (XiCvApplication* application = XiCvApplication::Get())
+            (void)application->FlushCollectedErrors();
+        return;
+    }
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    XiHandle<XiControlImp> focus;
+    if (itf.IsSet())
+        itf->GetFocusControl(focus);
+    if (focus.IsEmpty() || !focus->IsKindOf(XiRwFieldImp::StaticTypeId()))
+        return;
+    const XiHandle<XiMenuItemImp> item = palette->FindItem(id);
+    if (item.IsEmpty() || !item->GetRecord()->help_text || !item->GetRecord()->help_text[0])
+        return;
+    InsertTextInField(XiString(item->GetRecord()->help_text));
+}
+
+void XiRwReportEditorWindowImp::InsertTextInField(const XiString& text) {
+    const XiHandle<XiInterfaceImp> itf = GetInterface();
+    XiHandle<XiControlImp> focus;
+    if (itf.IsSet())
+        itf->GetFocusControl(focus);
+    bool wrap = false;
+    if (currentRow_.IsSet() && currentRow_->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()) &&
+        focus.IsSet() && focus->IsKindOf(XiRwFieldImp::StaticTypeId())) {
+        wrap = true;
+        auto& field = static_cast<XiRwFieldImp&>(*focus);
+        const XiString typed = field.GetFieldText();
+        int32_t start = 0, end = 0;
+        field.GetSelection(start, end);
+        // Inside an opening brace that no closing brace has closed yet the
+        // text needs no braces of its own.
+        for (int32_t i = std::min(start, typed.GetLength()) - 1; i >= 0; --i) {
+            const char c = typed.c_str()[i];
+            if (c == '}')
+                break;
+            if (c == '{') {
+                wrap = false;
+                break;
+            }
+        }
+    }
+    std::string keys = text.c_str();
+    if (wrap)
+        keys = "{" + keys + "}";
+    for (const char c : keys)
+        SendKey(static_cast<uint8_t>(c), false, false, false);
+    if (GetNativeWindow())
+        XinWindowUpdate(GetNativeWindow());
 }
 
 // ---- Rows ----
@@ -761,6 +973,10 @@ void XiRwReportEditorWindowImp::OnCommand(XiCommandEvent& command) {
     const XiCvErrorCollectGuard collect;
     const XiHandle<XiRwReportEditorWindowImp> keep(this);
     const int32_t id = command.tag;
+    if (palette_.IsSet()) {
+        OnPaletteCommand(id);
+        return;
+    }
     XiRwEditorLineImp* current = currentRow_.Get();
     const bool onStart = current && current == RowAt(0);
     switch (id) {
@@ -845,8 +1061,18 @@ void XiRwReportEditorWindowImp::OnCommand(XiCommandEvent& command) {
         XiRwReportWindowImp::OnCommand(command);
         return;
     default:
-        if (id < kCommandFirstField)
+        if (id < kCommandFirstField) {
             PassToReport(command);
+            return;
+        }
+        // A field of the Tables submenu types its name into the focused field.
+        if (const auto found = State().commandTexts.find(id); found != State().commandTexts.end()) {
+            XiHandle<XiControlImp> focus;
+            if (GetInterface().IsSet())
+                GetInterface()->GetFocusControl(focus);
+            if (focus.IsSet() && focus->IsKindOf(XiRwFieldImp::StaticTypeId()))
+                InsertTextInField(found->second);
+        }
         return;
     }
 }

@@ -10,6 +10,8 @@
 #include "report/editor/editor_shutdown.h"
 #include "report/output/report_preview.h"
 
+class XiDbTableImp;
+class XiMenuImp;
 class XiMenuItemImp;
 class XiRectangleImp;
 class XiResMenuImp;
@@ -73,6 +75,8 @@ public:
         kCommandStackedOff = 2013,
         kCommandFirstField = 4000,
     };
+    // The palette's first item; its items count up from it.
+    static constexpr int32_t kPaletteFirstId = 100;
     // The note after a test run without errors.
     static constexpr int32_t kMsgTestRunDone = 840;
     static constexpr int32_t kMinimumWidth = 610;
@@ -157,6 +161,30 @@ public:
     void ApplyChosenFont(const XiString& family, int32_t size, bool bold, bool italic, bool underline);
     XiRwEditorLineImp* GetClipboardRow() const;
 
+    // ---- The palette and the Tables submenu ----
+    // Fills the item with the tables of the names from offset on, at most
+    // limit items, the last ones chained under "More Tables" (first).
+    void FillTablesMenu(XiMenuItemImp& item, int32_t limit, const XiStringArray& names, int32_t offset);
+    // The same for the field names of a table; each field item types
+    // "table.field".
+    void FillFieldsMenu(XiMenuItemImp& item, int32_t limit, const XiStringArray& names, int32_t offset,
+                        const XiString& tableLabel);
+    // The popup of tables, functions and the fields of the queries above
+    // for the focused report field, at a point of the window.
+    void ShowPalette(const XiPoint& point);
+    // The palette while it is shown; null otherwise.
+    XiMenuImp* GetPalette() const;
+    // Types the text into the focused field as keys, in braces in a Detail
+    // row unless the caret stands inside braces.
+    void InsertTextInField(const XiString& text);
+    // Items of one menu: the task window's height in default-font lines,
+    // at least 2 (a lower window still fills its menus).
+    static int32_t MenuLimit();
+    // The table of a Query Open line's table reference: "table" in the
+    // current database, ".table" in the first, "db.table" in the named one;
+    // null when none.
+    XiDbTableImp* ResolveTable(const XiString& reference) const;
+
     // ---- Class-wide state ----
     static XiResMenuImp* GetSharedMenu();
     // Releases the shared menu (the report writer's shutdown).
@@ -191,12 +219,20 @@ public:
     // The editor's keys first, in the window and in its fields.
     bool OnWindowKey(XiKeyEvent& key) override;
     bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& key) override;
+    // The palette at the point of a context-menu request.
+    void OnEvent42(const XiHandle<XiControlImp>& control, XiEvent42Record& record) override;
     // Keeps at least 160 x 610; the rows take the new width.
     void OnSize(XiSizeEvent& size) override;
 
 private:
     void BuildMenus(XiResourceImp& menuDefinition);
-    void FillTablesMenu();
+    // The sorted table names of the report's shown databases and tables.
+    void CollectTableNames(XiStringArray& names) const;
+    // The palette's items for the fields of a table, left of them at most.
+    void FillPaletteFields(XiMenuItemImp& item, int32_t limit, XiDbTableImp& table, int32_t& next,
+                           int32_t& left, const XiString& queryName, int32_t& id);
+    // A command while the palette is shown.
+    void OnPaletteCommand(int32_t id);
     void CreateRowArea();
     // A new row for the line by its kind; empty for a kind without a row.
     XiHandle<XiRwEditorLineImp> MakeRow(const XiHandle<XiRwReportLineImp>& line);
@@ -209,6 +245,7 @@ private:
     void DetachFromLines();
 
     XiHandle<XiMenuItemImp> tablesItem_; // item 2014 of the shared menu; empty without one
+    XiHandle<XiMenuImp> palette_;        // the popup while it is shown
     XiHandle<XiRectangleImp> canvas_;    // the white rectangle behind the rows
     XiRect rowArea_{};                   // the canvas in window coordinates
     XiHandle<XiScrollBarImp> scrollBar_; // vertical, right of the canvas
