@@ -1,9 +1,22 @@
 #include "report/editor/query_open_row.h"
 
+#include <algorithm>
+#include <string>
+
+#include "core/error.h"
+#include "core/xin_services.h"
+#include "db/core/database.h"
+#include "db/core/key.h"
+#include "db/core/table.h"
+#include "db/views/view.h"
+#include "project/project.h"
 #include "report/doc/query_open_line.h"
 #include "report/doc/report.h"
 #include "report/editor/editor_controls.h"
 #include "report/editor/editor_window.h"
+#include "runtime/app/application.h"
+#include "runtime/app/context.h"
+#include "runtime/windows/dropdown_window.h"
 #include "xi/classes/application.h"
 #include "xi/classes/interface.h"
 #include "xi/controls/form.h"
@@ -20,6 +33,8 @@ constexpr int32_t kOneLine = -1;
 constexpr int32_t kListButton = 2;
 // The read-only attribute of a field.
 constexpr uint32_t kReadOnly = 0x100;
+// The resource type of window definitions.
+constexpr int32_t kWindowType = 3113;
 // Force Output's width, and the Script name's distance from it.
 constexpr int32_t kForceOutputWidth = 117;
 
@@ -232,9 +247,12 @@ void XiRwEditorLineQueryOpenImp::MarkModified() const {
 }
 
 void XiRwEditorLineQueryOpenImp::OnControlEvent(XiControlImp* control) {
+    const XiCvErrorCollectGuard collect;
     GetWindow()->SetCurrentRow(this, true);
-    if (control != fields_[kForceOutput].Get())
+    if (control != fields_[kForceOutput].Get()) {
+        OpenChoices(control);
         return;
+    }
     auto* box = static_cast<XiRwCheckBoxImp*>(control);
     const bool force = !box->IsChecked();
     GetLine()->SetProperty(kRwQueryForceOutputFlag, XiValue(int32_t{force ? 1 : 0}));
@@ -341,6 +359,11 @@ void XiRwEditorLineQueryOpenImp::ApplyStyleGeometry(int32_t style) {
     fields_[kName]->SetAttributeBits(kReadOnly, style == kRwStyleScript || style == kRwStyleTemplate);
 }
 
+void XiRwEditorLineQueryOpenImp::Note(const XiString& text) {
+    if (XiApplication* application = XiApplication::Get())
+        application->Note("%s", text.c_str());
+}
+
 void XiRwEditorLineQueryOpenImp::SetTableName(const XiString& text, bool fromList) {
     XiRwReportQueryOpenImp& line = GetQueryLine();
     if (line.GetText(kRwQueryTableName).Equals(text))
@@ -349,6 +372,231 @@ void XiRwEditorLineQueryOpenImp::SetTableName(const XiString& text, bool fromLis
     line.SetText(kRwQueryTableName, text);
     if (fromList)
         fields_[kTable]->SetText(text);
+    XiDbTableImp* table = GetWindow()->ResolveTable(text);
+    if (!table) {
+        XiString note;
+        note.Format("Table %s not found.", text.c_str());
+        Note(note);
+        return;
+    }
+    if (table->GetIndexCount() > 0) {
+        XiDbIndex index;
+        table->GetIndex(index, 0);
+        if (index.IsSet()) {
+            fields_[kKey]->SetText(index->GetName());
+            line.SetText(kRwQueryIndexName, index->GetName());
+        }
+    }
+    // The query is named by the reference without its point.
+    std::string name = text.c_str();
+    if (const size_t dot = name.find('.'); dot != std::string::npos)
+        name.erase(dot, 1);
+    const XiString queryName(name.c_str());
+    fields_[kName]->SetText(queryName);
+    line.SetText(kRwQueryQueryName, queryName);
+    GetWindow()->UpdateRowTitles();
+}
+
+XiString XiRwEditorLineQueryOpenImp::TableReference(const XiDbTableImp& table) const {
+    XiRwReportImp& report = *GetReport();
+    XiHandle<XiDbDatabaseImp> current, first;
+    report.GetCurrentDatabase(current);
+    report.GetDatabaseAt(first, 0);
+    XiString reference;
+    if (table.GetDatabase() == current.Get()) {
+        reference = table.GetName();
+    } else if (table.GetDatabase() == first.Get()) {
+        reference = XiString(".");
+        reference.Append(table.GetName());
+    } else {
+        if (table.GetDatabase())
+            reference = table.GetDatabase()->GetName();
+        reference.Append(XiString("."));
+        reference.Append(table.GetName());
+    }
+    return reference;
+}
+
+void XiRwEditorLineQueryOpenImp::TakeView(const XiHandle<XiDbViewImp>& view) {
+    XiRwReportQueryOpenImp& line = GetQueryLine();
+    if (XiDbTableImp* table = view->GetTable()) {
+        const XiString reference = TableReference(*table);
+        line.SetText(kRwQueryTableName, reference);
+        fields_[kTable]->SetText(reference);
+    }
+    fields_[kName]->SetText(view->GetName());
+    line.SetText(kRwQueryQueryName, view->GetName());
+    GetWindow()->UpdateRowTitles();
+}
+
+void XiRwEditorLineQueryOpenImp::SetViewString(const XiString& text, bool fromList) {
+    XiRwReportQueryOpenImp& line = GetQueryLine();
+    if (line.GetText(kRwQueryViewString).Equals(text))
+        return;
+    MarkModified();
+    line.SetText(kRwQueryViewString, text);
+    if (fromList)
+        fields_[kView]->SetText(text);
+    if (text.GetLength() == 0)
+        return;
+    XiHandle<XiCvContextImp> context;
+    GetReport()->GetParentContext(context);
+    const XiHandle<XiDbViewImp> view = line.MakeScriptView(context, XiMake<XiErrorGroupImp>(0));
+    if (view.IsEmpty()) {
+        Note(line.GetErrorText());
+        return;
+    }
+    TakeView(view);
+}
+
+void XiRwEditorLineQueryOpenImp::SetTemplate(const XiString& text) {
+    XiRwReportQueryOpenImp& line = GetQueryLine();
+    fields_[kTemplate]->SetText(text);
+    line.SetText(kRwQueryTemplateName, text);
+    MarkModified();
+    XiHandle<XiCvContextImp> context;
+    GetReport()->GetParentContext(context);
+    const XiHandle<XiDbViewImp> view = line.MakeTemplateView(context);
+    if (view.IsEmpty()) {
+        Note(line.GetErrorText());
+        return;
+    }
+    TakeView(view);
+}
+
+void XiRwEditorLineQueryOpenImp::SetSuffix(const XiString& text) {
+    XiRwReportQueryOpenImp& line = GetQueryLine();
+    line.SetText(kRwQuerySuffix, text);
+    MarkModified();
+    XiHandle<XiCvContextImp> context;
+    GetReport()->GetParentContext(context);
+    const XiHandle<XiDbViewImp> view = line.MakeTemplateView(context);
+    if (view.IsEmpty()) {
+        if (line.GetErrorText().GetLength() > 0)
+            Note(line.GetErrorText());
+        return;
+    }
+    fields_[kName]->SetText(view->GetName());
+    line.SetText(kRwQueryQueryName, view->GetName());
+    GetWindow()->UpdateRowTitles();
+}
+
+bool XiRwEditorLineQueryOpenImp::BuildChoices(const XiControlImp* control, XiStringArray& out) const {
+    XiRwReportImp& report = *GetReport();
+    if (control == fields_[kTable].Get()) {
+        XiHandle<XiDbDatabaseImp> current;
+        report.GetCurrentDatabase(current);
+        for (int32_t d = 0; d < report.GetDatabaseCount(); ++d) {
+            XiHandle<XiDbDatabaseImp> database;
+            report.GetDatabaseAt(database, d);
+            if (database.IsEmpty() || database->IsHidden())
+                continue;
+            for (int32_t t = 0; t < database->GetTableCount(); ++t) {
+                const XiDbTableImp* table = database->TableAt(t);
+                if (!table || table->IsHidden())
+                    continue;
+                XiString entry;
+                if (database.Get() != current.Get()) {
+                    entry = database->GetName();
+                    entry.Append(XiString("."));
+                }
+                entry.Append(table->GetName());
+                if (entry.NotEqualsText("DropDownTable"))
+                    out.Append(entry);
+            }
+        }
+        return true;
+    }
+    if (control == fields_[kKey].Get()) {
+        const XiString name = GetQueryLine().GetText(kRwQueryTableName);
+        XiDbTableImp* table = GetWindow()->ResolveTable(name);
+        if (!table) {
+            XiString note;
+            note.Format("Table %s not found.", name.c_str());
+            Note(note);
+            return false;
+        }
+        for (int32_t i = 0; i < table->GetIndexCount(); ++i) {
+            XiDbIndex index;
+            table->GetIndex(index, i);
+            if (index.IsSet())
+                out.Append(index->GetName());
+        }
+        return true;
+    }
+    if (control == fields_[kStyle].Get()) {
+        for (int32_t code : {kRwStyleAggregate, kRwStyleStandard, kRwStyleScript, kRwStyleTemplate})
+            out.Append(XiString(kStyleNames[code]));
+        return true;
+    }
+    if (control == fields_[kTemplate].Get()) {
+        XiHandle<XiCvContextImp> context;
+        report.GetParentContext(context);
+        for (int32_t i = 0; context.IsSet() && i < context->GetViewDefinitionCount(); ++i)
+            out.Append(static_cast<const XiDbViewImp*>(context->ViewDefinitionAt(i).Get())->GetName());
+        return true;
+    }
+    return false;
+}
+
+void XiRwEditorLineQueryOpenImp::OnTableChosen(void* row, const XiString* text) {
+    if (row && text)
+        static_cast<Row*>(row)->SetTableName(*text, true);
+}
+
+void XiRwEditorLineQueryOpenImp::OnKeyChosen(void* row, const XiString* text) {
+    if (!row || !text)
+        return;
+    auto& self = *static_cast<Row*>(row);
+    if (self.GetQueryLine().GetText(kRwQueryIndexName).Equals(*text))
+        return;
+    self.fields_[kKey]->SetText(*text);
+    self.MarkModified();
+    self.GetQueryLine().SetText(kRwQueryIndexName, *text);
+}
+
+void XiRwEditorLineQueryOpenImp::OnTemplateChosen(void* row, const XiString* text) {
+    if (row && text)
+        static_cast<Row*>(row)->SetTemplate(*text);
+}
+
+void XiRwEditorLineQueryOpenImp::OnStyleChosen(void* row, const XiString* text) {
+    if (row && text)
+        (void)static_cast<Row*>(row)->SetStyle(*text, true);
+}
+
+void XiRwEditorLineQueryOpenImp::OpenChoices(XiControlImp* control) {
+    XinCursorWaitBegin();
+    XiStringArray choices{10};
+    if (!BuildChoices(control, choices) || choices.GetCount() == 0)
+        return;
+    XiCvApplication* application = XiCvApplication::Get();
+    if (!application)
+        return;
+    XiHandle<XiResProjectImp> project;
+    application->FindProjectOf(project, XiString());
+    XiResource definition;
+    if (project.IsSet())
+        project->GetResource(definition, XiString("DropDownList"), kWindowType, XiString("Window"), 0);
+    if (definition.IsEmpty()) {
+        (void)application->FlushCollectedErrors();
+        return;
+    }
+    XiString current;
+    control->GetText(current);
+    auto list = XiMake<XiCvDDLWindowImp>(definition.Get(), XiHandle<XiWindowImp>(GetWindow()), XiString(),
+                                         XiResAction(), XiResAction(), current);
+    for (int32_t i = 0; i < choices.GetCount(); ++i)
+        list->AddItem(choices.At(i), 0, 0);
+    XiCvDDLWindowImp::Callback callback = control == fields_[kTable].Get()   ? &OnTableChosen
+                                          : control == fields_[kKey].Get()   ? &OnKeyChosen
+                                          : control == fields_[kStyle].Get() ? &OnStyleChosen
+                                                                             : &OnTemplateChosen;
+    list->SetCallback(this, callback);
+    XiCvPrepareWindowContext(list->GetCvInterface(), true);
+    list->GetCvInterface().AddText(XiString("Report Writer"));
+    (void)list->Show();
+    (void)application->FlushCollectedErrors();
 }
 
 bool XiRwEditorLineQueryOpenImp::SetStyle(const XiString& text, bool fromList) {
@@ -394,21 +642,6 @@ bool XiRwEditorLineQueryOpenImp::SetStyle(const XiString& text, bool fromList) {
     window.UpdateScrollBar();
     MarkModified();
     return true;
-}
-
-void XiRwEditorLineQueryOpenImp::SetViewString(const XiString& text, bool fromList) {
-    XiRwReportQueryOpenImp& line = GetQueryLine();
-    if (line.GetText(kRwQueryViewString).Equals(text))
-        return;
-    MarkModified();
-    line.SetText(kRwQueryViewString, text);
-    if (fromList)
-        fields_[kView]->SetText(text);
-}
-
-void XiRwEditorLineQueryOpenImp::SetSuffix(const XiString& text) {
-    GetQueryLine().SetText(kRwQuerySuffix, text);
-    MarkModified();
 }
 
 XiHandle<XiRwEditorLineImp> XiRwEditorLineQueryOpenImp::Clone() const {

@@ -2,7 +2,10 @@
 
 #include "report/editor/editor_row.h"
 
+class XiDbTableImp;
+class XiDbViewImp;
 class XiFormImp;
+class XiStringArray;
 class XiRwCheckBoxImp;
 class XiRwFieldImp;
 class XiRwReportQueryOpenImp;
@@ -64,8 +67,21 @@ public:
     [[nodiscard]] bool SetStyle(const XiString& text, bool fromList);
     // A changed view string is stored, marking the report modified.
     void SetViewString(const XiString& text, bool fromList);
-    // The suffix is stored, marking the report modified.
+    // The suffix is stored and the template's view made again for the query
+    // name; the report is marked modified, so that no choice is lost unasked.
     void SetSuffix(const XiString& text);
+    // A template picked from its list: stored, its view made for the table
+    // and query name; the report is marked modified.
+    void SetTemplate(const XiString& text);
+    // The entries of the drop-down list of the Table, Key, Style or Template
+    // field, in the order shown; false for another control or when the Key
+    // list has no table (the note said so).
+    bool BuildChoices(const XiControlImp* control, XiStringArray& out) const;
+    // The drop-down window's answers.
+    static void OnTableChosen(void* row, const XiString* text);
+    static void OnKeyChosen(void* row, const XiString* text);
+    static void OnTemplateChosen(void* row, const XiString* text);
+    static void OnStyleChosen(void* row, const XiString* text);
 
     // The style code of the line (StyleFlag).
     int16_t GetStyleCode() const;
@@ -82,6 +98,16 @@ private:
     Part PartOf(const XiControlImp* control) const;
     void ApplyStyleGeometry(int32_t style);
     void MarkModified() const;
+    // A table name, or a view's table, in the reference form: "table" in the
+    // current database, ".table" in the first, "db.table" otherwise.
+    XiString TableReference(const XiDbTableImp& table) const;
+    // The view's table and name into the line and its fields.
+    void TakeView(const XiHandle<XiDbViewImp>& view);
+    // Shows the text as a note, as it is.
+    static void Note(const XiString& text);
+    // The drop-down list of the field's choices over the project's
+    // "DropDownList" window; the collected errors when there is none.
+    void OpenChoices(XiControlImp* control);
 
     XiHandle<XiFormImp> form_;                  // holds the report fields; not in the row's controls
     XiHandle<XiControlImp> fields_[kPartCount]; // Force Output is the check box
