@@ -12,6 +12,7 @@
 #include "db/core/database.h"
 #include "db/core/field.h"
 #include "db/core/table.h"
+#include "project/project.h"
 #include "report/doc/detail_line.h"
 #include "report/doc/query_open_line.h"
 #include "report/doc/report.h"
@@ -26,6 +27,8 @@
 #include "report/editor/section_row.h"
 #include "report/editor/simple_rows.h"
 #include "runtime/app/application.h"
+#include "runtime/windows/setup_windows.h"
+#include "runtime/windows/window.h"
 #include "xi/classes/application.h"
 #include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
@@ -51,6 +54,8 @@ constexpr int32_t kCommandTextForm = 2015;
 // A Tables submenu never lists more tables than this.
 constexpr int32_t kMostTables = 100;
 constexpr const char* kContentsTopic = "Contents";
+// The resource type of window definitions.
+constexpr int32_t kWindowResourceType = 3113;
 
 struct ClassState {
     XiHandle<XiResMenuImp> sharedMenu; // "ReportMenu", built once
@@ -416,10 +421,7 @@ void XiRwReportEditorWindowImp::OnPaletteCommand(int32_t id) {
     const XiHandle<XiMenuImp> palette = palette_;
     palette_.Reset();
     if (id == kPaletteFirstId) {
-        // "Browse Tables" opens the project's table browser; without one the
-        // collected lookup error is shown.
-        if (XiCvApplication* application = XiCvApplication::Get())
-            (void)application->FlushCollectedErrors();
+        OpenTableBrowser();
         return;
     }
     const XiHandle<XiInterfaceImp> itf = GetInterface();
@@ -1029,11 +1031,8 @@ void XiRwReportEditorWindowImp::OnCommand(XiCommandEvent& command) {
         return;
     }
     case kCommandFont:
-        // The font window comes from the project's "FontDialog"; without
-        // one the collected lookup error is all the user sees.
         if (current && current->IsKindOf(XiRwEditorLineDetailImp::StaticTypeId()))
-            if (XiCvApplication* application = XiCvApplication::Get())
-                (void)application->FlushCollectedErrors();
+            OpenFontWindow(static_cast<XiRwEditorLineDetailImp&>(*current));
         return;
     case kCommandDesigner:
         if (const auto& makers = XiRwGetReportMakers(); makers.designer)
@@ -1203,6 +1202,64 @@ void XiRwReportEditorWindowImp::DeleteCurrentRow() {
     if (wholly && sameOffset)
         InvalidateRect(&r);
     GetReportPointer()->MarkModified();
+}
+
+namespace {
+
+// The window definition of the name in the main project; empty, with the
+// project's message collected, when there is none.
+XiResource ProjectWindow(const char* name) {
+    XiResource definition;
+    XiCvApplication* application = XiCvApplication::Get();
+    if (!application)
+        return definition;
+    XiHandle<XiResProjectImp> project;
+    application->FindProjectOf(project, XiString());
+    if (project.IsSet())
+        project->GetResource(definition, XiString(name), kWindowResourceType, XiString("Window"), 0);
+    return definition;
+}
+
+void FlushErrors() {
+    if (XiCvApplication* application = XiCvApplication::Get())
+        (void)application->FlushCollectedErrors();
+}
+
+void OnFontChosen(void* window, const XiString* family, uint16_t size, bool bold, bool italic,
+                  bool underline) {
+    if (window && family)
+        static_cast<XiRwReportEditorWindowImp*>(window)->ApplyChosenFont(*family, size, bold, italic,
+                                                                         underline);
+}
+
+} // namespace
+
+void XiRwReportEditorWindowImp::OpenFontWindow(XiRwEditorLineDetailImp& row) {
+    XiResource definition = ProjectWindow("FontDialog");
+    if (definition.IsEmpty()) {
+        FlushErrors();
+        return;
+    }
+    auto font = XiMake<XiCvFontWindowImp>(definition.Get(), XiHandle<XiWindowImp>(this), XiString(),
+                                          XiResAction(), XiResAction(), row.GetDetailLine().GetXiFont());
+    font->SetCallback(this, &OnFontChosen);
+    XiCvPrepareWindowContext(font->GetCvInterface(), true);
+    font->LoadVariables();
+    (void)font->Open();
+    FlushErrors();
+}
+
+void XiRwReportEditorWindowImp::OpenTableBrowser() {
+    XiResource definition = ProjectWindow("TableBrowser");
+    if (definition.IsEmpty()) {
+        FlushErrors();
+        return;
+    }
+    auto browser = XiMake<XiCvWindowImp>(definition.Get(), XiHandle<XiWindowImp>(this),
+                                         XiString("TableBrowser"), XiResAction(), XiResAction());
+    FlushErrors();
+    XiCvPrepareWindowContext(browser->GetCvInterface(), true);
+    (void)browser->Open();
 }
 
 void XiRwReportEditorWindowImp::ToggleStackedDetails() {

@@ -16,6 +16,7 @@ class XiMenuItemImp;
 class XiRectangleImp;
 class XiResMenuImp;
 class XiResourceImp;
+class XiRwEditorLineDetailImp;
 class XiRwEditorLineImp;
 class XiRwReportImp;
 class XiScrollBarImp;
@@ -239,6 +240,10 @@ private:
     // Commands 2002 to 2009: a line of the kind after the current row's.
     void InsertLine(int32_t command);
     void TestRun();
+    // The project's "FontDialog" window over the Detail row's font, and its
+    // "TableBrowser"; the collected lookup errors when there is none.
+    void OpenFontWindow(XiRwEditorLineDetailImp& row);
+    void OpenTableBrowser();
     // Runs a report command with the focused field's text stored first.
     void PassToReport(XiCommandEvent& command);
     // Detaches the window from the line group once.

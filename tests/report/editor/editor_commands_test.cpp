@@ -170,6 +170,35 @@ TEST_F(EditorTest, FontGoesToTheFocusedDetailLineOnly) {
     EXPECT_TRUE(window.GetReportPointer()->IsModified());
 }
 
+TEST_F(EditorTest, DeleteWithAnotherRowsFieldFocusedOnlyMovesTheFocus) {
+    Window& window = Open(Report({"Q:a", "C", "D:100,200"}));
+    auto& query = RowAs<XiRwEditorLineQueryOpenImp>(window, 1);
+    auto& detail = RowAs<XiRwEditorLineDetailImp>(window, 3);
+    window.SetCurrentRow(&query, true);
+    detail.OnControlEvent(detail.GetDeleteButton());
+    EXPECT_EQ(detail.GetDetailLine().GetColumnCount(), 2);
+    EXPECT_FALSE(window.GetReportPointer()->IsModified());
+    XiHandle<XiControlImp> focus;
+    window.GetInterface()->GetFocusControl(focus);
+    EXPECT_EQ(focus.Get(), detail.ColumnFieldAt(0));
+    // Placing the row again keeps the focus in the field it is in.
+    ASSERT_TRUE(detail.Place(detail.GetTop(), true, detail.GetLevel()));
+    window.GetInterface()->GetFocusControl(focus);
+    EXPECT_EQ(focus.Get(), detail.ColumnFieldAt(0));
+}
+
+TEST_F(EditorTest, FontAndTableBrowserWithoutTheirWindowsOpenNothing) {
+    Window& window = Open(Report({"D:300"}));
+    window.SetCurrentRow(window.RowAt(1), true);
+    XiHandle<XiWindowImp> last;
+    ASSERT_TRUE(XiWindowImp::LastWindow(last));
+    Command(window, Window::kCommandFont);
+    plat::PumpUntilIdle();
+    XiHandle<XiWindowImp> after;
+    ASSERT_TRUE(XiWindowImp::LastWindow(after));
+    EXPECT_EQ(after.Get(), last.Get());
+}
+
 XiString g_designed("not called");
 void Designer(const XiString& name) {
     g_designed = name;
