@@ -2,6 +2,7 @@
 // chaining within a menu's limit, hidden fields and tables, and the text a
 // chosen field or function types into the focused report field.
 
+#include <chrono>
 #include <sstream>
 
 #include "db/core/database.h"
@@ -126,6 +127,13 @@ TEST_F(EditorPaletteTest, OneHundredFiftyTablesOfferTheFirstHundred) {
     std::sort(all.begin(), all.end());
     ASSERT_EQ(all.size(), 100u);
     EXPECT_EQ(all.back(), "T099");
+    // How long a Tables submenu of 100 tables takes to fill (reported).
+    const auto start = std::chrono::steady_clock::now();
+    XiMenuItemImp timed(XiString("Tables"), XiString(""), 1, true, false, false);
+    window.FillTablesMenu(timed, 20, names, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    RecordProperty("fill_100_tables_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
 }
 
 TEST_F(EditorPaletteTest, FieldMenusFillToTheLimitAndChainTheRest) {

@@ -2,6 +2,8 @@
 // both ways, the wheel, the keys that move the view or the current row, and
 // the window's minimum size.
 
+#include <chrono>
+
 #include "tests/report/editor/editor_fixture.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/rect_frame.h"
@@ -140,6 +142,19 @@ TEST_F(EditorScrollTest, AWindowSizedBelowItsMinimumGrowsBack) {
     window.OnSize(wide);
     EXPECT_EQ(window.GetRowArea().right, 700 - BarWidth());
     EXPECT_EQ(window.RowAt(1)->GetControlRect(window.RowAt(1)->GetFrame()).right, 700 - BarWidth() - 2);
+}
+
+TEST_F(EditorScrollTest, FiveHundredRowsLayOutAndScrollToTheirEnd) {
+    Window& window = Rows(500, 300);
+    const auto start = std::chrono::steady_clock::now();
+    window.LayoutRows(true, true);
+    const auto took = std::chrono::steady_clock::now() - start;
+    RecordProperty("layout_500_rows_us",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+    EXPECT_EQ(window.GetTotalHeight(), 500 * 30);
+    (void)Key(window, XinKeyEnd, true);
+    EXPECT_EQ(window.GetTopRow(), 500 - 9) << "the last nine rows fill 300 pixels";
+    EXPECT_EQ(window.GetEndRow(), 500);
 }
 
 } // namespace
