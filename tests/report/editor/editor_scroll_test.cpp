@@ -144,6 +144,15 @@ TEST_F(EditorScrollTest, AWindowSizedBelowItsMinimumGrowsBack) {
     EXPECT_EQ(window.RowAt(1)->GetControlRect(window.RowAt(1)->GetFrame()).right, 700 - BarWidth() - 2);
 }
 
+TEST_F(EditorScrollTest, KeysTypedIntoAFieldReachTheEditor) {
+    Window& window = Open(Report({"Q:a", "P", "P", "P", "P", "P", "P", "P", "P", "P", "C"}));
+    Resize(window, 200);
+    window.SetCurrentRow(window.RowAt(1), true);
+    window.SendKey(XinKeyEnd, false, true, false);
+    plat::PumpUntilIdle();
+    EXPECT_GT(window.GetTopRow(), 0);
+}
+
 TEST_F(EditorScrollTest, FiveHundredRowsLayOutAndScrollToTheirEnd) {
     Window& window = Rows(500, 300);
     const auto start = std::chrono::steady_clock::now();
