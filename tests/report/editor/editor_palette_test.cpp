@@ -218,6 +218,20 @@ TEST_F(EditorPaletteTest, PaletteFunctionsTypeIntoADetailFieldAndDismissingLeave
     answer = "";
     window.ShowPalette(XiPoint{100, 100});
     EXPECT_EQ(window.GetPalette(), nullptr) << "nothing chosen, no palette left";
+
+    // The Insert key in the field opens the palette there.
+    answer = "Functions/Count";
+    detail.ColumnFieldAt(0)->SetText(XiString(""));
+    window.SendKey(kXiRwKeyInsert, false, false, false);
+    plat::PumpUntilIdle();
+    XiFlushDeferredEvents();
+    EXPECT_EQ(std::string(detail.ColumnFieldAt(0)->GetFieldText().c_str()), "{Count()}");
+    // An ordinary command after a dismissed palette is the window's again.
+    answer = "";
+    window.ShowPalette(XiPoint{100, 100});
+    XiCommandEvent copy{Window::kCommandCopy, false, false};
+    window.OnCommand(copy);
+    EXPECT_NE(window.GetClipboardRow(), nullptr);
 }
 
 } // namespace
