@@ -324,3 +324,9 @@ XiHandle<XiRwEditorLineImp> XiRwEditorLineDetailImp::Clone() const {
 XiRwFieldImp* XiRwEditorLineDetailImp::ColumnFieldAt(int32_t index) const {
     return columnFields_.AtAs<XiRwFieldImp>(index);
 }
+
+void XiRwEditorLineDetailImp::Detach() {
+    XiRwEditorLineImp::Detach();
+    if (form_.IsSet())
+        form_->Remove();
+}

@@ -48,6 +48,9 @@ public:
     bool Place(int32_t newTop, bool redraw, int32_t level) override;
     void Rebuild() override { RebuildColumns(true); }
     XiHandle<XiRwEditorLineImp> Clone() const override;
+    // The base, then the form of the fields goes too, so that nothing of the
+    // row stays on the window.
+    void Detach() override;
 
     // The field of the column takes the focus; nothing outside the fields.
     void FocusColumn(int32_t index);

@@ -649,3 +649,9 @@ XiHandle<XiRwEditorLineImp> XiRwEditorLineQueryOpenImp::Clone() const {
     GetLine()->Clone(copy);
     return XiMake<XiRwEditorLineQueryOpenImp>(GetWindow(), copy);
 }
+
+void XiRwEditorLineQueryOpenImp::Detach() {
+    XiRwEditorLineImp::Detach();
+    if (form_.IsSet())
+        form_->Remove();
+}

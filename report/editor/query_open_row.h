@@ -56,6 +56,9 @@ public:
     // The base placement, with the style deciding which whole controls show.
     bool Place(int32_t newTop, bool redraw, int32_t level) override;
     XiHandle<XiRwEditorLineImp> Clone() const override;
+    // The base, then the form of the fields goes too, so that nothing of the
+    // row stays on the window.
+    void Detach() override;
 
     // ---- Changes handed over by the row's fields ----
     // A table name typed (fromList false) or picked: stored when it differs,

@@ -110,3 +110,9 @@ XiHandle<XiRwEditorLineImp> XiRwEditorLineSectionOpenImp::Clone() const {
     GetLine()->Clone(copy);
     return XiMake<XiRwEditorLineSectionOpenImp>(GetWindow(), copy);
 }
+
+void XiRwEditorLineSectionOpenImp::Detach() {
+    XiRwEditorLineImp::Detach();
+    if (form_.IsSet())
+        form_->Remove();
+}

@@ -32,6 +32,9 @@ public:
     // The base, then both fields end at width - 8.
     void SetWidth(int32_t width) override;
     XiHandle<XiRwEditorLineImp> Clone() const override;
+    // The base, then the form of the fields goes too, so that nothing of the
+    // row stays on the window.
+    void Detach() override;
 
     XiRwCheckBoxImp* GetNestedBox() const;
     XiRwFieldImp* GetRequiredChildrenField() const;
