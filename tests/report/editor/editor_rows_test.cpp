@@ -376,6 +376,12 @@ TEST_F(EditorTest, RulerDragsWidthsAndCyclesAlignments) {
     XiMouseEvent nowhere = At(ruler, px(line.TotalWidth(0, 1)) - 30);
     EXPECT_FALSE(ruler.OnMouseDown(nowhere)) << "a press off the markers is left to others";
 
+    // Columns to the right that cannot keep their tenth each: the column
+    // still keeps its own tenth instead of a width below zero.
+    window.GetReportPointer()->SetWidth(15);
+    XiMouseEvent farRight = At(ruler, pixels);
+    EXPECT_EQ(ruler.DragWidth(farRight.point), 10);
+
     // The width-0 report has no scale: no marker takes a click.
     window.GetReportPointer()->SetWidth(0);
     XiMouseEvent any = At(ruler, 0);
