@@ -15,6 +15,7 @@
 #include "project/actions/registration.h"
 #include "report/designer/designer_maker.h"
 #include "report/doc/report_module.h"
+#include "report/editor/editor_shutdown.h"
 #include "report/output/qt_print_maker.h"
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
@@ -133,6 +134,7 @@ void RegisterRuntimeFamilies() {
     XiRwRegisterXiOutputs();
     XiRwRegisterDesigner();
     (void)XiRwRegisterReportActions();
+    XiRwRegisterEditorShutdown();
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 

@@ -213,6 +213,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {837, "The report view %s reads table %s, but the query reads %s."},
     {838, "The report view %s and the query must both have aggregates or both have none."},
     {839, "The view text must begin with a view definition."},
+    {840, "The report was prepared without errors."},
     {kXiMsgProjectVersion, "Project '%s' is version '%s', but expected version '%s'"},
     {2000, "Importing..."},
     {2001, "Processing..."},
