@@ -96,8 +96,9 @@ void AddColumn(const Composite& parent) {
     AddSimple(column, kRwKwColumnTemplate, 521, kXiKindString, {.naming = true, .required = true});
     AddSimple(column, kRwKwColumnWidth, 879, kXiKindInteger, {.required = true});
     AddSimple(column, kRwKwTextColor, 907, kXiKindString);
-    AddKeywords(column, kRwKwColumnAlignment, 880,
-                {{kRwKwAlignRight, 881}, {kRwKwAlignLeft, 882}, {kRwKwAlignCentre, 883}, {kRwKwAlignWrapped, 884}});
+    AddKeywords(
+        column, kRwKwColumnAlignment, 880,
+        {{kRwKwAlignRight, 881}, {kRwKwAlignLeft, 882}, {kRwKwAlignCentre, 883}, {kRwKwAlignWrapped, 884}});
     AddFont(column, false);
 }
 
@@ -121,8 +122,8 @@ void AddLineNodes(const Composite& report) {
     for (const auto& [id, name] : texts)
         AddSimple(query, id, name, kXiKindString);
     AddSimple(query, 5019, 862, kXiKindBoolean);
-    const std::pair<int32_t, int32_t> more[] = {{5020, 863}, {5021, 864}, {5022, 865}, {5023, 866}, {5046, 894},
-                                                {5053, 900}, {5054, 901}, {5058, 904}};
+    const std::pair<int32_t, int32_t> more[] = {{5020, 863}, {5021, 864}, {5022, 865}, {5023, 866},
+                                                {5046, 894}, {5053, 900}, {5054, 901}, {5058, 904}};
     for (const auto& [id, name] : more)
         AddSimple(query, id, name, kXiKindString);
     AddKeywords(query, 5047, 895, {{5048, 896}, {5049, 897}, {5050, 898}, {5052, 900}});
@@ -164,9 +165,13 @@ void XiRwGetReportTextSchema(XiHandle<XiResCompositePropertyImp>& out) {
     auto report = XiMake<XiResCompositePropertyImp>(850, kRwKwReport);
     if (std::string(report->GetName().c_str()).rfind("String", 0) == 0) {
         // The names come from the project's ReportStrings resource.
-        XiString text;
-        LookupString(text, kMsgNoReportStrings);
-        XiErrorSink()->Report(kErrNoStrings, text);
+        // Said where errors go; a run with no receiver (the report editors
+        // under test) still gets no schema.
+        if (XiErrorSink().IsSet()) {
+            XiString text;
+            LookupString(text, kMsgNoReportStrings);
+            XiErrorSink()->Report(kErrNoStrings, text);
+        }
         kept.Reset();
         out.Reset();
         return;
@@ -312,10 +317,12 @@ bool XiRwReportImp::ReadTextFile(const XiString& name) {
     }
     const auto streamErrors = XiMake<XiErrorGroupImp>(0);
     const auto readErrors = XiMake<XiErrorGroupImp>(0);
-    auto stream = XiMake<XiResFileStreamImp>(name, XiString(), XiError(streamErrors), XiHandleBase(), XiString());
+    auto stream =
+        XiMake<XiResFileStreamImp>(name, XiString(), XiError(streamErrors), XiHandleBase(), XiString());
     auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(readErrors), 0);
-    XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(schema),
-                                              XiMake<XiResVariableContextImp>(), XiError(readErrors), nullptr, 0, 1, 1);
+    XiResource reader =
+        XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(schema), XiMake<XiResVariableContextImp>(),
+                              XiError(readErrors), nullptr, 0, 1, 1);
     const auto failed = [&]() {
         Clear();
         ShowErrors(streamErrors->GetErrorCount() > 0 ? streamErrors : readErrors);

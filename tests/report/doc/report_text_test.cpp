@@ -58,10 +58,10 @@ TEST_F(ReportTextTest, ANewReportWritesItsSettingsInOrderAndNoLine) {
 std::string DescribeSettings(const XiRwReportImp& r) {
     std::ostringstream out;
     out << r.GetVersion() << '|' << Text(r.userText1) << '|' << Text(r.userText2) << '|'
-        << r.defaultFontFamily.toStdString() << '|' << r.defaultFontSize << '|' << r.defaultExpandLevel.toStdString()
-        << '|' << r.GetWidth() << '|' << int(r.stackedDetails) << '|' << r.exportCharsPerInch << '|' << r.topMargin
-        << '|' << r.bottomMargin << '|' << r.leftMargin << '|' << r.rightMargin << '|' << r.orientation << '|'
-        << int(r.allowPreviewEdit);
+        << r.defaultFontFamily.toStdString() << '|' << r.defaultFontSize << '|'
+        << r.defaultExpandLevel.toStdString() << '|' << r.GetWidth() << '|' << int(r.stackedDetails) << '|'
+        << r.exportCharsPerInch << '|' << r.topMargin << '|' << r.bottomMargin << '|' << r.leftMargin << '|'
+        << r.rightMargin << '|' << r.orientation << '|' << int(r.allowPreviewEdit);
     return out.str();
 }
 
@@ -123,7 +123,8 @@ TEST_F(ReportTextTest, WritersLeaveOutWhatADefaultGivesBack) {
     EXPECT_EQ(Text(readQuery->GetText(kRwQuerySetName)), "Chosen");
     EXPECT_TRUE(AsKind<XiRwReportSectionOpenImp>(copy->Lines().LineAt(6))->IsNested());
     const auto* readDetail = AsKind<XiRwReportDetailImp>(copy->Lines().LineAt(3));
-    EXPECT_EQ(DescribeFont(readDetail->GetFont()), "Times New Roman 12 bold") << "the line's own font is kept";
+    EXPECT_EQ(DescribeFont(readDetail->GetFont()), "Times New Roman 12 bold")
+        << "the line's own font is kept";
     EXPECT_EQ(readDetail->GetPreviewName().toStdString(), "Totals");
 
     query->SetText(kRwQueryTableName, XiString());
@@ -155,8 +156,8 @@ TEST_F(ReportTextTest, ReadingTurnsHelveticaIntoArialAndRefusesNewerVersions) {
         std::ifstream in(Path("in.rpt"), std::ios::binary);
         EXPECT_EQ(report->ReadFile(XiString(Path("in.rpt").c_str()), in), c.read);
         EXPECT_EQ(report->defaultFontFamily.toStdString(), c.family);
-        EXPECT_EQ(application->warnings, c.warning.empty() ? std::vector<std::string>{}
-                                                           : std::vector<std::string>{c.warning});
+        EXPECT_EQ(application->warnings,
+                  c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     }
 }
 
@@ -188,7 +189,8 @@ TEST_F(ReportTextTest, WithoutReportStringsNothingIsReadOrWritten) {
     EXPECT_TRUE(schema.IsEmpty());
     ASSERT_EQ(sink->GetErrorCount(), 1);
     EXPECT_EQ(sink->GetErrorAt(0)->GetCode(), 103);
-    EXPECT_EQ(Text(sink->GetErrorAt(0)->GetMessage()), "StringResource ReportStrings not included in project.");
+    EXPECT_EQ(Text(sink->GetErrorAt(0)->GetMessage()),
+              "StringResource ReportStrings not included in project.");
 
     const auto reader = NewReport();
     std::ifstream in(Path("old.rpt"), std::ios::binary);
@@ -201,6 +203,21 @@ TEST_F(ReportTextTest, WithoutReportStringsNothingIsReadOrWritten) {
     EXPECT_EQ(application->warnings, std::vector<std::string>{Message(812)});
     EXPECT_EQ(FileBytes(Path("old.rpt")), old) << "the old report is untouched";
     EXPECT_EQ(Files(), std::vector<std::string>{"old.rpt"}) << "no temporary file is left";
+    SetErrorSink(saved);
+}
+
+// Saving an untitled report without ReportStrings where no error receiver is
+// installed once followed the empty receiver.
+TEST_F(ReportTextTest, WithoutReportStringsOrAnErrorReceiverTheSaveFailsQuietly) {
+    const auto report = EveryKindReport();
+    DropStrings();
+    const XiError saved = XiErrorSink();
+    SetErrorSink(XiError());
+    XiHandle<XiResCompositePropertyImp> schema;
+    XiRwGetReportTextSchema(schema);
+    EXPECT_TRUE(schema.IsEmpty());
+    EXPECT_FALSE(report->Save(XiString(dir.string().c_str()), XiString("new.rpt")));
+    EXPECT_EQ(Files(), std::vector<std::string>{}) << "no file is left";
     SetErrorSink(saved);
 }
 
