@@ -1301,9 +1301,6 @@ private:
     void WriteSelectionSnapshot(XiResNodeBuilder& builder);
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
     void CheckKeyValuesAgainstSelection(const XiHandleArray& changes, const XiExprContext& context);
-    // Whether the view's filter reads one of the changed variables among
-    // the changes (see RefreshDependents).
-    bool FilterReadsChangedVariable(const XiHandleArray& changes, const XiCvInterfaceImp& interface);
 
     // The row-event definition (3408), see OnRowEvent.
     struct RowEvent {

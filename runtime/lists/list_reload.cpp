@@ -289,20 +289,6 @@ void XiCvListImp::CheckKeyValuesAgainstSelection(const XiHandleArray& changes, c
     }
 }
 
-bool XiCvListImp::FilterReadsChangedVariable(const XiHandleArray& changes,
-                                             const XiCvInterfaceImp& interface) {
-    const XiExpr filter = view_->GetFilter();
-    if (filter.IsEmpty())
-        return false;
-    XiChangedVariableList own;
-    const XiChangedVariableList* changed = XiCvChangedVariables(changes, interface, own);
-    if (changed->GetCount() == 0)
-        return false;
-    const XiDbRowGroup group = view_->GetRowGroup();
-    const XiExprContext context(group.IsSet() ? group->GetContext().Get() : nullptr);
-    return changed->IsUsedBy(filter, context.IsSet() ? context : XiExprContext(interface.GetContext().Get()));
-}
-
 void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
     XiCvInterfaceImp* interface = RuntimeInterface();
     const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
@@ -315,10 +301,8 @@ void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
             view_->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
             own = true;
     }
-    // The window's change pass names the changed variables themselves (a
-    // detail's row that took a copy of its master's record): a filter that
-    // reads one of them selects other records now.
-    if (!own && view_.IsSet() && interface && FilterReadsChangedVariable(changes, *interface)) {
+    // A filter that reads a changed variable selects other records now.
+    if (!own && view_.IsSet() && interface && XiCvViewFilterReadsChanges(*view_, changes, *interface)) {
         view_->Invalidate();
         own = true;
     }
