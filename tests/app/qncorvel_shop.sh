@@ -11,7 +11,9 @@
 #   not added again), the new one at its sorted place in the list and in the
 #   report, and no stray database file set was made beside them;
 # - the orders window shows the orders of the first customer, Ada Lovelace
-#   (the seed gives orders to her only).
+#   (three), and follows a customer clicked in the list: Carl Gauss has none,
+#   Grace Hopper one, and Ada's three come back;
+# - the saved customer shows in the list at once, before any restart.
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
 qncorvel="$1" shop="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb xdotool xwininfo pdftotext"
@@ -101,9 +103,7 @@ EOF
 # Places of the customers window's controls on the screen.
 name_y=72 city_y=122 buttons_y=242 save_x=100 new_x=250
 
-# New, then the name and the city typed into the form, then Save. The
-# database keeps the row until it is saved at the close (the list does not
-# re-read it yet): the restart shows what was written.
+# New, then the name and the city typed into the form, then Save.
 type_new_customer() {
     local name="$1" city="$2"
     xdotool mousemove "$new_x" "$buttons_y" click 1
@@ -117,6 +117,12 @@ type_new_customer() {
     xdotool type --delay 50 "$city"
     wait_for "! field_blank $city_y" || fail "the typed city does not show in the form"
     xdotool mousemove "$save_x" "$buttons_y" click 1
+}
+
+# The customers list's rows stand 19 pixels apart from y 372; a click on the
+# n-th (from 0) makes its customer current, and the orders window follows.
+click_customer() {
+    xdotool mousemove 100 $((372 + 19 * $1)) click 1
 }
 
 # A box of the program: Return takes its default answer.
@@ -185,9 +191,16 @@ rows=$(shown_rows)
 [ "$rows" = 3 ] || fail "the customers list shows $rows rows, not the 3 seeded customers"
 orders=$(shown_orders)
 [ "$orders" = 3 ] || fail "the orders window shows $orders orders, not the 3 of Ada Lovelace"
+for step in "1 0 Carl Gauss" "2 1 Grace Hopper" "0 3 Ada Lovelace"; do
+    read -r row count name <<<"$step"
+    click_customer "$row"
+    wait_for '[ "$(shown_orders)" = "$count" ]' ||
+        fail "after a click on $name the orders window shows $(shown_orders) orders, not $count"
+done
 print_customers
 check_report
 type_new_customer "$newcomer" "Duluth"
+wait_for '[ "$(shown_rows)" = 4 ]' || fail "after Save the customers list shows $(shown_rows) rows, not 4"
 close_frame
 customers+=("$newcomer")
 
@@ -198,4 +211,4 @@ check_report
 close_frame
 stray=$(ls | grep -v '^shop\.\|^customers\.' || true)
 [ -z "$stray" ] || fail "files beside the shop's own: $stray"
-echo "ok: the seeded customers listed and printed in name order with the first one's orders; a new customer typed into the form, saved and there after a restart at its sorted place"
+echo "ok: the seeded customers listed and printed in name order; the orders window follows the clicked customer; a new customer typed into the form and saved shows in the list at once and after a restart at its sorted place"
