@@ -4,8 +4,9 @@
 # - first run: the database is made with its three customers, and the
 #   customers list shows three rows; File / Print customers writes
 #   customers.pdf whose text names every customer once, sorted by name;
-# - a new customer typed into the form (New, a click in each field, the
-#   keys, Save) is written to the database;
+# - a new customer typed into the form (File / New customer from the
+#   customers window's own menu on the frame's bar, a click in each field,
+#   the keys, Save) is written to the database;
 # - the frame is closed as a window manager does and qncorvel ends with 0;
 # - second run: the customers are still there, once each (the seed rows are
 #   not added again), the new one at its sorted place in the list and in the
@@ -101,13 +102,29 @@ EOF
 }
 
 # Places of the customers window's controls on the screen.
-name_y=72 city_y=122 buttons_y=242 save_x=100 new_x=250
+name_y=72 city_y=122 buttons_y=242 save_x=100
 
-# New, then the name and the city typed into the form, then Save.
+# File / New customer of the customers window's own menu (the frame's bar
+# shows it while that window is active), asked again as a person would when
+# the menu did not open yet.
+# The click in the name field first takes the focus out of the list.
+new_customer() {
+    xdotool mousemove 240 "$name_y" click 1
+    sleep 0.3
+    for _ in 1 2 3 4 5; do
+        xdotool key alt+f
+        sleep 0.5
+        xdotool key n
+        wait_for "field_blank $name_y && field_blank $city_y" && return 0
+        xdotool key Escape Escape
+    done
+    fail "File / New customer did not empty the form"
+}
+
+# File / New customer, then the name and the city typed into the form, then Save.
 type_new_customer() {
     local name="$1" city="$2"
-    xdotool mousemove "$new_x" "$buttons_y" click 1
-    wait_for "field_blank $name_y && field_blank $city_y" || fail "New did not empty the form"
+    new_customer
     xdotool mousemove 240 "$name_y" click 1
     sleep 0.3
     xdotool type --delay 50 "$name"
