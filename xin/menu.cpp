@@ -391,11 +391,19 @@ void XinMenuBuild(const XinMenuItem* items, int32_t count, HMENU menu, int32_t* 
     }
 }
 
+namespace {
+CMenu& MainFrameNativeMenu();
+} // namespace
+
 int32_t XinMenuSet(const XinMenu* menu_record, CMenu* menu, XiHandle<CXinMenuAcceleratorListImp>* accel_list,
                    int32_t rebuild, XinWindow* record) {
     if (!menu_record || !menu || !accel_list)
         return 0;
     auto& cache = MenuCache();
+    // A rebuilt titled menu that the main frame's bar still shows (another
+    // window's copy of the same menu is rebuilt) goes only once the bar
+    // shows its successor.
+    HMENU replaced_on_frame = nullptr;
     if (menu_record->title) {
         for (auto it = cache.begin(); it != cache.end(); ++it) {
             if (it->title != menu_record->title)
@@ -410,7 +418,11 @@ int32_t XinMenuSet(const XinMenu* menu_record, CMenu* menu, XiHandle<CXinMenuAcc
             }
             if (menu->GetSafeHmenu() == it->menu)
                 menu->Detach();
-            DestroyMenu(it->menu);
+            XinFrameBase* frame = XinMainFrameGet();
+            if (frame && GetMenu(frame->GetSafeHwnd()) == it->menu)
+                replaced_on_frame = it->menu;
+            else
+                DestroyMenu(it->menu);
             cache.erase(it);
             break;
         }
@@ -437,6 +449,15 @@ int32_t XinMenuSet(const XinMenu* menu_record, CMenu* menu, XiHandle<CXinMenuAcc
     }
     if (menu_record->title)
         cache.push_back(XinMenuCacheEntry{menu_record->title, menu->GetSafeHmenu(), *accel_list});
+    if (replaced_on_frame) {
+        XinFrameBase* frame = XinMainFrameGet();
+        if (CMenu& own = MainFrameNativeMenu(); own.GetSafeHmenu() == replaced_on_frame)
+            own.Detach(); // the cache owns the successor; the frame's next build takes it
+        if (frame->m_hMenuDefault == replaced_on_frame)
+            frame->m_hMenuDefault = menu->GetSafeHmenu();
+        SetMenu(frame->GetSafeHwnd(), menu->GetSafeHmenu());
+        DestroyMenu(replaced_on_frame);
+    }
     return 1;
 }
 
@@ -712,8 +733,9 @@ int32_t XinWindowPopupMenuTrack(XinWindow* w, const XinMenu* menu, XinPoint poin
     if (XinAppBase* app = XinAppGet())
         app->WaitCursorEnd();
     SetCursor(LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW)));
-    const BOOL chosen = TrackPopupMenu(popup.GetSafeHmenu(), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.horizontal,
-                                       point.vertical, 0, w->native->GetSafeHwnd(), nullptr);
+    const BOOL chosen =
+        TrackPopupMenu(popup.GetSafeHmenu(), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.horizontal,
+                       point.vertical, 0, w->native->GetSafeHwnd(), nullptr);
     g_tracked = nullptr;
     popup.DestroyMenu();
     const int32_t command = static_cast<int32_t>(chosen);

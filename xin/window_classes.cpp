@@ -438,8 +438,10 @@ LRESULT CDockView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 LRESULT CXinMDIClient::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_MDISETMENU || message == kWorksheetMenuChanged) {
         LRESULT result = 0;
+        // A bar without a window list is the active document's own menu
+        // too: it replaces the frame's while that document is active.
         const auto none = static_cast<WPARAM>(-1);
-        if (wparam != none && static_cast<WPARAM>(lparam) != none && lparam != 0)
+        if (wparam != none && static_cast<WPARAM>(lparam) != none && (lparam != 0 || wparam != 0))
             result = CWnd::DefWindowProc(WM_MDISETMENU, wparam, lparam);
         ::plat::SendMessage(::plat::GetParent(m_hWnd), kWorkbookMenuChanged, 0, 0);
         return result;

@@ -236,7 +236,21 @@ XinWindow* XinWindowGetActive() {
 bool XinWindowHolderIsActive(XinWindow* w) {
     HWND hwnd = Served(w) ? Hwnd(w) : nullptr;
     HWND active = GetActiveWindow();
-    return hwnd && active && GetAncestor(hwnd, GA_ROOT) == active;
+    if (!hwnd || !active || GetAncestor(hwnd, GA_ROOT) != active)
+        return false;
+    // Inside the frame, a document holds its windows: the keyboard going to
+    // one of another document's would make that document the active one
+    // (a list reading its rows again behind the user's back).
+    const CWnd* client = XinMdiClientGet();
+    const HWND client_hwnd = client ? client->GetSafeHwnd() : nullptr;
+    for (HWND h = hwnd; h && client_hwnd; h = GetParent(h)) {
+        if (GetParent(h) != client_hwnd)
+            continue;
+        const XinFrameBase* frame = XinMainFrameGet();
+        const CWnd* document = frame ? frame->MDIGetActive() : nullptr;
+        return document && document->GetSafeHwnd() == h;
+    }
+    return true;
 }
 
 XinWindow* XinWindowGetTopFrame(XinWindow* w) {

@@ -30,7 +30,8 @@ XinWindow* XinWindowGetActive();
 // Whether the top-level window that holds w (w itself, or the frame around a
 // child or an MDI document) is the active window, wherever inside it the
 // keyboard focus is: on w, on one of w's own controls, or elsewhere in the
-// frame. False for a null or dead w.
+// frame; inside an MDI document, also whether that document is the active
+// one. False for a null or dead w.
 bool XinWindowHolderIsActive(XinWindow* w);
 XinWindow* XinWindowGetTopFrame(XinWindow* w);
 XinWindow* XinWindowTaskRecordGet();

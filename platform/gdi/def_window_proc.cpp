@@ -234,6 +234,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETTEXT:
         w->text = lparam ? reinterpret_cast<const char*>(lparam) : "";
         SyncSurfaceText(*w);
+        // A child's caption is ours to draw (the desktop draws a top-level
+        // one): a new title shows at once, not at the next activation.
+        if ((w->style & WS_CHILD) && (w->style & WS_CAPTION) == WS_CAPTION && IsWindowVisible(hwnd))
+            PaintNonClient(hwnd);
         return TRUE;
     case WM_GETTEXT:
         return CopyText(*w, wparam, lparam);

@@ -489,8 +489,10 @@ void CMDIChildWnd::OnUpdateFrameMenu(BOOL activate, CWnd* activate_wnd, HMENU al
         return;
     }
     HWND client = frame->m_hWndMDIClient;
+    // A document without a menu of its own shows the frame's while it is
+    // active, not the menu of the document active before it.
     if (alt == nullptr && activate) {
-        alt = m_hMenuShared;
+        alt = m_hMenuShared != nullptr ? m_hMenuShared : frame->m_hMenuDefault;
     }
     if (alt != nullptr && activate) {
         ::plat::SendMessage(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(alt),

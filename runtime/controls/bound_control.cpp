@@ -10,6 +10,7 @@
 #include "db/core/database.h"
 #include "db/core/row_group.h"
 #include "db/core/table.h"
+#include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
@@ -252,6 +253,22 @@ bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
         if (!expression->IsEmpty() && changed->IsUsedBy(expression->Bound, XiExprContext(context)))
             return true;
     return false;
+}
+
+bool XiCvViewFilterReadsChanges(XiDbViewImp& view, const XiHandleArray& changes,
+                                const XiCvInterfaceImp& itf) {
+    const XiExpr filter = view.GetFilter();
+    if (filter.IsEmpty())
+        return false;
+    XiChangedVariableList own;
+    const XiChangedVariableList* changed = XiCvChangedVariables(changes, itf, own);
+    if (changed->GetCount() == 0)
+        return false;
+    // The filter is bound in the view's row group, which sees the window's names.
+    const XiDbRowGroup group = view.GetRowGroup();
+    if (group.IsSet() && group->GetContext().IsSet())
+        return changed->IsUsedBy(filter, XiExprContext(group->GetContext().Get()));
+    return changed->IsUsedBy(filter, XiExprContext(itf.GetContext().Get()));
 }
 
 bool XiCvSameValue(const XiValue& a, const XiValue& b) {

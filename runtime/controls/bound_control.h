@@ -18,6 +18,7 @@
 class XiChangedVariableList;
 class XiControlImp;
 class XiCvInterfaceImp;
+class XiDbViewImp;
 class XiResInterfaceImp;
 class XiResNodeBuilder;
 class XiResourceImp;
@@ -101,6 +102,11 @@ const XiChangedVariableList* XiCvChangedVariables(const XiHandleArray& changes, 
 // Whether any of the expressions depends on the changed objects.
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
                   std::initializer_list<const ActionExpression*> expressions);
+// Whether the view's filter reads one of the changed variables among the
+// changes: the window's change pass names the variables themselves (a
+// detail's row that took a copy of its master's record), where the view's
+// own notice asks about changed contexts.
+bool XiCvViewFilterReadsChanges(XiDbViewImp& view, const XiHandleArray& changes, const XiCvInterfaceImp& itf);
 
 // Follows a changed row for a control bound at position (see the runtime
 // windows' row following): true only when the control's value differs from

@@ -572,6 +572,10 @@ void XiCvGraphImp::OnChanged(const XiHandleArray& changes) {
                 return;
             }
         }
+        if (itf && XiCvViewFilterReadsChanges(*view_, changes, *itf)) {
+            Reload();
+            return;
+        }
     }
     for (const auto& color : seriesColors_) {
         if (color && XiCvRefersTo(changes, *this, {color.get()})) {

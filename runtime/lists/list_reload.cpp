@@ -7,6 +7,7 @@
 #include "core/xin_services.h"
 #include "db/core/database.h"
 #include "runtime/app/context.h"
+#include "runtime/controls/bound_control.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_client.h"
 #include "runtime/windows/drop_info.h"
@@ -303,6 +304,11 @@ void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
         if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) &&
             view_->NotifyChange(XiExprContext(static_cast<XiExprContextImp*>(item)), context))
             own = true;
+    }
+    // A filter that reads a changed variable selects other records now.
+    if (!own && view_.IsSet() && interface && XiCvViewFilterReadsChanges(*view_, changes, *interface)) {
+        view_->Invalidate();
+        own = true;
     }
     if (own || reloadPending_) {
         reloadPending_ = false;

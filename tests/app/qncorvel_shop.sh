@@ -4,14 +4,17 @@
 # - first run: the database is made with its three customers, and the
 #   customers list shows three rows; File / Print customers writes
 #   customers.pdf whose text names every customer once, sorted by name;
-# - a new customer typed into the form (New, a click in each field, the
-#   keys, Save) is written to the database;
+# - a new customer typed into the form (File / New customer from the
+#   customers window's own menu on the frame's bar, a click in each field,
+#   the keys, Save) is written to the database;
 # - the frame is closed as a window manager does and qncorvel ends with 0;
 # - second run: the customers are still there, once each (the seed rows are
 #   not added again), the new one at its sorted place in the list and in the
 #   report, and no stray database file set was made beside them;
 # - the orders window shows the orders of the first customer, Ada Lovelace
-#   (the seed gives orders to her only).
+#   (three), and follows a customer clicked in the list: Carl Gauss has none,
+#   Grace Hopper one, and Ada's three come back;
+# - the saved customer shows in the list at once, before any restart.
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
 qncorvel="$1" shop="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb xdotool xwininfo pdftotext"
@@ -99,15 +102,29 @@ EOF
 }
 
 # Places of the customers window's controls on the screen.
-name_y=72 city_y=122 buttons_y=242 save_x=100 new_x=250
+name_y=72 city_y=122 buttons_y=242 save_x=100
 
-# New, then the name and the city typed into the form, then Save. The
-# database keeps the row until it is saved at the close (the list does not
-# re-read it yet): the restart shows what was written.
+# File / New customer of the customers window's own menu (the frame's bar
+# shows it while that window is active), asked again as a person would when
+# the menu did not open yet.
+# The click in the name field first takes the focus out of the list.
+new_customer() {
+    xdotool mousemove 240 "$name_y" click 1
+    sleep 0.3
+    for _ in 1 2 3 4 5; do
+        xdotool key alt+f
+        sleep 0.5
+        xdotool key n
+        wait_for "field_blank $name_y && field_blank $city_y" && return 0
+        xdotool key Escape Escape
+    done
+    fail "File / New customer did not empty the form"
+}
+
+# File / New customer, then the name and the city typed into the form, then Save.
 type_new_customer() {
     local name="$1" city="$2"
-    xdotool mousemove "$new_x" "$buttons_y" click 1
-    wait_for "field_blank $name_y && field_blank $city_y" || fail "New did not empty the form"
+    new_customer
     xdotool mousemove 240 "$name_y" click 1
     sleep 0.3
     xdotool type --delay 50 "$name"
@@ -117,6 +134,12 @@ type_new_customer() {
     xdotool type --delay 50 "$city"
     wait_for "! field_blank $city_y" || fail "the typed city does not show in the form"
     xdotool mousemove "$save_x" "$buttons_y" click 1
+}
+
+# The customers list's rows stand 19 pixels apart from y 372; a click on the
+# n-th (from 0) makes its customer current, and the orders window follows.
+click_customer() {
+    xdotool mousemove 100 $((372 + 19 * $1)) click 1
 }
 
 # A box of the program: Return takes its default answer.
@@ -185,9 +208,16 @@ rows=$(shown_rows)
 [ "$rows" = 3 ] || fail "the customers list shows $rows rows, not the 3 seeded customers"
 orders=$(shown_orders)
 [ "$orders" = 3 ] || fail "the orders window shows $orders orders, not the 3 of Ada Lovelace"
+for step in "1 0 Carl Gauss" "2 1 Grace Hopper" "0 3 Ada Lovelace"; do
+    read -r row count name <<<"$step"
+    click_customer "$row"
+    wait_for '[ "$(shown_orders)" = "$count" ]' ||
+        fail "after a click on $name the orders window shows $(shown_orders) orders, not $count"
+done
 print_customers
 check_report
 type_new_customer "$newcomer" "Duluth"
+wait_for '[ "$(shown_rows)" = 4 ]' || fail "after Save the customers list shows $(shown_rows) rows, not 4"
 close_frame
 customers+=("$newcomer")
 
@@ -198,4 +228,4 @@ check_report
 close_frame
 stray=$(ls | grep -v '^shop\.\|^customers\.' || true)
 [ -z "$stray" ] || fail "files beside the shop's own: $stray"
-echo "ok: the seeded customers listed and printed in name order with the first one's orders; a new customer typed into the form, saved and there after a restart at its sorted place"
+echo "ok: the seeded customers listed and printed in name order; the orders window follows the clicked customer; a new customer typed into the form and saved shows in the list at once and after a restart at its sorted place"

@@ -3,6 +3,7 @@
 #include "platform/window/caret.h"
 #include "platform/window/hot_key.h"
 #include "tests/xin/xin_fixture.h"
+#include "xin/window_ops.h"
 
 namespace xin_test {
 namespace {
@@ -156,4 +157,23 @@ TEST_F(XinTest, APaintKeepsTheCaretWhereItWas) {
 }
 
 } // namespace
+// Only the active document holds the keyboard: a focus move inside another
+// document must not reach the native window (it would activate that one).
+TEST_F(XinTest, OnlyTheActiveDocumentsWindowsCountAsHeldByTheActiveWindow) {
+    CChildFrame* second = NewDocument();
+    PumpUntilIdle();
+    XinWindow* first_record = DocRecord();
+    XinWindow* second_record = XinWindowFromNative(second);
+    ASSERT_TRUE(first_record && second_record);
+    frame->MDIActivate(doc);
+    PumpUntilIdle();
+    EXPECT_TRUE(XinWindowHolderIsActive(first_record));
+    EXPECT_FALSE(XinWindowHolderIsActive(second_record));
+    frame->MDIActivate(second);
+    PumpUntilIdle();
+    EXPECT_FALSE(XinWindowHolderIsActive(first_record));
+    EXPECT_TRUE(XinWindowHolderIsActive(second_record));
+    EXPECT_FALSE(XinWindowHolderIsActive(nullptr));
+}
+
 } // namespace xin_test

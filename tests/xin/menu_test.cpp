@@ -352,6 +352,58 @@ TEST_F(XinMenuTest, TitledMenuSharedUnlessRebuilt) {
     XinMenuFree(menu);
 }
 
+// MDI style: the active document's own menu stands on the frame's bar, a
+// document without one shows the frame's own again. A document given the
+// frame's titled menu and rebuilding it leaves the frame a live bar.
+TEST_F(XinMenuTest, TheActiveDocumentsOwnMenuStandsOnTheFramesBar) {
+    CloseDocument();
+    XinMenu* frame_menu = SampleMenu("Frame");
+    ASSERT_EQ(XinWindowMenuSet(frame_record, frame_menu, 1), 1);
+    const plat::HWND bar_owner = frame->GetSafeHwnd();
+    const auto shown = [&] { return plat::GetMenuText(plat::GetMenu(bar_owner), 0, plat::MF_BYPOSITION); };
+    ASSERT_EQ(shown(), "&File");
+    XinMenu* own = XinMenuCreate(nullptr);
+    XinMenuItem* tools = XinMenuItemCreate("&Tools", nullptr);
+    tools->enabled = 1;
+    XinMenuItemInsert(own, 0, tools);
+    XinMenuItemDestroy(tools);
+    const auto open = [&](XinMenu* menu) {
+        XiRect rect{20, 30, 120, 230};
+        XinWindowDef def{};
+        def.rect = &rect;
+        def.style = 2;
+        def.visible = def.enabled = 1;
+        def.handler = xin_test::LoggingHandler;
+        def.back_color = 0xFFFFFF;
+        def.title_bar = 1;
+        def.menu = menu;
+        XinWindow* w = nullptr;
+        EXPECT_EQ(XinWindowCreate(&w, &def), 1);
+        plat::PumpUntilIdle();
+        return w;
+    };
+    XinWindow* with_menu = open(own);
+    ASSERT_NE(with_menu, nullptr);
+    EXPECT_EQ(shown(), "&Tools") << "the active document's menu";
+    XinWindow* plain = open(nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(shown(), "&File") << "a document without a menu of its own shows the frame's";
+    frame->MDIActivate(with_menu->native);
+    plat::PumpUntilIdle();
+    EXPECT_EQ(shown(), "&Tools");
+    // The frame's titled menu rebuilt for a document: the frame's bar stays
+    // a live menu with the same items.
+    XinWindow* sharing = open(frame_menu);
+    ASSERT_NE(sharing, nullptr);
+    ASSERT_EQ(XinWindowMenuSet(sharing, frame_menu, 1), 1);
+    frame->MDIActivate(plain->native);
+    plat::PumpUntilIdle();
+    EXPECT_EQ(shown(), "&File");
+    EXPECT_EQ(plat::GetMenuItemCount(plat::GetMenu(bar_owner)), 2);
+    XinMenuFree(own);
+    XinMenuFree(frame_menu);
+}
+
 TEST_F(XinMenuTest, MaximizedDocumentShiftsTopLevelPositions) {
     // The frame shows a document's own bar only when it has a window list.
     XinMainWindowSetup = {1, 0};

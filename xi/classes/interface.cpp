@@ -76,6 +76,7 @@ bool XiInterfaceImp::CreateIn(XiWindowImp& window) {
     }
     modalFrame_ = frameKind_ == 3;
     windowType_ = GetWindowType(); // the definition goes with creation
+    words->menu = menu_;
     return Create(XiHandle<XiControlImp>());
 }
 

@@ -226,6 +226,7 @@ void FillWindowDef(XinWindowDef* w, const XiObj* itf, const XiItfDef* id, XiRect
     w->back_color = 0xFFFFFF;
     w->handler = xi_event;
     w->popup_mode = FrameStyle(id);
+    w->menu = const_cast<XinMenu*>(id->menu); // the creation copies it
     w->parent = id->parent_window ? id->parent_window : XinWindowMainFrameGet();
 }
 

@@ -7,6 +7,8 @@
 #include "xi/lib/xi_obj.h"
 #include "xin/event.h"
 
+struct XinMenu;
+
 // XI interfaces: the root object of one window's tree. An interface owns a
 // native window (made through the native layer, or an existing one it
 // attaches to), the application's callback, the font whose character cell
@@ -77,6 +79,10 @@ struct XiItfDef {
     uint16_t win_flag5;
     int32_t sequence_target;
     uint16_t frame_kind4;
+    // The window's own menu bar, handed to its native window at creation
+    // (null: the frame's menu shows while it is active). Not owned: the
+    // interface object that set it keeps it.
+    const XinMenu* menu;
 };
 
 struct XiCaret {
@@ -134,11 +140,11 @@ struct XiItfData {
     int32_t visible_height, visible_width;
     XiOperationQueue* operations;
     // Focus changes (see focus.h).
-    uint16_t focus_idle;      // 1 when no top-level focus change runs
-    uint16_t checking;        // a focus change or check is asking the callback
-    XiObj* change_target;     // the object being checked or entered
-    uint16_t edit_flag;       // cleared by each focus change and focus check
-    int32_t row_insert_mark;  // -1, or the row the application inserted during leave events
+    uint16_t focus_idle;     // 1 when no top-level focus change runs
+    uint16_t checking;       // a focus change or check is asking the callback
+    XiObj* change_target;    // the object being checked or entered
+    uint16_t edit_flag;      // cleared by each focus change and focus check
+    int32_t row_insert_mark; // -1, or the row the application inserted during leave events
     uint16_t enter_range_active;
     int32_t enter_range_from, enter_range_to, enter_range_target;
     uint16_t enter_range_left; // Enter jumped out of the range
@@ -147,13 +153,13 @@ struct XiItfData {
     uint16_t item_range_active;
     int32_t item_range_return, item_range_last, item_range_first;
     int32_t last_key;
-    int32_t change_phase;     // 0 idle, 1 carrying out a change, 2 running queued requests
-    XiObj* old_unmarked;      // the old focus whose marking a queued request removed
+    int32_t change_phase;           // 0 idle, 1 carrying out a change, 2 running queued requests
+    XiObj* old_unmarked;            // the old focus whose marking a queued request removed
     struct XiFocusRequest* pending; // requests made while a change ran, oldest first
-    uint16_t entering;        // the enter events are being sent
-    uint16_t pasting;         // a paste feeds characters through xi_event
-    uint16_t cut_copy_shown;  // edit-menu state last shown: cut and copy enabled
-    uint16_t paste_shown;     // paste enabled
+    uint16_t entering;              // the enter events are being sent
+    uint16_t pasting;               // a paste feeds characters through xi_event
+    uint16_t cut_copy_shown;        // edit-menu state last shown: cut and copy enabled
+    uint16_t paste_shown;           // paste enabled
     uint16_t undo_shown, undo_available, redo_shown, redo_available;
 };
 

@@ -791,6 +791,10 @@ int32_t lm_scroll(LmScrollRequest* request) {
     }
     if (gone)
         return 0;
+    // A jump reports no pixels to move the rows area by: what it shows now
+    // (nothing, when the owner's records went) must be drawn anew.
+    if (code >= 1001 && code <= 1004 && (lm->attrib & kLmListVisible))
+        LmInvalidate(lm, lm->rows_rect);
     LmFocusRestore(lm); // may ask the owner for the focus cell's text
     if (!LmLive(lm) || !FitToRows(lm))
         return 0;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/caret.h"
+#include "platform/gdi/paint.h"
 #include "platform/ui/mfc_frame.h"
 #include "platform/ui/mfc_gdi.h"
-#include "platform/gdi/paint.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/window/caret.h"
 #include "tests/platform/gdi/draw_fixture.h"
 
 namespace plat::testing {
@@ -404,6 +404,33 @@ TEST_F(PaintTest, FrameMarginsAreWhatTheNonClientPaintDraws) {
         ReleaseDC(w, wdc);
         DestroyWindow(w);
     }
+}
+
+// A document's caption is drawn by us: a new title must show at once, and
+// the same title again gives the same pixels.
+TEST_F(PaintTest, ANewTitleRepaintsTheCaptionOfAChildAtOnce) {
+    HWND frame = Frame();
+    HWND w =
+        CreateWindowEx(0, "TestPainted", "Orders of Ada", WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME,
+                       5, 5, 300, 90, frame, nullptr, nullptr, nullptr);
+    PumpUntilIdle();
+    const int top = GetSystemMetrics(SM_CYFRAME);
+    const int height = GetSystemMetrics(SM_CYCAPTION);
+    auto caption = [&] {
+        std::vector<COLORREF> pixels;
+        HDC wdc = GetWindowDC(w);
+        for (int y = top; y < top + height - 1; ++y)
+            for (int x = 0; x < 300; ++x)
+                pixels.push_back(GetPixel(wdc, x, y));
+        ReleaseDC(w, wdc);
+        return pixels;
+    };
+    const std::vector<COLORREF> first = caption();
+    ASSERT_TRUE(SetWindowText(w, "Orders of Grace Hopper and more"));
+    EXPECT_NE(caption(), first) << "the caption still shows the old title";
+    ASSERT_TRUE(SetWindowText(w, "Orders of Ada"));
+    EXPECT_EQ(caption(), first);
+    DestroyWindow(w);
 }
 
 } // namespace

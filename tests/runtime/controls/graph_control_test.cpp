@@ -499,5 +499,32 @@ TEST_F(GraphTest, RowChangesRebuildAndOnlyChangesOfTheGraphsOwnExpressionsReload
     EXPECT_EQ(shown->GetLastBuild().data.Get(), before) << "row expressions follow the view, not changes";
 }
 
+// The view's filter reads a window variable (as a detail's graph reads its
+// row copied from the master): the change pass names that variable, and the
+// graph reads the view again; a change of another variable leaves it.
+TEST_F(GraphTest, AChangedVariableThatTheViewsFilterReadsReloadsTheGraph) {
+    Insert({{1, 1, 10}, {2, 2, 20}});
+    XiCvGraphImp* shown = OpenGraph({Composite(3152, {Text(2033, "Shop.Points"), Expr(2076, "Wanted")}),
+                                     Expr(3550, "Points.X"), Expr(3551, "Points.Y")},
+                                    {{"Wanted", XiValue(true)}, {"Unused", XiValue("")}});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(DataText(shown->GetLastBuild().data, 1), "1=10 2=20");
+    XiHandle<XiVariableImp> wanted, unused;
+    window->GetContext()->LookupVariable(wanted, XiString("Wanted"));
+    window->GetContext()->LookupVariable(unused, XiString("Unused"));
+    ASSERT_TRUE(wanted.IsSet() && unused.IsSet());
+    XiValue value;
+    wanted->GetValue(value);
+    value.AssignValue(XiValue(false));
+    XiHandleArray other(1);
+    other.Append(unused);
+    shown->OnChanged(other);
+    EXPECT_EQ(DataText(shown->GetLastBuild().data, 1), "1=10 2=20") << "a change the filter does not read";
+    XiHandleArray changes(1);
+    changes.Append(wanted);
+    shown->OnChanged(changes);
+    EXPECT_EQ(DataText(shown->GetLastBuild().data, 1), "") << "the filter now refuses every row";
+}
+
 } // namespace
 } // namespace graphtest
