@@ -52,16 +52,6 @@ private:
     XiTextEditorImp* editor_; // the owner, which outlives this object's use by the buffer
 };
 
-// The buffer as the view state's text.
-class XiTextEditorImp::Source : public XiTextSource {
-public:
-    explicit Source(XiEditBufferImp* buffer) : buffer_(buffer) {}
-    char CharAt(int32_t offset) const override { return buffer_ ? buffer_->GetChar(offset) : 0; }
-    int32_t Length() const override { return buffer_ ? buffer_->GetLength() : 0; }
-
-private:
-    XiEditBufferImp* buffer_;
-};
 
 XiTextEditorImp::XiTextEditorImp(int32_t id, const XiRect& rect) : XiSelfDrawnImp(id, rect) {
     link_ = XiMake<Link>(this);
@@ -753,11 +743,7 @@ bool XiTextEditorImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& 
         MoveWord(event.key == kXiKeyWordRight, event.shift);
         break;
     default:
-        // The editing keys (deletion, line breaks, tabs, typing, saving,
-        // bracket jumps) are not in this editor yet: they change nothing.
-        if (event.key == 8 || event.key == 9 || event.key == 10 || event.key == 13 || event.key == 127 ||
-            event.key == 315 || (event.key >= 32 && event.key < 127) || event.key < 32)
-            XinBeep();
+        OnEditingKey(event);
         break;
     }
     UpdateEditMenu();
