@@ -52,7 +52,6 @@ private:
     XiTextEditorImp* editor_; // the owner, which outlives this object's use by the buffer
 };
 
-
 XiTextEditorImp::XiTextEditorImp(int32_t id, const XiRect& rect) : XiSelfDrawnImp(id, rect) {
     link_ = XiMake<Link>(this);
     Init();

@@ -284,9 +284,9 @@ private:
     int32_t searchLength_ = 0; // buffer length taken at the start of a search
     // The scroll bars' values, kept here until the native bars exist.
     XiTextScrollValues vScroll_, hScroll_;
-    uint8_t hasHBar_ = 0; // the width limit does not fit: a horizontal bar
-    uint8_t drag_ = 0;      // a left press started a drag selection not yet released
-    int32_t dragAnchor_ = 0; // offset where the drag started
-    int32_t autoScroll_ = 0; // drag moves since the last automatic scroll step
+    uint8_t hasHBar_ = 0;                           // the width limit does not fit: a horizontal bar
+    uint8_t drag_ = 0;                              // a left press started a drag selection not yet released
+    int32_t dragAnchor_ = 0;                        // offset where the drag started
+    int32_t autoScroll_ = 0;                        // drag moves since the last automatic scroll step
     int32_t vBarId_ = 0, v2BarId_ = 0, hBarId_ = 0; // the scroll bars' control ids
 };

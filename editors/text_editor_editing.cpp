@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int32_t kTabWidth = 4;     // columns of a tab stop and of a block indent
-constexpr bool kAutoIndent = true;   // a new line takes the indentation the buffer proposes
+constexpr int32_t kTabWidth = 4;   // columns of a tab stop and of a block indent
+constexpr bool kAutoIndent = true; // a new line takes the indentation the buffer proposes
 constexpr int32_t kKeyBackspace = 8;
 constexpr int32_t kKeyTab = 9;
 constexpr int32_t kKeyLineFeed = 10;
