@@ -186,6 +186,14 @@ public:
         followHeight_ = height ? 1 : 0;
         followWidth_ = width ? 1 : 0;
     }
+    bool FollowHeight() const { return followHeight_ != 0; }
+    bool FollowWidth() const { return followWidth_ != 0; }
+    void SetFrameColor(uint32_t color) { frameColor_ = color; }
+    uint32_t FrameColor() const { return frameColor_; }
+    void SetPreferredColumns(int32_t columns) { prefColumns_ = columns; }
+    void SetPreferredLines(int32_t lines) { prefLines_ = lines; }
+    int32_t PreferredColumns() const { return prefColumns_; }
+    int32_t PreferredLines() const { return prefLines_; }
     int32_t TotalHeight() const { return totalHeight_; }
     int32_t WidthLimit() const { return widthLimit_; }
 

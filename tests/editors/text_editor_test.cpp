@@ -8,15 +8,19 @@
 #include <sstream>
 #include <string>
 
+#include "editors/res_text_editor.h"
 #include "editors/text_editor.h"
 #include "platform/window/shell.h"
+#include "platform/window/test_answerer.h"
 #include "project/edit/res_edit_buffer.h"
 #include "tests/xi/controls/controls_fixture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
+#include "xi/classes/res_registry.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
+#include "xin/dialogs.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_record.h"
 
@@ -1086,6 +1090,176 @@ TEST_F(TextEditingTest, WindowEventsFollowTheSizeFocusAndLineCount) {
     EXPECT_TRUE(editor->View().caret_enabled);
     editor->OnWindowFocus(false);
     EXPECT_FALSE(editor->View().caret_enabled);
+}
+
+// ---- the editor of a window definition ----
+
+class ResTextEditorTest : public TextEditingTest {
+protected:
+    static XiHandle<XiResCompositePropertyImp> EditorSchema() {
+        auto root = Group("Root", 1);
+        Add(root, Simple("Id", 1050, kXiKindInteger));
+        Add(root, Simple("Top", 1513, kXiKindInteger));
+        Add(root, Simple("BackColor", 1526, kXiKindLong));
+        Add(root, Simple("Columns", 1555, kXiKindInteger));
+        Add(root, Simple("Lines", 1556, kXiKindInteger));
+        auto font = Group("EditorFont", 1557);
+        Add(font, Simple("Size", 1518, kXiKindInteger));
+        Add(root, font);
+        Add(root, Simple("FrameColor", 1685, kXiKindLong));
+        Add(root, Simple("MarginTop", 1686, kXiKindInteger));
+        Add(root, Simple("MarginLeft", 1687, kXiKindInteger));
+        Add(root, Simple("MarginBottom", 1688, kXiKindInteger));
+        Add(root, Simple("MarginRight", 1689, kXiKindInteger));
+        Add(root, Simple("FollowHeight", 1690, kXiKindBoolean));
+        Add(root, Simple("FollowWidth", 1691, kXiKindBoolean));
+        Add(root, Simple("Junk", 1999, kXiKindInteger));
+        return root;
+    }
+    XiHandle<XiResTextEditorImp> FromDefinition(const std::string& text) {
+        errors = XiMake<XiErrorGroupImp>(0);
+        XiResource node = Reader(text, EditorSchema());
+        return XiMake<XiResTextEditorImp>(*node);
+    }
+};
+
+TEST_F(ResTextEditorTest, DefinitionPropertiesSetTheEditorAndBadOnesAreReported) {
+    struct Case {
+        const char* text;
+        int32_t columns, lines;
+        int32_t margins[4]; // top, left, bottom, right
+        bool followHeight, followWidth;
+        int32_t id;
+        size_t errors;
+    } cases[] = {
+        {"", 80, 20, {4, 4, 0, 0}, false, false, 0, 0},
+        {"MarginTop(10) MarginBottom(-1)", 80, 20, {10, 4, 0, 0}, false, false, 0, 1},
+        {"MarginLeft(7) MarginRight(3)", 80, 20, {4, 7, 0, 3}, false, false, 0, 0},
+        {"FollowHeight(True) FollowWidth(False)", 80, 20, {4, 4, 0, 0}, true, false, 0, 0},
+        {"Columns(40) Columns(60) Lines(5)", 60, 5, {4, 4, 0, 0}, false, false, 0, 0},
+        {"Id(7) Junk(3)", 80, 20, {4, 4, 0, 0}, false, false, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto made = FromDefinition(c.text);
+        ASSERT_TRUE(made.IsSet());
+        const XiTextViewState& v = made->View();
+        EXPECT_EQ(made->PreferredColumns(), c.columns);
+        EXPECT_EQ(made->PreferredLines(), c.lines);
+        EXPECT_EQ((std::vector<int32_t>{v.margin_top, v.margin_left, v.margin_bottom, v.margin_right}),
+                  (std::vector<int32_t>(c.margins, c.margins + 4)));
+        EXPECT_EQ(made->FollowHeight(), c.followHeight);
+        EXPECT_EQ(made->FollowWidth(), c.followWidth);
+        EXPECT_EQ(made->GetId(), c.id);
+        EXPECT_EQ(static_cast<size_t>(errors->GetErrorCount()), c.errors);
+    }
+    auto margin = FromDefinition("MarginBottom(-1)");
+    XiString expected;
+    LookupString(expected, 729);
+    ASSERT_EQ(errors->GetErrorCount(), 1);
+    EXPECT_NE(std::string(errors->GetErrorAt(0)->GetMessage().c_str()).find(expected.c_str()),
+              std::string::npos);
+}
+
+TEST_F(ResTextEditorTest, TheBackgroundFillsTheTextAreaAndTheFrameTakesItsColour) {
+    auto made = FromDefinition("BackColor(16776960) FrameColor(16711680)"); // yellow, red
+    XiRect rect;
+    rect.Set(0, 0, 200, 300);
+    made->SetPixelRect(rect);
+    editor.Reset();
+    CreateWith({made});
+    made->OnPaint(XiRect{});
+    XinWindow* win = itf->GetWindowHandle();
+    XiRect inside;
+    inside.Set(100, 100, 102, 102);
+    XiRect frame;
+    frame.Set(100, 0, 102, 1);
+    for (uint32_t px : xi_list_test::WindowPixels(win, inside))
+        EXPECT_EQ(px, 0xFFFF00u);
+    for (uint32_t px : xi_list_test::WindowPixels(win, frame))
+        EXPECT_EQ(px, 0xFF0000u);
+}
+
+class RecordingEditor : public XiResTextEditorImp {
+public:
+    bool SaveToFile() override {
+        ++saves;
+        return saveWorks;
+    }
+    void DiscardChanges() override { ++discards; }
+    bool saveWorks = true;
+    int saves = 0, discards = 0;
+};
+
+TEST_F(ResTextEditorTest, ClosingOverAChangedFileAsksToSave) {
+    const std::string dir = testing::TempDir() + "/qn_edit_close%d";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/a.txt";
+    { std::ofstream(path) << "ab\n"; }
+    struct Case {
+        const char* name;
+        bool load, change;
+        const char* answer; // the button's number
+        bool saveWorks;
+        bool closes;
+        int questions, saves, discards;
+    } cases[] = {
+        {"unchanged file", true, false, "1", true, true, 0, 0, 0},
+        {"no file path", false, true, "1", true, true, 0, 0, 0},
+        {"save and close", true, true, "1", true, true, 1, 1, 0},
+        {"a failing save warns and stays", true, true, "1", false, false, 2, 1, 0},
+        {"discard and close", true, true, "2", true, true, 1, 0, 1},
+        {"cancel stays", true, true, "3", true, false, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ed = XiMake<RecordingEditor>();
+        ed->saveWorks = c.saveWorks;
+        if (c.load) {
+            ASSERT_TRUE(ed->LoadFromFile(path.c_str()));
+        }
+        if (c.change) {
+            XiKeyEvent key;
+            key.key = 'x';
+            ed->OnChar(XiHandle<XiControlImp>(ed.Get()), key);
+        }
+        std::vector<plat::TestQuestion> asked;
+        XinDialogsInstall();
+        plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
+            asked.push_back(q);
+            return std::string(c.answer);
+        });
+        EXPECT_EQ(ed->CanClose(), c.closes);
+        plat::SetTestAnswerer(nullptr);
+        EXPECT_EQ(static_cast<int>(asked.size()), c.questions);
+        EXPECT_EQ(ed->saves, c.saves);
+        EXPECT_EQ(ed->discards, c.discards);
+        for (const plat::TestQuestion& q : asked)
+            EXPECT_NE(q.title.find(path), std::string::npos) << "the path as it is: " << q.title;
+        if (!asked.empty()) {
+            XiString save, discard, cancel;
+            LookupString(save, 777);
+            LookupString(discard, 756);
+            LookupString(cancel, 749);
+            EXPECT_EQ(asked[0].items,
+                      (std::vector<std::string>{save.c_str(), discard.c_str(), cancel.c_str()}));
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ResTextEditorTest, RegisteredUnderItsTypeCode) {
+    ClearResMakeInfoRegistries();
+    RegisterResTextEditor();
+    errors = XiMake<XiErrorGroupImp>(0);
+    XiResource node = Reader("Id(5)", EditorSchema());
+    XiHandle<XiImp> made;
+    XiResObjectRegistry().Create(made, kXiTypeTextEditor, *node, XiHandleBase(),
+                                 XiHandle<XiResInterfaceImp>());
+    ASSERT_TRUE(made.IsSet());
+    EXPECT_TRUE(made->IsKindOf(XiResTextEditorImp::StaticTypeId()));
+    EXPECT_EQ(static_cast<XiResTextEditorImp&>(*made).GetId(), 5);
+    ClearResMakeInfoRegistries();
 }
 
 } // namespace
