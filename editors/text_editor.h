@@ -176,6 +176,19 @@ public:
     // answers the new length.
     static int32_t NormaliseLineBreaks(char* text);
 
+    // ---- native scroll bars ----
+    // Ids for the horizontal, vertical and second-pane bars that have none yet.
+    void AssignIds(XiIdListImp& ids) override;
+    // The bars follow the control; the second-pane bar only while split.
+    void ApplyVisibility(bool shown) override;
+    // Creates the three bars, hidden for an invisible editor, and enables
+    // the caret when the editor's window is the active one.
+    void AttachCObject(XiObj* object) override;
+    enum class Bar { kVertical, kSecondPane, kHorizontal };
+    XinWindow* NativeBar(Bar bar) const;
+    const XiRect& BarRect(Bar bar) const;
+    int32_t BarId(Bar bar) const;
+
     // ---- window events ----
     // A loss flushes the buffer; the caret follows the focus.
     void OnWindowFocus(bool gained);
@@ -297,4 +310,9 @@ private:
     int32_t dragAnchor_ = 0;                        // offset where the drag started
     int32_t autoScroll_ = 0;                        // drag moves since the last automatic scroll step
     int32_t vBarId_ = 0, v2BarId_ = 0, hBarId_ = 0; // the scroll bars' control ids
+    XinWindow* vBar_ = nullptr;                     // native bars, owned by the window
+    XinWindow* v2Bar_ = nullptr;
+    XinWindow* hBar_ = nullptr;
+    uint8_t barsCreated_ = 0;        // AttachCObject has made the three bars
+    XiRect vBarRect_{}, hBarRect_{}; // where the bars were created
 };

@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "editors/text_editor.h"
+#include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/edit_menu.h"
+#include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/window_create.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -365,4 +368,86 @@ void XiTextEditorImp::OnRectChanged(const XiRect& rect) {
     GetRect(own);
     rectOffsetV_ = rect.top - own.top;
     rectOffsetH_ = rect.left - own.left;
+}
+
+// ---- native scroll bars ----
+
+void XiTextEditorImp::AssignIds(XiIdListImp& ids) {
+    XiSelfDrawnImp::AssignIds(ids);
+    for (int32_t* id : {&hBarId_, &vBarId_, &v2BarId_})
+        if (*id <= 0)
+            *id = ids.TakeNext();
+}
+
+void XiTextEditorImp::ApplyVisibility(bool shown) {
+    XiSelfDrawnImp::ApplyVisibility(shown);
+    if (!barsCreated_)
+        return;
+    XinWindowVisibleSet(vBar_, shown ? 1 : 0);
+    if (IsSplit())
+        XinWindowVisibleSet(v2Bar_, shown ? 1 : 0);
+    if (hasHBar_)
+        XinWindowVisibleSet(hBar_, shown ? 1 : 0);
+}
+
+XinWindow* XiTextEditorImp::NativeBar(Bar bar) const {
+    return bar == Bar::kVertical ? vBar_ : bar == Bar::kSecondPane ? v2Bar_ : hBar_;
+}
+
+const XiRect& XiTextEditorImp::BarRect(Bar bar) const {
+    return bar == Bar::kHorizontal ? hBarRect_ : vBarRect_;
+}
+
+int32_t XiTextEditorImp::BarId(Bar bar) const {
+    return bar == Bar::kVertical ? vBarId_ : bar == Bar::kSecondPane ? v2BarId_ : hBarId_;
+}
+
+namespace {
+
+XinWindow* CreateBar(uint32_t kind, int32_t id, XiRect rect, XinWindow* parent, XiControlImp* owner,
+                     bool hidden) {
+    if (!parent)
+        return nullptr;
+    XinWindowDef def{};
+    def.id = static_cast<uint32_t>(id);
+    def.kind = kind;
+    def.rect = &rect;
+    def.title = "";
+    def.style = 6;
+    def.visible = 1;
+    def.enabled = 1;
+    def.parent = parent;
+    def.app_data = reinterpret_cast<uintptr_t>(owner);
+    XinWindow* bar = nullptr;
+    if (!XinWindowCreate(&bar, &def))
+        return nullptr;
+    if (hidden)
+        XinWindowVisibleSet(bar, 0);
+    return bar;
+}
+
+} // namespace
+
+void XiTextEditorImp::AttachCObject(XiObj* object) {
+    XiSelfDrawnImp::AttachCObject(object);
+    XiRect base;
+    XiControlImp::GetRect(base);
+    bottom_ = base.bottom;
+    right_ = base.right;
+    XiRect r;
+    GetRect(r);
+    const int32_t v = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    const int32_t h = static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+    vBarRect_.Set(r.top + 1, r.right - v - 1, r.bottom - h - 1, r.right - 1);
+    hBarRect_.Set(r.bottom - h - 1, r.left + 1, r.bottom - 1, r.right - v - 1);
+    XinWindow* parent = Window();
+    const bool hidden = !IsVisible();
+    vBar_ = CreateBar(8, vBarId_, vBarRect_, parent, this, hidden);
+    v2Bar_ = CreateBar(8, v2BarId_, vBarRect_, parent, this, hidden || !splittable_);
+    hBar_ = CreateBar(7, hBarId_, hBarRect_, parent, this, hidden);
+    barsCreated_ = 1;
+    // The height the horizontal bar takes is left to UpdateHorizontalScrollBar,
+    // which shows the bar only while 1024 columns do not fit.
+    if (parent && XinWindowGetActive() == parent)
+        view_.EnableCaret(true, parent, firstColumn_);
 }

@@ -16,6 +16,7 @@
 #include "tests/xi/controls/controls_fixture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
+#include "xi/classes/id_list.h"
 #include "xi/classes/res_registry.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
@@ -1260,6 +1261,46 @@ TEST_F(ResTextEditorTest, RegisteredUnderItsTypeCode) {
     EXPECT_TRUE(made->IsKindOf(XiResTextEditorImp::StaticTypeId()));
     EXPECT_EQ(static_cast<XiResTextEditorImp&>(*made).GetId(), 5);
     ClearResMakeInfoRegistries();
+}
+
+TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVisibility) {
+    auto Visible = [](XinWindow* bar) { return bar->native && bar->native->IsWindowVisible(); };
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        if (editor.IsSet()) {
+            editor.Reset();
+            if (itf->GetCObject())
+                made.push_back(itf->GetCObject());
+            window.Reset();
+            itf = XiMake<XiInterfaceImp>(ItfDef());
+        }
+        editor = XiMake<XiTextEditorImp>(100, XiRect{});
+        XiRect rect;
+        rect.Set(10, 20, 210, 420);
+        editor->SetPixelRect(rect);
+        editor->SetShown(shown);
+        CreateWith({editor});
+        using Bar = XiTextEditorImp::Bar;
+        EXPECT_EQ(editor->BarRect(Bar::kVertical), (XiRect{11, 403, 193, 419}));
+        EXPECT_EQ(editor->BarRect(Bar::kHorizontal), (XiRect{193, 21, 209, 403}));
+        std::vector<int32_t> ids;
+        for (Bar bar : {Bar::kVertical, Bar::kSecondPane, Bar::kHorizontal}) {
+            ASSERT_NE(editor->NativeBar(bar), nullptr);
+            EXPECT_GT(editor->BarId(bar), 0);
+            ids.push_back(editor->BarId(bar));
+        }
+        EXPECT_NE(ids[0], ids[1]);
+        EXPECT_NE(ids[1], ids[2]);
+        EXPECT_EQ(Visible(editor->NativeBar(Bar::kVertical)), shown);
+        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane))) << "never split";
+        editor->ApplyVisibility(true);
+        EXPECT_TRUE(Visible(editor->NativeBar(Bar::kVertical)));
+        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane)));
+        // Ids already given stay.
+        XiIdListImp more(500);
+        editor->AssignIds(more);
+        EXPECT_EQ(editor->BarId(Bar::kVertical), ids[0]);
+    }
 }
 
 } // namespace
