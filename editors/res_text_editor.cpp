@@ -44,7 +44,7 @@ bool XiResTextEditorImp::ReadProperty(XiResourceImp& node) {
         if (value < 0) {
             // The margin keeps its value; the definition goes on.
             XiString text;
-            LookupString(text, kXiMsgEditorNegativeMargin);
+            LookupString(text, kXiMsgNegativeTreeMargin); // the margin message trees report too
             node.ReportError(text);
             return true;
         }

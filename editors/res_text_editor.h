@@ -2,6 +2,8 @@
 
 #include "core/defs/keyword.h"
 #include "editors/text_editor.h"
+#include "project/edit/source_file.h"
+#include "xi/controls/tree/res_tree.h"
 
 class XiResourceImp;
 class XiResInterfaceImp;
@@ -24,11 +26,10 @@ constexpr XiResKeywordId kXiKwEditorFollowHeight = 1690; // boolean
 constexpr XiResKeywordId kXiKwEditorFollowWidth = 1691;  // boolean
 
 // Message ids of the editor built from a definition.
-constexpr int32_t kXiMsgEditorNegativeMargin = 729;
-constexpr int32_t kXiMsgEditorAskSave = 745;      // the question, with the file path
-constexpr int32_t kXiMsgEditorSaveFailed = 746;   // the warning, with the file path
-constexpr int32_t kXiMsgEditorButtonCancel = 749; // keep the window open
-constexpr int32_t kXiMsgEditorButtonDiscard = 756;
+constexpr int32_t kXiMsgEditorAskSave = 745;                    // the question, with the file path
+constexpr int32_t kXiMsgEditorSaveFailed = 746;                 // the warning, with the file path
+constexpr int32_t kXiMsgEditorButtonCancel = 749;               // keep the window open
+constexpr int32_t kXiMsgEditorButtonDiscard = kXiMsgReloadFile; // the second button
 constexpr int32_t kXiMsgEditorButtonSave = 777;
 
 // The text editor as a window definition builds it: the generic editor
