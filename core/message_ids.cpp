@@ -140,7 +140,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {726, "A text result cannot be returned by value."},
     {kXiMsgScriptDefinitionNotFound, "Could not find script definition '%s'."},
     {728, "An operand is missing."},
-    {729, "A tree's margin cannot be negative."},
+    {kXiMsgNegativeTreeMargin, "A tree's margin cannot be negative."},
     {731, "This setting is valid only for window types 0 and 1."},
     {732, "The minimize and maximize settings need the window's minimize and maximize boxes."},
     {kXiMsgErrorInBinaryFile, "Error in binary file %s: %s"},

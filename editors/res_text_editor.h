@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/defs/keyword.h"
+#include "core/message_ids.h"
 #include "editors/text_editor.h"
 #include "project/edit/source_file.h"
-#include "xi/controls/tree/res_tree.h"
 
 class XiResourceImp;
 class XiResInterfaceImp;
