@@ -192,6 +192,8 @@ public:
     // ---- window events ----
     // A loss flushes the buffer; the caret follows the focus.
     void OnWindowFocus(bool gained);
+    // The interface tells its focus control when its window gains or loses the focus.
+    void OnWindowActive(bool active) override { OnWindowFocus(active); }
     // Follows the window's size with the edges the follow flags name.
     void OnSize(XiSizeEvent& event) override;
     void OnRectChanged(const XiRect& rect);
