@@ -213,6 +213,9 @@ public:
     int32_t WidthLimit() const { return widthLimit_; }
 
     // ---- control ----
+    // The window hands the editor its paints, mouse events, keys and menu
+    // commands only as a self-drawn control.
+    bool IsSelfDrawn() const override { return true; }
     void GetClientRect(XiRect& out) const override;
     void SetColor(int32_t part, XiColor color) override;
     void SetFont(const XiFontHandle& font) override { view_.font = font; }

@@ -17,6 +17,7 @@ constexpr int32_t kKeyBackspace = 8;
 constexpr int32_t kKeyTab = 9;
 constexpr int32_t kKeyLineFeed = 10;
 constexpr int32_t kKeyReturn = 13;
+constexpr int32_t kKeyCtrlS = 19;
 constexpr int32_t kKeyBracketJump = 29; // Ctrl+]
 constexpr int32_t kKeyDelete = 127;
 
@@ -43,6 +44,13 @@ bool IsPrintable(int32_t key) {
     return key >= 32 && key <= 126;
 }
 
+// Ctrl+S, as the letter with the control flag or as the control code the
+// native layer makes of it; with Shift or Alt the letter is typed instead.
+bool IsSaveKey(const XiKeyEvent& event) {
+    const int32_t k = event.key;
+    return (k == 's' || k == 'S' || k == kKeyCtrlS) && event.control && !event.shift && !event.alt;
+}
+
 } // namespace
 
 bool XiTextEditorImp::IsTextChangingKey(const XiKeyEvent& event) {
@@ -50,7 +58,7 @@ bool XiTextEditorImp::IsTextChangingKey(const XiKeyEvent& event) {
     if (k == kKeyBackspace || k == kKeyTab || k == kKeyLineFeed || k == kKeyReturn || k == kKeyDelete ||
         k == kXiKeyShiftTab)
         return true;
-    return IsPrintable(k);
+    return IsPrintable(k) || IsSaveKey(event);
 }
 
 void XiTextEditorImp::OnEditingKey(const XiKeyEvent& event) {
@@ -81,16 +89,16 @@ void XiTextEditorImp::OnEditingKey(const XiKeyEvent& event) {
     default:
         break;
     }
+    if (IsSaveKey(event)) {
+        Flush();
+        (void)SaveToFile(); // Ctrl+S does not report a failed save
+        return;
+    }
     if (!IsPrintable(k)) {
         if (k == kKeyBracketJump && event.control) {
             Flush();
             JumpToMatchingBracket();
         }
-        return;
-    }
-    if ((k == 's' || k == 'S') && event.control && !event.shift && !event.alt) {
-        Flush();
-        (void)SaveToFile(); // Ctrl+S does not report a failed save
         return;
     }
     Type(static_cast<char>(k));

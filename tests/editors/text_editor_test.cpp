@@ -868,10 +868,15 @@ TEST_F(TextEditingTest, CtrlSSavesTheTextIntoItsFile) {
     for (char k : std::string("cd"))
         Send({k});
     Send({13});
-    Send({'s', false, true});
+    Send({19, false, true}); // Ctrl+S as the native layer delivers it
     std::stringstream saved;
     saved << std::ifstream(path).rdbuf();
     EXPECT_EQ(saved.str(), "abcd\n\n");
+    Send({'e'});
+    Send({'s', false, true}); // the letter with the control flag saves too
+    std::stringstream again;
+    again << std::ifstream(path).rdbuf();
+    EXPECT_EQ(again.str(), "abcd\ne\n");
     std::filesystem::remove_all(dir);
 }
 
