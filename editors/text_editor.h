@@ -167,6 +167,10 @@ public:
 
     // ---- scroll bars: always true ----
     bool OnScrollBar(const XiScrollBarEvent& event);
+    // The editor answers for the ids of its own scroll bars, so that their
+    // native notifications reach it here.
+    void FindById(XiHandle<XiControlImp>& out, int32_t id) override;
+    bool OnTabChange(XiNotifyEvent& event) override;
     bool ScrollByScrollBar(const XiScrollBarEvent& event);
 
     // ---- edit menu: undo, redo, cut, copy, paste; other tags only update the menu ----

@@ -451,3 +451,17 @@ void XiTextEditorImp::AttachCObject(XiObj* object) {
     if (parent && XinWindowGetActive() == parent)
         view_.EnableCaret(true, parent, firstColumn_);
 }
+
+void XiTextEditorImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
+    if (id > 0 && (id == vBarId_ || id == v2BarId_ || id == hBarId_)) {
+        out.FromPointer(this);
+        return;
+    }
+    XiSelfDrawnImp::FindById(out, id);
+}
+
+bool XiTextEditorImp::OnTabChange(XiNotifyEvent& event) {
+    if (event.code != kXiNotifyHScroll && event.code != kXiNotifyVScroll)
+        return XiSelfDrawnImp::OnTabChange(event);
+    return OnScrollBar(XiScrollBarEvent{event.control_id, event.action, event.thumb});
+}

@@ -1301,6 +1301,18 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
         editor->ApplyVisibility(true);
         EXPECT_TRUE(Visible(editor->NativeBar(Bar::kVertical)));
         EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane)));
+        // A notification of the vertical bar, found by its id, scrolls the pane.
+        XiHandle<XiControlImp> found;
+        itf->FindById(found, ids[0]);
+        EXPECT_EQ(found.Get(), editor.Get());
+        XiNotifyEvent thumb;
+        thumb.control_id = static_cast<uint16_t>(ids[0]);
+        thumb.code = kXiNotifyVScroll;
+        thumb.action = 5;
+        thumb.thumb = 3;
+        editor->AppendText(XiString(std::string(50, '\n').c_str()));
+        EXPECT_TRUE(editor->OnTabChange(thumb));
+        EXPECT_EQ(editor->GetFirstVisibleLine(), 3);
         // Ids already given stay.
         XiIdListImp more(500);
         editor->AssignIds(more);
