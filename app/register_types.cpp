@@ -11,6 +11,7 @@
 #include "db/rules/impexp/import_record.h"
 #include "db/rules/integrity/integrity_rules.h"
 #include "db/rules/validation/validation_kinds.h"
+#include "editors/res_text_editor.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "report/designer/designer_maker.h"
@@ -71,6 +72,7 @@ void RegisterRuntimeFamilies() {
     RegisterResSpaceHolder(); // 1896
     RegisterResLine();        // 1630
     RegisterScrollBarMaker(); // 1604
+    RegisterResTextEditor();  // 1838
     // Validation and integrity rules, built-in script classes.
     XiDbRegisterValidationKinds();
     XiDbRegisterIntegrityKinds();

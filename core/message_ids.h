@@ -56,6 +56,8 @@ inline constexpr XiStringId kXiMsgLibraryNotLoaded = 705;
 inline constexpr XiStringId kXiMsgResourceOfOtherType = 708;
 inline constexpr XiStringId kXiMsgAssignNotConvertible = 709;
 inline constexpr XiStringId kXiMsgScriptDefinitionNotFound = 727;
+// A negative margin of a defined tree or text editor.
+inline constexpr XiStringId kXiMsgNegativeTreeMargin = 729;
 inline constexpr XiStringId kXiMsgErrorInBinaryFile = 734;
 inline constexpr XiStringId kXiMsgFileInUse = 735;
 inline constexpr XiStringId kXiMsgVariableRequired = 743;

@@ -16,13 +16,15 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/window_ops.h"
 
 namespace {
 
-constexpr int32_t kWidthLimit = 1024; // horizontal range in columns
-constexpr int32_t kColumnStep = 12;   // the view follows the caret in steps of this many columns
-constexpr int32_t kMinHeight = 40;    // the smallest height SetBottom leaves
-constexpr int32_t kMinWidth = 100;    // the smallest width SetRight leaves
+constexpr int32_t kWidthLimit = 1024;    // horizontal range in columns
+constexpr int32_t kColumnStep = 12;      // the view follows the caret in steps of this many columns
+constexpr int32_t kMinHeight = 40;       // the smallest height SetBottom leaves
+constexpr int32_t kMinWidth = 100;       // the smallest width SetRight leaves
+constexpr int16_t kNativeControlBar = 2; // the bar is a scroll-bar window of its own
 
 bool IsSpace(uint8_t c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -50,17 +52,6 @@ public:
 
 private:
     XiTextEditorImp* editor_; // the owner, which outlives this object's use by the buffer
-};
-
-// The buffer as the view state's text.
-class XiTextEditorImp::Source : public XiTextSource {
-public:
-    explicit Source(XiEditBufferImp* buffer) : buffer_(buffer) {}
-    char CharAt(int32_t offset) const override { return buffer_ ? buffer_->GetChar(offset) : 0; }
-    int32_t Length() const override { return buffer_ ? buffer_->GetLength() : 0; }
-
-private:
-    XiEditBufferImp* buffer_;
 };
 
 XiTextEditorImp::XiTextEditorImp(int32_t id, const XiRect& rect) : XiSelfDrawnImp(id, rect) {
@@ -315,9 +306,12 @@ void XiTextEditorImp::UpdateVerticalScrollBars() {
         // All of the text fits: a full thumb.
         firstLine_ = 0;
         vScroll_ = {0, 100, 100, 0};
-        return;
+    } else {
+        vScroll_ = {0, total, v, firstLine_};
     }
-    vScroll_ = {0, total, v, firstLine_};
+    if (vBar_)
+        XinScrollBarDataSet(vBar_, kNativeControlBar, vScroll_.min, vScroll_.max, vScroll_.page,
+                            vScroll_.pos);
 }
 
 void XiTextEditorImp::UpdateHorizontalScrollBar() {
@@ -326,6 +320,13 @@ void XiTextEditorImp::UpdateHorizontalScrollBar() {
     hasHBar_ = c < limit ? 1 : 0;
     hbarHeight_ = hasHBar_ ? static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)) : 0;
     hScroll_ = hasHBar_ ? XiTextScrollValues{0, limit, c, firstColumn_} : XiTextScrollValues{};
+    if (!hBar_)
+        return;
+    // The native bar is hidden rather than destroyed while the text fits.
+    XinWindowVisibleSet(hBar_, hasHBar_ && IsVisible() ? 1 : 0);
+    if (hasHBar_)
+        XinScrollBarDataSet(hBar_, kNativeControlBar, hScroll_.min, hScroll_.max, hScroll_.page,
+                            hScroll_.pos);
 }
 
 void XiTextEditorImp::SetBottom(int32_t y) {
@@ -753,11 +754,7 @@ bool XiTextEditorImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& 
         MoveWord(event.key == kXiKeyWordRight, event.shift);
         break;
     default:
-        // The editing keys (deletion, line breaks, tabs, typing, saving,
-        // bracket jumps) are not in this editor yet: they change nothing.
-        if (event.key == 8 || event.key == 9 || event.key == 10 || event.key == 13 || event.key == 127 ||
-            event.key == 315 || (event.key >= 32 && event.key < 127) || event.key < 32)
-            XinBeep();
+        OnEditingKey(event);
         break;
     }
     UpdateEditMenu();

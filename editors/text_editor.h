@@ -25,6 +25,21 @@ enum XiTextEditorKey : int32_t {
     kXiKeyInsert = 312,
     kXiKeyWordLeft = 313,
     kXiKeyWordRight = 314,
+    kXiKeyShiftTab = 315,
+};
+
+// A hit-test of a window point: the caret place nearest to it.
+struct XiTextHit {
+    int32_t offset = 0, line = 0, column = 0;
+};
+
+// An event of one of the editor's scroll bars: the bar's control id, the
+// action (1 line up or left, 2 line down or right, 3 page up or left, 4 page
+// down or right, 5 and 6 thumb moved) and the thumb position.
+struct XiScrollBarEvent {
+    int32_t id = 0;
+    int32_t action = 0;
+    int32_t position = 0;
 };
 
 // A match of the editor's search, [start, end) of the buffer.
@@ -138,7 +153,73 @@ public:
     bool DeleteSelection();
     void UpdateEditMenu();
 
+    // ---- mouse: true takes the event ----
+    bool OnMouseDown(XiMouseEvent& event) override;
+    bool OnMouseMove(XiMouseEvent& event) override;
+    bool OnMouseUp(XiMouseEvent& event) override;
+    bool OnMouseDoubleClick(XiMouseEvent& event) override;
+    // One line up for a positive delta, else one line down.
+    bool OnMouseWheel(XiMouseEvent& event) override;
+    // 2 upper pane, 1 lower pane, -1 none at that window height.
+    int32_t PaneAt(int32_t vertical) const;
+    bool IsSplit() const { return splitPos_ != 0; }
+    bool IsDragging() const { return drag_ != 0; }
+
+    // ---- scroll bars: always true ----
+    bool OnScrollBar(const XiScrollBarEvent& event);
+    // The editor answers for the ids of its own scroll bars, so that their
+    // native notifications reach it here.
+    void FindById(XiHandle<XiControlImp>& out, int32_t id) override;
+    bool OnTabChange(XiNotifyEvent& event) override;
+    bool ScrollByScrollBar(const XiScrollBarEvent& event);
+
+    // ---- edit menu: undo, redo, cut, copy, paste; other tags only update the menu ----
+    void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& event) override;
+    virtual void OnMenuCommand(int32_t tag);
+    // Drops the CR of each CR LF and turns a lone CR into LF, in place;
+    // answers the new length.
+    static int32_t NormaliseLineBreaks(char* text);
+
+    // ---- native scroll bars ----
+    // Ids for the horizontal, vertical and second-pane bars that have none yet.
+    void AssignIds(XiIdListImp& ids) override;
+    // The bars follow the control; the second-pane bar only while split.
+    void ApplyVisibility(bool shown) override;
+    // Creates the three bars, hidden for an invisible editor, and enables
+    // the caret when the editor's window is the active one.
+    void AttachCObject(XiObj* object) override;
+    enum class Bar { kVertical, kSecondPane, kHorizontal };
+    XinWindow* NativeBar(Bar bar) const;
+    const XiRect& BarRect(Bar bar) const;
+    int32_t BarId(Bar bar) const;
+
+    // ---- window events ----
+    // A loss flushes the buffer; the caret follows the focus.
+    void OnWindowFocus(bool gained);
+    // The interface tells its focus control when its window gains or loses the focus.
+    void OnWindowActive(bool active) override { OnWindowFocus(active); }
+    // Follows the window's size with the edges the follow flags name.
+    void OnSize(XiSizeEvent& event) override;
+    void OnRectChanged(const XiRect& rect);
+    void SetFollowWindow(bool height, bool width) {
+        followHeight_ = height ? 1 : 0;
+        followWidth_ = width ? 1 : 0;
+    }
+    bool FollowHeight() const { return followHeight_ != 0; }
+    bool FollowWidth() const { return followWidth_ != 0; }
+    void SetFrameColor(uint32_t color) { frameColor_ = color; }
+    uint32_t FrameColor() const { return frameColor_; }
+    void SetPreferredColumns(int32_t columns) { prefColumns_ = columns; }
+    void SetPreferredLines(int32_t lines) { prefLines_ = lines; }
+    int32_t PreferredColumns() const { return prefColumns_; }
+    int32_t PreferredLines() const { return prefLines_; }
+    int32_t TotalHeight() const { return totalHeight_; }
+    int32_t WidthLimit() const { return widthLimit_; }
+
     // ---- control ----
+    // The window hands the editor its paints, mouse events, keys and menu
+    // commands only as a self-drawn control.
+    bool IsSelfDrawn() const override { return true; }
     void GetClientRect(XiRect& out) const override;
     void SetColor(int32_t part, XiColor color) override;
     void SetFont(const XiFontHandle& font) override { view_.font = font; }
@@ -150,7 +231,16 @@ public:
 
 private:
     class Link;
-    class Source;
+    // The buffer as the view state's text.
+    class Source : public XiTextSource {
+    public:
+        explicit Source(XiEditBufferImp* buffer) : buffer_(buffer) {}
+        char CharAt(int32_t offset) const override { return buffer_ ? buffer_->GetChar(offset) : 0; }
+        int32_t Length() const override { return buffer_ ? buffer_->GetLength() : 0; }
+
+    private:
+        XiEditBufferImp* buffer_;
+    };
     void Init();
     void Attach(const XiHandle<XiEditBufferImp>& buffer);
     void Detach();
@@ -177,6 +267,26 @@ private:
     void MoveWord(bool right, bool shift);
     void StepCaret(bool right);
     void DrawText(XiDrawContext& dc);
+    static bool IsTextChangingKey(const XiKeyEvent& event);
+    void OnEditingKey(const XiKeyEvent& event);
+    void Backspace();
+    void DeleteForward();
+    void BreakLine();
+    void Tab(bool outdent);
+    void IndentBlock(bool outdent);
+    void Type(char k);
+    // Moves a '}' just typed at the caret to the column of the block it
+    // closes; answers the change of the caret's advance.
+    int32_t OutdentClosingBrace();
+    void JumpToMatchingBracket();
+    XiTextHit HitOf(const XiPoint& point) const;
+    bool Contains(const XiPoint& point) const;
+    bool RightPress(const XiMouseEvent& event);
+    void AutoScrollTick(int32_t vertical);
+    void SetCursorShape(int32_t shape);
+    void CopySelection(bool cut);
+    void Paste();
+    void InvalidateWhole();
 
     XiTextViewState view_;             // caret, selection, line table, metrics, margins, font
     XiHandle<XiEditBufferImp> buffer_; // the text; this editor is its view
@@ -204,5 +314,14 @@ private:
     int32_t searchLength_ = 0; // buffer length taken at the start of a search
     // The scroll bars' values, kept here until the native bars exist.
     XiTextScrollValues vScroll_, hScroll_;
-    uint8_t hasHBar_ = 0; // the width limit does not fit: a horizontal bar
+    uint8_t hasHBar_ = 0;                           // the width limit does not fit: a horizontal bar
+    uint8_t drag_ = 0;                              // a left press started a drag selection not yet released
+    int32_t dragAnchor_ = 0;                        // offset where the drag started
+    int32_t autoScroll_ = 0;                        // drag moves since the last automatic scroll step
+    int32_t vBarId_ = 0, v2BarId_ = 0, hBarId_ = 0; // the scroll bars' control ids
+    XinWindow* vBar_ = nullptr;                     // native bars, owned by the window
+    XinWindow* v2Bar_ = nullptr;
+    XinWindow* hBar_ = nullptr;
+    uint8_t barsCreated_ = 0;        // AttachCObject has made the three bars
+    XiRect vBarRect_{}, hBarRect_{}; // where the bars were created
 };

@@ -186,6 +186,9 @@ public:
     // ---- editor support ----
     // The start of the first piece whose node is the node; -1 when none.
     int32_t FindNodePosition(const XiResNodeImp* node);
+    // The offset of the node's definition text in the buffer; -1 when the
+    // buffer holds no text for it.
+    int32_t OffsetOfNode(const XiResNodeImp* node) { return FindNodePosition(node); }
     // The file name of an #include line at position (see the .cpp).
     void GetIncludeNameAt(XiString& out, int32_t position);
     // Empties every list root before a reload (notices suppressed) and

@@ -8,11 +8,21 @@
 #include <sstream>
 #include <string>
 
+#include "editors/res_text_editor.h"
 #include "editors/text_editor.h"
+#include "platform/window/shell.h"
+#include "platform/window/test_answerer.h"
+#include "project/edit/res_edit_buffer.h"
 #include "tests/xi/controls/controls_fixture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
+#include "xi/classes/id_list.h"
+#include "xi/classes/res_registry.h"
+#include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
+#include "xin/app.h"
+#include "xin/dialogs.h"
+#include "xin/scroll_clipboard.h"
 #include "xin/window_record.h"
 
 namespace xi_test {
@@ -593,6 +603,721 @@ TEST_F(TextEditorTest, PaintDrawsTheSelectionWhiteOnBlackAtTheCellsOfTheViewStat
     editor->OnPaint(XiRect{});
     XiPrefsReset();
     EXPECT_GT(count(cell(2, 1), 0x000000u), 0) << "x one column after the tab";
+}
+
+// ---- editing ----
+
+struct Press {
+    int32_t key;
+    bool shift = false, control = false, alt = false;
+};
+
+class TextEditingTest : public TextEditorTest {
+protected:
+    // An editor over text; a script buffer gives the indentation of script
+    // source, the plain buffer none.
+    void MakeEditing(const std::string& text, bool script) {
+        Make("");
+        if (script)
+            editor->SetBuffer(XiMake<XiResEditBufferImp>(nullptr, nullptr));
+        editor->AppendText(XiString(text.c_str()));
+        editor->RebuildLineStarts();
+    }
+    void Send(const Press& p) {
+        XiKeyEvent event;
+        event.key = p.key;
+        event.shift = p.shift;
+        event.control = p.control;
+        event.alt = p.alt;
+        EXPECT_FALSE(editor->OnChar(XiHandle<XiControlImp>(editor.Get()), event));
+    }
+    int32_t UndoPos() const { return editor->GetBuffer()->GetUndoPos(); }
+    // A window point just inside the left edge of a cell of the pane: the
+    // caret place before that cell.
+    XiPoint Cell(int32_t column, int32_t line) const {
+        XiPoint p;
+        p.Set(editor->View().rect.left + column * w + 1, editor->View().rect.top + line * h + h / 2);
+        return p;
+    }
+    std::string Clipboard() const {
+        int32_t size = 0;
+        char* block = static_cast<char*>(XinClipboardGet(0, &size, nullptr, 0));
+        std::string out = block ? std::string(block, static_cast<size_t>(size)) : std::string("<none>");
+        if (block)
+            XinMemoryFree(block);
+        return out;
+    }
+};
+
+TEST_F(TextEditingTest, EditingKeysChangeTheTextAsOneUndoStepEach) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t caret, selStart, selEnd;
+        std::vector<Press> keys;
+        const char* result;
+        int32_t resultCaret;
+        const char* selection; // "-1--1" for none
+        int32_t steps;         // undo steps the keys leave
+        int32_t beeps;
+        bool script = false;
+    } cases[] = {
+        {"backspace joins a line to the one above", "ab\ncd", 3, -1, -1, {{8}}, "abcd", 2, "-1--1", 1, 0},
+        {"backspace at the start of the text", "ab", 0, -1, -1, {{8}}, "ab", 0, "-1--1", 0, 1},
+        {"backspace removes a selection only", "abcd", 3, 1, 3, {{8}}, "ad", 1, "-1--1", 1, 0},
+        {"delete at the end of the text", "ab", 2, -1, -1, {{127}}, "ab", 2, "-1--1", 0, 1},
+        {"delete joins the next line", "ab\ncd", 2, -1, -1, {{127}}, "abcd", 2, "-1--1", 1, 0},
+        {"enter in a plain buffer: no indentation", "  ab", 3, -1, -1, {{13}}, "  a\nb", 4, "-1--1", 1, 0},
+        {"enter after an opening brace",
+         "  if (a) {",
+         10,
+         -1,
+         -1,
+         {{13}},
+         "  if (a) {\n    ",
+         15,
+         "-1--1",
+         1,
+         0,
+         true},
+        {"a brace right after the opening line stands under the if",
+         "  if (a) {",
+         10,
+         -1,
+         -1,
+         {{10}, {'}'}},
+         "  if (a) {\n  }",
+         14,
+         "-1--1",
+         2,
+         0,
+         true},
+        {"a brace after a statement outdents one step",
+         "  if (a) {\n    x;",
+         17,
+         -1,
+         -1,
+         {{13}, {'}'}},
+         "  if (a) {\n    x;\n  }",
+         21,
+         "-1--1",
+         2,
+         0,
+         true},
+        {"a brace after text only inserts", "  a", 3, -1, -1, {{'}'}}, "  a}", 4, "-1--1", 1, 0, true},
+        {"a brace on the first line only inserts", "  ", 2, -1, -1, {{'}'}}, "  }", 3, "-1--1", 1, 0, true},
+        {"tab at column 5 to the next stop", "abcdefgh", 5, -1, -1, {{9}}, "abcde   fgh", 8, "-1--1", 1, 0},
+        {"tab at column 8: a whole stop", "abcdefgh", 8, -1, -1, {{9}}, "abcdefgh    ", 12, "-1--1", 1, 0},
+        {"tab indents lines 2 to 4",
+         "a\nb\nc\nd\ne",
+         8,
+         2,
+         8,
+         {{9}},
+         "a\n    b\n    c\n    d\ne",
+         20,
+         "2-20",
+         1,
+         0},
+        {"a shifted tab outdents them again",
+         "a\nb\nc\nd\ne",
+         8,
+         2,
+         8,
+         {{9}, {9, true}},
+         "a\nb\nc\nd\ne",
+         8,
+         "2-8",
+         2,
+         0},
+        {"shift+tab (315) outdents too",
+         "a\nb\nc\nd\ne",
+         8,
+         2,
+         8,
+         {{9}, {315}},
+         "a\nb\nc\nd\ne",
+         8,
+         "2-8",
+         2,
+         0},
+        {"outdent takes two spaces, a space and tab, four of six",
+         "  x\n \tx\n      x\n",
+         16,
+         0,
+         16,
+         {{315}},
+         "x\nx\n  x\n",
+         8,
+         "0-8",
+         1,
+         0},
+        {"outdent without lines changes nothing", "  x", 2, -1, -1, {{315}}, "  x", 2, "-1--1", 0, 0},
+        {"overwrite inside the text", "abc", 1, -1, -1, {{kXiKeyInsert}, {'Z'}}, "aZc", 2, "-1--1", 1, 0},
+        {"overwrite at the end appends", "abc", 3, -1, -1, {{kXiKeyInsert}, {'Z'}}, "abcZ", 4, "-1--1", 1, 0},
+        {"overwriting a line feed joins the lines",
+         "ab\ncd",
+         2,
+         -1,
+         -1,
+         {{kXiKeyInsert}, {'Z'}},
+         "abZcd",
+         3,
+         "-1--1",
+         1,
+         0},
+        {"typing replaces a selection", "abc", 2, 0, 2, {{'x'}}, "xc", 1, "-1--1", 1, 0},
+        {"ctrl+shift+s types S", "", 0, -1, -1, {{'S', true, true}}, "S", 1, "-1--1", 1, 0},
+        {"ctrl+alt+s types s", "", 0, -1, -1, {{'s', false, true, true}}, "s", 1, "-1--1", 1, 0},
+        {"ctrl+] before ( goes to its )",
+         "f(a(b))",
+         1,
+         -1,
+         -1,
+         {{29, false, true}},
+         "f(a(b))",
+         6,
+         "-1--1",
+         0,
+         0},
+        {"ctrl+] after ) goes back to its (",
+         "f(a(b))",
+         7,
+         -1,
+         -1,
+         {{29, false, true}},
+         "f(a(b))",
+         1,
+         "-1--1",
+         0,
+         0},
+        {"ctrl+] between () reads the )", "()", 1, -1, -1, {{29, false, true}}, "()", 0, "-1--1", 0, 0},
+        {"ctrl+] without a partner", "a)", 2, -1, -1, {{29, false, true}}, "a)", 2, "-1--1", 0, 0},
+        {"ctrl+] at the start of (x)", "(x)", 0, -1, -1, {{29, false, true}}, "(x)", 2, "-1--1", 0, 0},
+        {"a code of 128 or more", "ab", 1, -1, -1, {{200}}, "ab", 1, "-1--1", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeEditing(c.text, c.script);
+        editor->SetCaret(c.caret);
+        if (c.selStart != -1)
+            editor->View().ExtendSelection(nullptr, c.selStart, c.selEnd, -1);
+        const int32_t steps = UndoPos();
+        const int beeps = plat::test::BeepCount();
+        for (const Press& p : c.keys)
+            Send(p);
+        EXPECT_EQ(Text(), c.result);
+        EXPECT_EQ(Caret(), c.resultCaret);
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_EQ(UndoPos() - steps, c.steps);
+        EXPECT_EQ(plat::test::BeepCount() - beeps, c.beeps);
+        // The caret's line and column agree with its offset.
+        const XiTextCaretInfo info = editor->GetCaretInfo();
+        int32_t lineStart = 0;
+        (void)editor->GetLineText(info.offset, &lineStart, nullptr);
+        EXPECT_EQ(info.column, info.offset - lineStart);
+        for (int32_t i = 0; i < c.steps; ++i)
+            editor->OnMenuCommand(kXiTagUndo);
+        EXPECT_EQ(Text(), c.text) << "undone to its start";
+    }
+}
+
+TEST_F(TextEditingTest, LineBreaksChangeTheTotalHeightByOneLine) {
+    MakeEditing("ab\ncd", false);
+    editor->RecountLines();
+    const int32_t total = editor->TotalHeight();
+    editor->SetCaret(3);
+    Send({13});
+    EXPECT_EQ(editor->TotalHeight(), total + h);
+    Send({8});
+    Send({8});
+    EXPECT_EQ(Text(), "abcd");
+    EXPECT_EQ(editor->TotalHeight(), total - h);
+}
+
+TEST_F(TextEditingTest, AReadOnlyEditorRefusesEveryChangeButMovesAndCopies) {
+    MakeEditing("abc\ndef", false);
+    editor->SetReadOnly(true);
+    editor->SetCaret(1);
+    const int beeps = plat::test::BeepCount();
+    const std::vector<Press> keys = {{'x'}, {127}, {8}, {13}, {9}, {315}, {'s', false, true}};
+    for (const Press& p : keys)
+        Send(p);
+    editor->View().ExtendSelection(nullptr, 0, 2, -1);
+    Send({9}); // a block would be indented
+    for (int32_t tag : {kXiTagCut, kXiTagPaste, kXiTagUndo, kXiTagRedo})
+        editor->OnMenuCommand(tag);
+    EXPECT_EQ(plat::test::BeepCount() - beeps, 12);
+    EXPECT_EQ(Text(), "abc\ndef");
+    editor->OnMenuCommand(kXiTagCopy);
+    EXPECT_EQ(Clipboard(), "ab");
+    editor->SetCaret(1);
+    Send({kXiKeyRight});
+    EXPECT_EQ(Caret(), 2);
+}
+
+TEST_F(TextEditingTest, CtrlSSavesTheTextIntoItsFile) {
+    const std::string dir = testing::TempDir() + "/qn_edit_save";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/a.txt";
+    { std::ofstream(path) << "ab\n"; }
+    MakeEditing("", false);
+    ASSERT_TRUE(editor->LoadFromFile(path.c_str()));
+    editor->RebuildLineStarts();
+    editor->SetCaret(2);
+    for (char k : std::string("cd"))
+        Send({k});
+    Send({13});
+    Send({19, false, true}); // Ctrl+S as the native layer delivers it
+    std::stringstream saved;
+    saved << std::ifstream(path).rdbuf();
+    EXPECT_EQ(saved.str(), "abcd\n\n");
+    Send({'e'});
+    Send({'s', false, true}); // the letter with the control flag saves too
+    std::stringstream again;
+    again << std::ifstream(path).rdbuf();
+    EXPECT_EQ(again.str(), "abcd\ne\n");
+    std::filesystem::remove_all(dir);
+}
+
+// ---- mouse ----
+
+TEST_F(TextEditingTest, PressesAndDragsPlaceTheCaretAndSelect) {
+    struct Move {
+        int32_t column, line;
+        bool control;
+    };
+    struct Case {
+        const char* name;
+        int32_t caretBefore;
+        int32_t column, line; // the press
+        bool shift, control;
+        int16_t button;
+        std::vector<Move> moves;
+        bool taken;
+        int32_t caret;
+        const char* selection;
+    } cases[] = {
+        {"right of a line's end: that end", 0, 20, 0, false, false, 0, {}, true, 11, "-1--1"},
+        {"press and three characters to the right",
+         0,
+         1,
+         0,
+         false,
+         false,
+         0,
+         {{4, 0, false}},
+         true,
+         4,
+         "1-4"},
+        {"shift press at 25 after the caret at 10", 10, 13, 1, true, false, 0, {}, true, 10, "10-25"},
+        {"control press selects the word", 0, 5, 0, false, true, 0, {}, true, 5, "4-7"},
+        {"control drag to another word", 0, 5, 0, false, true, 0, {{9, 0, true}}, true, 11, "4-11"},
+        {"control drag backwards keeps the anchor word's end",
+         0,
+         9,
+         0,
+         false,
+         true,
+         0,
+         {{1, 0, true}},
+         true,
+         0,
+         "0-11"},
+        {"a middle press only focuses", 3, 5, 0, false, false, 2, {}, true, 3, "-1--1"},
+    };
+    const std::string text = "foo bar baz\n" + std::string(40, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeEditing(text, false);
+        editor->SetCaret(c.caretBefore);
+        XiMouseEvent press(Cell(c.column, c.line), c.shift, c.control, c.button, 0);
+        EXPECT_EQ(editor->OnMouseDown(press), c.taken);
+        for (const Move& m : c.moves) {
+            XiMouseEvent move(Cell(m.column, m.line), false, m.control, 0, 0);
+            EXPECT_TRUE(editor->OnMouseMove(move));
+        }
+        XiMouseEvent release(Cell(0, 0), false, false, c.button, 0);
+        EXPECT_TRUE(editor->OnMouseUp(release));
+        EXPECT_FALSE(editor->IsDragging());
+        EXPECT_EQ(Caret(), c.caret);
+        EXPECT_EQ(Selection(), c.selection);
+    }
+}
+
+TEST_F(TextEditingTest, ARightPressInsideTheSelectionChangesNothingAndIsNotTaken) {
+    MakeEditing("foo bar baz", false);
+    editor->SetCaret(7);
+    editor->View().ExtendSelection(nullptr, 4, 7, -1);
+    XiMouseEvent inside(Cell(5, 0), false, false, 1, 0);
+    EXPECT_FALSE(editor->OnMouseDown(inside));
+    EXPECT_EQ(Selection(), "4-7");
+    XiMouseEvent outside(Cell(1, 0), false, false, 1, 0);
+    EXPECT_FALSE(editor->OnMouseDown(outside));
+    EXPECT_EQ(Selection(), "-1--1");
+    EXPECT_EQ(Caret(), 1);
+}
+
+TEST_F(TextEditingTest, ADragBeyondTheTopScrollsFasterTheFartherItIs) {
+    struct Case {
+        int32_t beyond; // pixels above the text rectangle
+        int32_t lines;  // scrolled by six moves
+    } cases[] = {{1, 2}, {8, 2}, {9, 3}, {23, 3}, {24, 6}, {30, 6}};
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beyond);
+        MakeEditing(text, false);
+        // A top margin wide enough that the pointer stays inside the control.
+        editor->View().margin_top = 40;
+        XiRect pane;
+        editor->GetTextRect(pane);
+        editor->SetTextRect(pane);
+        editor->SetFirstVisibleLine(50);
+        editor->RebuildLineStarts();
+        XiMouseEvent press(Cell(1, 2), false, false, 0, 0);
+        ASSERT_TRUE(editor->OnMouseDown(press));
+        XiPoint above = Cell(1, 0);
+        above.vertical = pane.top - c.beyond;
+        for (int i = 0; i < 6; ++i) {
+            XiMouseEvent move(above, false, false, 0, 0);
+            EXPECT_TRUE(editor->OnMouseMove(move));
+        }
+        EXPECT_EQ(editor->GetFirstVisibleLine(), 50 - c.lines);
+        XiMouseEvent release(above, false, false, 0, 0);
+        EXPECT_TRUE(editor->OnMouseUp(release));
+        EXPECT_FALSE(editor->OnMouseUp(release)) << "no drag left to end";
+    }
+}
+
+TEST_F(TextEditingTest, TheWheelAndTheScrollBarsMoveThePane) {
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line\n";
+    struct Case {
+        const char* name;
+        int16_t delta;  // wheel, when action is 0
+        int32_t action; // scroll bar
+        int32_t first;  // the first visible line after it, from 50
+    } cases[] = {
+        {"wheel +120: a line up", 120, 0, 49},
+        {"wheel -120: a line down", -120, 0, 51},
+        {"wheel -360: still one line", -360, 0, 51},
+        {"bar action 1: line up", 0, 1, 49},
+        {"bar action 4: page down", 0, 4, 70},
+        {"bar action 3: page up", 0, 3, 30},
+        {"bar action 5 to 40", 0, 5, 40},
+        {"bar action 6 to 40", 0, 6, 40},
+        {"an unknown action", 0, 9, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeEditing(text, false);
+        editor->SetFirstVisibleLine(50);
+        editor->RebuildLineStarts();
+        if (c.action == 0) {
+            XiMouseEvent wheel(Cell(1, 1), false, false, 2, c.delta);
+            EXPECT_TRUE(editor->OnMouseWheel(wheel));
+        } else {
+            EXPECT_TRUE(editor->OnScrollBar(XiScrollBarEvent{editor->GetId(), c.action, 40}));
+        }
+        EXPECT_EQ(editor->GetFirstVisibleLine(), c.first);
+    }
+}
+
+TEST_F(TextEditingTest, TheClipboardHoldsLineFeedsOnlyAndAPasteIsOneUndoStep) {
+    MakeEditing("ab\ncd\nef", false);
+    editor->SetCaret(4);
+    editor->View().ExtendSelection(nullptr, 1, 4, -1);
+    editor->OnMenuCommand(kXiTagCopy);
+    EXPECT_EQ(Clipboard(), "b\nc");
+    editor->OnMenuCommand(kXiTagCut);
+    EXPECT_EQ(Text(), "ad\nef");
+    editor->OnMenuCommand(kXiTagUndo);
+    EXPECT_EQ(Text(), "ab\ncd\nef");
+
+    ASSERT_TRUE(XinClipboardPut(0, 6, "a\r\nb\rc"));
+    editor->SetCaret(6);
+    editor->View().ExtendSelection(nullptr, 3, 6, -1); // "cd\n"
+    const int32_t steps = UndoPos();
+    editor->OnMenuCommand(kXiTagPaste);
+    EXPECT_EQ(Text(), "ab\na\nb\ncef");
+    EXPECT_EQ(Caret(), 8);
+    EXPECT_EQ(UndoPos() - steps, 1);
+    editor->OnMenuCommand(kXiTagUndo);
+    EXPECT_EQ(Text(), "ab\ncd\nef");
+    editor->OnMenuCommand(kXiTagRedo);
+    EXPECT_EQ(Text(), "ab\na\nb\ncef");
+
+    const std::string before = Text();
+    editor->OnMenuCommand(kXiTagClear);
+    EXPECT_EQ(Text(), before);
+}
+
+TEST_F(TextEditingTest, LineBreaksOfPastedTextAreNormalised) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"a\r\nb\rc", "a\nb\nc"}, {"\r\r\n", "\n\n"}, {"\r", "\n"}, {"x", "x"}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        std::string buffer = c.in;
+        EXPECT_EQ(XiTextEditorImp::NormaliseLineBreaks(buffer.data()), static_cast<int32_t>(strlen(c.out)));
+        EXPECT_STREQ(buffer.c_str(), c.out);
+    }
+}
+
+TEST_F(TextEditingTest, WindowEventsFollowTheSizeFocusAndLineCount) {
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "x\n";
+    MakeEditing(text, false);
+    editor->View().line_height = 13;
+    editor->RecountLines();
+    EXPECT_EQ(editor->TotalHeight(), 182);
+    EXPECT_EQ(editor->WidthLimit(), 1024);
+    editor->View().line_height = h;
+
+    XiRect before;
+    editor->GetRect(before);
+    XiSizeEvent minimised{300, 200, true, false};
+    editor->SetFollowWindow(false, true);
+    editor->OnSize(minimised);
+    XiRect r;
+    editor->GetRect(r);
+    EXPECT_EQ(r.right, before.right);
+    XiSizeEvent sized{300, 200, false, false};
+    editor->OnSize(sized);
+    editor->GetRect(r);
+    EXPECT_EQ(r.right, 300);
+
+    editor->OnWindowFocus(true);
+    EXPECT_TRUE(editor->View().caret_enabled);
+    editor->OnWindowFocus(false);
+    EXPECT_FALSE(editor->View().caret_enabled);
+}
+
+// ---- the editor of a window definition ----
+
+class ResTextEditorTest : public TextEditingTest {
+protected:
+    static XiHandle<XiResCompositePropertyImp> EditorSchema() {
+        auto root = Group("Root", 1);
+        Add(root, Simple("Id", 1050, kXiKindInteger));
+        Add(root, Simple("Top", 1513, kXiKindInteger));
+        Add(root, Simple("BackColor", 1526, kXiKindLong));
+        Add(root, Simple("Columns", 1555, kXiKindInteger));
+        Add(root, Simple("Lines", 1556, kXiKindInteger));
+        auto font = Group("EditorFont", 1557);
+        Add(font, Simple("Size", 1518, kXiKindInteger));
+        Add(root, font);
+        Add(root, Simple("FrameColor", 1685, kXiKindLong));
+        Add(root, Simple("MarginTop", 1686, kXiKindInteger));
+        Add(root, Simple("MarginLeft", 1687, kXiKindInteger));
+        Add(root, Simple("MarginBottom", 1688, kXiKindInteger));
+        Add(root, Simple("MarginRight", 1689, kXiKindInteger));
+        Add(root, Simple("FollowHeight", 1690, kXiKindBoolean));
+        Add(root, Simple("FollowWidth", 1691, kXiKindBoolean));
+        Add(root, Simple("Junk", 1999, kXiKindInteger));
+        return root;
+    }
+    XiHandle<XiResTextEditorImp> FromDefinition(const std::string& text) {
+        errors = XiMake<XiErrorGroupImp>(0);
+        XiResource node = Reader(text, EditorSchema());
+        return XiMake<XiResTextEditorImp>(*node);
+    }
+};
+
+TEST_F(ResTextEditorTest, DefinitionPropertiesSetTheEditorAndBadOnesAreReported) {
+    struct Case {
+        const char* text;
+        int32_t columns, lines;
+        int32_t margins[4]; // top, left, bottom, right
+        bool followHeight, followWidth;
+        int32_t id;
+        size_t errors;
+    } cases[] = {
+        {"", 80, 20, {4, 4, 0, 0}, false, false, 0, 0},
+        {"MarginTop(10) MarginBottom(-1)", 80, 20, {10, 4, 0, 0}, false, false, 0, 1},
+        {"MarginLeft(7) MarginRight(3)", 80, 20, {4, 7, 0, 3}, false, false, 0, 0},
+        {"FollowHeight(True) FollowWidth(False)", 80, 20, {4, 4, 0, 0}, true, false, 0, 0},
+        {"Columns(40) Columns(60) Lines(5)", 60, 5, {4, 4, 0, 0}, false, false, 0, 0},
+        {"Id(7) Junk(3)", 80, 20, {4, 4, 0, 0}, false, false, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto made = FromDefinition(c.text);
+        ASSERT_TRUE(made.IsSet());
+        const XiTextViewState& v = made->View();
+        EXPECT_EQ(made->PreferredColumns(), c.columns);
+        EXPECT_EQ(made->PreferredLines(), c.lines);
+        EXPECT_EQ((std::vector<int32_t>{v.margin_top, v.margin_left, v.margin_bottom, v.margin_right}),
+                  (std::vector<int32_t>(c.margins, c.margins + 4)));
+        EXPECT_EQ(made->FollowHeight(), c.followHeight);
+        EXPECT_EQ(made->FollowWidth(), c.followWidth);
+        EXPECT_EQ(made->GetId(), c.id);
+        EXPECT_EQ(static_cast<size_t>(errors->GetErrorCount()), c.errors);
+    }
+    auto margin = FromDefinition("MarginBottom(-1)");
+    XiString expected;
+    LookupString(expected, 729);
+    ASSERT_EQ(errors->GetErrorCount(), 1);
+    EXPECT_NE(std::string(errors->GetErrorAt(0)->GetMessage().c_str()).find(expected.c_str()),
+              std::string::npos);
+}
+
+TEST_F(ResTextEditorTest, TheBackgroundFillsTheTextAreaAndTheFrameTakesItsColour) {
+    auto made = FromDefinition("BackColor(16776960) FrameColor(16711680)"); // yellow, red
+    XiRect rect;
+    rect.Set(0, 0, 200, 300);
+    made->SetPixelRect(rect);
+    editor.Reset();
+    CreateWith({made});
+    made->OnPaint(XiRect{});
+    XinWindow* win = itf->GetWindowHandle();
+    XiRect inside;
+    inside.Set(100, 100, 102, 102);
+    XiRect frame;
+    frame.Set(100, 0, 102, 1);
+    for (uint32_t px : xi_list_test::WindowPixels(win, inside))
+        EXPECT_EQ(px, 0xFFFF00u);
+    for (uint32_t px : xi_list_test::WindowPixels(win, frame))
+        EXPECT_EQ(px, 0xFF0000u);
+}
+
+class RecordingEditor : public XiResTextEditorImp {
+public:
+    bool SaveToFile() override {
+        ++saves;
+        return saveWorks;
+    }
+    void DiscardChanges() override { ++discards; }
+    bool saveWorks = true;
+    int saves = 0, discards = 0;
+};
+
+TEST_F(ResTextEditorTest, ClosingOverAChangedFileAsksToSave) {
+    const std::string dir = testing::TempDir() + "/qn_edit_close%d";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/a.txt";
+    { std::ofstream(path) << "ab\n"; }
+    struct Case {
+        const char* name;
+        bool load, change;
+        const char* answer; // the button's number
+        bool saveWorks;
+        bool closes;
+        int questions, saves, discards;
+    } cases[] = {
+        {"unchanged file", true, false, "1", true, true, 0, 0, 0},
+        {"no file path", false, true, "1", true, true, 0, 0, 0},
+        {"save and close", true, true, "1", true, true, 1, 1, 0},
+        {"a failing save warns and stays", true, true, "1", false, false, 2, 1, 0},
+        {"discard and close", true, true, "2", true, true, 1, 0, 1},
+        {"cancel stays", true, true, "3", true, false, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ed = XiMake<RecordingEditor>();
+        ed->saveWorks = c.saveWorks;
+        if (c.load) {
+            ASSERT_TRUE(ed->LoadFromFile(path.c_str()));
+        }
+        if (c.change) {
+            XiKeyEvent key;
+            key.key = 'x';
+            ed->OnChar(XiHandle<XiControlImp>(ed.Get()), key);
+        }
+        std::vector<plat::TestQuestion> asked;
+        XinDialogsInstall();
+        plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
+            asked.push_back(q);
+            return std::string(c.answer);
+        });
+        EXPECT_EQ(ed->CanClose(), c.closes);
+        plat::SetTestAnswerer(nullptr);
+        EXPECT_EQ(static_cast<int>(asked.size()), c.questions);
+        EXPECT_EQ(ed->saves, c.saves);
+        EXPECT_EQ(ed->discards, c.discards);
+        for (const plat::TestQuestion& q : asked)
+            EXPECT_NE(q.title.find(path), std::string::npos) << "the path as it is: " << q.title;
+        if (!asked.empty()) {
+            XiString save, discard, cancel;
+            LookupString(save, 777);
+            LookupString(discard, 756);
+            LookupString(cancel, 749);
+            EXPECT_EQ(asked[0].items,
+                      (std::vector<std::string>{save.c_str(), discard.c_str(), cancel.c_str()}));
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ResTextEditorTest, RegisteredUnderItsTypeCode) {
+    ClearResMakeInfoRegistries();
+    RegisterResTextEditor();
+    errors = XiMake<XiErrorGroupImp>(0);
+    XiResource node = Reader("Id(5)", EditorSchema());
+    XiHandle<XiImp> made;
+    XiResObjectRegistry().Create(made, kXiTypeTextEditor, *node, XiHandleBase(),
+                                 XiHandle<XiResInterfaceImp>());
+    ASSERT_TRUE(made.IsSet());
+    EXPECT_TRUE(made->IsKindOf(XiResTextEditorImp::StaticTypeId()));
+    EXPECT_EQ(static_cast<XiResTextEditorImp&>(*made).GetId(), 5);
+    ClearResMakeInfoRegistries();
+}
+
+TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVisibility) {
+    auto Visible = [](XinWindow* bar) { return bar->native && bar->native->IsWindowVisible(); };
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        if (editor.IsSet()) {
+            editor.Reset();
+            if (itf->GetCObject())
+                made.push_back(itf->GetCObject());
+            window.Reset();
+            itf = XiMake<XiInterfaceImp>(ItfDef());
+        }
+        editor = XiMake<XiTextEditorImp>(100, XiRect{});
+        XiRect rect;
+        rect.Set(10, 20, 210, 420);
+        editor->SetPixelRect(rect);
+        editor->SetShown(shown);
+        CreateWith({editor});
+        using Bar = XiTextEditorImp::Bar;
+        EXPECT_EQ(editor->BarRect(Bar::kVertical), (XiRect{11, 403, 193, 419}));
+        EXPECT_EQ(editor->BarRect(Bar::kHorizontal), (XiRect{193, 21, 209, 403}));
+        std::vector<int32_t> ids;
+        for (Bar bar : {Bar::kVertical, Bar::kSecondPane, Bar::kHorizontal}) {
+            ASSERT_NE(editor->NativeBar(bar), nullptr);
+            EXPECT_GT(editor->BarId(bar), 0);
+            ids.push_back(editor->BarId(bar));
+        }
+        EXPECT_NE(ids[0], ids[1]);
+        EXPECT_NE(ids[1], ids[2]);
+        EXPECT_EQ(Visible(editor->NativeBar(Bar::kVertical)), shown);
+        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane))) << "never split";
+        editor->ApplyVisibility(true);
+        EXPECT_TRUE(Visible(editor->NativeBar(Bar::kVertical)));
+        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane)));
+        // A notification of the vertical bar, found by its id, scrolls the pane.
+        XiHandle<XiControlImp> found;
+        itf->FindById(found, ids[0]);
+        EXPECT_EQ(found.Get(), editor.Get());
+        XiNotifyEvent thumb;
+        thumb.control_id = static_cast<uint16_t>(ids[0]);
+        thumb.code = kXiNotifyVScroll;
+        thumb.action = 5;
+        thumb.thumb = 3;
+        editor->AppendText(XiString(std::string(50, '\n').c_str()));
+        EXPECT_TRUE(editor->OnTabChange(thumb));
+        EXPECT_EQ(editor->GetFirstVisibleLine(), 3);
+        // Ids already given stay.
+        XiIdListImp more(500);
+        editor->AssignIds(more);
+        EXPECT_EQ(editor->BarId(Bar::kVertical), ids[0]);
+    }
 }
 
 } // namespace

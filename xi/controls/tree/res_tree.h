@@ -2,12 +2,10 @@
 
 #include <cstdint>
 
+#include "core/message_ids.h"
 #include "xi/controls/tree/hier_control.h"
 
 class XiResourceImp;
-
-// The message reported for a negative margin of a defined tree.
-constexpr int32_t kXiMsgNegativeTreeMargin = 729;
 
 // The tree control as a project defines it: colours, pages, font, margins
 // and the click options come from the definition; everything else goes to
