@@ -278,7 +278,8 @@ void XiCvTestControllerImp::CheckpointScreenImage(int32_t kind) {
         source.bottom = rect.bottom - rect.top;
         source.right = rect.right - rect.left;
         XiRect dest = source;
-        saved = XinWindowSnapshotSave(window, file.c_str(), &source, &dest) != 0;
+        saved =
+            XinWindowSnapshotSave(window, file.c_str(), &source, &dest, XinSnapshotFormat::kBitmap24) != 0;
     }
     // An empty or partial bitmap would be compared on playback: neither row nor file.
     if (!saved) {

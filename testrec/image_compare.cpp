@@ -227,7 +227,7 @@ void XiCvTestControllerImp::CompareScreenImage(const XiString& recorded, int32_t
     source.bottom = rect.bottom - rect.top;
     source.right = rect.right - rect.left;
     XiRect dest = source;
-    if (!XinWindowSnapshotSave(window, fresh.c_str(), &source, &dest))
+    if (!XinWindowSnapshotSave(window, fresh.c_str(), &source, &dest, XinSnapshotFormat::kBitmap24))
         return; // the empty capture file stays, as after every failure
     CompareBitmapFiles(recorded, XiString(fresh.c_str()));
 }

@@ -94,7 +94,8 @@ void XinBitmapWindowDestroy(XinWindow* window) {
         popup->SendMessage(kXinMsgCloseRequest, 0, 0);
 }
 
-uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect* source, XiRect* dest) {
+uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect* source, XiRect* dest,
+                               XinSnapshotFormat format) {
     if (!window || !path || !source || !dest)
         return 0;
     dest->right -= dest->left;
@@ -113,11 +114,14 @@ uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect
         StretchBlt(memory, dest->left, dest->top, dest->right, dest->bottom, client, source->left,
                    source->top, source->right - source->left, source->bottom - source->top, SRCCOPY);
         SelectObject(memory, old);
-        // A snapshot is always a 24-bit bitmap file, whatever its name ends with.
-        CBitmap attached;
-        if (attached.Attach(bitmap)) {
-            saved = XinBitmapSaveBmp(&attached, path, 0, 24);
-            attached.Detach();
+        if (format == XinSnapshotFormat::kByName) {
+            saved = SaveHandle(bitmap, path, 0);
+        } else {
+            CBitmap attached;
+            if (attached.Attach(bitmap)) {
+                saved = XinBitmapSaveBmp(&attached, path, 0, 24);
+                attached.Detach();
+            }
         }
     }
     if (bitmap)

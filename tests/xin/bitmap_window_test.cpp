@@ -1,7 +1,10 @@
 #include "xin/bitmap_window.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -140,6 +143,35 @@ TEST_F(BitmapWindowTest, ASnapshotIsTheSizeOfItsDestinationMovedToTheOrigin) {
                   0);
     }
     EXPECT_FALSE(fs::exists(Path("x.bmp")));
+}
+
+// A snapshot takes the format of its name unless a bitmap is asked for: a
+// graph saved as PNG stays PNG, a recorder's ".tmp" image is a bitmap.
+TEST_F(BitmapWindowTest, ASnapshotTakesTheFormatOfItsNameUnlessABitmapIsAsked) {
+    XiRect source;
+    source.Set(0, 0, 20, 20);
+    const struct {
+        const char* name;
+        XinSnapshotFormat format;
+        uint16_t answer;
+        const char* magic;
+    } cases[] = {{"a.png", XinSnapshotFormat::kByName, 1, "\x89PNG"},
+                 {"b.tmp", XinSnapshotFormat::kByName, 0, nullptr},
+                 {"c.tmp", XinSnapshotFormat::kBitmap24, 1, "BM"},
+                 {"d.png", XinSnapshotFormat::kBitmap24, 1, "BM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect dest;
+        dest.Set(0, 0, 20, 20);
+        EXPECT_EQ(XinWindowSnapshotSave(DocRecord(), Path(c.name).c_str(), &source, &dest, c.format),
+                  c.answer);
+        if (!c.magic)
+            continue;
+        std::ifstream in(Path(c.name), std::ios::binary);
+        std::string head(std::strlen(c.magic), '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        EXPECT_EQ(head, c.magic);
+    }
 }
 
 } // namespace
