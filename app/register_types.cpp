@@ -27,6 +27,7 @@
 #include "runtime/data/server_files.h"
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/lists/column_list.h"
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_v2.h"
@@ -36,6 +37,7 @@
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
 #include "runtime/windows/actions/list_actions.h"
+#include "runtime/windows/actions/list_window_actions.h"
 #include "runtime/windows/actions/progress_actions.h"
 #include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/tree_actions.h"
@@ -80,6 +82,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterFlowActions();
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
+    (void)RegisterListWindowStatements();
     (void)RegisterWindowVisibilityStatements();
     (void)RegisterGraphStatements();
     (void)RegisterListStatements();
@@ -110,6 +113,7 @@ void RegisterRuntimeFamilies() {
     RegisterListSyncSets();
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
+    RegisterColumnList();    // 3168
     RegisterListV2();        // 3987
     RegisterDynamicList();   // 3857
     RegisterMatrixList();    // 3620
