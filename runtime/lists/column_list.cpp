@@ -56,7 +56,8 @@ XiCvColumnListImp::XiCvColumnListImp(XiResourceImp& node, XiCvInterfaceImp* inte
         XiHandle<XiDbTableImp> columns;
         list.BuildColumnTable(columns, ColumnTableMode::kAll);
         if (columns.IsSet())
-            FillFromColumns(list, *columns, node.GetErrors());
+            FillFromColumns(list, *columns, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+                            node.GetErrors());
     }
     const XiHandle<XiResInterfaceImp> owner(interface);
     if (node.ExpectComposite())
@@ -77,11 +78,16 @@ XiHandle<XiImp>& XiCvColumnListImp::Create(XiHandle<XiImp>& out, XiResourceImp& 
 }
 
 void XiCvColumnListImp::FillFromColumns(XiCvListImp& target, XiDbTableImp& columns,
+                                        const XiHandle<XiResVariableContextImp>& context,
                                         const XiError& errorReference) {
     const XiString shownName = Text(kShownField);
     auto shownField = XiMake<XiDbFieldImp>(shownName, XiMake<XiDbDomainImp>(shownName, kXiTypeBoolean, 0));
     const XiDbRowGroup source = XiMake<XiDbRowGroupImp>(columns);
     auto copy = XiMake<XiDbMemoryTableImp>(columns);
+    // Changes reach a table's clients through its database's change log:
+    // the copy belongs where the column table does, so that the user's
+    // edits of the shown flags and filter texts reach the view.
+    copy->SetDatabase(columns.GetDatabase());
     if (!copy->AddField(shownField, true))
         return;
     const int32_t shownAt = copy->GetFieldCount() - 1;
@@ -94,6 +100,8 @@ void XiCvColumnListImp::FillFromColumns(XiCvListImp& target, XiDbTableImp& colum
     if (const auto byName = source->ResolveColumn(Text(kDisplayNameField), false, XiError()); byName.IsSet())
         (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(byName, false));
     view->SetSortOrder(order);
+    // Bound, the view hears of the changes the user makes to the copy.
+    view->Bind(XiResScope(context.Get()));
     SetView(view, errorReference);
 
     XiDbView all = XiMake<XiDbViewImp>(columns);

@@ -32,7 +32,9 @@ public:
     // The column table of the target with the shown flag added, made the
     // list's view (sorted by display name). A transaction that cannot be
     // begun is reported and the rows go in all the same.
-    void FillFromColumns(XiCvListImp& target, XiDbTableImp& columns, const XiError& errorReference);
+    // The view is bound in the context.
+    void FillFromColumns(XiCvListImp& target, XiDbTableImp& columns,
+                         const XiHandle<XiResVariableContextImp>& context, const XiError& errorReference);
 };
 
 void RegisterColumnList();
