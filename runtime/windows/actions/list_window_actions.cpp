@@ -22,6 +22,7 @@
 #include "runtime/windows/interface.h"
 #include "script/actions/statement_results.h"
 #include "script/model/action_factory.h"
+#include "script/model/expr_parser.h"
 
 namespace {
 
@@ -110,6 +111,14 @@ private:
     XiResScopeImp& scope_;
     XiResScope former_;
 };
+
+// Binds the condition among a row group's columns, which it names as
+// "row.field" (an access row's alias standing for its name, as the view's
+// own filters do).
+bool BindIn(ActionExpression& condition, const XiResScope& scope) {
+    auto parser = XiMake<XiResExprParserImp>(scope, true);
+    return condition.Bind(scope, XiExprParser(parser)) && condition.Bound.IsSet();
+}
 
 bool IsTextualType(int32_t typeCode) {
     return typeCode == kXiTypeString || typeCode == kXiTypeVarString || typeCode == kXiTypeDateTime ||
@@ -369,7 +378,14 @@ ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableConte
         if (field.IsEmpty())
             return;
         const XiString rowName = row.GetAlias().IsEmpty() ? row.GetName() : row.GetAlias();
-        const XiString qualified = rowName.PlusText(".") + field->GetName();
+        // The column's variable is known as "row.field" already; the
+        // alias takes the row's place.
+        const XiDbTableImp* table = row.GetTable();
+        const int32_t at = bound->GetColumnIndex();
+        const XiString fieldName = table && at >= 0 && at < table->GetFieldCount()
+                                       ? table->FieldAt(at)->GetName()
+                                       : field->GetName();
+        const XiString qualified = rowName.PlusText(".") + fieldName;
         const XiValueType type = field->GetValue()->GetType();
         auto errors = XiMake<XiErrorImp>();
         XiExpr condition;
@@ -397,7 +413,7 @@ ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableConte
         list->SetFilter(XiExpr());
     } else if (listScope.IsSet()) {
         ScopeLink link(*listScope, XiResScope(context.Get()));
-        const bool bound = installed.Bind(XiResScope(listScope.Get()), {}) && installed.Bound.IsSet();
+        const bool bound = BindIn(installed, XiResScope(listScope.Get()));
         list->SetFilter(bound ? installed.Bound : XiExpr());
     }
     for (int32_t i = 0; i < views_.GetViewCount(); ++i) {
@@ -417,7 +433,7 @@ ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableConte
             if (application)
                 own.ErrorReceiver = application->GetDialogHandler();
             ScopeLink link(*group->GetContext(), XiResScope(context.Get()));
-            bound = own.Bind(XiResScope(group->GetContext().Get()), {}) && own.Bound.IsSet();
+            bound = BindIn(own, XiResScope(group->GetContext().Get()));
             if (bound)
                 view->SetFilter(own.Bound);
         }

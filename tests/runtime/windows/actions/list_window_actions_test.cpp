@@ -61,6 +61,8 @@ protected:
         list->AddMember(XiMake<XiCvColumnImp>(11, 6, XiString("Id")));
         list->AddMember(XiMake<XiCvColumnImp>(12, 6, XiString("A")));
         list->AddMember(XiMake<XiCvColumnImp>(13, 6, XiString("B")));
+        // A view a project defines is bound in its window; the table's is not.
+        list->GetView()->Bind(XiResScope(window->GetContext()));
         ASSERT_TRUE(window->Show());
     }
     void TearDown() override {
@@ -248,6 +250,7 @@ TEST_F(ListWindowActionsTest, FilterTextsBecomeTheListsFilter) {
         const char* where; // for sqlite3; null: the list has no filter
     } cases[] = {
         {"one column", "", ">=20", "", "a>=20"},
+        {"a plain number: equality", "", "20", "", "a=20"},
         {"two columns joined with AND", "", ">=20", "<=300", "a>=20 AND b<=300"},
         {"leading zeros of a number go", "003", "", "", "id=3"},
         {"a single equals sign compares", "", "=40", "", "a=40"},
@@ -259,7 +262,7 @@ TEST_F(ListWindowActionsTest, FilterTextsBecomeTheListsFilter) {
         SetField(*columns, 12, 3025, XiValue(c.a));
         SetField(*columns, 13, 3025, XiValue(c.b));
         EXPECT_TRUE(Run<XiCvActionListFilterImp>(References()));
-        const XiExpr filter = list->GetView()->GetFilter();
+        const XiExpr& filter = list->GetView()->UserFilterRef();
         if (!c.where) {
             EXPECT_TRUE(filter.IsEmpty());
             EXPECT_EQ(ListIds(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
