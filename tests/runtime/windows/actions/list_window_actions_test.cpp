@@ -247,14 +247,16 @@ TEST_F(ListWindowActionsTest, FilterTextsBecomeTheListsFilter) {
         const char* id;
         const char* a;
         const char* b;
-        const char* where; // for sqlite3; null: the list has no filter
+        const char* script; // the list's filter; null: none
+        const char* where;  // the same for sqlite3
     } cases[] = {
-        {"one column", "", ">=20", "", "a>=20"},
-        {"a plain number: equality", "", "20", "", "a=20"},
-        {"two columns joined with AND", "", ">=20", "<=300", "a>=20 AND b<=300"},
-        {"leading zeros of a number go", "003", "", "", "id=3"},
-        {"a single equals sign compares", "", "=40", "", "a=40"},
-        {"every text empty: no filter", "", "", "", nullptr},
+        {"one column", "", ">=20", "", "Items.A >= 20", "a>=20"},
+        {"a plain number: equality", "", "20", "", "Items.A == 20", "a=20"},
+        {"two columns joined with AND", "", ">=20", "<=300", "Items.A >= 20 && Items.B <= 300",
+         "a>=20 AND b<=300"},
+        {"leading zeros of a number go", "003", "", "", "Items.Id == 3", "id=3"},
+        {"a single equals sign compares", "", "=40", "", "Items.A == 40", "a=40"},
+        {"every text empty: no filter", "", "", "", nullptr, "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,23 +265,32 @@ TEST_F(ListWindowActionsTest, FilterTextsBecomeTheListsFilter) {
         SetField(*columns, 13, 3025, XiValue(c.b));
         EXPECT_TRUE(Run<XiCvActionListFilterImp>(References()));
         const XiExpr& filter = list->GetView()->UserFilterRef();
-        if (!c.where) {
-            EXPECT_TRUE(filter.IsEmpty());
-            EXPECT_EQ(ListIds(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+        XiString text;
+        if (filter.IsSet())
+            filter->ToTextAs(text, kXiTextScript);
+        EXPECT_STREQ(text.c_str(), c.script ? c.script : "");
+        EXPECT_EQ(ListIds(), SqliteWhere(kItems, c.where));
+        if (!c.script)
             for (int32_t id : {11, 12, 13}) {
                 XiHandle<XiCvColumnImp> column;
                 list->FindColumnObject(column, id);
                 EXPECT_TRUE(column->GetFilter().IsEmpty()) << id;
             }
-            continue;
-        }
-        ASSERT_TRUE(filter.IsSet());
-        XiString text;
-        filter->ToTextAs(text, kXiTextScript);
-        SCOPED_TRACE(text.c_str());
-        EXPECT_EQ(ListIds(), SqliteWhere(kItems, c.where));
     }
     EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+}
+
+TEST_F(ListWindowActionsTest, AFilterTextTheBuilderRefusesIsReportedWithTheColumnsName) {
+    XiCvColumnListImp* columns = OpenColumns(ListWindowStatement());
+    ASSERT_NE(columns, nullptr);
+    SetField(*columns, 12, 3025, XiValue("99999999999"));
+    SetField(*columns, 13, 3025, XiValue("<=300"));
+    EXPECT_TRUE(Run<XiCvActionListFilterImp>(References()));
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("Items.A"), std::string::npos) << messages[0];
+    // The refused text contributes nothing; the other column still filters.
+    EXPECT_EQ(ListIds(), SqliteWhere(kItems, "b<=300"));
 }
 
 TEST(ListFilterText, NormalisesForTheFieldsType) {
