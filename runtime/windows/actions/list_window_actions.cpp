@@ -9,6 +9,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
 #include "db/core/row.h"
@@ -393,7 +394,7 @@ ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableConte
                            qualified, type, XiResScope(context.Get()), XiError(errors));
         if (errors->GetCode() != 0 && application) {
             XiString text;
-            LookupString(text, kXiMsgBadColumnFilter, TextField(record, displayName), errors->GetMessage());
+            LookupString(text, kXiMsgBadFilterText, TextField(record, displayName), errors->GetMessage());
             application->ReportError(kXiErrContent, text);
         }
         column->SetFilter(condition);

@@ -23,8 +23,6 @@ constexpr XiResKeywordId kXiKwFilterViewName = 3350;
 constexpr XiResKeywordId kXiKwFilterAllViews = 3369;
 // The wrong-kind text of a column-list reference.
 constexpr XiStringId kXiMsgNotAColumnList = 3042;
-// A filter text the condition builder refused: display name, its message.
-constexpr XiStringId kXiMsgBadColumnFilter = 3052;
 
 // A filter text as the script reads it for a field of the value type code:
 // "=" alone becomes "==", leading zeros of numbers go for types other than
