@@ -14,6 +14,7 @@
 #include "db/core/row_group.h"
 #include "runtime/lists/column_list.h"
 #include "runtime/windows/actions/list_window_actions.h"
+#include "runtime/windows/window.h"
 #include "tests/runtime/lists/list_fixture.h"
 
 namespace {
@@ -197,6 +198,38 @@ TEST_F(ListWindowActionsTest, TheColumnListShowsTheTargetsColumnsByNameWithTheir
     ASSERT_TRUE(columns->GetView().IsSet());
     EXPECT_EQ(Rows(*columns),
               (std::vector<std::string>{"12|Items.A|FALSE|", "13|Items.B|TRUE|", "11|Items.Id|TRUE|"}));
+}
+
+TEST_F(ListWindowActionsTest, TheStatementOpensItsWindowForTheList) {
+    auto project = XiMake<TableProject>(XiError(application->GetCollectHandler()));
+    application->SetMainProject(project);
+    project->resources["Cols"] = {
+        kXiKwWindowStatement, {Composite(kXiTypeColumnList, {Int(1050, 8), Int(1731, 300), Int(1732, 220)})}};
+    const XiHandle<XiCvActionListWindowImp> statement = ListWindowStatement();
+    const XiValue result(false);
+    EXPECT_EQ(statement->Execute(Context(window), result), kXiExecuteGoOn);
+    EXPECT_TRUE(result.AsBoolean());
+    XiHandle<XiWindowImp> opened;
+    XiCvFindWindowByName(opened, XiString("Cols"));
+    ASSERT_TRUE(opened.IsSet());
+    ASSERT_TRUE(opened->IsKindOf(XiCvWindowImp::StaticTypeId()));
+    columnsWindow = XiHandle<XiCvWindowImp>(static_cast<XiCvWindowImp*>(opened.Get()));
+    XiCvColumnListImp* columns = Find<XiCvColumnListImp>(columnsWindow, 8);
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(Rows(*columns),
+              (std::vector<std::string>{"12|Items.A|TRUE|", "13|Items.B|TRUE|", "11|Items.Id|TRUE|"}));
+}
+
+TEST_F(ListWindowActionsTest, AStatementWithoutWindowNameIsReportedAndStillMade) {
+    XiResource reader = Definition({Int(3166, 7)}, readErrors);
+    auto statement = XiMake<XiCvActionListWindowImp>(*reader, XiResVariableContext(window->GetContext()));
+    const std::vector<std::string> messages = MessagesOf(*readErrors);
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    EXPECT_NE(messages[0].find("3288"), std::string::npos) << messages[0];
+    statement->Bind(Context(window));
+    XiHandle<XiControlImp> target;
+    statement->GetTarget(target);
+    EXPECT_EQ(target.Get(), list) << "the list reference is read before the window statement's properties";
 }
 
 TEST_F(ListWindowActionsTest, AColumnListWithoutTargetHasNoView) {
