@@ -326,6 +326,45 @@ TEST_F(ListWindowActionsTest, AFilterTextTheBuilderRefusesIsReportedWithTheColum
     EXPECT_EQ(ListIds(), SqliteWhere(kItems, "b<=300"));
 }
 
+TEST_F(ListWindowActionsTest, TheFilterAlsoGoesOnTheNamedViews) {
+    XiCvColumnListImp* columns = OpenColumns(ListWindowStatement());
+    ASSERT_NE(columns, nullptr);
+    // "Chosen" keeps the row name Items; "Renamed" names its row after
+    // itself, so that the condition on Items.B does not bind there.
+    XiDbView chosen = XiMake<XiDbViewImp>(*items), renamed = XiMake<XiDbViewImp>(*items);
+    chosen->SetNameOnly(XiString("Chosen"));
+    renamed->SetName(XiString("Renamed"));
+    for (const XiDbView& view : {chosen, renamed}) {
+        view->Bind(XiResScope(columnsWindow->GetContext()));
+        columnsWindow->GetContext()->AddViewScope(view);
+    }
+    std::vector<Prop> properties = References();
+    properties.push_back(Text(kXiKwFilterViewName, "Chosen"));
+    properties.push_back(Text(kXiKwFilterViewName, "Renamed"));
+    auto idsOf = [](XiDbViewImp& view) {
+        std::vector<std::string> ids;
+        XiDbRowGroup record;
+        for (bool more = view.First(record); more && record.IsSet();) {
+            ids.push_back(IdOf(record));
+            XiDbRowGroup next;
+            more = view.Next(record, next);
+            record = next;
+        }
+        return ids;
+    };
+    SetField(*columns, 13, 3025, XiValue(">200"));
+    EXPECT_TRUE(Run<XiCvActionListFilterImp>(properties));
+    EXPECT_EQ(idsOf(*chosen), SqliteWhere(kItems, "b>200"));
+    EXPECT_EQ(ListIds(), SqliteWhere(kItems, "b>200"));
+    EXPECT_TRUE(idsOf(*renamed).empty()) << "a filter that does not bind shows no record";
+    EXPECT_EQ(Messages().size(), 1u) << ::testing::PrintToString(Messages());
+
+    SetField(*columns, 13, 3025, XiValue(""));
+    EXPECT_TRUE(Run<XiCvActionListFilterImp>(properties));
+    EXPECT_EQ(idsOf(*chosen), SqliteWhere(kItems, "1")) << "every text empty: the views lose their filters";
+    EXPECT_EQ(idsOf(*renamed), SqliteWhere(kItems, "1"));
+}
+
 TEST(ListFilterText, NormalisesForTheFieldsType) {
     const struct {
         const char* text;
