@@ -220,6 +220,19 @@ TEST_F(ListWindowActionsTest, TheStatementOpensItsWindowForTheList) {
               (std::vector<std::string>{"12|Items.A|TRUE|", "13|Items.B|TRUE|", "11|Items.Id|TRUE|"}));
 }
 
+TEST_F(ListWindowActionsTest, AStatementWithViewsOfItsOwnDoesNotAddTheListsView) {
+    XiDbView own = XiMake<XiDbViewImp>(*items);
+    own->SetNameOnly(XiString("Own"));
+    own->Bind(XiResScope(window->GetContext()));
+    window->GetContext()->AddViewScope(own);
+    const XiHandle<XiCvActionListWindowImp> statement =
+        ListWindowStatement({Text(kXiKwWindowViewName, "Own")});
+    ASSERT_EQ(statement->GetViews().GetViewCount(), 1);
+    XiDbView taken;
+    statement->GetViews().GetView(taken, 0);
+    EXPECT_EQ(taken.Get(), own.Get());
+}
+
 TEST_F(ListWindowActionsTest, AStatementWithoutWindowNameIsReportedAndStillMade) {
     XiResource reader = Definition({Int(3166, 7)}, readErrors);
     auto statement = XiMake<XiCvActionListWindowImp>(*reader, XiResVariableContext(window->GetContext()));
