@@ -84,9 +84,8 @@ void XiCvColumnListImp::FillFromColumns(XiCvListImp& target, XiDbTableImp& colum
     auto shownField = XiMake<XiDbFieldImp>(shownName, XiMake<XiDbDomainImp>(shownName, kXiTypeBoolean, 0));
     const XiDbRowGroup source = XiMake<XiDbRowGroupImp>(columns);
     auto copy = XiMake<XiDbMemoryTableImp>(columns);
-    // Changes reach a table's clients through its database's change log:
-    // the copy belongs where the column table does, so that the user's
-    // edits of the shown flags and filter texts reach the view.
+    // The copy belongs where the column table does: the user's edits of the
+    // shown flags and filter texts run in that database's transactions.
     copy->SetDatabase(columns.GetDatabase());
     if (!copy->AddField(shownField, true))
         return;
