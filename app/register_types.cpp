@@ -29,6 +29,7 @@
 #include "runtime/data/server_files.h"
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/lists/column_list.h"
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_v2.h"
@@ -38,6 +39,7 @@
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
 #include "runtime/windows/actions/list_actions.h"
+#include "runtime/windows/actions/list_window_actions.h"
 #include "runtime/windows/actions/progress_actions.h"
 #include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/tree_actions.h"
@@ -85,6 +87,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterFlowActions();
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
+    (void)RegisterListWindowStatements();
     (void)RegisterWindowVisibilityStatements();
     (void)RegisterGraphStatements();
     (void)RegisterListStatements();
@@ -116,6 +119,7 @@ void RegisterRuntimeFamilies() {
     RegisterListSyncSets();
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
+    RegisterColumnList();    // 3168
     RegisterListV2();        // 3987
     RegisterDynamicList();   // 3857
     RegisterMatrixList();    // 3620

@@ -71,6 +71,9 @@ inline constexpr XiStringId kXiMsgObjectGone = 775;
 inline constexpr XiStringId kXiMsgNotConvertible = 778;
 inline constexpr XiStringId kXiMsgResourceBeingRead = 780;
 inline constexpr XiStringId kXiMsgProjectVersion = 999;
+// A filter text typed for a column or query field that its condition
+// could not be made from: the column's name, the reason.
+inline constexpr XiStringId kXiMsgBadFilterText = 3052;
 // Ids of this system's own, for faults of damaged or hostile input.
 inline constexpr XiStringId kXiMsgIncludeCycle = 9001;
 inline constexpr XiStringId kXiMsgNestingTooDeep = 9002;

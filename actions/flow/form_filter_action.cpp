@@ -5,6 +5,7 @@
 
 #include "actions/flow/action_support.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
 #include "runtime/app/application.h"
@@ -25,7 +26,6 @@ constexpr XiResKeywordId kKwViewName = 3350;
 constexpr XiResKeywordId kKwAllViews = 3369;
 constexpr XiStringId kMsgUnknownColumn = 2029;
 constexpr XiStringId kMsgViewLacksColumn = 3081;
-constexpr XiStringId kMsgBadQueryText = 3052;
 
 // The query fields of the interface in walk order: its direct children that
 // are query fields, and the query fields directly inside its forms.
@@ -148,7 +148,7 @@ void XiCvActionFormFilterImp::AddFieldCondition(XiCvQueryFieldImp& field, XiDbVi
                        QualifiedName(*group, field.GetColumnName()), column->GetValue()->GetType(),
                        XiResScope(context.Get()), XiError(errors));
     if (errors->GetCode() != 0)
-        ReportThroughApplication(errors->GetCode(), kMsgBadQueryText, field.GetColumnName(),
+        ReportThroughApplication(errors->GetCode(), kXiMsgBadFilterText, field.GetColumnName(),
                                  errors->GetMessage());
     // A condition that came back with an error still restricts the view.
     if (condition.IsSet())

@@ -1239,6 +1239,9 @@ public:
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
+    // The list keeps the table its view shows, which nothing else holds;
+    // the view and the row groups go before it.
+    void KeepOwnTable(const XiHandle<XiDbTableImp>& table) { ownTable_ = table; }
     // Hands an object event to the interface's event handlers (none taking
     // it changes nothing: the base handling follows in every case).
     void OfferObjectEvent(const XiCvObjectEvent& event);

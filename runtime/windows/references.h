@@ -118,6 +118,9 @@ public:
     // The resolved view of the name, case ignored; empty when none.
     void FindView(XiDbView& out, const XiString& name) const;
     int32_t GetNameCount() const noexcept { return names_.GetCount(); }
+    // Appends a view found otherwise (a list's view); the next Resolve
+    // forgets it.
+    void AppendView(const XiDbView& view) { views_->Add(view); }
     void SetInherit(bool on) noexcept { inherit_ = on ? 1 : 0; }
     // The views a window opened by the action lists; set by the owner.
     void SetListViews(bool on) noexcept { listViews_ = on ? 1 : 0; }

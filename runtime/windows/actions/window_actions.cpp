@@ -91,12 +91,15 @@ void XiCvActionWindowImp::Clone(XiHandle<XiResActionImp>& out) const {
     out = XiMake<XiCvActionWindowImp>(*this);
 }
 
-void XiCvActionWindowImp::ReadNode(XiResourceImp& reader, const XiResVariableContext& context) {
+void XiCvActionWindowImp::ReadNode(XiResourceImp& reader, const XiResVariableContext& context,
+                                   ObjectReference* ownReference) {
     XiResErrorReference at;
     reader.GetSourceReference(at);
     if (reader.ExpectComposite()) {
         while (reader.NextInOrder()) {
             const XiResKeywordId id = reader.GetKeywordId();
+            if (ownReference && ownReference->ReadProperty(reader))
+                continue;
             switch (id) {
             case kXiKwWindowName:
                 windowName_ = reader.GetName();

@@ -96,8 +96,11 @@ public:
     static bool Register(XiResKeywordId typeCode);
 
 protected:
-    // The properties of the node; the Detail statement reads the same.
-    void ReadNode(XiResourceImp& reader, const XiResVariableContext& context);
+    // The properties of the node; the Detail statement reads the same. A
+    // statement with a reference of its own offers each property to it
+    // first (3040, 3166).
+    void ReadNode(XiResourceImp& reader, const XiResVariableContext& context,
+                  ObjectReference* ownReference = nullptr);
     // The project of the window name.
     void FindProject(XiHandle<XiResProjectImp>& out) const;
     // The definition of the kinds from the project; one holding an error is dropped.

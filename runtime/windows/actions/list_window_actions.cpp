@@ -1,0 +1,459 @@
+// The statements around a list's columns: the window opened for a list,
+// the shown flags of its column list applied back to it, and the filter
+// texts typed into the column list installed as one filter.
+#include "runtime/windows/actions/list_window_actions.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "core/defs/resource_reader.h"
+#include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
+#include "core/message_text.h"
+#include "db/core/access_row.h"
+#include "db/core/row.h"
+#include "db/core/row_group.h"
+#include "runtime/app/application.h"
+#include "runtime/app/context.h"
+#include "runtime/lists/column_list.h"
+#include "runtime/lists/field_condition.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/actions/list_actions.h"
+#include "runtime/windows/interface.h"
+#include "script/actions/statement_results.h"
+#include "script/model/action_factory.h"
+#include "script/model/expr_parser.h"
+
+namespace {
+
+// Names of the column table's fields, by string id.
+enum : XiStringId {
+    kColumnIdField = 3022,
+    kShownField = 3023,
+    kDisplayNameField = 3024,
+    kFilterTextField = 3025,
+};
+
+XiString Text(XiStringId id) {
+    XiString out;
+    LookupString(out, id);
+    return out;
+}
+
+void SetResult(const XiValue& result, bool answer) {
+    if (result.IsSet())
+        XiValue(result).AssignValue(XiValue(answer));
+}
+
+template <class Action> XiResActionImp* CreateAction(XiResourceImp& reader, const XiResVariableContext&) {
+    return new Action(reader);
+}
+
+XiResActionImp* CreateListWindow(XiResourceImp& reader, const XiResVariableContext& context) {
+    return new XiCvActionListWindowImp(reader, context);
+}
+
+// Each property of the current composite goes to the reference; what it
+// does not take is reported.
+void ReadReference(XiResourceImp& reader, ObjectReference& reference) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next())
+        if (!reference.ReadProperty(reader))
+            reader.ReportUnknownProperty();
+}
+
+template <class Kind> Kind* ResolvedAs(const ObjectReference& reference) {
+    XiControlImp* object = reference.GetObject();
+    return object && object->IsKindOf(Kind::StaticTypeId()) ? static_cast<Kind*>(object) : nullptr;
+}
+
+// The value of the record's field of the name; empty when it has none.
+XiValue FieldValue(const XiDbRowGroupImp& record, const XiString& name) {
+    const XiDbColumn column = record.FindColumn(name, false);
+    return column.IsSet() ? column->GetValue() : XiValue();
+}
+
+int32_t IntegerField(const XiDbRowGroupImp& record, const XiString& name) {
+    const XiValue value = FieldValue(record, name);
+    return value.IsSet() && !value->IsNull() ? value.AsLongInt() : -1;
+}
+
+XiString TextField(const XiDbRowGroupImp& record, const XiString& name) {
+    const XiValue value = FieldValue(record, name);
+    return value.IsSet() && !value->IsNull() ? value.AsString() : XiString();
+}
+
+// Every record of the view, first to last.
+template <class Visit> void ForEachRecord(XiDbViewImp& view, Visit&& visit) {
+    XiDbRowGroup record;
+    for (bool more = view.First(record); more && record.IsSet();) {
+        visit(*record);
+        XiDbRowGroup next;
+        more = view.Next(record, next);
+        record = next;
+    }
+}
+
+// Hangs an expression context under another one for as long as it lives,
+// then gives it its former parent back.
+class ScopeLink {
+public:
+    ScopeLink(XiResScopeImp& scope, const XiResScope& parent)
+        : scope_(scope), former_(scope.GetParentPointer()) {
+        scope_.SetParent(parent);
+    }
+    ~ScopeLink() { scope_.SetParent(former_); }
+    ScopeLink(const ScopeLink&) = delete;
+    ScopeLink& operator=(const ScopeLink&) = delete;
+
+private:
+    XiResScopeImp& scope_;
+    XiResScope former_;
+};
+
+// Binds the condition among a row group's columns, which it names as
+// "row.field" (an access row's alias standing for its name, as the view's
+// own filters do).
+bool BindIn(ActionExpression& condition, const XiResScope& scope) {
+    auto parser = XiMake<XiResExprParserImp>(scope, true);
+    return condition.Bind(scope, XiExprParser(parser)) && condition.Bound.IsSet();
+}
+
+bool IsTextualType(int32_t typeCode) {
+    return typeCode == kXiTypeString || typeCode == kXiTypeVarString || typeCode == kXiTypeDateTime ||
+           typeCode == kXiTypeDate || typeCode == kXiTypeTime;
+}
+
+bool IsIdentifierStart(unsigned char c) {
+    return std::isalpha(c) || c == '_';
+}
+
+bool IsNumberChar(unsigned char c) {
+    return std::isdigit(c) || c == '.';
+}
+
+} // namespace
+
+// --- Filter texts -----------------------------------------------------------------------
+
+XiString XiCvNormalizeFilterText(const XiString& text, int32_t typeCode) {
+    const std::string in = text.c_str();
+    const bool textual = IsTextualType(typeCode);
+    std::string out;
+    out.reserve(in.size() + 4);
+    const auto escaped = [&](size_t at) { return at > 0 && in[at - 1] == '\\'; };
+    size_t i = 0;
+    while (i < in.size()) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (c == '"' && !escaped(i)) {
+            // A quoted part is copied as it stands, its closing quote too.
+            out += in[i++];
+            while (i < in.size()) {
+                const bool closes = in[i] == '"' && !escaped(i);
+                out += in[i++];
+                if (closes)
+                    break;
+            }
+        } else if (!textual && IsNumberChar(c)) {
+            size_t end = i;
+            while (end < in.size() && IsNumberChar(static_cast<unsigned char>(in[end])))
+                ++end;
+            size_t first = i;
+            while (first < end && in[first] == '0')
+                ++first;
+            out += first == end ? std::string("0") : in.substr(first, end - first);
+            i = end;
+        } else if (IsIdentifierStart(c)) {
+            while (i < in.size() && (IsIdentifierStart(static_cast<unsigned char>(in[i])) ||
+                                     std::isdigit(static_cast<unsigned char>(in[i]))))
+                out += in[i++];
+        } else if (c == '=') {
+            const bool afterOperator = i > 0 && std::strchr("=<>!", in[i - 1]) != nullptr;
+            const bool beforeEquals = i + 1 < in.size() && in[i + 1] == '=';
+            out += afterOperator || beforeEquals ? "=" : "==";
+            ++i;
+        } else {
+            out += in[i++];
+        }
+    }
+    return XiString(out.c_str());
+}
+
+// --- The list window statement ------------------------------------------------------------
+
+XiCvActionListWindowImp::XiCvActionListWindowImp(XiResourceImp& reader, const XiResVariableContext& context)
+    : list_(reader) {
+    IncRef(); // handles made while reading must not end the statement
+    ReadNode(reader, context, &list_);
+    DecRef();
+}
+
+XiCvActionListWindowImp::XiCvActionListWindowImp(const XiCvActionListWindowImp& other)
+    : XiCvActionWindowImp(other), list_(other.list_) {}
+
+void XiCvActionListWindowImp::Clone(XiHandle<XiResActionImp>& out) const {
+    out = XiMake<XiCvActionListWindowImp>(*this);
+}
+
+void XiCvActionListWindowImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvActionWindowImp::Bind(context);
+    list_.ResolveList(FindInterfaceOf(context.Get()));
+    if (views_.GetViewCount() > 0)
+        return;
+    if (const XiCvListImp* list = ResolvedAs<XiCvListImp>(list_); list && list->GetView().IsSet())
+        views_.AppendView(list->GetView());
+}
+
+void XiCvActionListWindowImp::GetTargetObject(XiHandle<XiControlImp>& out) const {
+    out = XiHandle<XiControlImp>(list_.GetObject());
+}
+
+bool XiCvActionListWindowImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateListWindow);
+}
+
+// --- The list configuration statement -------------------------------------------------------
+
+XiCvActionListConfigImp::XiCvActionListConfigImp(XiResourceImp& reader) : columnList_(reader), list_(reader) {
+    SetResultType(XiResultTypeOf(kXiTypeBoolean));
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next()) {
+        switch (reader.GetKeywordId()) {
+        case kXiKwColumnListReference:
+            ReadReference(reader, columnList_);
+            break;
+        case kXiKwConfiguredList:
+            ReadReference(reader, list_);
+            break;
+        default:
+            reader.ReportUnknownProperty();
+            break;
+        }
+    }
+}
+
+void XiCvActionListConfigImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+    columnList_.Resolve(interface, XiCvColumnListImp::StaticTypeId(), kXiMsgNotAColumnList);
+    list_.ResolveList(interface);
+}
+
+ExecuteStatus XiCvActionListConfigImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                               const XiValue& result) {
+    SetResult(result, false);
+    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
+        return kXiExecuteGoOn;
+    XiCvColumnListImp* columns = ResolvedAs<XiCvColumnListImp>(columnList_);
+    XiCvListImp* list = ResolvedAs<XiCvListImp>(list_);
+    if (!columns || columns->GetView().IsEmpty() || !list)
+        return kXiExecuteGoOn;
+    const XiHandle<XiCvListImp> keep(list);
+    const XiString idName = Text(kColumnIdField), shownName = Text(kShownField);
+    ForEachRecord(*columns->GetView(), [&](const XiDbRowGroupImp& record) {
+        const int32_t id = IntegerField(record, idName);
+        const XiValue flag = FieldValue(record, shownName);
+        const bool wanted = flag.IsSet() && !flag->IsNull() && flag.AsBoolean();
+        XiHandle<XiControlImp> shown;
+        list->FindShownColumn(shown, id);
+        if (!wanted && shown.IsSet()) {
+            list->RemoveShownColumn(*shown);
+            return;
+        }
+        if (!wanted || shown.IsSet())
+            return;
+        XiHandle<XiCvColumnImp> column;
+        list->FindColumnObject(column, id);
+        if (column.IsEmpty())
+            return;
+        XiHandle<XiControlImp> copy;
+        column->MakeControl(copy);
+        if (copy.IsEmpty())
+            return;
+        list->AddChild(copy);
+        list->FindShownColumn(shown, id);
+        if (shown.IsSet() && shown->IsKindOf(XiCvColumnImp::StaticTypeId()))
+            static_cast<XiCvColumnImp&>(*shown).ResetSortState();
+    });
+    SetResult(result, true);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionListConfigImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionListConfigImp>);
+}
+
+// --- The list filter statement ------------------------------------------------------------
+
+XiCvActionListFilterImp::XiCvActionListFilterImp(XiResourceImp& reader) : columnList_(reader), list_(reader) {
+    SetResultType(XiResultTypeOf(kXiTypeBoolean));
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next()) {
+        switch (reader.GetKeywordId()) {
+        case kXiKwColumnListReference:
+            ReadReference(reader, columnList_);
+            break;
+        case kXiKwConfiguredList:
+            ReadReference(reader, list_);
+            break;
+        case kXiKwFilterExact:
+            exact_.Read(reader);
+            break;
+        case kXiKwFilterDateFormat:
+            dateFormat_.Read(reader);
+            break;
+        case kXiKwFilterViewName:
+            views_.AddFromNode(reader);
+            break;
+        case kXiKwFilterAllViews:
+            views_.SetInherit(reader.GetBoolean());
+            break;
+        default:
+            reader.ReportUnknownProperty();
+            break;
+        }
+    }
+}
+
+XiCvActionListFilterImp::XiCvActionListFilterImp(const XiCvActionListFilterImp& other)
+    : XiResActionImp(other), columnList_(other.columnList_), list_(other.list_), exact_(other.exact_),
+      dateFormat_(other.dateFormat_), views_(other.views_) {}
+
+void XiCvActionListFilterImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+    columnList_.Resolve(interface, XiCvColumnListImp::StaticTypeId(), kXiMsgNotAColumnList);
+    list_.ResolveList(interface);
+    for (ActionExpression* argument : {&exact_, &dateFormat_})
+        if (!argument->IsEmpty() && !argument->Bind(XiResScope(context), {}))
+            argument->Set(XiExpr());
+    views_.Resolve(context);
+}
+
+ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                               const XiValue& result) {
+    SetResult(result, false);
+    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
+        return kXiExecuteGoOn;
+    XiCvColumnListImp* columns = ResolvedAs<XiCvColumnListImp>(columnList_);
+    XiCvListImp* list = ResolvedAs<XiCvListImp>(list_);
+    if (!columns || columns->GetView().IsEmpty() || !list)
+        return kXiExecuteGoOn;
+    const XiHandle<XiCvListImp> keep(list);
+    const XiDbRowGroup listGroup = list->GetView().IsSet() ? list->GetView()->GetRowGroup() : XiDbRowGroup();
+
+    XiCvErrorCollectGuard collect;
+    XiCvApplication* application = XiCvApplication::Get();
+    XiFieldConditionOptions options;
+    if (!exact_.IsEmpty()) {
+        const XiValue value = XiCvEvaluateArgument(exact_, context);
+        options.exact = value.IsSet() && !value->IsNull() && value.AsBoolean();
+    }
+    if (!dateFormat_.IsEmpty()) {
+        const XiValue value = XiCvEvaluateArgument(dateFormat_, context);
+        if (value.IsSet() && !value->IsNull())
+            options.dateFormat = value.AsString();
+    }
+
+    const XiString idName = Text(kColumnIdField), displayName = Text(kDisplayNameField),
+                   filterName = Text(kFilterTextField);
+    XiExpr combined;
+    ForEachRecord(*columns->GetView(), [&](const XiDbRowGroupImp& record) {
+        XiHandle<XiCvColumnImp> column;
+        list->FindColumnObject(column, IntegerField(record, idName));
+        if (column.IsEmpty())
+            return;
+        const XiString typed = TextField(record, filterName);
+        if (typed.IsEmpty()) {
+            column->SetFilter(XiExpr());
+            return;
+        }
+        const XiHandle<XiDbArrayPositionImp> bound = column->GetBoundPosition();
+        if (bound.IsEmpty() || listGroup.IsEmpty() || bound->GetRowIndex() < 0 ||
+            bound->GetRowIndex() >= listGroup->GetAccessRowCount())
+            return;
+        const XiDbAccessRowImp& row = *listGroup->AccessRowAt(bound->GetRowIndex());
+        const XiDbColumn field = listGroup->GetColumn(*bound);
+        if (field.IsEmpty())
+            return;
+        const XiString rowName = row.GetAlias().IsEmpty() ? row.GetName() : row.GetAlias();
+        // The column's variable is known as "row.field" already; the
+        // alias takes the row's place.
+        const XiDbTableImp* table = row.GetTable();
+        const int32_t at = bound->GetColumnIndex();
+        const XiString fieldName = table && at >= 0 && at < table->GetFieldCount()
+                                       ? table->FieldAt(at)->GetName()
+                                       : field->GetName();
+        const XiString qualified = rowName.PlusText(".") + fieldName;
+        const XiValueType type = field->GetValue()->GetType();
+        auto errors = XiMake<XiErrorImp>();
+        XiExpr condition;
+        MakeFieldCondition(condition, XiCvNormalizeFilterText(typed, field->GetDataType()), options,
+                           qualified, type, XiResScope(context.Get()), XiError(errors));
+        if (errors->GetCode() != 0 && application) {
+            XiString text;
+            LookupString(text, kXiMsgBadFilterText, TextField(record, displayName), errors->GetMessage());
+            application->ReportError(kXiErrContent, text);
+        }
+        column->SetFilter(condition);
+        if (condition.IsSet())
+            combined = combined.IsEmpty() ? condition : (combined && condition);
+    });
+    list->ClearLinkValues();
+
+    ActionExpression installed;
+    installed.Set(combined);
+    if (application)
+        installed.ErrorReceiver = application->GetDialogHandler();
+    const XiHandle<XiResScopeImp> listScope = listGroup.IsSet()
+                                                  ? XiHandle<XiResScopeImp>(listGroup->GetContext().Get())
+                                                  : XiHandle<XiResScopeImp>();
+    if (combined.IsEmpty()) {
+        list->SetFilter(XiExpr());
+    } else if (listScope.IsSet()) {
+        ScopeLink link(*listScope, XiResScope(context.Get()));
+        const bool bound = BindIn(installed, XiResScope(listScope.Get()));
+        list->SetFilter(bound ? installed.Bound : XiExpr());
+    }
+    for (int32_t i = 0; i < views_.GetViewCount(); ++i) {
+        XiDbView view;
+        views_.GetView(view, i);
+        if (view.IsEmpty())
+            continue;
+        if (combined.IsEmpty()) {
+            view->SetFilter(XiExpr());
+            continue;
+        }
+        const XiDbRowGroup group = view->GetRowGroup();
+        bool bound = false;
+        if (group.IsSet() && group->GetContext().IsSet()) {
+            ActionExpression own;
+            own.Set(combined);
+            if (application)
+                own.ErrorReceiver = application->GetDialogHandler();
+            ScopeLink link(*group->GetContext(), XiResScope(context.Get()));
+            bound = BindIn(own, XiResScope(group->GetContext().Get()));
+            if (bound)
+                view->SetFilter(own.Bound);
+        }
+        // A filter that does not bind shows no record rather than all.
+        if (!bound)
+            view->SetFilter(XiExpr(XiMake<XiExprValueImp>(XiValue(false))));
+    }
+    if (application)
+        (void)application->FlushCollectedErrors();
+    SetResult(result, true);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionListFilterImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionListFilterImp>);
+}
+
+bool RegisterListWindowStatements() {
+    return XiCvActionListConfigImp::Register(kXiKwListConfigStatement) &&
+           XiCvActionListWindowImp::Register(kXiKwListWindowStatement) &&
+           XiCvActionListFilterImp::Register(kXiKwListFilterStatement);
+}
