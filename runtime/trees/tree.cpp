@@ -184,7 +184,7 @@ template <class Handler> bool Deferring(XiCvTreeImp& tree, Handler&& handler) {
 XiHandle<XiCvTreeAbstractNodeImp> XiCvTreeImp::NodeAt(const XiPoint& point) const {
     if (GetRoot().IsEmpty())
         return {};
-    const XiHierNodeHandle node = HitTest(ContentPointFromWindow(point).vertical);
+    const XiHierNodeHandle node = HitTest(point.vertical); // it takes window rows
     if (node.IsEmpty() || node->IsRoot())
         return {};
     return XiHandle<XiCvTreeAbstractNodeImp>(static_cast<XiCvTreeAbstractNodeImp*>(node.Get()));
@@ -313,10 +313,12 @@ bool XiCvTreeImp::Move(XiMouseEvent& record) {
     if (pressOnNode_ || !buttonHeld_ || !far || press.IsEmpty() || !press->IsEnabled())
         return XiResHierControlImp::OnMouseMove(record);
     buttonHeld_ = false; // one drag per press
-    if (GetFocusNode() != press.Get()) {
+    // The pressed node is dragged even where the press left it unselected
+    // (the base selects some presses only on their release).
+    if (GetFocusNode() != press.Get())
         SetFocusNode(press, false);
+    if (!press->IsSelected())
         press->SetSelected(true, false, true);
-    }
     SelectionChanged();
     EndDeferChanges();
     (void)BeginDrag();
