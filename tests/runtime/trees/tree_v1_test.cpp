@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -499,6 +502,72 @@ TEST_F(TreeV1Test, PathsEscapeKeysAndMatchWithCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.anywhere ? " anywhere" : ""));
         EXPECT_EQ(found(c.path, c.anywhere), c.nodes);
+    }
+}
+
+// Random keys of a, A, b, "/" and "\" under the root, found by random
+// one-level patterns of a, A, b, *, ?, "\/" and "\\": the nodes found are
+// those whose escaped key Python's fnmatchcase matches with the pattern.
+TEST_F(TreeV1Test, PathPatternsMatchEscapedKeysAsFnmatchcaseDoes) {
+    std::mt19937 random(1234);
+    auto pick = [&](const std::vector<std::string>& from, int32_t most) {
+        std::string out;
+        const int32_t length = 1 + static_cast<int32_t>(random() % most);
+        for (int32_t i = 0; i < length; ++i)
+            out += from[random() % from.size()];
+        return out;
+    };
+    std::vector<std::string> keys, patterns;
+    for (int32_t i = 0; i < 40; ++i)
+        keys.push_back(pick({"a", "A", "b", "/", "\\"}, 4));
+    for (int32_t i = 0; i < 40; ++i)
+        patterns.push_back(pick({"a", "A", "b", "*", "?", "\\/", "\\\\"}, 4));
+    std::vector<Def> nodes;
+    for (const std::string& key : keys)
+        nodes.push_back(ActionNode(key.c_str()));
+    XiCvTreeImp* tree = ShowTree(nodes);
+    ASSERT_NE(tree, nullptr);
+
+    // Python escapes each key by the path rule and matches every pair.
+    const std::filesystem::path script = dir / "match.py", input = dir / "pairs.txt";
+    {
+        std::ofstream(script)
+            << "import fnmatch, sys\n"
+               "def esc(k):\n"
+               "    out = ''\n"
+               "    for i, c in enumerate(k):\n"
+               "        if c == '/': out += '\\\\/'\n"
+               "        elif c == '\\\\' and (i + 1 == len(k) or k[i + 1] == '/'): out += '\\\\\\\\'\n"
+               "        else: out += c\n"
+               "    return out\n"
+               "for line in open(sys.argv[1]).read().split('\\n'):\n"
+               "    if line:\n"
+               "        k, p = line.split('\\t')\n"
+               "        print(1 if fnmatch.fnmatchcase(esc(k), p) else 0)\n";
+        std::ofstream pairs(input);
+        for (const std::string& pattern : patterns)
+            for (const std::string& key : keys)
+                pairs << key << '\t' << pattern << '\n';
+    }
+    std::vector<char> expected;
+    FILE* pipe = popen(("/usr/bin/python3 " + script.string() + " " + input.string()).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[16];
+    while (fgets(line, sizeof line, pipe))
+        expected.push_back(line[0]);
+    pclose(pipe);
+    ASSERT_EQ(expected.size(), keys.size() * patterns.size()) << "python3 gave no answers";
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '1'), 20) << "too few matches to tell anything";
+
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        SCOPED_TRACE("pattern " + patterns[p]);
+        XiHandleArray found(10);
+        tree->NodesByPath(found, XiString(("/" + patterns[p]).c_str()), false);
+        std::vector<bool> got(keys.size(), false);
+        for (int32_t i = 0; i < found.GetCount(); ++i)
+            got[tree->RootNode().IndexOfChild(found.AtAs<Node>(i))] = true;
+        for (size_t k = 0; k < keys.size(); ++k)
+            EXPECT_EQ(got[k], expected[p * keys.size() + k] == '1') << "key " << keys[k];
     }
 }
 
