@@ -833,6 +833,36 @@ TEST_F(TreeV1Test, AChangeDuringAClickIsAppliedWhenTheHandlerEnds) {
     EXPECT_EQ(textOfB(), "after");
 }
 
+// A release that arrives while another handler runs is kept and replayed
+// once at the end of the next outermost press or move; a nested press
+// does nothing.
+TEST_F(TreeV1Test, AReleaseDuringAHandlerIsReplayedOnceAfterIt) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {DComp(3026, {})})});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    XiHandle<Node> a(tree->RootNode().ChildNodeAt(0));
+    const XiRect area = tree->GetVisibleArea();
+    int32_t text = 0;
+    for (int32_t i = 0; i < a->GetElementCount(); ++i)
+        if (a->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            text = i;
+    const XiRect box = a->ElementBox(text, a->GetRect());
+    const XiPoint at{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                     (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    GroupProbe::runs = 0;
+    XiMouseEvent press(at, false, false, 0, 0), release(at, false, false, 0, 0), move(at, false, false, 0, 0);
+    (void)tree->OnMouseDown(press);
+    ASSERT_TRUE(tree->BeginDeferChanges()); // a handler of the tree runs
+    EXPECT_TRUE(tree->OnMouseDown(press)) << "a nested press answers at once";
+    EXPECT_FALSE(tree->OnMouseUp(release)) << "the release waits";
+    tree->EndDeferChanges();
+    EXPECT_EQ(GroupProbe::runs, 0);
+    (void)tree->OnMouseMove(move);
+    EXPECT_EQ(GroupProbe::runs, 1) << "the move's end replayed the release: a click";
+    (void)tree->OnMouseMove(move);
+    EXPECT_EQ(GroupProbe::runs, 1) << "replayed once only";
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
