@@ -283,7 +283,21 @@ bool XiCvTreeImp::OnContextMenu() {
 }
 
 bool XiCvTreeImp::OnMouseDoubleClick(XiMouseEvent& record) {
-    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDoubleClick(record); });
+    return Deferring(*this, [&] {
+        const XiHandle<XiCvTreeAbstractNodeImp> node = NodeAt(record.point);
+        if (node.IsEmpty() || !node->IsEnabled())
+            return false;
+        const XiHandle<XiNodeElementImp> element = node->FindElementAt(ContentPointFromWindow(record.point));
+        if (element.IsSet() && element.Get() == node->GetExpandBox()) {
+            // The box toggles its node and the base never sees the click.
+            node->GetExpandBox()->Activate(XiHierControlHandle(this), XiHierNodeHandle(node.Get()));
+            return true;
+        }
+        focusFollow_ = false;
+        const bool answer = XiResHierControlImp::OnMouseDoubleClick(record);
+        focusFollow_ = true;
+        return answer;
+    });
 }
 
 bool XiCvTreeImp::OnMouseMove(XiMouseEvent& record) {

@@ -863,6 +863,31 @@ TEST_F(TreeV1Test, AReleaseDuringAHandlerIsReplayedOnceAfterIt) {
     EXPECT_EQ(GroupProbe::runs, 1) << "replayed once only";
 }
 
+// A double click on a node's expand box opens or closes that node once;
+// one beside the box leaves it as it was.
+TEST_F(TreeV1Test, ADoubleClickOnTheBoxTogglesItsNode) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("A1")}), ActionNode("B")});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    XiHandle<Node> a(tree->RootNode().ChildNodeAt(0)), b(tree->RootNode().ChildNodeAt(1));
+    const XiRect area = tree->GetVisibleArea();
+    auto windowPoint = [&](const Node& node, int32_t element) {
+        const XiRect box = node.ElementBox(element, node.GetRect());
+        return XiPoint{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                       (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    };
+    const bool open = a->IsExpanded();
+    XiMouseEvent onBox(windowPoint(*a, 0), false, false, 0, 0);
+    EXPECT_TRUE(tree->OnMouseDoubleClick(onBox));
+    EXPECT_EQ(a->IsExpanded(), !open);
+    EXPECT_TRUE(tree->OnMouseDoubleClick(onBox));
+    EXPECT_EQ(a->IsExpanded(), open);
+    const bool bOpen = b->IsExpanded();
+    XiMouseEvent onText(windowPoint(*b, b->GetElementCount() - 1), false, false, 0, 0);
+    (void)tree->OnMouseDoubleClick(onText);
+    EXPECT_EQ(b->IsExpanded(), bOpen);
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
