@@ -17,6 +17,7 @@
 #include "platform/window/message_queue.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/drag_rows.h"
+#include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "tests/runtime/controls/probe_support.h"
@@ -169,7 +170,7 @@ public:
 
 // The definition names the question's actions (3694) before the drop's.
 XiResActionImp* Groups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    const bool question = reader.GetKeywordId() == 3694;
+    const bool question = reader.GetKeywordId() == kXiKwDropCanDropActions;
     ctlprobe::SkipComposite(reader);
     if (question)
         return new OverAction();
