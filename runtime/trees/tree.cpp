@@ -268,6 +268,23 @@ void XiCvTreeImp::ShowReleasePopup(const XiPoint& point) {
         interface->ShowPopupMenu(name, point, GetId());
 }
 
+void XiCvTreeImp::SetRect(const XiRect& rect, bool redraw) {
+    XiResHierControlImp::SetRect(rect, redraw);
+    UpdateClippedTips();
+}
+
+void XiCvTreeImp::OnSize(XiSizeEvent& record) {
+    XiResHierControlImp::OnSize(record);
+    UpdateClippedTips();
+}
+
+void XiCvTreeImp::UpdateClippedTips() {
+    if (!clippedTip_ || GetRoot().IsEmpty())
+        return;
+    RootNode().UpdateClippedTip(true);
+    RecalcLayout();
+}
+
 bool XiCvTreeImp::OnContextMenu() {
     XiHandle<XiControlImp> keep(this);
     XiHandle<XiCvTreeAbstractNodeImp> focus(GetFocusNode());

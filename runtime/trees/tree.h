@@ -79,6 +79,10 @@ public:
     bool CanDrop(XiDropEvent& record) override;
     bool Drop(XiDropEvent& record) override;
     void OnDrop31() override { DragLeave(); }
+    // With the clipped-tip flag (3677) each shown node whose text the new
+    // size cuts off gets its full text as tip, and the others lose it.
+    void SetRect(const XiRect& rect, bool redraw) override;
+    void OnSize(XiSizeEvent& record) override;
     // The context-menu key: the focus node's menu, else the tree's.
     bool OnContextMenu() override;
 
@@ -171,6 +175,7 @@ private:
     // The popup button's release: the focus node's, the tree's or the
     // interface's menu, the first that has one.
     void ShowReleasePopup(const XiPoint& point);
+    void UpdateClippedTips();
     void ReadDefinition(XiResourceImp& reader);
     // Stores the colour expression's value, or the colour's default when it
     // gives none.

@@ -888,6 +888,27 @@ TEST_F(TreeV1Test, ADoubleClickOnTheBoxTogglesItsNode) {
     EXPECT_EQ(b->IsExpanded(), bOpen);
 }
 
+// With the clipped-tip flag a resize gives the nodes whose text it cuts off
+// their full text as tip and takes it from those it shows whole again;
+// without the flag no tip follows the size.
+TEST_F(TreeV1Test, AResizeGivesCutOffTextsTheirTip) {
+    const char* longText = "a text much longer than the narrow tree is wide";
+    for (bool flag : {true, false}) {
+        SCOPED_TRACE(flag ? "with the flag" : "without it");
+        XiCvTreeImp* tree = ShowTree({DFlag(3677, flag), ActionNode(longText), ActionNode("short")});
+        ASSERT_NE(tree, nullptr);
+        Node& root = tree->RootNode();
+        XiRect wide;
+        tree->GetRect(wide);
+        tree->SetRect(XiRect{wide.top, wide.left, wide.bottom, wide.left + 120}, false);
+        EXPECT_STREQ(root.ChildNodeAt(0)->GetTipText().c_str(), flag ? longText : "");
+        EXPECT_STREQ(root.ChildNodeAt(1)->GetTipText().c_str(), "");
+        tree->SetRect(XiRect{wide.top, wide.left, wide.bottom, wide.left + 1000}, false);
+        EXPECT_STREQ(root.ChildNodeAt(0)->GetTipText().c_str(), "");
+        CloseWindow();
+    }
+}
+
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {
     auto scope = XiMake<XiResVariableContextImp>();
     ASSERT_TRUE(scope->AddVariable(XiMake<XiResVariableImp>(XiString("On"), XiValue(true)), false));
