@@ -6,6 +6,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/windows/drag_rows.h"
@@ -180,20 +181,181 @@ template <class Handler> bool Deferring(XiCvTreeImp& tree, Handler&& handler) {
 
 } // namespace
 
+XiHandle<XiCvTreeAbstractNodeImp> XiCvTreeImp::NodeAt(const XiPoint& point) const {
+    if (GetRoot().IsEmpty())
+        return {};
+    const XiHierNodeHandle node = HitTest(point.vertical); // it takes window rows
+    if (node.IsEmpty() || node->IsRoot())
+        return {};
+    return XiHandle<XiCvTreeAbstractNodeImp>(static_cast<XiCvTreeAbstractNodeImp*>(node.Get()));
+}
+
 bool XiCvTreeImp::OnMouseDown(XiMouseEvent& record) {
-    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDown(record); });
+    XiHandle<XiControlImp> keep(this);
+    if (!BeginDeferChanges())
+        return true;
+    const bool answer = PressDown(record);
+    EndDeferChanges();
+    // A release that came while the press ran is not lost.
+    if (releasePending_ && pendingRelease_) {
+        XiMouseEvent release = *pendingRelease_;
+        (void)OnMouseUp(release);
+    }
+    return answer;
+}
+
+bool XiCvTreeImp::PressDown(XiMouseEvent& record) {
+    pressOnNode_ = pressOnText_ = false;
+    const XiHandle<XiCvTreeAbstractNodeImp> node = NodeAt(record.point);
+    if (node.IsSet() && node->IsEnabled()) {
+        const XiHandle<XiNodeElementImp> element = node->FindElementAt(ContentPointFromWindow(record.point));
+        if (element.IsSet()) {
+            pressOnNode_ =
+                element.Get() == node->GetExpandBox() || element.Get() == node->FindTextButtonElement().Get();
+            pressOnText_ = element.Get() == node->FindTextElement().Get();
+        }
+    }
+    focusFollow_ = !(pressOnNode_ && record.button == 0);
+    pressNode_ = node;
+    pressPoint_ = record.point;
+    buttonHeld_ = record.button == 0;
+    return XiResHierControlImp::OnMouseDown(record);
 }
 
 bool XiCvTreeImp::OnMouseUp(XiMouseEvent& record) {
-    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseUp(record); });
+    XiHandle<XiControlImp> keep(this);
+    if (!BeginDeferChanges()) {
+        // Replayed by the handler that runs now, when it ends.
+        releasePending_ = true;
+        pendingRelease_.emplace(record);
+        return false;
+    }
+    const bool answer = Release(record);
+    releaseActs_ = true;
+    focusFollow_ = true;
+    releasePending_ = false;
+    pendingRelease_.reset();
+    EndDeferChanges();
+    return answer;
+}
+
+bool XiCvTreeImp::Release(XiMouseEvent& record) {
+    buttonHeld_ = false;
+    if (pressOnNode_)
+        focusFollow_ = false;
+    const bool answer = XiResHierControlImp::OnMouseUp(record);
+    if (record.button == 1 && releaseActs_)
+        ShowReleasePopup(record.point);
+    return answer;
+}
+
+void XiCvTreeImp::ShowReleasePopup(const XiPoint& point) {
+    if (XiHandle<XiCvTreeAbstractNodeImp> node = NodeAt(point); node.IsSet())
+        node->MakeRowsCurrent(true);
+    XiHandle<XiCvTreeAbstractNodeImp> focus(GetFocusNode());
+    if (focus.IsSet()) {
+        focus->MakeRowsCurrent(true);
+        if (XiCvApplication* application = XiCvApplication::Get())
+            application->ProcessPendingRequests();
+        if (focus->ShowPopupMenuAt(point))
+            return;
+    }
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    if (!interface)
+        return;
+    const XiString name = !popupMenu_.IsEmpty() ? popupMenu_ : interface->GetPopupMenuName();
+    if (!name.IsEmpty())
+        interface->ShowPopupMenu(name, point, GetId());
+}
+
+void XiCvTreeImp::SetRect(const XiRect& rect, bool redraw) {
+    XiResHierControlImp::SetRect(rect, redraw);
+    UpdateClippedTips();
+}
+
+void XiCvTreeImp::OnSize(XiSizeEvent& record) {
+    XiResHierControlImp::OnSize(record);
+    UpdateClippedTips();
+}
+
+void XiCvTreeImp::UpdateClippedTips() {
+    if (!clippedTip_ || GetRoot().IsEmpty())
+        return;
+    RootNode().UpdateClippedTip(true);
+    RecalcLayout();
+}
+
+bool XiCvTreeImp::OnContextMenu() {
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeAbstractNodeImp> focus(GetFocusNode());
+    if (focus.IsSet() && focus->ShowPopupMenu())
+        return false; // the node's own menu: the tree shows none
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    if (popupMenu_.IsEmpty() || !interface)
+        return false;
+    XiRect rect;
+    GetRect(rect);
+    interface->ShowPopupMenu(popupMenu_, XiPoint{rect.top + 5, rect.left + 5}, GetId());
+    return true;
 }
 
 bool XiCvTreeImp::OnMouseDoubleClick(XiMouseEvent& record) {
-    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseDoubleClick(record); });
+    return Deferring(*this, [&] {
+        const XiHandle<XiCvTreeAbstractNodeImp> node = NodeAt(record.point);
+        if (node.IsEmpty() || !node->IsEnabled())
+            return false;
+        const XiHandle<XiNodeElementImp> element = node->FindElementAt(ContentPointFromWindow(record.point));
+        if (element.IsSet() && element.Get() == node->GetExpandBox()) {
+            // The box toggles its node and the base never sees the click.
+            node->GetExpandBox()->Activate(XiHierControlHandle(this), XiHierNodeHandle(node.Get()));
+            return true;
+        }
+        focusFollow_ = false;
+        const bool answer = XiResHierControlImp::OnMouseDoubleClick(record);
+        focusFollow_ = true;
+        return answer;
+    });
 }
 
 bool XiCvTreeImp::OnMouseMove(XiMouseEvent& record) {
-    return Deferring(*this, [&] { return XiResHierControlImp::OnMouseMove(record); });
+    XiHandle<XiControlImp> keep(this);
+    if (!BeginDeferChanges())
+        return true;
+    const bool answer = Move(record);
+    EndDeferChanges();
+    if (releasePending_ && pendingRelease_) {
+        XiMouseEvent release = *pendingRelease_;
+        (void)OnMouseUp(release);
+    }
+    return answer;
+}
+
+bool XiCvTreeImp::Move(XiMouseEvent& record) {
+    const XiHandle<XiCvTreeAbstractNodeImp> node = NodeAt(record.point);
+    if (node.IsSet()) {
+        node->EvaluateHint(record);
+        if (!node->IsEnabled())
+            return true;
+    }
+    const int32_t dv = record.point.vertical - pressPoint_.vertical;
+    const int32_t dh = record.point.horizontal - pressPoint_.horizontal;
+    const bool far = dv * dv + dh * dh > kDragStartDistance2;
+    const XiHandle<XiCvTreeAbstractNodeImp> press = pressNode_;
+    if (pressOnNode_ || !buttonHeld_ || !far || press.IsEmpty() || !press->IsEnabled())
+        return XiResHierControlImp::OnMouseMove(record);
+    buttonHeld_ = false; // one drag per press
+    // The pressed node is dragged even where the press left it unselected
+    // (the base selects some presses only on their release).
+    if (GetFocusNode() != press.Get())
+        SetFocusNode(press, false);
+    if (!press->IsSelected())
+        press->SetSelected(true, false, true);
+    SelectionChanged();
+    EndDeferChanges();
+    (void)BeginDrag();
+    SelectionChanged();
+    (void)BeginDeferChanges(); // the caller ends the bracket it opened
+    return true;
 }
 
 XiCvInterfaceImp* XiCvTreeImp::GetRuntimeInterface() const {
@@ -600,7 +762,114 @@ bool XiCvTreeImp::BeginDrag() {
     XiCvDragRows drag{table};
     for (const XiDbRow& row : rows)
         drag.AddRow(*row);
-    return drag.DoDragDrop();
+    releaseActs_ = false;
+    EnterDragOver();
+    ClearDropTarget();
+    const bool taken = drag.DoDragDrop();
+    DragLeave(); // dropped elsewhere or given up: the selection comes back
+    return taken;
+}
+
+// --- Drag over, leave and drop ------------------------------------------------------
+
+void XiCvTreeImp::EnterDragOver() {
+    ClearSelection();
+    if (GetRoot().IsSet())
+        GetRoot()->PaintVisibleRows(XiHierControlHandle(this));
+    dragOver_ = true;
+}
+
+void XiCvTreeImp::ClearDropTarget() {
+    if (dropTarget_.IsSet())
+        dropTarget_->HideDropMarker();
+    dropTarget_.Reset();
+}
+
+void XiCvTreeImp::DragLeave() {
+    if (!dragOver_)
+        return;
+    XiHandle<XiControlImp> keep(this);
+    ClearDropTarget();
+    ClearSelection();
+    selectingByPath_ = true; // the snapshot was one selection: it joins as it was
+    for (int32_t i = 0; i < selectionSnapshot_.GetCount(); ++i)
+        selectionSnapshot_.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(true, false, false);
+    selectingByPath_ = false;
+    RebuildSelection();
+    dragOver_ = false;
+    releaseActs_ = true;
+    Invalidate(false);
+}
+
+bool XiCvTreeImp::DragOver(XiCvDropRecord& record) {
+    record.accept = false;
+    if (!(IsVisible() && IsEnabled()) || GetRoot().IsEmpty())
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    if (!dragOver_)
+        EnterDragOver();
+    // Near an edge with more rows beyond it the tree scrolls; the marker
+    // would stand on the wrong row after that.
+    constexpr int32_t kScrollZone = 16;
+    const XiRect area = GetVisibleArea();
+    const int32_t y = record.point.vertical;
+    const bool nearTop = y < area.top + kScrollZone && GetPaneScroll() != 0;
+    const bool nearBottom =
+        y > area.bottom - kScrollZone && GetPaneScroll() + (area.bottom - area.top) < GetContentHeight();
+    if (nearTop || nearBottom) {
+        ClearDropTarget();
+        AutoScrollForDrag(y);
+    }
+    const XiHandle<XiCvTreeAbstractNodeImp> node = NodeAt(record.point);
+    if (node.IsSet()) {
+        if (!node->CanDrop(record)) {
+            ClearDropTarget();
+            return false;
+        }
+        if (dropTarget_.Get() != node.Get())
+            ClearDropTarget();
+        // The rows land between nodes: the marker is a line on the row's edge.
+        constexpr int32_t kDropBetweenNodes = 1;
+        (void)node->ShowDropMarker(record.point, kDropBetweenNodes);
+        dropTarget_ = node;
+        return true;
+    }
+    ClearDropTarget();
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    if (dropInfo_.IsSet() && interface && interface->GetContext().IsSet())
+        record.accept = dropInfo_->CanDrop(
+            record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), false);
+    return record.accept;
+}
+
+bool XiCvTreeImp::DropHere(XiCvDropRecord& record) {
+    if (!(IsVisible() && IsEnabled()))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    XiCvInterfaceImp* interface = GetRuntimeInterface();
+    if (dropTarget_.IsSet()) {
+        const XiHandle<XiCvTreeAbstractNodeImp> target = dropTarget_;
+        (void)target->Drop(record);
+    } else if (dropInfo_.IsSet() && interface && interface->GetContext().IsSet()) {
+        dropInfo_->Drop(record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), false);
+    }
+    if (XiCvTreeAbstractNodeImp* focus = GetFocusNode())
+        focus->MakeRowsCurrent(true);
+    DragLeave();
+    return true;
+}
+
+bool XiCvTreeImp::CanDrop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    (void)DragOver(record);
+    drop.answers[0] = record.accept;
+    return true;
+}
+
+bool XiCvTreeImp::Drop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    drop.answers[0] = DropHere(record);
+    return true;
 }
 
 // --- The hook -----------------------------------------------------------------------

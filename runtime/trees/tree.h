@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/array.h"
@@ -11,6 +12,7 @@
 #include "runtime/trees/tree_node.h"
 #include "runtime/trees/tree_v2.h"
 #include "runtime/windows/hook.h"
+#include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/tree/res_tree.h"
 
@@ -72,6 +74,28 @@ public:
     bool OnMouseUp(XiMouseEvent& record) override;
     bool OnMouseDoubleClick(XiMouseEvent& record) override;
     bool OnMouseMove(XiMouseEvent& record) override;
+    // Drags from the window layer: over (choice of the drop target node,
+    // auto-scroll near the edges), leaving and dropping.
+    bool CanDrop(XiDropEvent& record) override;
+    bool Drop(XiDropEvent& record) override;
+    void OnDrop31() override { DragLeave(); }
+    // With the clipped-tip flag (3677) each shown node whose text the new
+    // size cuts off gets its full text as tip, and the others lose it.
+    void SetRect(const XiRect& rect, bool redraw) override;
+    void OnSize(XiSizeEvent& record) override;
+    // The context-menu key: the focus node's menu, else the tree's.
+    bool OnContextMenu() override;
+
+    // The answer is the record's accept flag; false outside an active tree.
+    bool DragOver(XiCvDropRecord& record);
+    // Puts back the selection of the last selection change before the drag.
+    void DragLeave();
+    // The drop target node, else the tree's own rules, take the drop.
+    bool DropHere(XiCvDropRecord& record);
+    bool IsDragOver() const noexcept { return dragOver_; }
+    const XiHandle<XiCvTreeAbstractNodeImp>& GetDropTarget() const noexcept { return dropTarget_; }
+    // Squared distance the pointer must pass, button held, to start a drag.
+    static constexpr int32_t kDragStartDistance2 = 25;
 
     void BindNames(const XiHandle<XiResVariableContextImp>& context);
     virtual void Refresh();
@@ -140,6 +164,18 @@ public:
 
 private:
     enum class TopLevel { kDatabase = 1, kActions = 2, kNothing = 3 };
+    // Clears the selection for the drag's highlights and repaints once.
+    void EnterDragOver();
+    void ClearDropTarget();
+    // The node under a point of the control's window, empty for none.
+    XiHandle<XiCvTreeAbstractNodeImp> NodeAt(const XiPoint& point) const;
+    bool PressDown(XiMouseEvent& record);
+    bool Release(XiMouseEvent& record);
+    bool Move(XiMouseEvent& record);
+    // The popup button's release: the focus node's, the tree's or the
+    // interface's menu, the first that has one.
+    void ShowReleasePopup(const XiPoint& point);
+    void UpdateClippedTips();
     void ReadDefinition(XiResourceImp& reader);
     // Stores the colour expression's value, or the colour's default when it
     // gives none.
@@ -152,6 +188,11 @@ private:
     bool refreshed_ = false;
     bool bound_ = false;
     bool releasePending_ = false;
+    std::optional<XiMouseEvent> pendingRelease_; // a release that came while a handler ran
+    // The press the drag start measures from; held until the release.
+    XiHandle<XiCvTreeAbstractNodeImp> pressNode_;
+    XiPoint pressPoint_{};
+    bool buttonHeld_ = false;
     XiString popupMenu_;
     bool clippedTip_ = false;
     XiHandleArray collected_{10};

@@ -18,6 +18,7 @@
 #include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -390,6 +391,66 @@ void XiCvTreeAbstractNodeImp::RunAction(const XiResAction& action) {
     LoadCurrentRows(true);
     (void)run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), XiValue());
     tree_->PopRunningNode();
+}
+
+bool XiCvTreeAbstractNodeImp::CanDrop(XiCvDropRecord& record) {
+    record.accept = false;
+    if (!tree_)
+        return false;
+    const XiRect area = tree_->GetVisibleArea();
+    const int32_t dv = area.top - tree_->GetPaneScroll();
+    const XiRect& r = GetRect();
+    dropLowerHalf_ = record.point.vertical > (r.top + r.bottom + 2 * dv) / 2 ? 1 : 0;
+    XiCvInterfaceImp* interface = tree_->GetRuntimeInterface();
+    if (dropInfo_.IsEmpty() || !interface || interface->GetContext().IsEmpty())
+        return false;
+    XiHandle<XiHierNodeImp> keep(this); // the rules' actions may change the tree
+    MakeRowsCurrent(true);
+    if (!IsEnabled())
+        return false;
+    record.accept = dropInfo_->CanDrop(
+        record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()), dropLowerHalf_ != 0);
+    return record.accept;
+}
+
+bool XiCvTreeAbstractNodeImp::Drop(XiCvDropRecord& record) {
+    XiCvInterfaceImp* interface = tree_ ? tree_->GetRuntimeInterface() : nullptr;
+    if (dropInfo_.IsSet() && interface && interface->GetContext().IsSet()) {
+        XiHandle<XiHierNodeImp> keep(this);
+        const XiHandle<XiCvDropInfoImp> rules = dropInfo_;
+        MakeRowsCurrent(true);
+        rules->Drop(record, XiHandle<XiResVariableContextImp>(interface->GetContext().Get()),
+                    dropLowerHalf_ != 0);
+    }
+    XinWindowMouseRelease();
+    return true;
+}
+
+bool XiCvTreeAbstractNodeImp::ShowPopupMenu() {
+    if (popupMenu_.IsEmpty() || !tree_)
+        return false;
+    tree_->ScrollNodeIntoView(XiHierNodeHandle(this));
+    const XiRect area = tree_->GetVisibleArea();
+    const XiRect& r = GetRect();
+    const XiPoint corner{r.top + area.top - tree_->GetPaneScroll() + 5,
+                         r.left + area.left - tree_->GetHorizontalScroll() + 5};
+    return ShowPopupMenuAt(corner);
+}
+
+bool XiCvTreeAbstractNodeImp::ShowPopupMenuAt(const XiPoint& point) {
+    if (popupMenu_.IsEmpty() || !tree_)
+        return false;
+    XiCvInterfaceImp* interface = tree_->GetRuntimeInterface();
+    if (interface)
+        interface->ShowPopupMenu(popupMenu_, point, tree_->GetId());
+    return true;
+}
+
+void XiCvTreeAbstractNodeImp::EvaluateHint(XiMouseEvent& record) {
+    if (hint_.IsEmpty())
+        return;
+    XiHandle<XiHierNodeImp> keep(this);
+    record.SetHoverText(TextOf(hint_, GetContext(true)));
 }
 
 void XiCvTreeAbstractNodeImp::Selected() {

@@ -202,6 +202,19 @@ public:
     // The lines DrawConnectors draws, from the node rectangles.
     XiCvConnectorLines ConnectorLines() const;
     void DrawConnectors(const XiWindowHandle& window);
+    // The current node's frame: a grey line inside the row, one pixel in
+    // from its top and bottom, so that the connectors above and below stay.
+    void PaintFocusBackground(const XiWindowHandle& window, const XiRect& row) override;
+    // Where a dragged row would land. Mode 0 (onto the node) highlights the
+    // node; other modes draw a line on the half's edge the last CanDrop
+    // found, the lower one only while it lies inside the visible area.
+    bool ShowDropMarker(const XiPoint& point, int32_t mode);
+    // Removes the line, or the highlight when no line was drawn.
+    void HideDropMarker();
+    // The window row of the marker line now drawn, -1 when none.
+    int32_t GetDropMarker() const noexcept { return dropMarker_; }
+    bool IsMarkerAtTop() const noexcept { return markerAtTop_; }
+    bool IsDropInLowerHalf() const noexcept { return dropLowerHalf_ != 0; }
     const XiString& GetTipText() const noexcept { return tipText_; }
 
     // Paths and state.
@@ -247,6 +260,20 @@ public:
     // Whether the node's row may be dragged: never without drop rules; the
     // drag expression's value while it stands, else the constant it gave.
     bool CanDrag(const XiExprContext& context);
+    // Whether the dragged rows may drop on this node (the answer also goes
+    // into the record); notes which half of the row the point is over, the
+    // exact middle counting as the upper half. A disabled node or one
+    // without drop rules refuses.
+    bool CanDrop(XiCvDropRecord& record);
+    // The node's drop rules take the drop with the node's records current.
+    bool Drop(XiCvDropRecord& record);
+    // The node's popup menu below its top-left corner, or at the point;
+    // false when the node names none.
+    bool ShowPopupMenu();
+    bool ShowPopupMenuAt(const XiPoint& point);
+    // The hint expression's text becomes the hover text of the mouse event
+    // being handled; without one nothing changes.
+    void EvaluateHint(XiMouseEvent& record);
     const XiResAction& GetClickAction() const noexcept { return clickAction_; }
     const XiResAction& GetTextClickAction() const noexcept { return textClickAction_; }
     const XiResAction& GetSelectAction() const noexcept { return selectAction_; }

@@ -348,8 +348,97 @@ void XiCvTreeAbstractNodeImp::PaintRow(const XiHierControlHandle& control) {
     if (IsRoot() || IsHidden())
         return;
     XiHierNodeImp::PaintRow(control);
-    if (tree_)
-        DrawConnectors(tree_->GetTreeWindow());
+    if (!tree_ || tree_->GetRoot().IsEmpty())
+        return;
+    const XiWindowHandle window = tree_->GetTreeWindow();
+    DrawConnectors(window);
+    // The row's background (and a current-node frame going away) cuts the
+    // lines of the first child and of the next sibling that pass through it.
+    const XiHierNodeImp& root = *tree_->GetRoot();
+    const XiHierNodeHandle child = IsExpanded() ? root.NextNode(this, false) : XiHierNodeHandle();
+    if (child.IsSet() && child->GetParentPointer() == this)
+        static_cast<XiCvTreeAbstractNodeImp&>(*child).DrawConnectors(window);
+    const XiHierNodeHandle sibling = root.NextNode(this, true);
+    if (sibling.IsSet())
+        static_cast<XiCvTreeAbstractNodeImp&>(*sibling).DrawConnectors(window);
+}
+
+void XiCvTreeAbstractNodeImp::PaintFocusBackground(const XiWindowHandle& window, const XiRect& row) {
+    constexpr XiColor kFrameGrey = 0x808080u;
+    const XiColor back = tree_ ? tree_->GetBackColor() : XiColor(0xFFFFFFu);
+    XiDrawContext dc(window);
+    dc.SetBrush(XiDrawBrush().Set(back, kXiBrushSolid));
+    dc.SetPen(XiDrawPen().Set(kFrameGrey, kXiPenSolid, 1));
+    XiRect frame = row;
+    ++frame.top;
+    --frame.bottom;
+    dc.Draw3DRect(frame, XiDrawContext::kXiFramePlain, XiColor());
+}
+
+// --- Drop marker -------------------------------------------------------------------
+
+namespace {
+
+void DrawMarkerLine(const XiWindowHandle& window, const XiRect& area, int32_t left, int32_t y,
+                    XiColor color) {
+    if (window.IsEmpty())
+        return;
+    XiDrawContext dc(window);
+    const XiRect saved = dc.GetClipRect();
+    dc.SetClipRect(area);
+    dc.SetPen(XiDrawPen().Set(color, kXiPenSolid, 1));
+    dc.DrawLine(XiPoint{y, left}, XiPoint{y, area.right}, 0);
+    dc.SetClipRect(saved);
+}
+
+} // namespace
+
+bool XiCvTreeAbstractNodeImp::ShowDropMarker(const XiPoint& point, int32_t mode) {
+    (void)point; // the half comes from the CanDrop that accepted the point
+    if (!tree_)
+        return true;
+    if (mode == 0) {
+        if (!IsSelected())
+            SetSelected(true, false, true);
+        dropMarker_ = -1;
+        return true;
+    }
+    const XiRect area = tree_->GetVisibleArea();
+    const int32_t dv = area.top - tree_->GetPaneScroll(), dh = area.left - tree_->GetHorizontalScroll();
+    const XiRect& r = GetRect();
+    const int32_t top = r.top + dv, bottom = r.bottom + dv, left = r.left + dh + 14;
+    const XiWindowHandle window = tree_->GetTreeWindow();
+    const bool lower = dropLowerHalf_ != 0;
+    if (dropMarker_ >= 0 && markerAtTop_ == lower) {
+        DrawMarkerLine(window, area, left, dropMarker_, tree_->GetBackColor());
+        dropMarker_ = -1;
+    }
+    constexpr XiColor kMarkerColor = 0x80000000u; // the default colour
+    if (!lower) {
+        if (dropMarker_ < 0 || !markerAtTop_) {
+            DrawMarkerLine(window, area, left, top, kMarkerColor);
+            dropMarker_ = top;
+            markerAtTop_ = true;
+        }
+    } else if (bottom < area.bottom && (dropMarker_ < 0 || markerAtTop_)) {
+        DrawMarkerLine(window, area, left, bottom, kMarkerColor);
+        dropMarker_ = bottom;
+        markerAtTop_ = false;
+    }
+    return true;
+}
+
+void XiCvTreeAbstractNodeImp::HideDropMarker() {
+    if (!tree_)
+        return;
+    if (dropMarker_ < 0) {
+        SetSelected(false, false, true);
+        return;
+    }
+    const XiRect area = tree_->GetVisibleArea();
+    const int32_t left = GetRect().left + area.left - tree_->GetHorizontalScroll() + 14;
+    DrawMarkerLine(tree_->GetTreeWindow(), area, left, dropMarker_, tree_->GetBackColor());
+    dropMarker_ = -1;
 }
 
 bool XiCvTreeAbstractNodeImp::PaintTree(const XiWindowHandle& window, XiHierPaintContext& context) {

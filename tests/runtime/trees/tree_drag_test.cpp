@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/windows/drag_rows.h"
 #include "tests/runtime/trees/tree_fixture.h"
 #include "tests/runtime/windows/drag_capture.h"
+#include "xi/classes/event_records.h"
 
 namespace {
 
@@ -74,6 +76,181 @@ TEST_F(TreeDragTest, ConstantRulesAreDecidedOnceAndNoRulesNeverDrag) {
         tree->SelectNodesByPath(XiString("/A/2"), true, false);
         EXPECT_EQ(Dragged(*tree), c.drags);
         CloseWindow();
+    }
+}
+
+// Rules that take Groups rows on the row nodes; a drop runs the group.
+Def TakeGroups() {
+    return DComp(3687, {DId(3688, "May"), DComp(3689, {DName(3008, "Groups"), DComp(3415, {})})});
+}
+
+// A point of the control's window on the node's row, at the given offset
+// from its top; -1 stands for the exact middle.
+XiPoint PointOn(XiCvTreeImp& tree, const XiCvTreeAbstractNodeImp& node, int32_t fromTop) {
+    const XiRect area = tree.GetVisibleArea();
+    const int32_t top = node.GetRect().top + area.top - tree.GetPaneScroll();
+    const int32_t bottom = node.GetRect().bottom + area.top - tree.GetPaneScroll();
+    return XiPoint{fromTop < 0 ? (top + bottom) / 2 : top + fromTop, area.left + 40};
+}
+
+class TreeDropTest : public TreeDragTest {
+protected:
+    void SetUp() override {
+        TreeDragTest::SetUp();
+        XiDbRow row(new XiDbRowImp(*groups));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(7));
+        XiCvDragRows drag{XiHandle<XiDbTableImp>(groups.Get())};
+        drag.AddRow(*row);
+        XiString text;
+        ASSERT_TRUE(drag.BuildPackage(package, text));
+    }
+    XiCvDropRecord Over(const XiPoint& point) const {
+        XiCvDropRecord record;
+        record.point = point;
+        record.data = package.data();
+        record.size = static_cast<int64_t>(package.size());
+        return record;
+    }
+    XiHandle<XiCvTreeAbstractNodeImp> Node(XiCvTreeImp& tree, const char* path) {
+        XiHandle<XiCvTreeAbstractNodeImp> node;
+        tree.FindNodeByPath(node, XiString(path), false);
+        return node;
+    }
+    std::vector<std::string> Selected(XiCvTreeImp& tree) {
+        std::vector<std::string> out;
+        XiHandleArray nodes(10);
+        tree.RootNode().CollectSelected(nodes);
+        for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+            XiString path;
+            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->GetPath(path, true);
+            out.emplace_back(path.c_str());
+        }
+        return out;
+    }
+    std::vector<uint8_t> package;
+};
+
+// The marker line follows the half of the row under the pointer, the exact
+// middle counting as the upper half; moving to the other half moves the
+// line; a node without rules clears it; the drop runs the target's rules.
+TEST_F(TreeDropTest, TheMarkerFollowsTheHalfUnderThePointerAndTheTargetTakesTheDrop) {
+    XiCvTreeImp* tree = Show(TakeGroups());
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    const XiHandle<XiCvTreeAbstractNodeImp> two = Node(*tree, "/A/2"), b = Node(*tree, "/B");
+    ASSERT_TRUE(two.IsSet() && b.IsSet());
+    const XiRect area = tree->GetVisibleArea();
+    const int32_t top = two->GetRect().top + area.top - tree->GetPaneScroll();
+    const int32_t bottom = two->GetRect().bottom + area.top - tree->GetPaneScroll();
+    struct Case {
+        const char* name;
+        int32_t fromTop;
+        bool lower;
+        int32_t marker;
+    } cases[] = {
+        {"just below the top edge", 1, false, top},
+        {"the exact middle is the upper half", -1, false, top},
+        {"below the middle", (bottom - top) / 2 + 1, true, bottom},
+        {"back to the upper half", 0, false, top},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvDropRecord record = Over(PointOn(*tree, *two, c.fromTop));
+        EXPECT_TRUE(tree->DragOver(record));
+        EXPECT_TRUE(record.accept);
+        EXPECT_TRUE(tree->IsDragOver());
+        EXPECT_EQ(tree->GetDropTarget().Get(), two.Get());
+        EXPECT_EQ(two->IsDropInLowerHalf(), c.lower);
+        EXPECT_EQ(two->GetDropMarker(), c.marker);
+        EXPECT_EQ(two->IsMarkerAtTop(), !c.lower);
+    }
+    XiCvDropRecord refused = Over(PointOn(*tree, *b, 1));
+    EXPECT_FALSE(tree->DragOver(refused)) << "a node without drop rules refuses";
+    EXPECT_TRUE(tree->GetDropTarget().IsEmpty());
+    EXPECT_EQ(two->GetDropMarker(), -1) << "the old target's line is gone";
+
+    XiCvDropRecord over = Over(PointOn(*tree, *two, 1));
+    ASSERT_TRUE(tree->DragOver(over));
+    GroupProbe::runs = 0;
+    XiCvDropRecord drop = Over(PointOn(*tree, *two, 1));
+    EXPECT_TRUE(tree->DropHere(drop));
+    EXPECT_EQ(GroupProbe::runs, 1) << "the target node's rules took the rows";
+    EXPECT_FALSE(tree->IsDragOver());
+    EXPECT_EQ(two->GetDropMarker(), -1);
+}
+
+// Mode 0 highlights the node instead of drawing a line, and hiding the
+// marker takes the highlight away again.
+TEST_F(TreeDropTest, ADropOntoTheNodeHighlightsIt) {
+    XiCvTreeImp* tree = Show(TakeGroups());
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    const XiHandle<XiCvTreeAbstractNodeImp> two = Node(*tree, "/A/2");
+    ASSERT_TRUE(two.IsSet());
+    EXPECT_TRUE(two->ShowDropMarker(PointOn(*tree, *two, 1), 0));
+    EXPECT_TRUE(two->IsSelected());
+    EXPECT_EQ(two->GetDropMarker(), -1);
+    two->HideDropMarker();
+    EXPECT_FALSE(two->IsSelected());
+}
+
+// A drag that leaves the tree puts back the selection as it was at the last
+// selection change before the drag came in.
+TEST_F(TreeDropTest, LeavingRestoresTheSelectionOfBeforeTheDrag) {
+    XiCvTreeImp* tree = Show(TakeGroups());
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    tree->SelectNodesByPath(XiString("/A/1"), true, false);
+    tree->SelectionChanged();
+    const XiHandle<XiCvTreeAbstractNodeImp> three = Node(*tree, "/A/3");
+    ASSERT_TRUE(three.IsSet());
+    XiCvDropRecord record = Over(PointOn(*tree, *three, 1));
+    EXPECT_TRUE(tree->DragOver(record));
+    EXPECT_EQ(Selected(*tree), std::vector<std::string>{}) << "the drag clears the selection";
+    tree->DragLeave();
+    EXPECT_FALSE(tree->IsDragOver());
+    EXPECT_TRUE(tree->GetDropTarget().IsEmpty());
+    EXPECT_EQ(Selected(*tree), std::vector<std::string>{"/A/1"});
+}
+
+// A drag starts when the pointer, button held, has moved more than five
+// pixels from the press (squared distance above 25), and once per press.
+TEST_F(TreeDropTest, ADragStartsOnlyPastFivePixels) {
+    struct Case {
+        const char* name;
+        int32_t dv, dh;
+        std::vector<std::string> drags;
+    } cases[] = {
+        {"five pixels down: not yet", 5, 0, {}},
+        {"three and four: a distance of five", 3, 4, {}},
+        {"six pixels down", 6, 0, {"2\t"}},
+        {"four and four", 4, 4, {"2\t"}},
+    };
+    XiCvTreeImp* tree = Show(TakeGroups());
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    const XiHandle<XiCvTreeAbstractNodeImp> two = Node(*tree, "/A/2");
+    ASSERT_TRUE(two.IsSet());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->ClearSelection();
+        const XiPoint at = PointOn(*tree, *two, 2);
+        XiMouseEvent press(at, false, false, 0, 0);
+        (void)tree->OnMouseDown(press);
+        const XiPoint to{at.vertical + c.dv, at.horizontal + c.dh};
+        const std::vector<std::string> drags = CaptureDragTexts([&] {
+            XiMouseEvent move(to, false, false, 0, 0);
+            (void)tree->OnMouseMove(move);
+            XiMouseEvent again(to, false, false, 0, 0); // one drag per press
+            (void)tree->OnMouseMove(again);
+        });
+        XiMouseEvent release(to, false, false, 0, 0);
+        (void)tree->OnMouseUp(release);
+        if (c.drags.empty())
+            EXPECT_TRUE(drags.empty());
+        else
+            EXPECT_EQ(drags, std::vector<std::string>{"2\t"});
+        EXPECT_FALSE(tree->IsDragOver());
     }
 }
 

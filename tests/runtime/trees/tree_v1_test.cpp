@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -502,6 +505,72 @@ TEST_F(TreeV1Test, PathsEscapeKeysAndMatchWithCase) {
     }
 }
 
+// Random keys of a, A, b, "/" and "\" under the root, found by random
+// one-level patterns of a, A, b, *, ?, "\/" and "\\": the nodes found are
+// those whose escaped key Python's fnmatchcase matches with the pattern.
+TEST_F(TreeV1Test, PathPatternsMatchEscapedKeysAsFnmatchcaseDoes) {
+    std::mt19937 random(1234);
+    auto pick = [&](const std::vector<std::string>& from, int32_t most) {
+        std::string out;
+        const int32_t length = 1 + static_cast<int32_t>(random() % most);
+        for (int32_t i = 0; i < length; ++i)
+            out += from[random() % from.size()];
+        return out;
+    };
+    std::vector<std::string> keys, patterns;
+    for (int32_t i = 0; i < 40; ++i)
+        keys.push_back(pick({"a", "A", "b", "/", "\\"}, 4));
+    for (int32_t i = 0; i < 40; ++i)
+        patterns.push_back(pick({"a", "A", "b", "*", "?", "\\/", "\\\\"}, 4));
+    std::vector<Def> nodes;
+    for (const std::string& key : keys)
+        nodes.push_back(ActionNode(key.c_str()));
+    XiCvTreeImp* tree = ShowTree(nodes);
+    ASSERT_NE(tree, nullptr);
+
+    // Python escapes each key by the path rule and matches every pair.
+    const std::filesystem::path script = dir / "match.py", input = dir / "pairs.txt";
+    {
+        std::ofstream(script)
+            << "import fnmatch, sys\n"
+               "def esc(k):\n"
+               "    out = ''\n"
+               "    for i, c in enumerate(k):\n"
+               "        if c == '/': out += '\\\\/'\n"
+               "        elif c == '\\\\' and (i + 1 == len(k) or k[i + 1] == '/'): out += '\\\\\\\\'\n"
+               "        else: out += c\n"
+               "    return out\n"
+               "for line in open(sys.argv[1]).read().split('\\n'):\n"
+               "    if line:\n"
+               "        k, p = line.split('\\t')\n"
+               "        print(1 if fnmatch.fnmatchcase(esc(k), p) else 0)\n";
+        std::ofstream pairs(input);
+        for (const std::string& pattern : patterns)
+            for (const std::string& key : keys)
+                pairs << key << '\t' << pattern << '\n';
+    }
+    std::vector<char> expected;
+    FILE* pipe = popen(("/usr/bin/python3 " + script.string() + " " + input.string()).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[16];
+    while (fgets(line, sizeof line, pipe))
+        expected.push_back(line[0]);
+    pclose(pipe);
+    ASSERT_EQ(expected.size(), keys.size() * patterns.size()) << "python3 gave no answers";
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '1'), 20) << "too few matches to tell anything";
+
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        SCOPED_TRACE("pattern " + patterns[p]);
+        XiHandleArray found(10);
+        tree->NodesByPath(found, XiString(("/" + patterns[p]).c_str()), false);
+        std::vector<bool> got(keys.size(), false);
+        for (int32_t i = 0; i < found.GetCount(); ++i)
+            got[tree->RootNode().IndexOfChild(found.AtAs<Node>(i))] = true;
+        for (size_t k = 0; k < keys.size(); ++k)
+            EXPECT_EQ(got[k], expected[p * keys.size() + k] == '1') << "key " << keys[k];
+    }
+}
+
 // State changes by path over  A / { B / { C }, D },  E.
 TEST_F(TreeV1Test, StateChangesReachTheLevelsAskedAndLeaveDisabledNodesAlone) {
     const std::vector<Def> definition = {
@@ -762,6 +831,82 @@ TEST_F(TreeV1Test, AChangeDuringAClickIsAppliedWhenTheHandlerEnds) {
     EXPECT_EQ(shownDuring, "before");
     EXPECT_EQ(tree->GetQueuedChangeCount(), 0);
     EXPECT_EQ(textOfB(), "after");
+}
+
+// A release that arrives while another handler runs is kept and replayed
+// once at the end of the next outermost press or move; a nested press
+// does nothing.
+TEST_F(TreeV1Test, AReleaseDuringAHandlerIsReplayedOnceAfterIt) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {DComp(3026, {})})});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    XiHandle<Node> a(tree->RootNode().ChildNodeAt(0));
+    const XiRect area = tree->GetVisibleArea();
+    int32_t text = 0;
+    for (int32_t i = 0; i < a->GetElementCount(); ++i)
+        if (a->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            text = i;
+    const XiRect box = a->ElementBox(text, a->GetRect());
+    const XiPoint at{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                     (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    GroupProbe::runs = 0;
+    XiMouseEvent press(at, false, false, 0, 0), release(at, false, false, 0, 0), move(at, false, false, 0, 0);
+    (void)tree->OnMouseDown(press);
+    ASSERT_TRUE(tree->BeginDeferChanges()); // a handler of the tree runs
+    EXPECT_TRUE(tree->OnMouseDown(press)) << "a nested press answers at once";
+    EXPECT_FALSE(tree->OnMouseUp(release)) << "the release waits";
+    tree->EndDeferChanges();
+    EXPECT_EQ(GroupProbe::runs, 0);
+    (void)tree->OnMouseMove(move);
+    EXPECT_EQ(GroupProbe::runs, 1) << "the move's end replayed the release: a click";
+    (void)tree->OnMouseMove(move);
+    EXPECT_EQ(GroupProbe::runs, 1) << "replayed once only";
+}
+
+// A double click on a node's expand box opens or closes that node once;
+// one beside the box leaves it as it was.
+TEST_F(TreeV1Test, ADoubleClickOnTheBoxTogglesItsNode) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("A1")}), ActionNode("B")});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    XiHandle<Node> a(tree->RootNode().ChildNodeAt(0)), b(tree->RootNode().ChildNodeAt(1));
+    const XiRect area = tree->GetVisibleArea();
+    auto windowPoint = [&](const Node& node, int32_t element) {
+        const XiRect box = node.ElementBox(element, node.GetRect());
+        return XiPoint{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                       (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    };
+    const bool open = a->IsExpanded();
+    XiMouseEvent onBox(windowPoint(*a, 0), false, false, 0, 0);
+    EXPECT_TRUE(tree->OnMouseDoubleClick(onBox));
+    EXPECT_EQ(a->IsExpanded(), !open);
+    EXPECT_TRUE(tree->OnMouseDoubleClick(onBox));
+    EXPECT_EQ(a->IsExpanded(), open);
+    const bool bOpen = b->IsExpanded();
+    XiMouseEvent onText(windowPoint(*b, b->GetElementCount() - 1), false, false, 0, 0);
+    (void)tree->OnMouseDoubleClick(onText);
+    EXPECT_EQ(b->IsExpanded(), bOpen);
+}
+
+// With the clipped-tip flag a resize gives the nodes whose text it cuts off
+// their full text as tip and takes it from those it shows whole again;
+// without the flag no tip follows the size.
+TEST_F(TreeV1Test, AResizeGivesCutOffTextsTheirTip) {
+    const char* longText = "a text much longer than the narrow tree is wide";
+    for (bool flag : {true, false}) {
+        SCOPED_TRACE(flag ? "with the flag" : "without it");
+        XiCvTreeImp* tree = ShowTree({DFlag(3677, flag), ActionNode(longText), ActionNode("short")});
+        ASSERT_NE(tree, nullptr);
+        Node& root = tree->RootNode();
+        XiRect wide;
+        tree->GetRect(wide);
+        tree->SetRect(XiRect{wide.top, wide.left, wide.bottom, wide.left + 120}, false);
+        EXPECT_STREQ(root.ChildNodeAt(0)->GetTipText().c_str(), flag ? longText : "");
+        EXPECT_STREQ(root.ChildNodeAt(1)->GetTipText().c_str(), "");
+        tree->SetRect(XiRect{wide.top, wide.left, wide.bottom, wide.left + 1000}, false);
+        EXPECT_STREQ(root.ChildNodeAt(0)->GetTipText().c_str(), "");
+        CloseWindow();
+    }
 }
 
 TEST(TreeExpressionBitmapTest, AConditionWithoutAValueDoesNotHold) {

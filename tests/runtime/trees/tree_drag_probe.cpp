@@ -1,0 +1,260 @@
+// A window with a first-generation tree on a real X server: one database
+// node over Items (30 records) whose row nodes take dropped Items rows.
+// Prints "row <x> <y>" (screen point of the second row node's text) and
+// "ready"; "over" each time the rules are asked about a node under a drag; "dropped <target> <dragged>" when
+// a drop ran, with the target node's key and the ids the package carried; "selected <keys>" each time the
+// selection is seen to change. Ends after 20 seconds.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "core/expr/expr_identifier.h"
+#include "db/core/field.h"
+#include "db/core/key.h"
+#include "db/core/memory_table.h"
+#include "platform/window/message_queue.h"
+#include "runtime/trees/tree.h"
+#include "runtime/windows/drag_rows.h"
+#include "runtime/windows/drop_info.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "tests/runtime/controls/probe_support.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+
+namespace {
+
+using ctlprobe::Int;
+XiHandle<XiCvWindowImp> gWindow;
+XiCvTreeImp* gTree = nullptr; // of gWindow
+
+void Expression(XiResNodeBuilder& b, XiResKeywordId id, const XiExpr& expression) {
+    b.AddProperty(id, kXiKindExpression);
+    (void)b.SetExpression(expression);
+}
+
+XiResNode WindowDefinition() {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
+    Int(b, 1513, 20);
+    Int(b, 1514, 20);
+    Int(b, 1515, 340);
+    Int(b, 1516, 420);
+    ctlprobe::Text(b, 1572, "RT-Tree");
+    b.AddProperty(kXiTypeTree, kXiKindComposite);
+    Int(b, 1050, 5);
+    Int(b, 1727, 4);
+    Int(b, 1728, 4);
+    Int(b, 1729, 300);
+    Int(b, 1730, 380);
+    Expression(b, 3097, XiExpr(XiValue(int32_t{0xFF0000})));
+    b.AddProperty(3608, kXiKindComposite);
+    b.AddProperty(3152, kXiKindComposite);
+    b.AddProperty(2033, kXiKindName);
+    (void)b.SetValue(XiValue("Items"));
+    b.EndComposite(3152);
+    Expression(b, 3000, XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
+    b.AddProperty(3687, kXiKindComposite);
+    b.AddProperty(3688, kXiKindBoolean);
+    (void)b.SetValue(XiValue(true));
+    b.AddProperty(3689, kXiKindComposite);
+    b.AddProperty(3008, kXiKindName);
+    (void)b.SetValue(XiValue("Items"));
+    b.AddProperty(3694, kXiKindComposite);
+    b.EndComposite(3694);
+    b.AddProperty(3415, kXiKindComposite);
+    b.EndComposite(3415);
+    b.EndComposite(3689);
+    b.EndComposite(3687);
+    b.EndComposite(3608);
+    b.EndComposite(kXiTypeTree);
+    return b.Root();
+}
+
+// Items (Id) with the records 1 to 30, a memory table.
+XiHandle<XiDbTableImp> Items() {
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("Items"), nullptr, false);
+    (void)table->AddField(
+        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true);
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+    (void)table->AddKey(key);
+    for (int32_t id = 1; id <= 30; ++id) {
+        XiDbRow row(new XiDbRowImp(*table));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        if (!table->InsertRecord(*row, false))
+            std::printf("error record %d\n", id);
+    }
+    return table;
+}
+
+// A point of the tree's window on the screen.
+XiPoint OnScreen(int32_t x, int32_t y) {
+    XinRect client{};
+    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
+    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
+    return XiPoint{y + client.top, x + client.left};
+}
+
+// The node's row in the window's coordinates.
+XiRect RowOf(const XiCvTreeAbstractNodeImp& node) {
+    const XiRect area = gTree->GetVisibleArea();
+    const int32_t dv = area.top - gTree->GetPaneScroll(), dh = area.left - gTree->GetHorizontalScroll();
+    const XiRect& r = node.GetRect();
+    return XiRect{r.top + dv, r.left + dh, r.bottom + dv, r.right + dh};
+}
+
+// The keys of the node's path, the selected nodes' keys joined by ",".
+std::string Key(XiCvTreeAbstractNodeImp& node) {
+    XiString key;
+    node.GetPath(key, false);
+    return key.c_str();
+}
+
+std::string SelectedKeys() {
+    std::string out;
+    XiHandleArray nodes(10);
+    gTree->RootNode().CollectSelected(nodes);
+    for (int32_t i = 0; i < nodes.GetCount(); ++i)
+        out += (i ? "," : "") + Key(*nodes.AtAs<XiCvTreeAbstractNodeImp>(i));
+    return out.empty() ? "-" : out;
+}
+
+// The drop's action: tells the target and the ids of the rows dropped.
+class DropAction : public XiResActionImp {
+public:
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override {
+        (void)context, (void)result;
+        std::string ids;
+        const std::vector<uint8_t>& package = XiCvGetDraggedData();
+        XiHandle<XiResourceImp> data;
+        XiCvReadPackageBlock(data, package.data(), static_cast<int64_t>(package.size()), XiString("Data"));
+        const XiResNode root = data.IsSet() ? data->GetRoot() : XiResNode();
+        const XiError errors(XiMake<XiErrorGroupImp>());
+        for (int32_t i = 0; root.IsSet() && i < root->GetChildCount(); ++i) {
+            XiResNode row;
+            root->GetChild(row, i);
+            if (row->GetProperty()->GetId() != kXiKwPackageRow)
+                continue;
+            XiResource values(new XiResourceImp(row, errors));
+            if (!values->ExpectComposite() || !values->NextInOrder())
+                continue;
+            const XiExpr literal = values->GetValue(); // values travel as literals
+            XiValue value;
+            if (literal.IsSet())
+                literal->Evaluate(value, XiExprContext());
+            ids += (ids.empty() ? "" : ",") + std::string(value.IsSet() ? value.AsString().c_str() : "?");
+        }
+        const XiHandle<XiCvTreeAbstractNodeImp>& target = gTree->GetDropTarget();
+        std::printf("dropped %s %s\n", target.IsSet() ? Key(*target).c_str() : "-",
+                    ids.empty() ? "-" : ids.c_str());
+        std::fflush(stdout);
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<DropAction>(); }
+};
+
+// The rules' question while rows are dragged over a node: tells that a
+// drag is over the tree.
+class OverAction : public XiResActionImp {
+public:
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override {
+        (void)context, (void)result;
+        std::printf("over\n");
+        std::fflush(stdout);
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<OverAction>(); }
+};
+
+// The definition names the question's actions (3694) before the drop's.
+XiResActionImp* Groups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    const bool question = reader.GetKeywordId() == kXiKwDropCanDropActions;
+    ctlprobe::SkipComposite(reader);
+    if (question)
+        return new OverAction();
+    return new DropAction();
+}
+
+bool reported = false;
+
+void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    if (gWindow.IsEmpty() || gWindow->IsClosed() || !gTree)
+        return;
+    XiCvTreeAbstractNodeImp& root = gTree->RootNode();
+    if (root.GetChildCount() < 3)
+        return;
+    if (!reported) {
+        XiCvTreeAbstractNodeImp* second = root.ChildNodeAt(1);
+        const XiRect row = RowOf(*second);
+        XiHandle<XiNodeElementImp> text = second->FindTextElement();
+        int32_t index = 0;
+        for (int32_t i = 0; i < second->GetElementCount(); ++i)
+            if (second->ElementAt(i) == text.Get())
+                index = i;
+        const XiRect box = second->ElementBox(index, row);
+        const XiPoint at = OnScreen((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+        std::printf("row %d %d %d\nready\n", at.horizontal, at.vertical, row.bottom - row.top);
+        std::fflush(stdout);
+        reported = true;
+        return;
+    }
+    // The selection as it changes, so the script sees what a drag left.
+    static std::string last;
+    const std::string keys = SelectedKeys();
+    if (keys != last) {
+        std::printf("selected %s\n", keys.c_str());
+        std::fflush(stdout);
+        last = keys;
+    }
+}
+
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(0);
+}
+
+} // namespace
+
+int main() {
+    XinAppBase app("RT-Tree-Drag-Probe");
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start("RT-Main", &Groups))
+        return 1;
+    RegisterRuntimeTree();
+    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
+    XiDbDatabase work;
+    probe.Application()->GetRootContext()->GetWorkDatabase(work);
+    XiHandle<XiDbTableImp> items = Items();
+    if (work.IsEmpty() || !work->AddTable(items)) {
+        std::printf("no work database\n");
+        return 1;
+    }
+    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
+    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Tree"), XiResAction(),
+                                    XiResAction());
+    XiHandle<XiControlImp> found;
+    gWindow->GetCvInterface().FindById(found, 5);
+    gTree = dynamic_cast<XiCvTreeImp*>(found.Get());
+    if (!gTree) {
+        std::printf("no tree\n");
+        return 1;
+    }
+    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
+        std::printf("not shown\n");
+        return 1;
+    }
+    plat::PumpUntilIdle();
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    Watch(nullptr, 0, 0, 0);
+    plat::SetTimer(nullptr, 0, 100, Watch);
+    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    const int code = app.Run();
+    gTree = nullptr;
+    gWindow.Reset();
+    items.Reset();
+    work.Reset();
+    probe.End();
+    return code;
+}

@@ -1,0 +1,62 @@
+#!/bin/bash
+# Starts Xvfb with openbox on a display of its own and runs the tree drag
+# probe: xdotool presses the second row node, moves the pointer 20 pixels
+# down onto the third one, whose drop rules take Items rows, and releases;
+# the drop must run with the dragged row. A second drag leaves the window
+# instead: the selection of before the drag must come back. Exits 77
+# (skipped) when the X tools are missing or Xvfb does not start.
+probe="$1"
+xvfb_tools="Xvfb xwininfo xdotool openbox python3"
+. "$(dirname "$0")/../../xvfb_start.sh"
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+sleep 0.5
+"$probe" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+xvfb_wait_probe "$work/out" ready RT-Main
+fail() {
+    echo "$1"
+    cat "$work/out" "$work/probe.err"
+    exit 1
+}
+wait_line() {
+    for _ in $(seq 50); do
+        grep -q "^$1" "$work/out" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+sleep 0.5
+grep -q '^error' "$work/out" && fail "the window reported errors"
+read -r _ rx ry rh <<<"$(grep '^row ' "$work/out")"
+[ -n "$rh" ] || fail "the probe did not report the row"
+# Select the second row first: the second drag's leave must bring it back.
+xdotool mousemove "$rx" "$ry" click 1
+sleep 0.3
+drag() { # from the second row to y, then release
+    xdotool mousemove "$rx" "$ry" mousedown 1
+    sleep 0.2
+    for step in 3 8 14 "$1"; do
+        xdotool mousemove "$rx" $((ry + step))
+        sleep 0.15
+    done
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.5
+}
+drag 20
+wait_line dropped || fail "no drop ran"
+read -r _ target ids <<<"$(grep '^dropped ' "$work/out" | head -n1)"
+[ "$ids" = 2 ] || fail "the drop carried '$ids', not the dragged row 2"
+[ "$target" = 3 ] || fail "the drop went to node '$target', not to 3"
+wait_line "selected 2" || fail "the click did not select the second row"
+# Away from the window: the drag leaves the tree and its selection of
+# before (the second row) must be back, not the empty one of the drag.
+before=$(grep -c '^over' "$work/out")
+drag 600
+sleep 0.5
+[ "$(grep -c '^over' "$work/out")" -gt "$before" ] || fail "the second drag never came over a node"
+read -r _ keys <<<"$(grep '^selected ' "$work/out" | tail -n1)"
+[ "$keys" = 2 ] || fail "after the drag left, the selection is '$keys', not 2"
+echo "ok: $(tr '\n' ';' <"$work/out")"
