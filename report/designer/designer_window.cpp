@@ -13,6 +13,7 @@
 #include "report/designer/line_delegate.h"
 #include "report/designer/line_model.h"
 #include "report/doc/detail_line.h"
+#include "report/doc/query_open_line.h"
 
 QNRW::QNRW(QString name, QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     XiRwRegisterDesignerTypes();
@@ -34,9 +35,9 @@ QNRW::QNRW(QString name, QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
 
     view->setItemDelegate(new RWDelegate(nullptr));
 
-    fileName = name;
     layoutMode = 0;
     reportNew();
+    fileName = name;
     if (!fileName.isEmpty()) {
         layoutMode = 1;
         reportOpen();
@@ -139,6 +140,9 @@ void QNRW::showModel(TreeModel* model) {
 }
 
 void QNRW::reportNew() {
+    // A new report has no file yet: a plain Save must ask for one rather
+    // than write over the report opened before.
+    fileName.clear();
     report = XiMake<XiRwReportImp>(uint8_t{0});
     showModel(new TreeModel(QString(), report, 0, this));
     reportChanged = false;
@@ -266,15 +270,6 @@ void QNRW::closeEvent(QCloseEvent* event) {
 // morphing and renaming, line properties and layouts.
 
 void QNRW::addFieldsTreeTable(QString&, QString&) {}
-void QNRW::insertDetail() {}
-void QNRW::insertHeader() {}
-void QNRW::insertFooter() {}
-void QNRW::insertQueryOpen() {}
-void QNRW::insertSectionOpen() {}
-void QNRW::insertQueryClose() {}
-void QNRW::insertPageBreak() {}
-void QNRW::insertClearHeaders() {}
-void QNRW::deleteDetail() {}
 void QNRW::reportSaveAs() {}
 void QNRW::reportPreview() {}
 void QNRW::reportPrint() {}
@@ -288,3 +283,163 @@ void QNRW::reportSettings() {}
 void QNRW::copyLayout() {}
 void QNRW::pasteLayout() {}
 void QNRW::changeQueryName() {}
+
+// ---------------------------------------------------------------------------
+// Inserting and deleting lines
+
+namespace {
+
+// The line an item holds, or null.
+XiRwReportLineImp* LineOfItem(const QStandardItem* item) {
+    XiHandle<XiRwReportLineImp> line;
+    return item && XiRwLineOfData(item->data(Qt::EditRole), line) ? line.Get() : nullptr;
+}
+
+// The parent item, the model's root for a top-level item.
+QStandardItem* ParentOf(QStandardItemModel& model, QStandardItem* item) {
+    return item->parent() ? item->parent() : model.invisibleRootItem();
+}
+
+} // namespace
+
+bool QNRW::insertLine(const LineMaker& make) {
+    auto* model = qobject_cast<TreeModel*>(view->model());
+    if (!model || !report.IsSet())
+        return false;
+    XiRwReportLineGroupImp& group = report->Lines();
+    QStandardItem* current = model->itemFromIndex(view->currentIndex().siblingAtColumn(0));
+    const XiRwReportLineImp* after = LineOfItem(current);
+    if (!after) {
+        after = group.LineAt(0); // Report Start
+        current = model->itemOfLine(after);
+    }
+    if (after->GetKind() == kRwLineReportEnd)
+        return false;
+
+    // The item goes where the line goes: first inside an open block, after
+    // the block for its Close, else after the current item.
+    QStandardItem* parent = model->invisibleRootItem();
+    int row = 0;
+    if (current && XiRwIsOpenKind(after->GetKind())) {
+        parent = current;
+    } else if (current && after->GetKind() == kRwLineQueryClose && current->parent() &&
+               current->row() == current->parent()->rowCount() - 1) {
+        QStandardItem* block = current->parent();
+        parent = ParentOf(*model, block);
+        row = block->row() + 1;
+    } else if (current) {
+        parent = ParentOf(*model, current);
+        row = current->row() + 1;
+    }
+    XiHandle<XiRwReportLineImp> line;
+    make(line, after);
+    if (!line.IsSet())
+        return false;
+    const int mode = current ? current->data(kRwDisplayModeRole).toInt() : 0;
+    parent->insertRow(row, TreeModel::newItem(line, mode));
+    // Every insert is a change the close prompt must offer to save.
+    setReportChanged();
+    return true;
+}
+
+void QNRW::insertDetailLine(int32_t detailKind) {
+    commitOpenEditor();
+    if (!insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+            report->Lines().InsertDetail(out, after, detailKind);
+        }))
+        return;
+    openTableFields();
+}
+
+void QNRW::insertDetail() {
+    insertDetailLine(kRwDetailDetail);
+}
+
+void QNRW::insertHeader() {
+    insertDetailLine(kRwDetailPageHeader);
+}
+
+void QNRW::insertFooter() {
+    insertDetailLine(kRwDetailPageFooter);
+}
+
+void QNRW::insertQueryOpen() {
+    commitOpenEditor();
+    const QString action = sender() ? sender()->objectName() : QString();
+    const struct {
+        const char* action;
+        int16_t style;
+    } styles[] = {{"actionInsertQueryOpen_std", kRwStyleStandard},
+                  {"actionInsertQueryOpen_agg", kRwStyleAggregate},
+                  {"actionInsertQueryOpen_scr", kRwStyleScript},
+                  {"actionInsertQueryOpen_tpl", kRwStyleTemplate}};
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertQueryOpen(out, after);
+        for (const auto& entry : styles)
+            if (action == entry.action)
+                out->SetProperty(kRwQueryStyleFlag, XiValue(entry.style));
+    });
+}
+
+void QNRW::insertSectionOpen() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertSectionOpen(out, after);
+    });
+}
+
+void QNRW::insertQueryClose() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertQueryClose(out, after);
+    });
+}
+
+void QNRW::insertPageBreak() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertPageBreak(out, after);
+    });
+}
+
+void QNRW::insertClearHeaders() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertClearHeaders(out, after);
+    });
+}
+
+void QNRW::deleteDetail() {
+    auto* model = qobject_cast<TreeModel*>(view->model());
+    if (!model || !report.IsSet())
+        return;
+    QStandardItem* item = model->itemFromIndex(view->currentIndex().siblingAtColumn(0));
+    const XiHandle<XiRwReportLineImp> line(LineOfItem(item));
+    if (!line.IsSet() || line->GetKind() == kRwLineReportStart || line->GetKind() == kRwLineReportEnd)
+        return;
+    setReportChanged();
+    XiRwReportLineGroupImp& group = report->Lines();
+    // The Close of a Query Open or Section Open goes with it: left behind it
+    // would end the enclosing block early or stand as a stray Close.
+    if (XiRwIsOpenKind(line->GetKind())) {
+        XiHandle<XiRwReportLineImp> close;
+        report->FindCloseLine(close, group.IndexOf(line.Get()));
+        if (close.IsSet()) {
+            if (QStandardItem* closeItem = model->itemOfLine(close.Get()))
+                ParentOf(*model, closeItem)->removeRow(closeItem->row());
+            group.Remove(close.Get());
+        }
+    }
+    group.Remove(line.Get());
+
+    QStandardItem* parent = ParentOf(*model, item);
+    const int row = item->row();
+    model->MoveChildrenUp(item);
+    // The previous sibling becomes current, else the enclosing block.
+    QModelIndex next;
+    if (row > 0)
+        next = parent->child(row - 1)->index();
+    else if (parent != model->invisibleRootItem())
+        next = parent->index();
+    if (next.isValid())
+        view->selectionModel()->setCurrentIndex(next,
+                                                QItemSelectionModel::Select | QItemSelectionModel::Current);
+    if (model->removeRow(item->row(), item->index().parent()))
+        updateActions();
+}

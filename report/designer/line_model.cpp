@@ -83,6 +83,18 @@ Qt::ItemFlags TreeModel::flagsOfKind(int kind) {
     }
 }
 
+QStandardItem* TreeModel::newItem(const XiHandle<XiRwReportLineImp>& line, int mode) {
+    auto* item = new QStandardItem;
+    const int kind = line->GetKind();
+    item->setData(mode, kRwDisplayModeRole);
+    item->setData(lineHelpText(kind), Qt::WhatsThisRole);
+    item->setData(QVariant::fromValue(XiRwReportLine(line)), Qt::EditRole);
+    if (kind != kRwLineDetail)
+        item->setData(QBrush(Qt::lightGray, Qt::Dense6Pattern), Qt::BackgroundRole);
+    item->setFlags(flagsOfKind(kind));
+    return item;
+}
+
 void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QStandardItem*> parents,
                                int mode) {
     report_ = report;
@@ -102,14 +114,7 @@ void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QSta
         const bool hidden = mode == 1 ? (kind == kRwLineQueryClose || kind == kRwLineSectionOpen) : mode != 0;
         if (hidden)
             continue;
-        auto* item = new QStandardItem;
-        item->setData(mode, kRwDisplayModeRole);
-        item->setData(lineHelpText(kind), Qt::WhatsThisRole);
-        item->setData(QVariant::fromValue(XiRwReportLine(line)), Qt::EditRole);
-        if (kind != kRwLineDetail)
-            item->setData(QBrush(Qt::lightGray, Qt::Dense6Pattern), Qt::BackgroundRole);
-        item->setFlags(flagsOfKind(kind));
-        parent->appendRow(item);
+        parent->appendRow(newItem(line, mode));
         // A Close is the last child of the block it closes: the block's item
         // goes off the stack only after the Close has joined it.
         while (level < indentations.last() && parents.size() > 1) {
@@ -306,4 +311,24 @@ int TreeModel::moveChildren(QStandardItem* from, QStandardItem* to, int linePosi
     }
     from->removeRows(0, count);
     return linePosition;
+}
+
+QStandardItem* TreeModel::itemOfLine(const XiRwReportLineImp* line) const {
+    std::function<QStandardItem*(QStandardItem*)> walk = [&](QStandardItem* parent) -> QStandardItem* {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* item = parent->child(row);
+            if (LineOfItem(item) == line)
+                return item;
+            if (QStandardItem* found = walk(item))
+                return found;
+        }
+        return nullptr;
+    };
+    return line ? walk(invisibleRootItem()) : nullptr;
+}
+
+void TreeModel::MoveChildrenUp(QStandardItem* item) {
+    assert(item);
+    QStandardItem* parent = item->parent() ? item->parent() : invisibleRootItem();
+    (void)moveChildren(item, parent, -1, item->row());
 }

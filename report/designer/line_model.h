@@ -40,6 +40,10 @@ public:
     static QString lineHelpText(int kind);
     // The flags an item of the line kind carries.
     static Qt::ItemFlags flagsOfKind(int kind);
+    // A new item for the line as the model shows it in the display mode:
+    // the line, help text, mode, the kind's flags and, but for a Detail,
+    // the grey background.
+    static QStandardItem* newItem(const XiHandle<XiRwReportLineImp>& line, int mode);
 
     const XiHandle<XiRwReportImp>& GetReport() const noexcept { return report_; }
 
@@ -67,6 +71,12 @@ public:
     // The item reached at that step of a pre-order walk of the tree (in mode
     // 0 the item of the line at that group position); null past the walk.
     QStandardItem* itemForLine(int position) const;
+    // The item that holds that very line; null when none does (a line the
+    // display mode hides).
+    QStandardItem* itemOfLine(const XiRwReportLineImp* line) const;
+    // Lifts the item's children into its parent at the item's row, in order;
+    // their lines keep their places in the line group.
+    void MoveChildrenUp(QStandardItem* item);
 
 private:
     // Builds the rows from the report's lines, nesting them by kind.

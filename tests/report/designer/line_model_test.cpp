@@ -17,54 +17,11 @@
 namespace designertest {
 namespace {
 
-// A line as the tests name it: a kind letter (B Begin, E End, Q Query Open,
-// S Section Open, C Close, P Page Break, H Clear Headers, D Detail), for a
-// query its name and for a detail its first column's text after a colon.
-std::string Label(const XiRwReportLineImp& line) {
-    switch (line.GetKind()) {
-    case kRwLineQueryOpen:
-        return "Q:" + Text(line, kRwQueryQueryName);
-    case kRwLineDetail:
-        return "D:" + Text(line, 0);
-    default:
-        return std::string(1, "QCPHDBES"[line.GetKind()]);
-    }
-}
-
 class LineModelTest : public DesignerTest {
 protected:
-    // "B Q:A[D:1 C] E": each row's line, children in brackets.
-    std::string Shape(const QModelIndex& parent = QModelIndex()) const {
-        std::string out;
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            XiHandle<XiRwReportLineImp> line;
-            out += (out.empty() ? "" : " ") +
-                   (XiRwLineOfData(index.data(Qt::EditRole), line) ? Label(*line) : "?");
-            if (model->rowCount(index) > 0)
-                out += "[" + Shape(index) + "]";
-        }
-        return out;
-    }
-    // The tree's lines depth-first, and the report's lines in order.
-    std::string TreeOrder(const QModelIndex& parent = QModelIndex()) const {
-        std::string out;
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            XiHandle<XiRwReportLineImp> line;
-            if (XiRwLineOfData(index.data(Qt::EditRole), line))
-                out += (out.empty() ? "" : " ") + Label(*line);
-            const std::string inner = TreeOrder(index);
-            out += inner.empty() ? "" : " " + inner;
-        }
-        return out;
-    }
-    std::string GroupOrder() {
-        std::string out;
-        for (int i = 0; i < Group().GetLineCount(); ++i)
-            out += (i ? " " : "") + Label(*Group().LineAt(i));
-        return out;
-    }
+    std::string Shape() const { return TreeShape(*model); }
+    std::string TreeOrder() const { return TreeLineOrder(*model); }
+    std::string GroupOrder() { return LineOrder(Group()); }
     // Each line object is in the group once and each item holds a line of it.
     void ExpectEachLineOnce() {
         std::set<const XiRwReportLineImp*> seen;
@@ -85,20 +42,6 @@ protected:
     QModelIndex At(int row, int child = -1) const {
         const QModelIndex top = model->index(row, 0);
         return child < 0 ? top : model->index(child, 0, top);
-    }
-    // Lines by the labels of Label, separated by blanks, before Report End.
-    void AddLines(const std::string& labels) {
-        std::istringstream words(labels);
-        for (std::string word; words >> word;) {
-            if (word.rfind("Q:", 0) == 0)
-                Query(kRwStyleStandard, "", word.c_str() + 2);
-            else if (word.rfind("D:", 0) == 0)
-                Detail({100}, {word.substr(2)});
-            else if (word == "S")
-                Section();
-            else
-                Close();
-        }
     }
     static QMimeData* Payload(const QStringList& entries) {
         QByteArray bytes;

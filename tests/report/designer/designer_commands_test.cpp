@@ -1,0 +1,160 @@
+// The designer window's line commands: every insert puts its line and its
+// item in step and marks the report changed; a delete takes a block's Close
+// with it, lifts the block's body a level and makes a neighbour current.
+
+#include <QAction>
+
+#include "platform/window/test_answerer.h"
+#include "report/designer/designer_window.h"
+#include "tests/report/designer/designer_fixture.h"
+
+namespace designertest {
+namespace {
+
+class CommandsTest : public DesignerTest {
+protected:
+    void SetUp() override {
+        DesignerTest::SetUp();
+        plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string("Cancel"); });
+    }
+    void TearDown() override {
+        window.reset();
+        DesignerTest::TearDown();
+    }
+    // A window over a report of these lines (labels as Label gives them).
+    void Open(const char* lines) {
+        window = std::make_unique<QNRW>();
+        report = window->GetReport();
+        AddLines(lines);
+        model = new TreeModel(QString(), report, 0, window.get());
+        window->view->setModel(model);
+        window->view->expandAll();
+    }
+    // Makes the row of the first line of that label current; none for "".
+    void MakeCurrent(const std::string& label) {
+        QModelIndex found;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model->rowCount(parent) && !found.isValid(); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                XiHandle<XiRwReportLineImp> line;
+                if (XiRwLineOfData(index.data(Qt::EditRole), line) && Label(*line) == label)
+                    found = index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        ASSERT_EQ(found.isValid(), !label.empty()) << label;
+        window->view->setCurrentIndex(found);
+    }
+    std::string CurrentLabel() const {
+        XiHandle<XiRwReportLineImp> line;
+        return XiRwLineOfData(window->view->currentIndex().data(Qt::EditRole), line) ? Label(*line) : "";
+    }
+
+    std::unique_ptr<QNRW> window;
+};
+
+TEST_F(CommandsTest, InsertsPlaceLineAndItemTogether) {
+    struct Case {
+        const char* name;
+        const char* current;
+        void (QNRW::*command)();
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"detail first inside a current query", "Q:A", &QNRW::insertDetail, "B Q:A[D: D:1 C] D:2 E"},
+        {"detail after a current detail", "D:2", &QNRW::insertDetail, "B Q:A[D:1 C] D:2 D: E"},
+        {"page header after a detail", "D:1", &QNRW::insertHeader, "B Q:A[D:1 D: C] D:2 E"},
+        {"page break first inside a current query", "Q:A", &QNRW::insertPageBreak, "B Q:A[P D:1 C] D:2 E"},
+        {"clear headers after the block of a current close", "C", &QNRW::insertClearHeaders,
+         "B Q:A[D:1 C] H D:2 E"},
+        {"a close after a detail", "D:1", &QNRW::insertQueryClose, "B Q:A[D:1 C C] D:2 E"},
+        {"a section with no line current goes after Report Start", "", &QNRW::insertSectionOpen,
+         "B S Q:A[D:1 C] D:2 E"},
+        {"a query after a detail", "D:2", &QNRW::insertQueryOpen, "B Q:A[D:1 C] D:2 Q: E"},
+        {"a footer after Report Start", "B", &QNRW::insertFooter, "B D: Q:A[D:1 C] D:2 E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("Q:A D:1 C D:2");
+        MakeCurrent(c.current);
+        (window.get()->*c.command)();
+        EXPECT_EQ(TreeShape(*model), c.shape);
+        EXPECT_EQ(TreeLineOrder(*model), LineOrder(Group()));
+        EXPECT_EQ(CurrentLabel(), c.current);
+        // Every insert offers a save at close.
+        EXPECT_TRUE(window->IsReportChanged());
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, QueryInsertsTakeTheStyleOfTheirAction) {
+    Open("");
+    const std::pair<QAction*, const char*> actions[] = {{window->actionInsertQueryOpen_std, "0"},
+                                                        {window->actionInsertQueryOpen_agg, "1"},
+                                                        {window->actionInsertQueryOpen_scr, "2"},
+                                                        {window->actionInsertQueryOpen_tpl, "3"}};
+    for (const auto& [action, style] : actions) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        MakeCurrent("B");
+        action->trigger();
+        const XiRwReportLineImp& made = *Group().LineAt(1);
+        ASSERT_EQ(made.GetKind(), kRwLineQueryOpen);
+        EXPECT_EQ(Text(made, kRwQueryStyleFlag), style);
+    }
+}
+
+TEST_F(CommandsTest, DeletesKeepTreeAndLinesInStep) {
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* current;
+        const char* shape;
+        const char* currentAfter;
+    };
+    const Case cases[] = {
+        {"a query takes its close and lifts its body", "Q:A D:1 Q:B D:2 C C D:3", "Q:A",
+         "B D:1 Q:B[D:2 C] D:3 E", "B"},
+        {"a section takes its close too", "D:0 S D:1 C D:2", "S", "B D:0 D:1 D:2 E", "D:0"},
+        {"the first line inside a query makes the query current", "Q:A D:1 D:2 C", "D:1", "B Q:A[D:2 C] E",
+         "Q:A"},
+        {"a later line makes its previous sibling current", "Q:A D:1 D:2 C", "D:2", "B Q:A[D:1 C] E", "D:1"},
+        {"a close goes alone", "Q:A D:1 C D:2", "C", "B Q:A[D:1] D:2 E", "D:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.lines);
+        MakeCurrent(c.current);
+        window->deleteDetail();
+        EXPECT_EQ(TreeShape(*model), c.shape);
+        EXPECT_EQ(TreeLineOrder(*model), LineOrder(Group()));
+        EXPECT_EQ(CurrentLabel(), c.currentAfter);
+        EXPECT_TRUE(window->IsReportChanged());
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, ReportStartAndEndCannotBeDeleted) {
+    Open("D:1");
+    for (int row : {0, 2}) {
+        window->view->setCurrentIndex(model->index(row, 0));
+        window->deleteDetail();
+    }
+    EXPECT_EQ(LineOrder(Group()), "B D:1 E");
+    EXPECT_FALSE(window->IsReportChanged());
+}
+
+TEST_F(CommandsTest, NewReportForgetsTheFileName) {
+    Query(kRwStyleStandard, "Orders", "Ord");
+    Close();
+    report->SetTextForm(0);
+    ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("old.rpt")));
+    window = std::make_unique<QNRW>(QString::fromStdString((dir / "old.rpt").string()));
+    ASSERT_FALSE(window->GetFileName().isEmpty());
+    window->reportNew();
+    EXPECT_TRUE(window->GetFileName().isEmpty());
+    EXPECT_EQ(window->GetReport()->Lines().GetLineCount(), 2);
+}
+
+} // namespace
+} // namespace designertest
