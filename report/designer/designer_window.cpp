@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStandardItem>
 #include <QTreeView>
 #include <QWhatsThis>
@@ -13,6 +14,7 @@
 #include "report/designer/line_delegate.h"
 #include "report/designer/line_model.h"
 #include "report/doc/detail_line.h"
+#include "report/doc/open_section_line.h"
 #include "report/doc/query_open_line.h"
 
 QNRW::QNRW(QString name, QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
@@ -277,12 +279,10 @@ void QNRW::newWindow() {}
 void QNRW::reportPrintPDF() {}
 void QNRW::setPreviewHeader() {}
 void QNRW::setPreviewFooter() {}
-void QNRW::morphQuery() {}
 void QNRW::lineProperties() {}
 void QNRW::reportSettings() {}
 void QNRW::copyLayout() {}
 void QNRW::pasteLayout() {}
-void QNRW::changeQueryName() {}
 
 // ---------------------------------------------------------------------------
 // Inserting and deleting lines
@@ -442,4 +442,111 @@ void QNRW::deleteDetail() {
                                                 QItemSelectionModel::Select | QItemSelectionModel::Current);
     if (model->removeRow(item->row(), item->index().parent()))
         updateActions();
+}
+
+// ---------------------------------------------------------------------------
+// Morphing and renaming queries
+
+namespace {
+
+// References to the query in a text: the old name as a whole word followed
+// by a full stop ("Cust.Name"), so that longer words that begin with it
+// ("Customer") stay as they are.
+QString RenameReferences(const QString& text, const QString& oldName, const QString& newName) {
+    static const QString kWordCharacters = "A-Za-z0-9_";
+    const QRegularExpression reference("(?<![" + kWordCharacters + "])" +
+                                       QRegularExpression::escape(oldName) + "(?=\\.)");
+    QString out = text;
+    out.replace(reference, newName);
+    return out;
+}
+
+// The entries of a comma-separated list of query names that are the old
+// name, their blanks kept.
+QString RenameEntries(const QString& text, const QString& oldName, const QString& newName) {
+    QStringList entries = text.split(',');
+    for (QString& entry : entries)
+        if (entry.trimmed() == oldName)
+            entry.replace(oldName, newName);
+    return entries.join(',');
+}
+
+QString PropertyText(const XiRwReportLineImp& line, int32_t id) {
+    XiValue value;
+    line.GetProperty(value, id);
+    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
+}
+
+void SetPropertyText(XiRwReportLineImp& line, int32_t id, const QString& text) {
+    line.SetProperty(id, XiValue(XiRwFromQt(text)));
+}
+
+// Rewrites one text property by the rule.
+template <class Rule>
+void Rewrite(XiRwReportLineImp& line, int32_t id, const QString& oldName, const QString& newName, Rule rule) {
+    const QString before = PropertyText(line, id);
+    const QString after = rule(before, oldName, newName);
+    if (after != before)
+        SetPropertyText(line, id, after);
+}
+
+} // namespace
+
+void QNRW::morphQuery() {
+    const QString action = sender() ? sender()->objectName() : QString();
+    const struct {
+        const char* action;
+        int16_t style;
+    } styles[] = {{"actionMorphToStandard", kRwStyleStandard},
+                  {"actionMorphToAggregate", kRwStyleAggregate},
+                  {"actionMorphToScript", kRwStyleScript},
+                  {"actionMorphToTemplate", kRwStyleTemplate}};
+    XiHandle<XiRwReportLineImp> line;
+    if (!XiRwLineOfData(view->currentIndex().data(Qt::EditRole), line) || line->GetKind() != kRwLineQueryOpen)
+        return;
+    for (const auto& entry : styles)
+        if (action == entry.action)
+            line->SetProperty(kRwQueryStyleFlag, XiValue(entry.style));
+    setReportChanged();
+    // The editor shows the old style's fields: updateActions closes it
+    // without writing it back and opens one of the new style.
+    updateActions();
+}
+
+void QNRW::changeQueryName() {
+    QString oldName, newName;
+    const bool haveOld = plat::QtInputDialogRun(this, "Enter Old Query Name", "Old Query Name", &oldName);
+    const bool haveNew = plat::QtInputDialogRun(this, "Enter New Query Name", "New Query Name", &newName);
+    // An empty old name names no query.
+    if (!haveOld || !haveNew || oldName.isEmpty())
+        return;
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    const QList<QStandardItem*> items =
+        model ? model->findItems(QString(), Qt::MatchWildcard | Qt::MatchRecursive) : QList<QStandardItem*>();
+    for (QStandardItem* item : items) {
+        XiHandle<XiRwReportLineImp> line;
+        if (!XiRwLineOfData(item->data(Qt::EditRole), line))
+            continue;
+        switch (line->GetKind()) {
+        case kRwLineDetail: {
+            const auto& detail = static_cast<const XiRwReportDetailImp&>(*line);
+            for (int32_t i = 0; i < detail.GetColumnCount(); ++i)
+                Rewrite(*line, i, oldName, newName, RenameReferences);
+            break;
+        }
+        case kRwLineQueryOpen:
+            if (PropertyText(*line, kRwQueryQueryName) == oldName)
+                SetPropertyText(*line, kRwQueryQueryName, newName);
+            Rewrite(*line, kRwQueryFilterString, oldName, newName, RenameReferences);
+            Rewrite(*line, kRwQueryRequiredChildren, oldName, newName, RenameEntries);
+            break;
+        case kRwLineSectionOpen:
+            Rewrite(*line, kRwSectionFilter, oldName, newName, RenameReferences);
+            Rewrite(*line, kRwSectionRequiredChildren, oldName, newName, RenameEntries);
+            break;
+        default:
+            break;
+        }
+    }
+    setReportChanged();
 }

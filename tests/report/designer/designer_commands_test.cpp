@@ -15,7 +15,12 @@ class CommandsTest : public DesignerTest {
 protected:
     void SetUp() override {
         DesignerTest::SetUp();
-        plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string("Cancel"); });
+        plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            if (question.kind != plat::TestQuestionKind::kInput)
+                return std::string("Cancel");
+            asked.push_back(question.items.empty() ? "" : question.items[0] + "/" + question.title);
+            return inputs.empty() ? std::string() : inputs[asked.size() - 1];
+        });
     }
     void TearDown() override {
         window.reset();
@@ -52,6 +57,8 @@ protected:
     }
 
     std::unique_ptr<QNRW> window;
+    std::vector<std::string> inputs; // answers of the text inputs, in order
+    std::vector<std::string> asked;  // their window titles and labels
 };
 
 TEST_F(CommandsTest, InsertsPlaceLineAndItemTogether) {
@@ -154,6 +161,80 @@ TEST_F(CommandsTest, NewReportForgetsTheFileName) {
     window->reportNew();
     EXPECT_TRUE(window->GetFileName().isEmpty());
     EXPECT_EQ(window->GetReport()->Lines().GetLineCount(), 2);
+}
+
+TEST_F(CommandsTest, MorphChangesOnlyTheStyle) {
+    Open("");
+    auto query = Query(kRwStyleStandard, "Orders", "Ord");
+    query->SetText(kRwQueryIndexName, XiString("ByCust"));
+    query->SetText(kRwQueryFilterString, XiString("Ord.Amount > 5"));
+    query->SetText(kRwQueryStyleString, XiString("Standard"));
+    Close();
+    model = new TreeModel(QString(), report, 0, window.get());
+    window->view->setModel(model);
+    MakeCurrent("Q:Ord");
+    const std::pair<QAction*, const char*> steps[] = {{window->actionMorphToAggregate, "1"},
+                                                      {window->actionMorphToScript, "2"},
+                                                      {window->actionMorphToTemplate, "3"},
+                                                      {window->actionMorphToStandard, "0"}};
+    for (const auto& [action, style] : steps) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        action->setEnabled(true);
+        action->trigger();
+        EXPECT_EQ(Text(*query, kRwQueryStyleFlag), style);
+        EXPECT_EQ(Text(*query, kRwQueryTableName), "Orders");
+        EXPECT_EQ(Text(*query, kRwQueryIndexName), "ByCust");
+        EXPECT_EQ(Text(*query, kRwQueryFilterString), "Ord.Amount > 5");
+        EXPECT_TRUE(window->IsReportChanged());
+    }
+}
+
+TEST_F(CommandsTest, RenameRewritesOnlyReferencesToTheQuery) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+        bool renamed;
+    };
+    const Case cases[] = {
+        {"Cust to Client", {"Cust", "Client"}, true},
+        {"another case names no query", {"cust", "Client"}, false},
+        {"a cancelled second dialog", {"Cust", ""}, false},
+        {"a cancelled first dialog", {"", "Client"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("");
+        auto cust = Query(kRwStyleStandard, "Customers", "Cust");
+        cust->SetText(kRwQueryFilterString, XiString("Cust.Balance > 0 and MyCust.x = 1"));
+        auto orders = Query(kRwStyleStandard, "Orders", "Ord");
+        orders->SetText(kRwQueryRequiredChildren, XiString("Cust, Customer,Cust"));
+        auto detail = Detail({100, 100, 100}, {"{ Cust.Name }", "Customer", "Cust"});
+        Close();
+        auto section = Section();
+        section->SetProperty(kRwSectionFilter, XiValue("Cust.Balance"));
+        Close();
+        model = new TreeModel(QString(), report, 0, window.get());
+        window->view->setModel(model);
+        inputs = c.inputs;
+        asked.clear();
+        window->changeQueryName();
+        // Both dialogs are asked, the second also after a cancelled first.
+        EXPECT_EQ(asked, (std::vector<std::string>{"Enter Old Query Name/Old Query Name",
+                                                   "Enter New Query Name/New Query Name"}));
+        const char* name = c.renamed ? "Client" : "Cust";
+        EXPECT_EQ(Text(*cust, kRwQueryQueryName), name);
+        EXPECT_EQ(Text(*cust, kRwQueryFilterString), std::string(name) + ".Balance > 0 and MyCust.x = 1");
+        EXPECT_EQ(Text(*orders, kRwQueryRequiredChildren),
+                  c.renamed ? "Client, Customer,Client" : "Cust, Customer,Cust");
+        EXPECT_EQ(Text(*detail, 0), std::string("{ ") + name + ".Name }");
+        EXPECT_EQ(Text(*detail, 1), "Customer");
+        EXPECT_EQ(Text(*detail, 2), "Cust"); // a plain word is no reference
+        EXPECT_EQ(Text(*section, kRwSectionFilter), std::string(name) + ".Balance");
+        // A rename that names something marks the report changed; a cancel does not.
+        const bool answered = c.inputs[0] != "" && c.inputs[1] != "";
+        EXPECT_EQ(window->IsReportChanged(), answered);
+        window.reset();
+    }
 }
 
 } // namespace
