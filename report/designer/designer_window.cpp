@@ -3,9 +3,12 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFrame>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSplitter>
 #include <QStandardItem>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QWhatsThis>
 
@@ -277,12 +280,8 @@ void QNRW::reportPreview() {}
 void QNRW::reportPrint() {}
 void QNRW::newWindow() {}
 void QNRW::reportPrintPDF() {}
-void QNRW::setPreviewHeader() {}
-void QNRW::setPreviewFooter() {}
 void QNRW::lineProperties() {}
 void QNRW::reportSettings() {}
-void QNRW::copyLayout() {}
-void QNRW::pasteLayout() {}
 
 // ---------------------------------------------------------------------------
 // Inserting and deleting lines
@@ -546,6 +545,96 @@ void QNRW::changeQueryName() {
             break;
         default:
             break;
+        }
+    }
+    setReportChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Preview header and footer, column layouts
+
+namespace {
+
+// The current line as a detail line; null for any other line or none.
+XiRwReportDetailImp* CurrentDetail(const QTreeView& view, XiHandle<XiRwReportLineImp>& hold) {
+    if (!XiRwLineOfData(view.currentIndex().data(Qt::EditRole), hold) || hold->GetKind() != kRwLineDetail ||
+        !hold->IsKindOf(XiRwReportDetailImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiRwReportDetailImp*>(hold.Get());
+}
+
+} // namespace
+
+void QNRW::warnHeaderAndFooter(const XiRwReportDetailImp& line) {
+    if (line.GetPreviewName().isEmpty() || !line.GetPreviewFooter())
+        return;
+    (void)plat::QtMessageBoxRun(this, tr("QMessageBox::warning()"),
+                                "Preview Header and Preview Footer options are both checked for this line. "
+                                "Please select one option for preview display",
+                                QString(), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QNRW::setPreviewHeader() {
+    XiHandle<XiRwReportLineImp> hold;
+    XiRwReportDetailImp* line = CurrentDetail(*view, hold);
+    if (!line)
+        return;
+    if (!line->GetPreviewName().isEmpty()) {
+        line->SetPreviewName(QString());
+        return;
+    }
+    QString name = line->GetPreviewName();
+    if (plat::QtInputDialogRun(this, tr("Preview Line Name"), tr("Name:"), &name) && !name.isEmpty())
+        line->SetPreviewName(name);
+    warnHeaderAndFooter(*line);
+}
+
+void QNRW::setPreviewFooter() {
+    XiHandle<XiRwReportLineImp> hold;
+    XiRwReportDetailImp* line = CurrentDetail(*view, hold);
+    if (!line)
+        return;
+    line->SetPreviewFooter(!line->GetPreviewFooter());
+    warnHeaderAndFooter(*line);
+}
+
+QSplitter* QNRW::currentColumnSplitter() {
+    const QModelIndex current = view->currentIndex();
+    QWidget* editor = view->indexWidget(current);
+    if (!editor) {
+        view->edit(current);
+        editor = view->indexWidget(current);
+    }
+    auto* frame = qobject_cast<QFrame*>(editor);
+    if (!frame || frame->children().isEmpty())
+        return nullptr;
+    return qobject_cast<QSplitter*>(frame->children().first());
+}
+
+void QNRW::copyLayout() {
+    XiHandle<XiRwReportLineImp> hold;
+    if (CurrentDetail(*view, hold)) {
+        QSplitter* splitter = currentColumnSplitter();
+        if (!splitter)
+            return;
+        copiedLayout = splitter->sizes();
+    }
+    setReportChanged();
+}
+
+void QNRW::pasteLayout() {
+    XiHandle<XiRwReportLineImp> hold;
+    if (XiRwReportDetailImp* line = CurrentDetail(*view, hold)) {
+        QSplitter* splitter = currentColumnSplitter();
+        if (!splitter)
+            return;
+        // The editor's write-back makes the line's columns follow the
+        // splitter: new column editors become new, empty columns.
+        for (int i = line->GetColumnCount(); i < copiedLayout.size(); ++i)
+            splitter->addWidget(new QTextEdit);
+        if (!copiedLayout.isEmpty()) {
+            splitter->setSizes(copiedLayout);
+            splitter->setProperty(RWDelegate::kMovedProperty, true);
         }
     }
     setReportChanged();

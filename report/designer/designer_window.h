@@ -11,7 +11,9 @@
 #include "core/object.h"
 #include "report/doc/report.h"
 
+class QSplitter;
 class QTreeView;
+class XiRwReportDetailImp;
 class RWDelegate;
 class TreeModel;
 
@@ -107,6 +109,11 @@ public:
     void insertDetailLine(int32_t detailKind);
 
 private:
+    // Warns when the line is both a preview header and a preview footer.
+    void warnHeaderAndFooter(const XiRwReportDetailImp& line);
+    // The column splitter of the editor on the current item (opened when
+    // none is); null when the editor is no frame of columns.
+    QSplitter* currentColumnSplitter();
     // Makes the line after the current line and its item in step; false
     // when nothing was inserted (no model, or the current line is Report End).
     using LineMaker = std::function<void(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after)>;

@@ -3,6 +3,8 @@
 // with it, lifts the block's body a level and makes a neighbour current.
 
 #include <QAction>
+#include <QFrame>
+#include <QSplitter>
 
 #include "platform/window/test_answerer.h"
 #include "report/designer/designer_window.h"
@@ -16,6 +18,10 @@ protected:
     void SetUp() override {
         DesignerTest::SetUp();
         plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            if (question.kind == plat::TestQuestionKind::kMessage) {
+                warnings.push_back(question.title);
+                return std::string("1");
+            }
             if (question.kind != plat::TestQuestionKind::kInput)
                 return std::string("Cancel");
             asked.push_back(question.items.empty() ? "" : question.items[0] + "/" + question.title);
@@ -57,8 +63,9 @@ protected:
     }
 
     std::unique_ptr<QNRW> window;
-    std::vector<std::string> inputs; // answers of the text inputs, in order
-    std::vector<std::string> asked;  // their window titles and labels
+    std::vector<std::string> inputs;   // answers of the text inputs, in order
+    std::vector<std::string> asked;    // their window titles and labels
+    std::vector<std::string> warnings; // texts of the message boxes shown
 };
 
 TEST_F(CommandsTest, InsertsPlaceLineAndItemTogether) {
@@ -235,6 +242,85 @@ TEST_F(CommandsTest, RenameRewritesOnlyReferencesToTheQuery) {
         EXPECT_EQ(window->IsReportChanged(), answered);
         window.reset();
     }
+}
+
+TEST_F(CommandsTest, PreviewHeaderAndFooterCommands) {
+    struct Step {
+        void (QNRW::*command)();
+        const char* input; // the answer to the name dialog
+        const char* name;
+        bool footer;
+        bool warned;
+    };
+    const Step steps[] = {
+        {&QNRW::setPreviewHeader, "", "", false, false}, // cancelled
+        {&QNRW::setPreviewHeader, "Orders", "Orders", false, false},
+        {&QNRW::setPreviewFooter, "", "Orders", true, true},   // both set: warned, both kept
+        {&QNRW::setPreviewHeader, "unasked", "", true, false}, // a named line is cleared without asking
+        {&QNRW::setPreviewHeader, "Again", "Again", true, true},
+        {&QNRW::setPreviewFooter, "", "Again", false, false},
+    };
+    Open("D:1 Q:A C");
+    auto* line = static_cast<XiRwReportDetailImp*>(Group().LineAt(1));
+    MakeCurrent("D:1");
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        inputs.assign(asked.size() + 1, step.input);
+        warnings.clear();
+        (window.get()->*step.command)();
+        EXPECT_EQ(line->GetPreviewName().toStdString(), step.name);
+        EXPECT_EQ(line->GetPreviewFooter(), step.footer);
+        EXPECT_EQ(warnings.size(), step.warned ? 1u : 0u);
+    }
+    EXPECT_FALSE(window->IsReportChanged());
+    // On a line that is no detail line nothing happens.
+    MakeCurrent("Q:A");
+    window->setPreviewFooter();
+    window->setPreviewHeader();
+    EXPECT_EQ(line->GetPreviewName().toStdString(), "Again");
+}
+
+TEST_F(CommandsTest, PastedLayoutGivesTheColumnsOfTheCopiedOne) {
+    Open("");
+    auto wide = Detail({100, 250, 100}, {"a", "b", "c"});
+    auto narrow = Detail({60, 60}, {"x", "y"});
+    model = new TreeModel(QString(), report, 0, window.get());
+    window->view->setModel(model);
+    window->show();
+    window->view->expandAll();
+    const auto splitterOf = [&] {
+        auto* frame = qobject_cast<QFrame*>(window->view->indexWidget(window->view->currentIndex()));
+        return frame ? qobject_cast<QSplitter*>(frame->children().first()) : nullptr;
+    };
+    // Paste before any Copy changes no size but marks the report changed.
+    MakeCurrent("D:x");
+    window->pasteLayout();
+    ASSERT_NE(splitterOf(), nullptr);
+    EXPECT_EQ(splitterOf()->count(), 2);
+    EXPECT_TRUE(window->IsReportChanged());
+
+    MakeCurrent("D:a");
+    window->copyLayout();
+    MakeCurrent("D:x");
+    window->pasteLayout();
+    QSplitter* splitter = splitterOf();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->count(), 3);
+    // The splitter spreads the sizes over the editor's width in their
+    // proportions; the write-back stores what it shows.
+    const QList<int> sizes = splitter->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_NEAR(sizes[1], 2.5 * sizes[0], 3);
+    EXPECT_NEAR(sizes[2], sizes[0], 2);
+    const QModelIndex index = window->view->currentIndex();
+    window->view->itemDelegate()->setModelData(window->view->indexWidget(index), model, index);
+    ASSERT_EQ(narrow->GetColumnCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(narrow->GetColumnWidth(i), sizes[i]) << i;
+    EXPECT_EQ(Text(*narrow, 0), "x");
+    EXPECT_EQ(Text(*narrow, 1), "y");
+    EXPECT_EQ(Text(*narrow, 2), "");
 }
 
 } // namespace
