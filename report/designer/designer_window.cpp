@@ -1,6 +1,7 @@
 #include "report/designer/designer_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
@@ -19,6 +20,13 @@
 #include "report/doc/detail_line.h"
 #include "report/doc/open_section_line.h"
 #include "report/doc/query_open_line.h"
+
+namespace {
+
+// The file dialogs' filter of report files.
+constexpr const char* kReportFilter = "Reports(*.rpt)";
+
+} // namespace
 
 QNRW::QNRW(QString name, QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     XiRwRegisterDesignerTypes();
@@ -154,8 +162,18 @@ void QNRW::reportNew() {
 }
 
 void QNRW::reportOpen() {
-    if (fileName.isEmpty())
+    if (reportChanged)
+        (void)reportSave();
+    QString chosen = fileName;
+    if (layoutMode == 0)
+        chosen = plat::QtFileDialogRun(this, "Find Report File", QDir::currentPath(), kReportFilter, false);
+    if (chosen.isEmpty()) {
+        // A cancelled choice keeps the report and the file it came from.
+        (void)plat::QtMessageBoxRun(this, "File Not Found", "Sorry, this is not a valid file.", QString(),
+                                    QMessageBox::Ok, QMessageBox::Ok);
         return;
+    }
+    fileName = chosen;
     report = XiMake<XiRwReportImp>(uint8_t{0});
     showModel(new TreeModel(fileName, report, layoutMode, this));
     view->setColumnWidth(0, report->GetWidth());
@@ -172,15 +190,40 @@ void QNRW::commitOpenEditor() {
 
 bool QNRW::reportSave() {
     commitOpenEditor();
+    if (fileName.isEmpty()) {
+        const QString chosen =
+            plat::QtFileDialogRun(this, "Find Report File", QDir::currentPath(), kReportFilter, true);
+        // A cancelled name writes nothing and leaves the changes unsaved.
+        if (chosen.isEmpty())
+            return false;
+        fileName = chosen;
+    }
+    return saveUnderFileName();
+}
+
+bool QNRW::saveUnderFileName() {
     const QFileInfo file(fileName);
-    const XiString directory = fileName.isEmpty() ? XiString() : XiRwFromQt(file.absolutePath());
-    const XiString name = fileName.isEmpty() ? XiString() : XiRwFromQt(file.fileName());
-    if (!report->Save(directory, name))
+    if (!report->Save(XiRwFromQt(file.absolutePath()), XiRwFromQt(file.fileName())))
         return false;
-    if (fileName.isEmpty() && !report->fileName.IsEmpty())
-        fileName = XiRwToQt(ReportPathText(*report));
+    // The changes count as saved only once the file is written.
     reportChanged = false;
     return true;
+}
+
+void QNRW::reportSaveAs() {
+    const QString chosen =
+        plat::QtFileDialogRun(this, "Save Report As", QDir::currentPath(), kReportFilter, true);
+    if (chosen.isEmpty())
+        return;
+    fileName = chosen;
+    commitOpenEditor();
+    (void)saveUnderFileName();
+}
+
+void QNRW::newWindow() {
+    auto* window = new QNRW();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void QNRW::setReportChanged() {
@@ -275,10 +318,8 @@ void QNRW::closeEvent(QCloseEvent* event) {
 // morphing and renaming, line properties and layouts.
 
 void QNRW::addFieldsTreeTable(QString&, QString&) {}
-void QNRW::reportSaveAs() {}
 void QNRW::reportPreview() {}
 void QNRW::reportPrint() {}
-void QNRW::newWindow() {}
 void QNRW::reportPrintPDF() {}
 void QNRW::lineProperties() {}
 void QNRW::reportSettings() {}

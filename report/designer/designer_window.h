@@ -109,6 +109,9 @@ public:
     void insertDetailLine(int32_t detailKind);
 
 private:
+    // Writes the report under fileName; true, and the changes no longer
+    // pending, when the file was written.
+    bool saveUnderFileName();
     // Warns when the line is both a preview header and a preview footer.
     void warnHeaderAndFooter(const XiRwReportDetailImp& line);
     // The column splitter of the editor on the current item (opened when

@@ -3,7 +3,9 @@
 // with it, lifts the block's body a level and makes a neighbour current.
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
+#include <QPointer>
 #include <QSplitter>
 
 #include "platform/window/test_answerer.h"
@@ -18,6 +20,10 @@ protected:
     void SetUp() override {
         DesignerTest::SetUp();
         plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            if (question.kind == plat::TestQuestionKind::kFile) {
+                files.push_back(question.title);
+                return fileAnswer;
+            }
             if (question.kind == plat::TestQuestionKind::kMessage) {
                 warnings.push_back(question.title);
                 return std::string("1");
@@ -66,6 +72,8 @@ protected:
     std::vector<std::string> inputs;   // answers of the text inputs, in order
     std::vector<std::string> asked;    // their window titles and labels
     std::vector<std::string> warnings; // texts of the message boxes shown
+    std::vector<std::string> files;    // captions of the file dialogs
+    std::string fileAnswer;            // their answer; "" cancels
 };
 
 TEST_F(CommandsTest, InsertsPlaceLineAndItemTogether) {
@@ -321,6 +329,88 @@ TEST_F(CommandsTest, PastedLayoutGivesTheColumnsOfTheCopiedOne) {
     EXPECT_EQ(Text(*narrow, 0), "x");
     EXPECT_EQ(Text(*narrow, 1), "y");
     EXPECT_EQ(Text(*narrow, 2), "");
+}
+
+TEST_F(CommandsTest, SaveAndSaveAsAskForANameAndClearTheChangeOnlyWhenWritten) {
+    struct Case {
+        const char* name;
+        void (QNRW::*command)();
+        const char* answer; // a file name in the test folder, "" cancels, "/" a folder that is missing
+        const char* caption;
+        bool written;
+    };
+    const Case cases[] = {
+        {"save of a new report", nullptr, "new.rpt", "Find Report File", true},
+        {"save cancelled", nullptr, "", "Find Report File", false},
+        {"save into a missing folder", nullptr, "/", "Find Report File", false},
+        {"save as", &QNRW::reportSaveAs, "other.rpt", "Save Report As", true},
+        {"save as cancelled", &QNRW::reportSaveAs, "", "Save Report As", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("D:1");
+        report->SetTextForm(0); // the binary form needs no project strings
+        window->setReportChanged();
+        const std::string answer = c.answer;
+        const std::filesystem::path target = answer == "/"    ? dir / "missing" / "r.rpt"
+                                             : answer.empty() ? std::filesystem::path()
+                                                              : dir / answer;
+        fileAnswer = target.string();
+        files.clear();
+        if (c.command == &QNRW::reportSaveAs)
+            window->reportSaveAs();
+        else
+            (void)window->reportSave();
+        EXPECT_EQ(files.empty() ? "" : files.front(), c.caption);
+        EXPECT_EQ(!target.empty() && std::filesystem::exists(target), c.written);
+        EXPECT_EQ(window->IsReportChanged(), !c.written);
+        if (c.written) {
+            EXPECT_EQ(window->GetFileName().toStdString(), target.string());
+        }
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, OpenAsksForAFileAndACancelChangesNothing) {
+    Detail({100}, {"saved"});
+    report->SetWidth(640);
+    report->SetTextForm(0);
+    ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("saved.rpt")));
+    Open("D:kept");
+    QAbstractItemModel* before = window->view->model();
+    fileAnswer = "";
+    window->reportOpen();
+    EXPECT_EQ(files, std::vector<std::string>{"Find Report File"});
+    EXPECT_EQ(warnings, std::vector<std::string>{"Sorry, this is not a valid file."});
+    EXPECT_EQ(window->view->model(), before);
+    EXPECT_EQ(LineOrder(window->GetReport()->Lines()), "B D:kept E");
+
+    fileAnswer = (dir / "saved.rpt").string();
+    window->reportOpen();
+    EXPECT_EQ(LineOrder(window->GetReport()->Lines()), "B D:saved E");
+    EXPECT_EQ(window->view->columnWidth(0), 640);
+    EXPECT_EQ(window->GetFileName().toStdString(), fileAnswer);
+    EXPECT_FALSE(window->IsReportChanged());
+}
+
+TEST_F(CommandsTest, NewWindowIsIndependent) {
+    Open("D:1");
+    window->show();
+    const QWidgetList before = QApplication::topLevelWidgets();
+    window->newWindow();
+    QNRW* opened = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* other = qobject_cast<QNRW*>(widget);
+            other && other != window.get() && !before.contains(other))
+            opened = other;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->GetReport()->Lines().GetLineCount(), 2);
+    const QPointer<QNRW> watched(opened);
+    opened->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
