@@ -1,10 +1,15 @@
 #include "report/designer/designer_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFrame>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QSplitter>
 #include <QStandardItem>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QWhatsThis>
 
@@ -13,6 +18,15 @@
 #include "report/designer/line_delegate.h"
 #include "report/designer/line_model.h"
 #include "report/doc/detail_line.h"
+#include "report/doc/open_section_line.h"
+#include "report/doc/query_open_line.h"
+
+namespace {
+
+// The file dialogs' filter of report files.
+constexpr const char* kReportFilter = "Reports(*.rpt)";
+
+} // namespace
 
 QNRW::QNRW(QString name, QWidget* parent) : QMainWindow(parent, Qt::WindowFlags()) {
     XiRwRegisterDesignerTypes();
@@ -34,9 +48,9 @@ QNRW::QNRW(QString name, QWidget* parent) : QMainWindow(parent, Qt::WindowFlags(
 
     view->setItemDelegate(new RWDelegate(nullptr));
 
-    fileName = name;
     layoutMode = 0;
     reportNew();
+    fileName = name;
     if (!fileName.isEmpty()) {
         layoutMode = 1;
         reportOpen();
@@ -139,14 +153,27 @@ void QNRW::showModel(TreeModel* model) {
 }
 
 void QNRW::reportNew() {
+    // A new report has no file yet: a plain Save must ask for one rather
+    // than write over the report opened before.
+    fileName.clear();
     report = XiMake<XiRwReportImp>(uint8_t{0});
     showModel(new TreeModel(QString(), report, 0, this));
     reportChanged = false;
 }
 
 void QNRW::reportOpen() {
-    if (fileName.isEmpty())
+    if (reportChanged)
+        (void)reportSave();
+    QString chosen = fileName;
+    if (layoutMode == 0)
+        chosen = plat::QtFileDialogRun(this, "Find Report File", QDir::currentPath(), kReportFilter, false);
+    if (chosen.isEmpty()) {
+        // A cancelled choice keeps the report and the file it came from.
+        (void)plat::QtMessageBoxRun(this, "File Not Found", "Sorry, this is not a valid file.", QString(),
+                                    QMessageBox::Ok, QMessageBox::Ok);
         return;
+    }
+    fileName = chosen;
     report = XiMake<XiRwReportImp>(uint8_t{0});
     showModel(new TreeModel(fileName, report, layoutMode, this));
     view->setColumnWidth(0, report->GetWidth());
@@ -163,15 +190,40 @@ void QNRW::commitOpenEditor() {
 
 bool QNRW::reportSave() {
     commitOpenEditor();
+    if (fileName.isEmpty()) {
+        const QString chosen =
+            plat::QtFileDialogRun(this, "Find Report File", QDir::currentPath(), kReportFilter, true);
+        // A cancelled name writes nothing and leaves the changes unsaved.
+        if (chosen.isEmpty())
+            return false;
+        fileName = chosen;
+    }
+    return saveUnderFileName();
+}
+
+bool QNRW::saveUnderFileName() {
     const QFileInfo file(fileName);
-    const XiString directory = fileName.isEmpty() ? XiString() : XiRwFromQt(file.absolutePath());
-    const XiString name = fileName.isEmpty() ? XiString() : XiRwFromQt(file.fileName());
-    if (!report->Save(directory, name))
+    if (!report->Save(XiRwFromQt(file.absolutePath()), XiRwFromQt(file.fileName())))
         return false;
-    if (fileName.isEmpty() && !report->fileName.IsEmpty())
-        fileName = XiRwToQt(ReportPathText(*report));
+    // The changes count as saved only once the file is written.
     reportChanged = false;
     return true;
+}
+
+void QNRW::reportSaveAs() {
+    const QString chosen =
+        plat::QtFileDialogRun(this, "Save Report As", QDir::currentPath(), kReportFilter, true);
+    if (chosen.isEmpty())
+        return;
+    fileName = chosen;
+    commitOpenEditor();
+    (void)saveUnderFileName();
+}
+
+void QNRW::newWindow() {
+    auto* window = new QNRW();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 void QNRW::setReportChanged() {
@@ -266,25 +318,365 @@ void QNRW::closeEvent(QCloseEvent* event) {
 // morphing and renaming, line properties and layouts.
 
 void QNRW::addFieldsTreeTable(QString&, QString&) {}
-void QNRW::insertDetail() {}
-void QNRW::insertHeader() {}
-void QNRW::insertFooter() {}
-void QNRW::insertQueryOpen() {}
-void QNRW::insertSectionOpen() {}
-void QNRW::insertQueryClose() {}
-void QNRW::insertPageBreak() {}
-void QNRW::insertClearHeaders() {}
-void QNRW::deleteDetail() {}
-void QNRW::reportSaveAs() {}
 void QNRW::reportPreview() {}
 void QNRW::reportPrint() {}
-void QNRW::newWindow() {}
 void QNRW::reportPrintPDF() {}
-void QNRW::setPreviewHeader() {}
-void QNRW::setPreviewFooter() {}
-void QNRW::morphQuery() {}
 void QNRW::lineProperties() {}
 void QNRW::reportSettings() {}
-void QNRW::copyLayout() {}
-void QNRW::pasteLayout() {}
-void QNRW::changeQueryName() {}
+
+// ---------------------------------------------------------------------------
+// Inserting and deleting lines
+
+namespace {
+
+// The line an item holds, or null.
+XiRwReportLineImp* LineOfItem(const QStandardItem* item) {
+    XiHandle<XiRwReportLineImp> line;
+    return item && XiRwLineOfData(item->data(Qt::EditRole), line) ? line.Get() : nullptr;
+}
+
+// The parent item, the model's root for a top-level item.
+QStandardItem* ParentOf(QStandardItemModel& model, QStandardItem* item) {
+    return item->parent() ? item->parent() : model.invisibleRootItem();
+}
+
+} // namespace
+
+bool QNRW::insertLine(const LineMaker& make) {
+    auto* model = qobject_cast<TreeModel*>(view->model());
+    if (!model || !report.IsSet())
+        return false;
+    XiRwReportLineGroupImp& group = report->Lines();
+    QStandardItem* current = model->itemFromIndex(view->currentIndex().siblingAtColumn(0));
+    const XiRwReportLineImp* after = LineOfItem(current);
+    if (!after) {
+        after = group.LineAt(0); // Report Start
+        current = model->itemOfLine(after);
+    }
+    if (after->GetKind() == kRwLineReportEnd)
+        return false;
+
+    // The item goes where the line goes: first inside an open block, after
+    // the block for its Close, else after the current item.
+    QStandardItem* parent = model->invisibleRootItem();
+    int row = 0;
+    if (current && XiRwIsOpenKind(after->GetKind())) {
+        parent = current;
+    } else if (current && after->GetKind() == kRwLineQueryClose && current->parent() &&
+               current->row() == current->parent()->rowCount() - 1) {
+        QStandardItem* block = current->parent();
+        parent = ParentOf(*model, block);
+        row = block->row() + 1;
+    } else if (current) {
+        parent = ParentOf(*model, current);
+        row = current->row() + 1;
+    }
+    XiHandle<XiRwReportLineImp> line;
+    make(line, after);
+    if (!line.IsSet())
+        return false;
+    const int mode = current ? current->data(kRwDisplayModeRole).toInt() : 0;
+    parent->insertRow(row, TreeModel::newItem(line, mode));
+    // Every insert is a change the close prompt must offer to save.
+    setReportChanged();
+    return true;
+}
+
+void QNRW::insertDetailLine(int32_t detailKind) {
+    commitOpenEditor();
+    if (!insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+            report->Lines().InsertDetail(out, after, detailKind);
+        }))
+        return;
+    openTableFields();
+}
+
+void QNRW::insertDetail() {
+    insertDetailLine(kRwDetailDetail);
+}
+
+void QNRW::insertHeader() {
+    insertDetailLine(kRwDetailPageHeader);
+}
+
+void QNRW::insertFooter() {
+    insertDetailLine(kRwDetailPageFooter);
+}
+
+void QNRW::insertQueryOpen() {
+    commitOpenEditor();
+    const QString action = sender() ? sender()->objectName() : QString();
+    const struct {
+        const char* action;
+        int16_t style;
+    } styles[] = {{"actionInsertQueryOpen_std", kRwStyleStandard},
+                  {"actionInsertQueryOpen_agg", kRwStyleAggregate},
+                  {"actionInsertQueryOpen_scr", kRwStyleScript},
+                  {"actionInsertQueryOpen_tpl", kRwStyleTemplate}};
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertQueryOpen(out, after);
+        for (const auto& entry : styles)
+            if (action == entry.action)
+                out->SetProperty(kRwQueryStyleFlag, XiValue(entry.style));
+    });
+}
+
+void QNRW::insertSectionOpen() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertSectionOpen(out, after);
+    });
+}
+
+void QNRW::insertQueryClose() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertQueryClose(out, after);
+    });
+}
+
+void QNRW::insertPageBreak() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertPageBreak(out, after);
+    });
+}
+
+void QNRW::insertClearHeaders() {
+    (void)insertLine([&](XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after) {
+        report->Lines().InsertClearHeaders(out, after);
+    });
+}
+
+void QNRW::deleteDetail() {
+    auto* model = qobject_cast<TreeModel*>(view->model());
+    if (!model || !report.IsSet())
+        return;
+    QStandardItem* item = model->itemFromIndex(view->currentIndex().siblingAtColumn(0));
+    const XiHandle<XiRwReportLineImp> line(LineOfItem(item));
+    if (!line.IsSet() || line->GetKind() == kRwLineReportStart || line->GetKind() == kRwLineReportEnd)
+        return;
+    setReportChanged();
+    XiRwReportLineGroupImp& group = report->Lines();
+    // The Close of a Query Open or Section Open goes with it: left behind it
+    // would end the enclosing block early or stand as a stray Close.
+    if (XiRwIsOpenKind(line->GetKind())) {
+        XiHandle<XiRwReportLineImp> close;
+        report->FindCloseLine(close, group.IndexOf(line.Get()));
+        if (close.IsSet()) {
+            if (QStandardItem* closeItem = model->itemOfLine(close.Get()))
+                ParentOf(*model, closeItem)->removeRow(closeItem->row());
+            group.Remove(close.Get());
+        }
+    }
+    group.Remove(line.Get());
+
+    QStandardItem* parent = ParentOf(*model, item);
+    const int row = item->row();
+    model->MoveChildrenUp(item);
+    // The previous sibling becomes current, else the enclosing block.
+    QModelIndex next;
+    if (row > 0)
+        next = parent->child(row - 1)->index();
+    else if (parent != model->invisibleRootItem())
+        next = parent->index();
+    if (next.isValid())
+        view->selectionModel()->setCurrentIndex(next,
+                                                QItemSelectionModel::Select | QItemSelectionModel::Current);
+    if (model->removeRow(item->row(), item->index().parent()))
+        updateActions();
+}
+
+// ---------------------------------------------------------------------------
+// Morphing and renaming queries
+
+namespace {
+
+// References to the query in a text: the old name as a whole word followed
+// by a full stop ("Cust.Name"), so that longer words that begin with it
+// ("Customer") stay as they are.
+QString RenameReferences(const QString& text, const QString& oldName, const QString& newName) {
+    static const QString kWordCharacters = "A-Za-z0-9_";
+    const QRegularExpression reference("(?<![" + kWordCharacters + "])" +
+                                       QRegularExpression::escape(oldName) + "(?=\\.)");
+    QString out = text;
+    out.replace(reference, newName);
+    return out;
+}
+
+// The entries of a comma-separated list of query names that are the old
+// name, their blanks kept.
+QString RenameEntries(const QString& text, const QString& oldName, const QString& newName) {
+    QStringList entries = text.split(',');
+    for (QString& entry : entries)
+        if (entry.trimmed() == oldName)
+            entry.replace(oldName, newName);
+    return entries.join(',');
+}
+
+QString PropertyText(const XiRwReportLineImp& line, int32_t id) {
+    XiValue value;
+    line.GetProperty(value, id);
+    return value.IsSet() ? XiRwToQt(value.AsString()) : QString();
+}
+
+void SetPropertyText(XiRwReportLineImp& line, int32_t id, const QString& text) {
+    line.SetProperty(id, XiValue(XiRwFromQt(text)));
+}
+
+// Rewrites one text property by the rule.
+template <class Rule>
+void Rewrite(XiRwReportLineImp& line, int32_t id, const QString& oldName, const QString& newName, Rule rule) {
+    const QString before = PropertyText(line, id);
+    const QString after = rule(before, oldName, newName);
+    if (after != before)
+        SetPropertyText(line, id, after);
+}
+
+} // namespace
+
+void QNRW::morphQuery() {
+    const QString action = sender() ? sender()->objectName() : QString();
+    const struct {
+        const char* action;
+        int16_t style;
+    } styles[] = {{"actionMorphToStandard", kRwStyleStandard},
+                  {"actionMorphToAggregate", kRwStyleAggregate},
+                  {"actionMorphToScript", kRwStyleScript},
+                  {"actionMorphToTemplate", kRwStyleTemplate}};
+    XiHandle<XiRwReportLineImp> line;
+    if (!XiRwLineOfData(view->currentIndex().data(Qt::EditRole), line) || line->GetKind() != kRwLineQueryOpen)
+        return;
+    for (const auto& entry : styles)
+        if (action == entry.action)
+            line->SetProperty(kRwQueryStyleFlag, XiValue(entry.style));
+    setReportChanged();
+    // The editor shows the old style's fields: updateActions closes it
+    // without writing it back and opens one of the new style.
+    updateActions();
+}
+
+void QNRW::changeQueryName() {
+    QString oldName, newName;
+    const bool haveOld = plat::QtInputDialogRun(this, "Enter Old Query Name", "Old Query Name", &oldName);
+    const bool haveNew = plat::QtInputDialogRun(this, "Enter New Query Name", "New Query Name", &newName);
+    // An empty old name names no query.
+    if (!haveOld || !haveNew || oldName.isEmpty())
+        return;
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    const QList<QStandardItem*> items =
+        model ? model->findItems(QString(), Qt::MatchWildcard | Qt::MatchRecursive) : QList<QStandardItem*>();
+    for (QStandardItem* item : items) {
+        XiHandle<XiRwReportLineImp> line;
+        if (!XiRwLineOfData(item->data(Qt::EditRole), line))
+            continue;
+        switch (line->GetKind()) {
+        case kRwLineDetail: {
+            const auto& detail = static_cast<const XiRwReportDetailImp&>(*line);
+            for (int32_t i = 0; i < detail.GetColumnCount(); ++i)
+                Rewrite(*line, i, oldName, newName, RenameReferences);
+            break;
+        }
+        case kRwLineQueryOpen:
+            if (PropertyText(*line, kRwQueryQueryName) == oldName)
+                SetPropertyText(*line, kRwQueryQueryName, newName);
+            Rewrite(*line, kRwQueryFilterString, oldName, newName, RenameReferences);
+            Rewrite(*line, kRwQueryRequiredChildren, oldName, newName, RenameEntries);
+            break;
+        case kRwLineSectionOpen:
+            Rewrite(*line, kRwSectionFilter, oldName, newName, RenameReferences);
+            Rewrite(*line, kRwSectionRequiredChildren, oldName, newName, RenameEntries);
+            break;
+        default:
+            break;
+        }
+    }
+    setReportChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Preview header and footer, column layouts
+
+namespace {
+
+// The current line as a detail line; null for any other line or none.
+XiRwReportDetailImp* CurrentDetail(const QTreeView& view, XiHandle<XiRwReportLineImp>& hold) {
+    if (!XiRwLineOfData(view.currentIndex().data(Qt::EditRole), hold) || hold->GetKind() != kRwLineDetail ||
+        !hold->IsKindOf(XiRwReportDetailImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiRwReportDetailImp*>(hold.Get());
+}
+
+} // namespace
+
+void QNRW::warnHeaderAndFooter(const XiRwReportDetailImp& line) {
+    if (line.GetPreviewName().isEmpty() || !line.GetPreviewFooter())
+        return;
+    (void)plat::QtMessageBoxRun(this, tr("QMessageBox::warning()"),
+                                "Preview Header and Preview Footer options are both checked for this line. "
+                                "Please select one option for preview display",
+                                QString(), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QNRW::setPreviewHeader() {
+    XiHandle<XiRwReportLineImp> hold;
+    XiRwReportDetailImp* line = CurrentDetail(*view, hold);
+    if (!line)
+        return;
+    if (!line->GetPreviewName().isEmpty()) {
+        line->SetPreviewName(QString());
+        return;
+    }
+    QString name = line->GetPreviewName();
+    if (plat::QtInputDialogRun(this, tr("Preview Line Name"), tr("Name:"), &name) && !name.isEmpty())
+        line->SetPreviewName(name);
+    warnHeaderAndFooter(*line);
+}
+
+void QNRW::setPreviewFooter() {
+    XiHandle<XiRwReportLineImp> hold;
+    XiRwReportDetailImp* line = CurrentDetail(*view, hold);
+    if (!line)
+        return;
+    line->SetPreviewFooter(!line->GetPreviewFooter());
+    warnHeaderAndFooter(*line);
+}
+
+QSplitter* QNRW::currentColumnSplitter() {
+    const QModelIndex current = view->currentIndex();
+    QWidget* editor = view->indexWidget(current);
+    if (!editor) {
+        view->edit(current);
+        editor = view->indexWidget(current);
+    }
+    auto* frame = qobject_cast<QFrame*>(editor);
+    if (!frame || frame->children().isEmpty())
+        return nullptr;
+    return qobject_cast<QSplitter*>(frame->children().first());
+}
+
+void QNRW::copyLayout() {
+    XiHandle<XiRwReportLineImp> hold;
+    if (CurrentDetail(*view, hold)) {
+        QSplitter* splitter = currentColumnSplitter();
+        if (!splitter)
+            return;
+        copiedLayout = splitter->sizes();
+    }
+    setReportChanged();
+}
+
+void QNRW::pasteLayout() {
+    XiHandle<XiRwReportLineImp> hold;
+    if (XiRwReportDetailImp* line = CurrentDetail(*view, hold)) {
+        QSplitter* splitter = currentColumnSplitter();
+        if (!splitter)
+            return;
+        // The editor's write-back makes the line's columns follow the
+        // splitter: new column editors become new, empty columns.
+        for (int i = line->GetColumnCount(); i < copiedLayout.size(); ++i)
+            splitter->addWidget(new QTextEdit);
+        if (!copiedLayout.isEmpty()) {
+            splitter->setSizes(copiedLayout);
+            splitter->setProperty(RWDelegate::kMovedProperty, true);
+        }
+    }
+    setReportChanged();
+}

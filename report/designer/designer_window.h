@@ -4,12 +4,16 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
+
 #include <ui_designer_window.h>
 
 #include "core/object.h"
 #include "report/doc/report.h"
 
+class QSplitter;
 class QTreeView;
+class XiRwReportDetailImp;
 class RWDelegate;
 class TreeModel;
 
@@ -53,6 +57,11 @@ public Q_SLOTS:
     void addFieldsTreeTable(QString& table, QString& query_name);
     // The fields tree, as a tree view.
     QTreeView* getFieldsList();
+    // Every insert puts the new line directly after the current line (first
+    // inside a current Query Open or Section Open; after the block for a
+    // current Close) and its item where the line went, so that the tree
+    // shows the order that runs; with no current line it goes first after
+    // Report Start. Each marks the report changed.
     void insertDetail();
     void insertHeader();
     void insertFooter();
@@ -61,6 +70,8 @@ public Q_SLOTS:
     void insertQueryClose();
     void insertPageBreak();
     void insertClearHeaders();
+    // Removes the current line (with the Close of a Query Open or Section
+    // Open, whose body moves up a level); Report Start and End stay.
     void deleteDetail();
     // Reopens fileName (layout mode: the file the window was started on).
     void reportOpen();
@@ -92,7 +103,24 @@ protected:
     // too when the save did not succeed; Discard closes.
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    // The common body of insertDetail, insertHeader and insertFooter, for a
+    // ReportDetailKind.
+    void insertDetailLine(int32_t detailKind);
+
 private:
+    // Writes the report under fileName; true, and the changes no longer
+    // pending, when the file was written.
+    bool saveUnderFileName();
+    // Warns when the line is both a preview header and a preview footer.
+    void warnHeaderAndFooter(const XiRwReportDetailImp& line);
+    // The column splitter of the editor on the current item (opened when
+    // none is); null when the editor is no frame of columns.
+    QSplitter* currentColumnSplitter();
+    // Makes the line after the current line and its item in step; false
+    // when nothing was inserted (no model, or the current line is Report End).
+    using LineMaker = std::function<void(XiHandle<XiRwReportLineImp>& out, const XiRwReportLineImp* after)>;
+    bool insertLine(const LineMaker& make);
     // Puts the model into the view, with updateActions on its selection.
     void showModel(TreeModel* model);
     // Writes an editor open on the current item back into its line.

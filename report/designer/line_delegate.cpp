@@ -237,7 +237,7 @@ int ColumnAlignment(Qt::Alignment alignment) {
 // template is never rewritten by being looked at), and whether the user
 // moved a splitter handle (only then are the widths the splitter's).
 constexpr const char* kShownTextProperty = "rwShownText";
-constexpr const char* kMovedProperty = "rwMoved";
+constexpr const char* kMovedProperty = RWDelegate::kMovedProperty;
 
 } // namespace
 
@@ -588,8 +588,10 @@ void RWDelegate::commitDetail(QFrame* frame, XiRwReportLineImp& line) const {
     const QColor lineColor = detail.GetTextColor();
     const int m = detail.GetColumnCount();
     // The column count follows the splitter; a line keeps its last column.
+    // New column editors stand at the splitter's end, so their columns go
+    // after the line's last one.
     for (int k = 0; k < n - m; ++k)
-        detail.InsertColumn(true, k);
+        detail.InsertColumn(true, detail.GetColumnCount() - 1);
     while (detail.GetColumnCount() > n && detail.GetColumnCount() > 1)
         detail.RemoveColumn(detail.GetColumnCount() - 1);
     for (int i = 0; i < n && i < detail.GetColumnCount(); ++i) {

@@ -51,6 +51,10 @@ public:
 
     // The style a Query Open editor was built for, kept on its frame.
     static constexpr const char* kStyleProperty = "rwStyle";
+    // Set on a detail editor's column splitter once its sizes are the
+    // columns' new widths (a moved handle, a pasted layout): the write-back
+    // then stores them.
+    static constexpr const char* kMovedProperty = "rwMoved";
 
 Q_SIGNALS:
     void addTable(QString& table, QString& query_name);

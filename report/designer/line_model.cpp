@@ -1,8 +1,15 @@
 #include "report/designer/line_model.h"
 
 #include <QBrush>
+#include <QDataStream>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QStandardItem>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+#include <vector>
 
 #include "report/designer/designer_types.h"
 
@@ -76,6 +83,18 @@ Qt::ItemFlags TreeModel::flagsOfKind(int kind) {
     }
 }
 
+QStandardItem* TreeModel::newItem(const XiHandle<XiRwReportLineImp>& line, int mode) {
+    auto* item = new QStandardItem;
+    const int kind = line->GetKind();
+    item->setData(mode, kRwDisplayModeRole);
+    item->setData(lineHelpText(kind), Qt::WhatsThisRole);
+    item->setData(QVariant::fromValue(XiRwReportLine(line)), Qt::EditRole);
+    if (kind != kRwLineDetail)
+        item->setData(QBrush(Qt::lightGray, Qt::Dense6Pattern), Qt::BackgroundRole);
+    item->setFlags(flagsOfKind(kind));
+    return item;
+}
+
 void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QStandardItem*> parents,
                                int mode) {
     report_ = report;
@@ -95,14 +114,7 @@ void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QSta
         const bool hidden = mode == 1 ? (kind == kRwLineQueryClose || kind == kRwLineSectionOpen) : mode != 0;
         if (hidden)
             continue;
-        auto* item = new QStandardItem;
-        item->setData(mode, kRwDisplayModeRole);
-        item->setData(lineHelpText(kind), Qt::WhatsThisRole);
-        item->setData(QVariant::fromValue(XiRwReportLine(line)), Qt::EditRole);
-        if (kind != kRwLineDetail)
-            item->setData(QBrush(Qt::lightGray, Qt::Dense6Pattern), Qt::BackgroundRole);
-        item->setFlags(flagsOfKind(kind));
-        parent->appendRow(item);
+        parent->appendRow(newItem(line, mode));
         // A Close is the last child of the block it closes: the block's item
         // goes off the stack only after the Close has joined it.
         while (level < indentations.last() && parents.size() > 1) {
@@ -116,4 +128,207 @@ void TreeModel::setupModelData(const XiHandle<XiRwReportImp>& report, QList<QSta
             indentations.append(level);
         }
     }
+}
+
+// ---- Drag and drop ----
+
+namespace {
+
+// The line an item holds, or null.
+XiRwReportLineImp* LineOfItem(const QStandardItem* item) {
+    XiHandle<XiRwReportLineImp> line;
+    return item && XiRwLineOfData(item->data(Qt::EditRole), line) ? line.Get() : nullptr;
+}
+
+// True when item is inner or lies somewhere below it.
+bool IsWithin(const QStandardItem* item, const QStandardItem* inner) {
+    for (const QStandardItem* at = inner; at; at = at->parent())
+        if (at == item)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList TreeModel::mimeTypes() const {
+    return {kRwLineMimeType};
+}
+
+QMimeData* TreeModel::mimeData(const QModelIndexList& indexes) const {
+    auto* mime = new QMimeData;
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    QList<int> written;
+    for (const QModelIndex& index : indexes) {
+        XiHandle<XiRwReportLineImp> line;
+        if (!index.isValid() || !XiRwLineOfData(index.data(Qt::EditRole), line))
+            continue;
+        const int position = line->IndexInGroup();
+        if (written.contains(position))
+            continue;
+        written.append(position);
+        stream << QString::number(position);
+    }
+    mime->setData(kRwLineMimeType, bytes);
+    return mime;
+}
+
+Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return QStandardItemModel::flags(index) | Qt::ItemIsDropEnabled;
+    return QStandardItemModel::flags(index) | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+QStandardItem* TreeModel::itemForLine(int position) const {
+    if (position < 0)
+        return nullptr;
+    int step = 0;
+    std::function<QStandardItem*(QStandardItem*)> walk = [&](QStandardItem* parent) -> QStandardItem* {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* item = parent->child(row);
+            if (step++ == position)
+                return item;
+            if (QStandardItem* found = walk(item))
+                return found;
+        }
+        return nullptr;
+    };
+    return walk(invisibleRootItem());
+}
+
+int TreeModel::positionAfter(const QStandardItem* item) const {
+    const XiRwReportLineImp* line = LineOfItem(item);
+    if (!line || !report_.IsSet())
+        return 0;
+    const int position = report_->Lines().IndexOf(line);
+    int after = position + 1;
+    if (item->rowCount() > 0)
+        after = std::max(after, positionAfter(item->child(item->rowCount() - 1)));
+    // A display mode that hides Close lines still moves a block up to its Close.
+    if (XiRwIsOpenKind(line->GetKind())) {
+        XiHandle<XiRwReportLineImp> close;
+        report_->FindCloseLine(close, position);
+        if (close.IsSet())
+            after = std::max(after, report_->Lines().IndexOf(close.Get()) + 1);
+    }
+    return after;
+}
+
+int TreeModel::dropPosition(const QStandardItem* parent, int row) const {
+    int position = 1;
+    if (row > 0)
+        position = positionAfter(parent->child(std::min(row, parent->rowCount()) - 1));
+    else if (const XiRwReportLineImp* line = LineOfItem(parent))
+        position = report_->Lines().IndexOf(line) + 1;
+    // Report Start stays first and Report End last.
+    return std::clamp(position, 1, std::max(1, report_->Lines().GetLineCount() - 1));
+}
+
+bool TreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                             const QModelIndex& parent) {
+    if (action == Qt::IgnoreAction)
+        return true;
+    if (column > 0 || !data || !report_.IsSet())
+        return false;
+
+    // The tree target: after the item dropped on, at its level.
+    int beginRow = row;
+    QModelIndex parentIndex = parent;
+    if (row == -1) {
+        beginRow = parent.isValid() ? parent.row() + 1 : rowCount();
+        parentIndex = parent.isValid() ? parent.parent() : QModelIndex();
+    }
+    QStandardItem* parentItem = parentIndex.isValid() ? itemFromIndex(parentIndex) : invisibleRootItem();
+    if (!parentItem)
+        return false;
+    beginRow = std::clamp(beginRow, 0, parentItem->rowCount());
+    if (parentItem == invisibleRootItem() && beginRow > 0 && rowCount() > 0) {
+        const XiRwReportLineImp* first = LineOfItem(item(0));
+        const XiRwReportLineImp* last = LineOfItem(item(rowCount() - 1));
+        if (first && first->GetKind() == kRwLineReportStart)
+            beginRow = std::max(beginRow, 1);
+        if (last && last->GetKind() == kRwLineReportEnd)
+            beginRow = std::min(beginRow, rowCount() - 1);
+    } else if (parentItem == invisibleRootItem()) {
+        beginRow = std::min(1, rowCount());
+    }
+
+    // Every entry must name a shown line, and no block may go inside
+    // itself; otherwise nothing moves.
+    XiRwReportLineGroupImp& group = report_->Lines();
+    std::vector<std::pair<QStandardItem*, XiHandle<XiRwReportLineImp>>> sources;
+    QDataStream stream(data->data(kRwLineMimeType));
+    while (!stream.atEnd()) {
+        QString text;
+        stream >> text;
+        bool ok = false;
+        const int position = text.toInt(&ok, 10);
+        if (stream.status() != QDataStream::Ok || !ok || position < 0 || position >= group.GetLineCount())
+            return false;
+        QStandardItem* source = itemForLine(position);
+        XiHandle<XiRwReportLineImp> line;
+        group.GetLineAt(line, position);
+        if (!source || LineOfItem(source) != line.Get() || IsWithin(source, parentItem))
+            return false;
+        sources.emplace_back(source, line);
+    }
+
+    for (auto& [source, line] : sources) {
+        QStandardItem* moved = source->clone();
+        const int target = dropPosition(parentItem, beginRow);
+        XiHandle<XiRwReportLineImp> copy;
+        line->Clone(copy);
+        group.InsertAt(copy, target);
+        group.Remove(line.Get());
+        moved->setData(QVariant::fromValue(XiRwReportLine(copy)), Qt::EditRole);
+        moved->setFlags(flagsOfKind(copy->GetKind()));
+        if (source->rowCount() > 0)
+            (void)moveChildren(source, moved, group.IndexOf(copy.Get()) + 1, 0);
+        parentItem->insertRow(beginRow++, moved);
+    }
+    return true;
+}
+
+int TreeModel::moveChildren(QStandardItem* from, QStandardItem* to, int linePosition, int firstRow) {
+    assert(from && to);
+    const int count = from->rowCount();
+    for (int i = 0; i < count; ++i) {
+        QStandardItem* child = from->child(i);
+        QStandardItem* copy = child->clone();
+        XiHandle<XiRwReportLineImp> line(LineOfItem(child));
+        if (linePosition != -1 && line.IsSet() && report_.IsSet()) {
+            XiRwReportLineGroupImp& group = report_->Lines();
+            const int at = group.IndexOf(line.Get());
+            if (at >= 0 && at < linePosition)
+                --linePosition;
+            group.Remove(line.Get());
+            group.InsertAt(line, linePosition);
+            ++linePosition;
+        }
+        if (child->rowCount() > 0)
+            linePosition = moveChildren(child, copy, linePosition, 0);
+        to->insertRow(firstRow + i, copy);
+    }
+    from->removeRows(0, count);
+    return linePosition;
+}
+
+QStandardItem* TreeModel::itemOfLine(const XiRwReportLineImp* line) const {
+    std::function<QStandardItem*(QStandardItem*)> walk = [&](QStandardItem* parent) -> QStandardItem* {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* item = parent->child(row);
+            if (LineOfItem(item) == line)
+                return item;
+            if (QStandardItem* found = walk(item))
+                return found;
+        }
+        return nullptr;
+    };
+    return line ? walk(invisibleRootItem()) : nullptr;
+}
+
+void TreeModel::MoveChildrenUp(QStandardItem* item) {
+    assert(item);
+    QStandardItem* parent = item->parent() ? item->parent() : invisibleRootItem();
+    (void)moveChildren(item, parent, -1, item->row());
 }

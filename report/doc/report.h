@@ -225,6 +225,8 @@ public:
     int32_t GetCountedLevel() const noexcept { return countedLevel_; }
     int16_t GetCurrentLine() const noexcept { return currentLine_; }
     bool IsFinished() const noexcept { return finished_ != 0; }
+    // A preview starts fetching a prepared run from where it stands.
+    void ClearFinished() noexcept { finished_ = 0; }
     int32_t GetQueryCount() const noexcept { return queryStack_.GetCount(); }
 
     static constexpr int32_t kFetchSteps = 150;

@@ -16,6 +16,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,20 @@ protected:
         return Append(line);
     }
     void Close() { Append(XiMake<XiRwReportQueryCloseImp>(GroupHandle())); }
+    // Lines by the labels of Label (below), separated by blanks, before Report End.
+    void AddLines(const std::string& labels) {
+        std::istringstream words(labels);
+        for (std::string word; words >> word;) {
+            if (word.rfind("Q:", 0) == 0)
+                Query(kRwStyleStandard, "", word.c_str() + 2);
+            else if (word.rfind("D:", 0) == 0)
+                Detail({100}, {word.substr(2)});
+            else if (word == "S")
+                Section();
+            else
+                Close();
+        }
+    }
 
     // ---- The view ----
     // A tree view over a model of the report, with the delegate, shown.
@@ -220,6 +235,56 @@ inline std::string Text(const XiRwReportLineImp& line, int32_t id) {
     XiValue value;
     line.GetProperty(value, id);
     return value.IsSet() ? value.AsString().c_str() : "";
+}
+
+// A line as the tests name it: a kind letter (B Begin, E End, Q Query Open,
+// S Section Open, C Close, P Page Break, H Clear Headers, D Detail), for a
+// query its name and for a detail its first column's text after a colon.
+inline std::string Label(const XiRwReportLineImp& line) {
+    switch (line.GetKind()) {
+    case kRwLineQueryOpen:
+        return "Q:" + Text(line, kRwQueryQueryName);
+    case kRwLineDetail:
+        return "D:" + Text(line, 0);
+    default:
+        return std::string(1, "QCPHDBES"[line.GetKind()]);
+    }
+}
+
+// "B Q:A[D:1 C] E": each row's line by its label, children in brackets.
+inline std::string TreeShape(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex()) {
+    std::string out;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        XiHandle<XiRwReportLineImp> line;
+        out +=
+            (out.empty() ? "" : " ") + (XiRwLineOfData(index.data(Qt::EditRole), line) ? Label(*line) : "?");
+        if (model.rowCount(index) > 0)
+            out += "[" + TreeShape(model, index) + "]";
+    }
+    return out;
+}
+
+// The tree's lines depth-first.
+inline std::string TreeLineOrder(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex()) {
+    std::string out;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        XiHandle<XiRwReportLineImp> line;
+        if (XiRwLineOfData(index.data(Qt::EditRole), line))
+            out += (out.empty() ? "" : " ") + Label(*line);
+        const std::string inner = TreeLineOrder(model, index);
+        out += inner.empty() ? "" : " " + inner;
+    }
+    return out;
+}
+
+// The group's lines in order.
+inline std::string LineOrder(const XiRwReportLineGroupImp& group) {
+    std::string out;
+    for (int i = 0; i < group.GetLineCount(); ++i)
+        out += (i ? " " : "") + Label(*group.LineAt(i));
+    return out;
 }
 
 } // namespace designertest

@@ -1,0 +1,417 @@
+// The designer window's line commands: every insert puts its line and its
+// item in step and marks the report changed; a delete takes a block's Close
+// with it, lifts the block's body a level and makes a neighbour current.
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QPointer>
+#include <QSplitter>
+
+#include "platform/window/test_answerer.h"
+#include "report/designer/designer_window.h"
+#include "tests/report/designer/designer_fixture.h"
+
+namespace designertest {
+namespace {
+
+class CommandsTest : public DesignerTest {
+protected:
+    void SetUp() override {
+        DesignerTest::SetUp();
+        plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            if (question.kind == plat::TestQuestionKind::kFile) {
+                files.push_back(question.title);
+                return fileAnswer;
+            }
+            if (question.kind == plat::TestQuestionKind::kMessage) {
+                warnings.push_back(question.title);
+                return std::string("1");
+            }
+            if (question.kind != plat::TestQuestionKind::kInput)
+                return std::string("Cancel");
+            asked.push_back(question.items.empty() ? "" : question.items[0] + "/" + question.title);
+            return inputs.empty() ? std::string() : inputs[asked.size() - 1];
+        });
+    }
+    void TearDown() override {
+        window.reset();
+        DesignerTest::TearDown();
+    }
+    // A window over a report of these lines (labels as Label gives them).
+    void Open(const char* lines) {
+        window = std::make_unique<QNRW>();
+        report = window->GetReport();
+        AddLines(lines);
+        model = new TreeModel(QString(), report, 0, window.get());
+        window->view->setModel(model);
+        window->view->expandAll();
+    }
+    // Makes the row of the first line of that label current; none for "".
+    void MakeCurrent(const std::string& label) {
+        QModelIndex found;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < model->rowCount(parent) && !found.isValid(); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                XiHandle<XiRwReportLineImp> line;
+                if (XiRwLineOfData(index.data(Qt::EditRole), line) && Label(*line) == label)
+                    found = index;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        ASSERT_EQ(found.isValid(), !label.empty()) << label;
+        window->view->setCurrentIndex(found);
+    }
+    std::string CurrentLabel() const {
+        XiHandle<XiRwReportLineImp> line;
+        return XiRwLineOfData(window->view->currentIndex().data(Qt::EditRole), line) ? Label(*line) : "";
+    }
+
+    std::unique_ptr<QNRW> window;
+    std::vector<std::string> inputs;   // answers of the text inputs, in order
+    std::vector<std::string> asked;    // their window titles and labels
+    std::vector<std::string> warnings; // texts of the message boxes shown
+    std::vector<std::string> files;    // captions of the file dialogs
+    std::string fileAnswer;            // their answer; "" cancels
+};
+
+TEST_F(CommandsTest, InsertsPlaceLineAndItemTogether) {
+    struct Case {
+        const char* name;
+        const char* current;
+        void (QNRW::*command)();
+        const char* shape;
+    };
+    const Case cases[] = {
+        {"detail first inside a current query", "Q:A", &QNRW::insertDetail, "B Q:A[D: D:1 C] D:2 E"},
+        {"detail after a current detail", "D:2", &QNRW::insertDetail, "B Q:A[D:1 C] D:2 D: E"},
+        {"page header after a detail", "D:1", &QNRW::insertHeader, "B Q:A[D:1 D: C] D:2 E"},
+        {"page break first inside a current query", "Q:A", &QNRW::insertPageBreak, "B Q:A[P D:1 C] D:2 E"},
+        {"clear headers after the block of a current close", "C", &QNRW::insertClearHeaders,
+         "B Q:A[D:1 C] H D:2 E"},
+        {"a close after a detail", "D:1", &QNRW::insertQueryClose, "B Q:A[D:1 C C] D:2 E"},
+        {"a section with no line current goes after Report Start", "", &QNRW::insertSectionOpen,
+         "B S Q:A[D:1 C] D:2 E"},
+        {"a query after a detail", "D:2", &QNRW::insertQueryOpen, "B Q:A[D:1 C] D:2 Q: E"},
+        {"a footer after Report Start", "B", &QNRW::insertFooter, "B D: Q:A[D:1 C] D:2 E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("Q:A D:1 C D:2");
+        MakeCurrent(c.current);
+        (window.get()->*c.command)();
+        EXPECT_EQ(TreeShape(*model), c.shape);
+        EXPECT_EQ(TreeLineOrder(*model), LineOrder(Group()));
+        EXPECT_EQ(CurrentLabel(), c.current);
+        // Every insert offers a save at close.
+        EXPECT_TRUE(window->IsReportChanged());
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, QueryInsertsTakeTheStyleOfTheirAction) {
+    Open("");
+    const std::pair<QAction*, const char*> actions[] = {{window->actionInsertQueryOpen_std, "0"},
+                                                        {window->actionInsertQueryOpen_agg, "1"},
+                                                        {window->actionInsertQueryOpen_scr, "2"},
+                                                        {window->actionInsertQueryOpen_tpl, "3"}};
+    for (const auto& [action, style] : actions) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        MakeCurrent("B");
+        action->trigger();
+        const XiRwReportLineImp& made = *Group().LineAt(1);
+        ASSERT_EQ(made.GetKind(), kRwLineQueryOpen);
+        EXPECT_EQ(Text(made, kRwQueryStyleFlag), style);
+    }
+}
+
+TEST_F(CommandsTest, DeletesKeepTreeAndLinesInStep) {
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* current;
+        const char* shape;
+        const char* currentAfter;
+    };
+    const Case cases[] = {
+        {"a query takes its close and lifts its body", "Q:A D:1 Q:B D:2 C C D:3", "Q:A",
+         "B D:1 Q:B[D:2 C] D:3 E", "B"},
+        {"a section takes its close too", "D:0 S D:1 C D:2", "S", "B D:0 D:1 D:2 E", "D:0"},
+        {"the first line inside a query makes the query current", "Q:A D:1 D:2 C", "D:1", "B Q:A[D:2 C] E",
+         "Q:A"},
+        {"a later line makes its previous sibling current", "Q:A D:1 D:2 C", "D:2", "B Q:A[D:1 C] E", "D:1"},
+        {"a close goes alone", "Q:A D:1 C D:2", "C", "B Q:A[D:1] D:2 E", "D:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.lines);
+        MakeCurrent(c.current);
+        window->deleteDetail();
+        EXPECT_EQ(TreeShape(*model), c.shape);
+        EXPECT_EQ(TreeLineOrder(*model), LineOrder(Group()));
+        EXPECT_EQ(CurrentLabel(), c.currentAfter);
+        EXPECT_TRUE(window->IsReportChanged());
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, ReportStartAndEndCannotBeDeleted) {
+    Open("D:1");
+    for (int row : {0, 2}) {
+        window->view->setCurrentIndex(model->index(row, 0));
+        window->deleteDetail();
+    }
+    EXPECT_EQ(LineOrder(Group()), "B D:1 E");
+    EXPECT_FALSE(window->IsReportChanged());
+}
+
+TEST_F(CommandsTest, NewReportForgetsTheFileName) {
+    Query(kRwStyleStandard, "Orders", "Ord");
+    Close();
+    report->SetTextForm(0);
+    ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("old.rpt")));
+    window = std::make_unique<QNRW>(QString::fromStdString((dir / "old.rpt").string()));
+    ASSERT_FALSE(window->GetFileName().isEmpty());
+    window->reportNew();
+    EXPECT_TRUE(window->GetFileName().isEmpty());
+    EXPECT_EQ(window->GetReport()->Lines().GetLineCount(), 2);
+}
+
+TEST_F(CommandsTest, MorphChangesOnlyTheStyle) {
+    Open("");
+    auto query = Query(kRwStyleStandard, "Orders", "Ord");
+    query->SetText(kRwQueryIndexName, XiString("ByCust"));
+    query->SetText(kRwQueryFilterString, XiString("Ord.Amount > 5"));
+    query->SetText(kRwQueryStyleString, XiString("Standard"));
+    Close();
+    model = new TreeModel(QString(), report, 0, window.get());
+    window->view->setModel(model);
+    MakeCurrent("Q:Ord");
+    const std::pair<QAction*, const char*> steps[] = {{window->actionMorphToAggregate, "1"},
+                                                      {window->actionMorphToScript, "2"},
+                                                      {window->actionMorphToTemplate, "3"},
+                                                      {window->actionMorphToStandard, "0"}};
+    for (const auto& [action, style] : steps) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        action->setEnabled(true);
+        action->trigger();
+        EXPECT_EQ(Text(*query, kRwQueryStyleFlag), style);
+        EXPECT_EQ(Text(*query, kRwQueryTableName), "Orders");
+        EXPECT_EQ(Text(*query, kRwQueryIndexName), "ByCust");
+        EXPECT_EQ(Text(*query, kRwQueryFilterString), "Ord.Amount > 5");
+        EXPECT_TRUE(window->IsReportChanged());
+    }
+}
+
+TEST_F(CommandsTest, RenameRewritesOnlyReferencesToTheQuery) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> inputs;
+        bool renamed;
+    };
+    const Case cases[] = {
+        {"Cust to Client", {"Cust", "Client"}, true},
+        {"another case names no query", {"cust", "Client"}, false},
+        {"a cancelled second dialog", {"Cust", ""}, false},
+        {"a cancelled first dialog", {"", "Client"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("");
+        auto cust = Query(kRwStyleStandard, "Customers", "Cust");
+        cust->SetText(kRwQueryFilterString, XiString("Cust.Balance > 0 and MyCust.x = 1"));
+        auto orders = Query(kRwStyleStandard, "Orders", "Ord");
+        orders->SetText(kRwQueryRequiredChildren, XiString("Cust, Customer,Cust"));
+        auto detail = Detail({100, 100, 100}, {"{ Cust.Name }", "Customer", "Cust"});
+        Close();
+        auto section = Section();
+        section->SetProperty(kRwSectionFilter, XiValue("Cust.Balance"));
+        Close();
+        model = new TreeModel(QString(), report, 0, window.get());
+        window->view->setModel(model);
+        inputs = c.inputs;
+        asked.clear();
+        window->changeQueryName();
+        // Both dialogs are asked, the second also after a cancelled first.
+        EXPECT_EQ(asked, (std::vector<std::string>{"Enter Old Query Name/Old Query Name",
+                                                   "Enter New Query Name/New Query Name"}));
+        const char* name = c.renamed ? "Client" : "Cust";
+        EXPECT_EQ(Text(*cust, kRwQueryQueryName), name);
+        EXPECT_EQ(Text(*cust, kRwQueryFilterString), std::string(name) + ".Balance > 0 and MyCust.x = 1");
+        EXPECT_EQ(Text(*orders, kRwQueryRequiredChildren),
+                  c.renamed ? "Client, Customer,Client" : "Cust, Customer,Cust");
+        EXPECT_EQ(Text(*detail, 0), std::string("{ ") + name + ".Name }");
+        EXPECT_EQ(Text(*detail, 1), "Customer");
+        EXPECT_EQ(Text(*detail, 2), "Cust"); // a plain word is no reference
+        EXPECT_EQ(Text(*section, kRwSectionFilter), std::string(name) + ".Balance");
+        // A rename that names something marks the report changed; a cancel does not.
+        const bool answered = c.inputs[0] != "" && c.inputs[1] != "";
+        EXPECT_EQ(window->IsReportChanged(), answered);
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, PreviewHeaderAndFooterCommands) {
+    struct Step {
+        void (QNRW::*command)();
+        const char* input; // the answer to the name dialog
+        const char* name;
+        bool footer;
+        bool warned;
+    };
+    const Step steps[] = {
+        {&QNRW::setPreviewHeader, "", "", false, false}, // cancelled
+        {&QNRW::setPreviewHeader, "Orders", "Orders", false, false},
+        {&QNRW::setPreviewFooter, "", "Orders", true, true},   // both set: warned, both kept
+        {&QNRW::setPreviewHeader, "unasked", "", true, false}, // a named line is cleared without asking
+        {&QNRW::setPreviewHeader, "Again", "Again", true, true},
+        {&QNRW::setPreviewFooter, "", "Again", false, false},
+    };
+    Open("D:1 Q:A C");
+    auto* line = static_cast<XiRwReportDetailImp*>(Group().LineAt(1));
+    MakeCurrent("D:1");
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        inputs.assign(asked.size() + 1, step.input);
+        warnings.clear();
+        (window.get()->*step.command)();
+        EXPECT_EQ(line->GetPreviewName().toStdString(), step.name);
+        EXPECT_EQ(line->GetPreviewFooter(), step.footer);
+        EXPECT_EQ(warnings.size(), step.warned ? 1u : 0u);
+    }
+    EXPECT_FALSE(window->IsReportChanged());
+    // On a line that is no detail line nothing happens.
+    MakeCurrent("Q:A");
+    window->setPreviewFooter();
+    window->setPreviewHeader();
+    EXPECT_EQ(line->GetPreviewName().toStdString(), "Again");
+}
+
+TEST_F(CommandsTest, PastedLayoutGivesTheColumnsOfTheCopiedOne) {
+    Open("");
+    auto wide = Detail({100, 250, 100}, {"a", "b", "c"});
+    auto narrow = Detail({60, 60}, {"x", "y"});
+    model = new TreeModel(QString(), report, 0, window.get());
+    window->view->setModel(model);
+    window->show();
+    window->view->expandAll();
+    const auto splitterOf = [&] {
+        auto* frame = qobject_cast<QFrame*>(window->view->indexWidget(window->view->currentIndex()));
+        return frame ? qobject_cast<QSplitter*>(frame->children().first()) : nullptr;
+    };
+    // Paste before any Copy changes no size but marks the report changed.
+    MakeCurrent("D:x");
+    window->pasteLayout();
+    ASSERT_NE(splitterOf(), nullptr);
+    EXPECT_EQ(splitterOf()->count(), 2);
+    EXPECT_TRUE(window->IsReportChanged());
+
+    MakeCurrent("D:a");
+    window->copyLayout();
+    MakeCurrent("D:x");
+    window->pasteLayout();
+    QSplitter* splitter = splitterOf();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->count(), 3);
+    // The splitter spreads the sizes over the editor's width in their
+    // proportions; the write-back stores what it shows.
+    const QList<int> sizes = splitter->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_NEAR(sizes[1], 2.5 * sizes[0], 3);
+    EXPECT_NEAR(sizes[2], sizes[0], 2);
+    const QModelIndex index = window->view->currentIndex();
+    window->view->itemDelegate()->setModelData(window->view->indexWidget(index), model, index);
+    ASSERT_EQ(narrow->GetColumnCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(narrow->GetColumnWidth(i), sizes[i]) << i;
+    EXPECT_EQ(Text(*narrow, 0), "x");
+    EXPECT_EQ(Text(*narrow, 1), "y");
+    EXPECT_EQ(Text(*narrow, 2), "");
+}
+
+TEST_F(CommandsTest, SaveAndSaveAsAskForANameAndClearTheChangeOnlyWhenWritten) {
+    struct Case {
+        const char* name;
+        void (QNRW::*command)();
+        const char* answer; // a file name in the test folder, "" cancels, "/" a folder that is missing
+        const char* caption;
+        bool written;
+    };
+    const Case cases[] = {
+        {"save of a new report", nullptr, "new.rpt", "Find Report File", true},
+        {"save cancelled", nullptr, "", "Find Report File", false},
+        {"save into a missing folder", nullptr, "/", "Find Report File", false},
+        {"save as", &QNRW::reportSaveAs, "other.rpt", "Save Report As", true},
+        {"save as cancelled", &QNRW::reportSaveAs, "", "Save Report As", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("D:1");
+        report->SetTextForm(0); // the binary form needs no project strings
+        window->setReportChanged();
+        const std::string answer = c.answer;
+        const std::filesystem::path target = answer == "/"    ? dir / "missing" / "r.rpt"
+                                             : answer.empty() ? std::filesystem::path()
+                                                              : dir / answer;
+        fileAnswer = target.string();
+        files.clear();
+        if (c.command == &QNRW::reportSaveAs)
+            window->reportSaveAs();
+        else
+            (void)window->reportSave();
+        EXPECT_EQ(files.empty() ? "" : files.front(), c.caption);
+        EXPECT_EQ(!target.empty() && std::filesystem::exists(target), c.written);
+        EXPECT_EQ(window->IsReportChanged(), !c.written);
+        if (c.written) {
+            EXPECT_EQ(window->GetFileName().toStdString(), target.string());
+        }
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, OpenAsksForAFileAndACancelChangesNothing) {
+    Detail({100}, {"saved"});
+    report->SetWidth(640);
+    report->SetTextForm(0);
+    ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("saved.rpt")));
+    Open("D:kept");
+    QAbstractItemModel* before = window->view->model();
+    fileAnswer = "";
+    window->reportOpen();
+    EXPECT_EQ(files, std::vector<std::string>{"Find Report File"});
+    EXPECT_EQ(warnings, std::vector<std::string>{"Sorry, this is not a valid file."});
+    EXPECT_EQ(window->view->model(), before);
+    EXPECT_EQ(LineOrder(window->GetReport()->Lines()), "B D:kept E");
+
+    fileAnswer = (dir / "saved.rpt").string();
+    window->reportOpen();
+    EXPECT_EQ(LineOrder(window->GetReport()->Lines()), "B D:saved E");
+    EXPECT_EQ(window->view->columnWidth(0), 640);
+    EXPECT_EQ(window->GetFileName().toStdString(), fileAnswer);
+    EXPECT_FALSE(window->IsReportChanged());
+}
+
+TEST_F(CommandsTest, NewWindowIsIndependent) {
+    Open("D:1");
+    window->show();
+    const QWidgetList before = QApplication::topLevelWidgets();
+    window->newWindow();
+    QNRW* opened = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* other = qobject_cast<QNRW*>(widget);
+            other && other != window.get() && !before.contains(other))
+            opened = other;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->GetReport()->Lines().GetLineCount(), 2);
+    const QPointer<QNRW> watched(opened);
+    opened->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(window->isVisible());
+}
+
+} // namespace
+} // namespace designertest
