@@ -552,8 +552,16 @@ XiCvTreeDatabaseNodeV2Imp::~XiCvTreeDatabaseNodeV2Imp() {
 }
 
 void XiCvTreeDatabaseNodeV2Imp::BindNames() {
-    if (view_.IsSet() && cursor_.IsSet())
+    if (view_.IsSet() && cursor_.IsSet()) {
+        // The cursor's context stands below the window's, so that a filter
+        // naming the record of an enclosing node (a variable of the window)
+        // finds it as well as this node's own record.
+        XiHandle<XiResVariableContextImp> context;
+        GetContext(context);
+        if (context.IsSet())
+            cursor_->Bind(XiResScope(context.Get()));
         view_->Bind(XiResScope(cursor_->GetContext().Get()));
+    }
     XiCvTreeScriptNodeV2Imp::BindNames();
 }
 

@@ -1016,4 +1016,30 @@ TEST_F(SelfDrawnTreeTest, LevelLinesArePaintedInTheIndentationColumns) {
     EXPECT_EQ(red, (std::vector<int32_t>{5, 20}));
 }
 
+// The inner node's filter names the outer node's record: each group shows
+// its own nodes, with the instance ends that sqlite3's GROUP BY counts give.
+TEST_F(SelfDrawnDatabaseTest, NestedNodesFilterByTheirParentsRecord) {
+    InsertGroups({1, 2, 3});
+    const std::vector<treetest::Row> rows = {{11, 1}, {12, 1}, {31, 3}, {21, 2}, {13, 1}};
+    InsertNodes(rows);
+    XiCvTreeV2Imp* tree = ShowV2(
+        {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(MessagesOf(*readErrors).empty()) << "the filter finds the enclosing record";
+    auto* outer = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 0));
+    auto* inner = static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(*outer, 0));
+    EXPECT_EQ(outer->GetInstanceEnds(), std::vector<int32_t>{3});
+    std::vector<std::string> ends;
+    for (int32_t end : inner->GetInstanceEnds())
+        ends.push_back(std::to_string(end));
+    EXPECT_EQ(ends, Sqlite(rows, "SELECT SUM(COUNT(*)) OVER (ORDER BY parent) FROM n GROUP BY parent;"));
+    tree->SetStateByPath(XiString(), 0, true, false);
+    tree->RefreshRows();
+    std::vector<std::string> ours;
+    for (int32_t r = 0; r < tree->GetRowCount(); ++r)
+        ours.push_back(TextOf(*Row(*tree, r)));
+    EXPECT_EQ(ours, Sqlite(rows, "SELECT t FROM (SELECT parent t, parent k, 0 s FROM n GROUP BY parent "
+                                 "UNION ALL SELECT id, parent, 1 FROM n) ORDER BY k, s, t;"));
+}
+
 } // namespace
