@@ -669,6 +669,50 @@ void XiCvTreeV2Imp::RefreshRows() {
     repaint_.RemoveAll();
 }
 
+void XiCvTreeV2Imp::RecordChanged(XiCvTreeDatabaseNodeV2Imp& node, const XiDbRowGroup& record) {
+    XiHandle<XiControlImp> keep(this);
+    XiDbView view;
+    node.GetView(view);
+    if (view.IsEmpty() || record.IsEmpty())
+        return;
+    bool changed = false;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->GetNode() != &node)
+            continue;
+        XiDbRowGroup shown;
+        row->GetRecord(shown);
+        if (shown.IsEmpty() || view->CompareRecords(shown, record) != 0)
+            continue;
+        const bool check = false;
+        if (!row->ViewIndex()->Reposition(check))
+            continue;
+        node.InitDisplayNode(*row);
+        changed = true;
+    }
+    if (changed)
+        InvalidateAll();
+}
+
+void XiCvTreeV2Imp::NodeRowsChanged(XiCvTreeDatabaseNodeV2Imp& node) {
+    XiHandle<XiControlImp> keep(this);
+    bool changed = false;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->GetNode() != &node)
+            continue;
+        const bool check = true;
+        if (row->ViewIndex()->Reposition(check)) {
+            node.InitDisplayNode(*row);
+            changed = true;
+        } else {
+            row->Discard();
+        }
+    }
+    if (changed)
+        InvalidateAll();
+}
+
 void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
     XiHandle<XiControlImp> keep(this);
     if (row.GetRow() >= 0)

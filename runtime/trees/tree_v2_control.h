@@ -179,6 +179,13 @@ public:
     void MarkRowsDirty();
     void RefreshRows();
     void RowExpandChanged(XiCvTreeDisplayNodeImp& row);
+    // The node's table changed one record in place: its cached rows showing
+    // that record read it again and are initialised afresh.
+    void RecordChanged(XiCvTreeDatabaseNodeV2Imp& node, const XiDbRowGroup& record);
+    // The node's rows may all have changed: each cached row of it reads its
+    // records again and is initialised afresh, or is dropped when its
+    // record is gone.
+    void NodeRowsChanged(XiCvTreeDatabaseNodeV2Imp& node);
     // The row count, brought up to date first.
     int32_t GetRowCount();
     void CollectSelected(XiHandleArray& out) const;

@@ -19,6 +19,10 @@
 
 namespace {
 
+// A database node hears of inserts, updates, deletes and table resets.
+constexpr uint32_t kXiTreeChangeKinds =
+    kXiDbChangeInsert | kXiDbChangeUpdate | kXiDbChangeDelete | kXiDbChangeTable;
+
 constexpr int32_t kXinColourWindowText = 7;
 
 XiHandle<XiResVariableContextImp> ContextOf(XiCvInterfaceImp* interface) {
@@ -547,6 +551,8 @@ XiCvTreeDatabaseNodeV2Imp::XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCv
 }
 
 XiCvTreeDatabaseNodeV2Imp::~XiCvTreeDatabaseNodeV2Imp() {
+    if (table_ && client_.IsSet())
+        table_->RemoveClient(client_.Get());
     if (scope_.IsSet() && arguments_.IsSet())
         (void)scope_->PopRowScope(arguments_.Get(), nullptr);
 }
@@ -561,6 +567,7 @@ void XiCvTreeDatabaseNodeV2Imp::BindNames() {
         if (context.IsSet())
             cursor_->Bind(XiResScope(context.Get()));
         view_->Bind(XiResScope(cursor_->GetContext().Get()));
+        RegisterClient();
     }
     XiCvTreeScriptNodeV2Imp::BindNames();
 }
@@ -663,16 +670,19 @@ void XiCvTreeDatabaseNodeV2Imp::SelectInstance(int32_t instance) {
         ReadGroup(group);
         if (!view_->GetRecordAt(instance - FirstInstance(group), cursor_))
             return;
-        if (arguments_.IsSet()) {
-            // The variables the filters below read follow the new record.
-            arguments_->CopyFrom(*cursor_);
-            arguments_->WriteBack();
-            arguments_->Refresh();
-        }
+        ShowCursorInArguments();
     } else if (GetParent()) {
         GetParent()->SelectInstance(group);
     }
     current_ = instance;
+}
+
+void XiCvTreeDatabaseNodeV2Imp::ShowCursorInArguments() {
+    if (arguments_.IsEmpty() || cursor_.IsEmpty())
+        return;
+    arguments_->CopyFrom(*cursor_);
+    arguments_->WriteBack();
+    arguments_->Refresh();
 }
 
 void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
@@ -690,6 +700,7 @@ void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
         return;
     }
     cursor_->CopyFrom(*place->GetRows());
+    ShowCursorInArguments();
     current_ = -1;
     if (GetParent())
         GetParent()->PositionOn(place->GetParent());
@@ -714,28 +725,90 @@ int32_t XiCvTreeDatabaseNodeV2Imp::ParentPosition(const XiCvTreeViewIndex& paren
     return parent.IsSet() && parent->GetPosition() >= 0 ? parent->GetPosition() : 0;
 }
 
+void XiCvTreeDatabaseNodeV2Imp::RegisterClient() {
+    XiDbTableImp* table = view_->GetTable();
+    if (client_.IsSet() || !table || cursor_->GetAccessRowCount() == 0)
+        return;
+    client_ = XiHandle<XiDbClientImp>(new XiCvTreeClientV2Imp(this));
+    table_ = table;
+    table_->AddClient(XiDbClient(client_.Get()), cursor_->GetFirstRow(), XiExpr(), kXiTreeChangeKinds);
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::WindowClosing() const {
+    XiCvTreeV2Imp* tree = GetTree();
+    XiCvInterfaceImp* interface = tree ? tree->GetRuntimeInterface() : nullptr;
+    if (!interface)
+        return true;
+    XiHandle<XiWindowImp> window;
+    interface->GetWindow(window);
+    return window.IsEmpty() || window->IsClosed();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnRowInserted() {
+    if (WindowClosing())
+        return;
+    current_ = -1;
+    GetTree()->MarkRowsDirty();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnRowDeleted() {
+    OnRowInserted();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnRowUpdated(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+    if (WindowClosing() || view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
+        return;
+    auto before = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    auto after = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    before->AssignRow(oldRow);
+    after->AssignRow(newRow);
+    // A filtered view (a child filter names the enclosing record) may gain
+    // or lose the record with any change of its values, even one that keeps
+    // its sort place: only an unfiltered view updates in place.
+    if (view_->GetFilter().IsSet() || view_->CompareRecords(before, after) != 0) {
+        GetTree()->MarkRowsDirty();
+        return;
+    }
+    // Same place in the view: only the rows showing the record change.
+    cursor_->AssignRow(newRow);
+    current_ = -1;
+    group_ = -1; // the view reads the changed record afresh
+    GetTree()->RecordChanged(*this, after);
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnViewReset() {
+    if (WindowClosing())
+        return;
+    if (view_.IsSet())
+        view_->Invalidate();
+    current_ = -1;
+    group_ = -1;
+    GetTree()->NodeRowsChanged(*this);
+    GetTree()->MarkRowsDirty();
+}
+
 // --- Database client --------------------------------------------------------------------
 
 void XiCvTreeClientV2Imp::OnInsert(XiDbTableImp& table, const XiDbRowImp& row) {
     (void)table, (void)row;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    if (node_)
+        node_->OnRowInserted();
 }
 
 void XiCvTreeClientV2Imp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
-    (void)table, (void)oldRow, (void)newRow;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    (void)table;
+    if (node_)
+        node_->OnRowUpdated(oldRow, newRow);
 }
 
 void XiCvTreeClientV2Imp::OnDelete(XiDbTableImp& table, const XiDbRowImp& row) {
     (void)table, (void)row;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    if (node_)
+        node_->OnRowDeleted();
 }
 
 void XiCvTreeClientV2Imp::OnRefresh(XiDbTableImp& table, bool flag) {
     (void)table, (void)flag;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    if (node_)
+        node_->OnViewReset();
 }

@@ -1042,4 +1042,92 @@ TEST_F(SelfDrawnDatabaseTest, NestedNodesFilterByTheirParentsRecord) {
                                  "UNION ALL SELECT id, parent, 1 FROM n) ORDER BY k, s, t;"));
 }
 
+// Changes that arrive from the table while the tree shows rows: after the
+// next rebuild the rows are those sqlite3 gives for the changed records.
+TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
+    InsertGroups({1, 2, 3});
+    std::vector<treetest::Row> rows = {{11, 1}, {12, 1}, {31, 3}, {21, 2}};
+    InsertNodes(rows);
+    XiCvTreeV2Imp* tree = ShowV2(
+        {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
+    ASSERT_NE(tree, nullptr);
+    tree->SetStateByPath(XiString(), 0, true, false);
+    auto row = [&](int32_t id, int32_t parent) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::function<void()> mirror; // the same change to the rows sqlite3 reads
+    } steps[] = {
+        {"a record inserted under the second group",
+         [&] { ASSERT_TRUE(nodes->InsertRecord(*row(22, 2), false)); },
+         [&] {
+             rows.push_back({22, 2});
+         }},
+        {"a record deleted", [&] { ASSERT_TRUE(nodes->DeleteRecord(*row(31, 3), XiHandleBase())); },
+         [&] { std::erase_if(rows, [](const treetest::Row& r) { return r.id == 31; }); }},
+        {"a record moved to another group",
+         [&] {
+             XiDbRow moved = row(11, 3);
+             ASSERT_TRUE(nodes->UpdateRecord(*row(11, 1), *moved));
+         },
+         [&] {
+             for (treetest::Row& r : rows)
+                 if (r.id == 11)
+                     r.parent = 3;
+         }},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        step.change();
+        ASSERT_TRUE(shop->EndTransaction(true));
+        step.mirror();
+        plat::PumpUntilIdle();
+        tree->RefreshRows();
+        std::vector<std::string> ours;
+        for (int32_t r = 0; r < tree->GetRowCount(); ++r)
+            ours.push_back(TextOf(*Row(*tree, r)));
+        // Groups without nodes still show: all three groups, then their nodes.
+        EXPECT_EQ(ours, Sqlite(rows, "SELECT t FROM (SELECT column1 t, column1 k, 0 s FROM (VALUES (1), (2), "
+                                     "(3)) UNION ALL SELECT id, parent, 1 FROM n) ORDER BY k, s, t;"));
+    }
+    // The tree's window goes; a later change finds no node to tell.
+    CloseWindow();
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    ASSERT_TRUE(nodes->InsertRecord(*row(23, 2), false));
+    ASSERT_TRUE(shop->EndTransaction(true));
+}
+
+// An update that keeps the record's place shows its new values in the same
+// row before any rebuild.
+TEST_F(SelfDrawnDatabaseTest, AnUpdateInPlaceReinitialisesTheSameRow) {
+    InsertGroups({1, 2});
+    XiCvTreeV2Imp* tree =
+        ShowV2({DComp(3608, {DComp(3152, {DName(2033, "Groups")}), DId(3000, "Groups.Name")})});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetRowCount(), 2);
+    XiHandle<XiCvTreeDisplayNodeImp> second = Row(*tree, 1);
+    auto group = [&](int32_t id, const char* name) {
+        XiDbRow row(new XiDbRowImp(*groups));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        if (name)
+            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(name));
+        else
+            row->ColumnAt(1)->GetValue()->SetNull(true);
+        return row;
+    };
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    XiDbRow renamed = group(2, "Two");
+    ASSERT_TRUE(groups->UpdateRecord(*group(2, nullptr), *renamed));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    plat::PumpUntilIdle();
+    EXPECT_EQ(TextOf(*second), "Two");
+    EXPECT_EQ(Row(*tree, 1).Get(), second.Get()) << "the same row, not a rebuilt one";
+}
+
 } // namespace
