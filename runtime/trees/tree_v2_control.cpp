@@ -832,6 +832,24 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
     return true;
 }
 
+bool XiCvTreeV2Imp::OnMouseDoubleClick(XiMouseEvent& record) {
+    XiRect rect;
+    GetRect(rect);
+    if (!IsCreated() || record.button != 0 || !rect.Contains(record.point))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    if (!HitAt(record.point, row, element) || row->IsHidden())
+        return true;
+    if (element.IsSet() && element->OnDoubleClick()) {
+        InvalidateAll();
+        return true;
+    }
+    row->RunActivate();
+    return true;
+}
+
 bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
     XiRect rect;
     GetRect(rect);

@@ -138,6 +138,10 @@ public:
     // press follows the pointer until the release.
     bool OnMouseDown(XiMouseEvent& record) override;
     bool OnMouseUp(XiMouseEvent& record) override;
+    // A double click with the left button on a shown row: the element under
+    // the pointer takes it (an expand box toggles the row once more), else
+    // the row runs its activate action.
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
     bool OnMouseMove(XiMouseEvent& record) override;
     // Keys of the focus row: Up and Down move the focus (passing over
     // hidden rows), Right opens, Left closes or goes to the parent row,

@@ -844,6 +844,22 @@ TEST_F(SelfDrawnTreeTest, MousePressesReachTheElementsOrSelectTheRow) {
     EXPECT_EQ(GroupProbe::runs, 1);
     XiMouseEvent outside(XiPoint{control.bottom + 20, control.right + 20}, false, false, 0, 0);
     EXPECT_FALSE(tree->OnMouseDown(outside));
+    // Double clicks: on the text a row without actions toggles, on the box
+    // the box toggles it once more; the right button and outside are not ours.
+    const auto doubleClick = [&](const XiPoint& point, int16_t button) {
+        XiMouseEvent record(point, false, false, button, 0);
+        return tree->OnMouseDoubleClick(record);
+    };
+    tree->Paint(control);
+    EXPECT_TRUE(doubleClick(at(0, 1), 0));
+    EXPECT_FALSE(Row(*tree, 0)->IsExpanded()) << "the activate action toggles the row";
+    EXPECT_EQ(tree->GetRowCount(), 3);
+    tree->Paint(control);
+    EXPECT_TRUE(doubleClick(at(0, 0), 0));
+    EXPECT_TRUE(Row(*tree, 0)->IsExpanded()) << "the box toggles it back";
+    EXPECT_FALSE(doubleClick(at(0, 1), 1));
+    EXPECT_TRUE(Row(*tree, 0)->IsExpanded());
+    EXPECT_FALSE(doubleClick(outside.point, 0));
 }
 
 TEST_F(SelfDrawnTreeTest, KeysMoveTheFocusOverShownRowsAndOpenAndCloseThem) {
