@@ -9,6 +9,8 @@
 
 #include "db/views/view.h"
 #include "runtime/trees/tree_v2.h"
+#include "runtime/trees/tree_v2_display.h"
+#include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
 #include "xi/classes/application.h"
@@ -675,6 +677,18 @@ void XiCvTreeDatabaseNodeV2Imp::SelectInstance(int32_t instance) {
         GetParent()->SelectInstance(group);
     }
     current_ = instance;
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::CanDrag(XiCvTreeDisplayNodeImp& row) {
+    if (row.IsHidden() || GetDropInfo().IsEmpty())
+        return false;
+    ActionExpression& condition = GetDropInfo()->GetDropCondition();
+    if (!condition.IsEvaluable())
+        return false;
+    if (!condition.Bound->IsConstant())
+        row.Position();
+    const XiValue value = Evaluate(condition);
+    return value.IsSet() && !value->IsNull() && value.AsBoolean();
 }
 
 void XiCvTreeDatabaseNodeV2Imp::ShowCursorInArguments() {

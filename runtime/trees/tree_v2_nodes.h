@@ -282,6 +282,10 @@ public:
     void InvalidateCursor() override;
     bool IsRecursive() const override { return recursive_; }
     void BindNames() override;
+    // A shown row may be dragged when the drag condition holds for its
+    // record; a constant condition holds or fails for every row alike, and
+    // a condition that gives no value fails.
+    bool CanDrag(XiCvTreeDisplayNodeImp& row) override;
 
     // Changes of the view's table, from the node's client. Nothing happens
     // while the tree's window closes. Inserts and deletes mark the rows

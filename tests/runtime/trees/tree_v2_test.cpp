@@ -1146,4 +1146,32 @@ TEST_F(SelfDrawnDatabaseTest, AnUpdateInPlaceReinitialisesTheSameRow) {
     EXPECT_EQ(Row(*tree, 1).Get(), second.Get()) << "the same row, not a rebuilt one";
 }
 
+// The drag condition of a database node: constants decide for every row,
+// an expression for each row's record, no value means no drag.
+TEST_F(SelfDrawnDatabaseTest, TheDragConditionDecidesWhichRowsMayBeDragged) {
+    InsertGroups({1, 2, 3});
+    struct Case {
+        const char* name;
+        XiExpr condition;
+        std::vector<bool> draggable;
+    } cases[] = {
+        {"constant 1", XiExpr(XiValue(int32_t{1})), {true, true, true}},
+        {"constant 0", XiExpr(XiValue(int32_t{0})), {false, false, false}},
+        {"the record's own value", Id("Groups.Id") == XiExpr(XiValue(int32_t{2})), {false, true, false}},
+        {"no value", Id("Groups.Name") == XiExpr(XiValue("x")), {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeV2Imp* tree =
+            ShowV2({DatabaseNode("Groups", XiExpr(), {DComp(3687, {DExpr(3688, c.condition)})})});
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->GetRowCount(), 3);
+        std::vector<bool> ours;
+        for (int32_t r = 0; r < 3; ++r)
+            ours.push_back(Row(*tree, r)->CanDrag());
+        EXPECT_EQ(ours, c.draggable);
+        CloseWindow();
+    }
+}
+
 } // namespace
