@@ -19,6 +19,7 @@
 #include "core/expr/expr_identifier.h"
 #include "runtime/trees/tree_v2.h"
 #include "tests/runtime/trees/tree_fixture.h"
+#include "tests/runtime/windows/drag_capture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
@@ -1172,6 +1173,52 @@ TEST_F(SelfDrawnDatabaseTest, TheDragConditionDecidesWhichRowsMayBeDragged) {
         EXPECT_EQ(ours, c.draggable);
         CloseWindow();
     }
+}
+
+// A drag starts only past 5 pixels from the press and only for a row that
+// may be dragged; an unselected row is selected first.
+TEST_F(SelfDrawnDatabaseTest, MovingAPressedRowFarEnoughDragsItsRecord) {
+    InsertGroups({1, 2, 3});
+    XiCvTreeV2Imp* tree = ShowV2({DatabaseNode(
+        "Groups", XiExpr(), {DComp(3687, {DExpr(3688, Id("Groups.Id") >= XiExpr(XiValue(int32_t{2})))})})});
+    ASSERT_NE(tree, nullptr);
+    plat::PumpUntilIdle();
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    ASSERT_EQ(tree->GetRowCount(), 3);
+    // A point on the row's text, in window coordinates.
+    const auto on = [&](int32_t row) {
+        XiPoint origin;
+        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        XiHandle<XiCvTreeDisplayNodeImp> display = Row(*tree, row);
+        const XiNodeElementV2Imp* text = display->FindText();
+        int32_t x = 0;
+        for (int32_t i = 0; display->ElementPointer(i) != text; ++i)
+            x += display->ElementPointer(i)->GetWidth() + kXiTreeV2ElementGap;
+        return XiPoint{origin.vertical + display->Height() / 2, origin.horizontal + x + 2};
+    };
+    const auto drag = [&](int32_t row, int32_t dv, int32_t dh, bool ctrl) {
+        return CaptureDragTexts([&] {
+            const XiPoint at = on(row);
+            XiMouseEvent press(at, false, ctrl, 0, 0);
+            EXPECT_TRUE(tree->OnMouseDown(press));
+            XiMouseEvent move(XiPoint{at.vertical + dv, at.horizontal + dh}, false, ctrl, 0, 0);
+            EXPECT_TRUE(tree->OnMouseMove(move));
+            XiMouseEvent release(move.point, false, ctrl, 0, 0);
+            (void)tree->OnMouseUp(release);
+        });
+    };
+    EXPECT_TRUE(drag(1, 5, 0, false).empty()) << "a straight 5-pixel move is no drag";
+    ASSERT_TRUE(Row(*tree, 1)->IsSelected());
+    // Ctrl leaves the selection to the release: the held row is selected
+    // when the drag starts, and every selected row that may go goes.
+    const std::vector<std::string> texts = drag(2, 4, 4, true);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].substr(0, 1), "2");
+    EXPECT_NE(texts[0].find("\n3"), std::string::npos) << texts[0];
+    EXPECT_TRUE(Row(*tree, 2)->IsSelected()) << "selected before the drag";
+    EXPECT_TRUE(drag(0, 4, 4, true).empty()) << "a row that may not be dragged";
 }
 
 } // namespace
