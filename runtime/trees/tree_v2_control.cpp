@@ -9,6 +9,7 @@
 #include "core/message_text.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/trees/tree.h"
+#include "runtime/windows/drag_rows.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
@@ -669,6 +670,50 @@ void XiCvTreeV2Imp::RefreshRows() {
     repaint_.RemoveAll();
 }
 
+void XiCvTreeV2Imp::RecordChanged(XiCvTreeDatabaseNodeV2Imp& node, const XiDbRowGroup& record) {
+    XiHandle<XiControlImp> keep(this);
+    XiDbView view;
+    node.GetView(view);
+    if (view.IsEmpty() || record.IsEmpty())
+        return;
+    bool changed = false;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->GetNode() != &node)
+            continue;
+        XiDbRowGroup shown;
+        row->GetRecord(shown);
+        if (shown.IsEmpty() || view->CompareRecords(shown, record) != 0)
+            continue;
+        const bool check = false;
+        if (!row->ViewIndex()->Reposition(check))
+            continue;
+        node.InitDisplayNode(*row);
+        changed = true;
+    }
+    if (changed)
+        InvalidateAll();
+}
+
+void XiCvTreeV2Imp::NodeRowsChanged(XiCvTreeDatabaseNodeV2Imp& node) {
+    XiHandle<XiControlImp> keep(this);
+    bool changed = false;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        auto* row = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (row->GetNode() != &node)
+            continue;
+        const bool check = true;
+        if (row->ViewIndex()->Reposition(check)) {
+            node.InitDisplayNode(*row);
+            changed = true;
+        } else {
+            row->Discard();
+        }
+    }
+    if (changed)
+        InvalidateAll();
+}
+
 void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
     XiHandle<XiControlImp> keep(this);
     if (row.GetRow() >= 0)
@@ -773,6 +818,7 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
     XiHandle<XiNodeElementV2Imp> element;
     pressCtrl_ = false;
     held_.Reset();
+    pressPoint_ = XiPoint{-1, -1};
     if (!HitAt(record.point, row, element) || row->IsHidden())
         return true;
     held_ = row;
@@ -780,11 +826,31 @@ bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
         InvalidateAll();
         return true;
     }
+    // Only a press that reached the row may become a drag.
+    pressPoint_ = record.point;
     if (record.control && !record.shift) {
         pressCtrl_ = true;
         return true;
     }
     SelectRow(*row, record.shift, record.control, true);
+    return true;
+}
+
+bool XiCvTreeV2Imp::OnMouseDoubleClick(XiMouseEvent& record) {
+    XiRect rect;
+    GetRect(rect);
+    if (!IsCreated() || record.button != 0 || !rect.Contains(record.point))
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeDisplayNodeImp> row;
+    XiHandle<XiNodeElementV2Imp> element;
+    if (!HitAt(record.point, row, element) || row->IsHidden())
+        return true;
+    if (element.IsSet() && element->OnDoubleClick()) {
+        InvalidateAll();
+        return true;
+    }
+    row->RunActivate();
     return true;
 }
 
@@ -819,14 +885,63 @@ bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
 bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
     if (splitterDrag_)
         return true;
-    if (tracking_.IsEmpty())
-        return false;
-    XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiHandle<XiNodeElementV2Imp> element;
-    (void)HitAt(record.point, row, element);
-    if (tracking_->OnHover(element.Get() == tracking_.Get()))
+    if (tracking_.IsSet()) {
+        XiHandle<XiCvTreeDisplayNodeImp> row;
+        XiHandle<XiNodeElementV2Imp> element;
+        (void)HitAt(record.point, row, element);
+        if (tracking_->OnHover(element.Get() == tracking_.Get()))
+            InvalidateAll();
+    }
+    if (held_.IsSet() && pressPoint_.vertical >= 0)
+        return MoveHeldRow(record.point);
+    return tracking_.IsSet();
+}
+
+bool XiCvTreeV2Imp::MoveHeldRow(const XiPoint& point) {
+    // More than 5 pixels from the press point starts a drag.
+    constexpr int32_t kDragDistanceSquared = 25;
+    const int32_t dv = point.vertical - pressPoint_.vertical;
+    const int32_t dh = point.horizontal - pressPoint_.horizontal;
+    if (dv * dv + dh * dh <= kDragDistanceSquared || !held_->CanDrag())
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    if (!held_->IsSelected()) {
+        held_->SetSelected(true);
+        held_->RunSelectAction();
         InvalidateAll();
+    }
+    (void)BeginDrag();
     return true;
+}
+
+bool XiCvTreeV2Imp::BeginDrag() {
+    XiHandleArray selected(10);
+    CollectSelected(selected);
+    if (selected.GetCount() == 0)
+        return false;
+    XiDbView view;
+    selected.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode()->GetView(view);
+    XiDbTableImp* table = view.IsSet() ? view->GetTable() : nullptr;
+    if (!table)
+        return false;
+    XiCvDragRows rows{XiHandle<XiDbTableImp>(table)};
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        auto* row = selected.AtAs<XiCvTreeDisplayNodeImp>(i);
+        XiDbRowGroup record;
+        row->GetRecord(record);
+        if (record.IsEmpty() || record->GetFirstTable() != table || !row->CanDrag())
+            continue;
+        if (record->GetFirstRow().IsSet())
+            rows.AddRow(*record->GetFirstRow());
+    }
+    if (rows.GetRowCount() == 0)
+        return false;
+    // The press is over once the drag runs: its release must not act.
+    pressCtrl_ = false;
+    pressPoint_ = XiPoint{-1, -1};
+    tracking_.Reset();
+    held_.Reset();
+    return rows.DoDragDrop();
 }
 
 void XiCvTreeV2Imp::ReleaseSplitter(int32_t y) {

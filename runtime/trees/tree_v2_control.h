@@ -138,6 +138,14 @@ public:
     // press follows the pointer until the release.
     bool OnMouseDown(XiMouseEvent& record) override;
     bool OnMouseUp(XiMouseEvent& record) override;
+    // A double click with the left button on a shown row: the element under
+    // the pointer takes it (an expand box toggles the row once more), else
+    // the row runs its activate action.
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
+    // Drags the records of the selected rows that may be dragged, all of
+    // the first selected row's table; false when none went or nobody took
+    // them.
+    bool BeginDrag();
     bool OnMouseMove(XiMouseEvent& record) override;
     // Keys of the focus row: Up and Down move the focus (passing over
     // hidden rows), Right opens, Left closes or goes to the parent row,
@@ -179,6 +187,13 @@ public:
     void MarkRowsDirty();
     void RefreshRows();
     void RowExpandChanged(XiCvTreeDisplayNodeImp& row);
+    // The node's table changed one record in place: its cached rows showing
+    // that record read it again and are initialised afresh.
+    void RecordChanged(XiCvTreeDatabaseNodeV2Imp& node, const XiDbRowGroup& record);
+    // The node's rows may all have changed: each cached row of it reads its
+    // records again and is initialised afresh, or is dropped when its
+    // record is gone.
+    void NodeRowsChanged(XiCvTreeDatabaseNodeV2Imp& node);
     // The row count, brought up to date first.
     int32_t GetRowCount();
     void CollectSelected(XiHandleArray& out) const;
@@ -282,6 +297,9 @@ private:
     // A splitter drag ended at the window position: near the top or bottom
     // the split goes, elsewhere the view splits there.
     void ReleaseSplitter(int32_t y);
+    // The pointer moved with a row held: far enough from the press, a row
+    // that may be dragged is selected and dragged.
+    bool MoveHeldRow(const XiPoint& point);
     // The row and element under a point of the window; false outside the rows.
     bool HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
                XiHandle<XiNodeElementV2Imp>& element);
@@ -317,6 +335,7 @@ private:
     bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
     bool pressCtrl_ = false;                      // the last press waits for its release to toggle
     XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
+    XiPoint pressPoint_{-1, -1};                  // where the last press was; (-1, -1) after a drag start
     XiHandle<XiBitmapImp> upBitmap_, downBitmap_; // auto-scroll buttons
     ActionExpression colours_[3];                 // 3097, 3098, 3099
     XinWindow* horizontalBar_ = nullptr;          // owned

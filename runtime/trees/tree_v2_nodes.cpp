@@ -9,6 +9,8 @@
 
 #include "db/views/view.h"
 #include "runtime/trees/tree_v2.h"
+#include "runtime/trees/tree_v2_display.h"
+#include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
 #include "xi/classes/application.h"
@@ -18,6 +20,10 @@
 #include "xin/scroll_clipboard.h"
 
 namespace {
+
+// A database node hears of inserts, updates, deletes and table resets.
+constexpr uint32_t kXiTreeChangeKinds =
+    kXiDbChangeInsert | kXiDbChangeUpdate | kXiDbChangeDelete | kXiDbChangeTable;
 
 constexpr int32_t kXinColourWindowText = 7;
 
@@ -547,13 +553,24 @@ XiCvTreeDatabaseNodeV2Imp::XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCv
 }
 
 XiCvTreeDatabaseNodeV2Imp::~XiCvTreeDatabaseNodeV2Imp() {
+    if (table_ && client_.IsSet())
+        table_->RemoveClient(client_.Get());
     if (scope_.IsSet() && arguments_.IsSet())
         (void)scope_->PopRowScope(arguments_.Get(), nullptr);
 }
 
 void XiCvTreeDatabaseNodeV2Imp::BindNames() {
-    if (view_.IsSet() && cursor_.IsSet())
+    if (view_.IsSet() && cursor_.IsSet()) {
+        // The cursor's context stands below the window's, so that a filter
+        // naming the record of an enclosing node (a variable of the window)
+        // finds it as well as this node's own record.
+        XiHandle<XiResVariableContextImp> context;
+        GetContext(context);
+        if (context.IsSet())
+            cursor_->Bind(XiResScope(context.Get()));
         view_->Bind(XiResScope(cursor_->GetContext().Get()));
+        RegisterClient();
+    }
     XiCvTreeScriptNodeV2Imp::BindNames();
 }
 
@@ -655,16 +672,31 @@ void XiCvTreeDatabaseNodeV2Imp::SelectInstance(int32_t instance) {
         ReadGroup(group);
         if (!view_->GetRecordAt(instance - FirstInstance(group), cursor_))
             return;
-        if (arguments_.IsSet()) {
-            // The variables the filters below read follow the new record.
-            arguments_->CopyFrom(*cursor_);
-            arguments_->WriteBack();
-            arguments_->Refresh();
-        }
+        ShowCursorInArguments();
     } else if (GetParent()) {
         GetParent()->SelectInstance(group);
     }
     current_ = instance;
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::CanDrag(XiCvTreeDisplayNodeImp& row) {
+    if (row.IsHidden() || GetDropInfo().IsEmpty())
+        return false;
+    ActionExpression& condition = GetDropInfo()->GetDropCondition();
+    if (!condition.IsEvaluable())
+        return false;
+    if (!condition.Bound->IsConstant())
+        row.Position();
+    const XiValue value = Evaluate(condition);
+    return value.IsSet() && !value->IsNull() && value.AsBoolean();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::ShowCursorInArguments() {
+    if (arguments_.IsEmpty() || cursor_.IsEmpty())
+        return;
+    arguments_->CopyFrom(*cursor_);
+    arguments_->WriteBack();
+    arguments_->Refresh();
 }
 
 void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
@@ -682,6 +714,7 @@ void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
         return;
     }
     cursor_->CopyFrom(*place->GetRows());
+    ShowCursorInArguments();
     current_ = -1;
     if (GetParent())
         GetParent()->PositionOn(place->GetParent());
@@ -706,28 +739,90 @@ int32_t XiCvTreeDatabaseNodeV2Imp::ParentPosition(const XiCvTreeViewIndex& paren
     return parent.IsSet() && parent->GetPosition() >= 0 ? parent->GetPosition() : 0;
 }
 
+void XiCvTreeDatabaseNodeV2Imp::RegisterClient() {
+    XiDbTableImp* table = view_->GetTable();
+    if (client_.IsSet() || !table || cursor_->GetAccessRowCount() == 0)
+        return;
+    client_ = XiHandle<XiDbClientImp>(new XiCvTreeClientV2Imp(this));
+    table_ = table;
+    table_->AddClient(XiDbClient(client_.Get()), cursor_->GetFirstRow(), XiExpr(), kXiTreeChangeKinds);
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::WindowClosing() const {
+    XiCvTreeV2Imp* tree = GetTree();
+    XiCvInterfaceImp* interface = tree ? tree->GetRuntimeInterface() : nullptr;
+    if (!interface)
+        return true;
+    XiHandle<XiWindowImp> window;
+    interface->GetWindow(window);
+    return window.IsEmpty() || window->IsClosed();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnRowInserted() {
+    if (WindowClosing())
+        return;
+    current_ = -1;
+    GetTree()->MarkRowsDirty();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnRowDeleted() {
+    OnRowInserted();
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnRowUpdated(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+    if (WindowClosing() || view_.IsEmpty() || view_->GetRowGroup().IsEmpty())
+        return;
+    auto before = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    auto after = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    before->AssignRow(oldRow);
+    after->AssignRow(newRow);
+    // A filtered view (a child filter names the enclosing record) may gain
+    // or lose the record with any change of its values, even one that keeps
+    // its sort place: only an unfiltered view updates in place.
+    if (view_->GetFilter().IsSet() || view_->CompareRecords(before, after) != 0) {
+        GetTree()->MarkRowsDirty();
+        return;
+    }
+    // Same place in the view: only the rows showing the record change.
+    cursor_->AssignRow(newRow);
+    current_ = -1;
+    group_ = -1; // the view reads the changed record afresh
+    GetTree()->RecordChanged(*this, after);
+}
+
+void XiCvTreeDatabaseNodeV2Imp::OnViewReset() {
+    if (WindowClosing())
+        return;
+    if (view_.IsSet())
+        view_->Invalidate();
+    current_ = -1;
+    group_ = -1;
+    GetTree()->NodeRowsChanged(*this);
+    GetTree()->MarkRowsDirty();
+}
+
 // --- Database client --------------------------------------------------------------------
 
 void XiCvTreeClientV2Imp::OnInsert(XiDbTableImp& table, const XiDbRowImp& row) {
     (void)table, (void)row;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    if (node_)
+        node_->OnRowInserted();
 }
 
 void XiCvTreeClientV2Imp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
-    (void)table, (void)oldRow, (void)newRow;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    (void)table;
+    if (node_)
+        node_->OnRowUpdated(oldRow, newRow);
 }
 
 void XiCvTreeClientV2Imp::OnDelete(XiDbTableImp& table, const XiDbRowImp& row) {
     (void)table, (void)row;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    if (node_)
+        node_->OnRowDeleted();
 }
 
 void XiCvTreeClientV2Imp::OnRefresh(XiDbTableImp& table, bool flag) {
     (void)table, (void)flag;
-    if (node_ && node_->GetTree())
-        node_->GetTree()->MarkRowsDirty();
+    if (node_)
+        node_->OnViewReset();
 }

@@ -282,6 +282,20 @@ public:
     void InvalidateCursor() override;
     bool IsRecursive() const override { return recursive_; }
     void BindNames() override;
+    // A shown row may be dragged when the drag condition holds for its
+    // record; a constant condition holds or fails for every row alike, and
+    // a condition that gives no value fails.
+    bool CanDrag(XiCvTreeDisplayNodeImp& row) override;
+
+    // Changes of the view's table, from the node's client. Nothing happens
+    // while the tree's window closes. Inserts and deletes mark the rows
+    // dirty (the next rebuild recounts); an update that keeps the record's
+    // place in the view re-initialises its rows, one that moves it marks the
+    // rows dirty; a reset re-reads or drops the node's rows.
+    void OnRowInserted();
+    void OnRowUpdated(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    void OnRowDeleted();
+    void OnViewReset();
 
 private:
     // The parent instance the view was last read for, and its reading.
@@ -290,11 +304,20 @@ private:
     // The parent instance a row's place hangs under: its parent place's
     // position, 0 at the top.
     static int32_t ParentPosition(const XiCvTreeViewIndex& parent);
+    // True while the window holding the tree closes or has closed.
+    bool WindowClosing() const;
+    // The window's variables of this node's record (which the texts and
+    // the filters below read) take the cursor's record.
+    void ShowCursorInArguments();
+    // Makes the client and registers it with the view's table, once.
+    void RegisterClient();
 
     XiDbView view_;                  // 3152; empty: instances only from fixed ends
     XiDbRowGroup cursor_;            // the view's current record
     XiDbRowGroup arguments_;         // the current record as variables of the window (child filters read it)
     XiHandle<XiCvContextImp> scope_; // where the argument rows are pushed
+    XiHandle<XiDbClientImp> client_; // registered with table_ from BindNames on
+    XiDbTableImp* table_ = nullptr;  // the view's table while client_ is registered
     int32_t group_ = -1;             // the parent instance the view was last read for
     std::vector<int32_t> ends_;      // running totals per parent instance
     bool fixedEnds_ = false;
