@@ -84,8 +84,10 @@ bool XiCvListImp::StoreGroup(XiDbRowGroupImp& group, bool current) {
     } else if (current && loadedRecord_ && loadedRecord_->GetRecord().IsSet()) {
         loadedRecord_->GetRecord()->CopyFrom(group);
     }
-    if (current)
+    if (current) {
+        listEdits_ = false;
         PropagateCurrentRecord();
+    }
     if (XiCvApplication* application = XiCvApplication::Get())
         application->UpdateDatabaseChangedState();
     return true;
@@ -115,6 +117,11 @@ bool XiCvListImp::WriteBackRowGroup(const XiDbRowGroup& group) {
     return stored;
 }
 
+void XiCvListImp::NoteListEdit(const XiDbRowGroupImp& group) {
+    if (currentGroup_.Get() == &group)
+        listEdits_ = true;
+}
+
 bool XiCvListImp::LeaveRow() {
-    return WriteBackCurrentRow();
+    return !listEdits_ || WriteBackCurrentRow();
 }
