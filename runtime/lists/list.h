@@ -895,6 +895,16 @@ public:
     // record begun by a menu, say) are not the list's record and must not
     // be written over it.
     bool HasListEdits() const noexcept { return listEdits_; }
+    // Whether the group still holds the record it was read as (its primary
+    // key is the one read; a group never read or without key holds it). A
+    // statement that began another record in the group (a new customer from
+    // a menu) changed the key: storing the group then would write the new
+    // values over the record the list had. Edits of the same record by a
+    // form bound to the row are the record's and are stored as before.
+    static bool GroupHoldsItsRecord(const XiDbRowGroupImp& group);
+    // What leaving the current row stores: the list's own edits, or the
+    // changes of a group that still holds its record.
+    bool ShouldStoreOnLeave() const;
     // Runs the row action with the owning interface's modification check
     // off, then closes the window when the list closes after a choice.
     void ChooseRow();

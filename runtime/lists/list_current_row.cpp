@@ -149,9 +149,9 @@ bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
     RunListAction(leaveRowAction_);
     if (rowChangedAction_.IsSet() && currentGroup_.IsSet() && HasChangedValues(*currentGroup_))
         RunListAction(rowChangedAction_);
-    // Only what the user changed in the list is stored here: a statement
-    // may have filled the row group with another record meanwhile.
-    if (!IsBusy() && listEdits_)
+    // A statement may have begun another record in the row group meanwhile:
+    // that is not stored over the list's record (see ShouldStoreOnLeave).
+    if (!IsBusy() && ShouldStoreOnLeave())
         (void)WriteBackCurrentRow(); // a refusal was reported; the edits stay in the group
     return true;
 }

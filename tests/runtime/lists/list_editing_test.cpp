@@ -194,17 +194,21 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
 // menu's "New" empties a form bound to the list's row while the focus is
 // still in a cell) does not make it the list's record: leaving the row
 // must not store it over the record the list had. A value typed into the
-// list's cell is stored, on the record it was typed on.
-TEST_F(ListEditingTest, LeavingARowStoresOnlyWhatWasTypedIntoTheList) {
+// list's cell, or put into the same record by a form bound to the row, is
+// stored on the record it was made on.
+TEST_F(ListEditingTest, LeavingARowStoresTheRecordsOwnChangesButNotANewRecordOverIt) {
+    enum Change { kNewRecord, kSameRecord, kTyped };
     const struct {
         const char* name;
         bool focusMove; // the focus moves to another row's cell, else the list makes another row current
-        bool typed;     // the value goes through the list's cell, else a statement puts in a new record
+        Change change;
     } cases[] = {
-        {"new record, focus moved", true, false},
-        {"new record, other row made current", false, false},
-        {"typed, focus moved", true, true},
-        {"typed, other row made current", false, true},
+        {"new record, focus moved", true, kNewRecord},
+        {"new record, other row made current", false, kNewRecord},
+        {"same record changed by a form, focus moved", true, kSameRecord},
+        {"same record changed by a form, other row made current", false, kSameRecord},
+        {"typed, focus moved", true, kTyped},
+        {"typed, other row made current", false, kTyped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +222,7 @@ TEST_F(ListEditingTest, LeavingARowStoresOnlyWhatWasTypedIntoTheList) {
         ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
         ASSERT_EQ(Get(list->GetCurrentRowGroup(), 0), 2);
 
-        if (c.typed) {
+        if (c.change == kTyped) {
             // The text as the user left it in the focused cell, and taken.
             xi_set_text(XiListCell(list->GetCObject(), 1, 1), "77");
             XiHandle<XiCvCellImp> cell;
@@ -227,7 +231,8 @@ TEST_F(ListEditingTest, LeavingARowStoresOnlyWhatWasTypedIntoTheList) {
             list->SetEditing(true);
             ASSERT_TRUE(cell->TakeText(XiString("77"), XiFocusEvent()));
         } else {
-            Set(list->GetCurrentRowGroup(), 0, 0);
+            if (c.change == kNewRecord)
+                Set(list->GetCurrentRowGroup(), 0, 0);
             Set(list->GetCurrentRowGroup(), 1, 77);
         }
         if (c.focusMove)
@@ -240,7 +245,7 @@ TEST_F(ListEditingTest, LeavingARowStoresOnlyWhatWasTypedIntoTheList) {
         EXPECT_EQ(stored.size(), kItems.size());
         EXPECT_EQ(stored.count(0), 0u) << "no record took the statement's values";
         ASSERT_EQ(stored.count(2), 1u);
-        EXPECT_EQ(stored.at(2).a, c.typed ? 77 : 1);
+        EXPECT_EQ(stored.at(2).a, c.change == kNewRecord ? 1 : 77);
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
         plat::PumpUntilIdle();
     }
