@@ -379,6 +379,7 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentGroup_->WriteBack();
     currentRow_ = index;
     currentIsInsert_ = false;
+    listEdits_ = false;
     focusIndex_ = index;
     PropagateCurrentRecord();
     return true;

@@ -886,6 +886,25 @@ public:
     // Writes a row group that is not the current one (a cell edited in
     // another row); false, rolled back and reported, when refused.
     [[nodiscard]] bool WriteBackRowGroup(const XiDbRowGroup& group);
+    // A cell or column of the list changed a value of the group; only the
+    // current-row group counts (see HasListEdits).
+    void NoteListEdit(const XiDbRowGroupImp& group);
+    // The list's own cells changed the current record since it was read or
+    // stored. Leaving the row or the list stores only such edits: values
+    // that statements or other controls put into the row group (a new
+    // record begun by a menu, say) are not the list's record and must not
+    // be written over it.
+    bool HasListEdits() const noexcept { return listEdits_; }
+    // Whether the group still holds the record it was read as (its primary
+    // key is the one read; a group never read or without key holds it). A
+    // statement that began another record in the group (a new customer from
+    // a menu) changed the key: storing the group then would write the new
+    // values over the record the list had. Edits of the same record by a
+    // form bound to the row are the record's and are stored as before.
+    static bool GroupHoldsItsRecord(const XiDbRowGroupImp& group);
+    // What leaving the current row stores: the list's own edits, or the
+    // changes of a group that still holds its record.
+    bool ShouldStoreOnLeave() const;
     // Runs the row action with the owning interface's modification check
     // off, then closes the window when the list closes after a choice.
     void ChooseRow();
@@ -952,8 +971,8 @@ public:
     // there is no such record. A row whose record has left the view is
     // dropped without checks.
     bool SetCurrentRow(int32_t index);
-    // The list's work when the current row is left: a modified row is
-    // written to its tables; false when a table refuses.
+    // The list's work when the current row is left: a row the list's
+    // cells modified is written to its tables; false when a table refuses.
     virtual bool LeaveRow();
     // The cell of the focus column (the first column object when none) in
     // the current row; empty without current row or column.
@@ -1429,6 +1448,7 @@ private:
     XiDbRowGroup anchor_;                         // see GetAnchorRecord
     bool linkValuesCleared_ = false;              // ClearLinkValues ran
     bool currentIsInsert_ = false;                // the current record is the insert row
+    bool listEdits_ = false;                      // see HasListEdits
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 
 public:

@@ -200,6 +200,7 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
     if (application && record.key == application->GetNullKey() && !readOnly) {
         if (AllowsNull(*field)) {
             field->GetValue()->SetNull(true);
+            list->NoteListEdit(*group);
             if (validator.IsSet())
                 validator->SetValue(field->GetValue());
             list->SetEditing(true);
@@ -280,6 +281,10 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
                 column->SetValue(*group, old);
                 return false;
             }
+            // A text that only shows what is already there (a statement
+            // changed the value while the cell had the focus) is no edit.
+            if (value->Compare(old, kXiNullsFirst) != 0)
+                list->NoteListEdit(*group);
             if (validator.IsSet())
                 validator->SetValue(value);
             list->RedrawRow(row_);

@@ -521,6 +521,8 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
     }
     if (separate && !list_->WriteBackRowGroup(target))
         SetValue(*target, old);
+    else if (!separate)
+        list_->NoteListEdit(*target);
     list_->RedrawRow(position);
     return false;
 }

@@ -149,7 +149,9 @@ bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
     RunListAction(leaveRowAction_);
     if (rowChangedAction_.IsSet() && currentGroup_.IsSet() && HasChangedValues(*currentGroup_))
         RunListAction(rowChangedAction_);
-    if (!IsBusy())
+    // A statement may have begun another record in the row group meanwhile:
+    // that is not stored over the list's record (see ShouldStoreOnLeave).
+    if (!IsBusy() && ShouldStoreOnLeave())
         (void)WriteBackCurrentRow(); // a refusal was reported; the edits stay in the group
     return true;
 }

@@ -314,6 +314,7 @@ void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
     currentGroup_->WriteBack();
     currentRow_ = index;
     currentIsInsert_ = insert;
+    listEdits_ = false;
     if (moved)
         PropagateCurrentRecord();
 }

@@ -5,7 +5,9 @@
 // database and the shown rows keep what was read, while the current-row
 // group keeps the user's values for another try.
 #include "core/xin_services.h"
+#include "db/core/access_row.h"
 #include "db/core/database.h"
+#include "db/core/key.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/lists/list.h"
@@ -84,8 +86,10 @@ bool XiCvListImp::StoreGroup(XiDbRowGroupImp& group, bool current) {
     } else if (current && loadedRecord_ && loadedRecord_->GetRecord().IsSet()) {
         loadedRecord_->GetRecord()->CopyFrom(group);
     }
-    if (current)
+    if (current) {
+        listEdits_ = false;
         PropagateCurrentRecord();
+    }
     if (XiCvApplication* application = XiCvApplication::Get())
         application->UpdateDatabaseChangedState();
     return true;
@@ -115,6 +119,26 @@ bool XiCvListImp::WriteBackRowGroup(const XiDbRowGroup& group) {
     return stored;
 }
 
+bool XiCvListImp::GroupHoldsItsRecord(const XiDbRowGroupImp& group) {
+    if (group.GetAccessRowCount() == 0)
+        return true;
+    const XiDbAccessRowImp& row = *group.AccessRowAt(0);
+    const XiDbTableImp* table = row.GetTable();
+    const XiDbKeyImp* key = table ? table->PrimaryKey() : nullptr;
+    if (!key || row.GetRow().IsEmpty() || row.GetSavedRow().IsEmpty())
+        return true;
+    return row.GetRow()->CompareByKeyParts(key->GetFieldIterator(), *row.GetSavedRow()) == 0;
+}
+
+bool XiCvListImp::ShouldStoreOnLeave() const {
+    return listEdits_ || (currentGroup_.IsSet() && GroupHoldsItsRecord(*currentGroup_));
+}
+
+void XiCvListImp::NoteListEdit(const XiDbRowGroupImp& group) {
+    if (currentGroup_.Get() == &group)
+        listEdits_ = true;
+}
+
 bool XiCvListImp::LeaveRow() {
-    return WriteBackCurrentRow();
+    return !ShouldStoreOnLeave() || WriteBackCurrentRow();
 }

@@ -106,11 +106,9 @@ name_y=72 city_y=122 buttons_y=242 save_x=100
 
 # File / New customer of the customers window's own menu (the frame's bar
 # shows it while that window is active), asked again as a person would when
-# the menu did not open yet.
-# The click in the name field first takes the focus out of the list.
+# the menu did not open yet. The keyboard focus may still be in the
+# customers list: the list must not store the emptied form over its record.
 new_customer() {
-    xdotool mousemove 240 "$name_y" click 1
-    sleep 0.3
     for _ in 1 2 3 4 5; do
         xdotool key alt+f
         sleep 0.5

@@ -329,6 +329,7 @@ TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
         ->FindColumn(XiString("Price"))
         ->GetValue()
         ->AssignFrom(XiValue(XiString("12")));
+    list->NoteListEdit(*current); // typed into the list's price cell
     ASSERT_TRUE(list->SetCurrentRow(0));
     EXPECT_EQ(ValueOf(current, "Price"), "12") << "choosing the current row again keeps its edits";
     XiDbRowGroup stored = XiMake<XiDbRowGroupImp>(*list->GetView()->GetRowGroup());

@@ -15,6 +15,7 @@
 #include "script/model/action_errors.h"
 #include "tests/runtime/lists/list_fixture.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/access.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/list_events.h"
 
@@ -187,6 +188,67 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
     ASSERT_TRUE(list->WriteBackCurrentRow());
     EXPECT_EQ(Stored().at(2).a, 42);
     EXPECT_EQ(changes.GetCount(), 1);
+}
+
+// A statement that fills the list's row group with a new record (the way a
+// menu's "New" empties a form bound to the list's row while the focus is
+// still in a cell) does not make it the list's record: leaving the row
+// must not store it over the record the list had. A value typed into the
+// list's cell, or put into the same record by a form bound to the row, is
+// stored on the record it was made on.
+TEST_F(ListEditingTest, LeavingARowStoresTheRecordsOwnChangesButNotANewRecordOverIt) {
+    enum Change { kNewRecord, kSameRecord, kTyped };
+    const struct {
+        const char* name;
+        bool focusMove; // the focus moves to another row's cell, else the list makes another row current
+        Change change;
+    } cases[] = {
+        {"new record, focus moved", true, kNewRecord},
+        {"new record, other row made current", false, kNewRecord},
+        {"same record changed by a form, focus moved", true, kSameRecord},
+        {"same record changed by a form, other row made current", false, kSameRecord},
+        {"typed, focus moved", true, kTyped},
+        {"typed, other row made current", false, kTyped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window;
+        XiCvListImp* list = ReadList({Text(3008, "Items"), Int(1731, 300), Int(1732, 220)}, window);
+        ASSERT_NE(list, nullptr);
+        list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+        auto a = XiMake<XiCvColumnImp>(0, 6, XiString("A"));
+        list->AddMember(a);
+        ASSERT_TRUE(window->Show());
+        ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
+        ASSERT_EQ(Get(list->GetCurrentRowGroup(), 0), 2);
+
+        if (c.change == kTyped) {
+            // The text as the user left it in the focused cell, and taken.
+            xi_set_text(XiListCell(list->GetCObject(), 1, 1), "77");
+            XiHandle<XiCvCellImp> cell;
+            a->CreateCell(cell, 1, list->GetCurrentRowGroup());
+            ASSERT_TRUE(cell.IsSet());
+            list->SetEditing(true);
+            ASSERT_TRUE(cell->TakeText(XiString("77"), XiFocusEvent()));
+        } else {
+            if (c.change == kNewRecord)
+                Set(list->GetCurrentRowGroup(), 0, 0);
+            Set(list->GetCurrentRowGroup(), 1, 77);
+        }
+        if (c.focusMove)
+            ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 3, 1), 1, 0, 0, kClick), 0);
+        else
+            ASSERT_TRUE(list->SetCurrentRow(3));
+        EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 4) << "the other row is current";
+
+        const std::map<int32_t, Item> stored = Stored();
+        EXPECT_EQ(stored.size(), kItems.size());
+        EXPECT_EQ(stored.count(0), 0u) << "no record took the statement's values";
+        ASSERT_EQ(stored.count(2), 1u);
+        EXPECT_EQ(stored.at(2).a, c.change == kNewRecord ? 1 : 77);
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+    }
 }
 
 // One click of a mark table: the clicked view position and the keys held.
