@@ -1,12 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include "actions/db/definition_records.h"
+#include "core/defs/node.h"
 
 #include "core/string.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
 #include "runtime/app/test_controller.h"
+
+// One difference between a recorded and a played-back snapshot tree, and a
+// snapshot file that accepted differences have changed.
+using XiCvTestNodeDifference = NodeReplacement;
+using XiCvTestChangedSnapshot = ChangedResource;
 
 // The kinds of a recorded row (its EventType).
 enum XiCvTestEventType : int32_t {
@@ -213,6 +223,42 @@ public:
     static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
                          int32_t bits);
 
+    // --- Comparison of snapshots ----------------------------------------------------------
+    // Compares the children of the two nodes (recursing into composite ones)
+    // and writes each difference as a ReplayError row of ErrorType 110 with
+    // its entry; path names the ancestors of the recorded node, empty at the
+    // root. REQUIRES: both nodes set.
+    void CompareNodes(const XiResNode& recorded, const XiResNode& played, const XiString& path,
+                      const XiString& file);
+    // Compares two list rows: selection, then values (at most one value finding).
+    void CompareListRow(const XiResNode& recorded, const XiResNode& played, const XiString& file);
+    // The sub-property that tells apart several nodes of the definition
+    // under one parent; empty when it has none.
+    static XiResProperty GetIdentifyingProperty(const XiResBasePropertyImp& definition);
+    // The child of other that corresponds to node, searched in the run of
+    // children of node's keyword; empty when none. key 0: no identifying child.
+    static XiResNode FindMatchingNode(const XiResNodeImp& other, const XiResNodeImp& node,
+                                      XiResKeywordId key);
+    // Keeps the entry (the list owns it) and writes its row; NodeInfo is a
+    // number of the entry, unique while the controller lives.
+    void RecordNodeDifference(const XiString& message, std::unique_ptr<XiCvTestNodeDifference> entry);
+    // The live entry of a NodeInfo number; null once it is accepted or cleared.
+    XiCvTestNodeDifference* FindNodeDifference(int32_t info);
+    int32_t GetNodeDifferenceCount() const noexcept { return static_cast<int32_t>(nodeDifferences_.size()); }
+    // Accepts the entry into its recorded tree, notes the snapshot file once
+    // and forgets the entry. False, nothing changed, when it is gone.
+    [[nodiscard]] bool ReplaceNode(int32_t info);
+    // With save, writes every changed snapshot file once; either way the
+    // changes are forgotten. Answers the files that could not be written.
+    [[nodiscard]] std::vector<XiString> SaveReplacements(bool save);
+    int32_t GetChangedSnapshotCount() const noexcept {
+        return static_cast<int32_t>(changedSnapshots_.size());
+    }
+    // Empties both lists and clears the replay-error flag (a playback starts).
+    void ClearDifferences();
+    // True once a ReplayError row was written since the last ClearDifferences.
+    bool HasReplayError() const noexcept { return replayError_; }
+
     // --- Dialog answers ---------------------------------------------------------------
     int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
                       const char* text) override;
@@ -239,7 +285,10 @@ private:
     bool RecordFileDialog(int32_t kind, XinFileSpec* file, const char* title, int16_t save, int32_t& result);
     void SetColumn(XiDbRowImp& row, int32_t position, const XiValue& value);
     void StoreReplayError(int32_t type, const XiString& message, const XiString& saved, const XiString& fresh,
-                          const XiString& difference, int32_t height, int32_t width);
+                          const XiString& difference, int32_t height, int32_t width, int32_t nodeInfo = 0);
+    // The first pass of CompareNodes for one recorded child.
+    void CompareRecordedChild(const XiResNode& recorded, const XiResNode& played, const XiResNode& child,
+                              const XiString& suffix, const XiString& inner, const XiString& file);
     void SetSub(XiDbRowImp& row, XiCvSubItemColumn column, const XiValue& value) {
         SetColumn(row, subColumns_[column], value);
     }
@@ -260,6 +309,11 @@ private:
     int32_t cycleColumns_[kCycColumnCount];
     int32_t errorColumns_[8];
     int32_t itemColumns_[4];
+    // Differences found since the last playback began, by NodeInfo number.
+    std::vector<std::pair<int32_t, std::unique_ptr<XiCvTestNodeDifference>>> nodeDifferences_;
+    ChangedResourceList changedSnapshots_; // one per snapshot file changed by accepted differences
+    int32_t nextNodeInfo_ = 1;             // NodeInfo of the next difference entry
+    bool replayError_ = false;             // a ReplayError row was written
 };
 
 // Installs the controller's maker in the runtime application.
