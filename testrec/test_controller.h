@@ -63,6 +63,20 @@ enum XiCvTestAnswerKind : int32_t {
     kXiTestAnswerFolder = 160,
 };
 
+// The control kinds whose events the recorder knows and playback sends.
+enum XiCvTestControlKind : int32_t {
+    kControlKind4 = 4,
+    kControlKind5 = 5,
+    kControlKind6 = 6,
+    kControlScroll7 = 7,
+    kControlScroll8 = 8,
+    kControlTabs = 13,
+};
+
+// The window name and instance under which the main frame's rows are kept.
+constexpr const char* kMainFrameName = "TaskWindow";
+constexpr int32_t kMainFrameInstance = -1;
+
 // How a recording times its rows.
 enum XiCvTestTimingMode : int32_t {
     kXiTestTimingNone = 1,  // no event times, no mouse moves
@@ -259,6 +273,22 @@ public:
     // True once a ReplayError row was written since the last ClearDifferences.
     bool HasReplayError() const noexcept { return replayError_; }
 
+    // --- Playback -------------------------------------------------------------------------
+    // Plays the rows of the test that the row names (columns TestItemID,
+    // TestClassID, ApplicationID, TestCycleID, BuildID) in sequence order and
+    // answers whether any ReplayError row was written. False, nothing
+    // changed, unless Idle with the key columns and the suite's foreign key.
+    [[nodiscard]] bool Playback(const XiDbRowImp& test);
+    // The loop over the rows; a window that runs its own loop enters it with
+    // itself and it returns after that window's close row.
+    void PlayEvents(const XiHandle<XiWindowImp>& window) override;
+    // True while a playback reads its rows (the dialogs answer from them).
+    bool IsPlaying() const noexcept { return playing_; }
+    // The row the cursor stands on; null when none or not playing.
+    const XiDbRowImp* CurrentPlaybackRow() const;
+    // Moves the cursor on; false when no row is left.
+    bool MovePlaybackNext();
+
     // --- Dialog answers ---------------------------------------------------------------
     int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
                       const char* text) override;
@@ -289,6 +319,21 @@ private:
     // The first pass of CompareNodes for one recorded child.
     void CompareRecordedChild(const XiResNode& recorded, const XiResNode& played, const XiResNode& child,
                               const XiString& suffix, const XiString& inner, const XiString& file);
+    enum class RowOutcome { kNext, kReturn }; // kReturn: the entered window closed
+    void ClearReplayErrors();
+    int32_t TimingModeOf(const XiString& item, const XiString& testClass, const XiString& application);
+    void LoadPlaybackRows(const XiDbForeignKey& key, const XiString& item, const XiString& testClass,
+                          const XiString& application, const XiString& cycle, const XiString& build);
+    RowOutcome PlayRow(const XiDbRowImp& row, const XiHandle<XiWindowImp>& entered);
+    RowOutcome PlayOperation(const XiDbRowImp& row, int32_t type, const XiHandle<XiWindowImp>& window,
+                             XinWindow* target, const XiHandle<XiWindowImp>& entered);
+    void FillMouseEvent(const XiDbRowImp& row, XinEvent& event);
+    void PlaySize(const XiDbRowImp& row, XinWindow* target);
+    void PlayTabs(const XiDbRowImp& row, const XiHandle<XiWindowImp>& window);
+    // The file checkpoint: the fresh file against its recorded copy, line by line.
+    void CompareFiles(const XiString& name, const XiString& copy);
+    // Sleeps until eventTime milliseconds have passed since the start time.
+    void WaitUntil(int32_t eventTime);
     void SetSub(XiDbRowImp& row, XiCvSubItemColumn column, const XiValue& value) {
         SetColumn(row, subColumns_[column], value);
     }
@@ -314,6 +359,12 @@ private:
     ChangedResourceList changedSnapshots_; // one per snapshot file changed by accepted differences
     int32_t nextNodeInfo_ = 1;             // NodeInfo of the next difference entry
     bool replayError_ = false;             // a ReplayError row was written
+    // The rows of the test being played, in sequence order, and the cursor
+    // over them that the loop and the dialog answers share.
+    std::vector<XiDbRow> playRows_;
+    size_t playIndex_ = 0;
+    bool playing_ = false;  // a playback reads playRows_
+    bool advanced_ = false; // a dialog answer moved the cursor onto the next row to play
 };
 
 // Installs the controller's maker in the runtime application.
