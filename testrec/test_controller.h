@@ -298,6 +298,18 @@ public:
     int32_t RecordChooseFolder(const char* title, XinFileSpec* file) override;
     char* RecordPromptString(const char* message, char* buffer, int32_t size) override;
     bool RecordChooseColor(XiColor initial, XiColor* chosen) override;
+    // While playing, the recorded answer of the next answer row when it is of
+    // the same kind and request; otherwise the dialog is shown.
+    int32_t PlayAsk(const char* button1, const char* button2, const char* button3, const char* text) override;
+    void PlayWarning(const char* text) override;
+    void PlayNote(const char* text) override;
+    int32_t PlayChooseFile(XinFileSpec* file, const char* title, int16_t save) override;
+    int32_t PlayChooseFolder(const char* title, XinFileSpec* file) override;
+    char* PlayPromptString(const char* message, char* buffer, int32_t size) override;
+    bool PlayChooseColor(XiColor initial, XiColor* chosen) override;
+    // Replays the activation rows after the current one; true when the
+    // cursor then stands on an answer row.
+    bool ReplayWindowActivations();
 
     // The bound tables (empty when the project lacks them).
     const XiDbTable& GetSubItemTable() const noexcept { return subItemTable_; }
@@ -319,6 +331,9 @@ private:
     // The first pass of CompareNodes for one recorded child.
     void CompareRecordedChild(const XiResNode& recorded, const XiResNode& played, const XiResNode& child,
                               const XiString& suffix, const XiString& inner, const XiString& file);
+    // The answer row of the kind the cursor reaches; null when none.
+    const XiDbRowImp* RecordedAnswer(int32_t kind);
+    bool FileRequestMatches(const XiDbRowImp& row, const char* title, const XinFileSpec* file);
     enum class RowOutcome { kNext, kReturn }; // kReturn: the entered window closed
     void ClearReplayErrors();
     int32_t TimingModeOf(const XiString& item, const XiString& testClass, const XiString& application);

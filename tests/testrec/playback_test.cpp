@@ -2,7 +2,9 @@
 // reaches the windows and when (by the test clock), which rows are skipped,
 // the checkpoints' findings and the states around a playback.
 
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,10 +28,14 @@ struct Seen {
 class LoggingController : public XiCvTestControllerImp {
 public:
     static inline std::vector<Seen> seen;
+    // Run by the first event that arrives, as a handler that asks a dialog.
+    static inline std::function<void()> onFirstEvent;
     void RecordEvent(XinWindow* window, const XinEvent& event) override {
         const bool mouse = event.type >= XinEventMouseDown && event.type <= XinEventMouseDouble;
         seen.push_back({window, event.type, mouse ? event.v.mouse.h : event.v.key.key, VirtualClock::now});
         XiCvTestControllerImp::RecordEvent(window, event);
+        if (seen.size() == 1 && onFirstEvent)
+            onFirstEvent();
     }
 };
 
@@ -45,6 +51,7 @@ protected:
         RecorderTest::SetUp();
         (void)SetTestControllerMaker(&MakeLogging);
         LoggingController::seen.clear();
+        LoggingController::onFirstEvent = nullptr;
         DefineSuite();
         application->SetTestMode(true);
     }
@@ -64,12 +71,13 @@ protected:
         (void)column->GetValue()->AssignFrom(XiValue(value.c_str()));
     }
     // A recorded row pair of the test "Item" with the fields of the item row.
-    void AddRow(int32_t sequence, const Fields& fields) {
+    void AddRow(int32_t sequence, const Fields& fields) { AddRowOf("Item", sequence, fields); }
+    void AddRowOf(const std::string& itemId, int32_t sequence, const Fields& fields) {
         XiDbRow item(new XiDbRowImp(Table("TestSubItem")));
         XiDbRow cycle(new XiDbRowImp(Table("TestCycleSubItem")));
         for (XiDbRowImp* row : {item.Get(), cycle.Get()}) {
             Set(*row, "TestClassID", "Class");
-            Set(*row, "TestItemID", "Item");
+            Set(*row, "TestItemID", itemId);
             Set(*row, "ApplicationID", "App");
             Set(*row, "TestSubItemSequenceNbr", std::to_string(sequence));
         }
@@ -196,6 +204,162 @@ TEST_F(PlaybackTest, APlaybackAskedForWhileRecordingIsRefusedAndTheRecordingGoes
     XiDbRow partial = dbtest::RowOf(Table("TestItem"), {"Class", "Item", "1", "App"});
     EXPECT_FALSE(Controller().Playback(*partial));
     EXPECT_EQ(Controller().GetState(), kXiTestIdle);
+}
+
+XinFileSpec Request() {
+    XinFileSpec file{};
+    std::strcpy(file.name, "a.txt");
+    std::strcpy(file.directory, "/data");
+    return file;
+}
+
+TEST_F(PlaybackTest, DialogsRaisedDuringPlaybackTakeTheMatchingRecordedAnswer) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    const Fields question{{"EventType", "270"}, {"EventMouseType", "120"}, {"DialogTitle", "Go?"},
+                          {"FileName", "Yes"},  {"CopyFileName", "No"},    {"FinalFileName", "Cancel"},
+                          {"EventKey", "1"},    {"EventWindow", "Orders"}, {"EventWindowInstance", "1"}};
+    auto prompt = [](const char* size, const char* accepted, const char* text) {
+        Fields f{{"EventType", "270"},
+                 {"EventMouseType", "140"},
+                 {"DialogTitle", "Name?"},
+                 {"EventKey", size},
+                 {"EventControlScrollAction", accepted}};
+        if (text)
+            f["FileName"] = text;
+        return f;
+    };
+    const Fields openFile{{"EventType", "270"},
+                          {"EventMouseType", "100"},
+                          {"DialogTitle", "Open"},
+                          {"EventControlScrollAction", "0"},
+                          {"FileName", "a.txt"},
+                          {"DatabaseName", "/data"},
+                          {"FinalFileName", "/data/b.txt"},
+                          {"EventKey", "1"}};
+    const Fields activation{{"EventType", "130"}, {"EventWindow", "Orders"}, {"EventWindowInstance", "1"}};
+    Fields colour{{"EventType", "270"}, {"EventMouseType", "150"}, {"ChosenColor", "1193046"}};
+    Fields colourCancelled = colour;
+    colourCancelled["EventControlScrollAction"] = "0";
+
+    char buffer[32];
+    std::string answer;
+    const std::function<void()> askGo = [&] {
+        answer = std::to_string(application->Ask("Yes", "No", "Cancel", "%s", "Go?"));
+    };
+    const std::function<void()> promptName = [&] {
+        const char* got = application->PromptString("Name?", buffer, 32);
+        answer = got ? got : "null";
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fields> rows; // between the event that raises the dialog and the last key 'z'
+        std::function<void()> dialog;
+        const char* answer; // null: not checked
+        bool shown;
+        std::vector<int32_t> later; // the keys played after the raising event
+    } const cases[] = {
+        {"the same question", {question}, askGo, "1", false, {'z'}},
+        {"another message",
+         {question},
+         [&] { answer = std::to_string(application->Ask("Yes", "No", "Cancel", "%s", "Stop?")); },
+         nullptr,
+         true,
+         {'z'}},
+        {"no third label",
+         {question},
+         [&] { (void)application->Ask("Yes", "No", nullptr, "%s", "Go?"); },
+         nullptr,
+         true,
+         {'z'}},
+        {"a cancelled prompt", {prompt("32", "0", nullptr)}, promptName, "null", false, {'z'}},
+        {"another buffer size", {prompt("16", "1", "abc")}, promptName, nullptr, true, {'z'}},
+        {"a text longer than the buffer",
+         {prompt("4", "1", "abcdefgh")},
+         [&] {
+             char small[4];
+             const char* got = application->PromptString("Name?", small, 4);
+             answer = got ? got : "null";
+         },
+         "abc",
+         false,
+         {'z'}},
+        {"an open answer to a save request",
+         {openFile},
+         [&] {
+             XinFileSpec file = Request();
+             (void)application->ChooseFile(&file, "Open", 1);
+         },
+         nullptr,
+         true,
+         {'z'}},
+        {"an open answer to an open request",
+         {openFile},
+         [&] {
+             XinFileSpec file = Request();
+             const int32_t result = application->ChooseFile(&file, "Open", 0);
+             answer = std::to_string(result) + " " + file.name;
+         },
+         "1 /data/b.txt",
+         false,
+         {'z'}},
+        {"activations before the answer", {activation, activation, question}, askGo, "1", false, {'z'}},
+        {"an event before any answer", {KeyRow("Orders", 1, 'e', 0)}, askGo, nullptr, true, {'e', 'z'}},
+        {"a recorded colour",
+         {colour},
+         [&] {
+             XiColor chosen(0);
+             const bool got = application->ChooseColor(XiColor(0), &chosen);
+             answer = std::to_string(got) + " " + std::to_string(chosen.word);
+         },
+         "1 1193046",
+         false,
+         {'z'}},
+        {"a recorded cancel of the colour",
+         {colourCancelled},
+         [&] {
+             XiColor chosen(0);
+             answer = std::to_string(application->ChooseColor(XiColor(0), &chosen));
+         },
+         "0",
+         false,
+         {'z'}},
+    };
+    int32_t item = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case is its own test item of the suite.
+        const std::string name = "Item" + std::to_string(++item);
+        int32_t sequence = 10;
+        auto add = [&](const Fields& fields) {
+            Fields withItem = fields;
+            AddRowOf(name, sequence, withItem);
+            sequence += 10;
+        };
+        add(KeyRow("Orders", 1, 'k', 0));
+        for (const Fields& row : c.rows)
+            add(row);
+        add(KeyRow("Orders", 1, 'z', 0));
+        LoggingController::seen.clear();
+        asked.clear();
+        answers = {"escape"}; // a dialog shown is cancelled
+        answer.clear();
+        LoggingController::onFirstEvent = c.dialog;
+        XiDbRow test =
+            dbtest::RowOf(Table("TestCycleSubItem"), {"Cycle", "Build", "Class", name.c_str(), "App"});
+        EXPECT_FALSE(Controller().Playback(*test));
+        LoggingController::onFirstEvent = nullptr;
+        if (c.answer) {
+            EXPECT_EQ(answer, c.answer);
+        }
+        EXPECT_EQ(!asked.empty(), c.shown);
+        // Only the key events that reached the window: a dialog shown moves the focus too.
+        std::vector<int32_t> later;
+        for (size_t i = 1; i < LoggingController::seen.size(); ++i)
+            if (LoggingController::seen[i].window == window->GetNativeWindow() &&
+                LoggingController::seen[i].type == XinEventCharacter)
+                later.push_back(LoggingController::seen[i].key);
+        EXPECT_EQ(later, c.later);
+    }
 }
 
 } // namespace
