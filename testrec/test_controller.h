@@ -345,6 +345,9 @@ private:
     void FillMouseEvent(const XiDbRowImp& row, XinEvent& event);
     void PlaySize(const XiDbRowImp& row, XinWindow* target);
     void PlayTabs(const XiDbRowImp& row, const XiHandle<XiWindowImp>& window);
+    // The database checkpoint: the recorded copy of the file set back over
+    // the database's files, all four or none; the database reopened either way.
+    void RestoreDatabase(const XiString& target, const XiString& copy, const XiString& name);
     // The file checkpoint: the fresh file against its recorded copy, line by line.
     void CompareFiles(const XiString& name, const XiString& copy);
     // Sleeps until eventTime milliseconds have passed since the start time.

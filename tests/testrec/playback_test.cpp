@@ -191,6 +191,46 @@ TEST_F(PlaybackTest, AFileCheckpointRecordsItsDifferenceAndEachPlaybackStartsAfr
     EXPECT_EQ(Records("ReplayError")[0].at("ErrorType"), "50");
 }
 
+TEST_F(PlaybackTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseAsItWas) {
+    // A second own file database of the project, open in the test folder.
+    std::string schema = SuiteSchema();
+    schema.replace(0, std::string("Name(QNTestSuite)").size(), "Name(Shop)");
+    project->schemas["Shop"] = schema;
+    Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
+                                                   runtimetest::DefinitionSchema(), definitions, dbErrors));
+    XiDbDatabase shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+    ASSERT_TRUE(shop.IsSet());
+    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->IsOpen() || shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    const std::string live = folder + "/shop";
+    const std::string copy = std::string(Controller().GetFolder().c_str()) + "/shopcopy";
+    const char* const endings[] = {".def", ".inf", ".dat", ".idx"};
+    for (const char* ending : endings)
+        std::filesystem::copy_file(live + ending, copy + ending);
+    AddRow(10, {{"EventType", "230"},
+                {"EventWindow", "TaskWindow"},
+                {"EventWindowInstance", "-1"},
+                {"FileName", live},
+                {"CopyFileName", copy},
+                {"DatabaseName", "Shop"}});
+    EXPECT_FALSE(Play()) << "the whole copy restored";
+    EXPECT_TRUE(shop->IsOpen());
+
+    // One file of the copy missing: nothing of the live set is touched.
+    std::ofstream(copy + ".dat", std::ios::app) << "changed";
+    std::filesystem::remove(copy + ".idx");
+    const auto liveSize = std::filesystem::file_size(live + ".dat");
+    EXPECT_TRUE(Play());
+    const std::vector<Record> rows = Records("ReplayError");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("ErrorType"), "50");
+    EXPECT_EQ(std::filesystem::file_size(live + ".dat"), liveSize);
+    EXPECT_TRUE(shop->IsOpen()) << "reopened after the refused restore too";
+    for (const char* ending : endings)
+        EXPECT_FALSE(std::filesystem::exists(live + ending + std::string(".restore"))) << ending;
+    (void)shop->Close(true);
+}
+
 TEST_F(PlaybackTest, APlaybackAskedForWhileRecordingIsRefusedAndTheRecordingGoesOn) {
     XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
     AddRow(10, KeyRow("Orders", 1, 'a', 0));
