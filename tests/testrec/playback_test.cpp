@@ -231,6 +231,24 @@ TEST_F(PlaybackTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseA
     (void)shop->Close(true);
 }
 
+TEST_F(PlaybackTest, ATaskWindowCloseAsksWhetherToQuitAndResumeGoesOn) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    AddRow(10, {{"EventType", "160"}, {"EventWindow", "TaskWindow"}, {"EventWindowInstance", "-1"}});
+    AddRow(20, KeyRow("Orders", 1, 'a', 0));
+    asked.clear();
+    answers = {"Resume"};
+    LoggingController::seen.clear();
+    EXPECT_FALSE(Play());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Allow the recorded sequence to quit the application?"), std::string::npos)
+        << asked[0];
+    ASSERT_GE(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], "Quit");
+    EXPECT_EQ(buttons[1], "Resume");
+    ASSERT_FALSE(LoggingController::seen.empty()) << "the next row was played";
+    EXPECT_EQ(LoggingController::seen.back().key, 'a');
+}
+
 TEST_F(PlaybackTest, APlaybackAskedForWhileRecordingIsRefusedAndTheRecordingGoesOn) {
     XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
     AddRow(10, KeyRow("Orders", 1, 'a', 0));
