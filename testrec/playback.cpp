@@ -79,7 +79,9 @@ bool KeyOf(const XiDbRowImp& row, const char* name, XiString& out) {
 
 plat::HWND FrameOf(XinWindow* target) {
     XinWindow* frame = XinWindowGetTopFrame(target);
-    return reinterpret_cast<plat::HWND>(XinWindowNativeHandleGet(frame ? frame : target));
+    const intptr_t handle = XinWindowNativeHandleGet(frame ? frame : target);
+    // -1: a window record without a native window of its own.
+    return handle == -1 ? nullptr : reinterpret_cast<plat::HWND>(handle);
 }
 
 // Bits 1, 2 and 4 of a recorded key mode as the event's flags.
@@ -371,7 +373,7 @@ XiCvTestControllerImp::RowOutcome XiCvTestControllerImp::PlayOperation(const XiD
     case kXiTestEventMove: {
         plat::WINDOWPLACEMENT placement{};
         const plat::HWND frame = FrameOf(target);
-        if (plat::GetWindowPlacement(frame, &placement) &&
+        if (frame && plat::GetWindowPlacement(frame, &placement) &&
             (placement.showCmd == plat::SW_MINIMIZE || placement.showCmd == plat::SW_SHOWMAXIMIZED ||
              placement.showCmd == plat::SW_SHOWMINIMIZED))
             (void)plat::ShowWindow(frame, plat::SW_SHOWNORMAL);
@@ -426,11 +428,13 @@ XiCvTestControllerImp::RowOutcome XiCvTestControllerImp::PlayOperation(const XiD
 void XiCvTestControllerImp::PlaySize(const XiDbRowImp& row, XinWindow* target) {
     const plat::HWND frame = FrameOf(target);
     if (NumberOf(row, subColumns_[kSubEventMinimize]) != 0) {
-        (void)plat::ShowWindow(frame, plat::SW_MINIMIZE);
+        if (frame)
+            (void)plat::ShowWindow(frame, plat::SW_MINIMIZE);
         return;
     }
     const bool maximized = NumberOf(row, subColumns_[kSubEventControlTabChanging]) != 0;
-    (void)plat::ShowWindow(frame, maximized ? plat::SW_SHOWMAXIMIZED : plat::SW_SHOWNORMAL);
+    if (frame)
+        (void)plat::ShowWindow(frame, maximized ? plat::SW_SHOWMAXIMIZED : plat::SW_SHOWNORMAL);
     XinRect r{};
     XinWindowClientRectGet(target, &r);
     XinPoint corners[2];
