@@ -14,19 +14,6 @@
 
 namespace {
 
-// The control kinds whose events the recorder knows.
-enum ControlKind : int32_t {
-    kControlKind4 = 4,
-    kControlKind5 = 5,
-    kControlKind6 = 6,
-    kControlScroll7 = 7,
-    kControlScroll8 = 8,
-    kControlTabs = 13,
-};
-
-constexpr const char* kMainFrameName = "TaskWindow";
-constexpr int32_t kMainFrameInstance = -1;
-
 int32_t Flags(uint16_t first, uint16_t second, uint16_t third = 0) {
     return (first ? 1 : 0) + (second ? 2 : 0) + (third ? 4 : 0);
 }

@@ -170,7 +170,8 @@ void XiCvTestControllerImp::SetPixel(uint32_t value, uint8_t* pixels, int32_t ro
 
 void XiCvTestControllerImp::StoreReplayError(int32_t type, const XiString& message, const XiString& saved,
                                              const XiString& fresh, const XiString& difference,
-                                             int32_t height, int32_t width) {
+                                             int32_t height, int32_t width, int32_t nodeInfo) {
+    replayError_ = true;
     if (errorTable_.IsEmpty())
         return;
     XiDbRow row(new XiDbRowImp(*errorTable_));
@@ -185,6 +186,8 @@ void XiCvTestControllerImp::StoreReplayError(int32_t type, const XiString& messa
         SetColumn(*row, errorColumns_[6], XiValue(height));
         SetColumn(*row, errorColumns_[7], XiValue(width));
     }
+    if (nodeInfo != 0)
+        SetColumn(*row, errorColumns_[4], XiValue(nodeInfo));
     XiDbDatabaseImp* database = errorTable_->GetDatabase();
     const bool inTransaction = database && database->BeginTransaction(false);
     (void)errorTable_->InsertRecord(*row, false); // the table reports its own refusal

@@ -1,12 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
+
+#include "actions/db/definition_records.h"
+#include "core/defs/node.h"
 
 #include "core/string.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
 #include "runtime/app/test_controller.h"
+
+// One difference between a recorded and a played-back snapshot tree, and a
+// snapshot file that accepted differences have changed.
+using XiCvTestNodeDifference = NodeReplacement;
+using XiCvTestChangedSnapshot = ChangedResource;
 
 // The kinds of a recorded row (its EventType).
 enum XiCvTestEventType : int32_t {
@@ -52,6 +62,20 @@ enum XiCvTestAnswerKind : int32_t {
     kXiTestAnswerColor = 150,
     kXiTestAnswerFolder = 160,
 };
+
+// The control kinds whose events the recorder knows and playback sends.
+enum XiCvTestControlKind : int32_t {
+    kControlKind4 = 4,
+    kControlKind5 = 5,
+    kControlKind6 = 6,
+    kControlScroll7 = 7,
+    kControlScroll8 = 8,
+    kControlTabs = 13,
+};
+
+// The window name and instance under which the main frame's rows are kept.
+constexpr const char* kMainFrameName = "TaskWindow";
+constexpr int32_t kMainFrameInstance = -1;
 
 // How a recording times its rows.
 enum XiCvTestTimingMode : int32_t {
@@ -213,6 +237,58 @@ public:
     static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
                          int32_t bits);
 
+    // --- Comparison of snapshots ----------------------------------------------------------
+    // Compares the children of the two nodes (recursing into composite ones)
+    // and writes each difference as a ReplayError row of ErrorType 110 with
+    // its entry; path names the ancestors of the recorded node, empty at the
+    // root. REQUIRES: both nodes set.
+    void CompareNodes(const XiResNode& recorded, const XiResNode& played, const XiString& path,
+                      const XiString& file);
+    // Compares two list rows: selection, then values (at most one value finding).
+    void CompareListRow(const XiResNode& recorded, const XiResNode& played, const XiString& file);
+    // The sub-property that tells apart several nodes of the definition
+    // under one parent; empty when it has none.
+    static XiResProperty GetIdentifyingProperty(const XiResBasePropertyImp& definition);
+    // The child of other that corresponds to node, searched in the run of
+    // children of node's keyword; empty when none. key 0: no identifying child.
+    static XiResNode FindMatchingNode(const XiResNodeImp& other, const XiResNodeImp& node,
+                                      XiResKeywordId key);
+    // Keeps the entry (the list owns it) and writes its row; NodeInfo is a
+    // number of the entry, unique while the controller lives.
+    void RecordNodeDifference(const XiString& message, std::unique_ptr<XiCvTestNodeDifference> entry);
+    // The live entry of a NodeInfo number; null once it is accepted or cleared.
+    XiCvTestNodeDifference* FindNodeDifference(int32_t info);
+    int32_t GetNodeDifferenceCount() const noexcept { return static_cast<int32_t>(nodeDifferences_.size()); }
+    // Accepts the entry into its recorded tree, notes the snapshot file once
+    // and forgets the entry. False, nothing changed, when it is gone.
+    [[nodiscard]] bool ReplaceNode(int32_t info);
+    // With save, writes every changed snapshot file once; either way the
+    // changes are forgotten. Answers the files that could not be written.
+    [[nodiscard]] std::vector<XiString> SaveReplacements(bool save);
+    int32_t GetChangedSnapshotCount() const noexcept {
+        return static_cast<int32_t>(changedSnapshots_.size());
+    }
+    // Empties both lists and clears the replay-error flag (a playback starts).
+    void ClearDifferences();
+    // True once a ReplayError row was written since the last ClearDifferences.
+    bool HasReplayError() const noexcept { return replayError_; }
+
+    // --- Playback -------------------------------------------------------------------------
+    // Plays the rows of the test that the row names (columns TestItemID,
+    // TestClassID, ApplicationID, TestCycleID, BuildID) in sequence order and
+    // answers whether any ReplayError row was written. False, nothing
+    // changed, unless Idle with the key columns and the suite's foreign key.
+    [[nodiscard]] bool Playback(const XiDbRowImp& test);
+    // The loop over the rows; a window that runs its own loop enters it with
+    // itself and it returns after that window's close row.
+    void PlayEvents(const XiHandle<XiWindowImp>& window) override;
+    // True while a playback reads its rows (the dialogs answer from them).
+    bool IsPlaying() const noexcept { return playing_; }
+    // The row the cursor stands on; null when none or not playing.
+    const XiDbRowImp* CurrentPlaybackRow() const;
+    // Moves the cursor on; false when no row is left.
+    bool MovePlaybackNext();
+
     // --- Dialog answers ---------------------------------------------------------------
     int32_t RecordAsk(const char* button1, const char* button2, const char* button3,
                       const char* text) override;
@@ -222,6 +298,18 @@ public:
     int32_t RecordChooseFolder(const char* title, XinFileSpec* file) override;
     char* RecordPromptString(const char* message, char* buffer, int32_t size) override;
     bool RecordChooseColor(XiColor initial, XiColor* chosen) override;
+    // While playing, the recorded answer of the next answer row when it is of
+    // the same kind and request; otherwise the dialog is shown.
+    int32_t PlayAsk(const char* button1, const char* button2, const char* button3, const char* text) override;
+    void PlayWarning(const char* text) override;
+    void PlayNote(const char* text) override;
+    int32_t PlayChooseFile(XinFileSpec* file, const char* title, int16_t save) override;
+    int32_t PlayChooseFolder(const char* title, XinFileSpec* file) override;
+    char* PlayPromptString(const char* message, char* buffer, int32_t size) override;
+    bool PlayChooseColor(XiColor initial, XiColor* chosen) override;
+    // Replays the activation rows after the current one; true when the
+    // cursor then stands on an answer row.
+    bool ReplayWindowActivations();
 
     // The bound tables (empty when the project lacks them).
     const XiDbTable& GetSubItemTable() const noexcept { return subItemTable_; }
@@ -239,7 +327,31 @@ private:
     bool RecordFileDialog(int32_t kind, XinFileSpec* file, const char* title, int16_t save, int32_t& result);
     void SetColumn(XiDbRowImp& row, int32_t position, const XiValue& value);
     void StoreReplayError(int32_t type, const XiString& message, const XiString& saved, const XiString& fresh,
-                          const XiString& difference, int32_t height, int32_t width);
+                          const XiString& difference, int32_t height, int32_t width, int32_t nodeInfo = 0);
+    // The first pass of CompareNodes for one recorded child.
+    void CompareRecordedChild(const XiResNode& recorded, const XiResNode& played, const XiResNode& child,
+                              const XiString& suffix, const XiString& inner, const XiString& file);
+    // The answer row of the kind the cursor reaches; null when none.
+    const XiDbRowImp* RecordedAnswer(int32_t kind);
+    bool FileRequestMatches(const XiDbRowImp& row, const char* title, const XinFileSpec* file);
+    enum class RowOutcome { kNext, kReturn }; // kReturn: the entered window closed
+    void ClearReplayErrors();
+    int32_t TimingModeOf(const XiString& item, const XiString& testClass, const XiString& application);
+    void LoadPlaybackRows(const XiDbForeignKey& key, const XiString& item, const XiString& testClass,
+                          const XiString& application, const XiString& cycle, const XiString& build);
+    RowOutcome PlayRow(const XiDbRowImp& row, const XiHandle<XiWindowImp>& entered);
+    RowOutcome PlayOperation(const XiDbRowImp& row, int32_t type, const XiHandle<XiWindowImp>& window,
+                             XinWindow* target, const XiHandle<XiWindowImp>& entered);
+    void FillMouseEvent(const XiDbRowImp& row, XinEvent& event);
+    void PlaySize(const XiDbRowImp& row, XinWindow* target);
+    void PlayTabs(const XiDbRowImp& row, const XiHandle<XiWindowImp>& window);
+    // The database checkpoint: the recorded copy of the file set back over
+    // the database's files, all four or none; the database reopened either way.
+    void RestoreDatabase(const XiString& target, const XiString& copy, const XiString& name);
+    // The file checkpoint: the fresh file against its recorded copy, line by line.
+    void CompareFiles(const XiString& name, const XiString& copy);
+    // Sleeps until eventTime milliseconds have passed since the start time.
+    void WaitUntil(int32_t eventTime);
     void SetSub(XiDbRowImp& row, XiCvSubItemColumn column, const XiValue& value) {
         SetColumn(row, subColumns_[column], value);
     }
@@ -260,6 +372,17 @@ private:
     int32_t cycleColumns_[kCycColumnCount];
     int32_t errorColumns_[8];
     int32_t itemColumns_[4];
+    // Differences found since the last playback began, by NodeInfo number.
+    std::vector<std::pair<int32_t, std::unique_ptr<XiCvTestNodeDifference>>> nodeDifferences_;
+    ChangedResourceList changedSnapshots_; // one per snapshot file changed by accepted differences
+    int32_t nextNodeInfo_ = 1;             // NodeInfo of the next difference entry
+    bool replayError_ = false;             // a ReplayError row was written
+    // The rows of the test being played, in sequence order, and the cursor
+    // over them that the loop and the dialog answers share.
+    std::vector<XiDbRow> playRows_;
+    size_t playIndex_ = 0;
+    bool playing_ = false;  // a playback reads playRows_
+    bool advanced_ = false; // a dialog answer moved the cursor onto the next row to play
 };
 
 // Installs the controller's maker in the runtime application.

@@ -477,6 +477,11 @@ void XiCvWindowImp::OnOpen() {
     }
     if (application)
         application->EndCollectErrors();
+    // A modal window runs its own loop: a playback goes on inside it until
+    // it replays this window's close.
+    if (application && interface.IsModalFrame() &&
+        application->GetTestController().GetState() == kXiTestPlayingBack)
+        application->GetTestController().PlayEvents(self);
 }
 
 bool XiCvWindowImp::Close(bool force) {

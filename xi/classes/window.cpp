@@ -1,12 +1,14 @@
 #include "xi/classes/window.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "core/xin_services.h"
+#include "xi/base/font.h"
 #include "xi/classes/control_iter.h"
 #include "xi/classes/interface.h"
-#include "xi/base/font.h"
 #include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/focus.h"
@@ -209,6 +211,14 @@ XiHandle<XiWindowImp> XiWindowImp::FindByName(const XiString& name) {
 XiHandle<XiWindowImp> XiWindowImp::FindByNameNth(const XiString& name, int32_t n) {
     for (XiWindowImp* w = Globals().head.Get(); w && n > 0; w = w->next_.Get()) {
         if (w->name_.Equals(name) && --n == 0)
+            return XiHandle<XiWindowImp>(w);
+    }
+    return {};
+}
+
+XiHandle<XiWindowImp> XiWindowImp::FindByNameNthIgnoringCase(const XiString& name, int32_t n) {
+    for (XiWindowImp* w = Globals().head.Get(); w && n > 0; w = w->next_.Get()) {
+        if (strcasecmp(w->name_.c_str(), name.c_str()) == 0 && --n == 0)
             return XiHandle<XiWindowImp>(w);
     }
     return {};

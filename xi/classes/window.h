@@ -162,6 +162,9 @@ public:
     static XiHandle<XiWindowImp> FindByName(const XiString& name);
     // The n-th window (from 1) with the name; empty when there is none.
     static XiHandle<XiWindowImp> FindByNameNth(const XiString& name, int32_t n);
+    // The same with names compared ignoring case (a recording played back
+    // reaches a window however its name was spelt).
+    static XiHandle<XiWindowImp> FindByNameNthIgnoringCase(const XiString& name, int32_t n);
     // Windows with the window's name from the head up to and including it;
     // 0 when the window is not in the list.
     static int32_t OrdinalOfName(const XiHandle<XiWindowImp>& window);

@@ -1,0 +1,424 @@
+// Playback of recorded rows written straight into the suite database: what
+// reaches the windows and when (by the test clock), which rows are skipped,
+// the checkpoints' findings and the states around a playback.
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/db/core/db_test_support.h"
+#include "tests/testrec/recorder_fixture.h"
+
+namespace testrectest {
+namespace {
+
+// One event that reached the controller from a window during playback.
+struct Seen {
+    XinWindow* window;
+    uint32_t type;
+    int32_t key; // the key of a key event, the horizontal position of a mouse event
+    int64_t at;  // test-clock milliseconds
+};
+
+// The recorder, also keeping every event the application hands it: the
+// windows' own log of what playback sent them.
+class LoggingController : public XiCvTestControllerImp {
+public:
+    static inline std::vector<Seen> seen;
+    // Run by the first event that arrives, as a handler that asks a dialog.
+    static inline std::function<void()> onFirstEvent;
+    void RecordEvent(XinWindow* window, const XinEvent& event) override {
+        const bool mouse = event.type >= XinEventMouseDown && event.type <= XinEventMouseDouble;
+        seen.push_back({window, event.type, mouse ? event.v.mouse.h : event.v.key.key, VirtualClock::now});
+        XiCvTestControllerImp::RecordEvent(window, event);
+        if (seen.size() == 1 && onFirstEvent)
+            onFirstEvent();
+    }
+};
+
+void MakeLogging(XiCvTestController& out) {
+    out = XiCvTestController(new LoggingController);
+}
+
+using Fields = std::map<std::string, std::string>;
+
+class PlaybackTest : public RecorderTest {
+protected:
+    void SetUp() override {
+        RecorderTest::SetUp();
+        (void)SetTestControllerMaker(&MakeLogging);
+        LoggingController::seen.clear();
+        LoggingController::onFirstEvent = nullptr;
+        DefineSuite();
+        application->SetTestMode(true);
+    }
+    void TearDown() override {
+        application->SetTestMode(false);
+        RecorderTest::TearDown();
+    }
+    XiDbTableImp& Table(const char* name) {
+        XiHandle<XiDbTableImp> found;
+        suite->FindTable(found, XiString(name));
+        EXPECT_TRUE(found.IsSet()) << name;
+        return *found;
+    }
+    static void Set(XiDbRowImp& row, const std::string& name, const std::string& value) {
+        XiDbColumn column = row.FindColumn(XiString(name.c_str()));
+        ASSERT_TRUE(column.IsSet()) << name;
+        (void)column->GetValue()->AssignFrom(XiValue(value.c_str()));
+    }
+    // A recorded row pair of the test "Item" with the fields of the item row.
+    void AddRow(int32_t sequence, const Fields& fields) { AddRowOf("Item", sequence, fields); }
+    void AddRowOf(const std::string& itemId, int32_t sequence, const Fields& fields) {
+        XiDbRow item(new XiDbRowImp(Table("TestSubItem")));
+        XiDbRow cycle(new XiDbRowImp(Table("TestCycleSubItem")));
+        for (XiDbRowImp* row : {item.Get(), cycle.Get()}) {
+            Set(*row, "TestClassID", "Class");
+            Set(*row, "TestItemID", itemId);
+            Set(*row, "ApplicationID", "App");
+            Set(*row, "TestSubItemSequenceNbr", std::to_string(sequence));
+        }
+        Set(*cycle, "TestCycleID", "Cycle");
+        Set(*cycle, "BuildID", "Build");
+        for (const auto& [name, value] : fields)
+            Set(*item, name, value);
+        ASSERT_TRUE(suite->BeginTransaction(false));
+        EXPECT_TRUE(Table("TestSubItem").InsertRecord(*item, false));
+        EXPECT_TRUE(Table("TestCycleSubItem").InsertRecord(*cycle, false));
+        ASSERT_TRUE(suite->EndTransaction(true));
+    }
+    void SetTimingMode(int32_t mode) {
+        ASSERT_TRUE(suite->BeginTransaction(false));
+        EXPECT_TRUE(Table("TestItem")
+                        .InsertRecord(*dbtest::RowOf(Table("TestItem"),
+                                                     {"Class", "Item", std::to_string(mode).c_str(), "App"}),
+                                      false));
+        ASSERT_TRUE(suite->EndTransaction(true));
+    }
+    bool Play() {
+        XiDbRow test = dbtest::RowOf(Table("TestCycleSubItem"), {"Cycle", "Build", "Class", "Item", "App"});
+        return Controller().Playback(*test);
+    }
+};
+
+Fields KeyRow(const char* window, int32_t instance, char key, int32_t time) {
+    return {{"EventType", "110"},
+            {"EventWindow", window},
+            {"EventWindowInstance", std::to_string(instance)},
+            {"EventKey", std::to_string(int(key))},
+            {"EventTime", std::to_string(time)}};
+}
+
+TEST_F(PlaybackTest, RowsReachTheirWindowsAtTheirRecordedTimes) {
+    XiHandle<XiCvWindowImp> first = Open({}, {}, "Orders");
+    XiHandle<XiCvWindowImp> second = Open({}, {}, "Orders");
+    SetTimingMode(kXiTestTimingStart);
+    AddRow(10, {{"EventType", "270"}, {"EventWindow", "Orders"}, {"EventWindowInstance", "1"}});
+    AddRow(20, KeyRow("orders", 2, 'a', 1500));
+    AddRow(30, KeyRow("Orders", -1, 'b', 0)); // -1 is the task window's alone
+    AddRow(40, {{"EventType", "250"},
+                {"EventWindow", "TaskWindow"},
+                {"EventWindowInstance", "-1"},
+                {"PauseLength", "2"}});
+    AddRow(50, KeyRow("ORDERS", 1, 'c', 100)); // its time has passed
+    AddRow(60, KeyRow("Clients", 1, 'd', 0));  // no such window
+    LoggingController::seen.clear();
+    VirtualClock::now = 10000;
+
+    EXPECT_FALSE(Play()) << "nothing differed";
+    const std::vector<Seen>& seen = LoggingController::seen;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].window, second->GetNativeWindow());
+    EXPECT_EQ(seen[0].key, 'a');
+    EXPECT_EQ(seen[0].at, 11500) << "not before 1,500 ms after playback began";
+    EXPECT_EQ(seen[1].window, first->GetNativeWindow());
+    EXPECT_EQ(seen[1].key, 'c');
+    EXPECT_EQ(seen[1].at, 13500) << "the pause of 2 s, then at once";
+    EXPECT_EQ(Controller().GetState(), kXiTestIdle);
+    EXPECT_TRUE(Records("ReplayError").empty());
+}
+
+TEST_F(PlaybackTest, MovesWithinADragWaitForTheirOffsetsFromTheButtonDown) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    SetTimingMode(kXiTestTimingDrag);
+    auto mouse = [](int32_t type, int32_t h, int32_t time) {
+        return Fields{{"EventType", "100"},
+                      {"EventWindow", "Orders"},
+                      {"EventWindowInstance", "1"},
+                      {"EventMouseType", std::to_string(type)},
+                      {"EventMouseX", std::to_string(h)},
+                      {"EventTime", std::to_string(time)}};
+    };
+    AddRow(10, mouse(kXiTestMouseMove, 1, 900)); // outside a drag: at once
+    AddRow(20, mouse(kXiTestMouseDown, 2, 0));
+    AddRow(30, mouse(kXiTestMouseMove, 3, 300));
+    AddRow(40, mouse(kXiTestMouseUp, 4, 500));
+    LoggingController::seen.clear();
+    VirtualClock::now = 10000;
+    EXPECT_FALSE(Play());
+    std::vector<std::pair<int32_t, int64_t>> got;
+    for (const Seen& s : LoggingController::seen)
+        got.push_back({s.key, s.at});
+    EXPECT_EQ(got,
+              (std::vector<std::pair<int32_t, int64_t>>{{1, 10000}, {2, 10000}, {3, 10300}, {4, 10500}}));
+}
+
+TEST_F(PlaybackTest, AFileCheckpointRecordsItsDifferenceAndEachPlaybackStartsAfresh) {
+    const std::string fresh = folder + "/out.txt", copy = folder + "/out.copy";
+    std::ofstream(fresh) << "one\ntwo\n";
+    std::ofstream(copy) << "one\ntwo\nthree\n";
+    AddRow(10, {{"EventType", "240"},
+                {"EventWindow", "TaskWindow"},
+                {"EventWindowInstance", "-1"},
+                {"FileName", fresh},
+                {"CopyFileName", copy}});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(Play());
+        const std::vector<Record> rows = Records("ReplayError");
+        ASSERT_EQ(rows.size(), 1u) << "the second playback starts with an empty table";
+        EXPECT_EQ(rows[0].at("ErrorType"), "100");
+        EXPECT_EQ(rows[0].at("SavedFile"), copy);
+        EXPECT_EQ(rows[0].at("NewFile"), fresh);
+    }
+    // A file that cannot be opened is a plain finding.
+    std::filesystem::remove(fresh);
+    EXPECT_TRUE(Play());
+    ASSERT_EQ(Records("ReplayError").size(), 1u);
+    EXPECT_EQ(Records("ReplayError")[0].at("ErrorType"), "50");
+}
+
+TEST_F(PlaybackTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseAsItWas) {
+    // A second own file database of the project, open in the test folder.
+    std::string schema = SuiteSchema();
+    schema.replace(0, std::string("Name(QNTestSuite)").size(), "Name(Shop)");
+    project->schemas["Shop"] = schema;
+    Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
+                                                   runtimetest::DefinitionSchema(), definitions, dbErrors));
+    XiDbDatabase shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+    ASSERT_TRUE(shop.IsSet());
+    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->IsOpen() || shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    const std::string live = folder + "/shop";
+    const std::string copy = std::string(Controller().GetFolder().c_str()) + "/shopcopy";
+    const char* const endings[] = {".def", ".inf", ".dat", ".idx"};
+    for (const char* ending : endings)
+        std::filesystem::copy_file(live + ending, copy + ending);
+    AddRow(10, {{"EventType", "230"},
+                {"EventWindow", "TaskWindow"},
+                {"EventWindowInstance", "-1"},
+                {"FileName", live},
+                {"CopyFileName", copy},
+                {"DatabaseName", "Shop"}});
+    EXPECT_FALSE(Play()) << "the whole copy restored";
+    EXPECT_TRUE(shop->IsOpen());
+
+    // One file of the copy missing: nothing of the live set is touched.
+    std::ofstream(copy + ".dat", std::ios::app) << "changed";
+    std::filesystem::remove(copy + ".idx");
+    const auto liveSize = std::filesystem::file_size(live + ".dat");
+    EXPECT_TRUE(Play());
+    const std::vector<Record> rows = Records("ReplayError");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("ErrorType"), "50");
+    EXPECT_EQ(std::filesystem::file_size(live + ".dat"), liveSize);
+    EXPECT_TRUE(shop->IsOpen()) << "reopened after the refused restore too";
+    for (const char* ending : endings)
+        EXPECT_FALSE(std::filesystem::exists(live + ending + std::string(".restore"))) << ending;
+    (void)shop->Close(true);
+}
+
+TEST_F(PlaybackTest, ATaskWindowCloseAsksWhetherToQuitAndResumeGoesOn) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    AddRow(10, {{"EventType", "160"}, {"EventWindow", "TaskWindow"}, {"EventWindowInstance", "-1"}});
+    AddRow(20, KeyRow("Orders", 1, 'a', 0));
+    asked.clear();
+    answers = {"Resume"};
+    LoggingController::seen.clear();
+    EXPECT_FALSE(Play());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Allow the recorded sequence to quit the application?"), std::string::npos)
+        << asked[0];
+    ASSERT_GE(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0], "Quit");
+    EXPECT_EQ(buttons[1], "Resume");
+    ASSERT_FALSE(LoggingController::seen.empty()) << "the next row was played";
+    EXPECT_EQ(LoggingController::seen.back().key, 'a');
+}
+
+TEST_F(PlaybackTest, APlaybackAskedForWhileRecordingIsRefusedAndTheRecordingGoesOn) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    AddRow(10, KeyRow("Orders", 1, 'a', 0));
+    ASSERT_TRUE(Begin(kXiTestTimingNone, "Other"));
+    LoggingController::seen.clear();
+    EXPECT_FALSE(Play());
+    EXPECT_TRUE(LoggingController::seen.empty()) << "nothing was played";
+    EXPECT_EQ(Controller().GetState(), kXiTestRecording);
+    Controller().EndRecording();
+    // A name row without its key columns is refused too.
+    XiDbRow partial = dbtest::RowOf(Table("TestItem"), {"Class", "Item", "1", "App"});
+    EXPECT_FALSE(Controller().Playback(*partial));
+    EXPECT_EQ(Controller().GetState(), kXiTestIdle);
+}
+
+XinFileSpec Request() {
+    XinFileSpec file{};
+    std::strcpy(file.name, "a.txt");
+    std::strcpy(file.directory, "/data");
+    return file;
+}
+
+TEST_F(PlaybackTest, DialogsRaisedDuringPlaybackTakeTheMatchingRecordedAnswer) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    const Fields question{{"EventType", "270"}, {"EventMouseType", "120"}, {"DialogTitle", "Go?"},
+                          {"FileName", "Yes"},  {"CopyFileName", "No"},    {"FinalFileName", "Cancel"},
+                          {"EventKey", "1"},    {"EventWindow", "Orders"}, {"EventWindowInstance", "1"}};
+    auto prompt = [](const char* size, const char* accepted, const char* text) {
+        Fields f{{"EventType", "270"},
+                 {"EventMouseType", "140"},
+                 {"DialogTitle", "Name?"},
+                 {"EventKey", size},
+                 {"EventControlScrollAction", accepted}};
+        if (text)
+            f["FileName"] = text;
+        return f;
+    };
+    const Fields openFile{{"EventType", "270"},
+                          {"EventMouseType", "100"},
+                          {"DialogTitle", "Open"},
+                          {"EventControlScrollAction", "0"},
+                          {"FileName", "a.txt"},
+                          {"DatabaseName", "/data"},
+                          {"FinalFileName", "/data/b.txt"},
+                          {"EventKey", "1"}};
+    const Fields activation{{"EventType", "130"}, {"EventWindow", "Orders"}, {"EventWindowInstance", "1"}};
+    Fields colour{{"EventType", "270"}, {"EventMouseType", "150"}, {"ChosenColor", "1193046"}};
+    Fields colourCancelled = colour;
+    colourCancelled["EventControlScrollAction"] = "0";
+
+    char buffer[32];
+    std::string answer;
+    const std::function<void()> askGo = [&] {
+        answer = std::to_string(application->Ask("Yes", "No", "Cancel", "%s", "Go?"));
+    };
+    const std::function<void()> promptName = [&] {
+        const char* got = application->PromptString("Name?", buffer, 32);
+        answer = got ? got : "null";
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fields> rows; // between the event that raises the dialog and the last key 'z'
+        std::function<void()> dialog;
+        const char* answer; // null: not checked
+        bool shown;
+        std::vector<int32_t> later; // the keys played after the raising event
+    } const cases[] = {
+        {"the same question", {question}, askGo, "1", false, {'z'}},
+        {"another message",
+         {question},
+         [&] { answer = std::to_string(application->Ask("Yes", "No", "Cancel", "%s", "Stop?")); },
+         nullptr,
+         true,
+         {'z'}},
+        {"no third label",
+         {question},
+         [&] { (void)application->Ask("Yes", "No", nullptr, "%s", "Go?"); },
+         nullptr,
+         true,
+         {'z'}},
+        {"a cancelled prompt", {prompt("32", "0", nullptr)}, promptName, "null", false, {'z'}},
+        {"another buffer size", {prompt("16", "1", "abc")}, promptName, nullptr, true, {'z'}},
+        {"a text longer than the buffer",
+         {prompt("4", "1", "abcdefgh")},
+         [&] {
+             char small[4];
+             const char* got = application->PromptString("Name?", small, 4);
+             answer = got ? got : "null";
+         },
+         "abc",
+         false,
+         {'z'}},
+        {"an open answer to a save request",
+         {openFile},
+         [&] {
+             XinFileSpec file = Request();
+             (void)application->ChooseFile(&file, "Open", 1);
+         },
+         nullptr,
+         true,
+         {'z'}},
+        {"an open answer to an open request",
+         {openFile},
+         [&] {
+             XinFileSpec file = Request();
+             const int32_t result = application->ChooseFile(&file, "Open", 0);
+             answer = std::to_string(result) + " " + file.name;
+         },
+         "1 /data/b.txt",
+         false,
+         {'z'}},
+        {"activations before the answer", {activation, activation, question}, askGo, "1", false, {'z'}},
+        {"an event before any answer", {KeyRow("Orders", 1, 'e', 0)}, askGo, nullptr, true, {'e', 'z'}},
+        {"a recorded colour",
+         {colour},
+         [&] {
+             XiColor chosen(0);
+             const bool got = application->ChooseColor(XiColor(0), &chosen);
+             answer = std::to_string(got) + " " + std::to_string(chosen.word);
+         },
+         "1 1193046",
+         false,
+         {'z'}},
+        {"a recorded cancel of the colour",
+         {colourCancelled},
+         [&] {
+             XiColor chosen(0);
+             answer = std::to_string(application->ChooseColor(XiColor(0), &chosen));
+         },
+         "0",
+         false,
+         {'z'}},
+    };
+    int32_t item = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case is its own test item of the suite.
+        const std::string name = "Item" + std::to_string(++item);
+        int32_t sequence = 10;
+        auto add = [&](const Fields& fields) {
+            Fields withItem = fields;
+            AddRowOf(name, sequence, withItem);
+            sequence += 10;
+        };
+        add(KeyRow("Orders", 1, 'k', 0));
+        for (const Fields& row : c.rows)
+            add(row);
+        add(KeyRow("Orders", 1, 'z', 0));
+        LoggingController::seen.clear();
+        asked.clear();
+        answers = {"escape"}; // a dialog shown is cancelled
+        answer.clear();
+        LoggingController::onFirstEvent = c.dialog;
+        XiDbRow test =
+            dbtest::RowOf(Table("TestCycleSubItem"), {"Cycle", "Build", "Class", name.c_str(), "App"});
+        EXPECT_FALSE(Controller().Playback(*test));
+        LoggingController::onFirstEvent = nullptr;
+        if (c.answer) {
+            EXPECT_EQ(answer, c.answer);
+        }
+        EXPECT_EQ(!asked.empty(), c.shown);
+        // Only the key events that reached the window: a dialog shown moves the focus too.
+        std::vector<int32_t> later;
+        for (size_t i = 1; i < LoggingController::seen.size(); ++i)
+            if (LoggingController::seen[i].window == window->GetNativeWindow() &&
+                LoggingController::seen[i].type == XinEventCharacter)
+                later.push_back(LoggingController::seen[i].key);
+        EXPECT_EQ(later, c.later);
+    }
+}
+
+} // namespace
+} // namespace testrectest
