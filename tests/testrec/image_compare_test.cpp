@@ -14,7 +14,7 @@ namespace {
 
 // A bitmap file of the depth whose pixel (r, c) of the bottom-up rows is
 // pixel(r, c); a negative height writes the rows top-down.
-struct BitmapSpec {
+struct BitmapShape {
     int32_t width = 3, height = 2, bits = 24;
     uint32_t compression = 0;
     std::vector<uint32_t> palette; // 0x00RRGGBB, for depths up to 8
@@ -29,7 +29,7 @@ void Put32(std::string& out, size_t at, uint32_t v) {
         out[at + i] = char(v >> (8 * i));
 }
 
-std::string BitmapBytes(const BitmapSpec& s) {
+std::string BitmapBytes(const BitmapShape& s) {
     const int32_t rows = s.height < 0 ? -s.height : s.height;
     const int32_t stride = ((s.bits * s.width + 31) / 32) * 4;
     const size_t table = s.palette.size() * 4;
@@ -63,8 +63,8 @@ std::string Contents(const std::string& path) {
 
 TEST_F(RecorderTest, ScreenImagesAreComparedByHeaderThenPixelIntoReplayErrorRows) {
     DefineSuite();
-    const BitmapSpec plain;
-    BitmapSpec wider = plain, deeper = plain, compressed = plain, threeOff = plain, cut = plain,
+    const BitmapShape plain;
+    BitmapShape wider = plain, deeper = plain, compressed = plain, threeOff = plain, cut = plain,
                topDown = plain;
     wider.width = 4;
     deeper.bits = 32;
@@ -75,14 +75,14 @@ TEST_F(RecorderTest, ScreenImagesAreComparedByHeaderThenPixelIntoReplayErrorRows
     };
     cut.cut = 4;
     topDown.height = -2;
-    BitmapSpec grey8 = plain, other8 = plain;
+    BitmapShape grey8 = plain, other8 = plain;
     grey8.bits = other8.bits = 8;
     grey8.palette = {0x000000, 0x808080, 0xFFFFFF, 0x00FF00};
     other8.palette = {0x000000, 0x808081, 0xFFFFFF, 0x00FF00};
     grey8.pixel = other8.pixel = [](int32_t, int32_t c) { return uint32_t(c % 3); };
     struct Case {
         const char* name;
-        BitmapSpec recorded, fresh;
+        BitmapShape recorded, fresh;
         const char* type;    // ErrorType of the one row; null: no row
         const char* message; // its Message
         bool withFiles;      // SavedFile and NewFile set
