@@ -339,7 +339,8 @@ void XiRwReportEditorWindowImp::FillPaletteFields(XiMenuItemImp& item, int32_t l
                                                   int32_t& id) {
     std::vector<XiMenuItemImp*> made;
     int32_t placed = 0;
-    XiMenuItemImp gathered(XiString(""), XiString(""), 0, true, false, false);
+    // Counted, as the walk below holds it through a handle.
+    const auto gathered = XiMake<XiMenuItemImp>(XiString(""), XiString(""), 0, true, false, false);
     while (next < table.GetFieldCount() && (placed < limit - 1 || (placed == limit - 1 && left == 1))) {
         XiDbFieldImp* field = table.FieldAt(next++);
         --left;
@@ -348,7 +349,7 @@ void XiRwReportEditorWindowImp::FillPaletteFields(XiMenuItemImp& item, int32_t l
         XiString text = queryName;
         text.Append(XiString("."));
         text.Append(field->GetName());
-        (void)gathered.InsertItem(XiMenuItemImp(field->GetName(), text, id++, true, false, false), -1);
+        (void)gathered->InsertItem(XiMenuItemImp(field->GetName(), text, id++, true, false, false), -1);
         ++placed;
     }
     if (left > 0) {
@@ -356,7 +357,7 @@ void XiRwReportEditorWindowImp::FillPaletteFields(XiMenuItemImp& item, int32_t l
         FillPaletteFields(more, limit, table, next, left, queryName, id);
         (void)item.InsertItem(more, -1);
     }
-    XiMenuIterImp walk{XiHandle<XiMenuItemImp>(&gathered)};
+    XiMenuIterImp walk{gathered};
     for (bool valid = walk.First(); valid; valid = walk.Next())
         (void)item.InsertItem(*walk.Current(), -1);
 }
