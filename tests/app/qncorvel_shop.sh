@@ -13,7 +13,8 @@
 #   report, and no stray database file set was made beside them;
 # - the orders window shows the orders of the first customer, Ada Lovelace
 #   (three), and follows a customer clicked in the list: Carl Gauss has none,
-#   Grace Hopper one, and Ada's three come back;
+#   Grace Hopper one, and Ada's three come back; its graph shows bars for
+#   a customer with orders, a single order too, and none for Carl Gauss;
 # - the saved customer shows in the list at once, before any restart.
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
 qncorvel="$1" shop="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -88,6 +89,16 @@ EOF
 # at x 200; the orders list in the orders window, its amount column at x 780.
 shown_rows() { white_runs 200 300 740; }
 shown_orders() { white_runs 780 100 305; }
+
+# The pixels of the bars' grey in the orders window's graph.
+graph_bar_pixels() {
+    /usr/bin/python3 - <<'EOF'
+from Xlib import X, display
+root = display.Display().screen().root
+data = root.get_image(668, 380, 342, 70, X.ZPixmap, 0xFFFFFFFF).data
+print(sum(1 for i in range(0, len(data), 4) if data[i:i + 3] == b"\x80\x80\x80"))
+EOF
+}
 
 # Whether a line of a form field (at y, from x 80 to 400) holds no text.
 field_blank() {
@@ -211,6 +222,12 @@ for step in "1 0 Carl Gauss" "2 1 Grace Hopper" "0 3 Ada Lovelace"; do
     click_customer "$row"
     wait_for '[ "$(shown_orders)" = "$count" ]' ||
         fail "after a click on $name the orders window shows $(shown_orders) orders, not $count"
+    # Every order stands as a bar in the graph, a single one too.
+    if [ "$count" = 0 ]; then
+        wait_for '[ "$(graph_bar_pixels)" = 0 ]' || fail "the graph of $name, who has no order, shows bars"
+    else
+        wait_for '[ "$(graph_bar_pixels)" -gt 0 ]' || fail "the graph of $name's $count orders shows no bar"
+    fi
 done
 print_customers
 check_report
