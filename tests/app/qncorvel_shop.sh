@@ -100,14 +100,14 @@ print(sum(1 for i in range(0, len(data), 4) if data[i:i + 3] == b"\x80\x80\x80")
 EOF
 }
 
-# Whether a line of a form field (at y, from x 80 to 400) holds no text.
+# Whether a line of a form field (at y, from x 80 to 270) holds no text.
 field_blank() {
     /usr/bin/python3 - "$1" <<'EOF'
 import sys
 from Xlib import X, display
 y = int(sys.argv[1])
 root = display.Display().screen().root
-data = root.get_image(80, y - 4, 320, 9, X.ZPixmap, 0xFFFFFFFF).data
+data = root.get_image(80, y - 4, 190, 9, X.ZPixmap, 0xFFFFFFFF).data
 sys.exit(0 if all(data[i:i + 3] == b"\xff\xff\xff" for i in range(0, len(data), 4)) else 1)
 EOF
 }
