@@ -70,10 +70,20 @@ inline constexpr XiStringId kXiMsgMemberNotSuited = 769;
 inline constexpr XiStringId kXiMsgObjectGone = 775;
 inline constexpr XiStringId kXiMsgNotConvertible = 778;
 inline constexpr XiStringId kXiMsgResourceBeingRead = 780;
+// Writing a PDF (of a report or a graph): it failed, it failed with the
+// writer's reason, the file is there but cannot be written.
+inline constexpr XiStringId kXiMsgPdfNotWritten = 781;
+inline constexpr XiStringId kXiMsgPdfNotWrittenWhy = 782;
+inline constexpr XiStringId kXiMsgFileNotWritable = 783;
+inline constexpr XiStringId kXiMsgReportVersionTooNew = 802;
 inline constexpr XiStringId kXiMsgProjectVersion = 999;
 // A filter text typed for a column or query field that its condition
 // could not be made from: the column's name, the reason.
 inline constexpr XiStringId kXiMsgBadFilterText = 3052;
+// An error of the windowing layer, fatal or not: its code.
+inline constexpr XiStringId kXiMsgFatalXinError = 3071;
+inline constexpr XiStringId kXiMsgXinError = 3072;
+inline constexpr XiStringId kXiMsgNoServer = 3164;
 // Ids of this system's own, for faults of damaged or hostile input.
 inline constexpr XiStringId kXiMsgIncludeCycle = 9001;
 inline constexpr XiStringId kXiMsgNestingTooDeep = 9002;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/os/file_move.h"
 #include "xi/classes/command_line.h"
@@ -25,8 +26,6 @@ constexpr XiStringId kMsgNoTestMode = 3152;
 constexpr XiStringId kMsgServerLost = 3157;
 constexpr XiStringId kMsgConnectionFailed = 3216;
 constexpr XiStringId kMsgOtherApplication = 3218;
-constexpr XiStringId kMsgFatalXinError = 3071;
-constexpr XiStringId kMsgXinError = 3072;
 
 constexpr int32_t kTagDatabaseChange = 4573;
 

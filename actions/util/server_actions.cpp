@@ -2,6 +2,7 @@
 
 #include "actions/util/action_reading.h"
 #include "core/defs/node_builder.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/value_type.h"
 #include "runtime/app/application.h"
@@ -22,11 +23,10 @@ constexpr XiResKeywordId kTagServerUpdateSecond = 4575;
 constexpr XiResKeywordId kTagUsersUpdate = 4595;
 
 constexpr int32_t kErrServer = 109;
-constexpr XiStringId kMsgNoServer = 3164;
 
 void ReportNoServer() {
     XiString text;
-    LookupString(text, kMsgNoServer);
+    LookupString(text, kXiMsgNoServer);
     ReportActionNote(kErrServer, text);
 }
 

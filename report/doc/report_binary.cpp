@@ -1,5 +1,6 @@
 #include "report/doc/report.h"
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "report/doc/binary_words.h"
 #include "report/doc/query_open_line.h"
@@ -9,7 +10,6 @@ namespace {
 
 constexpr char kMagic[4] = {'A', 'H', 'R', 'W'};
 constexpr int32_t kMsgNotReport = 801;
-constexpr int32_t kMsgVersionTooNew = 802;
 // The version this build writes and the newest it reads.
 constexpr int32_t kCurrentVersion = 200;
 // Files before these versions lack a field or carry one no longer used.
@@ -65,7 +65,7 @@ bool XiRwReportImp::ReadBinary(std::istream& in) {
     }
     version = static_cast<int16_t>(read);
     if (read > kCurrentVersion) {
-        ShowMessage(kMsgVersionTooNew);
+        ShowMessage(kXiMsgReportVersionTooNew);
         return false;
     }
     bool result = true;

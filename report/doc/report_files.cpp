@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "platform/os/file_share.h"
@@ -29,9 +30,6 @@ namespace {
 constexpr int32_t kMsgNotFound = 803;
 constexpr int32_t kMsgNoDirectory = 804;
 constexpr int32_t kMsgWriteFailed = 812;
-constexpr int32_t kMsgPdfNotPrepared = 781;
-constexpr int32_t kMsgPdfNotPreparedWhy = 782;
-constexpr int32_t kMsgPdfNotWritable = 783;
 constexpr int32_t kErrDialog = 106;
 constexpr int32_t kCurrentVersion = 200;
 
@@ -381,7 +379,7 @@ void XiRwReportImp::WritePdfThroughXi() {
                 chosen = XiString(path.c_str());
                 break;
             }
-            ShowInErrorDialog(kMsgPdfNotWritable, XiString(path.c_str()));
+            ShowInErrorDialog(kXiMsgFileNotWritable, XiString(path.c_str()));
         }
     }
     if (chosen.IsEmpty())
@@ -391,9 +389,9 @@ void XiRwReportImp::WritePdfThroughXi() {
     printRecord = XinPrintRecordCreateForFile(&size, chosen.c_str(), &reason, orientation == 1 ? 1 : 0);
     if (!printRecord || size == 0 || !XinPrintRecordIsValid(printRecord)) {
         if (reason)
-            ShowInErrorDialog(kMsgPdfNotPreparedWhy, XiString(reason));
+            ShowInErrorDialog(kXiMsgPdfNotWrittenWhy, XiString(reason));
         else
-            ShowInErrorDialog(kMsgPdfNotPrepared);
+            ShowInErrorDialog(kXiMsgPdfNotWritten);
         if (reason)
             XinMemoryFree(reason);
     } else {

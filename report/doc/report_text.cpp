@@ -8,6 +8,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/defs/text_writer.h"
 #include "core/error.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/os/file_share.h"
 #include "report/doc/detail_keywords.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int32_t kMsgNoReportStrings = 3248;
 constexpr int32_t kMsgCannotReadText = 3249;
-constexpr int32_t kMsgVersionTooNew = 802;
 constexpr int32_t kErrNoStrings = 103;
 constexpr int32_t kErrDialog = 106;
 
@@ -249,7 +249,7 @@ bool XiRwReportImp::ReadTextProperty(XiResourceImp& reader) {
         version = static_cast<int16_t>(std::atoi(text.c_str()));
         if (version > 200) {
             XiString message;
-            LookupString(message, kMsgVersionTooNew);
+            LookupString(message, kXiMsgReportVersionTooNew);
             XiRwWarning(message);
             return false;
         }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/views/view.h"
@@ -39,7 +40,6 @@ constexpr XiResKeywordId kKwUnused3100 = 3100;
 constexpr XiResKeywordId kKwIgnored3433 = 3433;
 constexpr XiResKeywordId kKwOutputFile = 3993;
 constexpr XiResKeywordId kKwPromptForFile = 3080;
-constexpr XiStringId kMsgNotWritable = 783;
 constexpr int32_t kErrDialog = 106;
 
 template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
@@ -291,7 +291,7 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
             path += request.name;
             if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
                 XiString text;
-                LookupString(text, kMsgNotWritable, XiString(path.c_str()));
+                LookupString(text, kXiMsgFileNotWritable, XiString(path.c_str()));
                 XiCvErrorDialogImp dialog;
                 (void)dialog.Report(kErrDialog, text);
                 continue;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/window/message_queue.h"
 #include "runtime/app/argument.h"
@@ -33,7 +34,6 @@ constexpr int32_t kXiCmdDatabaseRevert = 1;
 constexpr int32_t kXiCmdDatabaseClose = 2;
 constexpr int32_t kXiCmdDatabaseOpen = 3;
 // The answer of a file package request without a server.
-constexpr int32_t kXiStrNoFilePackage = 3164;
 // The window option (third) that enables painting the frame's background.
 constexpr int32_t kPaintBackgroundOption = 2;
 // The system's application-workspace colour.
@@ -384,7 +384,7 @@ void XiCvApplication::AfterEvent() {
 void XiCvApplication::RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp) {
     (void)name;
     (void)stamp;
-    LookupString(out, kXiStrNoFilePackage);
+    LookupString(out, kXiMsgNoServer);
 }
 
 // --- Frame, menus, server ------------------------------------------------------------

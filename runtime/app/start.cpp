@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "runtime/app/application.h"
@@ -60,9 +61,6 @@ constexpr int32_t kXiKwViewDefinition = 3955;
 constexpr XiStringId kStrProjectText = 3129;
 constexpr XiStringId kStrNoTestSuite = 3153;
 constexpr XiStringId kStrChooseProject = 3091;
-constexpr XiStringId kStrFatalXinError = 3071;
-// An application bitmap that loads without image.
-constexpr XiStringId kStrXinError = 3072;
 
 constexpr int32_t kErrProjectNotFound = 102;
 constexpr int32_t kErrNoStrings = 101; // also a bitmap that does not load
@@ -189,7 +187,7 @@ uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
     XiCvApplication* application = XiCvApplication::Get();
     XiString text;
     if (severity == 1) {
-        LookupString(text, kStrFatalXinError, code);
+        LookupString(text, kXiMsgFatalXinError, code);
         if (application)
             application->Warning("%s", text.c_str());
         return 1;
@@ -197,7 +195,7 @@ uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
     if (code >= 18000 && code <= 18999)
         LookupString(text, code - 13000);
     else
-        LookupString(text, kStrXinError, code);
+        LookupString(text, kXiMsgXinError, code);
     if (application)
         application->ReportError(kErrXin, text);
     return 0;

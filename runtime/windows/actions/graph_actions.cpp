@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/graph_control.h"
 #include "runtime/windows/interface.h"
@@ -337,9 +338,9 @@ ExecuteStatus XiCvActionGraphPrintToPDFImp::Execute(const XiHandle<XiResVariable
         const int32_t code = error ? 1 : 0;
         XiString message;
         if (code != 0)
-            LookupString(message, kXiMsgGraphPdfError, code);
+            LookupString(message, kXiMsgPdfNotWrittenWhy, code);
         else
-            LookupString(message, kXiMsgGraphPdfFailed);
+            LookupString(message, kXiMsgPdfNotWritten);
         Note(message);
     }
     XinMemoryFree(error);

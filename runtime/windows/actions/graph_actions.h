@@ -16,9 +16,6 @@ constexpr XiResKeywordId kXiKwGraphPrintToPdf = 2998;
 constexpr XiResKeywordId kXiKwGraphPrintToFile = 3095;
 constexpr XiResKeywordId kXiKwGraphPrint = 3568;
 constexpr XiResKeywordId kXiKwGraphZoom = 3571;
-// Print to PDF without a printer record: with the component's error code, and without one.
-constexpr XiStringId kXiMsgGraphPdfError = 782;
-constexpr XiStringId kXiMsgGraphPdfFailed = 781;
 // The title of every graph print job.
 inline constexpr const char* kXiGraphPrintTitle = "Graph";
 

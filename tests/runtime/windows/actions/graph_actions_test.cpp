@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "platform/gdi/printer.h"
 #include "script/model/action_errors.h"
 #include "tests/platform/gdi/pdf_check.h"
@@ -20,9 +21,9 @@ namespace {
 class PdfIds : public XiStringSet {
 public:
     XiString Answer(XiStringId id) override {
-        if (id == kXiMsgGraphPdfError)
+        if (id == kXiMsgPdfNotWrittenWhy)
             return XiString("782 code %d");
-        return XiString(id == kXiMsgGraphPdfFailed ? "781" : "");
+        return XiString(id == kXiMsgPdfNotWritten ? "781" : "");
     }
 };
 
