@@ -76,9 +76,15 @@ inline constexpr XiStringId kXiMsgPdfNotWritten = 781;
 inline constexpr XiStringId kXiMsgPdfNotWrittenWhy = 782;
 inline constexpr XiStringId kXiMsgFileNotWritable = 783;
 inline constexpr XiStringId kXiMsgReportVersionTooNew = 802;
+// A report's or an export's directory cannot be made current; its file
+// cannot be written.
+inline constexpr XiStringId kXiMsgDirectoryNotCurrent = 804;
+inline constexpr XiStringId kXiMsgReportFileNotWritten = 812;
 inline constexpr XiStringId kXiMsgProjectVersion = 999;
 // A filter text typed for a column or query field that its condition
 // could not be made from: the column's name, the reason.
+// A statement argument that must give a LongInt (a process or file number).
+inline constexpr XiStringId kXiMsgIdNotLongInt = 3035;
 inline constexpr XiStringId kXiMsgBadFilterText = 3052;
 // An error of the windowing layer, fatal or not: its code.
 inline constexpr XiStringId kXiMsgFatalXinError = 3071;

@@ -6,6 +6,7 @@
 #include "core/xin_services.h"
 #include "db/core/client.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/processing.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
@@ -33,7 +34,6 @@ enum : XiResKeywordId {
 };
 
 enum : XiStringId {
-    kMsgNoTable = 3074,    // (name)
     kMsgNoRow = 3075,      // (target)
     kMsgNoColumn = 3076,   // (column, row)
     kMsgBadTarget = 3077,  // (target)
@@ -186,7 +186,7 @@ XiCvActionSignalTableChangeImp::XiCvActionSignalTableChangeImp(XiResourceImp& re
         database->FindTable(table, tableName);
     if (table.IsEmpty()) {
         XiString message;
-        LookupString(message, kMsgNoTable, name);
+        LookupString(message, kXiMsgTableUnknown, name);
         reader.ReportError(message);
     }
 }

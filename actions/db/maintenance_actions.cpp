@@ -34,7 +34,6 @@ constexpr int32_t kErrRun = 106;
 constexpr int32_t kErrInUse = 111;
 constexpr XiStringId kMsgPathAndName = 3295;
 constexpr XiStringId kMsgNotFileDatabase = 3296;
-constexpr XiStringId kMsgNoTable = 3074;
 constexpr XiStringId kMsgNoField = 2203;
 
 // The message of the id, after the definition's source position, with code
@@ -253,7 +252,7 @@ ExecuteStatus XiCvActionFieldAdjustImp::Execute(const XiResVariableContext& cont
     XiHandle<XiDbTableImp> table;
     database->FindTable(table, tableText);
     if (table.IsEmpty()) {
-        ReportRun(source, kMsgNoTable, tableText);
+        ReportRun(source, kXiMsgTableUnknown, tableText);
         return kXiExecuteGoOn;
     }
     const XiString fieldText = dbaction::TextOf(fieldName, context);

@@ -37,7 +37,6 @@ constexpr XiResKeywordId kKwFilter = 3142;
 constexpr int32_t kCodeDefinition = 101;
 constexpr int32_t kCodeRunTime = 106;
 constexpr XiStringId kMsgUnknownKind = 3155;
-constexpr XiStringId kMsgNoView = 3100;
 constexpr XiStringId kMsgNotSqlView = 3101;
 
 // The kind texts and their engines, in the order they are compared.
@@ -241,7 +240,7 @@ void XiCvActionSQLStatementGetImp::Bind(const XiResVariableContext& context) {
     for (XiCvContextImp* at = FindContextOf(context.Get()); at && view.IsEmpty(); at = FindContextAbove(at))
         at->FindView(view, viewName);
     if (view.IsEmpty()) {
-        ReportTo(errors, kCodeDefinition, kMsgNoView, viewName);
+        ReportTo(errors, kCodeDefinition, kXiMsgViewUnknown, viewName);
         return;
     }
     XiDbTableImp* table = view->GetTable();
@@ -320,7 +319,7 @@ XiCvActionSortExpressionGetImp::XiCvActionSortExpressionGetImp(XiResourceImp& re
 void XiCvActionSortExpressionGetImp::Bind(const XiResVariableContext& context) {
     ViewReference::FindViewOf(view, context.Get(), viewName);
     if (view.IsEmpty())
-        ReportTo(errors, kCodeDefinition, kMsgNoView, viewName);
+        ReportTo(errors, kCodeDefinition, kXiMsgViewUnknown, viewName);
 }
 
 XiString XiCvActionSortExpressionGetImp::SortTextOf(const XiDbViewImp& view) {

@@ -9,6 +9,7 @@
 
 #include "core/defs/keyword.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
@@ -154,7 +155,7 @@ inline void BindLongIntArgument(ActionExpression& argument, const XiResVariableC
         return;
     if (argument.Bound->GetTypeCode() != kXiTypeLongInt) {
         XiString text;
-        LookupString(text, 3035);
+        LookupString(text, kXiMsgIdNotLongInt);
         argument.ReportError(text);
     }
 }

@@ -103,6 +103,9 @@ inline constexpr int32_t kXiMsgForeignKeyCycle = 2116;
 inline constexpr int32_t kXiMsgViewAfterRows = 2119;
 inline constexpr int32_t kXiMsgDatabaseClosed = 2122;
 inline constexpr int32_t kXiMsgTooManyFields = 2155;
+// A table or view named in a statement that the database does not have.
+inline constexpr int32_t kXiMsgTableUnknown = 3074;
+inline constexpr int32_t kXiMsgViewUnknown = 3100;
 
 // Names of tables, fields, keys, indexes, foreign keys, domains and sets are
 // compared without regard to case everywhere in the database layer.

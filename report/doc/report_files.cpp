@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int32_t kMsgNotFound = 803;
-constexpr int32_t kMsgNoDirectory = 804;
-constexpr int32_t kMsgWriteFailed = 812;
 constexpr int32_t kErrDialog = 106;
 constexpr int32_t kCurrentVersion = 200;
 
@@ -120,7 +118,7 @@ bool XiRwReportImp::Load(const XiString& dir, const XiString& name) {
     bool found = false;
     for (;;) {
         if (!candidate.empty() && !IsDirectory(candidate)) {
-            ShowMessage(kMsgNoDirectory);
+            ShowMessage(kXiMsgDirectoryNotCurrent);
             return false;
         }
         if (::access(Joined(candidate, name.c_str()).c_str(), R_OK) == 0) {
@@ -172,7 +170,7 @@ bool XiRwReportImp::Save(const XiString& dir, const XiString& name) {
     if (name.IsEmpty())
         return SaveAs(dir, name);
     if (!dir.IsEmpty() && !IsDirectory(dir.c_str())) {
-        ShowMessage(kMsgNoDirectory);
+        ShowMessage(kXiMsgDirectoryNotCurrent);
         return false;
     }
     // The old file stays whole until the new one is complete.
@@ -190,7 +188,7 @@ bool XiRwReportImp::Save(const XiString& dir, const XiString& name) {
     good = good && plat::ReplaceFile(temporary.c_str(), path.c_str());
     if (!good) {
         (void)plat::DeleteFile(temporary.c_str());
-        ShowMessage(kMsgWriteFailed);
+        ShowMessage(kXiMsgReportFileNotWritten);
         return false;
     }
     fileName = name;

@@ -26,13 +26,13 @@ constexpr const char* kRowEnd = "\r\n";
 // The project's texts of the two messages, with ours for projects without.
 void ShowNoDirectory() {
     XiString text;
-    LookupStringOr(text, kXiRwMsgNoExportDirectory, "Cannot change to the directory of the export file.");
+    LookupStringOr(text, kXiMsgDirectoryNotCurrent, "Cannot change to the directory of the export file.");
     XiRwWarning(text);
 }
 
 void ShowCannotWrite() {
     XiString text;
-    LookupStringOr(text, kXiRwMsgCannotWriteExport, "Cannot write the export file.");
+    LookupStringOr(text, kXiMsgReportFileNotWritten, "Cannot write the export file.");
     XiRwWarning(text);
 }
 

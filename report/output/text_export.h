@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "report/doc/report_consumer.h"
 
 class XiRwOutputColumnImp;
 
-// The directory chosen for the export cannot be made current.
-constexpr int32_t kXiRwMsgNoExportDirectory = 804;
-// The export file cannot be opened or written.
-constexpr int32_t kXiRwMsgCannotWriteExport = 812;
 
 // Writes the detail lines of a report to a text file as fixed-width
 // columns: each column gets width x charsPerInch / 100 characters, cut or

@@ -5,6 +5,7 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
+#include "db/core/db_messages.h"
 #include "db/core/row_group.h"
 #include "runtime/app/context.h"
 #include "runtime/app/reader_steps.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr XiStringId kMsgNoSuchTable = 3074;
 constexpr XiStringId kMsgViewNamedOtherwise = 3279;
 constexpr XiStringId kMsgActualDoesNotFit = 3278;
 constexpr XiStringId kMsgNoSuchRow = 2029;
@@ -135,7 +135,7 @@ bool XiCvArgumentImp::ReadProperty(XiResourceImp& reader, const XiHandle<XiResVa
             found->FindTable(table_, name, database.Get());
         }
         if (table_.IsEmpty())
-            XiReportThroughReader(reader, kMsgNoSuchTable, name);
+            XiReportThroughReader(reader, kXiMsgTableUnknown, name);
         return true;
     }
     case kXiKwArgumentView: {

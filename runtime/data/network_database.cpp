@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int32_t kTableKeyword = 2033;
-constexpr int32_t kMsgDatabaseClosed = 2122;
-constexpr int32_t kMsgNestedLogging = 2094;
 
 void MakeNetworkDatabase(XiDbDatabase& out, XiResourceImp& reader, const XiHandle<XiDbContextImp>& context,
                          int32_t loadMode, const XiString& name) {
@@ -279,7 +277,7 @@ bool XiCvNetworkDatabaseImp::InTransaction(bool start) {
 
 bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
     if (!IsOpen() && !internal_) {
-        ReportMessage(kXiDbErrAccess, kMsgDatabaseClosed);
+        ReportMessage(kXiDbErrAccess, kXiMsgDatabaseClosed);
         return false;
     }
     if (GetEngineLevelCount() == 0) {
@@ -298,7 +296,7 @@ bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
     (void)XiDbDatabaseImp::BeginEngineTransaction(false);
     if (changeLogging) {
         if (GetEngineLevelCount() > 1 && !changeLogging_) {
-            ReportMessage(kXiDbErrAccess, kMsgNestedLogging);
+            ReportMessage(kXiDbErrAccess, kXiMsgNestedTransaction);
             return false;
         }
         changeLogging_ = 1;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t kMsgDatabaseClosed = 2122;
 
 void AddRowValues(XiCvServerRequest& request, int32_t tag, const XiDbRowImp& row) {
     request.Begin(tag);
@@ -51,7 +50,7 @@ bool XiCvNetworkTableImp::CheckOpen() {
     if (IsOpen())
         return true;
     XiString text;
-    LookupString(text, kMsgDatabaseClosed);
+    LookupString(text, kXiMsgDatabaseClosed);
     ReportError(kXiDbErrAccess, text);
     if (GetDatabase())
         GetDatabase()->ReportError(kXiDbErrAccess, text);

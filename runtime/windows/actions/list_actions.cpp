@@ -116,7 +116,7 @@ void XiCvActionChangeSortImp::Bind(const XiHandle<XiResVariableContextImp>& cont
         FindViewNamed(view_, context, viewName_);
         if (view_.IsEmpty()) {
             XiString text;
-            LookupString(text, kXiMsgSortViewNotFound, viewName_.c_str());
+            LookupString(text, kXiMsgViewUnknown, viewName_.c_str());
             XiCvReportAt(viewErrorReference_, text);
         }
     }

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/message_text.h"
 #include "core/string.h"
+#include "db/core/db_messages.h"
 #include "db/views/view.h"
 #include "runtime/windows/references.h"
 #include "script/model/action.h"
@@ -34,7 +35,6 @@ constexpr XiResKeywordId kXiKwFocusSearchText = 3645;
 // Messages.
 constexpr XiStringId kXiMsgSortViewNamedTwice = 3079;
 constexpr XiStringId kXiMsgSortTextAfterKeys = 3122;
-constexpr XiStringId kXiMsgSortViewNotFound = 3100;
 constexpr XiStringId kXiMsgSortColumnNotFound = 2029;
 
 // One key of ChangeSort's explicit list: a column name (or row.column),

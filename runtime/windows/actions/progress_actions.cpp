@@ -4,6 +4,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/error.h"
+#include "core/message_ids.h"
 #include "core/values/value_type.h"
 #include "runtime/windows/references.h"
 #include "script/actions/statement_results.h"
@@ -197,7 +198,7 @@ void XiCvProgressIdActionImp::Bind(const XiHandle<XiResVariableContextImp>& cont
     if (id_.IsEmpty() || id_.Bound->GetTypeCode() == kXiTypeLongInt)
         return;
     XiString message;
-    LookupString(message, kXiMsgProgressIdNotLong);
+    LookupString(message, kXiMsgIdNotLongInt);
     id_.ReportError(message);
 }
 

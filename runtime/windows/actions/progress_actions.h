@@ -35,8 +35,7 @@ constexpr XiResKeywordId kXiKwProgressLeft = 3034;
 constexpr XiResKeywordId kXiKwProgressId = 3398;
 constexpr XiResKeywordId kXiKwProgressPosition = 3325;
 constexpr XiResKeywordId kXiKwStatusText = 3000;
-// An id argument that is no LongInt; an id of no open progress window.
-constexpr XiStringId kXiMsgProgressIdNotLong = 3035;
+// An id of no open progress window.
 constexpr XiStringId kXiMsgNoSuchProgressBar = 3117;
 
 // The progress windows that scripts opened, by id. Ids are handed out from
