@@ -16,6 +16,7 @@
 
 class XiCvInterfaceImp;
 class XiCvResourceEditorImp;
+class XiResBasePropertyImp;
 class XiResourceImp;
 
 // The definition type code of the resource editor control.
@@ -173,6 +174,16 @@ private:
     bool CollectPropertyNames(const XiResNode& node, XiStringArray& names, XiStringArray& markedNames);
     bool CollectValues(const XiResNode& node, XiStringArray& names, XiHandleArray& resources);
     static void OnListPick(void* editor, const XiString* selection);
+    // Moves the list window's defined rectangle below the caret.
+    void PlaceList(XiCvDDLWindowImp& list);
+    static void AddResourceItems(XiCvDDLWindowImp& list, const XiHandleArray& resources);
+    // The text a pick of the definition inserts at start, and where the
+    // caret goes in it.
+    static XiString CompletionText(XiEditBufferImp& buffer, int32_t start,
+                                   const XiResBasePropertyImp& definition, int32_t& caretOffset);
+    // Where a key goes while the completion list is open.
+    enum class KeyRoute { kListOnly, kCloseAndConsume, kCloseThenEditor, kEditorOnly, kBoth };
+    static KeyRoute RouteOf(int32_t key);
 
     XiHandle<XiResFileImp> file_;               // the application's current resource file
     XiString resourceName_;                     // the resource's own name; empty when unknown
