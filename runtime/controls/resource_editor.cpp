@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <vector>
 
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
@@ -463,16 +464,23 @@ bool XiCvResourceEditorImp::CollectPropertyNames(const XiResNode& node, XiString
     const XiResBasePropertyImp* definition = DefinitionOf(node.Get());
     if (!definition)
         return false;
-    XiHandleArray children{10};
-    definition->CollectProperties(children);
-    for (int32_t i = 0; i < children.GetCount(); ++i) {
-        auto* child = children.AtAs<XiResBasePropertyImp>(i);
+    XiHandleArray collected{10};
+    definition->CollectProperties(collected);
+    // Offered in the order the schema gives them, not by name.
+    std::vector<XiResBasePropertyImp*> children;
+    for (int32_t i = 0; i < collected.GetCount(); ++i)
+        children.push_back(collected.AtAs<XiResBasePropertyImp>(i));
+    std::stable_sort(children.begin(), children.end(),
+                     [](const XiResBasePropertyImp* a, const XiResBasePropertyImp* b) {
+                         return (a ? a->GetOrdinal() : 0) < (b ? b->GetOrdinal() : 0);
+                     });
+    for (XiResBasePropertyImp* child : children) {
         if (!child || child->IsHidden())
             continue;
         if (!child->IsRepeatable() && NodeHolds(*node, child))
             continue;
         (child->IsRequired() ? markedNames : names).Append(child->GetName());
-        candidates_.Append(children.At(i));
+        candidates_.Append(XiHandle<XiResBasePropertyImp>(child));
     }
     return true;
 }
