@@ -530,8 +530,8 @@ void XiCvResourceEditorImp::OpenCompletionList() {
         application->FindProjectOf(project, XiString());
         XiResource definition;
         if (project.IsSet())
-            project->GetResource(definition, XiString(kXiCompletionWindowName), kXiTypeWindowResource,
-                                 XiString("Window"), 0);
+            project->FindResourceOfKind(definition, XiString(kXiCompletionWindowName), kXiTypeWindowResource,
+                                        XiString("Window"), 0);
         if (definition.IsEmpty()) {
             (void)application->FlushCollectedErrors();
             return;

@@ -377,4 +377,123 @@ TEST_F(ResourceEditorTest, AReadOnlyEditorOffersNothing) {
     EXPECT_FALSE(editor.CollectCompletions(names, marked, resources));
 }
 
+class CompletionListTest : public ResourceEditorTest {
+protected:
+    void SetUp() override {
+        ResourceEditorTest::SetUp();
+        // The list window is the project's; an empty window will do here.
+        project->resources[kXiCompletionWindowName] = {kXiTypeWindowResource, {}};
+        text = "Window {\n  Visible( | )\n}\n";
+        caret = CaretOf(text);
+        Edit(text);
+        window = OpenEditors(1);
+        editor = &Editor(window);
+        editor->SetCaret(caret);
+    }
+    void TearDown() override {
+        editor = nullptr;
+        window.Reset();
+        ResourceEditorTest::TearDown();
+    }
+    bool Key(int32_t code) {
+        XiKeyEvent key{code};
+        const bool answer = editor->OnChar(XiHandle<XiControlImp>(editor), key);
+        plat::PumpUntilIdle();
+        return answer;
+    }
+
+    std::string text;
+    int32_t caret = 0;
+    XiHandle<XiCvWindowImp> window;
+    XiCvResourceEditorImp* editor = nullptr;
+};
+
+TEST_F(CompletionListTest, F8OpensTheListAndKeysGoWhereTheyBelong) {
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool consumed;  // the answer of the key
+        bool stillOpen; // the list afterwards
+        int32_t caretMove;
+        const char* typed; // what reached the text at the caret
+    } cases[] = {
+        {"Escape closes and is consumed", 27, true, false, 0, ""},
+        {"Up moves in the list", kXiKeyUp, false, true, 0, ""},
+        {"Down moves in the list", kXiKeyDown, false, true, 0, ""},
+        {"Enter goes to the list only", 13, false, true, 0, ""},
+        {"Page down goes to the list only", kXiKeyPageDown, false, true, 0, ""},
+        {"a letter reaches both", 'F', false, true, 1, "F"},
+        {"a digit reaches both", '7', false, true, 1, "7"},
+        {"Insert reaches the editor, the list stays", kXiKeyInsert, false, true, 0, ""},
+        {"Right closes and moves the caret", kXiKeyRight, false, false, 1, ""},
+        {"Left closes and moves the caret", kXiKeyLeft, false, false, -1, ""},
+        {"another key closes and reaches the editor", ',', false, false, 1, ","},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->CloseCompletionList();
+        editor->DiscardChanges();
+        editor->SetCaret(caret);
+        (void)Key(kXiKeyCompletion);
+        ASSERT_TRUE(editor->IsCompletionListOpen()) << (Messages().empty() ? "" : Messages().back());
+        EXPECT_EQ(editor->GetCompletionList()->GetItemCount(), 2) << "True and False";
+        EXPECT_EQ(Key(c.key), c.consumed);
+        EXPECT_EQ(editor->IsCompletionListOpen(), c.stillOpen);
+        EXPECT_EQ(editor->View().caret_offset, caret + c.caretMove);
+        std::string expected = text;
+        expected.insert(static_cast<size_t>(caret), c.typed);
+        EXPECT_EQ(Text(), expected);
+        // Insert reached the editor: it switched to overwriting; back again.
+        EXPECT_EQ(editor->IsOverwrite(), c.key == kXiKeyInsert);
+        if (editor->IsOverwrite()) {
+            editor->CloseCompletionList();
+            (void)Key(kXiKeyInsert);
+        }
+    }
+}
+
+TEST_F(CompletionListTest, APickReplacesWhatWasTypedSinceTheListOpened) {
+    (void)Key(kXiKeyCompletion);
+    ASSERT_TRUE(editor->IsCompletionListOpen());
+    (void)Key('F');
+    (void)Key('a');
+    // The list's own actions set its selection; an unforced close picks it.
+    XiHandle<XiCvDDLWindowImp> list = editor->GetCompletionList();
+    AddVariable(list->GetContext(), "Selection", XiValue("False"));
+    EXPECT_TRUE(list->Close(false));
+    plat::PumpUntilIdle();
+    EXPECT_FALSE(editor->IsCompletionListOpen());
+    EXPECT_EQ(Text(), "Window {\n  Visible( False )\n}\n");
+    EXPECT_EQ(editor->View().caret_offset, caret + 5);
+}
+
+TEST_F(CompletionListTest, AClickOrTheListsOwnClosingEndsCompletion) {
+    (void)Key(kXiKeyCompletion);
+    ASSERT_TRUE(editor->IsCompletionListOpen());
+    XiMouseEvent click(XiPoint(), false, false, 0, 0);
+    (void)editor->OnMouseDown(click);
+    EXPECT_FALSE(editor->IsCompletionListOpen());
+
+    XiCommandEvent command;
+    command.tag = kXiCmdOpenCompletion;
+    editor->OnCommand(XiHandle<XiControlImp>(editor), command);
+    ASSERT_TRUE(editor->IsCompletionListOpen()) << "command 200 opens it too";
+    XiHandle<XiCvDDLWindowImp> list = editor->GetCompletionList();
+    EXPECT_TRUE(list->Close(true)); // closed by someone else: nothing is picked
+    plat::PumpUntilIdle();
+    XiFlushDeferredEvents();
+    for (XiHandle<XiWindowImp> w; XiWindowImp::FirstWindow(w) && w.Get() == list.Get();)
+        w->OnDestroy();
+    EXPECT_FALSE(editor->IsCompletionListOpen());
+    EXPECT_EQ(editor->GetCandidateProperties().GetCount(), 0);
+    EXPECT_EQ(Text(), text);
+}
+
+TEST_F(CompletionListTest, AMissingListWindowOpensNothing) {
+    project->resources.erase(kXiCompletionWindowName);
+    (void)Key(kXiKeyCompletion);
+    EXPECT_FALSE(editor->IsCompletionListOpen());
+    EXPECT_EQ(Text(), text);
+}
+
 } // namespace
