@@ -45,25 +45,26 @@ bool ContainsText(const XiString& text, const char* part) {
     return std::strstr(text.c_str(), part) != nullptr;
 }
 
-// The text editor's own batch mark serves as the buffer's "a view is
-// changing it" mark; the previous state is restored on every path.
+// Marks the buffer busy with a change made through this view: meanwhile
+// it does not write definition-node notices back into the text. The
+// previous state is restored on every path.
 class BusyMark {
 public:
-    explicit BusyMark(XiEditBufferImp* buffer) : buffer_(buffer) {
+    explicit BusyMark(XiResEditBufferImp* buffer) : buffer_(buffer) {
         if (buffer_) {
-            was_ = buffer_->GetBatchFlag();
-            buffer_->SetBatchFlag(true);
+            was_ = buffer_->IsIgnoringNodeNotices();
+            buffer_->SetIgnoreNodeNotices(true);
         }
     }
     ~BusyMark() {
         if (buffer_)
-            buffer_->SetBatchFlag(was_);
+            buffer_->SetIgnoreNodeNotices(was_);
     }
     BusyMark(const BusyMark&) = delete;
     BusyMark& operator=(const BusyMark&) = delete;
 
 private:
-    XiEditBufferImp* buffer_;
+    XiResEditBufferImp* buffer_;
     bool was_ = false;
 };
 
