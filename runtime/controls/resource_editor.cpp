@@ -173,7 +173,7 @@ XiCvResourceEditorImp::~XiCvResourceEditorImp() {
 
 bool XiCvResourceEditorImp::ReadProperty(XiResourceImp& node) {
     if (node.GetKeywordId() == kXiKwControlPopupMenu) {
-        popupMenuName_ = node.GetString();
+        popupMenuName_ = node.GetName();
         return true;
     }
     return XiResTextEditorImp::ReadProperty(node);

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/defs/node_builder.h"
 #include "project/edit/resource_info.h"
 #include "tests/runtime/controls/shown_controls_fixture.h"
 
@@ -375,6 +377,54 @@ TEST_F(ResourceEditorTest, AReadOnlyEditorOffersNothing) {
     XiStringArray names{10}, marked{10};
     XiHandleArray resources{10};
     EXPECT_FALSE(editor.CollectCompletions(names, marked, resources));
+}
+
+std::vector<std::string>& ShownMenus() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+// A project whose every resource is an empty popup menu.
+class MenuProject : public TableProject {
+public:
+    using TableProject::TableProject;
+    void GetResource(XiResource& out, const XiString&, int32_t, const XiString&, uint8_t) override {
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), XiError(XiMake<XiErrorGroupImp>()));
+    }
+};
+
+TEST_F(ResourceEditorTest, ItsPopupMenuOpensAtTheCaretFromKeysAndMouse) {
+    const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{
+        [](XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
+            out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+        },
+        [](const XiHandleBase&, XiWindowImp*, const XiPoint& point, int32_t control) {
+            ShownMenus().push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
+                                   " for " + std::to_string(control));
+        },
+        nullptr});
+    ShownMenus().clear();
+    application->SetMainProject(XiMake<MenuProject>(XiError(errors)));
+    Edit("Window {\n  Width( 5 )\n}\n");
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(kXiTypeResourceEditor, 100, {wintest::Text(kXiKwControlPopupMenu, "Menu")}),
+              Control(kXiTypeResourceEditor, 101, {})},
+             {});
+    XiCvResourceEditorImp& editor = Editor(window, 0);
+    EXPECT_EQ(editor.GetPopupMenuName(), "Menu");
+    editor.SetCaret(12);
+    EXPECT_TRUE(editor.OnContextMenu());
+    XiEvent42Record click{XiPoint().Set(400, 300)};
+    editor.OnEvent42(click);
+    ASSERT_EQ(ShownMenus().size(), 2u);
+    EXPECT_EQ(ShownMenus()[0], ShownMenus()[1]) << "a click opens it at the caret too";
+    EXPECT_EQ(ShownMenus()[0].find("400,300"), std::string::npos);
+    EXPECT_NE(ShownMenus()[0].find(" for 100"), std::string::npos) << ShownMenus()[0];
+    EXPECT_FALSE(Editor(window, 1).OnContextMenu()) << "no menu of its own: the window's, which has none";
+    EXPECT_EQ(ShownMenus().size(), 2u);
+    SetPopupMenuHooks(before);
+    application->SetMainProject(project);
 }
 
 class CompletionListTest : public ResourceEditorTest {
