@@ -47,6 +47,13 @@ struct EditorSchema {
         name->SetRequired(true);
         window->AddProperty(name, 0);
         root->AddProperty(XiResProperty(window), 0);
+        // An action at the top level, with the list property that takes
+        // the action's own topic.
+        auto action = XiMake<XiResCompositePropertyImp>(XiString("CloseAction"), 110);
+        action->SetRepeatable(true);
+        action->AddProperty(Simple("Target", 111, kXiKindString), 0);
+        action->AddProperty(Simple("ListId", 112, kXiKindInteger), 0);
+        root->AddProperty(XiResProperty(action), 0);
     }
     XiHandle<XiResCompositePropertyImp> root, window, panel;
 };
@@ -257,15 +264,31 @@ TEST_F(ResourceEditorTest, HelpNamesTheDefinitionUnderTheCaret) {
         {"a composite without one", "Window {\n  Pa|nel {\n  }\n}\n", "Panel"},
         {"a simple property of a window", "Window {\n  Wi|dth( 5 )\n}\n", "Width"},
         {"a simple property of a panel", "Window {\n  Panel {\n    Wi|dth( 5 )\n  }\n}\n", "Panel"},
+        {"a simple property of an action", "CloseAction {\n  Tar|get( \"x\" )\n}\n", "Target"},
+        {"an action's list property", "CloseAction {\n  Li|stId( 3 )\n}\n", "CloseAction"},
+        {"a selection over two properties", "Window {\n  [Title( \"a\" )\n  Wid]th( 5 )\n}\n", "WindowTopic"},
+        {"a selection inside one property", "Window {\n  Title( \"[a]\" )\n}\n", "Title"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text = c.text;
+        // '|' marks the caret, '[' and ']' a selection.
         const int32_t caret = CaretOf(text);
+        const size_t from = text.find('['), to = text.find(']');
+        if (from != std::string::npos) {
+            text.erase(to, 1);
+            text.erase(from, 1);
+        }
         Edit(text);
         XiHandle<XiCvWindowImp> window = OpenEditors(1);
         XiCvResourceEditorImp& editor = Editor(window);
-        editor.SetCaret(caret);
+        if (caret >= 0)
+            editor.SetCaret(caret);
+        if (from != std::string::npos) {
+            editor.SetCaret(static_cast<int32_t>(to - 1));
+            editor.View().anchor = -1;
+            editor.View().Select(nullptr, static_cast<int32_t>(from), static_cast<int32_t>(to - 1), -1);
+        }
         EXPECT_EQ(editor.HelpKeyword(), c.keyword);
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
         window.Reset();
@@ -289,7 +312,7 @@ TEST_F(ResourceEditorTest, CompletionOffersWhatTheSchemaAllowsAtTheCaret) {
         {"an empty body", "Window {\n  |\n}\n", true, "Title/Width/Visible/Close/Panel", "Name"},
         {"a body that holds some", "Window {\n  Width( 5 )\n  Panel {\n  }\n  |\n}\n", true,
          "Title/Visible/Close/Panel", "Name"},
-        {"the root", "|\n", true, "Window", ""},
+        {"the root", "|\n", true, "Window/CloseAction", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
