@@ -131,6 +131,7 @@ void XiCvResourceEditorFileClientImp::OnModifiedChanged(XiResEditBufferImp*) {
 
 XiCvResourceEditorImp::XiCvResourceEditorImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
     (void)interface;
+    IncRef(); // the handles made on the way must not end the editor
     XiCvApplication* application = XiCvApplication::Get();
     if (application) {
         file_ = application->GetResourceFile();
@@ -139,8 +140,7 @@ XiCvResourceEditorImp::XiCvResourceEditorImp(XiResourceImp& node, XiCvInterfaceI
     if (file_.IsSet()) {
         // The file's piece list of the requested resource becomes the
         // buffer's current context, so that the editor shows its text.
-        if (file_->FindResourceInfo(requestedResource_) >= 0)
-            (void)file_->SelectResourceInfo(requestedResource_);
+        (void)file_->SelectResourceInfo(requestedResource_);
         fileClient_ = XiMake<XiCvResourceEditorFileClientImp>(this);
         file_->AddClient(XiHandle<XiResFileClientImp>(fileClient_.Get()));
         AttachToBuffer();
@@ -157,6 +157,7 @@ XiCvResourceEditorImp::XiCvResourceEditorImp(XiResourceImp& node, XiCvInterfaceI
     if (!GetBuffer() || !file_.IsSet() || !file_->GetEditBuffer().IsSet())
         SetReadOnly(true); // nothing to edit: an empty text that stays so
     XiCvReadDefinition(*this, node, [&](XiResourceImp& n) { return ReadProperty(n); });
+    DecRef();
 }
 
 XiCvResourceEditorImp::~XiCvResourceEditorImp() {
@@ -546,8 +547,6 @@ void XiCvResourceEditorImp::OpenCompletionList() {
             list->AddItem(names.At(i), 0, 0);
         for (int32_t i = 0; i < markedNames.GetCount(); ++i)
             list->AddItem(markedNames.At(i), 0, 1);
-        if (names.GetCount() == 0 && markedNames.GetCount() == 0)
-            AddResourceItems(*list, resources);
         list->SetCallback(this, &XiCvResourceEditorImp::OnListPick);
         XiCvPrepareWindowContext(list->GetCvInterface(), true);
         const bool opened = list->Show();
@@ -583,13 +582,6 @@ void XiCvResourceEditorImp::PlaceList(XiCvDDLWindowImp& list) {
     rect.right = rect.left + width;
     rect.bottom = rect.top + height;
     listInterface.SetDefinitionRect(rect);
-}
-
-void XiCvResourceEditorImp::AddResourceItems(XiCvDDLWindowImp& list, const XiHandleArray& resources) {
-    // The resource objects carry their name and type code; none are
-    // gathered today (see CollectValues), so nothing comes through here.
-    (void)list;
-    (void)resources;
 }
 
 void XiCvResourceEditorImp::OnListPick(void* editor, const XiString* selection) {

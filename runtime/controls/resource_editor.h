@@ -176,7 +176,6 @@ private:
     static void OnListPick(void* editor, const XiString* selection);
     // Moves the list window's defined rectangle below the caret.
     void PlaceList(XiCvDDLWindowImp& list);
-    static void AddResourceItems(XiCvDDLWindowImp& list, const XiHandleArray& resources);
     // The text a pick of the definition inserts at start, and where the
     // caret goes in it.
     static XiString CompletionText(XiEditBufferImp& buffer, int32_t start,
