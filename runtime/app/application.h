@@ -504,12 +504,15 @@ private:
     XiString projectBaseName_; // base name the main project is opened under
     uint8_t multiProject_ = 0; // look for numbered project copies
     XiHandle<XiResProjectImp> mainProject_;
-    XiHandle<XiResFileImp> resourceFile_;       // the file of the resource edited in place; empty: none
-    XiString resourceName_;                     // that resource's name
-    XiHandle<XiResProjectImp> resourceProject_; // the project that holds it
-    XiHandleBase menuBar_;                      // the runtime menu bar (windows layer)
-    XiString versionText_;                      // handed to every project opened
-    XiString expectedVersion_;                  // stays empty: any version is accepted
+    XiHandleBase menuBar_;     // the runtime menu bar (windows layer)
+    XiString versionText_;     // handed to every project opened
+    XiString expectedVersion_; // stays empty: any version is accepted
+
+    // The resource edited in place (empty: none), its name and its project.
+    XiHandle<XiResFileImp> resourceFile_;
+    XiString resourceName_;
+    XiHandle<XiResProjectImp> resourceProject_;
+
     XiString title_;
     uint8_t databaseChanged_ = 0;      // last announced changed state of the default database
     bool recordingChanges_ = false;    // see SetRecordingChanges
