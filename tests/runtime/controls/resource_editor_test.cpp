@@ -216,6 +216,21 @@ TEST_F(ResourceEditorTest, WithoutATitleVariableOrOutsideTheProjectTheTitleIsLef
     EXPECT_TRUE(editor.GetResourceName().IsEmpty());
 }
 
+TEST_F(ResourceEditorTest, AFailedSaveAnswersFalseAndShowsItsErrors) {
+    Edit("Window {\n}\n");
+    XiHandle<XiCvWindowImp> window = OpenEditors(1);
+    XiCvResourceEditorImp& editor = Editor(window);
+    XiKeyEvent key{'x'};
+    editor.SetCaret(0);
+    (void)editor.OnChar(XiHandle<XiControlImp>(&editor), key);
+    std::filesystem::remove_all(dir / "src"); // nowhere to write to
+    const size_t before = Messages().size();
+    EXPECT_FALSE(editor.SaveToFile());
+    EXPECT_TRUE(Buffer().IsModified()) << "the edits are kept";
+    ASSERT_GT(Messages().size(), before) << "the collected errors were shown";
+    EXPECT_EQ(Messages().back().substr(0, 4), "106 ");
+}
+
 TEST_F(ResourceEditorTest, SavingAnUnmodifiedBufferWritesNothing) {
     Edit("Window {\n}\n");
     XiHandle<XiCvWindowImp> window = OpenEditors(1);
