@@ -344,14 +344,14 @@ void QNRW::lineProperties() {
         line->GetKind() != kRwLineDetail || !line->IsKindOf(XiRwReportDetailImp::StaticTypeId()))
         return;
     XiHandle<XiRwReportDetailImp> detail(static_cast<XiRwReportDetailImp*>(line.Get()));
-    // The open editor holds the columns' fonts and colours: what it holds is
-    // written first and it is reopened afterwards, so that closing it later
-    // does not put the old fonts back over the ones given here.
-    commitOpenEditor();
     const QFont oldFont = detail->GetFont();
     const QColor oldColor = detail->GetTextColor();
     if (!RWLineEditor::editLine(detail, this))
         return;
+    // The open editor holds the columns' fonts and colours: what it holds is
+    // written before the columns are given the line's, and it is reopened
+    // afterwards, so that closing it later does not put the old ones back.
+    commitOpenEditor();
     const int columns = detail->GetColumnCount();
     const QFont font = detail->GetFont();
     if (font != oldFont && !font.family().isEmpty() && columns > 0 &&

@@ -9,6 +9,7 @@
 
 #include "platform/window/test_answerer.h"
 #include "report/designer/column_editor.h"
+#include "report/designer/designer_window.h"
 #include "report/designer/filter_editor.h"
 #include "report/designer/line_editor.h"
 #include "report/designer/report_settings.h"
@@ -249,6 +250,75 @@ TEST_F(DialogTest, CancelledColourDialogKeepsTheSwatch) {
     // The dialog starts from the swatch's colour.
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked.back().items, std::vector<std::string>{"00FF00"});
+}
+
+TEST_F(DialogTest, LinePropertiesCommandOffersTheFontAndColourToTheColumns) {
+    struct Case {
+        const char* name;
+        bool accept;
+        std::string answer; // to both questions
+        int questions;
+        bool columnsTakeIt;
+    } cases[] = {
+        {"yes", true, "Yes", 2, true},
+        {"no", true, "No", 2, false},
+        {"cancelled", false, "Yes", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<QNRW>();
+        report = window->GetReport();
+        auto line = Detail({100, 100}, {"a", "b"});
+        line->SetFont(QFont("No Such Family", 10));
+        for (int i = 0; i < 2; ++i) {
+            line->SetColumnFont(QFont("No Such Family", 10), i);
+            line->SetColumnColor(Qt::black, i);
+        }
+        model = new TreeModel(QString(), report, 0, window.get());
+        window->view->setModel(model);
+        window->show();
+        window->view->expandAll();
+        window->view->setCurrentIndex(IndexOf(line.Get()));
+        window->updateActions();
+        ASSERT_NE(window->view->indexWidget(window->view->currentIndex()), nullptr);
+        colorAnswer = "FF0000";
+        messageAnswer = c.answer;
+        asked.clear();
+        OnNextDialog<RWLineEditor>(
+            [](RWLineEditor* d) {
+                d->fontSize->setValue(20);
+                d->LineColorButton->click();
+                d->BackPatternCombo->setCurrentIndex(d->BackPatternCombo->findText("Dense6"));
+            },
+            c.accept);
+        window->lineProperties();
+        EXPECT_EQ(Asked(plat::TestQuestionKind::kMessage), c.questions);
+        // (A cancelled dialog may still leave the report marked: the view
+        // writes its editor back when the dialog takes the focus.)
+        if (c.accept) {
+            EXPECT_TRUE(window->IsReportChanged());
+        }
+        // An editor still open afterwards writes back what it shows, which
+        // must be what the command left in the columns.
+        const QModelIndex index = window->view->currentIndex();
+        if (QWidget* editor = window->view->indexWidget(index))
+            window->view->itemDelegate()->setModelData(editor, model, index);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(line->GetColumnFont(i).pointSize(), c.columnsTakeIt ? 20 : 10) << i;
+            EXPECT_EQ(line->GetColumnColor(i), c.columnsTakeIt ? QColor(Qt::red) : QColor(Qt::black)) << i;
+        }
+        if (c.accept) {
+            EXPECT_EQ(model->itemFromIndex(index)->data(Qt::BackgroundRole).value<QBrush>().style(),
+                      Qt::Dense6Pattern);
+        }
+    }
+}
+
+TEST_F(DialogTest, ReportSettingsCommandMarksTheReportChanged) {
+    QNRW window;
+    OnNextDialog<RWReportEditor>([](RWReportEditor*) {}, false);
+    window.reportSettings();
+    EXPECT_TRUE(window.IsReportChanged());
 }
 
 // ---------------------------------------------------------------------------
