@@ -40,11 +40,6 @@ template <class T> void OnNextDialog(std::function<void(T*)> act, bool accept) {
     });
 }
 
-// The family the fonts list under that name, or "" when they do not list it.
-QString Listed(const QFontComboBox* combo, const QString& family) {
-    return combo->findText(family, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ? family : QString();
-}
-
 // A family the fonts list, other than the given one.
 QString OtherListedFamily(const QFontComboBox* combo, const QString& than) {
     for (int i = 0; i < combo->count(); ++i)
@@ -124,7 +119,9 @@ TEST_F(DialogTest, LineDialogLoadsAndAnUnchangedOkKeepsTheLine) {
     RWLineEditor probe(XiHandle<XiRwReportDetailImp>(), nullptr);
     const QString listed = OtherListedFamily(probe.fontComboBox, "Arial");
     ASSERT_FALSE(listed.isEmpty());
-    const QString arial = Listed(probe.fontComboBox, "Arial");
+    // The tests' fonts list Liberation Sans as Arial too.
+    const QString arial = "Arial";
+    ASSERT_GE(probe.fontComboBox->findText(arial, Qt::MatchExactly | Qt::MatchCaseSensitive), 0);
     struct Case {
         const char* name;
         QString family;      // the line's font family
@@ -134,9 +131,7 @@ TEST_F(DialogTest, LineDialogLoadsAndAnUnchangedOkKeepsTheLine) {
         QString writtenFamily;
         Qt::BrushStyle writtenStyle;
     } cases[] = {
-        // A line without a family shows the report's; an unchanged OK then
-        // writes what the combo shows, or keeps the empty family when the
-        // fonts do not list the report's.
+        // A line without a family shows the report's, which an unchanged OK writes.
         {"no family", "", QBrush(Qt::red, Qt::Dense6Pattern), arial, "Dense6", arial, Qt::Dense6Pattern},
         {"listed family", listed, QBrush(Qt::green, Qt::SolidPattern), listed, "Solid", listed,
          Qt::SolidPattern},
@@ -329,7 +324,7 @@ TEST_F(DialogTest, ReportSettingsOfANewReport) {
     EXPECT_EQ(form.size(), QSize(400, 352));
     EXPECT_EQ(form.windowTitle(), "Report Settings");
     EXPECT_EQ(form.exportCPI->maximum(), 99);
-    const QString arial = Listed(form.fontComboBox, "Arial");
+    const QString arial = "Arial";
     OnNextDialog<RWReportEditor>(
         [&](RWReportEditor* d) {
             EXPECT_EQ(d->fontComboBox->currentIndex() >= 0 ? d->fontComboBox->currentText() : QString(),
