@@ -207,6 +207,42 @@ TEST_F(TextEditorTest, InsertAndDeleteColumnsInTheSplitter) {
     EXPECT_EQ(alone.parentWidget(), nullptr);
 }
 
+TEST_F(TextEditorTest, ColumnsInsertedOrDeletedInTheMiddleKeepEveryText) {
+    struct Case {
+        const char* name;
+        int column; // the editor the command runs on
+        void (RWDtlEdit::*command)();
+        const char* typed; // into the inserted column
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"insert after the first", 0, &RWDtlEdit::insertColumn, "new", {"a", "new", "b", "c"}},
+        {"insert after the first, left empty", 0, &RWDtlEdit::insertColumn, "", {"a", "", "b", "c"}},
+        {"delete the middle", 1, &RWDtlEdit::deleteColumn, "", {"a", "c"}},
+        {"delete the first", 0, &RWDtlEdit::deleteColumn, "", {"b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        report = reporttest::NewReport();
+        auto line = Detail({100, 100, 100}, {"a", "b", "c"});
+        ShowTree();
+        QFrame* frame = OpenEditor(line.Get());
+        auto* splitter = Child<QSplitter>(frame, 0);
+        ASSERT_NE(splitter, nullptr);
+        auto* column = qobject_cast<RWDtlEdit*>(splitter->widget(c.column));
+        ASSERT_NE(column, nullptr);
+        (column->*c.command)();
+        if (*c.typed)
+            qobject_cast<QTextEdit*>(splitter->widget(c.column + 1))->setPlainText(c.typed);
+        Commit(frame, line.Get());
+        std::vector<std::string> texts;
+        for (int i = 0; i < line->GetColumnCount(); ++i)
+            texts.push_back(Text(*line, i));
+        EXPECT_EQ(texts, c.texts);
+        delete frame;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(TextEditorTest, FontAndColourCommandsChangeNothingWhenCancelled) {
     struct Case {
         const char* name;
