@@ -353,6 +353,15 @@ TEST_F(DialogTest, ReportSettingsOfANewReport) {
     EXPECT_EQ(report->defaultExpandLevel, "All");
 }
 
+TEST_F(DialogTest, ReportSettingsKeepAFamilyTheFontsDoNotList) {
+    report->defaultFontFamily = "No Such Family";
+    OnNextDialog<RWReportEditor>([](RWReportEditor* d) { EXPECT_EQ(d->fontComboBox->currentIndex(), -1); },
+                                 true);
+    ASSERT_TRUE(RWReportEditor::editReport(report, nullptr));
+    EXPECT_EQ(report->defaultFontFamily, "No Such Family");
+    EXPECT_EQ(Asked(plat::TestQuestionKind::kMessage), 0);
+}
+
 TEST_F(DialogTest, ReportSettingsLoadAndWriteBack) {
     struct Case {
         const char* name;

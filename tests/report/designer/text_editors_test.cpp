@@ -335,6 +335,8 @@ TEST_F(TextEditorTest, FieldCommandsReachTheEnclosingDesignerWindow) {
     RWDtlEdit* column = columns.first();
     EXPECT_EQ(EnclosingDesignerWindow(column), window.get());
 
+    // Any depth of nesting serves: a filter editor somewhere inside.
+    auto* filter = new RWFilterEdit(column);
     RWColumnEditor columnDialog(column, column);
     RWFilterEditor filterDialog(column, column);
     const std::unique_ptr<QMenu> columnMenu(columnDialog.createContextMenu(QPoint()));
@@ -342,6 +344,7 @@ TEST_F(TextEditorTest, FieldCommandsReachTheEnclosingDesignerWindow) {
     const std::unique_ptr<QMenu> editorMenu(column->createContextMenu(QPoint()));
     const std::pair<const char*, std::function<void()>> routes[] = {
         {"editor", [&] { column->openTableFields(); }},
+        {"filter editor", [&] { filter->openTableFields(); }},
         {"editor's menu", [&] { editorMenu->actions().back()->trigger(); }},
         {"column dialog", [&] { columnDialog.openTableFields(); }},
         {"column dialog's menu", [&] { columnMenu->actions().back()->trigger(); }},
