@@ -198,7 +198,9 @@ int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, 
                            ? int(QMessageBox::Cancel)
                            : (codes.empty() ? int(QMessageBox::NoButton) : codes.back());
     std::string answer;
-    if (Answered(TestQuestionKind::kMessage, nullptr, FromQ(text), labels, &answer)) {
+    // A box whose question stands in its informative text alone is asked by that text.
+    if (Answered(TestQuestionKind::kMessage, nullptr, FromQ(text.isEmpty() ? informative : text), labels,
+                 &answer)) {
         for (size_t i = 0; i < labels.size(); ++i)
             if (answer == std::to_string(i + 1) || answer == labels[i])
                 return codes[i];
@@ -216,6 +218,52 @@ QString QtFileDialogRun(QWidget* parent, const QString& title, const QString& di
         return Q(answer);
     return save ? QFileDialog::getSaveFileName(parent, title, directory, filter)
                 : QFileDialog::getOpenFileName(parent, title, directory, filter);
+}
+
+QColor QtColorDialogRun(QWidget* parent, const QColor& initial) {
+    const QColor start = initial.isValid() ? initial : QColor(Qt::black);
+    std::string answer;
+    const std::string hex = start.name().mid(1).toUpper().toStdString();
+    if (Answered(TestQuestionKind::kColor, nullptr, "", {hex}, &answer)) {
+        unsigned r = 0, g = 0, b = 0;
+        char rest = 0;
+        if (answer.size() != 6 || std::sscanf(answer.c_str(), "%2x%2x%2x%c", &r, &g, &b, &rest) != 3)
+            return QColor();
+        return QColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b));
+    }
+    return QColorDialog::getColor(start, parent);
+}
+
+bool QtFontDialogRun(QWidget* parent, const QFont& initial, QFont* chosen) {
+    std::string answer;
+    const QString start = QStringLiteral("%1,%2,%3,%4,%5")
+                              .arg(initial.family())
+                              .arg(initial.pointSize())
+                              .arg(initial.bold() ? 700 : 400)
+                              .arg(initial.italic() ? 1 : 0)
+                              .arg(initial.underline() ? 1 : 0);
+    if (Answered(TestQuestionKind::kFont, nullptr, "", {FromQ(start)}, &answer)) {
+        const QStringList parts = Q(answer).split(',');
+        if (parts.size() != 5 || parts[0].isEmpty())
+            return false;
+        bool sizeOk = false;
+        const int points = parts[1].toInt(&sizeOk);
+        if (!sizeOk || points <= 0)
+            return false;
+        QFont font = initial;
+        font.setFamily(parts[0]);
+        font.setPointSize(points);
+        font.setBold(parts[2].toInt() >= 700);
+        font.setItalic(parts[3].toInt() != 0);
+        font.setUnderline(parts[4].toInt() != 0);
+        *chosen = font;
+        return true;
+    }
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, parent);
+    if (ok)
+        *chosen = font;
+    return ok;
 }
 
 bool QtInputDialogRun(QWidget* parent, const QString& title, const QString& label, QString* text) {

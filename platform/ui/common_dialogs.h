@@ -10,6 +10,8 @@
 // gives no message box of its own), and the file and folder choosers. Each asks the test answerer
 // first; in test mode without one nothing is chosen. Texts are
 // Windows-1252. GUI thread only.
+class QColor;
+class QFont;
 class QString;
 class QWidget;
 
@@ -36,9 +38,8 @@ BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day);
 // the standard buttons (QMessageBox::StandardButtons bits) and the default
 // one. Answers the QMessageBox::StandardButton pressed; closed without a
 // choice, its escape button's (Cancel when offered). The answerer is asked
-// with kMessage: title the text, items the buttons' labels in the order of
-// their StandardButton values ("Save", "Cancel", "Discard"); it answers a
-// number or a label.
+// with kMessage: title the text (the informative text when the text is empty), items the buttons' labels in
+// the order of their StandardButton values ("Save", "Cancel", "Discard"); it answers a number or a label.
 int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, const QString& informative,
                     int buttons, int defaultButton);
 // A file chooser over the parent; the chosen path, empty when cancelled.
@@ -50,5 +51,15 @@ QString QtFileDialogRun(QWidget* parent, const QString& title, const QString& di
 // Answerer: kInput with title the label and items {window title, initial
 // text}; an empty answer cancels.
 bool QtInputDialogRun(QWidget* parent, const QString& title, const QString& label, QString* text);
+
+// A colour chooser over the parent, starting at initial; an invalid colour
+// when cancelled. Answerer: kColor with items {initial as "RRGGBB"}; it
+// answers "RRGGBB", anything else cancels.
+QColor QtColorDialogRun(QWidget* parent, const QColor& initial);
+// A font chooser over the parent, starting at initial; true with *chosen
+// when confirmed, *chosen untouched when cancelled. Answerer: kFont with
+// items {initial as "family,points,weight,italic,underline"}; it answers in
+// the same form (weight 700 bold, else normal), "" cancels.
+[[nodiscard]] bool QtFontDialogRun(QWidget* parent, const QFont& initial, QFont* chosen);
 
 } // namespace plat

@@ -18,7 +18,9 @@ enum class TestQuestionKind {
     kMessage,   // a message dialog: answer the button's number ("1".."3") or its label, "" closes it
     kFile,      // a file or folder dialog: answer the chosen path, "" cancels
     kColor,     // a colour dialog (items: the initial "RRGGBB"): answer "RRGGBB", "" cancels
-    kFont,      // a font dialog: answer "face,height,weight,italic,underline", "" cancels
+    kFont,      // a font dialog: answer "face,height,weight,italic,underline", "" cancels; Qt's font
+                // dialog (items: the initial "family,points,weight,italic,underline") is answered in
+                // the form of its item
     kDate,      // a popup calendar (items: the initial "YYYY-MM-DD"): answer a date, "" cancels
     kDialog,    // a dialog of a template (title: its caption; items: "<id> <text>" of each shown
                 // control): answer steps, one a line: "type <id> <text>" types into a control,

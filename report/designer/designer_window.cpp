@@ -16,7 +16,9 @@
 #include "platform/ui/common_dialogs.h"
 #include "report/designer/designer_types.h"
 #include "report/designer/line_delegate.h"
+#include "report/designer/line_editor.h"
 #include "report/designer/line_model.h"
+#include "report/designer/report_settings.h"
 #include "report/doc/detail_line.h"
 #include "report/doc/open_section_line.h"
 #include "report/doc/query_open_line.h"
@@ -321,8 +323,67 @@ void QNRW::addFieldsTreeTable(QString&, QString&) {}
 void QNRW::reportPreview() {}
 void QNRW::reportPrint() {}
 void QNRW::reportPrintPDF() {}
-void QNRW::lineProperties() {}
-void QNRW::reportSettings() {}
+namespace {
+
+// Closes an editor open on the view's current item without writing it and
+// opens a new one from the line, so that it shows what a dialog changed.
+void ReopenCurrentEditor(QTreeView* view) {
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->indexWidget(current))
+        return;
+    view->closePersistentEditor(current);
+    view->edit(current);
+}
+
+} // namespace
+
+void QNRW::lineProperties() {
+    const QModelIndex current = view->currentIndex();
+    XiHandle<XiRwReportLineImp> line;
+    if (!current.isValid() || !XiRwLineOfData(current.data(Qt::EditRole), line) ||
+        line->GetKind() != kRwLineDetail || !line->IsKindOf(XiRwReportDetailImp::StaticTypeId()))
+        return;
+    XiHandle<XiRwReportDetailImp> detail(static_cast<XiRwReportDetailImp*>(line.Get()));
+    const QFont oldFont = detail->GetFont();
+    const QColor oldColor = detail->GetTextColor();
+    if (!RWLineEditor::editLine(detail, this))
+        return;
+    // The open editor holds the columns' fonts and colours: what it holds is
+    // written before the columns are given the line's, and it is reopened
+    // afterwards, so that closing it later does not put the old ones back.
+    commitOpenEditor();
+    const int columns = detail->GetColumnCount();
+    const QFont font = detail->GetFont();
+    if (font != oldFont && !font.family().isEmpty() && columns > 0 &&
+        plat::QtMessageBoxRun(
+            this, tr("Set Column Fonts"), tr("Would you like to set this font for all columns?"), QString(),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) == QMessageBox::Yes) {
+        for (int i = 0; i < columns; ++i)
+            detail->SetColumnFont(font, i);
+    }
+    const QColor color = detail->GetTextColor();
+    if (color.name() != oldColor.name() && columns > 0 &&
+        plat::QtMessageBoxRun(
+            this, tr("Set Column Color"), tr("Would you like to set this color for all columns?"), QString(),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) == QMessageBox::Yes) {
+        for (int i = 0; i < columns; ++i)
+            detail->SetColumnColor(color, i);
+    }
+    if (auto* model = qobject_cast<QStandardItemModel*>(view->model()))
+        if (QStandardItem* item = model->itemFromIndex(current))
+            item->setData(detail->GetBackground(), Qt::BackgroundRole);
+    ReopenCurrentEditor(view);
+    setReportChanged();
+}
+
+void QNRW::reportSettings() {
+    setReportChanged();
+    // As for the line properties: the open editor would put back the fonts
+    // the settings may push into the columns.
+    commitOpenEditor();
+    if (RWReportEditor::editReport(report, this))
+        ReopenCurrentEditor(view);
+}
 
 // ---------------------------------------------------------------------------
 // Inserting and deleting lines

@@ -237,6 +237,10 @@ int ColumnAlignment(Qt::Alignment alignment) {
 // template is never rewritten by being looked at), and whether the user
 // moved a splitter handle (only then are the widths the splitter's).
 constexpr const char* kShownTextProperty = "rwShownText";
+// The index of the line's column that a column editor was filled from;
+// columns inserted or deleted in the middle of the splitter move the others
+// away from it.
+constexpr const char* kColumnIndexProperty = "rwColumnIndex";
 constexpr const char* kMovedProperty = RWDelegate::kMovedProperty;
 
 } // namespace
@@ -479,6 +483,7 @@ void RWDelegate::fillDetailEditor(QFrame* frame, const XiRwReportLineImp& line) 
         column->setPlainText(text);
         column->setToolTip(text);
         column->setProperty(kShownTextProperty, column->toPlainText());
+        column->setProperty(kColumnIndexProperty, static_cast<int>(i));
         const Qt::Alignment alignment = EditorAlignment(detail->GetColumnAlignment(i));
         if (alignment)
             column->setAlignment(alignment);
@@ -599,8 +604,12 @@ void RWDelegate::commitDetail(QFrame* frame, XiRwReportLineImp& line) const {
         if (!column)
             continue;
         const QVariant shown = column->property(kShownTextProperty);
+        const QVariant filledFrom = column->property(kColumnIndexProperty);
         const QString text = column->toPlainText();
-        if (!shown.isValid() || shown.toString() != text)
+        // An editor that now stands at another index carries its text there,
+        // changed or not; only one unchanged in its own place stores nothing.
+        const bool inPlace = filledFrom.isValid() && filledFrom.toInt() == i;
+        if (!inPlace || !shown.isValid() || shown.toString() != text)
             SetPropertyText(detail, i, text);
         if (moved && i < sizes.size())
             detail.SetColumnWidth(i, static_cast<uint16_t>(sizes.at(i)));

@@ -2,6 +2,7 @@
 
 #include "db/views/view.h"
 #include "project/project.h"
+#include "report/doc/detail_line.h"
 #include "report/doc/report_environment.h"
 #include "report/doc/report_query.h"
 #include "runtime/app/application.h"
@@ -68,6 +69,27 @@ void XiRwReportImp::GetWindowTitle(XiString& out) const {
 
 void XiRwReportImp::FitColumns() {
     lineGroup->FitColumns();
+}
+
+void XiRwReportImp::FitColumnsToWidth() {
+    const int64_t width = width_;
+    if (width <= 0)
+        return;
+    for (int16_t i = 0; i < lineGroup->GetLineCount(); ++i) {
+        XiRwReportLineImp* line = lineGroup->LineAt(i);
+        if (line->GetKind() != kRwLineDetail || !line->IsKindOf(XiRwReportDetailImp::StaticTypeId()))
+            continue;
+        auto& detail = static_cast<XiRwReportDetailImp&>(*line);
+        const int16_t count = detail.GetColumnCount();
+        int64_t total = 3 * int64_t{count};
+        for (int16_t c = 0; c < count; ++c)
+            total += detail.GetColumnWidth(c);
+        if (count == 0 || total < width)
+            continue;
+        // In whole numbers, so that the cut is the same as in exact arithmetic.
+        for (int16_t c = 0; c < count; ++c)
+            detail.SetColumnWidth(c, static_cast<uint16_t>(detail.GetColumnWidth(c) * width / total));
+    }
 }
 
 // ---- Context and database lookups ----

@@ -93,6 +93,10 @@ public:
     void GetWindowTitle(XiString& out) const;
     // Shrinks every Detail line's columns to the report width.
     void FitColumns();
+    // Scales the columns of every Detail line whose widths plus 3 pixels of
+    // gap per column reach the report width by width / that total, cut to
+    // whole pixels; narrower lines stay. Nothing without a positive width.
+    void FitColumnsToWidth();
 
     // ---- Settings ----
     double GetTopMargin() const noexcept { return topMargin; }
@@ -100,6 +104,13 @@ public:
     double GetLeftMargin() const noexcept { return leftMargin; }
     double GetRightMargin() const noexcept { return rightMargin; }
     uint8_t GetAllowPreviewEdit() const noexcept { return allowPreviewEdit; }
+    // Margins in inches, stored as given.
+    void SetTopMargin(double inches) noexcept { topMargin = inches; }
+    void SetBottomMargin(double inches) noexcept { bottomMargin = inches; }
+    void SetLeftMargin(double inches) noexcept { leftMargin = inches; }
+    void SetRightMargin(double inches) noexcept { rightMargin = inches; }
+    // Stores whether allow is non-zero.
+    void SetAllowEdit(int allow) noexcept { allowPreviewEdit = allow != 0 ? 1 : 0; }
     int16_t GetWidth() const noexcept { return width_; }
     // Does not mark the report modified.
     void SetWidth(int16_t width) noexcept { width_ = width; }
