@@ -10,6 +10,7 @@
 // gives no message box of its own), and the file and folder choosers. Each asks the test answerer
 // first; in test mode without one nothing is chosen. Texts are
 // Windows-1252. GUI thread only.
+class QPrinter;
 class QString;
 class QWidget;
 
@@ -46,6 +47,11 @@ int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, 
 // and items {filter, directory, "", "open" or "save"}.
 QString QtFileDialogRun(QWidget* parent, const QString& title, const QString& directory,
                         const QString& filter, bool save);
+// The print dialog over the parent on the caller's printer, which it sets to
+// the chosen printer and copies; true when the user chose to print.
+// Answerer: kPrint with the title and items the printers' names (the
+// default first); it answers "<printer>" or "<printer>,<copies>", "" cancels.
+bool QtPrintDialogRun(QWidget* parent, const QString& title, QPrinter* printer);
 // A one-line text input over the parent; true with *text when confirmed.
 // Answerer: kInput with title the label and items {window title, initial
 // text}; an empty answer cancels.
