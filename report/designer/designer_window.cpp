@@ -487,11 +487,9 @@ void QNRW::deleteDetail() {
         return;
     setReportChanged();
     XiRwReportLineGroupImp& group = report->Lines();
-    if (line->GetKind() == kRwLineQueryOpen) {
-        XiString queryName;
+    XiString queryName;
+    if (line->GetKind() == kRwLineQueryOpen)
         line->GetQueryName(queryName);
-        removeFieldsTreeTable(XiRwToQt(queryName));
-    }
     // The Close of a Query Open or Section Open goes with it: left behind it
     // would end the enclosing block early or stand as a stray Close.
     if (XiRwIsOpenKind(line->GetKind())) {
@@ -519,6 +517,10 @@ void QNRW::deleteDetail() {
                                                 QItemSelectionModel::Select | QItemSelectionModel::Current);
     if (model->removeRow(item->row(), item->index().parent()))
         updateActions();
+    // Last: the editor the row had writes itself back as it closes, and
+    // with it the query's table would come back into the tree.
+    if (!queryName.IsEmpty())
+        removeFieldsTreeTable(XiRwToQt(queryName));
 }
 
 // ---------------------------------------------------------------------------
