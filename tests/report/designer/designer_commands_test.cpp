@@ -206,6 +206,8 @@ TEST_F(CommandsTest, MorphChangesOnlyTheStyle) {
         EXPECT_EQ(Text(*query, kRwQueryTableName), "Orders");
         EXPECT_EQ(Text(*query, kRwQueryIndexName), "ByCust");
         EXPECT_EQ(Text(*query, kRwQueryFilterString), "Ord.Amount > 5");
+        // The style's text follows only when an editor is written back.
+        EXPECT_EQ(Text(*query, kRwQueryStyleString), "Standard");
         EXPECT_TRUE(window->IsReportChanged());
     }
 }
