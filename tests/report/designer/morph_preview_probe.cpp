@@ -58,7 +58,8 @@ int ShownTextRows(const QTreeView& view, const QModelIndex& parent = QModelIndex
     for (int row = 0; model && row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
         const auto line = index.data(Qt::DisplayRole).value<XiRwOutputLine>();
-        if (line.IsSet() && (line->GetKind() == kRwOutDetail || line->GetKind() == kRwOutPageHeader))
+        if (line.IsSet() && (line->GetKind() == kRwOutDetail || line->GetKind() == kRwOutPageHeader) &&
+            !line->AllColumnsEmpty())
             ++rows;
         if (view.isExpanded(index))
             rows += ShownTextRows(view, index);
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
         const QModelIndex queryIndex = model->index(1, 0);
         QImage before;
         RWPreview* dialog = nullptr;
-        int state = 0, ticks = 0;
+        int state = 0, ticks = 0, lines = 0;
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
@@ -173,12 +174,21 @@ int main(int argc, char** argv) {
                 const QImage after = view->viewport()->grab(view->visualRect(queryIndex)).toImage();
                 std::printf("morphed %d %d\n", query->GetStyle(), DifferentPixels(before, after));
                 std::fflush(stdout);
+                lines = group.GetLineCount();
+                state = 10;
+            } else if (state == 10 && group.GetLineCount() == lines + 1) {
+                // Ctrl+I, R: a detail line first inside the current query.
+                std::printf("inserted %d\n", group.LineAt(2)->GetKind());
+                std::fflush(stdout);
+                state = 11;
+            } else if (state == 11 && group.IndexOf(query.Get()) < 0) {
+                // Ctrl+R, R took the query and its Close: the probe has no
+                // database for it to run on. Now the preview, modally; this
+                // timer goes on inside it.
+                std::printf("deleted %d\n", group.GetLineCount());
+                std::fflush(stdout);
                 state = 6;
                 ticks = 0;
-                // The probe has no database for the query to run on: the
-                // preview runs without it (Delete Line takes its Close too).
-                window.deleteDetail();
-                // The dialog runs modally; this timer goes on inside it.
                 QTimer::singleShot(0, &window, [&] { window.reportPreview(); });
             } else if (state == 6 && (dialog = qobject_cast<RWPreview*>(QApplication::activeModalWidget())) &&
                        dialog->isVisible() && ticks > 10) {

@@ -2,7 +2,9 @@
 # Starts Xvfb with openbox on a display of its own and runs the morph and
 # preview probe: xdotool right-clicks the current Query Open item, opens
 # "Morph Query to..." and chooses Script; the query's style must then be
-# Script and its item must look different. The preview dialog opens and
+# Script and its item must look different. Ctrl+I, R must insert a detail
+# line and Ctrl+R, R delete the query with its Close. The preview dialog
+# opens and
 # xdotool chooses "None" in Expand Level; the text rows counted in a grab of
 # the preview must be the rows the model shows. A grab of the dialog goes to
 # the path of the second argument. Exits 77 (skipped) when the X tools are
@@ -49,6 +51,13 @@ xdotool click 1
 read -r _ style changed <<<"$(wait_line morphed)" || fail "the query was not morphed"
 [ "$style" = 2 ] || fail "style $style after Morph Query to Script"
 [ "$changed" -gt 50 ] || fail "the Query Open item did not repaint ($changed pixels changed)"
+# The two-stroke shortcuts: Insert Detail, then Delete Line on the query.
+xdotool key --delay 150 ctrl+i r
+read -r _ kind <<<"$(wait_line inserted)" || fail "Ctrl+I, R inserted nothing"
+[ "$kind" = 4 ] || fail "Ctrl+I, R inserted a line of kind $kind"
+xdotool key --delay 150 ctrl+r r
+read -r _ count <<<"$(wait_line deleted)" || fail "Ctrl+R, R did not delete the query"
+[ "$count" = 7 ] || fail "$count lines after deleting the query, not 7"
 read -r _ cx cy <<<"$(wait_line combo)" || fail "no preview dialog"
 xdotool mousemove --sync "$cx" "$cy" click 1
 read -r _ nx ny <<<"$(wait_line none)" || fail "the Expand Level list did not open"
