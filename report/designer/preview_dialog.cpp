@@ -86,10 +86,13 @@ RWPreview::RWPreview(const XiHandle<XiRwReportImp>& shown, QWidget* parent)
         report.IsSet() ? expand_select->findText(report->defaultExpandLevel,
                                                  Qt::MatchFixedString | Qt::MatchCaseSensitive)
                        : -1);
+    const auto chosen = [this](int index) {
+        // No entry chosen is no level.
+        if (index >= 0)
+            changeExpand(expand_select->itemText(index));
+    };
     connected =
-        static_cast<bool>(connect(expand_select, &QComboBox::currentIndexChanged, this,
-                                  [this](int index) { changeExpand(expand_select->itemText(index)); })) &&
-        connected;
+        static_cast<bool>(connect(expand_select, &QComboBox::currentIndexChanged, this, chosen)) && connected;
     Q_ASSERT(connected);
     (void)connected;
     fill();
