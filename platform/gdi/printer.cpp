@@ -159,14 +159,18 @@ std::unique_ptr<QPrinter> PdfPrinter(const std::string& path, int dpi) {
 std::unique_ptr<QPrinter> MakeQtPrinter(const std::string& name) {
     auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     printer->setPageSize(QPageSize(QPageSize::Letter));
+    SetQtPrinterDevice(*printer, name);
+    return printer;
+}
+
+void SetQtPrinterDevice(QPrinter& printer, const std::string& name) {
     const std::string device = name.empty() ? DefaultPrinterName() : name;
     if (const TestPrinter* test = FindTestPrinter(device)) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromStdString(Utf8From1252(test->output_file)));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(Utf8From1252(test->output_file)));
     } else if (!device.empty()) {
-        printer->setPrinterName(QString::fromStdString(Utf8From1252(device)));
+        printer.setPrinterName(QString::fromStdString(Utf8From1252(device)));
     }
-    return printer;
 }
 
 void SetTestPrinters(std::vector<TestPrinter> printers) {

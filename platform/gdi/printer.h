@@ -67,6 +67,9 @@ std::string DefaultPrinterName();
 // the name ("" the default printer); a test printer's writes its PDF file.
 // Copies, orientation and an output file of its own are the caller's.
 std::unique_ptr<QPrinter> MakeQtPrinter(const std::string& name);
+// Points the printer at the printer of the name ("" the default printer): a
+// test printer's PDF file, else the system queue; paper and mode stay.
+void SetQtPrinterDevice(QPrinter& printer, const std::string& name);
 
 // Opens a printer by name; FALSE (and *printer null) for a name no printer
 // has. The handle is closed with ClosePrinter.

@@ -8,12 +8,16 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QVBoxLayout>
 
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/printer.h"
 #include "platform/os/text_1252.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
@@ -264,6 +268,36 @@ bool QtFontDialogRun(QWidget* parent, const QFont& initial, QFont* chosen) {
     if (ok)
         *chosen = font;
     return ok;
+}
+
+bool QtPrintDialogRun(QWidget* parent, const QString& title, QPrinter* printer) {
+    if (!printer)
+        return false;
+    std::vector<std::string> names;
+    const std::string current = DefaultPrinterName();
+    if (!current.empty())
+        names.push_back(current);
+    for (const std::string& name : PrinterNames())
+        if (name != current)
+            names.push_back(name);
+    std::string answer;
+    if (Answered(TestQuestionKind::kPrint, nullptr, FromQ(title), names, &answer)) {
+        if (answer.empty())
+            return false;
+        int copies = 0;
+        const size_t comma = answer.rfind(',');
+        if (comma != std::string::npos) {
+            copies = std::atoi(answer.c_str() + comma + 1);
+            answer.resize(comma);
+        }
+        SetQtPrinterDevice(*printer, answer);
+        if (copies > 0)
+            printer->setCopyCount(copies);
+        return true;
+    }
+    QPrintDialog dialog(printer, parent);
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtInputDialogRun(QWidget* parent, const QString& title, const QString& label, QString* text) {

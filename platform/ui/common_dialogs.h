@@ -12,6 +12,7 @@
 // Windows-1252. GUI thread only.
 class QColor;
 class QFont;
+class QPrinter;
 class QString;
 class QWidget;
 
@@ -47,6 +48,11 @@ int QtMessageBoxRun(QWidget* parent, const QString& title, const QString& text, 
 // and items {filter, directory, "", "open" or "save"}.
 QString QtFileDialogRun(QWidget* parent, const QString& title, const QString& directory,
                         const QString& filter, bool save);
+// The print dialog over the parent on the caller's printer, which it sets to
+// the chosen printer and copies; true when the user chose to print.
+// Answerer: kPrint with the title and items the printers' names (the
+// default first); it answers "<printer>" or "<printer>,<copies>", "" cancels.
+bool QtPrintDialogRun(QWidget* parent, const QString& title, QPrinter* printer);
 // A one-line text input over the parent; true with *text when confirmed.
 // Answerer: kInput with title the label and items {window title, initial
 // text}; an empty answer cancels.

@@ -2,6 +2,7 @@
 
 #include "report/designer/designer_types.h"
 #include "report/designer/designer_window.h"
+#include "report/designer/preview_dialog.h"
 #include "report/doc/report_makers.h"
 
 namespace {
@@ -19,5 +20,6 @@ void OpenDesigner(const XiString& fileName) {
 void XiRwRegisterDesigner() {
     XiRwReportMakers makers = XiRwGetReportMakers();
     makers.designer = OpenDesigner;
+    makers.previewDialog = XiRwRunPreviewDialog;
     (void)XiRwSetReportMakers(makers);
 }

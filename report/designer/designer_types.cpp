@@ -1,11 +1,15 @@
 #include "report/designer/designer_types.h"
 
 #include "platform/os/text_1252.h"
+#include "report/output/report_print.h"
 
 void XiRwRegisterDesignerTypes() {
     static const bool registered = [] {
         qRegisterMetaType<XiRwReportLine>("XiRwReportLine");
         qRegisterMetaType<XiRwOutputLine>("XiRwOutputLine");
+        // The print consumer reads the preview's rows as plain output-line
+        // handles, a type of the layer below.
+        QMetaType::registerConverter<XiRwOutputLine, XiHandle<XiRwOutputLineImp>>();
         return true;
     }();
     (void)registered;

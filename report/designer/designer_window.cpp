@@ -1,10 +1,12 @@
 #include "report/designer/designer_window.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QFrame>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -155,11 +157,13 @@ void QNRW::showModel(TreeModel* model) {
 }
 
 void QNRW::reportNew() {
+    TableFields->hide();
     // A new report has no file yet: a plain Save must ask for one rather
     // than write over the report opened before.
     fileName.clear();
     report = XiMake<XiRwReportImp>(uint8_t{0});
     showModel(new TreeModel(QString(), report, 0, this));
+    rebuildFieldsTree();
     reportChanged = false;
 }
 
@@ -178,6 +182,7 @@ void QNRW::reportOpen() {
     fileName = chosen;
     report = XiMake<XiRwReportImp>(uint8_t{0});
     showModel(new TreeModel(fileName, report, layoutMode, this));
+    rebuildFieldsTree();
     view->setColumnWidth(0, report->GetWidth());
     view->expandAll();
     reportChanged = false;
@@ -242,11 +247,6 @@ void QNRW::expandAll() {
 
 void QNRW::collapseAll() {
     view->collapseAll();
-}
-
-void QNRW::openTableFields() {
-    TableFields->show();
-    TableFields->raise();
 }
 
 // ---------------------------------------------------------------------------
@@ -315,14 +315,46 @@ void QNRW::closeEvent(QCloseEvent* event) {
 }
 
 // ---------------------------------------------------------------------------
-// The commands that the designer's command set completes: line inserts and
-// deletes, the other file commands, preview and print, the fields tree,
-// morphing and renaming, line properties and layouts.
+// The context menu
 
-void QNRW::addFieldsTreeTable(QString&, QString&) {}
-void QNRW::reportPreview() {}
-void QNRW::reportPrint() {}
-void QNRW::reportPrintPDF() {}
+void QNRW::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    fillContextMenu(menu);
+    (void)menu.exec(event->globalPos());
+}
+
+void QNRW::fillContextMenu(QMenu& menu) {
+    menu.addActions({actionInsertDetail, actionInsertPageHeader, actionInsertPageFooter});
+    if (layoutMode == 0) {
+        menu.addSeparator();
+        menu.addActions({actionInsertQueryOpen_std, actionInsertQueryOpen_agg, actionInsertQueryOpen_scr,
+                         actionInsertQueryOpen_tpl, actionInsertSectionOpen, actionInsertQueryClose});
+    }
+    menu.addSeparator();
+    menu.addActions({actionInsertPageBreak, actionInsertClearHeaders});
+    menu.addSeparator();
+    menu.addAction(actionDeleteDetail);
+    menu.addSeparator();
+    XiHandle<XiRwReportLineImp> line;
+    if (!XiRwLineOfData(view->currentIndex().data(Qt::EditRole), line))
+        return;
+    if (line->GetKind() == kRwLineDetail && line->IsKindOf(XiRwReportDetailImp::StaticTypeId())) {
+        const auto& detail = static_cast<const XiRwReportDetailImp&>(*line);
+        actionSetPreviewHdr->setChecked(!detail.GetPreviewName().isEmpty());
+        actionSetPreviewFtr->setChecked(detail.GetPreviewFooter());
+        menu.addActions({actionSetPreviewHdr, actionSetPreviewFtr, actionLineProperties, actionCopyLayout,
+                         actionPasteLayout});
+    } else if (line->GetKind() == kRwLineQueryOpen && layoutMode == 0) {
+        // Not the Tools menu's order: Script comes before Aggregate here.
+        QMenu* morph = menu.addMenu("Morph Query to...");
+        morph->addActions(
+            {actionMorphToStandard, actionMorphToTemplate, actionMorphToScript, actionMorphToAggregate});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Line properties and report settings
+
 namespace {
 
 // Closes an editor open on the view's current item without writing it and
@@ -516,6 +548,9 @@ void QNRW::deleteDetail() {
         return;
     setReportChanged();
     XiRwReportLineGroupImp& group = report->Lines();
+    XiString queryName;
+    if (line->GetKind() == kRwLineQueryOpen)
+        line->GetQueryName(queryName);
     // The Close of a Query Open or Section Open goes with it: left behind it
     // would end the enclosing block early or stand as a stray Close.
     if (XiRwIsOpenKind(line->GetKind())) {
@@ -543,6 +578,10 @@ void QNRW::deleteDetail() {
                                                 QItemSelectionModel::Select | QItemSelectionModel::Current);
     if (model->removeRow(item->row(), item->index().parent()))
         updateActions();
+    // Last: the editor the row had writes itself back as it closes, and
+    // with it the query's table would come back into the tree.
+    if (!queryName.IsEmpty())
+        removeFieldsTreeTable(XiRwToQt(queryName));
 }
 
 // ---------------------------------------------------------------------------

@@ -11,8 +11,12 @@
 #include "core/object.h"
 #include "report/doc/report.h"
 
+class QContextMenuEvent;
+class QMenu;
 class QSplitter;
 class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
 class XiRwReportDetailImp;
 class RWDelegate;
 class TreeModel;
@@ -52,8 +56,13 @@ public Q_SLOTS:
     // line-dependent actions, expands the tree and opens the current
     // line's editor.
     void updateActions();
-    // Shows and raises the fields dock.
+    // For a current detail or Query Open line: shows the queries opened
+    // before it in line order, hides the later ones, and brings the fields
+    // dock up; for any other current line hides the dock.
     void openTableFields();
+    // Adds the query's entry with the fields of its table ("Database.Table"
+    // or a table of the default database, by name or else by alias) unless
+    // the name is empty, already listed (case ignored) or names no table.
     void addFieldsTreeTable(QString& table, QString& query_name);
     // The fields tree, as a tree view.
     QTreeView* getFieldsList();
@@ -80,9 +89,12 @@ public Q_SLOTS:
     // then is the report no longer changed.
     bool reportSave();
     void reportSaveAs();
+    // The preview dialog over the report, modally.
     void reportPreview();
+    // The print dialog, then the report on the chosen printer (Letter).
     void reportPrint();
     void newWindow();
+    // Asks for a file, then writes the report into it as PDF (Letter).
     void reportPrintPDF();
     // A new, empty report with its model.
     void reportNew();
@@ -102,13 +114,31 @@ protected:
     // Asks to save unsaved changes: Cancel keeps the window; Save keeps it
     // too when the save did not succeed; Discard closes.
     void closeEvent(QCloseEvent* event) override;
+    // The line commands that fit the line under the cursor.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 public:
     // The common body of insertDetail, insertHeader and insertFooter, for a
     // ReportDetailKind.
     void insertDetailLine(int32_t detailKind);
+    // The context menu's entries for the current line and the mode: the
+    // inserts (those of queries and sections only in normal mode), Delete
+    // Line, then for a detail line its preview marks, Line Properties and
+    // the layout commands, for a Query Open line in normal mode the Morph
+    // submenu.
+    void fillContextMenu(QMenu& menu);
 
 private:
+    // ---- The fields tree ----
+    QTreeWidget* fieldsTreeWidget() const;
+    // Functions, global variables, then the queries of the report in line order.
+    void rebuildFieldsTree();
+    void addGlobalVariables(QTreeWidgetItem& entry);
+    // Drops every entry of that query name (case ignored).
+    void removeFieldsTreeTable(const QString& query_name);
+    // Shows or hides the entries of the Query Open line's query.
+    void showQueryEntries(const XiRwReportLineImp& line, bool shown);
+
     // Writes the report under fileName; true, and the changes no longer
     // pending, when the file was written.
     bool saveUnderFileName();

@@ -238,6 +238,9 @@ public:
     bool IsFinished() const noexcept { return finished_ != 0; }
     // A preview starts fetching a prepared run from where it stands.
     void ClearFinished() noexcept { finished_ = 0; }
+    // A closed preview marks its run finished, so that nothing fetches
+    // more rows of it.
+    void MarkFinished() noexcept { finished_ = 1; }
     int32_t GetQueryCount() const noexcept { return queryStack_.GetCount(); }
 
     static constexpr int32_t kFetchSteps = 150;

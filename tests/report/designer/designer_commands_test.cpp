@@ -1,15 +1,21 @@
 // The designer window's line commands: every insert puts its line and its
 // item in step and marks the report changed; a delete takes a block's Close
 // with it, lifts the block's body a level and makes a neighbour current.
+// Also the fields tree the window fills and filters, and its context menu.
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QSplitter>
+#include <QTreeWidget>
 
+#include "core/values/value_type.h"
 #include "platform/window/test_answerer.h"
 #include "report/designer/designer_window.h"
+#include "script/model/script_variable.h"
 #include "tests/report/designer/designer_fixture.h"
 
 namespace designertest {
@@ -200,6 +206,8 @@ TEST_F(CommandsTest, MorphChangesOnlyTheStyle) {
         EXPECT_EQ(Text(*query, kRwQueryTableName), "Orders");
         EXPECT_EQ(Text(*query, kRwQueryIndexName), "ByCust");
         EXPECT_EQ(Text(*query, kRwQueryFilterString), "Ord.Amount > 5");
+        // The style's text follows only when an editor is written back.
+        EXPECT_EQ(Text(*query, kRwQueryStyleString), "Standard");
         EXPECT_TRUE(window->IsReportChanged());
     }
 }
@@ -411,6 +419,226 @@ TEST_F(CommandsTest, NewWindowIsIndependent) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
     EXPECT_TRUE(window->isVisible());
+}
+
+// ---- The fields tree ----
+
+// The shown entries: "text(tip)" with the children in brackets.
+std::string FieldEntries(const QTreeWidgetItem& parent) {
+    std::string out;
+    for (int i = 0; i < parent.childCount(); ++i) {
+        const QTreeWidgetItem& entry = *parent.child(i);
+        if (entry.isHidden())
+            continue;
+        out += (out.empty() ? "" : " ") + entry.text(0).toStdString();
+        if (!entry.toolTip(0).isEmpty())
+            out += "(" + entry.toolTip(0).toStdString() + ")";
+        if (entry.childCount() > 0)
+            out += "[" + FieldEntries(entry) + "]";
+    }
+    return out;
+}
+
+class FieldsTreeTest : public CommandsTest {
+protected:
+    std::string TopLevel() const {
+        std::string out;
+        const QTreeWidgetItem& root = *window->rptFields->invisibleRootItem();
+        for (int i = 0; i < root.childCount(); ++i)
+            if (!root.child(i)->isHidden())
+                out += (out.empty() ? "" : " ") + root.child(i)->text(0).toStdString();
+        return out;
+    }
+    std::string EntryOf(const char* name) const {
+        const QList<QTreeWidgetItem*> found = window->rptFields->findItems(name, Qt::MatchFixedString, 0);
+        if (found.isEmpty())
+            return "missing";
+        QTreeWidgetItem holder;
+        holder.addChild(found.first()->clone());
+        return FieldEntries(holder);
+    }
+    // Saves the report's lines and opens the file in the window.
+    void OpenSaved() {
+        report->SetTextForm(0);
+        ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("fields.rpt")));
+        window = std::make_unique<QNRW>();
+        fileAnswer = (dir / "fields.rpt").string();
+        window->reportOpen();
+        model = qobject_cast<TreeModel*>(window->view->model());
+        ASSERT_NE(model, nullptr);
+    }
+};
+
+TEST_F(FieldsTreeTest, NewReportListsFunctionsAndGlobalVariablesWithTheDockHidden) {
+    ASSERT_TRUE(application->GetRootContext()->AddVariable(
+        XiMake<XiResVariableImp>(XiString("gRate"), XiMake<XiValueTypeImp>(kXiTypeLongInt)), false));
+    Open("");
+    window->TableFields->show();
+    window->reportNew();
+    EXPECT_EQ(TopLevel(), "Functions Global Variables");
+    EXPECT_EQ(EntryOf("Functions"), "Functions(Built-in)[Page() Date() Time() Filter( ) Min() Max() Total() "
+                                    "Count() Last() Average()]");
+    EXPECT_NE(EntryOf("Global Variables").find("gRate"), std::string::npos) << EntryOf("Global Variables");
+    EXPECT_EQ(window->rptFields->topLevelItem(1)->toolTip(0), "Application");
+    EXPECT_TRUE(window->TableFields->isHidden());
+}
+
+TEST_F(FieldsTreeTest, EachQueryListsItsTableFieldsAndTheCurrentLineFiltersThem) {
+    const XiDbDatabase sales = MakeDatabase(
+        "Name( Sales ) Version( \"1.0\" ) "
+        "Table { Name( Orders ) Field { Name( CUSTNO ) GlobalName( SalesCustNo ) Heading( \"Customer\" ) "
+        "DataType( LongInt ) } Field { Name( Total ) Heading( \"Sum\" ) DataType( Double ) } "
+        "Field { Name( Code ) Hidden( True ) DataType( LongInt ) } "
+        "Field { Name( Blob ) Heading( \"Raw\" ) DataType( Binary ) } Key { Part( CUSTNO ) } }",
+        "sales");
+    ASSERT_TRUE(sales.IsSet());
+    XiDbTable customers;
+    shop->FindTable(customers, XiString("Customers"));
+    customers->SetGlobalName(XiString("Clients"));
+    Query(kRwStyleStandard, "Customers", "Cust");
+    Detail({100}, {"between"});
+    Close();
+    Query(kRwStyleStandard, "Sales.Orders", "Ord");
+    Detail({100}, {"inside"});
+    Close();
+    Query(kRwStyleStandard, "Clients", "ByAlias"); // the table's alias
+    Close();
+    Query(kRwStyleStandard, "Nowhere.Orders", "Lost"); // a database nobody knows
+    Close();
+    Query(kRwStyleStandard, ".Orders", "Dotted"); // a table named ".Orders"
+    Close();
+    Append(XiMake<XiRwReportPageBreakImp>(GroupHandle()));
+    OpenSaved();
+
+    EXPECT_EQ(TopLevel(), "Functions Global Variables Cust Ord ByAlias");
+    EXPECT_EQ(EntryOf("Cust"), "Cust(Customers)[CustNo(: Integer) Name(: String)]");
+    EXPECT_EQ(EntryOf("Ord"), "Ord(Orders)[SalesCustNo(Customer: Integer) Total(Sum: Double) Blob(Raw: )]");
+    EXPECT_EQ(EntryOf("ByAlias"), "ByAlias(Clients)[CustNo(: Integer) Name(: String)]");
+
+    const struct {
+        const char* current;
+        const char* shown; // "" with the dock hidden
+    } steps[] = {{"D:between", "Functions Global Variables Cust"},
+                 {"Q:Ord", "Functions Global Variables Cust Ord"},
+                 {"D:inside", "Functions Global Variables Cust Ord"},
+                 {"P", ""}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.current);
+        MakeCurrent(step.current);
+        window->openTableFields();
+        EXPECT_EQ(window->TableFields->isHidden(), std::string(step.shown).empty());
+        if (*step.shown) {
+            EXPECT_EQ(TopLevel(), step.shown);
+        }
+    }
+
+    // Deleting a Query Open line takes its entry away.
+    MakeCurrent("Q:Ord");
+    window->deleteDetail();
+    EXPECT_EQ(EntryOf("Ord"), "missing");
+    customers->SetGlobalName(XiString());
+}
+
+TEST_F(FieldsTreeTest, ChosenTableAddsItsQueryOnce) {
+    Open("");
+    window->reportNew();
+    const struct {
+        const char* table;
+        const char* query;
+        const char* topLevel;
+    } steps[] = {{"Customers", "", "Functions Global Variables"},
+                 {"Missing", "M", "Functions Global Variables"},
+                 {"Customers", "Cust", "Functions Global Variables Cust"},
+                 {"Orders", "CUST", "Functions Global Variables Cust"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.query);
+        QString table = step.table, query = step.query;
+        Q_EMIT window->GetDelegate()->addTable(table, query);
+        EXPECT_EQ(TopLevel(), step.topLevel);
+    }
+    // The first table's fields stay.
+    EXPECT_EQ(EntryOf("Cust"), "Cust(Customers)[CustNo(: Integer) Name(: String)]");
+}
+
+// ---- The context menu and the actions without a command ----
+
+// The menu's entries by object name, "-" for a separator, a submenu's
+// title with its entries in brackets; a check mark as "*".
+std::string MenuEntries(const QMenu& menu) {
+    std::string out;
+    for (const QAction* action : menu.actions()) {
+        std::string entry = action->isSeparator() ? "-" : action->objectName().toStdString();
+        if (action->menu())
+            entry = action->text().toStdString() + "[" + MenuEntries(*action->menu()) + "]";
+        if (action->isChecked())
+            entry += "*";
+        out += (out.empty() ? "" : " ") + entry;
+    }
+    return out;
+}
+
+TEST_F(CommandsTest, ContextMenuFollowsTheLineAndTheMode) {
+    const std::string inserts = "actionInsertDetail actionInsertPageHeader actionInsertPageFooter";
+    const std::string queries =
+        " - actionInsertQueryOpen_std actionInsertQueryOpen_agg actionInsertQueryOpen_scr "
+        "actionInsertQueryOpen_tpl actionInsertSectionOpen actionInsertQueryClose";
+    const std::string rest = " - actionInsertPageBreak actionInsertClearHeaders - actionDeleteDetail -";
+    const std::string morph = " Morph Query to...[actionMorphToStandard actionMorphToTemplate "
+                              "actionMorphToScript actionMorphToAggregate]";
+    const std::string detail =
+        " actionSetPreviewHdr* actionSetPreviewFtr actionLineProperties actionCopyLayout actionPasteLayout";
+    Query(kRwStyleStandard, "Customers", "A");
+    Detail({100}, {"1"});
+    Close();
+    Append(XiMake<XiRwReportPageBreakImp>(GroupHandle()));
+    report->SetTextForm(0);
+    ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("menu.rpt")));
+    const struct {
+        const char* name;
+        bool layout;
+        const char* current;
+        std::string entries;
+    } cases[] = {
+        {"a query in normal mode", false, "Q:A", inserts + queries + rest + morph},
+        {"a detail line", false, "D:1", inserts + queries + rest + detail},
+        {"a page break", false, "P", inserts + queries + rest},
+        {"a query in layout mode", true, "Q:A", inserts + rest},
+        {"a detail line in layout mode", true, "D:1", inserts + rest + detail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window = std::make_unique<QNRW>(c.layout ? QString::fromStdString((dir / "menu.rpt").string())
+                                                 : QString());
+        if (!c.layout) {
+            report = window->GetReport();
+            fileAnswer = (dir / "menu.rpt").string();
+            window->reportOpen();
+        }
+        model = qobject_cast<TreeModel*>(window->view->model());
+        // The binary file keeps no header names: the check mark's name is given here.
+        static_cast<XiRwReportDetailImp*>(window->GetReport()->Lines().LineAt(2))->SetPreviewName("Head");
+        MakeCurrent(c.current);
+        QMenu menu;
+        window->fillContextMenu(menu);
+        EXPECT_EQ(MenuEntries(menu), c.entries);
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, ShortcutsAndActionsWithoutACommand) {
+    Open("Q:A D:1 C");
+    EXPECT_EQ(window->actionInsertDetail->shortcut(), QKeySequence("Ctrl+I, R"));
+    EXPECT_EQ(window->actionDeleteDetail->shortcut(), QKeySequence("Ctrl+R, R"));
+    EXPECT_EQ(window->actionCut->shortcutContext(), Qt::ApplicationShortcut);
+    MakeCurrent("D:1");
+    for (QAction* action :
+         {window->actionUndo, window->actionRedo, window->actionSave_as_Text, window->actionSetLineFont,
+          window->actionCut, window->actionCopy, window->actionPaste}) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        action->trigger();
+        EXPECT_EQ(TreeShape(*model), "B Q:A[D:1 C] E");
+        EXPECT_FALSE(window->IsReportChanged());
+    }
 }
 
 } // namespace
