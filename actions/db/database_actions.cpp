@@ -9,6 +9,7 @@
 #include "actions/db/maintenance_actions.h"
 #include "actions/db/navigation_actions.h"
 #include "actions/db/query_actions.h"
+#include "actions/db/browser_record_actions.h"
 #include "actions/db/record_actions.h"
 #include "actions/db/runtime_switch_actions.h"
 #include "core/defs/resource_reader.h"
@@ -437,6 +438,7 @@ bool RegisterDatabaseActions() {
     all = RegisterAction(kCodeOpen, dbaction::CreateInContext<XiCvActionOpenDatabaseImp>) && all;
     all = RegisterAction(kCodeClose, dbaction::CreateInContext<XiCvActionCloseDatabaseImp>) && all;
     all = RegisterRecordActions() && all;
+    all = RegisterBrowserRecordActions() && all;
     all = RegisterNavigationActions() && all;
     all = RegisterQueryActions() && all;
     all = RegisterIterateActions() && all;
