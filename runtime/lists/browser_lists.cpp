@@ -126,14 +126,18 @@ XiString DisplayName(const XiDbRowGroupImp& group, const XiDbArrayPositionImp& p
     const int32_t r = position.GetRowIndex(), c = position.GetColumnIndex();
     XiString name;
     const XiDbAccessRowImp* row = r >= 0 && r < group.GetAccessRowCount() ? group.AccessRowAt(r) : nullptr;
-    if (row && row->GetTable())
-        if (const XiDbFieldImp* field = row->GetTable()->FieldAt(c))
-            name = field->GetDescription();
+    const XiDbFieldImp* field = row && row->GetTable() ? row->GetTable()->FieldAt(c) : nullptr;
+    if (field)
+        name = field->GetDescription();
     if (name.IsEmpty()) {
-        const XiDbColumn column = group.GetColumn(position);
-        if (column.IsSet())
+        // The row group names its columns "row.column": the first row's
+        // columns go by their plain names, a related row's keep the row.
+        if (field) {
+            name = field->GetName();
+        } else if (const XiDbColumn column = group.GetColumn(position); column.IsSet()) {
             name = column->GetName();
-        if (r > 0 && row)
+        }
+        if (r > 0 && row && field)
             name = row->GetName().PlusText(".") + name;
     }
     std::string flat = name.c_str();
@@ -206,8 +210,10 @@ void XiCvBrowserListImp::AddGeneratedColumn(const XiCvBrowserSource& source, int
     if (data.IsSet()) {
         if (data->GetInfo().IsSet())
             heading = data->GetInfo()->GetHeading();
+        // The row group calls its columns "row.column"; the heading is the
+        // column's own name.
         if (heading.IsEmpty())
-            heading = data->GetName();
+            heading = XiDbShortColumnName(*data);
     }
     column->SetText(heading);
     const int32_t wanted = std::max(column->GetWidth(), 8 * static_cast<int32_t>(heading.GetLength()));
@@ -218,6 +224,11 @@ void XiCvBrowserListImp::AddGeneratedColumn(const XiCvBrowserSource& source, int
 void XiCvBrowserListImp::LimitColumnWidths() {
     if (maxWidth_ < 1)
         maxWidth_ = kXiBrowserDefaultMaxWidth;
+    // The column objects too, so that a column shown again later keeps the
+    // limit.
+    for (int32_t i = 0; i < GetColumnObjectCount(); ++i)
+        if (ColumnObjectAt(i)->GetWidth() > maxWidth_)
+            ColumnObjectAt(i)->SetWidth(maxWidth_);
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiHandle<XiControlImp> child;
         GetChild(child, i);
