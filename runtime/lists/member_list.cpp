@@ -14,6 +14,7 @@
 #include "db/core/sort_order.h"
 #include "db/core/table.h"
 #include "runtime/app/context.h"
+#include "runtime/app/reader_steps.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/controls/buttons.h"
 #include "runtime/windows/interface.h"
@@ -277,8 +278,12 @@ void XiCvMemberListImp::ReadSourceList(XiResourceImp& node, XiCvInterfaceImp* in
 }
 
 void XiCvMemberListImp::ReadSelectionList(XiResourceImp& node, XiCvInterfaceImp* interface) {
-    if (selectionTable_.IsEmpty())
+    // Without a selection table there is nothing to show: the part's
+    // properties are passed over, not taken as the member list's own.
+    if (selectionTable_.IsEmpty()) {
+        XiCvPassOver(node);
         return;
+    }
     auto list = XiMake<XiCvListImp>();
     list->IncRef();
     XiDbView view = XiMake<XiDbViewImp>(*selectionTable_);

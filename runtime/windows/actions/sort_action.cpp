@@ -87,7 +87,10 @@ ExecuteStatus XiCvActionSortImp::Execute(const XiHandle<XiResVariableContextImp>
         more = chosen->Next(record, next);
         record = next;
     }
-    target->SetSortOrder(order);
+    // The view takes an order that its own begins with as no change, and an
+    // empty order begins every order: no chosen column is passed as no
+    // order at all, which removes the sorting.
+    target->SetSortOrder(order->GetColumnCount() > 0 ? XiDbSortOrder(order) : XiDbSortOrder());
     XiSetResult(result, XiValue(true));
     return kXiExecuteGoOn;
 }

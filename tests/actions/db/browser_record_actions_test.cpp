@@ -88,6 +88,14 @@ protected:
         return out;
     }
 
+    void TearDown() override {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        resultRow.Reset();
+        window.Reset();
+        BrowserWindowTest::TearDown();
+    }
+
     XiHandle<XiCvWindowImp> window;
     XiDbAccessRow resultRow;
 };

@@ -39,7 +39,7 @@ public:
     }
 };
 
-inline std::string Name(XiStringId id) {
+inline std::string FieldName(XiStringId id) {
     XiString text;
     LookupString(text, id);
     return text.c_str();
@@ -142,7 +142,7 @@ protected:
         for (bool more = all->First(record); more && record.IsSet();) {
             std::string line;
             for (XiStringId id : {3019, 3020, 3024, 3022, 3025}) {
-                const XiValue v = record->FindColumn(XiString(Name(id).c_str()), false)->GetValue();
+                const XiValue v = record->FindColumn(XiString(FieldName(id).c_str()), false)->GetValue();
                 line += (line.empty() ? "" : "|") + std::string(v->IsNull() ? "null" : v.AsString().c_str());
             }
             out.push_back(line);
