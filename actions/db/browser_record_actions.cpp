@@ -42,7 +42,8 @@ bool CopyIntoResultRow(const AccessRowReference& row, const ObjectReference& col
         dbaction::Answer(result, false);
         return false;
     }
-    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus()) {
+    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+        interface && !interface->CommitFocus()) {
         dbaction::Answer(result, false);
         return false;
     }
@@ -139,7 +140,8 @@ void XiCvActionBrowserInsertImp::Bind(const XiResVariableContext& context) {
     XiCvActionDatabaseInsertImp::Bind(context);
 }
 
-ExecuteStatus XiCvActionBrowserInsertImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionBrowserInsertImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     if (!CopyIntoResultRow(row, columnList_, context, result))
         return kXiExecuteGoOn;
     return XiCvActionDatabaseInsertImp::Execute(context, result);
@@ -158,7 +160,8 @@ void XiCvActionBrowserUpdateImp::Bind(const XiResVariableContext& context) {
     XiCvActionDatabaseUpdateImp::Bind(context);
 }
 
-ExecuteStatus XiCvActionBrowserUpdateImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionBrowserUpdateImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     if (!CopyIntoResultRow(row, columnList_, context, result))
         return kXiExecuteGoOn;
     return XiCvActionDatabaseUpdateImp::Execute(context, result);
@@ -168,7 +171,8 @@ XiCvActionBrowserDeleteImp::XiCvActionBrowserDeleteImp(XiResourceImp& reader) {
     FixResultRow(*this, row, reader);
 }
 
-ExecuteStatus XiCvActionBrowserDeleteImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionBrowserDeleteImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     if (row.GetAccessRow().IsEmpty()) {
         dbaction::Answer(result, false);
         return kXiExecuteGoOn;

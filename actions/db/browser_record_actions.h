@@ -36,7 +36,9 @@ public:
 
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
-    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<XiCvActionBrowserFillColImp>(*this); }
+    void Clone(XiHandle<XiResActionImp>& out) const override {
+        out = XiMake<XiCvActionBrowserFillColImp>(*this);
+    }
 
 private:
     ObjectReference columnList_; // 3040, 3166

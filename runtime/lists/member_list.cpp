@@ -209,7 +209,8 @@ XiHandle<XiImp>& XiCvMemberListImp::Create(XiHandle<XiImp>& out, XiResourceImp& 
     return out;
 }
 
-void XiCvMemberListImp::SetTables(const XiHandle<XiDbTableImp>& source, const XiHandle<XiDbTableImp>& selection) {
+void XiCvMemberListImp::SetTables(const XiHandle<XiDbTableImp>& source,
+                                  const XiHandle<XiDbTableImp>& selection) {
     sourceTable_ = source;
     selectionTable_ = selection;
 }
@@ -354,7 +355,8 @@ XiDbRowGroup XiCvMemberListImp::FindCurrentSourceRecord() {
 }
 
 void XiCvMemberListImp::AddSelected() {
-    if (selectionTable_.IsEmpty() || sourceTable_.IsEmpty() || sourceList_.IsEmpty() || selectionList_.IsEmpty())
+    if (selectionTable_.IsEmpty() || sourceTable_.IsEmpty() || sourceList_.IsEmpty() ||
+        selectionList_.IsEmpty())
         return;
     const XiHandle<XiControlImp> keep(Self());
     const XiDbRowGroup record = FindCurrentSourceRecord();
@@ -445,10 +447,9 @@ void XiCvMemberListImp::OnActivate(const XiHandle<XiControlImp>& control) {
 }
 
 void XiCvMemberListImp::ApplyVisibility(bool shown) {
-    for (XiControlImp* part : {static_cast<XiControlImp*>(addButton_.Get()),
-                               static_cast<XiControlImp*>(removeButton_.Get()),
-                               static_cast<XiControlImp*>(sourceList_.Get()),
-                               static_cast<XiControlImp*>(selectionList_.Get())})
+    for (XiControlImp* part :
+         {static_cast<XiControlImp*>(addButton_.Get()), static_cast<XiControlImp*>(removeButton_.Get()),
+          static_cast<XiControlImp*>(sourceList_.Get()), static_cast<XiControlImp*>(selectionList_.Get())})
         if (part)
             part->SetShown(shown);
 }

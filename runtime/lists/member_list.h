@@ -111,15 +111,15 @@ private:
     XiDbRowGroup FindCurrentSourceRecord();
     void Dispatch(const XiControlImp* control);
 
-    XiHandle<XiCvButtonImp> addButton_;       // 3303
-    XiHandle<XiCvButtonImp> removeButton_;    // 3304
-    XiHandle<XiDbTableImp> sourceTable_;      // 3008, or prepared by the sort list
-    XiHandle<XiCvSourceListImp> sourceList_;  // 3301
-    XiDbRow sourceLink_;                      // key values of the source list's current record
-    XiHandle<XiDbTableImp> selectionTable_;   // copy of the source's definition
-    XiHandle<XiCvListImp> selectionList_;     // 3302
-    XiDbRow selectionLink_;                   // key values of the selection list's current record
-    XiString orderField_;                     // 3305
+    XiHandle<XiCvButtonImp> addButton_;      // 3303
+    XiHandle<XiCvButtonImp> removeButton_;   // 3304
+    XiHandle<XiDbTableImp> sourceTable_;     // 3008, or prepared by the sort list
+    XiHandle<XiCvSourceListImp> sourceList_; // 3301
+    XiDbRow sourceLink_;                     // key values of the source list's current record
+    XiHandle<XiDbTableImp> selectionTable_;  // copy of the source's definition
+    XiHandle<XiCvListImp> selectionList_;    // 3302
+    XiDbRow selectionLink_;                  // key values of the selection list's current record
+    XiString orderField_;                    // 3305
 };
 
 void RegisterMemberList();

@@ -31,7 +31,8 @@ XiHandle<XiDbTableImp> FindColumnTable(XiCvInterfaceImp* interface) {
     XiHandle<XiControlImp> target;
     interface->GetOpenerTarget(target);
     if (target.IsSet() && target->IsKindOf(XiCvListImp::StaticTypeId())) {
-        static_cast<XiCvListImp&>(*target).BuildColumnTable(columns, XiCvListImp::ColumnTableMode::kNoRowNumbers);
+        static_cast<XiCvListImp&>(*target).BuildColumnTable(columns,
+                                                            XiCvListImp::ColumnTableMode::kNoRowNumbers);
         return columns;
     }
     XiResAction opener;
@@ -63,7 +64,8 @@ XiCvSortListImp::XiCvSortListImp(XiResourceImp& node, XiCvInterfaceImp* interfac
     DecRef();
 }
 
-XiHandle<XiImp>& XiCvSortListImp::Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+XiHandle<XiImp>& XiCvSortListImp::Create(XiHandle<XiImp>& out, XiResourceImp& node,
+                                         const XiHandleBase& argument,
                                          const XiHandle<XiResInterfaceImp>& interface) {
     out = XiHandle<XiImp>(new XiCvSortListImp(node, XiCvCreatorInterface(argument, interface)));
     return out;

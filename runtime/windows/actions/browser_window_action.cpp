@@ -289,7 +289,8 @@ bool XiCvActionBrowserWindowImp::Register(XiResKeywordId typeCode) {
 
 // --- The search window statement -------------------------------------------------------
 
-XiCvActionSearchWindowImp::XiCvActionSearchWindowImp(XiResourceImp& reader, const XiResVariableContext& context)
+XiCvActionSearchWindowImp::XiCvActionSearchWindowImp(XiResourceImp& reader,
+                                                     const XiResVariableContext& context)
     : list_(reader) {
     ReadDefinition(reader, context, &list_);
 }

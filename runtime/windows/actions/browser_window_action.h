@@ -97,18 +97,18 @@ private:
     void BindSortOrder(const XiDbRowGroupImp& group);
     void BindColumns(const XiDbRowGroupImp& group);
 
-    RowGroupReference row_;              // 3341 as a row group
-    ViewReference view_;                 // 3341 as a view
-    XiHandleArray columns_{10};          // XiDbArrayPositionImp, computed by Bind
-    XiPtrArray relatedRows_{10};         // owned RowItem, 3473
-    XiPtrArray shownFields_{10};         // owned FieldItem, 3342
-    XiPtrArray hiddenFields_{10};        // owned FieldItem, 3343
-    XiPtrArray sortFields_{10};          // owned FieldItem, 2077
-    ActionExpression filter_;            // 3142: a condition on the browsed row
-    XiDbView runningView_;               // set only while Execute opens the window
-    XiDbSortOrder sortOrder_;            // empty without sort fields
-    double widthFactor_ = 1.0;           // 3397
-    XiDbView boundView_;                 // the view over the browsed row; empty after a report
+    RowGroupReference row_;       // 3341 as a row group
+    ViewReference view_;          // 3341 as a view
+    XiHandleArray columns_{10};   // XiDbArrayPositionImp, computed by Bind
+    XiPtrArray relatedRows_{10};  // owned RowItem, 3473
+    XiPtrArray shownFields_{10};  // owned FieldItem, 3342
+    XiPtrArray hiddenFields_{10}; // owned FieldItem, 3343
+    XiPtrArray sortFields_{10};   // owned FieldItem, 2077
+    ActionExpression filter_;     // 3142: a condition on the browsed row
+    XiDbView runningView_;        // set only while Execute opens the window
+    XiDbSortOrder sortOrder_;     // empty without sort fields
+    double widthFactor_ = 1.0;    // 3397
+    XiDbView boundView_;          // the view over the browsed row; empty after a report
     XiHandle<XiResVariableContextImp> bindContext_;
     XiString rowName_; // for the messages
 };

@@ -31,7 +31,8 @@ protected:
         return Find<XiCvBrowserColumnListImp>(window, 21);
     }
     // The statement of the type read from the properties, bound in the window.
-    template <class Statement> XiHandle<Statement> Make(XiResKeywordId code, const std::vector<Prop>& properties) {
+    template <class Statement>
+    XiHandle<Statement> Make(XiResKeywordId code, const std::vector<Prop>& properties) {
         XiResource reader = PropertyReader(Composite(code, properties), readErrors);
         auto statement = XiMake<Statement>(*reader);
         statement->Bind(XiResVariableContext(window->GetContext()));
@@ -153,8 +154,7 @@ TEST_F(BrowserRecordActionsTest, TheFillStatementTakesARowsRecordOrClears) {
     const auto fill = Make<XiCvActionBrowserFillColImp>(kXiKwBrowserFillStatement, {Text(3344, "Items")});
     EXPECT_EQ(ReadMessages(), std::vector<std::string>{});
     EXPECT_TRUE(Run(*fill)) << "the result is not written";
-    EXPECT_EQ(ColumnRows(*columns),
-              (std::vector<std::string>{"0|0|Id|10|4", "0|1|A|11|10", "0|2|B|12|200"}));
+    EXPECT_EQ(ColumnRows(*columns), (std::vector<std::string>{"0|0|Id|10|4", "0|1|A|11|10", "0|2|B|12|200"}));
 
     readErrors = XiMake<XiErrorGroupImp>();
     const auto clear =

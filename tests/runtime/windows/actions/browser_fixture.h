@@ -27,7 +27,8 @@ namespace browsertest {
 
 using namespace listtest;
 
-inline const std::vector<Item> kItems = {{1, 50, 100}, {2, 20, 500}, {3, 40, 300}, {4, 10, 200}, {5, 30, 400}};
+inline const std::vector<Item> kItems = {
+    {1, 50, 100}, {2, 20, 500}, {3, 40, 300}, {4, 10, 200}, {5, 30, 400}};
 
 class BrowserIds : public XiStringSet {
 public:
@@ -50,7 +51,8 @@ inline std::vector<std::string> Positions(const XiCvActionBrowserWindowImp& stat
     std::vector<std::string> out;
     for (int32_t i = 0; i < statement.GetColumnCount(); ++i) {
         const auto position = statement.GetColumnAt(i);
-        out.push_back(std::to_string(position->GetRowIndex()) + "." + std::to_string(position->GetColumnIndex()));
+        out.push_back(std::to_string(position->GetRowIndex()) + "." +
+                      std::to_string(position->GetColumnIndex()));
     }
     return out;
 }
@@ -79,7 +81,8 @@ protected:
     void DefineBrowseWindow(int32_t maxWidth) {
         project->resources["Browse"] = {
             kXiKwWindowStatement,
-            {Composite(kXiTypeBrowserList, {Int(1050, 20), Int(1731, 300), Int(1732, 200), Int(3356, maxWidth)}),
+            {Composite(kXiTypeBrowserList,
+                       {Int(1050, 20), Int(1731, 300), Int(1732, 200), Int(3356, maxWidth)}),
              Composite(kXiTypeBrowserColumnList,
                        {Int(1050, 21), Int(1731, 300), Int(1732, 200), Text(3340, "BrowserColumns")})}};
     }
@@ -110,8 +113,9 @@ protected:
     // Runs the statement; its result.
     bool Open(XiCvActionBrowserWindowImp& statement) {
         const XiValue result(false);
-        EXPECT_EQ(statement.Execute(XiHandle<XiResVariableContextImp>(application->GetRootContext().Get()), result),
-                  kXiExecuteGoOn);
+        EXPECT_EQ(
+            statement.Execute(XiHandle<XiResVariableContextImp>(application->GetRootContext().Get()), result),
+            kXiExecuteGoOn);
         return result.AsBoolean();
     }
     // The open browser window; empty when none.

@@ -24,7 +24,10 @@ TEST_F(BrowserWindowTest, TheStatementChoosesTheColumnsOfTheBrowsedRow) {
          {"0.1", "0.2"},
          {}},
         {"a hidden field of all columns", {Text(3343, "A")}, {"0.0", "0.2"}, {}},
-        {"an unknown field is reported and skipped", {Text(3342, "Nope")}, {"0.0", "0.1", "0.2"}, {"2028 Nope Items"}},
+        {"an unknown field is reported and skipped",
+         {Text(3342, "Nope")},
+         {"0.0", "0.1", "0.2"},
+         {"2028 Nope Items"}},
         {"an unknown related row is reported", {Text(3473, "Other")}, {"0.0", "0.1", "0.2"}, {"2115 Other"}},
     };
     for (const Case& c : cases) {
@@ -70,8 +73,9 @@ TEST_F(BrowserWindowTest, AMissingRowOrWindowNameIsReportedAndNothingOpens) {
 }
 
 TEST_F(BrowserWindowTest, TheRecordListShowsNothingUntilSearchedAndKeepsTheFixedFilter) {
-    const auto statement = Make({Text(3024, "Browse"), Text(3341, "Items"), Text(3342, "A"), Text(3342, "Id")},
-                                Field("Items.A") > Number(15));
+    const auto statement =
+        Make({Text(3024, "Browse"), Text(3341, "Items"), Text(3342, "A"), Text(3342, "Id")},
+             Field("Items.A") > Number(15));
     ASSERT_TRUE(Open(*statement)) << ::testing::PrintToString(Messages());
     auto* list = Find<XiCvBrowserListImp>(Window(), 20);
     ASSERT_NE(list, nullptr);
@@ -125,7 +129,8 @@ TEST_F(BrowserWindowTest, GeneratedColumnWidthsFollowTheFactorAndTheMaximum) {
         SCOPED_TRACE(c.name);
         DefineBrowseWindow(c.maximum);
         const auto statement =
-            Make({Text(3024, "Browse"), Text(3341, "Items"), Text(3342, "Id"), Text(3342, "A")}, XiExpr(), c.factor);
+            Make({Text(3024, "Browse"), Text(3341, "Items"), Text(3342, "Id"), Text(3342, "A")}, XiExpr(),
+                 c.factor);
         ASSERT_TRUE(Open(*statement));
         auto* list = Find<XiCvBrowserListImp>(Window(), 20);
         ASSERT_NE(list, nullptr);
@@ -159,7 +164,8 @@ TEST_F(BrowserWindowTest, AWindowOpenedByAnotherStatementReportsTheWrongOpener) 
 }
 
 TEST_F(BrowserWindowTest, TheColumnListFillsClearsAndCopiesValueTexts) {
-    const auto statement = Make({Text(3024, "Browse"), Text(3341, "Items"), Text(3342, "B"), Text(3342, "Id")});
+    const auto statement =
+        Make({Text(3024, "Browse"), Text(3341, "Items"), Text(3342, "B"), Text(3342, "Id")});
     ASSERT_TRUE(Open(*statement));
     auto* columns = Find<XiCvBrowserColumnListImp>(Window(), 21);
     ASSERT_NE(columns, nullptr);

@@ -62,7 +62,8 @@ std::vector<std::string> Picked(XiCvListImp& selection) {
     XiDbRowGroup record;
     for (bool more = selection.GetView()->First(record); more && record.IsSet();) {
         const XiDbRow& row = record->GetFirstRow();
-        out.push_back(IdOf(record) + ":" + row->ColumnAt(row->GetColumnCount() - 1)->GetValue().AsString().c_str());
+        out.push_back(IdOf(record) + ":" +
+                      row->ColumnAt(row->GetColumnCount() - 1)->GetValue().AsString().c_str());
         XiDbRowGroup next;
         more = selection.GetView()->Next(record, next);
         record = next;
@@ -116,9 +117,8 @@ protected:
 };
 
 TEST_F(MemberListTest, PickedRecordsAreNumberedAndLeaveTheSourceSide) {
-    XiCvMemberListImp* members =
-        OpenMembers({Text(3008, "Items"), Text(3305, "Ord"), Part(3302, 32), Part(3301, 31), Part(3303, 33),
-                     Part(3304, 34)});
+    XiCvMemberListImp* members = OpenMembers({Text(3008, "Items"), Text(3305, "Ord"), Part(3302, 32),
+                                              Part(3301, 31), Part(3303, 33), Part(3304, 34)});
     ASSERT_NE(members, nullptr);
     XiCvSourceListImp* source = members->GetSourceList();
     XiCvListImp* selection = members->GetSelectionList();
@@ -230,9 +230,9 @@ protected:
         MemberListTest::TearDown();
     }
     XiCvSortListImp* OpenSort(const XiResAction& opener) {
-        window = Build({Composite(kXiTypeSortList, {Int(1050, 40), Text(3305, "Ord"), Part(3302, 42),
-                                                    Part(3301, 41)})},
-                       "Sort", {}, opener);
+        window = Build(
+            {Composite(kXiTypeSortList, {Int(1050, 40), Text(3305, "Ord"), Part(3302, 42), Part(3301, 41)})},
+            "Sort", {}, opener);
         EXPECT_TRUE(window->Show());
         return Find<XiCvSortListImp>(window, 40);
     }
@@ -258,10 +258,14 @@ protected:
         XiDbRowGroup record;
         for (bool more = all->First(record); more && record.IsSet();) {
             const XiDbRow old = record->GetFirstRow();
-            if (std::string(old->FindColumn(XiString(FieldName(3024).c_str()))->GetValue().AsString().c_str()) == title) {
+            if (std::string(
+                    old->FindColumn(XiString(FieldName(3024).c_str()))->GetValue().AsString().c_str()) ==
+                title) {
                 auto changed = XiMake<XiDbRowImp>(table);
                 changed->CopyValuesFrom(*old);
-                ASSERT_TRUE(changed->FindColumn(XiString(FieldName(3021).c_str()))->GetValue()->AssignFrom(XiValue(true)));
+                ASSERT_TRUE(changed->FindColumn(XiString(FieldName(3021).c_str()))
+                                ->GetValue()
+                                ->AssignFrom(XiValue(true)));
                 XiDbDatabaseImp* database = table.GetDatabase();
                 ASSERT_TRUE(!database || database->BeginTransaction(false));
                 ASSERT_TRUE(table.UpdateRecord(*old, *changed));
@@ -279,8 +283,10 @@ protected:
         XiCvSourceListImp& source = *sort.GetSourceList();
         XiDbRowGroup record;
         for (bool more = source.FirstRecord(record); more && record.IsSet();) {
-            if (std::string(record->FindColumn(XiString(FieldName(3024).c_str()), false)->GetValue().AsString().c_str()) ==
-                title) {
+            if (std::string(record->FindColumn(XiString(FieldName(3024).c_str()), false)
+                                ->GetValue()
+                                .AsString()
+                                .c_str()) == title) {
                 ASSERT_TRUE(source.AssignLinkValuesFromRow(source.ShowRecord(record, 0)));
                 sort.AddSelected();
                 return;
@@ -311,7 +317,8 @@ TEST_F(SortListTest, ChosenColumnsSortTheListsViewInTheirOrder) {
     std::vector<std::string> titles;
     XiDbRowGroup record;
     for (bool more = sort->GetSourceList()->FirstRecord(record); more && record.IsSet();) {
-        titles.push_back(record->FindColumn(XiString(FieldName(3024).c_str()), false)->GetValue().AsString().c_str());
+        titles.push_back(
+            record->FindColumn(XiString(FieldName(3024).c_str()), false)->GetValue().AsString().c_str());
         XiDbRowGroup next;
         more = sort->GetSourceList()->NextRecord(record, next);
         record = next;
@@ -342,7 +349,8 @@ TEST_F(SortListTest, WithoutAViewToSortTheListIsReportedAndTheStatementFails) {
     const std::vector<std::string> reported = MessagesOf(*readErrors);
     EXPECT_NE(std::find_if(reported.begin(), reported.end(),
                            [](const std::string& m) {
-                               return m.find("Could not find view in parent window to sort.") != std::string::npos;
+                               return m.find("Could not find view in parent window to sort.") !=
+                                      std::string::npos;
                            }),
               reported.end())
         << ::testing::PrintToString(reported);
