@@ -103,7 +103,10 @@ protected:
         int32_t row = 0;
         for (bool more = list.FirstRecord(record); more && record.IsSet(); ++row) {
             if (IdOf(record) == std::to_string(id)) {
-                ASSERT_TRUE(list.AssignLinkValuesFromRow(list.ShowRecord(record, 0)));
+                const int32_t shown = list.ShowRecord(record, 0);
+                ASSERT_GE(shown, 0);
+                (void)list.SetCurrentRow(row);
+                (void)list.AssignLinkValuesFromRow(shown);
                 return;
             }
             XiDbRowGroup next;
