@@ -4,6 +4,8 @@
 // checked against sqlite3), and the column list's value texts.
 #include "tests/runtime/windows/actions/browser_fixture.h"
 
+#include "db/core/access_row.h"
+
 namespace {
 
 using namespace browsertest;
@@ -39,6 +41,60 @@ TEST_F(BrowserWindowTest, TheStatementChoosesTheColumnsOfTheBrowsedRow) {
         EXPECT_EQ(Positions(*statement), c.positions);
         EXPECT_EQ(ReadMessages(), c.reported);
     }
+}
+
+TEST_F(BrowserWindowTest, RelatedRowsContributeOnlyWhenNamed) {
+    // The row Stock over Items with the related row Names.
+    XiDbTable names;
+    shop->FindTable(names, XiString("Names"));
+    ASSERT_TRUE(names.IsSet());
+    auto group = XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString("Stock"), *items));
+    ASSERT_TRUE(group->AddAccessRow(XiMake<XiDbAccessRowImp>(XiString("Names"), *names), XiError()));
+    application->GetRootContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+
+    struct Case {
+        const char* name;
+        std::vector<Prop> properties;
+        std::vector<std::string> positions;
+    };
+    const std::vector<Case> cases = {
+        {"a related row adds all its columns", {Text(3473, "Names")}, {"0.0", "0.1", "0.2", "1.0", "1.1"}},
+        {"a shown field of a named related row",
+         {Text(3342, "Names.N"), Text(3473, "Names")},
+         {"0.0", "0.1", "0.2", "1.1"}},
+        {"a shown field of a row not named is not shown", {Text(3342, "Names.N")}, {"0.0", "0.1", "0.2"}},
+        {"shown fields of both rows",
+         {Text(3342, "Names.N"), Text(3342, "B"), Text(3473, "Names")},
+         {"0.2", "1.1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Prop> properties = {Text(3024, "Browse"), Text(3341, "Stock")};
+        properties.insert(properties.end(), c.properties.begin(), c.properties.end());
+        EXPECT_EQ(Positions(*Make(properties)), c.positions);
+        EXPECT_EQ(ReadMessages(), std::vector<std::string>{});
+    }
+
+    // The column list names a related row's column with the row's name.
+    const auto statement = Make({Text(3024, "Browse"), Text(3341, "Stock"), Text(3342, "Names.N"),
+                                 Text(3342, "B"), Text(3473, "Names")});
+    ASSERT_TRUE(Open(*statement));
+    auto* columns = Find<XiCvBrowserColumnListImp>(Window(), 21);
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(ColumnRows(*columns), (std::vector<std::string>{"0|2|B|10|null", "1|1|Names.N|11|null"}));
+    // The values of the related row are not copied into a row.
+    auto row = XiMake<XiDbRowImp>(*items);
+    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*group);
+    (void)record->AccessRowAt(0)->GetRow()->ColumnAt(2)->GetValue()->AssignFrom(XiValue(7));
+    (void)record->AccessRowAt(1)->GetRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(9));
+    columns->FillValues(*record, XiString());
+    columns->CopyValuesToRow(*row);
+    EXPECT_EQ(std::string(row->ColumnAt(2)->GetValue().AsString().c_str()), "7");
+    EXPECT_TRUE(row->ColumnAt(1)->GetValue()->IsNull()) << "Names.N stays out of the Items row";
+    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+    plat::PumpUntilIdle();
+    (void)application->GetRootContext()->PopRowScope(group.Get(), nullptr);
 }
 
 TEST_F(BrowserWindowTest, SortByBuildsOneOrderColumnPerFieldWithItsDirection) {
