@@ -4,7 +4,10 @@
 // checked against sqlite3), and the column list's value texts.
 #include "tests/runtime/windows/actions/browser_fixture.h"
 
+#include "core/date_time.h"
 #include "db/core/access_row.h"
+#include "db/core/domain.h"
+#include "db/core/field.h"
 
 namespace {
 
@@ -257,6 +260,43 @@ TEST_F(BrowserWindowTest, TheColumnListFillsClearsAndCopiesValueTexts) {
 
     columns->ClearValues();
     EXPECT_EQ(ColumnRows(*columns), (std::vector<std::string>{"0|2|B|10|", "0|0|Id|11|", "4|0|stray|99|"}));
+}
+
+TEST_F(BrowserWindowTest, DatesAreFormattedOnlyWithAFormatAndWhenNotNull) {
+    const auto statement = Make({Text(3024, "Browse"), Text(3341, "Items")});
+    ASSERT_TRUE(Open(*statement));
+    auto* columns = Find<XiCvBrowserColumnListImp>(Window(), 21);
+    ASSERT_NE(columns, nullptr);
+    // A group of the same layout whose A and B are dates.
+    auto dates = XiMake<XiDbMemoryTableImp>(XiString("Dates"), nullptr, false);
+    ASSERT_TRUE(
+        dates->AddField(XiMake<XiDbFieldImp>(XiString("Id"), XiMake<XiDbDomainImp>(kXiTypeLongInt)), true));
+    for (const char* name : {"A", "B"})
+        ASSERT_TRUE(
+            dates->AddField(XiMake<XiDbFieldImp>(XiString(name), XiMake<XiDbDomainImp>(kXiTypeDate)), true));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*dates);
+    const XiDbRow& row = group->GetFirstRow();
+    ASSERT_TRUE(row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(5)));
+    const XiValue day(XiMake<XiDateTimeImp>(2026, 3, 4, -1, -1, -1, -1));
+    ASSERT_TRUE(row->ColumnAt(1)->GetValue()->AssignFrom(day));
+    row->ColumnAt(2)->GetValue()->SetNull(true);
+
+    struct Case {
+        const char* name;
+        const char* format;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"with a format", "DD.MM.YYYY", {"0|0|Id|10|5", "0|1|A|11|04.03.2026", "0|2|B|12|null"}},
+        {"without a format the value's own text",
+         "",
+         {"0|0|Id|10|5", "0|1|A|11|" + std::string(day.AsString().c_str()), "0|2|B|12|null"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        columns->FillValues(*group, XiString(c.format));
+        EXPECT_EQ(ColumnRows(*columns), c.rows);
+    }
 }
 
 } // namespace
