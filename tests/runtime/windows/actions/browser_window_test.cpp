@@ -100,6 +100,41 @@ TEST_F(BrowserWindowTest, RelatedRowsContributeOnlyWhenNamed) {
     (void)application->GetRootContext()->PopRowScope(group.Get(), nullptr);
 }
 
+TEST_F(BrowserWindowTest, AViewNameBrowsesACopyOfThatView) {
+    XiDbView cheap = XiMake<XiDbViewImp>(*items);
+    cheap->SetName(XiString("Cheap"));
+    cheap->Bind(XiResScope(application->GetRootContext()));
+    application->GetRootContext()->AddViewScope(cheap);
+    const auto statement = Make({Text(3024, "Browse"), Text(3341, "Cheap")});
+    EXPECT_EQ(ReadMessages(), std::vector<std::string>{});
+    EXPECT_EQ(statement->GetBoundView().Get(), cheap.Get());
+    EXPECT_EQ(Positions(*statement), (std::vector<std::string>{"0.0", "0.1", "0.2"}));
+    ASSERT_TRUE(Open(*statement));
+    auto* list = Find<XiCvBrowserListImp>(Window(), 20);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->GetView().IsSet());
+    EXPECT_NE(list->GetView().Get(), cheap.Get()) << "the window works on a copy";
+    list->SetFilter(XiExpr());
+    EXPECT_EQ(Ids(*list->GetView()), SqliteIds(kItems, "id"));
+}
+
+TEST_F(BrowserWindowTest, TheSearchWindowStatementNamesAListOfTheCallingWindow) {
+    XiHandle<XiCvWindowImp> caller;
+    XiCvListImp* target = ReadList({Text(3008, "Items"), Int(1731, 300), Int(1732, 200)}, caller);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(caller->Show());
+    XiResource reader = PropertyReader(
+        Composite(kXiKwSearchWindowStatement, {Text(3024, "Browse"), Text(3341, "Items"), Int(3166, 7)}),
+        readErrors);
+    auto search = XiMake<XiCvActionSearchWindowImp>(*reader, XiResVariableContext(caller->GetContext()));
+    search->Bind(XiHandle<XiResVariableContextImp>(caller->GetContext().Get()));
+    EXPECT_EQ(ReadMessages(), std::vector<std::string>{});
+    XiHandle<XiControlImp> found;
+    search->GetTarget(found);
+    EXPECT_EQ(found.Get(), target);
+    EXPECT_EQ(Positions(*search), (std::vector<std::string>{"0.0", "0.1", "0.2"}));
+}
+
 TEST_F(BrowserWindowTest, SortByBuildsOneOrderColumnPerFieldWithItsDirection) {
     const auto twice = Make({Text(3024, "Browse"), Text(3341, "Items"),
                              Composite(2077, {Text(2026, "A"), Text(2026, "A"), Text(2031, "B")})});

@@ -160,6 +160,24 @@ TEST_F(MemberListTest, PickedRecordsAreNumberedAndLeaveTheSourceSide) {
     }
 }
 
+TEST_F(MemberListTest, TheButtonsMoveTheCurrentRecords) {
+    XiCvMemberListImp* members =
+        OpenMembers({Text(3008, "Items"), Part(3302, 32), Part(3301, 31), Part(3303, 33), Part(3304, 34)});
+    ASSERT_NE(members, nullptr);
+    auto* add = Find<XiControlImp>(window, 33);
+    auto* remove = Find<XiControlImp>(window, 34);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(remove, nullptr);
+    MakeCurrent(*members->GetSourceList(), 2);
+    add->OnSelect(XiHandle<XiControlImp>(add));
+    EXPECT_EQ(Ids(*members->GetSelectionList()->GetView()), std::vector<std::string>{"2"});
+    EXPECT_EQ(Shown(*members->GetSourceList()), SqliteNotPicked({2}, "id"));
+    MakeCurrent(*members->GetSelectionList(), 2);
+    remove->OnSelect(XiHandle<XiControlImp>(remove));
+    EXPECT_EQ(Ids(*members->GetSelectionList()->GetView()), std::vector<std::string>{});
+    EXPECT_EQ(Shown(*members->GetSourceList()), SqliteNotPicked({}, "id"));
+}
+
 TEST_F(MemberListTest, CountsAndPositionsAreThoseOfTheShownRecords) {
     XiCvMemberListImp* members = OpenMembers({Text(3008, "Items"), Part(3301, 31), Part(3302, 32)});
     ASSERT_NE(members, nullptr);
