@@ -29,18 +29,23 @@
 #include "runtime/data/server_files.h"
 #include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/lists/browser_lists.h"
 #include "runtime/lists/column_list.h"
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_v2.h"
 #include "runtime/lists/matrix_list.h"
+#include "runtime/lists/member_list.h"
+#include "runtime/lists/sort_list.h"
 #include "runtime/trees/tree.h"
+#include "runtime/windows/actions/browser_window_action.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
 #include "runtime/windows/actions/list_actions.h"
 #include "runtime/windows/actions/list_window_actions.h"
 #include "runtime/windows/actions/progress_actions.h"
+#include "runtime/windows/actions/sort_action.h"
 #include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/tree_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
@@ -88,6 +93,8 @@ void RegisterRuntimeFamilies() {
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
     (void)RegisterListWindowStatements();
+    (void)RegisterBrowserWindowStatements();
+    (void)RegisterSortStatement();
     (void)RegisterWindowVisibilityStatements();
     (void)RegisterGraphStatements();
     (void)RegisterListStatements();
@@ -120,6 +127,9 @@ void RegisterRuntimeFamilies() {
     RegisterDropDownColumnHook();
     RegisterDataBoundList(); // 3121
     RegisterColumnList();    // 3168
+    RegisterBrowserLists();  // 3345, 3346
+    RegisterMemberList();    // 3307
+    RegisterSortList();      // 3308
     RegisterListV2();        // 3987
     RegisterDynamicList();   // 3857
     RegisterMatrixList();    // 3620

@@ -1,8 +1,9 @@
 #include "actions/db/database_actions.h"
 
 #include "actions/db/action_frame.h"
-#include "actions/db/change_signal_actions.h"
 #include "actions/db/adhoc_transfer.h"
+#include "actions/db/browser_record_actions.h"
+#include "actions/db/change_signal_actions.h"
 #include "actions/db/import_export_actions.h"
 #include "actions/db/iterate_actions.h"
 #include "actions/db/lookup_actions.h"
@@ -437,6 +438,7 @@ bool RegisterDatabaseActions() {
     all = RegisterAction(kCodeOpen, dbaction::CreateInContext<XiCvActionOpenDatabaseImp>) && all;
     all = RegisterAction(kCodeClose, dbaction::CreateInContext<XiCvActionCloseDatabaseImp>) && all;
     all = RegisterRecordActions() && all;
+    all = RegisterBrowserRecordActions() && all;
     all = RegisterNavigationActions() && all;
     all = RegisterQueryActions() && all;
     all = RegisterIterateActions() && all;

@@ -100,6 +100,8 @@ void XiCvActionWindowImp::ReadNode(XiResourceImp& reader, const XiResVariableCon
             const XiResKeywordId id = reader.GetKeywordId();
             if (ownReference && ownReference->ReadProperty(reader))
                 continue;
+            if (ReadOwnProperty(reader, context))
+                continue;
             switch (id) {
             case kXiKwWindowName:
                 windowName_ = reader.GetName();

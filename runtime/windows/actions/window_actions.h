@@ -101,6 +101,13 @@ protected:
     // first (3040, 3166).
     void ReadNode(XiResourceImp& reader, const XiResVariableContext& context,
                   ObjectReference* ownReference = nullptr);
+    // A statement built on this one takes its own properties here, before
+    // the window statement's; false when the property is not one of them.
+    virtual bool ReadOwnProperty(XiResourceImp& reader, const XiResVariableContext& context) {
+        (void)reader;
+        (void)context;
+        return false;
+    }
     // The project of the window name.
     void FindProject(XiHandle<XiResProjectImp>& out) const;
     // The definition of the kinds from the project; one holding an error is dropped.
