@@ -1,0 +1,1 @@
+#include "tests/editors/hier/hier_fixture.h"
