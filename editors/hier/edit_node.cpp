@@ -10,6 +10,8 @@
 #include "editors/hier/hier_messages.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "xi/classes/bitmap.h"
+#include "xi/lib/lib_init.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -32,6 +34,13 @@ XiHandle<XiNodeTextElementImp> MakeLabel(XiEditNodeImp* row, const XiString& tex
 // Where the value text stands among a composite row's elements.
 int32_t ValueElementIndex(int32_t mode) {
     return mode == 0 ? 3 : 2;
+}
+
+// The drop-down bitmap the XI library loaded at start-up; none when it
+// could not load it.
+XiHandle<XiBitmapImp> ComboBitmap() {
+    XI_BITMAP* shared = XiDropDownBitmap();
+    return shared ? XiHandle<XiBitmapImp>(XiMake<XiBitmapImp>(shared)) : XiHandle<XiBitmapImp>();
 }
 
 int32_t FieldWidth(int32_t kind) {
@@ -210,7 +219,7 @@ void XiEditNodeImp::AddLeafElements() {
     AddElement(field);
     if (kind == kXiKindKeyword || kind == kXiKindBoolean)
         AddElement(XiMake<XiEditNodeButtonElementImp>(field.Get(), kChoiceButtonSize, kChoiceButtonSize,
-                                                      XiHandle<XiBitmapImp>()));
+                                                      ComboBitmap()));
 }
 
 bool XiEditNodeImp::ShownInMode(const XiResNodeImp& child) const {

@@ -32,6 +32,10 @@
 namespace {
 
 constexpr int32_t kClipboardText = 0;
+// Pasted text is a fragment: the required children of the property it is
+// read under (the parent's other children) are not in it, so the reading
+// does not check them.
+constexpr uint8_t kNoRequiredCheck = 0;
 constexpr int32_t kKeyDown = 302;
 constexpr int32_t kWindowKind = 3113;
 constexpr const char* kChoiceWindowName = "DropDownList";
@@ -468,7 +472,7 @@ bool XiEditNodeImp::PasteDefinitionText(const XiString& text, const XiResPropert
     auto stream = XiMake<XiResStringStreamImp>(text, XiError(errors));
     auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(errors), 0);
     XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), property, ScriptContext(), XiError(errors),
-                                              nullptr, 0, 2, 1);
+                                              nullptr, 0, kNoRequiredCheck, 1);
     if (errors->GetErrorCount() > 0 || reader->GetRoot().IsEmpty())
         return false;
     XiResNode target = asSibling ? XiResNode(node_->GetParentPointer()) : node_;

@@ -32,6 +32,10 @@
 namespace {
 
 constexpr int32_t kClipboardText = 0;
+// Pasted text is a fragment: the required children of the property it is
+// read under (the parent's other children) are not in it, so the reading
+// does not check them.
+constexpr uint8_t kNoRequiredCheck = 0;
 constexpr int32_t kKeyDelete = 127;
 constexpr int32_t kButtonFaceColor = 2;
 constexpr const char* kResNameVariable = "res_name";
@@ -380,7 +384,7 @@ void XiHierEditImp::PasteAtTop() {
     auto stream = XiMake<XiResStringStreamImp>(text, XiError(errors));
     auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(errors), 0);
     XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), target->GetProperty(), context,
-                                              XiError(errors), nullptr, 0, 2, 1);
+                                              XiError(errors), nullptr, 0, kNoRequiredCheck, 1);
     if (errors->GetErrorCount() > 0 || reader->GetRoot().IsEmpty()) {
         (void)errors->ForwardTo(XiMake<XiCvErrorDialogImp>());
         return;
