@@ -480,3 +480,34 @@ TEST_F(HierCommandsTest, InsertListPressAndReleaseWithoutADragKeepsTheListOpen) 
 
 } // namespace
 } // namespace hiertest
+
+namespace hiertest {
+namespace {
+
+TEST_F(HierCommandsTest, CopyStoresTheFieldTextNotYetCommitted) {
+    XiResNode root = Root();
+    XiResNode title = Add(root, kTitle, XiValue("Main"));
+    XiHierEditImp* edit = OpenEditor(root);
+    ASSERT_NE(edit, nullptr);
+    edit->RecalcLayout();
+    edit->OnPaint(XiRect{}); // the paint places the fields' editors
+    XiEditNodeImp* row = RowOf(*edit, title);
+    auto* field = static_cast<XiNodeFieldElementImp*>(row->FirstFieldElement().Get());
+    ASSERT_NE(field, nullptr);
+    edit->SetCurrentNode(XiHierNodeHandle(row), true);
+    ASSERT_TRUE(edit->SetFocusElement(XiHierNodeHandle(row), XiHandle<XiNodeElementImp>(field)));
+    if (!field->IsEditing())
+        GTEST_SKIP() << "the field has no editor in this window";
+    // The field's whole text is selected: the key replaces it.
+    XiKeyEvent typed;
+    typed.key = 'x';
+    (void)field->OnChar(typed);
+    Run(*row, kXiHierCmdCopy);
+    EXPECT_EQ(Stored(title), "x");
+    EXPECT_NE(Clipboard().find("\"x\""), std::string::npos) << Clipboard();
+    // The field is being edited again.
+    EXPECT_EQ(edit->GetEditElement().Get(), field);
+}
+
+} // namespace
+} // namespace hiertest
