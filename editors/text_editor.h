@@ -98,6 +98,9 @@ public:
     // false without a path or on any failure, the old file then untouched.
     [[nodiscard]] virtual bool SaveToFile();
     const XiString& GetFilePath() const { return path_; }
+    // The path that saving and the close question name, for an editor
+    // whose text comes from a buffer rather than LoadFromFile.
+    void SetFilePath(const XiString& path) { path_ = path; }
 
     // ---- caret, view ----
     void SetCaret(int32_t offset);

@@ -10,6 +10,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
+#include "project/edit/source_file.h"
 #include "project/project.h"
 #include "runtime/app/context.h"
 #include "runtime/app/test_controller.h"
@@ -117,6 +118,15 @@ public:
     void SetMainProject(const XiHandle<XiResProjectImp>& project);
     void AddLoadedProject(const XiHandle<XiResProjectImp>& project);
     const XiHandle<XiResProjectImp>& GetMainProject() const noexcept { return mainProject_; }
+    // The resource chosen for editing in place: its source file, its name
+    // and the project that holds it. Nothing in the runtime chooses one yet;
+    // a resource editor built meanwhile shows an empty, read-only text.
+    const XiHandle<XiResFileImp>& GetResourceFile() const noexcept { return resourceFile_; }
+    void SetResourceFile(const XiHandle<XiResFileImp>& file) { resourceFile_ = file; }
+    const XiString& GetResourceName() const noexcept { return resourceName_; }
+    void SetResourceName(const XiString& name) { resourceName_ = name; }
+    const XiHandle<XiResProjectImp>& GetResourceProject() const noexcept { return resourceProject_; }
+    void SetResourceProject(const XiHandle<XiResProjectImp>& project) { resourceProject_ = project; }
     // Watches the source file the definition was read from and every file it
     // includes; nothing for a definition of a binary project or while
     // watching is off.
@@ -521,9 +531,12 @@ private:
     XiString projectBaseName_; // base name the main project is opened under
     uint8_t multiProject_ = 0; // look for numbered project copies
     XiHandle<XiResProjectImp> mainProject_;
-    XiHandleBase menuBar_;     // the runtime menu bar (windows layer)
-    XiString versionText_;     // handed to every project opened
-    XiString expectedVersion_; // stays empty: any version is accepted
+    XiHandle<XiResFileImp> resourceFile_;       // the file of the resource edited in place; empty: none
+    XiString resourceName_;                     // that resource's name
+    XiHandle<XiResProjectImp> resourceProject_; // the project that holds it
+    XiHandleBase menuBar_;                      // the runtime menu bar (windows layer)
+    XiString versionText_;                      // handed to every project opened
+    XiString expectedVersion_;                  // stays empty: any version is accepted
     XiString title_;
     uint8_t databaseChanged_ = 0;      // last announced changed state of the default database
     bool recordingChanges_ = false;    // see SetRecordingChanges

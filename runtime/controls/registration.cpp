@@ -7,8 +7,9 @@
 #include "runtime/controls/field_filter.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/graph_control.h"
-#include "runtime/controls/query_field.h"
 #include "runtime/controls/image_control.h"
+#include "runtime/controls/query_field.h"
+#include "runtime/controls/resource_editor.h"
 #include "runtime/controls/section.h"
 #include "runtime/controls/shortcut_bar.h"
 #include "runtime/controls/slider_control.h"
@@ -47,4 +48,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeQueryFields();
     RegisterRuntimeFieldFilters();
     RegisterRuntimeShortcutBars();
+    RegisterResourceEditor();
 }
