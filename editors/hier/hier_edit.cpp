@@ -12,6 +12,7 @@
 #include "editors/hier/hier_messages.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
+#include "runtime/controls/resource_editor.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/menu.h"
 #include "runtime/windows/window.h"
@@ -509,8 +510,27 @@ void XiHierEditImp::SetCurrentNode(const XiHierNodeHandle& node, bool single) {
 }
 
 bool XiHierEditImp::MoveOutlineCaret(const XiEditNodeImp& row) {
-    (void)row;
-    return false;
+    XiCvInterfaceImp* itf = CvInterfaceOf(*this);
+    if (!itf)
+        return false;
+    XiHandle<XiControlImp> found;
+    itf->FindById(found, kXiHierOutlineEditorId);
+    if (found.IsEmpty() || !found->IsKindOf(XiCvResourceEditorImp::StaticTypeId()))
+        return false;
+    auto* editor = static_cast<XiCvResourceEditorImp*>(found.Get());
+    XiHandle<XiResEditBufferImp> buffer;
+    editor->GetEditBuffer(buffer);
+    // An editor showing another buffer (or none) cannot follow the outline.
+    if (buffer.IsEmpty() || editor->GetBuffer() != buffer.Get())
+        return false;
+    int32_t offset = buffer->OffsetOfNode(row.GetNode().Get());
+    if (offset == -1)
+        return true;
+    const int32_t length = buffer->GetLength();
+    while (offset < length && std::isspace(static_cast<unsigned char>(buffer->GetChar(offset))))
+        ++offset;
+    editor->SetCaret(offset);
+    return true;
 }
 
 // ---- the insert window and the context menu
