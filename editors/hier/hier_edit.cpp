@@ -38,6 +38,7 @@ constexpr int32_t kClipboardText = 0;
 // does not check them.
 constexpr uint8_t kNoRequiredCheck = 0;
 constexpr int32_t kKeyDelete = 127;
+constexpr int32_t kKeyReturn = 13;
 constexpr int32_t kButtonFaceColor = 2;
 constexpr const char* kResNameVariable = "res_name";
 
@@ -242,6 +243,8 @@ void XiHierEditImp::OnDefinitionUpdate(const XiResNode& notifying, const XiResNo
 // ---- keys
 
 bool XiHierEditImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    if (!record.control && record.key == kKeyReturn && GetEditElement().IsSet())
+        return CommitKey();
     if (!record.control)
         return XiResHierControlImp::OnChar(control, record);
     if (record.key == 'S' || record.key == 's')
@@ -249,6 +252,16 @@ bool XiHierEditImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& re
     if (record.key == kKeyDelete)
         return DeleteKey();
     return XiResHierControlImp::OnChar(control, record);
+}
+
+bool XiHierEditImp::CommitKey() {
+    XiHierControlHandle self(this);
+    XiHierNodeHandle node = GetEditNode();
+    XiHandle<XiNodeElementImp> element = GetEditElement();
+    // Leaving the field stores its text; the field is then edited again.
+    if (SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()) && node->GetParentPointer())
+        (void)SetFocusElement(node, element);
+    return false;
 }
 
 bool XiHierEditImp::SaveKey() {

@@ -85,6 +85,8 @@ private:
     void Register();
     void Unregister();
     void CloseWindow();
+    // Return in a field: its text is stored at once.
+    bool CommitKey();
     bool SaveKey();
     bool DeleteKey();
     void CopyRows(bool cut);

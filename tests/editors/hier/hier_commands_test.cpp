@@ -484,29 +484,44 @@ TEST_F(HierCommandsTest, InsertListPressAndReleaseWithoutADragKeepsTheListOpen) 
 namespace hiertest {
 namespace {
 
-TEST_F(HierCommandsTest, CopyStoresTheFieldTextNotYetCommitted) {
-    XiResNode root = Root();
-    XiResNode title = Add(root, kTitle, XiValue("Main"));
-    XiHierEditImp* edit = OpenEditor(root);
-    ASSERT_NE(edit, nullptr);
-    edit->RecalcLayout();
-    edit->OnPaint(XiRect{}); // the paint places the fields' editors
-    XiEditNodeImp* row = RowOf(*edit, title);
-    auto* field = static_cast<XiNodeFieldElementImp*>(row->FirstFieldElement().Get());
-    ASSERT_NE(field, nullptr);
-    edit->SetCurrentNode(XiHierNodeHandle(row), true);
-    ASSERT_TRUE(edit->SetFocusElement(XiHierNodeHandle(row), XiHandle<XiNodeElementImp>(field)));
-    if (!field->IsEditing())
-        GTEST_SKIP() << "the field has no editor in this window";
-    // The field's whole text is selected: the key replaces it.
-    XiKeyEvent typed;
-    typed.key = 'x';
-    (void)field->OnChar(typed);
-    Run(*row, kXiHierCmdCopy);
-    EXPECT_EQ(Stored(title), "x");
-    EXPECT_NE(Clipboard().find("\"x\""), std::string::npos) << Clipboard();
-    // The field is being edited again.
-    EXPECT_EQ(edit->GetEditElement().Get(), field);
+TEST_F(HierCommandsTest, CopyAndReturnStoreTheFieldTextNotYetCommitted) {
+    struct Case {
+        const char* name;
+        bool copy; // else Return
+    } cases[] = {{"copy", true}, {"return", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiResNode root = Root();
+        XiResNode title = Add(root, kTitle, XiValue("Main"));
+        XiHierEditImp* edit = OpenEditor(root);
+        ASSERT_NE(edit, nullptr);
+        edit->RecalcLayout();
+        edit->OnPaint(XiRect{}); // the paint places the fields' editors
+        XiEditNodeImp* row = RowOf(*edit, title);
+        auto* field = static_cast<XiNodeFieldElementImp*>(row->FirstFieldElement().Get());
+        ASSERT_NE(field, nullptr);
+        edit->SetCurrentNode(XiHierNodeHandle(row), true);
+        ASSERT_TRUE(edit->SetFocusElement(XiHierNodeHandle(row), XiHandle<XiNodeElementImp>(field)));
+        ASSERT_TRUE(field->IsEditing());
+        // The field's whole text is selected: the key replaces it.
+        XiKeyEvent typed;
+        typed.key = 'x';
+        (void)field->OnChar(typed);
+        EXPECT_EQ(Stored(title), "Main");
+        if (c.copy) {
+            Run(*row, kXiHierCmdCopy);
+            EXPECT_NE(Clipboard().find("\"x\""), std::string::npos) << Clipboard();
+        } else {
+            XiKeyEvent enter;
+            enter.key = 13;
+            EXPECT_FALSE(edit->OnChar(XiHandle<XiControlImp>(edit), enter));
+        }
+        EXPECT_EQ(Stored(title), "x");
+        // The field is being edited again.
+        EXPECT_EQ(edit->GetEditElement().Get(), field);
+        (void)window->Close(true);
+        window.Reset();
+    }
 }
 
 } // namespace
