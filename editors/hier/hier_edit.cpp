@@ -29,6 +29,7 @@
 #include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -498,6 +499,70 @@ void XiHierEditImp::UpdateEditMenu() {
 
 void XiHierEditImp::OnWindowDestroy() {
     XiResHierControlImp::OnWindowDestroy();
+    XiHandleArray clients(10);
+    for (int32_t i = 0; i < closeClients_.GetCount(); ++i)
+        clients.Append(closeClients_.At(i));
+    for (int32_t i = 0; i < clients.GetCount(); ++i)
+        clients.AtAs<XiNotifyCloseClientImp>(i)->OnWindowClosed();
+}
+
+void XiHierEditImp::AddNotifyCloseClient(const XiHandle<XiNotifyCloseClientImp>& client) {
+    if (client.IsSet())
+        closeClients_.Append(client);
+}
+
+void XiHierEditImp::RemoveNotifyCloseClient(const XiNotifyCloseClientImp* client) {
+    for (int32_t i = 0; i < closeClients_.GetCount(); ++i) {
+        if (closeClients_.At(i).Get() == client) {
+            closeClients_.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+// ---- showing another node
+
+void XiHierEditImp::SetEditedNode(const XiResNode& node, const XiString& title,
+                                  const XiHandle<XiWindowImp>& activation) {
+    if (node.Get() == edited_.Get())
+        return;
+    XiHierControlHandle self(this);
+    if (IsFocusChanging()) {
+        if (activation_.IsSet() && activation_->GetNativeWindow()) {
+            XinWindowBringToTop(activation_->GetNativeWindow());
+            XinWindowActivate(activation_->GetNativeWindow());
+        }
+        return;
+    }
+    if (GetEditElement().IsSet() && !SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()))
+        return;
+    SetCurrentNode(XiHierNodeHandle(), true);
+    Unregister();
+    edited_ = node;
+    title_ = title;
+    label_ = node.IsSet() ? node->GetProperty()->GetName() : XiString();
+    UpdateResName();
+    if (edited_.IsSet()) {
+        Register();
+        SetRoot(XiMake<XiEditNodeImp>(self, edited_, true, false, true));
+    }
+    SetLayoutDirty(true);
+    Invalidate(false);
+    ScrollVertical(5, 0);
+    activation_ = activation;
+}
+
+void XiHierEditImp::RevealDefinition(const XiResNode& node) {
+    XiEditNodeImp* root = GetRootRow();
+    if (!root || node.IsEmpty())
+        return;
+    XiHandle<XiEditNodeImp> row = root->FindDescendantNode(node.Get());
+    if (row.IsEmpty())
+        return;
+    for (XiHierNodeImp* at = row.Get(); at && !at->IsRoot(); at = at->GetParentPointer())
+        if (!at->IsExpanded())
+            at->SetExpanded(true);
+    ScrollSubtreeIntoView(row);
 }
 
 // ---- selection

@@ -7,6 +7,7 @@
 #include "core/string.h"
 #include "editors/hier/edit_node.h"
 #include "runtime/windows/hook.h"
+#include "xi/classes/window.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/tree/res_tree.h"
 
@@ -72,6 +73,16 @@ public:
     void UpdateResName();
     // The enabled state of the edit commands in the window's menu bar.
     void UpdateEditMenu();
+    // Shows another node: the observers move to it and the rows are built
+    // anew. While a focus change runs the activation window is brought
+    // forward instead.
+    void SetEditedNode(const XiResNode& node, const XiString& title, const XiHandle<XiWindowImp>& activation);
+    // Expands the row of the node and its collapsed ancestors and scrolls it
+    // into view; nothing when no row shows the node.
+    void RevealDefinition(const XiResNode& node);
+    // Told, in the order added, when the control's window goes.
+    void AddNotifyCloseClient(const XiHandle<XiNotifyCloseClientImp>& client);
+    void RemoveNotifyCloseClient(const XiNotifyCloseClientImp* client);
 
     int32_t GetDisplayMode() const noexcept { return mode_; }
     const XiResNode& GetEditedNode() const noexcept { return edited_; }
@@ -103,6 +114,8 @@ private:
     XiHandle<XiEditClientImp> parentClient_; // observer of the parent node
     int32_t mode_;                           // 1 full, 2 outline
     XiString popupMenu_;                     // the "PopupMenu" resource of the context menu
+    XiHandle<XiWindowImp> activation_;       // brought forward when the node cannot be switched
+    XiHandleArray closeClients_{10};         // XiNotifyCloseClientImp, told when the window goes
 };
 
 // The hook through which the window refreshes the control.

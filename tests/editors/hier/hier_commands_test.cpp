@@ -526,3 +526,50 @@ TEST_F(HierCommandsTest, CopyAndReturnStoreTheFieldTextNotYetCommitted) {
 
 } // namespace
 } // namespace hiertest
+
+namespace hiertest {
+namespace {
+
+TEST_F(HierCommandsTest, PasteWithoutACurrentRowAppendsToTheRootSkippingPresentOnes) {
+    XiResNode root = Root();
+    Add(root, kTitle, XiValue("t"));
+    XiResNode f = Add(root, kField);
+    Add(f, kLabel, XiValue("a"));
+    Add(f, kWidth, XiValue(1));
+    XiHierEditImp* edit = OpenEditor(root);
+    ASSERT_NE(edit, nullptr);
+    XiResNode holder = Root();
+    Add(holder, kTitle, XiValue("u"));
+    XiResNode g = Add(holder, kField);
+    Add(g, kLabel, XiValue("b"));
+    Add(g, kWidth, XiValue(2));
+    XiString text, part;
+    for (int32_t i = 0; i < holder->GetChildCount(); ++i) {
+        XiResNode child;
+        holder->GetChild(child, i);
+        child->GetText(part, 1, 0);
+        text += part;
+        text += XiString("\n");
+    }
+    PutClipboard(text.c_str());
+    edit->SetCurrentNode(XiHierNodeHandle(), true);
+    XiCommandEvent paste = Command(kXiHierCmdPaste);
+    edit->OnCommand(XiHandle<XiControlImp>(edit), paste);
+    EXPECT_EQ(Children(root), "Title=\"t\" Field=a Field=b");
+    // The pasted composite's first row with a field became current.
+    ASSERT_TRUE(edit->GetCurrentNode().IsSet());
+    XiResNode pasted;
+    root->GetChild(pasted, 2);
+    EXPECT_EQ(edit->GetCurrentNode()->GetParentPointer(), RowOf(*edit, pasted));
+
+    // Text that does not parse shows the parse errors and inserts nothing.
+    asked.clear();
+    PutClipboard("Field {\n");
+    edit->SetCurrentNode(XiHierNodeHandle(), true);
+    edit->OnCommand(XiHandle<XiControlImp>(edit), paste);
+    EXPECT_EQ(Children(root), "Title=\"t\" Field=a Field=b");
+    EXPECT_FALSE(asked.empty());
+}
+
+} // namespace
+} // namespace hiertest

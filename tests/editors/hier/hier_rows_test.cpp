@@ -195,3 +195,46 @@ TEST_F(HierTest, ResNameNamesTitleLabelAndValue) {
 
 } // namespace
 } // namespace hiertest
+
+namespace hiertest {
+namespace {
+
+// Counts that its window went.
+class CloseCounter : public XiNotifyCloseClientImp {
+public:
+    void OnWindowClosed() override { ++closed; }
+    int closed = 0;
+};
+
+TEST_F(HierTest, AnotherNodeMovesTheObserversAndTheRows) {
+    XiResNode first = SampleTree();
+    XiResNode second = Root();
+    Add(second, kTitle, XiValue("Second"));
+    XiHierEditImp* edit = OpenEditor(first);
+    ASSERT_NE(edit, nullptr);
+    auto counter = XiMake<CloseCounter>();
+    edit->AddNotifyCloseClient(counter);
+    edit->SetEditedNode(second, XiString("T"), XiHandle<XiWindowImp>());
+    EXPECT_EQ(Rows(*edit->GetRootRow()), "Title: [\"Second\"]\n");
+    EXPECT_STREQ(edit->GetTitle().c_str(), "T");
+    // The old tree's changes reach the control no longer; the new one's do.
+    Add(first, kCount, XiValue(1));
+    Add(second, kCount, XiValue(2));
+    EXPECT_EQ(Rows(*edit->GetRootRow()), "Title: [\"Second\"]\nCount: [2]\n");
+    // A collapsed row is opened up to the revealed node.
+    XiResNode frame;
+    first->FindChild(frame, kFrame);
+    edit->SetEditedNode(first, XiString("T"), XiHandle<XiWindowImp>());
+    XiEditNodeImp* frameRow = RowOf(*edit, frame);
+    frameRow->SetExpanded(false);
+    XiResNode color;
+    frame->FindChild(color, kColor);
+    edit->RevealDefinition(color);
+    EXPECT_TRUE(frameRow->IsExpanded());
+    (void)window->Close(true);
+    window.Reset();
+    EXPECT_EQ(counter->closed, 1);
+}
+
+} // namespace
+} // namespace hiertest

@@ -211,6 +211,8 @@ public:
     const XiHierNodeHandle& GetBottomNode() const noexcept { return bottomNode_; }
     const XiHierNodeHandle& GetEditNode() const noexcept { return editNode_; }
     const XiHandle<XiNodeElementImp>& GetEditElement() const noexcept { return editElement_; }
+    // True while SetFocusElement moves the edit focus.
+    bool IsFocusChanging() const noexcept { return editChanging_; }
     const XiHandleArray& GetSelection() const noexcept { return selection_; }
     bool IsLayoutDirty() const noexcept { return layoutDirty_; }
     int32_t GetContentHeight() const noexcept { return contentHeight_; }
