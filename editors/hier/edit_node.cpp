@@ -152,8 +152,10 @@ XiEditNodeImp::XiEditNodeImp(const XiHierControlHandle& control, const XiResNode
             BuildChildRows();
     } else if (!root) {
         if (observe) {
-            if (XiResNodeImp* parent = node_->GetParentPointer())
+            if (XiResNodeImp* parent = node_->GetParentPointer()) {
+                observedParent_ = XiResNode(parent);
                 parent->AddClient(client_);
+            }
             node_->AddClient(client_);
         }
         AddLeafElements();
@@ -164,14 +166,45 @@ XiEditNodeImp::XiEditNodeImp(const XiHierControlHandle& control, const XiResNode
 XiEditNodeImp::~XiEditNodeImp() {
     if (ticket_.IsSet())
         ticket_->Clear();
+    StopObserving();
+    node_.Reset();
+}
+
+void XiEditNodeImp::StopObserving() {
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        if (ChildAt(i)->IsKindOf(XiEditNodeImp::StaticTypeId()))
+            static_cast<XiEditNodeImp*>(ChildAt(i))->StopObserving();
     if (client_.IsSet()) {
         node_->RemoveClient(client_.Get());
-        if (XiResNodeImp* parent = node_->GetParentPointer())
-            parent->RemoveClient(client_.Get());
+        // The parent registered with, even when the node has left it since
+        // (a removed node's row goes after the removal).
+        if (observedParent_.IsSet())
+            observedParent_->RemoveClient(client_.Get());
         client_->Detach();
         client_.Reset();
     }
-    node_.Reset();
+    observedParent_.Reset();
+}
+
+bool XiEditNodeImp::RemoveChild(const XiHierNodeHandle& child) {
+    XiHierNodeHandle held = child;
+    if (!XiHierNodeImp::RemoveChild(child))
+        return false;
+    // The control may hold the row a while longer (its top and bottom
+    // rows): out of the tree it follows no more changes.
+    if (held->IsKindOf(XiEditNodeImp::StaticTypeId()))
+        static_cast<XiEditNodeImp*>(held.Get())->StopObserving();
+    return true;
+}
+
+void XiEditNodeImp::RemoveAllChildren() {
+    XiHandleArray rows(10);
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        rows.Append(XiHierNodeHandle(ChildAt(i)));
+    XiHierNodeImp::RemoveAllChildren();
+    for (int32_t i = 0; i < rows.GetCount(); ++i)
+        if (rows.AtAs<XiHierNodeImp>(i)->IsKindOf(XiEditNodeImp::StaticTypeId()))
+            rows.AtAs<XiEditNodeImp>(i)->StopObserving();
 }
 
 void XiEditNodeImp::AddCompositeElements() {

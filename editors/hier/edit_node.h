@@ -130,6 +130,9 @@ public:
     void OnElementTextChanged(const XiString& text, const XiHandle<XiNodeElementImp>& element) override;
     void ResumeEdits() override;
     void SuspendEdits() override;
+    // A child row taken out stops observing at once, it and its rows.
+    bool RemoveChild(const XiHierNodeHandle& child) override;
+    void RemoveAllChildren() override;
 
     // Keeps the row in step with a change notice (code as the update has it).
     void OnDefinitionChanged(const XiResNode& changed, int32_t code);
@@ -167,6 +170,8 @@ public:
     // The parent row as an edit row; null for the root row.
     XiEditNodeImp* GetParentNode() const;
     bool IsObserving() const noexcept { return client_.IsSet(); }
+    // Unregisters the row's client and those of its rows; idempotent.
+    void StopObserving();
 
 private:
     void AddCompositeElements();
@@ -193,10 +198,11 @@ private:
     void ListInsertable(const XiResBasePropertyImp& property, const XiHierNodeHandle& under, bool asChild,
                         XiHierNodeHandle* found);
 
-    XiResNode node_;                        // the node this row shows; never changes
-    XiHandle<XiEditNodeClientImp> client_;  // empty when built without observing
-    XiHandle<XiEditRowTicketImp> ticket_;   // handed to callbacks; cleared when the row goes
-    int32_t mode_ = 0;                      // display mode of the control
+    XiResNode node_;                       // the node this row shows; never changes
+    XiHandle<XiEditNodeClientImp> client_; // empty when built without observing
+    XiHandle<XiEditRowTicketImp> ticket_;  // handed to callbacks; cleared when the row goes
+    XiResNode observedParent_;             // the parent a leaf's client registered with
+    int32_t mode_ = 0;                     // display mode of the control
 };
 
 // Row value texts as the rows show them: a composite's (its display-value

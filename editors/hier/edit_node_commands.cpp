@@ -7,6 +7,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "core/xin_services.h"
 #include "editors/hier/edit_node.h"
 #include "editors/hier/hier_edit.h"
 #include "editors/hier/hier_insert.h"
@@ -21,12 +22,11 @@
 #include "script/reader/string_stream.h"
 #include "script/reader/text_parser.h"
 #include "script/reader/text_source_value.h"
-#include "core/xin_services.h"
 #include "xin/app.h"
-#include "xin/host_paint.h"
-#include "xin/main_frame.h"
 #include "xin/dialogs.h"
 #include "xin/geometry.h"
+#include "xin/host_paint.h"
+#include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -263,7 +263,8 @@ void XiEditNodeImp::OpenChoiceList(const XiHandle<XiWindowImp>& window, const Xi
         const int32_t kinds[] = {kWindowKind};
         project->FindResource(definition, XiString(kChoiceWindowName), 1, XiString("Window"), kinds, 0);
     }
-    if (definition.IsEmpty() || (definition->GetErrors().IsSet() && definition->GetErrors()->GetCode() != 0)) {
+    if (definition.IsEmpty() ||
+        (definition->GetErrors().IsSet() && definition->GetErrors()->GetCode() != 0)) {
         Flush();
         return;
     }
@@ -357,7 +358,10 @@ void XiEditNodeImp::OnCommand(const XiHierControlHandle& control, XiCommandEvent
     case kXiHierCmdFieldCut:
     case kXiHierCmdFieldCopy:
     case kXiHierCmdFieldPaste:
-        if (XiNodeFieldElementImp* field = Field())
+        // The control hands these to the field being edited itself; any
+        // other field of the row gets them here.
+        if (XiNodeFieldElementImp* field = Field();
+            field && (control.IsEmpty() || control->GetEditElement().Get() != field))
             field->OnCommand(control, command.tag);
         return;
     default:

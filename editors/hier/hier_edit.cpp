@@ -8,6 +8,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "core/xin_services.h"
 #include "editors/hier/hier_insert.h"
 #include "editors/hier/hier_messages.h"
 #include "runtime/app/application.h"
@@ -21,13 +22,12 @@
 #include "script/reader/text_parser.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/menu.h"
-#include "core/xin_services.h"
 #include "xin/app.h"
-#include "xin/host_paint.h"
-#include "xin/main_frame.h"
 #include "xin/dialogs.h"
 #include "xin/files_help.h"
 #include "xin/geometry.h"
+#include "xin/host_paint.h"
+#include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
@@ -635,8 +635,7 @@ void XiHierEditImp::OpenPopup(XiHandle<XiControlImp>& out, const XiHierNodeHandl
     corners[1] = corners[0];
     XiWindowHandle treeWindow = GetTreeWindow();
     if (treeWindow.IsSet() && treeWindow->GetNativeWindow())
-        XinWindowPointsTranslate(treeWindow->GetNativeWindow(), XinWindowTaskGet(),
-                                 corners, 2);
+        XinWindowPointsTranslate(treeWindow->GetNativeWindow(), XinWindowTaskGet(), corners, 2);
     XiRect at{corners[0].vertical, corners[0].horizontal, corners[1].vertical, corners[1].horizontal};
     if (at.top + height > client.bottom)
         at.top = at.bottom = client.bottom - height;

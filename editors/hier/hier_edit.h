@@ -7,8 +7,8 @@
 #include "core/string.h"
 #include "editors/hier/edit_node.h"
 #include "runtime/windows/hook.h"
-#include "xi/classes/window.h"
 #include "xi/classes/res_registry.h"
+#include "xi/classes/window.h"
 #include "xi/controls/tree/res_tree.h"
 
 class XiResourceImp;

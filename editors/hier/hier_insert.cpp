@@ -7,9 +7,9 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xin/app.h"
-#include "xin/main_frame.h"
 #include "xin/files_help.h"
 #include "xin/host_paint.h"
+#include "xin/main_frame.h"
 #include "xin/window_ops.h"
 #include "xin/xin.h"
 
@@ -264,9 +264,9 @@ bool XiHierInsertImp::OnHelp() {
         const XiString& name = property.GetName();
         const XiString& parentName = parent.GetName();
         auto contains = [&](const char* part) { return std::strstr(parentName.c_str(), part) != nullptr; };
-        const bool own = !(name == "ListId") && !(name == "PerformOnParentList") &&
-                         (contains("Action") || contains("List") || parentName == "Window" ||
-                          parentName == "Application");
+        const bool own =
+            !(name == "ListId") && !(name == "PerformOnParentList") &&
+            (contains("Action") || contains("List") || parentName == "Window" || parentName == "Application");
         topic = own ? name : parent.GetText32().IsEmpty() ? parentName : parent.GetText32();
     }
     if (topic.IsEmpty())

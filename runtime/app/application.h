@@ -546,7 +546,7 @@ private:
     uint8_t windowOptions_[6] = {0, 0, 1, 0, 1, 1}; // third: paint the frame background
     XiString startWindowName_;
     XiCvContext rootContext_;
-    XiResNode hierEditNode_; // see GetHierEditNode
+    XiResNode hierEditNode_;                   // see GetHierEditNode
     XiError dialogHandler_;                    // shows errors
     XiHandle<XiErrorGroupImp> collectHandler_; // collects while collecting
     XiError currentHandler_;                   // where ReportError sends

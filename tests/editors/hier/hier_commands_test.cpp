@@ -143,8 +143,9 @@ TEST_F(HierCommandsTest, TypedTextIsStoredByKind) {
         // The field shows what was stored.
         XiString field;
         XiEditNodeFieldText(field, *node);
-        EXPECT_STREQ(static_cast<XiNodeFieldElementImp*>(RowOf(*edit, node)->ElementAt(2))->GetDisplayText().c_str(),
-                     field.c_str());
+        EXPECT_STREQ(
+            static_cast<XiNodeFieldElementImp*>(RowOf(*edit, node)->ElementAt(2))->GetDisplayText().c_str(),
+            field.c_str());
         (void)window->Close(true);
         window.Reset();
     }
@@ -273,7 +274,8 @@ TEST_F(HierCommandsTest, InsertedPropertiesGetTheirStartValues) {
     schema->FindPropertyById(visible, kVisible, &order);
     schema->FindPropertyById(fieldProperty, kField, &order);
     edit->GetRootRow()->InsertProperty(*XiMake<XiInsertNodeImp>(XiHierControlHandle(edit), visible, true));
-    edit->GetRootRow()->InsertProperty(*XiMake<XiInsertNodeImp>(XiHierControlHandle(edit), fieldProperty, true));
+    edit->GetRootRow()->InsertProperty(
+        *XiMake<XiInsertNodeImp>(XiHierControlHandle(edit), fieldProperty, true));
     EXPECT_EQ(Children(root), "Visible=True Field");
     XiResNode inserted;
     root->FindChild(inserted, kField);
@@ -289,8 +291,8 @@ TEST_F(HierCommandsTest, InsertListIsSortedIgnoringCaseWithPresentPropertiesGrey
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     auto list = XiMake<XiHierInsertImp>(kXiHierInsertControlId, XiRect{0, 0, 68, 200},
-                                        XiHandle<XiEditNodeImp>(RowOf(*edit, f)), XiHandle<XiHierEditImp>(edit),
-                                        false);
+                                        XiHandle<XiEditNodeImp>(RowOf(*edit, f)),
+                                        XiHandle<XiHierEditImp>(edit), false);
     std::string shown;
     const XiHierNodeImp& top = *list->GetRoot();
     for (int32_t i = 0; i < top.GetChildCount(); ++i) {
@@ -299,7 +301,8 @@ TEST_F(HierCommandsTest, InsertListIsSortedIgnoringCaseWithPresentPropertiesGrey
         shown += entry.IsEnabled() ? "" : "-";
         for (int32_t j = 0; j < entry.GetChildCount(); ++j) {
             const XiHierNodeImp& nested = *entry.ChildAt(j);
-            shown += std::string(" >") + static_cast<const XiInsertNodeImp&>(nested).GetProperty()->GetName().c_str() +
+            shown += std::string(" >") +
+                     static_cast<const XiInsertNodeImp&>(nested).GetProperty()->GetName().c_str() +
                      (nested.IsEnabled() ? "" : "-");
         }
         shown += "\n";
@@ -309,8 +312,9 @@ TEST_F(HierCommandsTest, InsertListIsSortedIgnoringCaseWithPresentPropertiesGrey
               "Visible\n");
     // Opened from the keyboard, the row's own entry (with the nested ones) is current.
     ASSERT_TRUE(list->GetCurrentNode().IsSet());
-    EXPECT_STREQ(static_cast<XiInsertNodeImp*>(list->GetCurrentNode().Get())->GetProperty()->GetName().c_str(),
-                 "Field");
+    EXPECT_STREQ(
+        static_cast<XiInsertNodeImp*>(list->GetCurrentNode().Get())->GetProperty()->GetName().c_str(),
+        "Field");
 }
 
 TEST_F(HierCommandsTest, RootRowRefusesCommandsThatNeedAParent) {
@@ -408,12 +412,13 @@ TEST_F(HierCommandsTest, InsertListTypeAheadAndKeys) {
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     auto list = XiMake<XiHierInsertImp>(kXiHierInsertControlId, XiRect{0, 0, 68, 200},
-                                        XiHandle<XiEditNodeImp>(edit->GetRootRow()), XiHandle<XiHierEditImp>(edit),
-                                        false);
+                                        XiHandle<XiEditNodeImp>(edit->GetRootRow()),
+                                        XiHandle<XiHierEditImp>(edit), false);
     auto current = [&]() {
         const XiHierNodeHandle& row = list->GetCurrentNode();
-        return row.IsSet() ? std::string(static_cast<XiInsertNodeImp*>(row.Get())->GetProperty()->GetName().c_str())
-                           : std::string("<none>");
+        return row.IsSet()
+                   ? std::string(static_cast<XiInsertNodeImp*>(row.Get())->GetProperty()->GetName().c_str())
+                   : std::string("<none>");
     };
     auto type = [&](int32_t key, bool shift = false) {
         XiKeyEvent event;
@@ -429,9 +434,9 @@ TEST_F(HierCommandsTest, InsertListTypeAheadAndKeys) {
         const char* current;
         const char* search;
     } steps[] = {
-        {'f', false, "Field", "f"},  {'R', true, "Frame", "fR"}, {'x', false, "Frame", "fR"},
-        {8, false, "Field", "f"},    {8, false, "Align", ""},    {'c', false, "Code", "c"},
-        {'o', false, "Code", "co"},  {'u', false, "Count", "cou"},
+        {'f', false, "Field", "f"}, {'R', true, "Frame", "fR"},   {'x', false, "Frame", "fR"},
+        {8, false, "Field", "f"},   {8, false, "Align", ""},      {'c', false, "Code", "c"},
+        {'o', false, "Code", "co"}, {'u', false, "Count", "cou"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.search);
@@ -455,8 +460,8 @@ TEST_F(HierCommandsTest, InsertListPressAndReleaseWithoutADragKeepsTheListOpen) 
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
     auto list = XiMake<XiHierInsertImp>(kXiHierInsertControlId, XiRect{0, 0, 68, 200},
-                                        XiHandle<XiEditNodeImp>(edit->GetRootRow()), XiHandle<XiHierEditImp>(edit),
-                                        true);
+                                        XiHandle<XiEditNodeImp>(edit->GetRootRow()),
+                                        XiHandle<XiHierEditImp>(edit), true);
     EXPECT_EQ(list->GetState(), XiHierInsertImp::kStatePressed);
     EXPECT_TRUE(list->GetCurrentNode().IsEmpty());
     using std::chrono::milliseconds;

@@ -77,8 +77,8 @@ std::string RowText(const XiHierNodeImp& row) {
         const XiNodeElementImp* element = row.ElementAt(e);
         std::string text;
         if (element->IsKindOf(XiNodeFieldElementImp::StaticTypeId()))
-            text = std::string("[") + static_cast<const XiNodeFieldElementImp*>(element)->GetDisplayText().c_str() +
-                   "]";
+            text = std::string("[") +
+                   static_cast<const XiNodeFieldElementImp*>(element)->GetDisplayText().c_str() + "]";
         else if (element->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
             text = static_cast<const XiNodeTextElementImp*>(element)->GetText().c_str();
         if (!text.empty())
@@ -138,8 +138,8 @@ int main() {
     gColor = Child(frame, 121, XiValue(3));
     probe.Application()->SetHierEditNode(tree);
     XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(probe.Errors()));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("HierEdit"), XiResAction(),
-                                    XiResAction());
+    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("HierEdit"),
+                                    XiResAction(), XiResAction());
     if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
         std::printf("not shown\n");
         return 1;

@@ -69,9 +69,10 @@ TEST_F(HierOutlineTest, SelectingARowMovesTheEditorsCaretToItsText) {
     XiResNode node = Load("Window {\n  Title( \"abc\" )\n  Frame {\n    Color( 3 )\n  }\n}\n");
     ASSERT_TRUE(node.IsSet());
     application->SetHierEditNode(node);
-    window = Open({Control(kXiTypeResourceEditor, kXiHierOutlineEditorId, {}),
-                   Control(kHierOutlineType, kEditId, {Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)})},
-                  {});
+    window =
+        Open({Control(kXiTypeResourceEditor, kXiHierOutlineEditorId, {}),
+              Control(kHierOutlineType, kEditId, {Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)})},
+             {});
     auto* edit = Find<XiHierEditImp>(window, kEditId);
     auto* editor = Find<XiCvResourceEditorImp>(window, kXiHierOutlineEditorId);
     ASSERT_NE(edit, nullptr);

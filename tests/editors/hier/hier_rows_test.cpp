@@ -88,10 +88,14 @@ TEST_F(HierTest, MergeKeepsTheRowsOfUnchangedChildren) {
     XiEditNodeImp* rowC = RowOf(*edit, c);
 
     // Deleting the second removes exactly its row.
+    const int32_t clients = root->GetClientCount();
     ASSERT_TRUE(root->RemoveChild(b));
     EXPECT_EQ(Rows(*edit->GetRootRow()), "Field: a\n  Label: [\"a\"]\nField: c\n  Label: [\"c\"]\n");
     EXPECT_EQ(RowOf(*edit, a), rowA);
     EXPECT_EQ(RowOf(*edit, c), rowC);
+    // The removed rows' observers left the nodes with them.
+    EXPECT_EQ(root->GetClientCount(), clients);
+    EXPECT_EQ(b->GetClientCount(), 0);
 
     // Inserting before the second removes none.
     ASSERT_TRUE(root->InsertChildAt(1, b, kXiLinkParent));
@@ -99,6 +103,15 @@ TEST_F(HierTest, MergeKeepsTheRowsOfUnchangedChildren) {
               "Field: a\n  Label: [\"a\"]\nField: b\n  Label: [\"b\"]\nField: c\n  Label: [\"c\"]\n");
     EXPECT_EQ(RowOf(*edit, a), rowA);
     EXPECT_EQ(RowOf(*edit, c), rowC);
+
+    // A leaf's observer also leaves the parent it watched when its own node
+    // is what was removed.
+    XiResNode label;
+    a->FindChild(label, kLabel);
+    const int32_t watching = a->GetClientCount();
+    ASSERT_TRUE(a->RemoveChild(label));
+    EXPECT_EQ(a->GetClientCount(), watching - 1);
+    EXPECT_EQ(label->GetClientCount(), 0);
 }
 
 TEST_F(HierTest, ReorderedChildrenAreRebuiltWithTheirExpandedRows) {
@@ -142,7 +155,8 @@ TEST_F(HierTest, RowBuiltWithoutObservingFollowsNothing) {
     ASSERT_TRUE(title->SetValue(XiValue("Other")));
     EXPECT_EQ(bare->GetChildCount(), 0);
     EXPECT_FALSE(bare->IsObserving());
-    EXPECT_STREQ(static_cast<XiNodeFieldElementImp*>(leaf->ElementAt(2))->GetDisplayText().c_str(), "\"Main\"");
+    EXPECT_STREQ(static_cast<XiNodeFieldElementImp*>(leaf->ElementAt(2))->GetDisplayText().c_str(),
+                 "\"Main\"");
     // The observing rows followed both changes.
     EXPECT_NE(Rows(*edit->GetRootRow()).find("Title: [\"Other\"]"), std::string::npos);
     EXPECT_NE(Rows(*edit->GetRootRow()).find("Count: [9]"), std::string::npos);
