@@ -155,10 +155,12 @@ protected:
 
     // Opens a window holding an edit control of the mode over the node.
     XiHierEditImp* OpenEditor(const XiResNode& node, int32_t mode = kXiHierModeFull,
-                              std::vector<std::pair<const char*, XiValue>> variables = {}) {
+                              std::vector<std::pair<const char*, XiValue>> variables = {},
+                              std::vector<Prop> more = {}) {
         application->SetHierEditNode(node);
-        window = Open({Control(mode == kXiHierModeFull ? kHierEditType : kHierOutlineType, kEditId,
-                               {Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)})},
+        std::vector<Prop> properties{Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)};
+        properties.insert(properties.end(), more.begin(), more.end());
+        window = Open({Control(mode == kXiHierModeFull ? kHierEditType : kHierOutlineType, kEditId, properties)},
                       variables);
         auto* edit = Find<XiHierEditImp>(window, kEditId);
         if (edit && !edit->GetRootRow())

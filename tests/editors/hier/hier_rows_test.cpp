@@ -163,10 +163,13 @@ TEST_F(HierTest, RowBuiltWithoutObservingFollowsNothing) {
 }
 
 TEST_F(HierTest, ControlWithoutANodeBuildsNothing) {
-    XiHierEditImp* edit = OpenEditor(XiResNode());
+    XiHierEditImp* edit = OpenEditor(XiResNode(), kXiHierModeFull, {}, {Text(kXiHierKwPopupMenu, "RowMenu")});
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetRootRow(), nullptr);
     EXPECT_TRUE(edit->GetEditedNode().IsEmpty());
+    // Its own definition property was taken, none reported.
+    EXPECT_STREQ(edit->GetPopupMenuName().c_str(), "RowMenu");
+    EXPECT_EQ(readErrors->GetErrorCount(), 0);
 }
 
 TEST_F(HierTest, RemovingTheEditedNodeClosesTheWindow) {
