@@ -671,31 +671,35 @@ void XiHierEditImp::PressButton(const XiHierNodeHandle& row, const XiHandle<XiNo
 
 // ---- help
 
-bool XiHierEditImp::OnHelp() {
+XiString XiHierEditImp::HelpTopic() const {
     const XiHierNodeHandle& current = GetCurrentNode();
     if (current.IsEmpty() || !current->IsKindOf(XiEditNodeImp::StaticTypeId()))
-        return XiResHierControlImp::OnHelp();
+        return XiString();
     auto* row = static_cast<XiEditNodeImp*>(current.Get());
     const XiResBasePropertyImp& property = *row->GetNode()->GetProperty();
-    XiString topic = property.GetText32();
-    if (property.GetKind() == kXiKindComposite) {
-        if (topic.IsEmpty())
-            topic = property.GetName();
-    } else if (topic.IsEmpty()) {
-        XiEditNodeImp* parentRow = row->GetParentNode();
-        if (parentRow) {
-            const XiResBasePropertyImp& parent = *parentRow->GetNode()->GetProperty();
-            const XiString& name = property.GetName();
-            const XiString& parentName = parent.GetName();
-            const bool own = !(name == "ListId") && !(name == "PerformOnParentList") &&
-                             (Contains(parentName, "Action") || Contains(parentName, "List") ||
-                              parentName == "Window" || parentName == "Application");
-            if (own)
-                topic = name;
-            else
-                topic = parent.GetText32().IsEmpty() ? parentName : parent.GetText32();
-        }
-    }
+    const XiString& topic = property.GetText32();
+    if (!topic.IsEmpty())
+        return topic;
+    if (property.GetKind() == kXiKindComposite)
+        return property.GetName();
+    XiEditNodeImp* parentRow = row->GetParentNode();
+    if (!parentRow)
+        return XiString();
+    const XiResBasePropertyImp& parent = *parentRow->GetNode()->GetProperty();
+    const XiString& name = property.GetName();
+    const XiString& parentName = parent.GetName();
+    // The properties of actions, lists, windows and the application have
+    // topics of their own; any other simple property is told of by its parent.
+    const bool own = !(name == "ListId") && !(name == "PerformOnParentList") &&
+                     (Contains(parentName, "Action") || Contains(parentName, "List") ||
+                      parentName == "Window" || parentName == "Application");
+    if (own)
+        return name;
+    return parent.GetText32().IsEmpty() ? parentName : parent.GetText32();
+}
+
+bool XiHierEditImp::OnHelp() {
+    const XiString topic = HelpTopic();
     if (topic.IsEmpty())
         return XiResHierControlImp::OnHelp();
     XiWindowHandle window = GetTreeWindow();

@@ -89,6 +89,8 @@ public:
     const XiString& GetLabel() const noexcept { return label_; }
     const XiString& GetTitle() const noexcept { return title_; }
     const XiString& GetPopupMenuName() const noexcept { return popupMenu_; }
+    // The help topic of the current row; empty without one.
+    XiString HelpTopic() const;
     // The root row as an edit row; null before the first Refresh.
     XiEditNodeImp* GetRootRow() const;
 

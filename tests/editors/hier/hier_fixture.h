@@ -117,6 +117,7 @@ protected:
         auto width = Simple("width", kWidth, kXiKindInteger);
         width->SetRequired(true);
         field->AddProperty(width, 0);
+        field->SetText32(XiString("FieldTopic"));
         field->SetRepeatable(true);
         field->SetRequired(true);
         field->AddProperty(XiMake<XiResCompositePropertyImp>(XiString("Format"), kFormat), 0);
@@ -160,8 +161,9 @@ protected:
         application->SetHierEditNode(node);
         std::vector<Prop> properties{Int(1513, 0), Int(1514, 0), Int(1515, 30), Int(1516, 80)};
         properties.insert(properties.end(), more.begin(), more.end());
-        window = Open({Control(mode == kXiHierModeFull ? kHierEditType : kHierOutlineType, kEditId, properties)},
-                      variables);
+        window =
+            Open({Control(mode == kXiHierModeFull ? kHierEditType : kHierOutlineType, kEditId, properties)},
+                 variables);
         auto* edit = Find<XiHierEditImp>(window, kEditId);
         if (edit && !edit->GetRootRow())
             edit->Refresh();

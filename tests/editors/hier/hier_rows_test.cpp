@@ -255,3 +255,39 @@ TEST_F(HierTest, AnotherNodeMovesTheObserversAndTheRows) {
 
 } // namespace
 } // namespace hiertest
+
+namespace hiertest {
+namespace {
+
+TEST_F(HierTest, HelpTopicByPropertyAndParent) {
+    XiResNode root = SampleTree();
+    XiHierEditImp* edit = OpenEditor(root);
+    ASSERT_NE(edit, nullptr);
+    XiResNode title, f, label, frame, color;
+    root->FindChild(title, kTitle);
+    root->FindChild(f, kField);
+    f->FindChild(label, kLabel);
+    root->FindChild(frame, kFrame);
+    frame->FindChild(color, kColor);
+    struct Case {
+        const char* name;
+        XiResNode node;
+        const char* topic;
+    } cases[] = {
+        {"composite with a topic", f, "FieldTopic"},
+        {"composite without one", frame, "Frame"},
+        {"simple under Window", title, "Title"},
+        {"simple under a parent with a topic", label, "FieldTopic"},
+        {"simple under a parent without one", color, "Frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit->SetCurrentNode(XiHierNodeHandle(RowOf(*edit, c.node)), true);
+        EXPECT_STREQ(edit->HelpTopic().c_str(), c.topic);
+    }
+    edit->SetCurrentNode(XiHierNodeHandle(), true);
+    EXPECT_TRUE(edit->HelpTopic().IsEmpty());
+}
+
+} // namespace
+} // namespace hiertest
