@@ -578,3 +578,45 @@ TEST_F(HierCommandsTest, PasteWithoutACurrentRowAppendsToTheRootSkippingPresentO
 
 } // namespace
 } // namespace hiertest
+
+namespace hiertest {
+namespace {
+
+TEST_F(HierCommandsTest, TheInsertWindowHoldsTheListAndAPickClosesIt) {
+    XiResNode root = SampleTree();
+    XiHierEditImp* edit = OpenEditor(root);
+    ASSERT_NE(edit, nullptr);
+    XiResNode f;
+    root->FindChild(f, kField);
+    XiHandle<XiControlImp> popup;
+    edit->OpenPopup(popup, XiHierNodeHandle(RowOf(*edit, f)), XiPoint{10, 10}, false);
+    ASSERT_TRUE(popup.IsSet());
+    ASSERT_TRUE(popup->IsKindOf(XiHierInsertImp::StaticTypeId()));
+    EXPECT_EQ(popup->GetId(), kXiHierInsertControlId);
+    auto* list = static_cast<XiHierInsertImp*>(popup.Get());
+    plat::PumpUntilIdle();
+    XiWindowHandle insertWindow = list->GetTreeWindow();
+    ASSERT_TRUE(insertWindow.IsSet());
+    EXPECT_FALSE(insertWindow->IsClosed());
+    // Type-ahead to Frame (present, not repeatable: greyed) inserts nothing.
+    XiKeyEvent key;
+    for (int32_t letter : {'F', 'r'}) {
+        key.key = letter;
+        key.shift = letter == 'F';
+        (void)list->OnChar(popup, key);
+    }
+    key = XiKeyEvent{};
+    key.key = 13;
+    EXPECT_FALSE(list->OnChar(popup, key));
+    EXPECT_FALSE(insertWindow->IsClosed());
+    // Field repeats: Enter on it inserts one more after the row and closes.
+    key.key = 8;
+    (void)list->OnChar(popup, key);
+    key.key = 13;
+    EXPECT_FALSE(list->OnChar(popup, key));
+    EXPECT_TRUE(insertWindow->IsClosed());
+    EXPECT_EQ(Children(root), "Title=\"Main\" Field=Amount Field Frame");
+}
+
+} // namespace
+} // namespace hiertest
