@@ -87,9 +87,9 @@ void XiEditNodeValueText(XiString& out, XiResNodeImp& node, bool cut) {
         break;
     }
     if (cut && out.GetLength() > kXiHierValueTextLimit) {
-        XiString cut = out.Mid(0, kXiHierValueTextLimit - 1);
-        cut += XiString("...");
-        out = cut;
+        XiString shortened = out.Mid(0, kXiHierValueTextLimit - 1);
+        shortened += XiString("...");
+        out = shortened;
     }
 }
 

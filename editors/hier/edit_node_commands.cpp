@@ -190,6 +190,11 @@ void XiEditNodeImp::SetValueText(const XiString& text) {
         (void)node->SetValue(XiValue(static_cast<bool>(XinStringCompareNoCase(text.c_str(), "TRUE") == 0)));
         return;
     case kXiKindExpression: {
+        // Errors collected before are shown first, apart from this text's.
+        if (XiCvApplication* application = XiCvApplication::Get();
+            application && application->GetCollectHandler().IsSet() &&
+            application->GetCollectHandler()->GetErrorCount() > 0)
+            Flush();
         auto errors = XiMake<XiErrorGroupImp>(0);
         XiHandle<XiResVariableContextImp> context = ScriptContext();
         XiExpr parsed = ParseText(text, XiResScope(context.Get()), errors);

@@ -2,6 +2,8 @@
 
 #include "editors/hier/hier_insert.h"
 
+#include <cstring>
+
 #include "editors/hier/edit_node.h"
 #include "editors/hier/hier_edit.h"
 #include "xi/classes/event_records.h"
