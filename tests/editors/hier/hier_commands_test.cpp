@@ -26,6 +26,11 @@ public:
 };
 
 std::string Stored(const XiResNode& node) {
+    if (node->GetKind() == kXiKindExpression) {
+        XiString text;
+        node->GetValueText(text);
+        return text.c_str();
+    }
     const XiValue& value = node->GetValue();
     if (value.IsEmpty())
         return "<none>";
@@ -123,6 +128,8 @@ TEST_F(HierCommandsTest, TypedTextIsStoredByKind) {
         {"integer expression", kCount, XiValue(5), "3+4", "7", nullptr},
         {"integer of letters", kCount, XiValue(5), "abc", "5", nullptr},
         {"double with letters", kRatio, XiValue(1), "12abc", "12.000000", nullptr},
+        {"expression", kCode, XiValue(), "x + 1", "x + 1", nullptr},
+        {"broken expression", kCode, XiValue(), "x +", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
