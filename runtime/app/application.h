@@ -218,6 +218,33 @@ public:
         out.Reset();
     }
     virtual bool HasServerSession() const { return false; }
+
+    // --- The hierarchical editor's application services -------------------------
+
+    // The definition node a hierarchical edit control shows; empty until a
+    // caller sets it (nothing in the shipped start-up does).
+    const XiResNode& GetHierEditNode() const noexcept { return hierEditNode_; }
+    void SetHierEditNode(const XiResNode& node) { hierEditNode_ = node; }
+    // The title of an edited tree; empty here.
+    virtual void GetTreeTitle(XiString& out, const XiResNode& root) {
+        (void)root;
+        out.Empty();
+    }
+    // A text button of a tree row was pressed; nothing is done here.
+    virtual bool OnNodeTextButton(const XiResNode& node, int32_t flag) {
+        (void)node, (void)flag;
+        return false;
+    }
+    // Saving the edited tree of the title; nothing is done here.
+    virtual bool SaveTree(const XiString& title) {
+        (void)title;
+        return false;
+    }
+    // The context in which expressions typed into the editor are bound: the
+    // root context.
+    void GetScriptVariableContext(XiHandle<XiResVariableContextImp>& out) const {
+        out = XiHandle<XiResVariableContextImp>(rootContext_.Get());
+    }
     virtual void GetServerOption(XiString& out, const XiString& name) const {
         (void)name;
         out = XiString();
@@ -522,6 +549,7 @@ private:
     uint8_t windowOptions_[6] = {0, 0, 1, 0, 1, 1}; // third: paint the frame background
     XiString startWindowName_;
     XiCvContext rootContext_;
+    XiResNode hierEditNode_;                   // see GetHierEditNode
     XiError dialogHandler_;                    // shows errors
     XiHandle<XiErrorGroupImp> collectHandler_; // collects while collecting
     XiError currentHandler_;                   // where ReportError sends

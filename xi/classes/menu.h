@@ -106,6 +106,7 @@ public:
     ~XiMenuItemImp() override;
 
     int32_t GetId() const noexcept { return item_->tag; }
+    bool IsEnabled() const noexcept { return item_->enabled != 0; }
     void SetId(int32_t id) noexcept { item_->tag = id; }
     void SetEnabled(bool flag) noexcept { item_->enabled = flag ? 1 : 0; }
     void SetChecked(bool flag) noexcept { item_->checked = flag ? 1 : 0; }

@@ -82,6 +82,10 @@ XiHierControlImp::~XiHierControlImp() {
             XinWindowDestroy(bar);
 }
 
+void XiHierControlImp::OnWindowDestroy() {
+    upperBar_ = lowerBar_ = horizontalBar_ = nullptr;
+}
+
 int32_t XiHierControlImp::ScrollBarWidth() {
     return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
 }

@@ -77,6 +77,9 @@ public:
     void FindByIdDeep(XiHandle<XiControlImp>& out, int32_t id) override;
     void AssignIds(XiIdListImp& ids) override;
     void ApplyVisibility(bool shown) override;
+    // The native window takes the tree's scroll bars with it: they are
+    // forgotten, so the destructor does not destroy them a second time.
+    void OnWindowDestroy() override;
 
     // Tree hooks, for the kinds derived later.
     virtual bool CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) {
@@ -113,6 +116,12 @@ public:
     // Moves the edit focus; false when the old element keeps its edit or
     // the new one cannot start.
     bool SetFocusElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
+    // Forgets the edit focus without ending the edit (nothing is committed):
+    // for a tree whose window is about to close under the edit.
+    void DropFocusElement() {
+        editElement_.Reset();
+        editNode_.Reset();
+    }
     // Lays out, scrolls the node's open subtree into view and repaints.
     void RefreshNode(const XiHierNodeHandle& node);
     void ClearSelection();
@@ -202,6 +211,8 @@ public:
     const XiHierNodeHandle& GetBottomNode() const noexcept { return bottomNode_; }
     const XiHierNodeHandle& GetEditNode() const noexcept { return editNode_; }
     const XiHandle<XiNodeElementImp>& GetEditElement() const noexcept { return editElement_; }
+    // True while SetFocusElement moves the edit focus.
+    bool IsFocusChanging() const noexcept { return editChanging_; }
     const XiHandleArray& GetSelection() const noexcept { return selection_; }
     bool IsLayoutDirty() const noexcept { return layoutDirty_; }
     int32_t GetContentHeight() const noexcept { return contentHeight_; }
