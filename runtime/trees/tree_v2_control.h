@@ -272,19 +272,6 @@ public:
     bool IsStretchHeight() const noexcept { return stretchHeight_; }
     bool IsStretchWidth() const noexcept { return stretchWidth_; }
 
-    // The recording forms the tree statements still use.
-    void EnsureLoaded() noexcept { loaded_ = true; }
-    bool IsLoaded() const noexcept { return loaded_; }
-    void BringUpToDate() noexcept { rebuildPending_ = false; }
-    void SetRebuildPending() noexcept { rebuildPending_ = true; }
-    bool IsRebuildPending() const noexcept { return rebuildPending_; }
-    // The full path of the node that the parent path and the name (joined
-    // by one "/") name; with anyDepth the name may stand at any depth below
-    // the parent path's node (the root when empty). Empty when none.
-    void FindNodePath(XiString& out, const XiString& parentPath, const XiString& name, bool anyDepth) const;
-    bool FocusNodeByPath(const XiString& path, bool anyDepth);
-    void NotifyRunningNode();
-
 private:
     void Initialise();
     void LoadBitmaps();
@@ -342,8 +329,6 @@ private:
     int32_t offset_ = 0;                          // 0..300 pixels
     bool fullRepaint_ = true;
     XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
-    bool loaded_ = false;
-    bool rebuildPending_ = true; // the recording forms' display is built on first use
 };
 
 // The hook of the self-drawn tree: bind (7), refresh (8) and changed
