@@ -1266,6 +1266,84 @@ TEST_F(SelfDrawnDatabaseTest, NestedNodesFilterByTheirParentsRecord) {
                                  "UNION ALL SELECT id, parent, 1 FROM n) ORDER BY k, s, t;"));
 }
 
+// A recursive node over Nodes: the roots are the view's records, each
+// record's children those whose parent is its id.
+Def RecursiveNodes(const XiExpr& roots) {
+    return DatabaseNode("Nodes", roots,
+                        {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})});
+}
+
+// Every row's text, all rows expanded.
+std::vector<std::string> AllRowsOpen(XiCvTreeV2Imp& tree) {
+    tree.RefreshRows();
+    tree.SetStateByPath(XiString(), 100, true, false);
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < tree.GetRowCount(); ++r)
+        texts.push_back(TextOf(*Row(tree, r)));
+    return texts;
+}
+
+int32_t Levels(XiCvTreeScriptNodeV2Imp& node) {
+    return node.GetChildCount() == 0 ? 1 : 1 + Levels(*NodeChild(node, 0));
+}
+
+TEST_F(SelfDrawnDatabaseTest, RecursiveNodesGrowOneLevelPerGenerationOfRecords) {
+    // The two cases share the table: their ids keep them apart.
+    struct Case {
+        const char* name;
+        std::vector<treetest::Row> rows;
+        XiExpr roots;
+        const char* sqlRoots;
+        int32_t levels;
+    } cases[] = {
+        {"a tree",
+         {{11, 0}, {12, 11}, {13, 11}, {14, 12}, {15, 14}, {16, 13}, {17, 0}},
+         Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
+         "parent = 0",
+         5},
+        {"cycles and a record that is its own parent",
+         {{1, 2}, {2, 1}, {3, 3}, {4, 1}},
+         Id("Nodes.Id") < XiExpr(XiValue(int32_t{10})),
+         "id < 10",
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InsertNodes(c.rows);
+        XiCvTreeV2Imp* tree = ShowV2({RecursiveNodes(c.roots)});
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(MessagesOf(*readErrors).empty());
+        // A record that repeats one of the levels above it has no children.
+        const std::vector<std::string> expected = Sqlite(
+            c.rows,
+            std::string("WITH RECURSIVE t(id, path, stop) AS (SELECT id, '/' || id || '/', 0 FROM n WHERE ") +
+                c.sqlRoots +
+                " UNION ALL SELECT n.id, t.path || n.id || '/', instr(t.path, '/' || n.id || '/') > 0 "
+                "FROM n JOIN t ON n.parent = t.id WHERE t.stop = 0) SELECT id FROM t ORDER BY path;");
+        ASSERT_FALSE(expected.empty()) << "sqlite3 gave no rows";
+        EXPECT_EQ(AllRowsOpen(*tree), expected);
+        // The last level has no records and grows no further one.
+        EXPECT_EQ(Levels(*NodeChild(tree->RootNode(), 0)), c.levels);
+        CloseWindow();
+    }
+}
+
+TEST_F(SelfDrawnDatabaseTest, ARecursiveNodeOverAnEmptyViewGrowsItsNextLevelWhenRecordsAppear) {
+    XiCvTreeV2Imp* tree = ShowV2({RecursiveNodes(XiExpr())});
+    ASSERT_NE(tree, nullptr);
+    auto* top = NodeChild(tree->RootNode(), 0);
+    tree->RefreshRows();
+    EXPECT_EQ(top->GetChildCount(), 0);
+    InsertNodes({{1, 0}});
+    tree->RefreshRows();
+    ASSERT_EQ(top->GetChildCount(), 1);
+    EXPECT_EQ(NodeChild(*top, 0)->GetChildCount(), 0) << "the next level has no records: no further level";
+    InsertNodes({{2, 0}});
+    tree->RefreshRows();
+    EXPECT_EQ(top->GetChildCount(), 1) << "exactly one next level";
+    EXPECT_EQ(AllRowsOpen(*tree), (std::vector<std::string>{"1", "2"}));
+}
+
 // Changes that arrive from the table while the tree shows rows: after the
 // next rebuild the rows are those sqlite3 gives for the changed records.
 TEST_F(SelfDrawnDatabaseTest, TableChangesReachTheShownRows) {
