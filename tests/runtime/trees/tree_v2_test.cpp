@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -913,6 +914,13 @@ TEST_F(SelfDrawnTreeTest, DraggingTheSplitBoxSplitsTheViewAndNearTheEdgesJoinsIt
                            0);
         EXPECT_TRUE(tree->OnMouseDown(press));
         EXPECT_TRUE(tree->IsSplitterDragged());
+        // The line stays 6 pixels inside the control while it follows.
+        for (const auto& [to, line] :
+             {std::pair{inner.top - 20, inner.top + 6}, {inner.bottom + 20, inner.bottom - 6}}) {
+            XiMouseEvent move(XiPoint{to, (box.left + box.right) / 2}, false, false, 0, 0);
+            EXPECT_TRUE(tree->OnMouseMove(move));
+            EXPECT_EQ(tree->GetSplitterLine(), line);
+        }
         XiMouseEvent release(XiPoint{y, (box.left + box.right) / 2}, false, false, 0, 0);
         EXPECT_TRUE(tree->OnMouseUp(release));
         tree->Paint(control);
@@ -1138,6 +1146,108 @@ TEST_F(SelfDrawnTreeTest, ADragRestingOnAnAutoScrollButtonScrollsFasterNearTheEd
     pane->OnDragLeave();
     EXPECT_EQ(pane->GetUpButtonState(), XiCvTreeViewportImp::kButtonHidden);
     EXPECT_EQ(pane->GetDownButtonState(), XiCvTreeViewportImp::kButtonHidden);
+}
+
+TEST_F(SelfDrawnTreeTest, ActionNodesButtonFontHiddenStateAndFollowingSiblings) {
+    const Def big = DComp(3048, {DInt(1518, 20)});
+    XiCvTreeV2Imp* tree = ShowTree({ActionNode(
+        "a", {Expanded(), ActionNode("b", {DComp(3048, {DInt(1518, 14)}), DComp(3115, {DStr(3000, "Go")})}),
+              ActionNode("c", {DComp(3115, {DStr(3000, "Go"), big})}), ActionNode("d"), ActionNode("e")})});
+    ASSERT_NE(tree, nullptr);
+    XiCvTreeScriptNodeV2Imp* a = NodeChild(tree->RootNode(), 0);
+    XiCvTreeScriptNodeV2Imp* b = NodeChild(*a, 0);
+    XiCvTreeScriptNodeV2Imp* c = NodeChild(*a, 1);
+    EXPECT_EQ(b->GetButtonFont().Get(), a->GetFont().Get()) << "a block without a font keeps the parent's";
+    EXPECT_NE(b->GetFont().Get(), a->GetFont().Get());
+    EXPECT_NE(c->GetButtonFont().Get(), a->GetFont().Get()) << "the block's own font";
+    ASSERT_EQ(tree->GetRowCount(), 5);
+    NodeChild(*a, 2)->SetHidden(true);
+    EXPECT_EQ(tree->GetRowCount(), 4);
+    NodeChild(*a, 3)->SetHidden(true);
+    tree->RefreshRows();
+    EXPECT_EQ(tree->GetRowCount(), 3);
+    EXPECT_TRUE(b->HasFollowingSibling(tree->TopViewIndex()));
+    EXPECT_FALSE(c->HasFollowingSibling(tree->TopViewIndex())) << "only hidden siblings follow";
+}
+
+// A project whose popup menus are empty definitions; it notes the names
+// the tree's window asks for.
+class MenuProject : public XiResProjectImp {
+public:
+    explicit MenuProject(const XiError& errors)
+        : XiResProjectImp(XiString("main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+          errors_(errors) {}
+    void GetResource(XiResource& out, const XiString& name, int32_t, const XiString&, uint8_t) override {
+        asked.emplace_back(name.c_str());
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), errors_);
+    }
+    std::vector<std::string> asked;
+
+private:
+    XiError errors_;
+};
+void BuildMenu(XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
+    out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+}
+void ShowMenu(const XiHandleBase&, XiWindowImp*, const XiPoint&, int32_t) {}
+
+TEST_F(SelfDrawnTreeTest, RowsShowTheirOwnPopupMenuAndOnlyOthersTheTrees) {
+    auto menus = XiMake<MenuProject>(XiError(readErrors));
+    application->SetMainProject(menus);
+    const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{&BuildMenu, &ShowMenu, nullptr});
+    XiCvTreeV2Imp* tree =
+        ShowTree({DName(3627, "TreeMenu"), ActionNode("a", {DName(3627, "RowMenu")}), ActionNode("b")});
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    const auto rightClick = [&](int32_t row) {
+        XiPoint origin;
+        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        const XiPoint at{origin.vertical + 2, origin.horizontal + 200};
+        XiMouseEvent down(at, false, false, 1, 0), up(at, false, false, 1, 0);
+        EXPECT_TRUE(tree->OnMouseDown(down));
+        (void)tree->OnMouseUp(up);
+        tree->Paint(control);
+    };
+    rightClick(0);
+    EXPECT_EQ(menus->asked, std::vector<std::string>{"RowMenu"}) << "the row's menu, not the tree's too";
+    rightClick(1);
+    EXPECT_EQ(menus->asked, (std::vector<std::string>{"RowMenu", "TreeMenu"}));
+    menus->asked.clear();
+    EXPECT_FALSE(tree->OnContextMenu()) << "the focus row b has no menu of its own";
+    EXPECT_TRUE(menus->asked.empty()) << "and the tree's is not shown instead";
+    tree->SelectRow(*Row(*tree, 0), false, false, true);
+    EXPECT_FALSE(tree->OnContextMenu());
+    EXPECT_EQ(menus->asked, std::vector<std::string>{"RowMenu"});
+    SetPopupMenuHooks(before);
+}
+
+TEST_F(SelfDrawnTreeTest, TheRecursionBlockIsReadAndItsMistakesReported) {
+    struct Case {
+        const char* name;
+        std::vector<Def> node;
+        size_t reported;
+        bool has3094;
+    } cases[] = {
+        {"a block", {DComp(3897, {DName(3898, "Up")})}, 0, false},
+        {"after children", {DComp(3608, {DStr(3000, "e")}), DComp(3897, {DName(3898, "Up")})}, 1, true},
+        {"an unknown keyword inside", {DComp(3897, {DName(3898, "Up"), DStr(3000, "x")})}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Def> node = c.node;
+        node.insert(node.begin(), DStr(3000, "d"));
+        XiCvTreeV2Imp* tree = ShowTree({DComp(3608, node)});
+        ASSERT_NE(tree, nullptr);
+        const std::vector<std::string> ids = ReadIds();
+        EXPECT_EQ(ids.size(), c.reported);
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), "3094") != ids.end(), c.has3094);
+        EXPECT_TRUE(NodeChild(tree->RootNode(), 0)->IsRecursive());
+        CloseWindow();
+    }
 }
 
 // --- Geometry and painting -------------------------------------------------------------------------
