@@ -748,10 +748,10 @@ bool XiCvTreeViewportImp::OnDrop(XiCvDropRecord& record) {
         XiHandle<XiCvTreeDisplayNodeImp> row;
         XiPoint local;
         HitTest(row, record.point, local);
-        if (row.IsSet()) {
-            // The drop's statements see the row under the pointer, not the
-            // one the last drag-over event positioned on.
-            row->Position();
+        // Only a row whose rules accept the rows takes them (asking also
+        // positions the node on the row); a drop on any other row goes to
+        // the tree's own rules, as the drag-over events said, not lost.
+        if (row.IsSet() && !row->IsHidden() && row->GetNode()->DragOver(record, *row)) {
             row->GetNode()->Drop(record, kDropOnto);
             dropped = true;
         }
