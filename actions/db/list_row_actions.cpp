@@ -283,17 +283,20 @@ bool XiCvActionTreeSelectionIterateImp::First() {
     }
     second_ = tree.second;
     nodes_.RemoveAll();
-    second_->EnsureLoaded();
-    second_->BringUpToDate();
-    second_->CollectSelectedNodes(nodes_);
+    second_->RefreshRows();
+    second_->CollectSelected(nodes_);
     if (nodes_.GetCount() == 0)
         return false;
-    auto* node = nodes_.AtAs<XiCvTreeV2NodeImp>(0);
-    if (!fits(*node))
+    auto* row = nodes_.AtAs<XiCvTreeDisplayNodeImp>(0);
+    XiDbView view;
+    row->GetNode()->GetView(view);
+    XiDbRowGroup record;
+    row->GetRecord(record);
+    if (view.IsEmpty() || view->GetTable() != target->GetFirstTable() || record.IsEmpty() ||
+        record->GetFirstRow().IsEmpty())
         return false;
-    target->AssignRow(*node->GetRecord()->GetFirstRow());
+    target->AssignRow(*record->GetFirstRow());
     target->WriteBack();
-    node->TreeChanged(true);
     return true;
 }
 
@@ -305,7 +308,9 @@ bool XiCvActionTreeSelectionIterateImp::Next() {
     }
     if (!second_ || ++position_ >= nodes_.GetCount())
         return false;
-    return Take(nodes_.AtAs<XiCvTreeV2NodeImp>(position_)->GetRecord());
+    XiDbRowGroup record;
+    nodes_.AtAs<XiCvTreeDisplayNodeImp>(position_)->GetRecord(record);
+    return Take(record);
 }
 
 void XiCvActionTreeSelectionIterateImp::End(bool aborted) {

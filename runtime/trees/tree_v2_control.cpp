@@ -408,8 +408,8 @@ void XiCvTreeV2Imp::Paint(const XiRect& clip) {
         else
             splitterRect_ =
                 XiRect{splitPosition_, inner.left, splitPosition_ + kXiTreeV2SplitterHeight, inner.right};
-        if (splitPosition_ >= 0 && secondPane_.IsSet())
-            secondPane_->Paint(area);
+        if (IsSplit())
+            secondPane_->Paint(context, area);
         if (!NoArea(splitterRect_.Intersect(area))) {
             context.SetClipRect(area);
             context.SetBrush(XiDrawBrush{}.Set(XiColor(XinColorSystemGet(kXinButtonFace)), kXiBrushHollow));
@@ -419,7 +419,7 @@ void XiCvTreeV2Imp::Paint(const XiRect& clip) {
         }
     }
     if (firstPane_.IsSet())
-        firstPane_->Paint(area);
+        firstPane_->Paint(context, area);
     DropUnusedRows();
     repaint_.RemoveAll();
     fullRepaint_ = false;
@@ -775,6 +775,10 @@ void XiCvTreeV2Imp::SetFocusRow(XiCvTreeDisplayNodeImp* row) {
         row->SetFocus(true);
 }
 
+bool XiCvTreeV2Imp::IsInRepaint(const XiCvTreeDisplayNodeImp& row) const {
+    return Contains(repaint_, &row);
+}
+
 void XiCvTreeV2Imp::AddToRepaint(XiCvTreeDisplayNodeImp& row) {
     if (fullRepaint_ || Contains(repaint_, &row))
         return;
@@ -784,134 +788,191 @@ void XiCvTreeV2Imp::AddToRepaint(XiCvTreeDisplayNodeImp& row) {
 // --- Mouse
 // ---------------------------------------------------------------------------------------------------
 
-bool XiCvTreeV2Imp::HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
-                          XiHandle<XiNodeElementV2Imp>& element) {
+void XiCvTreeV2Imp::HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+                          XiHandle<XiNodeElementV2Imp>* element) {
     row.Reset();
-    element.Reset();
-    XiCvTreeViewportImp* pane = firstPane_.Get();
-    if (splitPosition_ >= 0 && secondPane_.IsSet() && secondPane_->GetRect().Contains(point))
-        pane = secondPane_.Get();
-    if (!pane || !pane->GetRect().Contains(point))
-        return false;
-    const int32_t number = pane->RowAtPoint(point);
-    XiPoint origin;
-    if (number < 0 || !pane->RowOrigin(number, origin))
-        return false;
-    GetDisplayRow(row, number);
-    if (row.IsEmpty())
-        return false;
-    row->ElementAt(element, XiPoint{point.vertical - origin.vertical, point.horizontal - origin.horizontal});
-    return true;
+    if (element)
+        element->Reset();
+    XiPoint local;
+    if (firstPane_.IsSet())
+        firstPane_->HitTest(row, point, local);
+    if (row.IsEmpty() && IsSplit())
+        secondPane_->HitTest(row, point, local);
+    if (row.IsSet() && element && !row->IsHidden())
+        row->ElementAt(*element, local);
 }
 
 bool XiCvTreeV2Imp::OnMouseDown(XiMouseEvent& record) {
-    XiRect rect;
-    GetRect(rect);
-    if (!IsCreated() || !rect.Contains(record.point))
+    if (!IsCreated() || !IsVisible())
         return false;
     XiHandle<XiControlImp> keep(this);
-    if (splitterRect_.top < splitterRect_.bottom && splitterRect_.Contains(record.point)) {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (!NoArea(splitterRect_) && splitterRect_.Contains(record.point)) {
+        if (itf.IsSet())
+            XinWindowMouseTrap(itf->GetWindowHandle(), 1);
         splitterDrag_ = true;
+        splitterLine_ = splitPosition_ >= 0 ? splitPosition_ : record.point.vertical;
+        DrawSplitterLine(splitterLine_);
         return true;
     }
-    XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiHandle<XiNodeElementV2Imp> element;
-    pressCtrl_ = false;
-    held_.Reset();
-    pressPoint_ = XiPoint{-1, -1};
-    if (!HitAt(record.point, row, element) || row->IsHidden())
-        return true;
-    held_ = row;
-    if (element.IsSet() && element->OnPress()) {
-        InvalidateAll();
-        return true;
-    }
-    // Only a press that reached the row may become a drag.
+    XiRect rect;
+    GetRect(rect);
+    if (!rect.Inflate(-1).Contains(record.point))
+        return false;
+    constexpr int32_t kFocusByMouse = 3;
+    if (!MoveFocus(kFocusByMouse))
+        return false;
+    pressShift_ = record.shift;
+    pressCtrl_ = record.control;
     pressPoint_ = record.point;
-    if (record.control && !record.shift) {
-        pressCtrl_ = true;
+    elementPress_ = false;
+    if (held_.IsSet())
+        held_->ReleaseKeep();
+    HitAt(record.point, held_, nullptr);
+    if (held_.IsSet())
+        held_->AddKeep();
+    if (record.button != 0 && (record.shift || record.control))
+        return true;
+    if (firstPane_.IsSet() && firstPane_->OnMouseDown(record)) {
+        currentPane_ = firstPane_.Get();
         return true;
     }
-    SelectRow(*row, record.shift, record.control, true);
-    return true;
+    if (IsSplit() && secondPane_->OnMouseDown(record)) {
+        currentPane_ = secondPane_.Get();
+        return true;
+    }
+    return false;
+}
+
+bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
+    XiHandle<XiControlImp> keep(this);
+    rowPopup_ = false;
+    pressPoint_ = XiPoint{-1, -1};
+    if (held_.IsSet()) {
+        held_->ReleaseKeep();
+        held_.Reset();
+    }
+    if (tracking_.IsSet()) {
+        XiHandle<XiNodeElementV2Imp> tracked = tracking_;
+        tracking_.Reset();
+        XiHandle<XiCvTreeDisplayNodeImp> row;
+        XiHandle<XiNodeElementV2Imp> element;
+        HitAt(record.point, row, &element);
+        XiCvTreeDisplayNodeImp* over = row.IsSet() ? row.Get() : tracked->GetRow();
+        if (over && tracked->OnRelease(*over, element.Get())) {
+            InvalidateAll();
+            return true;
+        }
+    }
+    XiRect rect;
+    GetRect(rect);
+    const XiRect inner = rect.Inflate(-1);
+    if (splitterDrag_) {
+        XinWindowMouseRelease();
+        DrawSplitterLine(splitterLine_);
+        splitterDrag_ = false;
+        splitterLine_ = -1;
+        ReleaseSplitter(record.point.vertical);
+        if (XiCvInterfaceImp* itf = GetRuntimeInterface(); itf && IsCreated()) {
+            constexpr int32_t kArrow = 0, kSplitCursor = 5;
+            itf->SetCursor(splitterRect_.Contains(record.point) ? kSplitCursor : kArrow);
+        }
+        XiControlImp::InvalidateRect(inner);
+        return true;
+    }
+    if (!IsCreated() || !IsVisible() || !inner.Contains(record.point))
+        return false;
+    bool taken = firstPane_.IsSet() && firstPane_->OnMouseUp(record, pressCtrl_, pressShift_);
+    if (!taken && IsSplit())
+        taken = secondPane_->OnMouseUp(record, pressCtrl_, pressShift_);
+    if (!rowPopup_ && !popupMenu_.IsEmpty() && record.button == 1)
+        ShowMenu(popupMenu_, record.point);
+    return taken;
+}
+
+void XiCvTreeV2Imp::ShowMenu(const XiString& name, const XiPoint& point) {
+    if (XiCvInterfaceImp* itf = GetRuntimeInterface())
+        itf->ShowPopupMenu(name, point, GetId());
 }
 
 bool XiCvTreeV2Imp::OnMouseDoubleClick(XiMouseEvent& record) {
     XiRect rect;
     GetRect(rect);
-    if (!IsCreated() || record.button != 0 || !rect.Contains(record.point))
+    if (record.button != 0 || !IsCreated() || !IsVisible() || !rect.Inflate(-1).Contains(record.point))
         return false;
     XiHandle<XiControlImp> keep(this);
-    XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiHandle<XiNodeElementV2Imp> element;
-    if (!HitAt(record.point, row, element) || row->IsHidden())
-        return true;
-    if (element.IsSet() && element->OnDoubleClick()) {
-        InvalidateAll();
-        return true;
-    }
-    row->RunActivate();
-    return true;
-}
-
-bool XiCvTreeV2Imp::OnMouseUp(XiMouseEvent& record) {
-    XiRect rect;
-    GetRect(rect);
-    if (!IsCreated() || (!rect.Contains(record.point) && tracking_.IsEmpty()))
+    constexpr int32_t kFocusByMouse = 3;
+    if (!MoveFocus(kFocusByMouse))
         return false;
-    XiHandle<XiControlImp> keep(this);
-    if (splitterDrag_) {
-        splitterDrag_ = false;
-        ReleaseSplitter(record.point.vertical);
+    if (firstPane_.IsSet() && firstPane_->OnDoubleClick(record))
         return true;
-    }
-    XiHandle<XiCvTreeDisplayNodeImp> row;
-    XiHandle<XiNodeElementV2Imp> element;
-    (void)HitAt(record.point, row, element);
-    if (tracking_.IsSet()) {
-        XiHandle<XiNodeElementV2Imp> tracked = tracking_;
-        tracking_.Reset();
-        XiCvTreeDisplayNodeImp* over = row.IsSet() ? row.Get() : tracked->GetRow();
-        if (over && tracked->OnRelease(*over, element.Get()))
-            InvalidateAll();
-    }
-    if (pressCtrl_ && row.IsSet() && row.Get() == held_.Get())
-        SelectRow(*row, false, true, true);
-    pressCtrl_ = false;
-    held_.Reset();
-    return true;
+    return IsSplit() && secondPane_->OnDoubleClick(record);
 }
 
 bool XiCvTreeV2Imp::OnMouseMove(XiMouseEvent& record) {
-    if (splitterDrag_)
-        return true;
+    XiHandle<XiControlImp> keep(this);
     if (tracking_.IsSet()) {
-        XiHandle<XiCvTreeDisplayNodeImp> row;
         XiHandle<XiNodeElementV2Imp> element;
-        (void)HitAt(record.point, row, element);
+        if (firstPane_.IsSet())
+            firstPane_->ElementAt(element, record.point);
+        if (element.IsEmpty() && IsSplit())
+            secondPane_->ElementAt(element, record.point);
         if (tracking_->OnHover(element.Get() == tracking_.Get()))
             InvalidateAll();
+        // A row's text follows every press, yet the row may still be
+        // dragged; only an element that took the press keeps the pointer.
+        if (elementPress_ || held_.IsEmpty())
+            return true;
     }
-    if (held_.IsSet() && pressPoint_.vertical >= 0)
-        return MoveHeldRow(record.point);
-    return tracking_.IsSet();
+    if (!IsCreated() || !IsVisible())
+        return false;
+    XiRect rect;
+    GetRect(rect);
+    const XiRect inner = rect.Inflate(-1);
+    if (!splitterDrag_ && !inner.Contains(record.point))
+        return false;
+    if (held_.IsSet()) {
+        MoveHeldRow(record.point);
+        return true;
+    }
+    if (splitterDrag_) {
+        const int32_t y = std::clamp(record.point.vertical, inner.top + kXiTreeV2SplitterHeight,
+                                     inner.bottom - kXiTreeV2SplitterHeight);
+        if (y != splitterLine_) {
+            DrawSplitterLine(splitterLine_);
+            splitterLine_ = y;
+            DrawSplitterLine(y);
+        }
+    }
+    if (splitterDrag_ || (!NoArea(splitterRect_) && splitterRect_.Contains(record.point))) {
+        constexpr int32_t kSplitCursor = 5;
+        if (XiCvInterfaceImp* itf = GetRuntimeInterface())
+            itf->SetCursor(kSplitCursor);
+        return true;
+    }
+    if (!(firstPane_.IsSet() && firstPane_->SetHoverText(record)) && IsSplit())
+        (void)secondPane_->SetHoverText(record);
+    return true;
 }
 
-bool XiCvTreeV2Imp::MoveHeldRow(const XiPoint& point) {
+void XiCvTreeV2Imp::MoveHeldRow(const XiPoint& point) {
     // More than 5 pixels from the press point starts a drag.
     constexpr int32_t kDragDistanceSquared = 25;
+    if (pressPoint_.vertical < 0 && pressPoint_.horizontal < 0)
+        return;
     const int32_t dv = point.vertical - pressPoint_.vertical;
     const int32_t dh = point.horizontal - pressPoint_.horizontal;
     if (dv * dv + dh * dh <= kDragDistanceSquared || !held_->CanDrag())
-        return true;
-    XiHandle<XiControlImp> keep(this);
+        return;
     if (!held_->IsSelected()) {
         held_->SetSelected(true);
         held_->RunSelectAction();
-        InvalidateAll();
+        XiRect rect;
+        GetRect(rect);
+        Paint(rect);
     }
     (void)BeginDrag();
-    return true;
 }
 
 bool XiCvTreeV2Imp::BeginDrag() {
@@ -937,10 +998,13 @@ bool XiCvTreeV2Imp::BeginDrag() {
     if (rows.GetRowCount() == 0)
         return false;
     // The press is over once the drag runs: its release must not act.
-    pressCtrl_ = false;
+    pressShift_ = pressCtrl_ = false;
     pressPoint_ = XiPoint{-1, -1};
     tracking_.Reset();
-    held_.Reset();
+    if (held_.IsSet()) {
+        held_->ReleaseKeep();
+        held_.Reset();
+    }
     return rows.DoDragDrop();
 }
 
@@ -953,6 +1017,7 @@ void XiCvTreeV2Imp::ReleaseSplitter(int32_t y) {
         if (secondPane_.IsSet())
             secondPane_->SetShown(false);
         SetSplitPosition(-1);
+        currentPane_ = firstPane_.Get();
         return;
     }
     SetSplitPosition(y);
@@ -960,63 +1025,124 @@ void XiCvTreeV2Imp::ReleaseSplitter(int32_t y) {
         secondPane_->SetShown(IsVisible());
 }
 
+void XiCvTreeV2Imp::DrawSplitterLine(int32_t y) {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiHandle<XiWindowImp> window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    if (window.IsEmpty() || !IsCreated() || y < 0)
+        return;
+    constexpr int32_t kSplitterPattern = 6;
+    constexpr int16_t kSplitterWidth = 2;
+    XiRect rect;
+    GetRect(rect);
+    XiDrawContext context(window);
+    context.SetDrawMode(kXiDrawModeNotXor);
+    context.SetClipRect(XiRect{});
+    context.SetPen(XiDrawPen{}.Set(XiColor(0x80000000u), kSplitterPattern, kSplitterWidth));
+    const int32_t margin = kXiTreeV2SplitterHeight;
+    context.DrawLine(XiPoint{y, rect.left + margin}, XiPoint{y, rect.right - margin}, 0);
+    context.SetDrawMode(kXiDrawModeCopy);
+}
+
+// --- Popup menus and drag and drop ----------------------------------------------------------------------
+
+bool XiCvTreeV2Imp::OnContextMenu() {
+    XiHandle<XiControlImp> keep(this);
+    XiRect rect;
+    GetRect(rect);
+    const XiPoint corner{rect.top, rect.left};
+    if (focus_.IsSet()) {
+        XiHandle<XiCvTreeDisplayNodeImp> focus = focus_;
+        if (firstPane_.IsSet())
+            firstPane_->EnsureVisible(*focus);
+        const XiString& menu = focus->GetNode()->GetPopupMenuName();
+        if (!menu.IsEmpty()) {
+            const bool force = false;
+            focus->ViewIndex()->Activate(force);
+            ShowMenu(menu, corner);
+        }
+        return false;
+    }
+    if (popupMenu_.IsEmpty())
+        return false;
+    ShowMenu(popupMenu_, corner);
+    return true;
+}
+
+bool XiCvTreeV2Imp::CanDrop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    (void)DragOver(record);
+    drop.answers[0] = record.accept;
+    return true;
+}
+
+bool XiCvTreeV2Imp::Drop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    drop.answers[0] = DropHere(record);
+    return true;
+}
+
+bool XiCvTreeV2Imp::DragOver(XiCvDropRecord& record) {
+    if (!IsVisible())
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    bool taken = firstPane_.IsSet() && firstPane_->OnDragOver(record);
+    if (!taken && IsSplit())
+        taken = secondPane_->OnDragOver(record);
+    XiRect rect;
+    GetRect(rect);
+    XiCvInterfaceImp* itf = GetRuntimeInterface();
+    if (!taken && dropInfo_.IsSet() && itf && rect.Contains(record.point)) {
+        const bool askOnly = true;
+        record.accept = dropInfo_->CanDrop(record, itf->GetContext(), askOnly);
+    }
+    return false;
+}
+
+void XiCvTreeV2Imp::DragLeave() {
+    if (!IsVisible())
+        return;
+    XiHandle<XiControlImp> keep(this);
+    if (firstPane_.IsSet())
+        firstPane_->OnDragLeave();
+    if (IsSplit())
+        secondPane_->OnDragLeave();
+}
+
+bool XiCvTreeV2Imp::DropHere(XiCvDropRecord& record) {
+    if (!IsVisible())
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    bool dropped = firstPane_.IsSet() && firstPane_->OnDrop(record);
+    if (!dropped && IsSplit())
+        dropped = secondPane_->OnDrop(record);
+    if (dropped)
+        return true;
+    XiRect rect;
+    GetRect(rect);
+    XiCvInterfaceImp* itf = GetRuntimeInterface();
+    if (dropInfo_.IsSet() && itf && rect.Contains(record.point)) {
+        const bool askOnly = false;
+        dropInfo_->Drop(record, itf->GetContext(), askOnly);
+        return true;
+    }
+    return false;
+}
+
 // --- Keys
 // ------------------------------------------------------------------------------------------------------
 
 bool XiCvTreeV2Imp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
     (void)control;
-    constexpr int32_t kTab = 9, kBackTab = 315, kUp = 301, kDown = 302, kRight = 303, kLeft = 304;
-    if (record.key == kTab || record.key == kBackTab)
+    constexpr int32_t kTab = 9, kBackTab = 315;
+    if (record.key == kTab || record.key == kBackTab || focus_.IsEmpty())
         return true;
     XiHandle<XiControlImp> keep(this);
-    RefreshRows();
     XiHandle<XiCvTreeDisplayNodeImp> focus = focus_;
-    if (focus.IsEmpty()) {
-        if (record.key != kDown && record.key != kUp)
-            return true;
-        XiHandle<XiCvTreeDisplayNodeImp> first;
-        GetDisplayRow(first, 0);
-        if (first.IsSet() && !first->IsHidden())
-            SelectRow(*first, false, false, true);
-        return false;
-    }
-    const int32_t number = RowOfNode(*focus);
-    switch (record.key) {
-    case kUp:
-    case kDown: {
-        const int32_t step = record.key == kUp ? -1 : 1;
-        for (int32_t r = number + step; number >= 0 && r >= 0 && r < GetRowCount(); r += step) {
-            XiHandle<XiCvTreeDisplayNodeImp> next;
-            GetDisplayRow(next, r);
-            if (next.IsSet() && !next->IsHidden()) {
-                SelectRow(*next, record.shift, record.control, true);
-                break;
-            }
-        }
-        return false;
-    }
-    case kRight: {
-        XiNodeExpandBoxElementV2Imp* box = focus->FindExpandBox();
-        const bool expand = true, remember = true;
-        if (box && box->HasChildren() && !focus->IsExpanded())
-            focus->SetExpanded(expand, remember);
-        return false;
-    }
-    case kLeft: {
-        if (focus->IsExpanded()) {
-            const bool collapse = false, remember = true;
-            focus->SetExpanded(collapse, remember);
-            return false;
-        }
-        XiHandle<XiCvTreeDisplayNodeImp> parent;
-        focus->ParentRow(parent);
-        if (parent.IsSet())
-            SelectRow(*parent, false, false, true);
-        return false;
-    }
-    default:
-        return focus->OnKey(record);
-    }
+    XiCvTreeViewportImp* pane = GetCurrentPane();
+    return pane ? pane->OnKey(record, *focus) : true;
 }
 
 // --- Hook and registration

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/color.h"
@@ -17,6 +18,7 @@
 class XiBitmapImp;
 class XiCvInterfaceImp;
 class XiCvTreeV2Imp;
+class XiDrawContext;
 class XiResHandleBase;
 class XiResourceImp;
 class XiResInterfaceImp;
@@ -47,52 +49,119 @@ constexpr int32_t kXiTreeV2PageStep = 30;
 constexpr int32_t kXiTreeV2SplitterHeight = 6;
 
 // A pane of the self-drawn tree: a rectangle of the control with its own
-// vertical scroll bar that draws rows from its top row down, each drawn
-// row kept once. The full pane (layouts from the bottom, hit tests, keys,
-// drop feedback) builds on this.
+// vertical scroll bar at its right edge. It lays its rows out from a top
+// row down (or from a last row up), paints them and keeps one keep count
+// and one tool tip on each row it drew, maps points to rows and elements,
+// turns presses, releases, double clicks, keys and scroll-bar actions into
+// the tree's selection, focus, expansion and scrolling, and shows the drop
+// target and two auto-scroll buttons while something is dragged over it.
+// Rows are numbered in the tree's order of visible rows; the pane never
+// makes rows, it asks the tree. Invariants: top row <= last row + 1; the
+// drawn rows are consecutive from the top row.
 class XiCvTreeViewportImp : public XiImp {
     XI_TYPE_OWN(XiCvTreeViewportImp)
 
 public:
+    // Where the pointer is during a drag, relative to the drop target.
+    enum DropPosition : int32_t { kDropNone = 0, kDropOnto = 1, kDropBefore = 2, kDropAfter = 3 };
+    // States of the auto-scroll buttons.
+    enum ButtonState : int32_t { kButtonHidden = 1, kButtonResting = 2, kButtonShown = 3 };
+
+    // rect includes the scroll bar, which takes its right edge.
     XiCvTreeViewportImp(XiCvTreeV2Imp* tree, int32_t barId, const XiRect& rect, bool splitBox);
     ~XiCvTreeViewportImp() override;
     XiCvTreeViewportImp(const XiCvTreeViewportImp&) = delete;
     XiCvTreeViewportImp& operator=(const XiCvTreeViewportImp&) = delete;
 
     void SetRect(const XiRect& rect, bool splitBox);
+    // The drawing area: the rectangle given less the scroll bar.
     const XiRect& GetRect() const noexcept { return rect_; }
     bool HasSplitBox() const noexcept { return splitBox_; }
     void SetShown(bool shown);
-    // While frozen the pane does not repaint.
-    void SetFrozen(bool frozen) noexcept { frozen_ = frozen; }
+    bool IsShown() const noexcept { return shown_; }
+    // While frozen the scroll bar is not brought up to date; thawing does
+    // what was held back.
+    void SetFrozen(bool frozen);
     bool IsFrozen() const noexcept { return frozen_; }
-    void Paint(const XiRect& clip);
-    // Lays the rows out again (their numbers may have changed).
-    void Refresh();
-    void LayoutFromTop();
     void UpdateScrollBar();
-    // True when the event was the pane's.
+    void LayoutFromTop();
+    // The last row ends wholly inside the pane; rows above fill it.
+    void LayoutFromBottom();
+    // The top row is found again by its row, and the rows laid out.
+    void Refresh();
+    void EnsureVisible(XiCvTreeDisplayNodeImp& row);
+    void Paint(XiDrawContext& context, const XiRect& update);
+    // 1 line up, 2 line down, 3 page up, 4 page down; others change nothing.
+    void Scroll(int32_t code);
+    // Always true.
     bool OnScrollBarEvent(int32_t action, int32_t thumb);
+    // False when the key was handled.
+    bool OnKey(const XiKeyEvent& key, XiCvTreeDisplayNodeImp& focus);
+    // The drawn row under the window point (empty when none) and the point
+    // in that row's coordinates.
+    void HitTest(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiPoint& point, XiPoint& local) const;
+    void ElementAt(XiHandle<XiNodeElementV2Imp>& out, const XiPoint& point) const;
+    // The hover text of the row under the point goes to the event; false
+    // outside the pane.
+    bool SetHoverText(XiMouseEvent& record);
+    // True when the point lies in the pane.
+    bool OnMouseDown(const XiMouseEvent& record);
+    bool OnMouseUp(const XiMouseEvent& record, bool ctrlAtPress, bool shiftAtPress);
+    bool OnDoubleClick(const XiMouseEvent& record);
+    // True while a row is the drop target or an auto-scroll button acts.
+    bool OnDragOver(XiCvDropRecord& record);
+    // True when the drop went to a row.
+    bool OnDrop(XiCvDropRecord& record);
+    void OnDragLeave();
+
     int32_t GetTopRow() const noexcept { return topRow_; }
-    // The row under the point of the control's window; -1 when none.
+    int32_t GetLastRow() const noexcept { return lastRow_; }
+    bool IsEndReached() const noexcept { return endReached_; }
+    XiCvTreeDisplayNodeImp* GetDropTarget() const noexcept { return dropTarget_.Get(); }
+    int32_t GetDropPosition() const noexcept { return dropPosition_; }
+    int32_t GetUpButtonState() const noexcept { return upState_; }
+    int32_t GetDownButtonState() const noexcept { return downState_; }
+    int32_t GetToolTipCount() const noexcept { return static_cast<int32_t>(tipIds_.size()); }
+    // The row under the window point among the drawn rows; -1 when none.
     int32_t RowAtPoint(const XiPoint& point) const;
-    // Where a drawn row's origin stood in the last layout.
+    // Where a drawn row's origin stood in the last full paint.
     bool RowOrigin(int32_t row, XiPoint& out) const;
     XinWindow* GetScrollBar() const noexcept { return bar_; }
+    // The squares of the auto-scroll buttons.
+    XiRect UpButtonRect() const;
+    XiRect DownButtonRect() const;
 
 private:
+    int32_t AvailableHeight() const noexcept { return rect_.bottom - rect_.top - spacing_[0] - spacing_[2]; }
+    void PlaceBar();
     void ReleaseDrawn();
+    void UpdateToolTips();
+    void RemoveToolTips(size_t from);
+    void InvalidateRect();
+    // The pane at once, through a drawing context of the interface's window.
+    void PaintNow();
+    void DrawButton(XiDrawContext& context, const XiRect& square, int32_t state, XiBitmapImp* bitmap);
 
-    XiCvTreeV2Imp* tree_; // not counted: the tree owns its panes
-    int32_t barId_;
-    XiRect rect_;
+    XiCvTreeV2Imp* tree_;      // not counted: the tree owns its panes
+    XinWindow* bar_ = nullptr; // the vertical scroll bar; destroyed with its window
     bool splitBox_;
-    bool frozen_ = false;
+    bool shown_ = true;
+    XiRect rect_;                       // drawing area, the bar excluded
+    int32_t spacing_[4] = {6, 6, 0, 0}; // top, left, bottom, right
     int32_t topRow_ = 0;
-    int32_t spacing_[4] = {0, 0, 0, 0};
-    XiHandleArray drawn_{10};        // rows laid out, from the top; each kept once
-    std::vector<int32_t> drawnTops_; // their tops, window coordinates
-    XinWindow* bar_ = nullptr;       // the vertical scroll bar; owned
+    int32_t lastRow_ = 0;                      // -1 when there is no row
+    XiHandleArray drawn_{10};                  // rows of the last full paint, each kept once
+    std::vector<int32_t> drawnTops_;           // their tops, window coordinates
+    bool endReached_ = false;                  // the last layout ran out of rows
+    XiHandle<XiCvTreeDisplayNodeImp> topNode_; // the top row, found again after renumbering
+    bool layoutDirty_ = true;                  // the bar is set up at the first paint
+    bool frozen_ = false;
+    bool updatePending_ = false; // an update came while frozen
+    XiHandle<XiCvTreeDisplayNodeImp> dropTarget_;
+    int32_t dropPosition_ = kDropNone;
+    std::vector<int32_t> tipIds_; // one per visible row, in row order
+    int32_t ticks_ = 0;           // drag-over events resting on a button
+    int32_t upState_ = kButtonHidden, downState_ = kButtonHidden;
 };
 
 // The self-drawn runtime tree. Its definition names the top-level node
@@ -133,10 +202,14 @@ public:
     void FindByInnerId(XiHandle<XiControlImp>& out, int32_t id) override { FindControlById(out, id); }
     bool OnTabChange(XiNotifyEvent& record) override;
     bool WantsWindowEvents() const { return true; }
-    // Presses go to the element under the pointer, else select the row
-    // (Shift on the press, Ctrl on the release); the element that took a
-    // press follows the pointer until the release.
+    // A press in the split box or splitter bar drags the splitter; a press
+    // on a row goes to the pane under it (Shift acts on the press, Ctrl on
+    // the release; the right button with a modifier is taken and left).
+    // False outside the control, while hidden or without the focus.
     bool OnMouseDown(XiMouseEvent& record) override;
+    // Ends the element that follows the pointer, the splitter drag (split
+    // there, or join within 30 pixels of the top or bottom) or the click;
+    // the right button shows the tree's popup menu when no row showed one.
     bool OnMouseUp(XiMouseEvent& record) override;
     // A double click with the left button on a shown row: the element under
     // the pointer takes it (an expand box toggles the row once more), else
@@ -146,12 +219,25 @@ public:
     // the first selected row's table; false when none went or nobody took
     // them.
     bool BeginDrag();
+    // The pressed element follows the pointer; a held row moved more than
+    // 5 pixels drags; the splitter line follows, kept 6 pixels inside.
     bool OnMouseMove(XiMouseEvent& record) override;
-    // Keys of the focus row: Up and Down move the focus (passing over
-    // hidden rows), Right opens, Left closes or goes to the parent row,
-    // Enter and Space go to the row. False when the key was used; Tab and
-    // Shift+Tab pass on.
+    // Tab and Shift+Tab, and any key without a focus row, are taken with no
+    // action; other keys go to the current pane. False when a pane used it.
     bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+    // The popup menu of the focus row's node (false either way), else the
+    // tree's (true when it has one).
+    bool OnContextMenu() override;
+    // Drags over, drops and leaving go to the panes' rows, else to the
+    // tree's own drop rules.
+    bool CanDrop(XiDropEvent& record) override;
+    bool Drop(XiDropEvent& record) override;
+    void OnDrop31() override { DragLeave(); }
+    bool DragOver(XiCvDropRecord& record);
+    void DragLeave();
+    bool DropHere(XiCvDropRecord& record);
+    // A not-xor line across the control: drawn twice it is gone.
+    void DrawSplitterLine(int32_t y);
 
     void Paint(const XiRect& clip);
     void Resized(const XiSizeEvent& event);
@@ -175,6 +261,8 @@ public:
         tracking_ = XiHandle<XiNodeElementV2Imp>(element);
     }
     void NoteRowPopup() noexcept { rowPopup_ = true; }
+    // An element took the last press: moving the pointer drags nothing.
+    void NoteElementPress() noexcept { elementPress_ = true; }
     XiCvInterfaceImp* GetRuntimeInterface() const;
 
     // The row cache, the focus and the current-row stack.
@@ -200,6 +288,7 @@ public:
     void NotifyNewlySelected(const XiHandleArray& before);
     void SetFocusRow(XiCvTreeDisplayNodeImp* row);
     void AddToRepaint(XiCvTreeDisplayNodeImp& row);
+    bool IsInRepaint(const XiCvTreeDisplayNodeImp& row) const;
     void PushCurrentRow(XiCvTreeDisplayNodeImp& row) {
         currentRows_.Append(XiHandle<XiCvTreeDisplayNodeImp>(&row));
     }
@@ -261,6 +350,13 @@ public:
     const XiRect& GetSplitterRect() const noexcept { return splitterRect_; }
     XiCvTreeViewportImp* GetFirstPane() const noexcept { return firstPane_.Get(); }
     XiCvTreeViewportImp* GetSecondPane() const noexcept { return secondPane_.Get(); }
+    // The pane that took the last press; keys go to it.
+    XiCvTreeViewportImp* GetCurrentPane() const noexcept {
+        return currentPane_ ? currentPane_ : firstPane_.Get();
+    }
+    bool IsSplit() const noexcept { return splitPosition_ >= 0 && secondPane_.IsSet(); }
+    // Where the splitter line stands while it is dragged.
+    int32_t GetSplitterLine() const noexcept { return splitterLine_; }
     int32_t GetHorizontalBarId() const noexcept { return horizontalBarId_; }
     int32_t GetFirstPaneBarId() const noexcept { return firstBarId_; }
     int32_t GetSecondPaneBarId() const noexcept { return secondBarId_; }
@@ -271,19 +367,6 @@ public:
     bool IsClippedTip() const noexcept { return clippedTip_; }
     bool IsStretchHeight() const noexcept { return stretchHeight_; }
     bool IsStretchWidth() const noexcept { return stretchWidth_; }
-
-    // The recording forms the tree statements still use.
-    void EnsureLoaded() noexcept { loaded_ = true; }
-    bool IsLoaded() const noexcept { return loaded_; }
-    void BringUpToDate() noexcept { rebuildPending_ = false; }
-    void SetRebuildPending() noexcept { rebuildPending_ = true; }
-    bool IsRebuildPending() const noexcept { return rebuildPending_; }
-    // The full path of the node that the parent path and the name (joined
-    // by one "/") name; with anyDepth the name may stand at any depth below
-    // the parent path's node (the root when empty). Empty when none.
-    void FindNodePath(XiString& out, const XiString& parentPath, const XiString& name, bool anyDepth) const;
-    bool FocusNodeByPath(const XiString& path, bool anyDepth);
-    void NotifyRunningNode();
 
 private:
     void Initialise();
@@ -299,10 +382,12 @@ private:
     void ReleaseSplitter(int32_t y);
     // The pointer moved with a row held: far enough from the press, a row
     // that may be dragged is selected and dragged.
-    bool MoveHeldRow(const XiPoint& point);
-    // The row and element under a point of the window; false outside the rows.
-    bool HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
-               XiHandle<XiNodeElementV2Imp>& element);
+    void MoveHeldRow(const XiPoint& point);
+    // The row under a point of the window in the first pane, else in the
+    // second while split; with its element when asked.
+    void HitAt(const XiPoint& point, XiHandle<XiCvTreeDisplayNodeImp>& row,
+               XiHandle<XiNodeElementV2Imp>* element);
+    void ShowMenu(const XiString& name, const XiPoint& point);
 
     bool refreshed_ = false;
     bool clippedTip_ = false;                // 3677
@@ -333,7 +418,10 @@ private:
     int32_t updateDepth_ = 0;
     bool rowPopup_ = false;
     bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
-    bool pressCtrl_ = false;                      // the last press waits for its release to toggle
+    int32_t splitterLine_ = -1;                   // the line drawn while dragging
+    bool pressCtrl_ = false, pressShift_ = false; // modifiers of the last press
+    bool elementPress_ = false;                   // an element took the last press
+    XiCvTreeViewportImp* currentPane_ = nullptr;  // one of the two panes; null: the first
     XiHandle<XiCvTreeDisplayNodeImp> held_;       // the row under the last press
     XiPoint pressPoint_{-1, -1};                  // where the last press was; (-1, -1) after a drag start
     XiHandle<XiBitmapImp> upBitmap_, downBitmap_; // auto-scroll buttons
@@ -342,8 +430,6 @@ private:
     int32_t offset_ = 0;                          // 0..300 pixels
     bool fullRepaint_ = true;
     XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
-    bool loaded_ = false;
-    bool rebuildPending_ = true; // the recording forms' display is built on first use
 };
 
 // The hook of the self-drawn tree: bind (7), refresh (8) and changed

@@ -217,10 +217,12 @@ void XiCvTreeDisplayNodeImp::SetExpanded(const bool& expand, const bool& remembe
 
 void XiCvTreeDisplayNodeImp::ExpandLevels(const bool& expand, int16_t levels) {
     XiHandle<XiCvTreeDisplayNodeImp> keep(this);
-    if (levels == 0) {
+    // Expanding opens the row itself as well, whatever the depth: the
+    // statement that opens rows some levels deep must show those levels.
+    if (levels == 0 || expand) {
         const bool remember = true;
         SetExpanded(expand, remember);
-        if (expand)
+        if (expand && levels == 0)
             return;
     }
     XiCvTreeV2Imp* tree = node_->GetTree();

@@ -194,6 +194,10 @@ void XiCvTreeDatabaseNodeV2Imp::DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp
         SelectInstance(k);
         if (GetParent())
             GetParent()->PositionOn(parent);
+        // The levels of a recursive node share their argument rows, which
+        // the levels above just took: the row's texts read this level's.
+        if (recursive_)
+            ShowCursorInArguments();
         const XiCvTreeViewIndex place = NewPlace(this, k, CursorCopy(*this), parent);
         if (GetTree())
             GetTree()->FindDisplayRow(out, place);

@@ -46,6 +46,31 @@ XiFontHandle DefaultFont() {
 XiCvTreeScriptNodeV2Imp::XiCvTreeScriptNodeV2Imp(XiCvTreeV2Imp* tree, XiCvTreeScriptNodeV2Imp* parent)
     : tree_(tree), parent_(parent), font_(tree ? tree->GetFont() : DefaultFont()) {}
 
+XiCvTreeScriptNodeV2Imp::XiCvTreeScriptNodeV2Imp(const XiCvTreeScriptNodeV2Imp& source,
+                                                 XiCvTreeScriptNodeV2Imp* parent)
+    : tree_(source.tree_), parent_(parent), font_(source.font_), popupMenu_(source.popupMenu_),
+      expanded_(source.expanded_), hidden_(source.hidden_), pathName_(source.pathName_),
+      hoverText_(source.hoverText_), shortcut_(source.shortcut_), text_(source.text_),
+      background_(source.background_), textColour_(source.textColour_), tip_(source.tip_),
+      errors_(source.errors_), level_(static_cast<int16_t>(source.level_ + 1)),
+      expandedPerRow_(source.expandedPerRow_), expandedShared_(source.expandedShared_),
+      hiddenPerRow_(source.hiddenPerRow_), hiddenShared_(source.hiddenShared_) {
+    for (int32_t i = 0; i < source.bitmaps_.GetCount(); ++i)
+        bitmaps_.Append(source.bitmaps_.At(i));
+    for (int32_t i = 0; i < source.expressionBitmaps_.GetCount(); ++i)
+        expressionBitmaps_.Append(source.expressionBitmaps_.AtAs<XiCvTreeExpressionBitmapImp>(i)->Clone());
+    if (source.dropInfo_.IsSet())
+        source.dropInfo_->Clone(dropInfo_);
+    const std::pair<const XiResAction*, XiResAction*> actions[] = {
+        {&source.activateAction_, &activateAction_},
+        {&source.clickAction_, &clickAction_},
+        {&source.selectAction_, &selectAction_},
+        {&source.buttonAction_, &buttonAction_}};
+    for (const auto& [from, to] : actions)
+        if (from->IsSet())
+            (*from)->Clone(*to);
+}
+
 template <class Kind>
 void XiCvTreeScriptNodeV2Imp::ReadDefinition(Kind& kind, XiResourceImp& reader, XiCvInterfaceImp* interface) {
     if (reader.ExpectComposite())
@@ -549,12 +574,36 @@ XiCvTreeDatabaseNodeV2Imp::XiCvTreeDatabaseNodeV2Imp(XiResourceImp& reader, XiCv
     IncRef();
     SetInstanceCount(0);
     ReadDefinition(*this, reader, interface);
+    recursionTop_ = recursive_;
+    if (view_.IsSet() && view_->GetRowGroup().IsSet())
+        rowTemplate_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    DecRef();
+}
+
+XiCvTreeDatabaseNodeV2Imp::XiCvTreeDatabaseNodeV2Imp(XiCvTreeDatabaseNodeV2Imp& source)
+    : XiCvTreeScriptNodeV2Imp(source, &source), arguments_(source.arguments_),
+      multipleSelection_(source.multipleSelection_), recursive_(true), childFilter_(source.childFilter_),
+      rowName_(source.rowName_), rowTemplate_(source.rowTemplate_) {
+    IncRef();
+    SetInstanceCount(0);
+    if (rowTemplate_.IsSet() && source.cursor_.IsSet()) {
+        view_ = XiMake<XiDbViewImp>(XiMake<XiDbRowGroupImp>(*rowTemplate_));
+        if (source.view_.IsSet() && source.view_->GetSortOrder().IsSet())
+            view_->SetSortOrder(XiMake<XiDbSortOrderImp>(*source.view_->GetSortOrder()));
+        cursor_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        upRow_ = XiMake<XiDbRowGroupImp>(*source.cursor_);
+        if (!rowName_.IsEmpty() && upRow_->GetAccessRowCount() > 0)
+            upRow_->RenameFirstRow(rowName_);
+    }
+    BindNames();
+    SetLevel(GetLevel());
     DecRef();
 }
 
 XiCvTreeDatabaseNodeV2Imp::~XiCvTreeDatabaseNodeV2Imp() {
     if (table_ && client_.IsSet())
         table_->RemoveClient(client_.Get());
+    // Next levels share the source's argument rows and leave them alone.
     if (scope_.IsSet() && arguments_.IsSet())
         (void)scope_->PopRowScope(arguments_.Get(), nullptr);
 }
@@ -566,8 +615,17 @@ void XiCvTreeDatabaseNodeV2Imp::BindNames() {
         // finds it as well as this node's own record.
         XiHandle<XiResVariableContextImp> context;
         GetContext(context);
-        if (context.IsSet())
+        if (IsNextLevel() && upRow_.IsSet()) {
+            // The child filter finds the level above's record under the row
+            // name, and this level's own record in the view.
+            if (context.IsSet())
+                upRow_->Bind(XiResScope(context.Get()));
+            cursor_->Bind(XiResScope(upRow_->GetContext().Get()));
+            if (childFilter_.Defined.IsSet())
+                view_->SetFilter(childFilter_.Defined);
+        } else if (context.IsSet()) {
             cursor_->Bind(XiResScope(context.Get()));
+        }
         view_->Bind(XiResScope(cursor_->GetContext().Get()));
         RegisterClient();
     }
@@ -577,10 +635,81 @@ void XiCvTreeDatabaseNodeV2Imp::BindNames() {
 void XiCvTreeDatabaseNodeV2Imp::ReadGroup(int32_t parentInstance) {
     if (GetParent())
         GetParent()->SelectInstance(parentInstance);
+    if (IsNextLevel() && upRow_.IsSet()) {
+        // The level above stands on the parent instance: its record is what
+        // the child filter compares with.
+        XiDbRowGroup above;
+        GetParent()->GetCursor(above);
+        if (above.IsSet())
+            upRow_->CopyFrom(*above);
+        view_->Invalidate();
+        group_ = parentInstance;
+        return;
+    }
     if (group_ != parentInstance) {
         group_ = parentInstance;
         view_->Invalidate();
     }
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::ReadRecursion(XiResourceImp& reader) {
+    if (GetChildCount() > 0) {
+        XiString message;
+        LookupString(message, kXiMsgTreeNodeKindsMixed);
+        reader.ReportError(message);
+    }
+    if (!reader.ExpectComposite())
+        return true;
+    recursive_ = true;
+    while (reader.NextInOrder()) {
+        switch (reader.GetKeywordId()) {
+        case kXiKwTreeNodeChildFilter:
+            childFilter_.Read(reader);
+            break;
+        case kXiKwTreeNodeRowName:
+            rowName_ = reader.GetName();
+            break;
+        default:
+            reader.ReportUnknownProperty();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::MayGrowNextLevel() const {
+    if (!recursive_ || GetChildCount() > 0 || GetInstanceCount() == 0 || rowTemplate_.IsEmpty() ||
+        childFilter_.Defined.IsEmpty())
+        return false;
+    int32_t levels = 1;
+    for (const XiCvTreeScriptNodeV2Imp* up = this; up && up->IsRecursive(); up = up->GetParent()) {
+        const auto* node = static_cast<const XiCvTreeDatabaseNodeV2Imp*>(up);
+        if (!node->IsNextLevel())
+            break;
+        ++levels;
+    }
+    XiDbTableImp* table = view_.IsSet() ? view_->GetTable() : nullptr;
+    const int32_t records = table ? table->GetRecordCount() : 0;
+    return records <= 0 || levels <= records;
+}
+
+bool XiCvTreeDatabaseNodeV2Imp::ParentRecordRepeats() const {
+    if (!IsNextLevel())
+        return false;
+    const auto* parent = static_cast<const XiCvTreeDatabaseNodeV2Imp*>(GetParent());
+    if (parent->cursor_.IsEmpty() || parent->cursor_->GetFirstRow().IsEmpty())
+        return false;
+    const XiDbRowImp& record = *parent->cursor_->GetFirstRow();
+    for (const XiCvTreeScriptNodeV2Imp* up = parent->GetParent(); up && up->IsRecursive();
+         up = up->GetParent()) {
+        const auto* level = static_cast<const XiCvTreeDatabaseNodeV2Imp*>(up);
+        if (level->cursor_.IsSet() && level->cursor_->GetFirstRow().IsSet() &&
+            XiCvTreeKeysEqual(*level->cursor_->GetFirstRow(), record, true))
+            return true;
+        if (!level->IsNextLevel())
+            break;
+    }
+    return false;
 }
 
 bool XiCvTreeDatabaseNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interface) {
@@ -588,6 +717,8 @@ bool XiCvTreeDatabaseNodeV2Imp::ReadProperty(XiResourceImp& reader, XiCvInterfac
     case kXiKwTreeNodeMultiple:
         multipleSelection_ = reader.GetBoolean();
         return true;
+    case kXiKwTreeNodeRecursion:
+        return ReadRecursion(reader);
     case kXiKwTreeNodeView: {
         XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
         XiDbDatabase database;
@@ -652,13 +783,16 @@ void XiCvTreeDatabaseNodeV2Imp::Recount() {
             for (int32_t i = 0; i < groups; ++i) {
                 group_ = -1;
                 ReadGroup(i);
-                total += std::max(0, view_->GetRecordCount());
+                if (!ParentRecordRepeats())
+                    total += std::max(0, view_->GetRecordCount());
                 ends_.push_back(total);
             }
             SetInstanceCount(total);
         }
         group_ = -1;
     }
+    if (MayGrowNextLevel())
+        AddChild(XiHandle<XiCvTreeScriptNodeV2Imp>(new XiCvTreeDatabaseNodeV2Imp(*this)));
     XiCvTreeScriptNodeV2Imp::Recount();
 }
 
@@ -713,11 +847,13 @@ void XiCvTreeDatabaseNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
         SelectInstance(place->GetPosition());
         return;
     }
+    // The levels above first: a next level shares their argument rows, which
+    // must show this level's record at the end.
+    if (GetParent())
+        GetParent()->PositionOn(place->GetParent());
     cursor_->CopyFrom(*place->GetRows());
     ShowCursorInArguments();
     current_ = -1;
-    if (GetParent())
-        GetParent()->PositionOn(place->GetParent());
 }
 
 int32_t XiCvTreeDatabaseNodeV2Imp::InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) {

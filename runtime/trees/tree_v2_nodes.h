@@ -157,6 +157,10 @@ public:
     int8_t GetExpandedShared() const noexcept { return expandedShared_; }
 
 protected:
+    // The next-level copy of a recursive database node: texts, bitmaps,
+    // actions, drop rules and expressions of the source (unbound), one level
+    // deeper, below the parent given; no children.
+    XiCvTreeScriptNodeV2Imp(const XiCvTreeScriptNodeV2Imp& source, XiCvTreeScriptNodeV2Imp* parent);
     // Reads the composite the reader stands on through the kind's reader,
     // then takes the error reference.
     template <class Kind> void ReadDefinition(Kind& kind, XiResourceImp& reader, XiCvInterfaceImp* interface);
@@ -281,6 +285,8 @@ public:
     int32_t InstanceOfKey(int32_t parentInstance, const XiDbRowGroup& key) override;
     void InvalidateCursor() override;
     bool IsRecursive() const override { return recursive_; }
+    // A next-level copy, not the node the definition made.
+    bool IsNextLevel() const noexcept { return recursive_ && !recursionTop_; }
     void BindNames() override;
     // A shown row may be dragged when the drag condition holds for its
     // record; a constant condition holds or fails for every row alike, and
@@ -298,8 +304,19 @@ public:
     void OnViewReset();
 
 private:
+    // The next level below the source: its view takes the child filter,
+    // which reads the record of the level above under the row name.
+    explicit XiCvTreeDatabaseNodeV2Imp(XiCvTreeDatabaseNodeV2Imp& source);
+    bool ReadRecursion(XiResourceImp& reader);
     // The parent instance the view was last read for, and its reading.
     void ReadGroup(int32_t parentInstance);
+    // Whether a next level may grow below this one: a level count below
+    // the table's record count, since a chain without repeats holds each
+    // record once.
+    bool MayGrowNextLevel() const;
+    // The parent's record repeats a record of the levels above it: a
+    // record that is its own ancestor gets no children.
+    bool ParentRecordRepeats() const;
 
     // The parent instance a row's place hangs under: its parent place's
     // position, 0 at the top.
@@ -323,7 +340,12 @@ private:
     bool fixedEnds_ = false;
     int32_t current_ = -1; // the instance the cursor stands on
     bool multipleSelection_ = false;
-    bool recursive_ = false;
+    bool recursive_ = false;       // 3897: the node grows next levels of itself
+    bool recursionTop_ = false;    // recursive and made by the definition
+    ActionExpression childFilter_; // 3142: the next level's filter
+    XiString rowName_;             // 3898: the level above's record as the child filter names it
+    XiDbRowGroup rowTemplate_;     // the view's row group at construction; next levels' views copy it
+    XiDbRowGroup upRow_;           // next levels: the level above's record under the row name
 };
 
 // The database client of a database node: it hands the changes of the

@@ -86,6 +86,8 @@ void XiCvTreeV2Imp::RevealRow(XiCvTreeDisplayNodeImp& row) {
     if (topCollapsed)
         for (int32_t i = 0; i < rows_.GetCount(); ++i)
             rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->SetRow(-1);
+    if (firstPane_.IsSet())
+        firstPane_->EnsureVisible(row);
     if (secondPane_.IsSet())
         secondPane_->Refresh();
     InvalidateAll();

@@ -54,14 +54,6 @@ XiResActionImp* CreateSelected(XiResourceImp& reader, const XiHandle<XiResVariab
     return new XiCvActionTreeSelectedNodeNameImp(reader, false);
 }
 
-// The generations answer the same operations on trees of their own.
-template <class Fn> void OnTree(const XiCvTreeTarget& tree, Fn&& fn) {
-    if (tree.first)
-        fn(*tree.first);
-    else if (tree.second)
-        fn(*tree.second);
-}
-
 } // namespace
 
 XiControlImp* XiCvTreeTarget::Any() const {
@@ -133,15 +125,15 @@ void XiCvTreeActionImp::TellRunningNode(const XiCvTreeTarget& tree) {
         if (node.IsSet())
             node->LoadCurrentRows(true);
     } else if (tree.second) {
-        tree.second->NotifyRunningNode();
+        // The operation moved the database cursors while it walked the rows;
+        // a statement run from a row's action leaves them on that row again.
+        tree.second->ActivateCurrentRow();
     }
 }
 
 void XiCvTreeActionImp::EnsureUpToDate(const XiCvTreeTarget& tree) {
-    if (!tree.second)
-        return;
-    tree.second->EnsureLoaded();
-    tree.second->BringUpToDate();
+    if (tree.second)
+        tree.second->RefreshRows();
 }
 
 // --- TreeNodeSelect -----------------------------------------------------------------
@@ -173,8 +165,14 @@ ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableC
     XiHandle<XiControlImp> keep(tree.Any());
     const bool select = TruthOf(flag_, context);
     for (auto& path : paths_) {
-        EnsureUpToDate(tree);
-        OnTree(tree, [&](auto& t) { t.SelectNodesByPath(TextOf(*path, context), select, anyDepth_ != 0); });
+        const XiString text = TextOf(*path, context);
+        if (tree.first) {
+            tree.first->SelectNodesByPath(text, select, anyDepth_ != 0);
+        } else {
+            // The self-drawn tree selects the matching rows; it has no deselect.
+            EnsureUpToDate(tree);
+            tree.second->SelectByPath(text, anyDepth_ != 0);
+        }
         TellRunningNode(tree);
     }
     return kXiExecuteGoOn;
@@ -192,8 +190,13 @@ ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableCon
         return kXiExecuteGoOn;
     XiHandle<XiControlImp> keep(tree.Any());
     const bool hide = flag_.IsEmpty() ? hide_ != 0 : !TruthOf(flag_, context);
-    for (auto& path : paths_)
-        OnTree(tree, [&](auto& t) { t.HideNodesByPath(TextOf(*path, context), hide, anyDepth_ != 0); });
+    for (auto& path : paths_) {
+        const XiString text = TextOf(*path, context);
+        if (tree.first)
+            tree.first->HideNodesByPath(text, hide, anyDepth_ != 0);
+        else
+            tree.second->SetHiddenByPath(text, hide, anyDepth_ != 0);
+    }
     if (tree.first)
         TellRunningNode(tree);
     return kXiExecuteGoOn;
@@ -229,12 +232,14 @@ ExecuteStatus XiCvActionTreeStateChangeImp::Execute(const XiHandle<XiResVariable
         levels = std::max(value.IsSet() ? value.AsInt() : 0, 0);
     }
     const XiString path = path_.IsEvaluable() ? TextOf(path_, context) : XiString();
-    if (tree.second) {
+    if (tree.first) {
+        tree.first->ExpandNodesByPath(path, levels, expand, anyDepth_ != 0);
+    } else {
         EnsureUpToDate(tree);
         // The second generation counts levels in 16 bits.
         levels = std::min<int32_t>(levels, INT16_MAX);
+        tree.second->SetStateByPath(path, static_cast<int16_t>(levels), expand, anyDepth_ != 0);
     }
-    OnTree(tree, [&](auto& t) { t.ExpandNodesByPath(path, levels, expand, anyDepth_ != 0); });
     TellRunningNode(tree);
     return kXiExecuteGoOn;
 }
@@ -261,9 +266,15 @@ ExecuteStatus XiCvActionTreeSelectedNodeNameImp::Execute(const XiHandle<XiResVar
     EnsureUpToDate(tree);
     XiString text;
     if (viewName_) {
-        OnTree(tree, [&](auto& t) { t.GetSelectedViewName(text); });
+        if (tree.first)
+            tree.first->GetSelectedViewName(text);
+        else
+            text = tree.second->SelectedViewName();
     } else {
-        OnTree(tree, [&](auto& t) { t.GetSelectedNodePath(text); });
+        if (tree.first)
+            tree.first->GetSelectedNodePath(text);
+        else
+            text = tree.second->SelectedNodeName();
         TellRunningNode(tree);
     }
     SetText(result, text);
@@ -322,8 +333,10 @@ ExecuteStatus XiCvActionTreeNodeFindImp::Execute(const XiHandle<XiResVariableCon
         if (node.IsSet())
             node->GetPath(found, true);
     } else {
+        // The parent path is where the search starts; with any depth the
+        // name may match the last segments of a longer path.
         EnsureUpToDate(tree);
-        tree.second->FindNodePath(found, parent, name, anyDepth_ != 0);
+        found = tree.second->FindNodePath(parent, name, anyDepth_ != 0);
     }
     // Both generations answer true exactly when a node was found.
     if (!found.IsEmpty()) {
@@ -374,7 +387,7 @@ ExecuteStatus XiCvActionTreeNodeFocusSetImp::Execute(const XiHandle<XiResVariabl
         }
     } else {
         EnsureUpToDate(tree);
-        XiCvSetBooleanResult(result, tree.second->FocusNodeByPath(path, anyDepth_ != 0));
+        XiCvSetBooleanResult(result, tree.second->FocusByPath(path, anyDepth_ != 0));
     }
     TellRunningNode(tree);
     return kXiExecuteGoOn;

@@ -254,4 +254,88 @@ TEST_F(TreeDropTest, ADragStartsOnlyPastFivePixels) {
     }
 }
 
+// The self-drawn tree under a drag: a row whose node's rules accept the
+// rows becomes the drop target and takes the drop; elsewhere in the control
+// the tree's own rules decide; outside it nothing does.
+class SelfDrawnDropTest : public TreeDropTest {
+protected:
+    XiCvTreeV2Imp* ShowV2(std::vector<Def> tree) {
+        RegisterRuntimeTreeV2();
+        const std::vector<Def> place = {DInt(1050, 5), DInt(1727, 0), DInt(1728, 0), DInt(1729, 300),
+                                        DInt(1730, 400)};
+        tree.insert(tree.begin(), place.begin(), place.end());
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
+        AddDef(builder, DComp(kXiTypeTreeV2, std::move(tree)));
+        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
+        window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
+                                       XiResAction());
+        AddVariable(window->GetContext(), "May", XiValue(true));
+        EXPECT_TRUE(window->Show());
+        XiCvTreeV2Imp* shown = Find<XiCvTreeV2Imp>(window, 5);
+        if (shown) {
+            XiRect control;
+            shown->GetRect(control);
+            shown->Paint(control);
+        }
+        return shown;
+    }
+    // A point on the row of the first pane.
+    static XiPoint OnRow(XiCvTreeV2Imp& tree, int32_t row) {
+        XiPoint origin;
+        EXPECT_TRUE(tree.GetFirstPane()->RowOrigin(row, origin));
+        return XiPoint{origin.vertical + 2, origin.horizontal + 40};
+    }
+};
+
+TEST_F(SelfDrawnDropTest, ARowWhoseRulesAcceptIsTheTargetAndTakesTheDrop) {
+    XiCvTreeV2Imp* tree = ShowV2({DatabaseNode("Groups", XiExpr(), {TakeGroups()})});
+    ASSERT_NE(tree, nullptr);
+    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiCvDropRecord over = Over(OnRow(*tree, 1));
+    EXPECT_FALSE(tree->DragOver(over)) << "the tree answers false whatever the panes did";
+    EXPECT_TRUE(over.accept);
+    ASSERT_NE(pane->GetDropTarget(), nullptr);
+    EXPECT_EQ(pane->GetDropTarget()->GetRow(), 1);
+    EXPECT_EQ(pane->GetDropPosition(), XiCvTreeViewportImp::kDropOnto);
+    XiRect control;
+    tree->GetRect(control);
+    XiCvDropRecord below = Over(XiPoint{control.bottom - 30, control.left + 40});
+    (void)tree->DragOver(below);
+    EXPECT_FALSE(below.accept) << "below the rows, and the tree has no rules";
+    EXPECT_EQ(pane->GetDropTarget(), nullptr);
+    GroupProbe::runs = 0;
+    XiCvDropRecord drop = Over(OnRow(*tree, 2));
+    EXPECT_TRUE(tree->DropHere(drop));
+    EXPECT_EQ(GroupProbe::runs, 1);
+    EXPECT_EQ(pane->GetDropTarget(), nullptr);
+    EXPECT_EQ(pane->GetDropPosition(), XiCvTreeViewportImp::kDropNone);
+}
+
+TEST_F(SelfDrawnDropTest, OffTheRowsTheTreesOwnRulesDecideInsideTheControlOnly) {
+    XiCvTreeV2Imp* tree = ShowV2({TakeGroups(), DatabaseNode("Groups", XiExpr())});
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    struct Case {
+        const char* name;
+        XiPoint point;
+        bool taken;
+    } cases[] = {
+        {"on a row without rules: not lost on the row", OnRow(*tree, 0), true},
+        {"below the rows", XiPoint{control.bottom - 30, control.left + 40}, true},
+        {"outside the control", XiPoint{control.bottom + 30, control.left + 40}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvDropRecord over = Over(c.point);
+        (void)tree->DragOver(over);
+        EXPECT_EQ(over.accept, c.taken);
+        EXPECT_EQ(tree->GetFirstPane()->GetDropTarget(), nullptr);
+        GroupProbe::runs = 0;
+        XiCvDropRecord drop = Over(c.point);
+        EXPECT_EQ(tree->DropHere(drop), c.taken);
+        EXPECT_EQ(GroupProbe::runs, c.taken ? 1 : 0);
+    }
+}
+
 } // namespace

@@ -187,23 +187,4 @@ TEST_F(TreeTest, ExpansionReachesTheGivenLevelsBelowEachNamedNode) {
     EXPECT_TRUE(node("Europe")->IsExpanded()) << "an empty path names the root alone";
 }
 
-TEST(TreeV2Test, FindNodePathAndFocusOpenTheParents) {
-    auto tree = XiMake<XiCvTreeV2Imp>(3);
-    auto* a = tree->GetRoot().AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("a")));
-    auto* b = a->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("b")));
-    b->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("c")));
-    XiString path;
-    tree->FindNodePath(path, XiString("a/"), XiString("/b"), false);
-    EXPECT_STREQ(path.c_str(), "a/b");
-    tree->FindNodePath(path, XiString(""), XiString("c"), true);
-    EXPECT_STREQ(path.c_str(), "a/b/c");
-    tree->FindNodePath(path, XiString("a"), XiString("x"), false);
-    EXPECT_STREQ(path.c_str(), "");
-    ASSERT_TRUE(tree->FocusNodeByPath(XiString("a/b/c"), false));
-    EXPECT_TRUE(a->IsExpanded());
-    EXPECT_TRUE(b->IsExpanded());
-    EXPECT_STREQ(tree->GetFocusNode()->GetText().c_str(), "c");
-    EXPECT_FALSE(tree->FocusNodeByPath(XiString("a/c"), false));
-}
-
 } // namespace

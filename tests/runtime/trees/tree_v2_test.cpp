@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -877,8 +878,9 @@ TEST_F(SelfDrawnTreeTest, KeysMoveTheFocusOverShownRowsAndOpenAndCloseThem) {
     const auto focus = [&] { return tree->GetFocusRow() ? TextOf(*tree->GetFocusRow()) : std::string(); };
     EXPECT_TRUE(press(9)) << "Tab passes on";
     EXPECT_TRUE(press(315));
-    EXPECT_FALSE(press(302));
-    EXPECT_EQ(focus(), "a");
+    EXPECT_TRUE(press(302)) << "without a focus row every key is taken and nothing happens";
+    EXPECT_EQ(focus(), "");
+    tree->SelectRow(*Row(*tree, 0), false, false, true);
     EXPECT_FALSE(press(301)) << "Up on the first row is used";
     EXPECT_EQ(focus(), "a");
     EXPECT_FALSE(press(302));
@@ -886,16 +888,16 @@ TEST_F(SelfDrawnTreeTest, KeysMoveTheFocusOverShownRowsAndOpenAndCloseThem) {
     EXPECT_FALSE(press(303)) << "Right without children is used";
     EXPECT_EQ(tree->GetRowCount(), 3);
     EXPECT_FALSE(press(301));
-    EXPECT_FALSE(press(301));
     EXPECT_EQ(focus(), "a");
-    EXPECT_FALSE(press(303));
+    EXPECT_FALSE(press(303)) << "Right opens the row and goes to its first child";
     EXPECT_EQ(tree->GetRowCount(), 4);
-    EXPECT_FALSE(press(302));
     EXPECT_EQ(focus(), "a1");
     EXPECT_FALSE(press(304)) << "Left goes to the parent";
     EXPECT_EQ(focus(), "a");
-    EXPECT_FALSE(press(304)) << "and closes it";
-    EXPECT_EQ(tree->GetRowCount(), 3);
+    EXPECT_EQ(tree->GetRowCount(), 4) << "and leaves it open";
+    EXPECT_FALSE(press(304));
+    EXPECT_EQ(focus(), "a") << "a top-level row has no parent row";
+    EXPECT_TRUE(Row(*tree, 0)->IsSelected());
     EXPECT_TRUE(press('x'));
 }
 
@@ -912,6 +914,13 @@ TEST_F(SelfDrawnTreeTest, DraggingTheSplitBoxSplitsTheViewAndNearTheEdgesJoinsIt
                            0);
         EXPECT_TRUE(tree->OnMouseDown(press));
         EXPECT_TRUE(tree->IsSplitterDragged());
+        // The line stays 6 pixels inside the control while it follows.
+        for (const auto& [to, line] :
+             {std::pair{inner.top - 20, inner.top + 6}, {inner.bottom + 20, inner.bottom - 6}}) {
+            XiMouseEvent move(XiPoint{to, (box.left + box.right) / 2}, false, false, 0, 0);
+            EXPECT_TRUE(tree->OnMouseMove(move));
+            EXPECT_EQ(tree->GetSplitterLine(), line);
+        }
         XiMouseEvent release(XiPoint{y, (box.left + box.right) / 2}, false, false, 0, 0);
         EXPECT_TRUE(tree->OnMouseUp(release));
         tree->Paint(control);
@@ -931,6 +940,314 @@ TEST_F(SelfDrawnTreeTest, DraggingTheSplitBoxSplitsTheViewAndNearTheEdgesJoinsIt
     EXPECT_EQ(tree->GetSecondPane(), second) << "the same second pane again";
     drag(inner.bottom - 10);
     EXPECT_EQ(tree->GetSplitPosition(), -1);
+}
+
+// --- The pane --------------------------------------------------------------------------------------
+
+// Top-level action rows "r0", "r1", ...
+std::vector<Def> PlainRows(int32_t count) {
+    std::vector<Def> rows;
+    for (int32_t i = 0; i < count; ++i)
+        rows.push_back(ActionNode(("r" + std::to_string(i)).c_str()));
+    return rows;
+}
+
+TEST_F(SelfDrawnTreeTest, PanesLayOutFromTheTopAndFromTheBottomAndSizeTheThumb) {
+    struct Case {
+        const char* name;
+        int32_t rows;
+        int32_t extra; // pixels beyond three rows' height
+        int32_t lastRow;
+        bool endReached;
+        int32_t page;
+        int32_t topAtTheEnd; // after the thumb went to the last row
+    } cases[] = {
+        {"three rows fill the pane exactly", 5, 0, 2, false, 3, 3},
+        {"one pixel more shows part of a fourth", 5, 1, 3, false, 4, 2},
+        {"all rows fit", 2, 0, 1, true, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeV2Imp* tree = ShowTree(PlainRows(c.rows));
+        ASSERT_NE(tree, nullptr);
+        XiCvTreeViewportImp* pane = tree->GetFirstPane();
+        const int32_t height = Row(*tree, 0)->Height();
+        const XiRect area = pane->GetRect();
+        const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+        pane->SetRect(XiRect{area.top, area.left, area.top + 6 + 3 * height + c.extra, area.right + bar},
+                      true);
+        EXPECT_EQ(pane->GetLastRow(), c.lastRow);
+        EXPECT_EQ(pane->IsEndReached(), c.endReached);
+        int32_t minimum = -1, maximum = -1;
+        XinScrollBarRangeGet(pane->GetScrollBar(), 1, &minimum, &maximum);
+        EXPECT_EQ(minimum, 0);
+        EXPECT_EQ(maximum, c.rows + 1);
+        EXPECT_EQ(XinScrollBarPageGet(pane->GetScrollBar(), 1), c.page);
+        XiRect place{};
+        XinWindowRectGet(pane->GetScrollBar(), &place);
+        EXPECT_EQ(place.top, area.top + kXiTreeV2SplitterHeight) << "the split box stands above the bar";
+        EXPECT_TRUE(pane->OnScrollBarEvent(6, c.rows - 1));
+        pane->UpdateScrollBar();
+        EXPECT_EQ(pane->GetTopRow(), c.topAtTheEnd) << "the last row ends at the bottom";
+        CloseWindow();
+    }
+    // Without rows the bar shows a full page and the paint finds no last row.
+    XiCvTreeV2Imp* tree = ShowTree({});
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    int32_t minimum = -1, maximum = -1;
+    XinScrollBarRangeGet(pane->GetScrollBar(), 1, &minimum, &maximum);
+    EXPECT_EQ(maximum, 100);
+    EXPECT_EQ(XinScrollBarPageGet(pane->GetScrollBar(), 1), 100);
+    EXPECT_EQ(pane->GetLastRow(), -1);
+}
+
+TEST_F(SelfDrawnTreeTest, PaneKeysScrollAndAHorizontalOffsetKeepsElementHits) {
+    XiCvTreeV2Imp* tree = ShowTree(PlainRows(60));
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    XiHandle<XiControlImp> self(tree);
+    tree->SelectRow(*Row(*tree, 0), false, false, true);
+    const int32_t shown = pane->GetLastRow() - pane->GetTopRow();
+    ASSERT_GT(shown, 3);
+    const auto press = [&](int32_t key) {
+        XiKeyEvent record;
+        record.key = key;
+        return tree->OnChar(self, record);
+    };
+    EXPECT_FALSE(press(306));
+    EXPECT_EQ(pane->GetTopRow(), shown) << "Page Down: the last row becomes the top row";
+    EXPECT_FALSE(press(305));
+    EXPECT_EQ(pane->GetTopRow(), 1) << "Page Up: the old top row becomes the last row, wholly shown";
+    EXPECT_FALSE(press(308));
+    EXPECT_EQ(pane->GetLastRow(), 59);
+    EXPECT_TRUE(pane->IsEndReached() || pane->GetLastRow() == 59);
+    EXPECT_FALSE(press(307));
+    EXPECT_EQ(pane->GetTopRow(), 0);
+    // Down past the last drawn row brings the focus row into view.
+    tree->Paint(control);
+    for (int32_t i = 0; i < shown + 2; ++i)
+        EXPECT_FALSE(press(302));
+    EXPECT_EQ(tree->GetFocusRow()->GetRow(), shown + 2);
+    EXPECT_GT(pane->GetTopRow(), 0);
+    tree->Paint(control);
+    XiPoint focusOrigin;
+    ASSERT_TRUE(pane->RowOrigin(shown + 2, focusOrigin));
+    EXPECT_LE(focusOrigin.vertical + tree->GetFocusRow()->Height(), pane->GetRect().bottom)
+        << "the focus row is wholly shown";
+
+    // The horizontal offset moves the rows left; hits still find the text.
+    tree->Paint(control);
+    const auto textAt = [&](const XiPoint& origin) {
+        XiHandle<XiCvTreeDisplayNodeImp> row = Row(*tree, pane->GetTopRow());
+        int32_t x = 0;
+        for (int32_t i = 0; row->ElementPointer(i) != row->FindText(); ++i)
+            x += row->ElementPointer(i)->GetWidth() + kXiTreeV2ElementGap;
+        XiHandle<XiNodeElementV2Imp> element;
+        // The text's right end stays inside the pane after the shift.
+        const int32_t h = origin.horizontal + x + row->FindText()->GetWidth() - 2;
+        pane->ElementAt(element, XiPoint{origin.vertical + row->Height() / 2, h});
+        return element.Get() == row->FindText();
+    };
+    XiPoint before, after;
+    ASSERT_TRUE(pane->RowOrigin(pane->GetTopRow(), before));
+    EXPECT_TRUE(textAt(before));
+    ASSERT_TRUE(tree->ScrollBarEvent(tree->GetHorizontalBarId(), 6, 30));
+    tree->Paint(control);
+    ASSERT_TRUE(pane->RowOrigin(pane->GetTopRow(), after));
+    EXPECT_EQ(after.horizontal, before.horizontal - 30);
+    EXPECT_TRUE(textAt(after));
+}
+
+TEST_F(SelfDrawnTreeTest, ClicksSelectOnThePressOrTheReleaseByTheirModifiers) {
+    XiCvTreeV2Imp* tree = ShowTree({DComp(3608, {DFlag(3625), DStr(3000, "d")})});
+    ASSERT_NE(tree, nullptr);
+    static_cast<XiCvTreeDatabaseNodeV2Imp*>(NodeChild(tree->RootNode(), 0))->SetFixedInstanceEnds({4});
+    tree->MarkRowsDirty();
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    const auto at = [&](int32_t row) {
+        XiPoint origin;
+        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        return XiPoint{origin.vertical + 2, origin.horizontal + 200};
+    };
+    const auto selected = [&] {
+        std::string out;
+        for (int32_t r = 0; r < 4; ++r)
+            out += Row(*tree, r)->IsSelected() ? "x" : ".";
+        return out;
+    };
+    struct Step {
+        const char* name;
+        int32_t row;
+        bool shift, ctrl;
+        int16_t button;
+        const char* afterPress;
+        const char* afterRelease;
+    } steps[] = {
+        {"a plain press selects", 1, false, false, 0, ".x..", ".x.."},
+        {"Ctrl toggles on the release", 2, false, true, 0, ".x..", ".xx."},
+        {"Shift acts on the press, from the toggled row", 3, true, false, 0, "..xx", "..xx"},
+        {"right with Shift leaves the press, selects alone on the release", 0, true, false, 1, "..xx",
+         "x..."},
+        {"right alone selects the row alone on the press", 2, false, false, 1, "..x.", "..x."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        XiMouseEvent down(at(step.row), step.shift, step.ctrl, step.button, 0);
+        EXPECT_TRUE(tree->OnMouseDown(down));
+        EXPECT_EQ(selected(), step.afterPress);
+        XiMouseEvent up(at(step.row), step.shift, step.ctrl, step.button, 0);
+        EXPECT_TRUE(tree->OnMouseUp(up));
+        EXPECT_EQ(selected(), step.afterRelease);
+        tree->Paint(control);
+    }
+}
+
+TEST_F(SelfDrawnTreeTest, ADragRestingOnAnAutoScrollButtonScrollsFasterNearTheEdge) {
+    XiCvTreeV2Imp* tree = ShowTree(PlainRows(60));
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    XiCvTreeViewportImp* pane = tree->GetFirstPane();
+    tree->Paint(control);
+    const XiRect area = pane->GetRect();
+    XiCvDropRecord record;
+    const auto over = [&](int32_t v) {
+        record.point = XiPoint{v, area.right - 3};
+        return pane->OnDragOver(record);
+    };
+    record.point = XiPoint{(area.top + area.bottom) / 2, area.left + 20};
+    EXPECT_FALSE(pane->OnDragOver(record)) << "a row without drop rules is no target";
+    EXPECT_EQ(pane->GetUpButtonState(), XiCvTreeViewportImp::kButtonHidden) << "on the first row";
+    EXPECT_EQ(pane->GetDownButtonState(), XiCvTreeViewportImp::kButtonShown);
+    EXPECT_FALSE(over(area.top + 2)) << "the up button is hidden and inactive on the first row";
+    ASSERT_TRUE(pane->OnScrollBarEvent(6, 10));
+    tree->Paint(control);
+    // Resting 10 pixels below the top scrolls a line every fifth event.
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(over(area.top + 10));
+    EXPECT_EQ(pane->GetTopRow(), 10);
+    EXPECT_EQ(pane->GetUpButtonState(), XiCvTreeViewportImp::kButtonResting);
+    EXPECT_TRUE(over(area.top + 10));
+    EXPECT_EQ(pane->GetTopRow(), 9);
+    EXPECT_TRUE(over(area.top + 2));
+    EXPECT_EQ(pane->GetTopRow(), 8) << "two pixels from the top: every event";
+    EXPECT_TRUE(over(area.bottom - 2));
+    EXPECT_EQ(pane->GetTopRow(), 9);
+    EXPECT_EQ(pane->GetDownButtonState(), XiCvTreeViewportImp::kButtonResting);
+    pane->OnDragLeave();
+    EXPECT_EQ(pane->GetUpButtonState(), XiCvTreeViewportImp::kButtonHidden);
+    EXPECT_EQ(pane->GetDownButtonState(), XiCvTreeViewportImp::kButtonHidden);
+}
+
+TEST_F(SelfDrawnTreeTest, ActionNodesButtonFontHiddenStateAndFollowingSiblings) {
+    const Def big = DComp(3048, {DInt(1518, 20)});
+    XiCvTreeV2Imp* tree = ShowTree({ActionNode(
+        "a", {Expanded(), ActionNode("b", {DComp(3048, {DInt(1518, 14)}), DComp(3115, {DStr(3000, "Go")})}),
+              ActionNode("c", {DComp(3115, {DStr(3000, "Go"), big})}), ActionNode("d"), ActionNode("e")})});
+    ASSERT_NE(tree, nullptr);
+    XiCvTreeScriptNodeV2Imp* a = NodeChild(tree->RootNode(), 0);
+    XiCvTreeScriptNodeV2Imp* b = NodeChild(*a, 0);
+    XiCvTreeScriptNodeV2Imp* c = NodeChild(*a, 1);
+    EXPECT_EQ(b->GetButtonFont().Get(), a->GetFont().Get()) << "a block without a font keeps the parent's";
+    EXPECT_NE(b->GetFont().Get(), a->GetFont().Get());
+    EXPECT_NE(c->GetButtonFont().Get(), a->GetFont().Get()) << "the block's own font";
+    ASSERT_EQ(tree->GetRowCount(), 5);
+    NodeChild(*a, 2)->SetHidden(true);
+    EXPECT_EQ(tree->GetRowCount(), 4);
+    NodeChild(*a, 3)->SetHidden(true);
+    tree->RefreshRows();
+    EXPECT_EQ(tree->GetRowCount(), 3);
+    EXPECT_TRUE(b->HasFollowingSibling(tree->TopViewIndex()));
+    EXPECT_FALSE(c->HasFollowingSibling(tree->TopViewIndex())) << "only hidden siblings follow";
+}
+
+// A project whose popup menus are empty definitions; it notes the names
+// the tree's window asks for.
+class MenuProject : public XiResProjectImp {
+public:
+    explicit MenuProject(const XiError& errors)
+        : XiResProjectImp(XiString("main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+          errors_(errors) {}
+    void GetResource(XiResource& out, const XiString& name, int32_t, const XiString&, uint8_t) override {
+        asked.emplace_back(name.c_str());
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), errors_);
+    }
+    std::vector<std::string> asked;
+
+private:
+    XiError errors_;
+};
+void BuildMenu(XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>&, XiWindowImp*) {
+    out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+}
+void ShowMenu(const XiHandleBase&, XiWindowImp*, const XiPoint&, int32_t) {}
+
+TEST_F(SelfDrawnTreeTest, RowsShowTheirOwnPopupMenuAndOnlyOthersTheTrees) {
+    auto menus = XiMake<MenuProject>(XiError(readErrors));
+    application->SetMainProject(menus);
+    const XiCvPopupMenuHooks before = SetPopupMenuHooks(XiCvPopupMenuHooks{&BuildMenu, &ShowMenu, nullptr});
+    XiCvTreeV2Imp* tree =
+        ShowTree({DName(3627, "TreeMenu"), ActionNode("a", {DName(3627, "RowMenu")}), ActionNode("b")});
+    ASSERT_NE(tree, nullptr);
+    XiRect control;
+    tree->GetRect(control);
+    tree->Paint(control);
+    const auto rightClick = [&](int32_t row) {
+        XiPoint origin;
+        EXPECT_TRUE(tree->GetFirstPane()->RowOrigin(row, origin));
+        const XiPoint at{origin.vertical + 2, origin.horizontal + 200};
+        XiMouseEvent down(at, false, false, 1, 0), up(at, false, false, 1, 0);
+        EXPECT_TRUE(tree->OnMouseDown(down));
+        (void)tree->OnMouseUp(up);
+        tree->Paint(control);
+    };
+    rightClick(0);
+    EXPECT_EQ(menus->asked, std::vector<std::string>{"RowMenu"}) << "the row's menu, not the tree's too";
+    rightClick(1);
+    EXPECT_EQ(menus->asked, (std::vector<std::string>{"RowMenu", "TreeMenu"}));
+    menus->asked.clear();
+    EXPECT_FALSE(tree->OnContextMenu()) << "the focus row b has no menu of its own";
+    EXPECT_TRUE(menus->asked.empty()) << "and the tree's is not shown instead";
+    tree->SelectRow(*Row(*tree, 0), false, false, true);
+    EXPECT_FALSE(tree->OnContextMenu());
+    EXPECT_EQ(menus->asked, std::vector<std::string>{"RowMenu"});
+    SetPopupMenuHooks(before);
+}
+
+TEST_F(SelfDrawnTreeTest, TheRecursionBlockIsReadAndItsMistakesReported) {
+    struct Case {
+        const char* name;
+        std::vector<Def> node;
+        size_t reported;
+        bool has3094;
+    } cases[] = {
+        {"a block", {DComp(3897, {DName(3898, "Up")})}, 0, false},
+        {"after children", {DComp(3608, {DStr(3000, "e")}), DComp(3897, {DName(3898, "Up")})}, 1, true},
+        {"an unknown keyword inside", {DComp(3897, {DName(3898, "Up"), DStr(3000, "x")})}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Def> node = c.node;
+        node.insert(node.begin(), DStr(3000, "d"));
+        XiCvTreeV2Imp* tree = ShowTree({DComp(3608, node)});
+        ASSERT_NE(tree, nullptr);
+        const std::vector<std::string> ids = ReadIds();
+        EXPECT_EQ(ids.size(), c.reported);
+        EXPECT_EQ(std::find(ids.begin(), ids.end(), "3094") != ids.end(), c.has3094);
+        EXPECT_TRUE(NodeChild(tree->RootNode(), 0)->IsRecursive());
+        CloseWindow();
+    }
 }
 
 // --- Geometry and painting -------------------------------------------------------------------------
@@ -1057,6 +1374,84 @@ TEST_F(SelfDrawnDatabaseTest, NestedNodesFilterByTheirParentsRecord) {
         ours.push_back(TextOf(*Row(*tree, r)));
     EXPECT_EQ(ours, Sqlite(rows, "SELECT t FROM (SELECT parent t, parent k, 0 s FROM n GROUP BY parent "
                                  "UNION ALL SELECT id, parent, 1 FROM n) ORDER BY k, s, t;"));
+}
+
+// A recursive node over Nodes: the roots are the view's records, each
+// record's children those whose parent is its id.
+Def RecursiveNodes(const XiExpr& roots) {
+    return DatabaseNode("Nodes", roots,
+                        {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})});
+}
+
+// Every row's text, all rows expanded.
+std::vector<std::string> AllRowsOpen(XiCvTreeV2Imp& tree) {
+    tree.RefreshRows();
+    tree.SetStateByPath(XiString(), 100, true, false);
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < tree.GetRowCount(); ++r)
+        texts.push_back(TextOf(*Row(tree, r)));
+    return texts;
+}
+
+int32_t Levels(XiCvTreeScriptNodeV2Imp& node) {
+    return node.GetChildCount() == 0 ? 1 : 1 + Levels(*NodeChild(node, 0));
+}
+
+TEST_F(SelfDrawnDatabaseTest, RecursiveNodesGrowOneLevelPerGenerationOfRecords) {
+    // The two cases share the table: their ids keep them apart.
+    struct Case {
+        const char* name;
+        std::vector<treetest::Row> rows;
+        XiExpr roots;
+        const char* sqlRoots;
+        int32_t levels;
+    } cases[] = {
+        {"a tree",
+         {{11, 0}, {12, 11}, {13, 11}, {14, 12}, {15, 14}, {16, 13}, {17, 0}},
+         Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
+         "parent = 0",
+         5},
+        {"cycles and a record that is its own parent",
+         {{1, 2}, {2, 1}, {3, 3}, {4, 1}},
+         Id("Nodes.Id") < XiExpr(XiValue(int32_t{10})),
+         "id < 10",
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InsertNodes(c.rows);
+        XiCvTreeV2Imp* tree = ShowV2({RecursiveNodes(c.roots)});
+        ASSERT_NE(tree, nullptr);
+        EXPECT_TRUE(MessagesOf(*readErrors).empty());
+        // A record that repeats one of the levels above it has no children.
+        const std::vector<std::string> expected = Sqlite(
+            c.rows,
+            std::string("WITH RECURSIVE t(id, path, stop) AS (SELECT id, '/' || id || '/', 0 FROM n WHERE ") +
+                c.sqlRoots +
+                " UNION ALL SELECT n.id, t.path || n.id || '/', instr(t.path, '/' || n.id || '/') > 0 "
+                "FROM n JOIN t ON n.parent = t.id WHERE t.stop = 0) SELECT id FROM t ORDER BY path;");
+        ASSERT_FALSE(expected.empty()) << "sqlite3 gave no rows";
+        EXPECT_EQ(AllRowsOpen(*tree), expected);
+        // The last level has no records and grows no further one.
+        EXPECT_EQ(Levels(*NodeChild(tree->RootNode(), 0)), c.levels);
+        CloseWindow();
+    }
+}
+
+TEST_F(SelfDrawnDatabaseTest, ARecursiveNodeOverAnEmptyViewGrowsItsNextLevelWhenRecordsAppear) {
+    XiCvTreeV2Imp* tree = ShowV2({RecursiveNodes(XiExpr())});
+    ASSERT_NE(tree, nullptr);
+    auto* top = NodeChild(tree->RootNode(), 0);
+    tree->RefreshRows();
+    EXPECT_EQ(top->GetChildCount(), 0);
+    InsertNodes({{1, 0}});
+    tree->RefreshRows();
+    ASSERT_EQ(top->GetChildCount(), 1);
+    EXPECT_EQ(NodeChild(*top, 0)->GetChildCount(), 0) << "the next level has no records: no further level";
+    InsertNodes({{2, 0}});
+    tree->RefreshRows();
+    EXPECT_EQ(top->GetChildCount(), 1) << "exactly one next level";
+    EXPECT_EQ(AllRowsOpen(*tree), (std::vector<std::string>{"1", "2"}));
 }
 
 // Changes that arrive from the table while the tree shows rows: after the

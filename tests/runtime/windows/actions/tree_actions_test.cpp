@@ -33,28 +33,29 @@ protected:
                              node("x", {node("b")})}),
             readErrors);
         first = XiHandle<XiCvTreeImp>(new XiCvTreeImp(*reader, interface.Get()));
+        // The self-drawn tree reads the same nodes under its own object id.
+        XiResource reader2 = PropertyReader(
+            Composite(3108, {Int(1050, 7), node("a", {node("b", {node("c", {node("d")}), node("e")})}),
+                             node("x", {node("b")})}),
+            readErrors);
+        second = XiHandle<XiCvTreeV2Imp>(new XiCvTreeV2Imp(*reader2, interface.Get()));
         interface->Add(first);
         interface->Add(second);
         auto list = XiMake<XiCvListImp>();
         list->SetId(6);
         interface->Add(list);
-        auto* a = second->GetRoot().AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("a")));
-        auto* b = a->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("b")));
-        b->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("c")))
-            ->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("d")));
-        b->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("e")));
-        second->GetRoot()
-            .AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("x")))
-            ->AddChild(XiMake<XiCvTreeV2NodeImp>(XiString("b")));
         context = interface->GetContext();
         for (const char* name : {"p1", "p2", "name", "parent", "found"})
             AddVariable(context, name, XiValue(""));
         AddVariable(context, "tree", XiValue(int32_t{5}));
         AddVariable(context, "on", XiValue(true));
         AddVariable(context, "levels", XiValue(int32_t{-3}));
+        second->BindNames(context);
+        second->Refresh(); // gives the node definitions their levels
     }
     void TearDown() override {
         first.Reset();
+        second.Reset();
         interface.Reset();
         WindowTest::TearDown();
     }
@@ -99,63 +100,121 @@ protected:
         return out;
     }
 
+    // The self-drawn tree's node definition of the path ("/a/b").
+    XiCvTreeScriptNodeV2Imp* Definition(const char* path) {
+        std::function<XiCvTreeScriptNodeV2Imp*(XiCvTreeScriptNodeV2Imp&)> find =
+            [&](XiCvTreeScriptNodeV2Imp& node) -> XiCvTreeScriptNodeV2Imp* {
+            for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+                XiCvTreeScriptNodeV2Imp* child = node.ChildPointer(i);
+                XiString text;
+                child->GetPath(text);
+                if (std::string(text.c_str()) == path)
+                    return child;
+                if (XiCvTreeScriptNodeV2Imp* below = find(*child))
+                    return below;
+            }
+            return nullptr;
+        };
+        return find(second->RootNode());
+    }
+    // The self-drawn tree's shown rows by path, in view order.
+    std::string ShownRows() {
+        std::string out;
+        for (int32_t r = 0; r < second->GetRowCount(); ++r) {
+            XiHandle<XiCvTreeDisplayNodeImp> row;
+            second->GetDisplayRow(row, r);
+            out += std::string(out.empty() ? "" : " ") + second->PathOf(row->ViewIndex()).c_str();
+        }
+        return out;
+    }
+    std::string SelectedRows() {
+        XiHandleArray rows(10);
+        second->CollectSelected(rows);
+        std::string out;
+        for (int32_t i = 0; i < rows.GetCount(); ++i)
+            out += std::string(out.empty() ? "" : " ") +
+                   second->PathOf(rows.AtAs<XiCvTreeDisplayNodeImp>(i)->ViewIndex()).c_str();
+        return out;
+    }
+
     XiHandle<XiCvTreeImp> first;
-    XiHandle<XiCvTreeV2Imp> second = XiMake<XiCvTreeV2Imp>(7);
+    XiHandle<XiCvTreeV2Imp> second;
     XiHandle<ParentInterface> interface;
     XiCvContext context;
 };
 
 TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
+    const auto selectedName = [&] {
+        XiResource reader = PropertyReader(Expr(kXiKwTreeSelectedNodeNameStatement, "tree"), readErrors);
+        XiResAction made;
+        MakeAction(made, *reader, XiResVariableContext(context));
+        made->Bind(XiResVariableContext(context));
+        return Run(made);
+    };
+    const auto select = [&] {
+        return Statement(kXiKwTreeNodeSelectStatement2,
+                         {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
+                          Expr(kXiKwTreeNodePath, "p2"), Expr(kXiKwTreeSelect, "on")});
+    };
+    Let("p1", XiValue("a/b/e"));
+    Let("p2", XiValue("x/*"));
+
+    // The first generation: each path's nodes replace the selection of
+    // action nodes, and the flag deselects.
+    Let("tree", XiValue(int32_t{5}));
+    Run(select());
+    EXPECT_FALSE(Node(*first, "a/b/e")->IsSelected());
+    EXPECT_TRUE(Node(*first, "x/b")->IsSelected());
+    EXPECT_EQ(selectedName(), "/x/b");
+    Let("on", XiValue(false));
+    Run(select());
+    EXPECT_EQ(selectedName(), "null") << "no selected node gives null, not an empty text";
+    Let("on", XiValue(true));
+
+    // The self-drawn tree selects rows: action rows allow one at a time,
+    // so the second path's row replaces the first's; the flag is not read.
+    Let("tree", XiValue(int32_t{7}));
+    Run(select());
+    EXPECT_EQ(SelectedRows(), "/x/b");
+    EXPECT_EQ(selectedName(), "/x/b");
+    Let("on", XiValue(false));
+    Run(select());
+    EXPECT_EQ(SelectedRows(), "/x/b");
+    Let("on", XiValue(true));
+    Let("p1", XiValue("nothing"));
+    Let("p2", XiValue("a/?"));
+    Run(select());
+    EXPECT_EQ(SelectedRows(), "/a/b") << "a path that matches nothing changes nothing";
+
+    // 3635 shows without the visible argument; the argument decides whatever the code.
+    Let("p1", XiValue("a/b/c"));
     for (int32_t id : {5, 7}) {
         SCOPED_TRACE(id);
         Let("tree", XiValue(id));
-        auto check = [&](auto& tree) {
-            Let("p1", XiValue("a/b/e"));
-            Let("p2", XiValue("x/*"));
-            const XiResAction select = Statement(
-                kXiKwTreeNodeSelectStatement2, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
-                                                Expr(kXiKwTreeNodePath, "p2"), Expr(kXiKwTreeSelect, "on")});
-            Run(select);
-            // The first generation's action nodes are no rows of one kind:
-            // each path's nodes replace the selection.
-            EXPECT_EQ(Node(tree, "a/b/e")->IsSelected(), id != 5);
-            EXPECT_TRUE(Node(tree, "x/b")->IsSelected());
-            const XiResAction name = Statement(kXiKwTreeSelectedNodeNameStatement, {});
-            const XiResAction selected = [&] {
-                XiResource reader =
-                    PropertyReader(Expr(kXiKwTreeSelectedNodeNameStatement, "tree"), readErrors);
-                XiResAction made;
-                MakeAction(made, *reader, XiResVariableContext(context));
-                made->Bind(XiResVariableContext(context));
-                return made;
-            }();
-            (void)name;
-            // The first generation's paths start at the root.
-            EXPECT_EQ(Run(selected), id == 5 ? "/x/b" : "a/b/e");
-            Let("on", XiValue(false));
-            Run(select);
-            EXPECT_EQ(Run(selected), "null") << "no selected node gives null, not an empty text";
-            Let("on", XiValue(true));
-
-            // 3635 shows without the visible argument; the argument decides whatever the code.
-            Node(tree, "a/b/c")->SetHidden(true);
-            Let("p1", XiValue("a/b/c"));
-            Run(Statement(kXiKwTreeNodeShowStatement,
-                          {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}));
-            EXPECT_FALSE(Node(tree, "a/b/c")->IsHidden());
-            Let("on", XiValue(false));
-            Run(Statement(kXiKwTreeNodeShowStatement,
-                          {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
-                           Expr(kXiKwTreeVisible, "on")}));
-            EXPECT_TRUE(Node(tree, "a/b/c")->IsHidden());
-            Let("on", XiValue(true));
+        const auto hidden = [&] {
+            return id == 5 ? Node(*first, "a/b/c")->IsHidden() : Definition("/a/b/c")->IsHidden();
         };
         if (id == 5)
-            check(*first);
+            Node(*first, "a/b/c")->SetHidden(true);
         else
-            check(*second);
+            Definition("/a/b/c")->SetHidden(true);
+        Run(Statement(kXiKwTreeNodeShowStatement,
+                      {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}));
+        EXPECT_FALSE(hidden());
+        Let("on", XiValue(false));
+        Run(Statement(
+            kXiKwTreeNodeShowStatement,
+            {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"), Expr(kXiKwTreeVisible, "on")}));
+        EXPECT_TRUE(hidden());
+        Let("on", XiValue(true));
     }
-    EXPECT_TRUE(second->IsLoaded());
+    second->SetStateByPath(XiString("/a"), 1, true, false);
+    EXPECT_EQ(ShownRows(), "/a /a/b /a/b/e /x") << "the hidden definition gives no row";
+    ASSERT_FALSE(second->AreRowsDirty());
+    Definition("/a/b/c")->SetHidden(true);
+    EXPECT_FALSE(second->AreRowsDirty()) << "hiding a hidden node changes nothing";
+    Definition("/a/b/c")->SetHidden(false);
+    EXPECT_TRUE(second->AreRowsDirty());
 }
 
 TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
@@ -164,30 +223,43 @@ TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
         bool expand;
         bool withLevels;
         int32_t levels;
-        int32_t expected;
         const char* expanded; // the first generation's nodes open afterwards
+        const char* shown;    // the self-drawn tree's rows afterwards
     } cases[] = {
-        {"expand without levels", true, false, 0, 10000, "/a /a/b /a/b/c /a/b/c/d /a/b/e /x /x/b"},
-        {"collapse without levels", false, false, 0, 0, ""},
-        {"negative levels", true, true, -3, 0, "/a /x"},
-        {"two levels", true, true, 2, 2, "/a /a/b /a/b/c /a/b/e /x /x/b"},
+        {"expand without levels", true, false, 0, "/a /a/b /a/b/c /a/b/c/d /a/b/e /x /x/b",
+         "/a /a/b /a/b/c /a/b/c/d /a/b/e /x /x/b"},
+        {"collapse without levels", false, false, 0, "", "/a /x"},
+        {"negative levels", true, true, -3, "/a /x", "/a /a/b /x /x/b"},
+        {"one level", true, true, 1, "/a /a/b /x /x/b", "/a /a/b /a/b/c /a/b/e /x /x/b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         first->ExpandNodesByPath(XiString(), 0, false, false); // all closed
-        Let("tree", XiValue(int32_t{5}));
+        second->SetStateByPath(XiString(), 0, false, false);
+        ASSERT_EQ(ShownRows(), "/a /x");
         Let("on", XiValue(c.expand));
         Let("levels", XiValue(c.levels));
         std::vector<Prop> props = {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeExpand, "on")};
         if (c.withLevels)
             props.push_back(Expr(kXiKwTreeLevels, "levels"));
+        Let("tree", XiValue(int32_t{5}));
         Run(Statement(kXiKwTreeStateChangeStatement, props));
         EXPECT_EQ(ExpandedPaths(), c.expanded);
+        // From the collapsed rows, or from all rows open when collapsing.
+        if (!c.expand)
+            second->SetStateByPath(XiString(), 100, true, false);
         Let("tree", XiValue(int32_t{7}));
         Run(Statement(kXiKwTreeStateChangeStatement, props));
-        EXPECT_EQ(second->GetLastExpansion().levels, c.expected);
-        EXPECT_EQ(second->GetLastExpansion().expand, c.expand);
+        EXPECT_EQ(ShownRows(), c.shown);
     }
+    // A path opens only its own rows.
+    second->SetStateByPath(XiString(), 0, false, false);
+    Let("p1", XiValue("x"));
+    Let("on", XiValue(true));
+    Run(Statement(kXiKwTreeStateChangeStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeExpand, "on"),
+                                                  Expr(kXiKwTreeNodePath, "p1")}));
+    EXPECT_EQ(ShownRows(), "/a /x /x/b");
+
     // A list is no tree: 3090 with its id, and a null result.
     Let("tree", XiValue(int32_t{6}));
     errors = XiMake<XiErrorGroupImp>();
@@ -199,20 +271,25 @@ TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
               "null");
 }
 
-TEST_F(TreeActionsTest, NodeFindJoinsWithOneSlashAndAnswersOnBothGenerations) {
+TEST_F(TreeActionsTest, NodeFindJoinsOrStartsAfterTheParentAndAnswersOnBothGenerations) {
+    // The first generation joins the parent path and the name; the
+    // self-drawn tree starts after the parent's row and, with any depth,
+    // matches the name against the last segments of the paths.
     struct Case {
         const char* name;
         const char* parent;
         const char* find;
         bool anyDepth;
-        const char* found; // nullptr: not found; the first generation's path starts with "/"
+        const char* first;  // nullptr: not found
+        const char* second; // nullptr: not found
     } cases[] = {
-        {"slash on both sides", "a/", "/b", false, "a/b"},
-        {"slash on neither", "a", "b", false, "a/b"},
-        {"only a slash", "/", "/a", false, "a"},
-        {"any depth below the parent", "a", "d", true, "a/b/c/d"},
-        {"any depth from the root", "", "e", true, "a/b/e"},
-        {"not there", "x", "c", false, nullptr},
+        {"slash on both sides", "a/", "/b", false, "/a/b", nullptr},
+        {"slash on neither", "a", "b", false, "/a/b", nullptr},
+        {"only a slash", "/", "/a", false, "/a", "/a"},
+        {"any depth below the parent", "a", "d", true, "/a/b/c/d", "/a/b/c/d"},
+        {"any depth from the root", "", "e", true, "/a/b/e", "/a/b/e"},
+        {"after the parent's row", "a/b", "b", true, "/a/b", "/x/b"},
+        {"not there", "x", "c", false, nullptr, nullptr},
     };
     for (int32_t id : {5, 7}) {
         Let("tree", XiValue(id));
@@ -227,9 +304,12 @@ TEST_F(TreeActionsTest, NodeFindJoinsWithOneSlashAndAnswersOnBothGenerations) {
                                        Flag(kXiKwTreeFindAnyDepth, c.anyDepth)};
             const XiValue result(false);
             Run(Statement(kXiKwTreeNodeFindStatement, props), result);
-            EXPECT_EQ(result.AsBoolean(), c.found != nullptr);
-            const std::string found = c.found ? std::string(id == 5 ? "/" : "") + c.found : "before";
-            EXPECT_EQ(std::string(ValueOf(context, "found").AsString().c_str()), found);
+            const char* expected = id == 5 ? c.first : c.second;
+            if (id == 5 && c.first && std::string(c.name) == "after the parent's row")
+                expected = nullptr; // the first generation finds no b below a/b
+            EXPECT_EQ(result.AsBoolean(), expected != nullptr);
+            EXPECT_EQ(std::string(ValueOf(context, "found").AsString().c_str()),
+                      expected ? expected : "before");
         }
     }
     // Without the variable the statement does nothing and answers false.
@@ -250,11 +330,24 @@ TEST_F(TreeActionsTest, FocusSetOpensEveryClosedParent) {
     for (const char* parent : {"a", "a/b", "a/b/c"})
         EXPECT_TRUE(Node(*first, parent)->IsExpanded()) << parent;
     EXPECT_EQ(first->GetFocusNode(), Node(*first, "a/b/c/d"));
-    Let("p1", XiValue("a/q"));
+
+    Let("tree", XiValue(int32_t{7}));
     Run(Statement(kXiKwTreeNodeFocusSetStatement,
                   {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),
         result);
-    EXPECT_FALSE(result.AsBoolean());
+    EXPECT_TRUE(result.AsBoolean());
+    EXPECT_EQ(ShownRows(), "/a /a/b /a/b/c /a/b/c/d /a/b/e /x");
+    ASSERT_NE(second->GetFocusRow(), nullptr);
+    EXPECT_STREQ(second->PathOf(second->GetFocusRow()->ViewIndex()).c_str(), "/a/b/c/d");
+
+    Let("p1", XiValue("a/q"));
+    for (int32_t id : {5, 7}) {
+        Let("tree", XiValue(id));
+        Run(Statement(kXiKwTreeNodeFocusSetStatement,
+                      {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),
+            result);
+        EXPECT_FALSE(result.AsBoolean()) << id;
+    }
 }
 
 } // namespace
