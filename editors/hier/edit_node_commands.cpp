@@ -10,6 +10,7 @@
 #include "core/xin_services.h"
 #include "editors/hier/edit_node.h"
 #include "editors/hier/hier_edit.h"
+#include "editors/hier/hier_clipboard.h"
 #include "editors/hier/hier_insert.h"
 #include "editors/hier/hier_messages.h"
 #include "project/project.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int32_t kClipboardText = 0;
 // Pasted text is a fragment: the required children of the property it is
 // read under (the parent's other children) are not in it, so the reading
 // does not check them.
@@ -100,26 +100,7 @@ void EnableInMenu(XiHierControlImp* control, int32_t command, bool on) {
         (void)cv->GetMenuBar()->SetItemEnabled(window, command, on);
 }
 
-void PutOnClipboard(const XiString& text) {
-    (void)XinClipboardPut(kClipboardText, text.GetLength(), text.c_str());
-}
 
-XiString ClipboardText() {
-    int32_t size = 0;
-    void* data = XinClipboardGet(kClipboardText, &size, nullptr, 0);
-    if (!data)
-        return XiString();
-    XiString text;
-    if (size > 0) {
-        const char* bytes = static_cast<const char*>(data);
-        int32_t length = 0;
-        while (length < size && bytes[length] != 0)
-            ++length;
-        text = XiString(bytes, length);
-    }
-    XinMemoryFree(data);
-    return text;
-}
 
 bool IsComposite(const XiResNodeImp& node) {
     return node.GetKind() == kXiKindComposite;
@@ -413,7 +394,7 @@ void XiEditNodeImp::Copy(const XiHierControlHandle& control) {
     }
     XiString text;
     node_->GetText(text, 1, 0);
-    PutOnClipboard(text);
+    XiHierPutOnClipboard(text);
     EnableInMenu(control.Get(), kXiHierCmdPaste, true);
     if (element.IsSet())
         (void)control->SetFocusElement(node, element);
@@ -430,7 +411,7 @@ void XiEditNodeImp::Cut(const XiHierControlHandle& control) {
     }
     XiString text;
     node_->GetText(text, 1, 0);
-    PutOnClipboard(text);
+    XiHierPutOnClipboard(text);
     // The root row's node has no parent to be cut from.
     if (IsRoot() || !node_->GetParentPointer()) {
         XinBeep();
@@ -456,7 +437,7 @@ void XiEditNodeImp::Paste() {
         return;
     }
     auto errors = XiMake<XiErrorGroupImp>(0);
-    const XiString text = ClipboardText();
+    const XiString text = XiHierClipboardText();
     if (text.IsEmpty()) {
         XinBeep();
         return;

@@ -9,6 +9,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "editors/hier/hier_clipboard.h"
 #include "editors/hier/hier_insert.h"
 #include "editors/hier/hier_messages.h"
 #include "runtime/app/application.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int32_t kClipboardText = 0;
 // Pasted text is a fragment: the required children of the property it is
 // read under (the parent's other children) are not in it, so the reading
 // does not check them.
@@ -63,22 +63,6 @@ void EnableCommand(XiCvWindowImp* window, int32_t command, bool on) {
         (void)window->GetMenuBar()->SetItemEnabled(XiWindowHandle(window), command, on);
 }
 
-XiString ClipboardText() {
-    int32_t size = 0;
-    void* data = XinClipboardGet(kClipboardText, &size, nullptr, 0);
-    if (!data)
-        return XiString();
-    XiString text;
-    if (size > 0) {
-        const char* bytes = static_cast<const char*>(data);
-        int32_t length = 0;
-        while (length < size && bytes[length] != 0)
-            ++length;
-        text = XiString(bytes, length);
-    }
-    XinMemoryFree(data);
-    return text;
-}
 
 bool Contains(const XiString& text, const char* part) {
     return std::strstr(text.c_str(), part) != nullptr;
@@ -373,7 +357,7 @@ void XiHierEditImp::CopyRows(bool cut) {
         for (int32_t k = 0; k < parents.GetCount(); ++k)
             parents.AtAs<XiResNodeImp>(k)->AddRequiredChildren();
     }
-    (void)XinClipboardPut(kClipboardText, text.GetLength(), text.c_str());
+    XiHierPutOnClipboard(text);
     EnableCommand(window, kXiHierCmdPaste, true);
     if (!cut && focusElement.IsSet())
         (void)SetFocusElement(focusNode, focusElement);
@@ -386,7 +370,7 @@ void XiHierEditImp::PasteAtTop() {
     XiHierNodeHandle rootHold(rootRow);
     XiResNode target = rootRow->GetNode();
     auto errors = XiMake<XiErrorGroupImp>(0);
-    const XiString text = ClipboardText();
+    const XiString text = XiHierClipboardText();
     if (text.IsEmpty()) {
         XinBeep();
         return;
@@ -482,7 +466,7 @@ void XiHierEditImp::UpdateEditMenu() {
     const XiHandle<XiNodeElementImp>& element = GetEditElement();
     const bool fieldSelection = element.IsSet() && element->IsKindOf(XiNodeFieldElementImp::StaticTypeId()) &&
                                 static_cast<XiNodeFieldElementImp*>(element.Get())->HasSelection();
-    const bool clipboardText = !ClipboardText().IsEmpty();
+    const bool clipboardText = !XiHierClipboardText().IsEmpty();
     XiCvMenuImp& menu = *window->GetMenuBar();
     XiHandle<XiMenuItemImp> cut = menu.FindItem(kXiHierCmdFieldCut);
     XiHandle<XiMenuItemImp> paste = menu.FindItem(kXiHierCmdFieldPaste);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "xin/app.h"
+#include "xin/scroll_clipboard.h"
+
+// The clipboard's plain text, as the hierarchical editor's rows are cut,
+// copied and pasted: a definition's source text.
+inline constexpr int32_t kXiHierClipboardText = 0;
+
+inline void XiHierPutOnClipboard(const XiString& text) {
+    (void)XinClipboardPut(kXiHierClipboardText, text.GetLength(), text.c_str());
+}
+
+// The text up to its first zero byte; empty when the clipboard holds none.
+inline XiString XiHierClipboardText() {
+    int32_t size = 0;
+    void* data = XinClipboardGet(kXiHierClipboardText, &size, nullptr, 0);
+    if (!data)
+        return XiString();
+    XiString text;
+    if (size > 0) {
+        const char* bytes = static_cast<const char*>(data);
+        int32_t length = 0;
+        while (length < size && bytes[length] != 0)
+            ++length;
+        text = XiString(bytes, length);
+    }
+    XinMemoryFree(data);
+    return text;
+}
