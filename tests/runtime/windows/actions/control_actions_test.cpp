@@ -12,6 +12,7 @@
 #include "xi/controls/button.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/field.h"
+#include "xi/controls/lists/list_column.h"
 #include "xi/controls/shortcut_bar.h"
 #include "xi/controls/text.h"
 #include "xi/lib/xi_obj.h"
@@ -218,6 +219,20 @@ TEST_F(ControlActionsTest, SetIconGivesAButtonTheIconAndABitmapThatDoesNotLoadCh
     EXPECT_EQ(static_cast<XiBtnData*>(button->GetCObject()->data)->bitmap_up, nullptr);
     RunIn(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 99), Expr(kXiKwIconId, "Size")}));
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"101 3002 99"}));
+}
+
+TEST_F(ControlActionsTest, SetIconGivesAListColumnItsIconId) {
+    // A window not shown yet: the column still has its definition to look at.
+    XiHandle<XiCvWindowImp> unshown = Build({}, "Unshown");
+    auto column = XiMake<XiColumnImp>(15, 8, 20, "Heading");
+    unshown->GetCvInterface().AddChild(XiHandle<XiControlImp>(column));
+    const XiCvContext& there = unshown->GetContext();
+    AddVariable(there, "Size", XiValue(5));
+    ASSERT_NE(column->Def(), nullptr);
+    Run(Make(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 15), Expr(kXiKwIconId, "Size")}),
+             there),
+        there);
+    EXPECT_EQ(column->Def()->icon, 5u);
 }
 
 TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
