@@ -938,6 +938,16 @@ void XiControlImp::SetColor(int32_t part, XiColor color) {
         Report(kXiErrNoColorToSet, *this);
 }
 
+void XiControlImp::NotifyDataChanged() {
+    XiHandle<XiControlImp> keep(this);
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsSet())
+            child->NotifyDataChanged();
+    }
+}
+
 void XiControlImp::SetBitmap(uint32_t bitmap) {
     if (object_)
         xi_set_bitmap(object_, bitmap, bitmap);

@@ -9,6 +9,7 @@
 #include "platform/window/message_queue.h"
 #include "tests/runtime/windows/actions/statement_test_support.h"
 #include "xi/base/font.h"
+#include "xi/classes/application.h"
 #include "xi/controls/button.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/field.h"
@@ -233,6 +234,31 @@ TEST_F(ControlActionsTest, SetIconGivesAListColumnItsIconId) {
              there),
         there);
     EXPECT_EQ(column->Def()->icon, 5u);
+}
+
+// Counts the data-changed notices that reach it.
+class DataProbe : public XiTextImp {
+public:
+    explicit DataProbe(int32_t id) : XiTextImp(id, XiRect{0, 0, 8, 80}, XiString("probe")) {}
+    void NotifyDataChanged() override {
+        ++heard;
+        XiTextImp::NotifyDataChanged();
+    }
+    int heard = 0;
+};
+
+TEST_F(ControlActionsTest, ADataChangeReachesTheControlsOfEveryOpenWindow) {
+    XiHandle<XiCvWindowImp> other = Build({}, "Other");
+    auto here = XiMake<DataProbe>(20), there = XiMake<DataProbe>(21);
+    window->GetCvInterface().AddChild(XiHandle<XiControlImp>(here));
+    other->GetCvInterface().AddChild(XiHandle<XiControlImp>(there));
+    ASSERT_TRUE(other->Show());
+    plat::PumpUntilIdle();
+    XiApplication::NotifyWindowsOfDataChange();
+    EXPECT_EQ(here->heard, 1);
+    EXPECT_EQ(there->heard, 1);
+    EXPECT_TRUE(other->Close(true));
+    plat::PumpUntilIdle();
 }
 
 TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
