@@ -374,6 +374,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {2170, "The conversion was refused: %s"},
     {2171, "%s: %s"},
     {2172, "Row %s belongs to another database."},
+    {2173, "The table %s cannot be searched."},
     {2174, "The database files %s could not be copied to %s."},
     {2175, "Unknown base view '%s'."},
     {2176, "A derived view cannot change this property."},

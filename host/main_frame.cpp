@@ -19,6 +19,7 @@
 #include "xin/about_dialog.h"
 #include "xin/app.h"
 #include "xin/dock_window.h"
+#include "xin/focus.h"
 #include "xin/menu.h"
 #include "xin/small.h"
 #include "xin/toolbar.h"
@@ -448,6 +449,21 @@ void CMainFrame::Quit() {
     DestroyWindow();
 }
 
+void CMainFrame::OnActivateApp(bool active) {
+    XinAppActive = active ? 1 : 0;
+    if (active) {
+        // A focus change the frame asked to be ignored ends with the
+        // application's return.
+        if (XinFocusIgnore > 0)
+            --XinFocusIgnore;
+        return;
+    }
+    // Leaving the application: the window with the keyboard focus loses it
+    // (its caret and hot keys go), whether a pane or the document holds it.
+    if (XinWindow* focused = XinFocusedChildWindow ? XinFocusedChildWindow : XinFocusFrame)
+        XinWindowFocusChanged(focused, false);
+}
+
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_CREATE: {
@@ -472,6 +488,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case kHostedHide:
         XiQtWidgetShow(hosted_widget, message == kHostedShow);
         return 0;
+    case WM_ACTIVATEAPP:
+        OnActivateApp(wparam != 0);
+        break;
     case WM_QUERYENDSESSION:
         return GetCore()->XinWCoreOnQueryEndSession() && MainFrameCloseAll() ? 1 : 0;
     case WM_NOTIFY: {

@@ -32,6 +32,10 @@ public:
     plat::BOOL PreTranslateMessage(plat::MSG* msg) override;
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
     void PostNcDestroy() override;
+    // The application became active or inactive: XinAppActive follows; an
+    // activation lowers XinFocusIgnore by one, a deactivation takes the
+    // focus from the XIN window that holds it.
+    void OnActivateApp(bool active);
     // 57345: the idle text. Below it: the help text of the item in the open
     // popup menu, else of the toolbar button, else of the item in the active
     // document's (or the frame's) menu. 64000 and above: the bar menu's text.

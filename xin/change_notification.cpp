@@ -98,8 +98,9 @@ XiHandle<XinChangeNotificationImp> XinChangeNotificationAdd(const XiString& path
     directory->resolved = resolved;
     directory->subtree = subtree;
     directory->filter = notification->GetFilter();
-    directory->watch = plat::ChangeNotificationAdd(resolved.c_str(), PlatformMask(directory->filter),
-                                                   directory.get(), DirectoryChanged);
+    directory->watch = plat::ChangeNotificationAdd(
+        resolved.c_str(), PlatformMask(directory->filter), directory.get(), DirectoryChanged,
+        subtree ? plat::WatchScope::kSubtree : plat::WatchScope::kFolder);
     if (directory->watch == 0)
         return XiHandle<XinChangeNotificationImp>();
     directory->notifications.push_back(notification);

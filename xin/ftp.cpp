@@ -436,6 +436,27 @@ int64_t VurOzaFtp::GetSize() {
     return static_cast<int64_t>(static_cast<uint32_t>(entry.size));
 }
 
+int64_t VurOzaFtp::GetModificationTime() {
+    if (!Connect())
+        return -1;
+    std::string parent;
+    std::string name;
+    SplitPath(remote_path_, parent, name);
+    if (name.empty())
+        return -1; // the login directory has no time of its own to ask for
+    PrepareRequest();
+    CURL* curl = Handle(session_);
+    curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    if (curl_easy_perform(curl) != CURLE_OK)
+        return -1;
+    curl_off_t seconds = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &seconds) != CURLE_OK)
+        return -1;
+    return seconds < 0 ? -1 : static_cast<int64_t>(seconds);
+}
+
 bool VurOzaFtp::Download(FILE* stream, bool binary) {
     if (!Connect())
         return false;

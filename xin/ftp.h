@@ -41,6 +41,9 @@ public:
     bool IsReadOnly();
     // The length (low 32 bits); -1 when nothing is found or no connection.
     int64_t GetSize();
+    // Seconds since 1 January 1970 of the remote file's last change, as the
+    // server reports it (MDTM); -1 when it reports none or cannot be asked.
+    int64_t GetModificationTime();
     // Binary transfer between the remote path and a local file: upload sends
     // the local file, download replaces the local file by the remote one.
     [[nodiscard]] bool Transfer(const char* local_path, bool upload);

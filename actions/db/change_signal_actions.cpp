@@ -12,6 +12,7 @@
 #include "runtime/app/context.h"
 #include "runtime/data/editing_window.h"
 #include "script/model/action_factory.h"
+#include "xi/classes/application.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ ExecuteStatus XiCvActionImportRecordImp::Execute(const XiResVariableContext& con
 ExecuteStatus XiCvActionSignalDbChangeImp::Execute(const XiResVariableContext&, const XiValue&) {
     if (XiCvApplication* application = XiCvApplication::Get())
         application->SignalDatabaseChanged();
+    XiApplication::NotifyWindowsOfDataChange();
     return kXiExecuteGoOn;
 }
 

@@ -21,7 +21,11 @@ bool StatDisk(const XiFsFileImp& file, struct stat& info) {
 
 int32_t UtilModificationTime(XiFsFileImp& file) {
     long long seconds = 0;
-    if (!IsDisk(file) || !plat::GetModificationTime(file.GetName().c_str(), seconds))
+    if (!IsDisk(file)) {
+        const int64_t remote = file.GetModificationTime();
+        return remote < 0 ? -1 : static_cast<int32_t>(remote);
+    }
+    if (!plat::GetModificationTime(file.GetName().c_str(), seconds))
         return -1;
     return static_cast<int32_t>(seconds);
 }

@@ -10,8 +10,8 @@
 // the protocol's file objects (CreateFileFor).
 
 // Seconds since 1 January 1970 of the file's last change: for disk files
-// their modification time, -1 when it cannot be read or the protocol keeps
-// none.
+// their modification time, for others what their protocol reports; -1 when
+// it cannot be read or the protocol keeps none.
 int32_t UtilModificationTime(XiFsFileImp& file);
 
 // Makes the target a copy of the source (the target's CopyFrom), except

@@ -467,6 +467,9 @@ public:
     bool GetContextEngineFlag() const noexcept { return contextEngineFlag_ != 0; }
     void SetContextFlag(uint8_t* flag) noexcept { contextFlag_ = flag; }
     uint8_t* GetContextFlag() const noexcept { return contextFlag_; }
+    // The blank-trimming option: the context's flag while it is set; false
+    // for a database no context gave a flag.
+    bool IsTrimOn() const noexcept { return contextFlag_ && *contextFlag_ != 0; }
     bool GetSystemTableOption() const noexcept { return systemTables_ != 0; }
     void SetSystemTableOption(bool flag) noexcept { systemTables_ = flag ? 1 : 0; }
     // Whether the tables of the definition are checked against the storage
@@ -605,7 +608,7 @@ private:
     uint8_t engineBulk_ = 0;                   // bulk request of the engine levels
     std::vector<XiDbChangeEntry*> openList_;   // owned entries logged since the outermost begin
     std::vector<XiDbChangeEntry*> notifyList_; // owned entries being delivered; non-empty only during a pass
-    XiDbChangeArena changeArena_; // memory of the logged entries of both lists (MakeLogged)
+    XiDbChangeArena changeArena_;              // memory of the logged entries of both lists (MakeLogged)
 };
 
 template <class... A> bool XiDbDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {

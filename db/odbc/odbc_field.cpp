@@ -3,6 +3,7 @@
 #include "db/odbc/odbc_field.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/blob.h"
 #include "core/date_time.h"
@@ -197,6 +198,8 @@ bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle
             break;
         if (binding->indicator == SQL_NO_TOTAL || binding->indicator + 1 > bufferSize_)
             return false; // the text was cut
+        if (TrimsBlanks())
+            return SetTrimmedText(text, value);
         // Straight into the value's own buffer: no value made per row.
         return value->SetFromData(kXiTypeVarString, text);
     case kXiTypeBoolean:
@@ -231,7 +234,10 @@ bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle
         if (!buffer)
             break;
         if (cType_ == SQL_C_CHAR && value->GetTypeCode() == kXiTypeString) {
-            (void)value->SetFromData(kXiTypeVarString, text);
+            if (TrimsBlanks())
+                (void)SetTrimmedText(text, value);
+            else
+                (void)value->SetFromData(kXiTypeVarString, text);
             return true;
         }
         if (cType_ == SQL_C_CHAR) {
@@ -242,6 +248,20 @@ bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle
     }
     value->SetNull(true);
     return true;
+}
+
+bool XiDbODBCField::TrimsBlanks() const noexcept {
+    return database_ && database_->IsTrimOn();
+}
+
+// The text without its trailing blanks and tabs (CHAR columns come padded);
+// the fetched buffer itself stays as the driver wrote it.
+bool XiDbODBCField::SetTrimmedText(const char* text, const XiHandle<XiValueImp>& value) {
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t'))
+        --length;
+    const std::string kept(text, length);
+    return value->SetFromData(kXiTypeVarString, kept.c_str());
 }
 
 bool XiDbODBCField::ReadBinary(SQLHSTMT statement, int32_t column, XiDbODBCFieldBinding* binding,

@@ -50,6 +50,8 @@ private:
     bool ReadBinary(SQLHSTMT statement, int32_t column, XiDbODBCFieldBinding* binding, const uint8_t* buffer,
                     const XiHandle<XiValueImp>& value);
     bool ReadDateTime(const char* text, const XiHandle<XiValueImp>& value);
+    bool TrimsBlanks() const noexcept;
+    static bool SetTrimmedText(const char* text, const XiHandle<XiValueImp>& value);
 
     const XiDbODBCDatabaseImp* database_; // not counted
     int32_t bufferSize_ = 0;              // 0: not bound

@@ -2,6 +2,7 @@
 
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/db_context.h"
 #include "db/core/key.h"
@@ -11,6 +12,7 @@
 namespace {
 
 enum : int32_t { kXiKwSearchOwnField = 2201, kXiKwSearchParentField = 2202 };
+enum : int32_t { kXiMsgTableCannotSearch = 2173 }; // table name
 
 bool OfPlaceholder(const XiDbTableImp* table) {
     return table && table->GetDatabase() && table->GetDatabase()->IsUnresolved();
@@ -82,6 +84,13 @@ void XiDbSearchAccessRowImp::ReadProperty(XiResourceImp& reader, const XiExprCon
         }
         AttachTable(table);
         SetName(table->GetName());
+        // The row is kept: the definition stays whole, and the table may be
+        // replaced by one that searches when its database is resolved.
+        if (!table->SupportsSearch()) {
+            XiString message;
+            LookupString(message, kXiMsgTableCannotSearch, table->GetName());
+            reader.ReportError(message);
+        }
         return;
     }
     case kXiKwRowName:

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "xin/xin.h"
+
 namespace {
 
 // The process-wide numbering of sent messages; the first carries 1.
@@ -247,6 +249,7 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
         return false;
     uint8_t* piece = expectingHeader_ ? headerBuffer_ : pieceBuffer_.data();
     const uint32_t wanted = pieceLength_ - pieceFill_;
+    const uint32_t before = pieceFill_; // of the body, for the progress shown
     if (!HasReceivedAhead()) {
         if (!receiveTimeoutSet_ && !WaitReadable())
             return false;
@@ -284,8 +287,12 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
         if (!HasReceivedAhead())
             DropReceivedAhead();
     }
-    if (pieceFill_ < pieceLength_)
+    if (pieceFill_ < pieceLength_) {
+        // A body that takes several reads: the wait dialog shows how far it got.
+        if (!expectingHeader_)
+            XinWaitSetProgress(static_cast<int32_t>(before), static_cast<int32_t>(pieceLength_));
         return true;
+    }
     if (!expectingHeader_)
         return FinishBody();
 

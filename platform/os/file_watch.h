@@ -23,10 +23,15 @@ enum ChangeKind : uint32_t {
 
 using ChangeCallback = void (*)(void* data);
 
+// What a registration watches: the directory's own entries, or those of
+// every folder below it too (folders made or removed later included).
+enum class WatchScope { kFolder, kSubtree };
+
 // Watches the directory for the kinds in mask; returns the registration's
 // id (never 0), or 0 when the directory cannot be watched. Called on the
 // GUI thread; the callback runs there too.
-int32_t ChangeNotificationAdd(const char* directory, uint32_t mask, void* data, ChangeCallback callback);
+int32_t ChangeNotificationAdd(const char* directory, uint32_t mask, void* data, ChangeCallback callback,
+                              WatchScope scope = WatchScope::kFolder);
 // Ends the registration; a task already posted for it then does nothing.
 // Nothing for an unknown id.
 void ChangeNotificationRemove(int32_t id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <vector>
 
 #include "platform/window/message_queue.h"
 #include "platform/window/window_system.h"
@@ -83,6 +84,24 @@ void OnInputRetrieved(const QueuedMessage& q) {
     }
 }
 
+// The application as a whole became active (none of its windows was) or
+// inactive (none is now): every top-level window hears of it, as the frame
+// keeps the application's focus state by it.
+namespace {
+
+void TellTopLevels(BOOL active) {
+    WindowSystem& s = State();
+    WindowData* d = Find(s.desktop);
+    if (!d)
+        return;
+    const std::vector<HWND> tops = d->children; // a handler may open or close windows
+    for (HWND top : tops)
+        if (IsWindow(top))
+            SendMessage(top, WM_ACTIVATEAPP, static_cast<WPARAM>(active), 0);
+}
+
+} // namespace
+
 void ActivateWindow(HWND top, WORD how) {
     WindowSystem& s = State();
     if (top == s.active || (top != nullptr && !IsWindow(top))) {
@@ -90,17 +109,22 @@ void ActivateWindow(HWND top, WORD how) {
     }
     HWND old = s.active;
     s.active = top;
-    if (IsWindow(old)) {
+    const bool was_active = IsWindow(old);
+    if (was_active) {
         SendMessage(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(top));
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, static_cast<WORD>(IsIconic(old))),
                     reinterpret_cast<LPARAM>(top));
     }
     if (top == nullptr) {
+        if (was_active)
+            TellTopLevels(FALSE);
         if (IsWindow(s.focus) && Within(old, s.focus)) {
             SetFocus(nullptr);
         }
         return;
     }
+    if (!was_active)
+        TellTopLevels(TRUE);
     if (WindowData* w = Find(top)) {
         if (WindowData* d = Find(s.desktop)) {
             auto& c = d->children;

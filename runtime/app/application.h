@@ -451,6 +451,9 @@ public:
     bool GetOptionFlag() const noexcept { return optionFlag_ != 0; }
     const XiString& GetProjectText() const noexcept { return projectText_; }
     const XiString& GetFurtherText(int32_t index) const noexcept { return furtherTexts_[index]; }
+    // The third of the further handles: a project whose bitmaps are asked for
+    // after the main and the test-suite project's.
+    void SetBitmapProject(const XiHandle<XiResProjectImp>& project) { furtherHandles_[2] = project; }
     const XiResAction& GetCloseAction() const noexcept { return closeAction_; }
     const ActionExpression& GetHelpFileExpression() const noexcept { return helpFile_; }
     const XiStringArray& GetStartImportsExports() const noexcept { return startImportsExports_; }

@@ -330,7 +330,7 @@ void XiCvContextImp::PrepareDatabase(XiCvDatabaseDefinition& record) {
     application->WatchProjectSources(*schema);
     XiDbDatabase made;
     CreateDatabase(made, record.engineType, *schema, XiHandle<XiDbContextImp>(application->GetRootContext()),
-                   kXiDbLoadProject, XiString());
+                   kXiDbLoadProject, record.engineArgument);
     if (made.IsEmpty()) {
         ReportNotMade();
         return;
@@ -414,7 +414,8 @@ bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineT
     RemoveDatabase(previous.Get());
     previous->ReleaseGlobalTableNames();
     XiDbDatabase made;
-    CreateDatabase(made, engineType, *schema, XiHandle<XiDbContextImp>(this), kXiDbLoadProject, XiString());
+    CreateDatabase(made, engineType, *schema, XiHandle<XiDbContextImp>(this), kXiDbLoadProject,
+                   record->engineArgument);
     if (made.IsEmpty()) {
         ReportNotMade();
         // No engine made it: the placeholder stays, so that a later

@@ -112,7 +112,10 @@ uint8_t* GetApplicationBitmap(const char* name, uint32_t* size) {
 
 uint8_t* XiCvApplication::FindProjectBitmap(const XiString& name, uint32_t& size) const {
     size = 0;
-    for (const XiHandle<XiResProjectImp>* project : {&mainProject_, &testProject_}) {
+    const XiHandle<XiResProjectImp> further = furtherHandles_[2].HoldsKind<XiResProjectImp>()
+                                                  ? XiHandle<XiResProjectImp>::Cast(furtherHandles_[2])
+                                                  : XiHandle<XiResProjectImp>();
+    for (const XiHandle<XiResProjectImp>* project : {&mainProject_, &testProject_, &further}) {
         if (project->IsEmpty())
             continue;
         int32_t bytes = 0;

@@ -58,6 +58,9 @@ public:
     // The focus is to leave one of the group's controls: false when the
     // leave actions or the leave check keep it.
     bool CanLeaveFocus(const XiFocusEvent& record);
+    // The XI focus walk tells the group when the focus is to leave one of
+    // its members: the answer of CanLeaveFocus.
+    bool OnLoseFocus(XiFocusEvent& record) override { return CanLeaveFocus(record); }
     // A move out of one of its controls failed: false when the return
     // actions veto.
     bool FocusKept();
@@ -69,8 +72,8 @@ public:
 private:
     bool ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface);
 
-    XiResAction returnActions_;                    // 3110
-    XiResAction leaveActions_;                     // 3267
+    XiResAction returnActions_;              // 3110
+    XiResAction leaveActions_;               // 3267
     std::unique_ptr<LeaveCheck> leaveCheck_; // 3810; none when not given
 };
 

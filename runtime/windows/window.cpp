@@ -575,6 +575,11 @@ bool XiCvWindowImp::OfferKeyToHandlers(const XiKeyEvent& key) {
     return false;
 }
 
+void XiCvWindowImp::NotifyDataChanged() {
+    const XiHandle<XiWindowImp> self(this);
+    GetCvInterface().NotifyDataChanged();
+}
+
 void XiCvWindowImp::Refresh() {
     const XiHandle<XiWindowImp> self(this); // a refresh group may close the window
     XiCvInterfaceImp& interface = GetCvInterface();

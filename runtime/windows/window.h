@@ -105,6 +105,8 @@ public:
     // title) and passes the refresh to every control.
     void Refresh() override;
     void PropagateToControls() { Refresh(); }
+    // Passed to the interface, which passes it to every control.
+    void NotifyDataChanged() override;
     // After the native events that may change what is pending, the
     // application carries out its pending requests.
     void OnRawEvent(XiEvent& event) override;

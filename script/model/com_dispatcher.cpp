@@ -8,6 +8,7 @@
 
 #include "core/date_time.h"
 #include "core/values/value_type.h"
+#include "core/xin_services.h"
 #include "script/model/com_class.h"
 
 using namespace plat;
@@ -633,6 +634,12 @@ void XiCOMDispatcher::FormatComError(XiString& out, HRESULT code, const XiString
     text += std::string("Source: ") + (source.IsEmpty() ? "null" : source.c_str()) + "\n";
     text += std::string("Description: ") + (description.IsEmpty() ? "null" : description.c_str()) + "\n";
     out = XiString(text.c_str());
+}
+
+void XiCOMDispatcher::ReportComError(HRESULT code, const XiString& source, const XiString& description) {
+    XiString text;
+    FormatComError(text, code, source, description);
+    XinDialogAsk("OK", nullptr, nullptr, "%s", text.c_str());
 }
 
 void XiCOMDispatcher::ErrorText(XiString& out, HRESULT code) {

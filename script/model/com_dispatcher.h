@@ -90,6 +90,9 @@ public:
     // "COM Error!" with the code, its meaning, the source and description.
     static void FormatComError(XiString& out, plat::HRESULT code, const XiString& source,
                                const XiString& description);
+    // The same text in a message box with an OK button, for callers that
+    // show a failure to the user rather than to an error receiver.
+    static void ReportComError(plat::HRESULT code, const XiString& source, const XiString& description);
     void ClearArguments();
 
     // The object of the ProgID on this machine (empty server) or the one

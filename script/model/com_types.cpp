@@ -1,6 +1,9 @@
 #include "script/model/com_types.h"
 
 #include <cctype>
+#include <string_view>
+
+#include "core/xin_services.h"
 
 XiCOMIdImp::~XiCOMIdImp() {
     if (interface_ && owned_)
@@ -88,6 +91,21 @@ void XiResCOMObjectStructureImp::DumpText(XiString& out) const {
         text += " )\n";
     }
     out = XiString(text.c_str());
+}
+
+void XiResCOMObjectStructureImp::DumpToDebugLog() const {
+    XiString text;
+    DumpText(text);
+    // The log adds each line's break itself.
+    std::string_view rest(text.c_str());
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        XinDebugLog("%.*s", static_cast<int>(line.size()), line.data());
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
 }
 
 void XiCOMTypeText(XiString& out, uint16_t vt, bool& byReference) {

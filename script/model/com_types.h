@@ -138,6 +138,8 @@ public:
     // "Members:", a line per property, "Methods:", a line per method such as
     // "M( a, b )"; lines end with "\n".
     void DumpText(XiString& out) const;
+    // The same lines, one by one, into the debug log.
+    void DumpToDebugLog() const;
 
     const XiString& GetName() const noexcept { return name_; }
     const XiString& GetClassName() const noexcept { return className_; }

@@ -9,6 +9,7 @@
 #include "core/expr/expr_services.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
+#include "script/model/com_class.h"
 #include "script/model/dll_declaration.h"
 #include "script/model/expr_function.h"
 #include "script/model/script_variable.h"
@@ -511,6 +512,24 @@ public:
         if (context.HoldsKind<XiResVariableContextImp>())
             scope = XiResVariableContext(static_cast<XiResVariableContextImp*>(context.Get()));
         static_cast<XiResVariableImp&>(variable).Initialise(scope);
+    }
+    // An automation object may lack a member its class declares (an object
+    // whose members were not copied from the class): the declaration in the
+    // class's member scope is the model the member is made from.
+    void FindDeclaredMember(XiHandle<XiVariableImp>& out, XiValueObjectDefImp& classDef,
+                            const XiString& name) override {
+        out.Reset();
+        if (!classDef.IsKindOf(XiResCOMClassDefImp::StaticTypeId()))
+            return;
+        const auto& members = static_cast<XiResCOMClassDefImp&>(classDef).MemberContext();
+        if (members.IsSet())
+            members->LookupVariable(out, name);
+    }
+    // The made member reads and writes the property of this object.
+    void SetOwnerObject(XiVariableImp& member, XiValueObjectImp& object) override {
+        if (member.IsKindOf(XiResCOMVariableImp::StaticTypeId()) &&
+            object.IsKindOf(XiResCOMObjectImp::StaticTypeId()))
+            static_cast<XiResCOMVariableImp&>(member).SetOwner(static_cast<XiResCOMObjectImp*>(&object));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "xi/classes/error_prompt.h"
 #include "xi/classes/error_text.h"
 #include "xin/app.h"
+#include "xin/focus.h"
 
 namespace {
 
@@ -97,6 +98,26 @@ TEST_F(HostTest, WaitWindowNestsAndItsThreadEndsOnQuit) {
     EXPECT_EQ(XinWaitDepth(), 1);
     XinWaitEnd();
     EXPECT_EQ(XinWaitDepth(), 0);
+}
+
+TEST_F(HostTest, TheFrameFollowsTheApplicationsActivation) {
+    SetActiveWindow(frame->GetSafeHwnd());
+    PumpUntilIdle();
+    SetActiveWindow(nullptr);
+    PumpUntilIdle();
+    EXPECT_EQ(XinAppActive, 0u) << "no window of the application is active";
+    XinFocusIgnore = 2;
+    SetActiveWindow(frame->GetSafeHwnd());
+    PumpUntilIdle();
+    EXPECT_EQ(XinAppActive, 1u);
+    EXPECT_EQ(XinFocusIgnore, 1) << "each activation lowers the ignore count by one";
+    SetActiveWindow(nullptr);
+    SetActiveWindow(frame->GetSafeHwnd());
+    PumpUntilIdle();
+    EXPECT_EQ(XinFocusIgnore, 0);
+    SetActiveWindow(nullptr);
+    SetActiveWindow(frame->GetSafeHwnd());
+    EXPECT_EQ(XinFocusIgnore, 0) << "never below zero";
 }
 
 TEST_F(HostTest, QuitMessageTearsTheFrameDown) {

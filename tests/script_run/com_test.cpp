@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
 #include "core/message_text.h"
+#include "core/values/operator_tables.h"
 #include "platform/automation/automation.h"
 #include "script/model/com_class.h"
 #include "script/model/com_dispatcher.h"
@@ -184,6 +188,39 @@ TEST_F(ComScriptTest, ArgumentTypesComeFromTheCalledObjectsOwnTypeData) {
     ASSERT_EQ(other->calls.size(), 1u);
     EXPECT_EQ(other->calls[0].arguments[0].vt, VT_I4);
     EXPECT_EQ(run.Value("z").AsLongInt(), 99);
+}
+
+TEST_F(ComScriptTest, AMemberTheObjectLacksIsMadeFromItsDeclarationAndReadsTheObject) {
+    // The script's objects live only while it runs: this one is constructed
+    // here, as the run would, and released at the end.
+    ASSERT_TRUE(run.Load((std::string(kRecorder) + "Variable { Name(o) New(Recorder{ }) }").c_str()));
+    XiResVariableContext local;
+    run.Group()->GetLocalContext(local);
+    XiHandle<XiVariableImp> o;
+    local->LookupVariable(o, XiString("o"));
+    ASSERT_TRUE(o.IsSet());
+    XiHandle<XiValueObjectImp> object = o->GetValueHandle()->GetObject();
+    ASSERT_TRUE(object.HoldsKind<XiResCOMObjectImp>());
+    auto* com = static_cast<XiResCOMObjectImp*>(object.Get());
+    com->Construct(XiExpr(), XiString());
+    ASSERT_NE(com->GetInterface(), nullptr);
+    com->GetMemberContext()->RemoveVariable(XiString("Count"));
+
+    XiExpr count(new XiExprBinaryImp(kXiOpMember, XiExpr(new XiExprVariableImp(o, XiExprVariableImp::kPlain)),
+                                     XiExpr(new XiExprIdentifierImp(XiString("Count")))));
+    recorder->calls.clear();
+    XiValue value;
+    count->Evaluate(value, XiExprContext(local.Get()));
+    ASSERT_TRUE(value.IsSet());
+    EXPECT_EQ(value.AsLongInt(), 7); // got from the object, not the declaration's cache
+    ASSERT_EQ(recorder->calls.size(), 1u);
+    EXPECT_EQ(recorder->calls[0].member, "Count");
+    EXPECT_EQ(recorder->calls[0].flags, DISPATCH_PROPERTYGET);
+    XiHandle<XiVariableImp> made;
+    com->GetMemberContext()->LookupVariable(made, XiString("Count"));
+    EXPECT_TRUE(made.IsSet()); // kept for the next access
+    com->ReleaseScriptReference();
+    EXPECT_EQ(recorder->live, 0);
 }
 
 } // namespace

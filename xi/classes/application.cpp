@@ -13,8 +13,8 @@
 #include "xi/lib/lib_init.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
-#include "xin/geometry.h"
 #include "xin/files_help.h"
+#include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
@@ -204,6 +204,12 @@ bool XiApplication::OnChar(XiKeyEvent& key) {
 
 void XiApplication::OnPaint(XiRectEvent& rect) {
     (void)rect;
+}
+
+void XiApplication::NotifyWindowsOfDataChange() {
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window))
+        window->NotifyDataChanged();
 }
 
 bool XiApplication::CloseAllWindows() {

@@ -40,6 +40,8 @@ public:
 
     // The application object; null before construction and after destruction.
     static XiApplication* Get() noexcept;
+    // Tells every window of the global list that the data changed.
+    static void NotifyWindowsOfDataChange();
 
     // The application's name; empty in the base.
     virtual XiString GetName(int32_t kind);

@@ -15,6 +15,7 @@
 #include "xi/lib/interface.h"
 #include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
+#include "xi/list/list_manager.h"
 #include "xin/app.h"
 
 void XiControlImp::GetInterface(XiHandle<XiInterfaceImp>& out) const {
@@ -922,6 +923,9 @@ const XiFontHandle* DefFont(const XiObjDef* def) {
 
 void XiControlImp::SetColor(int32_t part, XiColor color) {
     if (object_) {
+        // A row has no colour slot of its own: its list's manager draws it.
+        if (object_->type == XIT_ROW && object_->parent && object_->parent->type == XIT_LIST)
+            lm_set_row_color(XiListLm(object_->parent), XiCellRow(object_), color);
         xi_set_color(object_, part, color);
         return;
     }
@@ -932,6 +936,16 @@ void XiControlImp::SetColor(int32_t part, XiColor color) {
         *word = color;
     else if (!known)
         Report(kXiErrNoColorToSet, *this);
+}
+
+void XiControlImp::NotifyDataChanged() {
+    XiHandle<XiControlImp> keep(this);
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsSet())
+            child->NotifyDataChanged();
+    }
 }
 
 void XiControlImp::SetBitmap(uint32_t bitmap) {

@@ -230,6 +230,9 @@ public:
     // a row); before creation the definition's word for that part, other
     // parts of the type ignored; 18114 for a type without colours.
     virtual void SetColor(int32_t part, XiColor color);
+    // The data the program shows changed: the base passes the notice on to
+    // every child control.
+    virtual void NotifyDataChanged();
     // The picture word of a created button (nothing before creation).
     virtual void SetBitmap(uint32_t bitmap);
     // Moves a created control (nothing before creation).

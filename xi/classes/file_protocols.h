@@ -51,6 +51,9 @@ public:
     [[nodiscard]] virtual bool SetReadOnly(bool flag) = 0;
     // Size in bytes, -1 when it cannot be determined.
     virtual int64_t GetSize() = 0;
+    // Seconds since 1 January 1970 of the last change; -1 when it cannot be
+    // read or the protocol keeps none.
+    virtual int64_t GetModificationTime() { return -1; }
     // "file", "ftp", "server", ...
     virtual XiString GetProtocol() const = 0;
     // Copies source's contents into this file (the generic copy: the

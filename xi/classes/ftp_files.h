@@ -30,6 +30,7 @@ public:
     bool IsDirectory() override { return ftp_.IsDirectory(); }
     bool SetReadOnly(bool) override { return false; }
     int64_t GetSize() override { return ftp_.GetSize(); }
+    int64_t GetModificationTime() override { return ftp_.GetModificationTime(); }
     XiString GetProtocol() const override { return XiString("ftp"); }
     // Only from a local file: an upload of its path.
     bool CopyFrom(XiFsFileImp& source, bool overwrite) override;

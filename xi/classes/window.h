@@ -72,6 +72,8 @@ public:
     // joins the list; then the next waiting window is created.
     virtual void Create();
     virtual void Refresh() {}
+    // The data the program shows changed; nothing here.
+    virtual void NotifyDataChanged() {}
     // False at the first self-drawn control that refuses.
     virtual bool CanClose(bool flag);
     virtual void OnOpen() { SetActive(true); }

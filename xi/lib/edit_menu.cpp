@@ -1,9 +1,14 @@
 #include "xi/lib/edit_menu.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "xi/lib/access.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/preferences.h"
+#include "xi/lib/xi_event.h"
+#include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/menu.h"
 #include "xin/scroll_clipboard.h"
@@ -63,12 +68,35 @@ void SendDelete(XiObj* itf) {
     xi_event(XiItfDataOf(itf)->window, &del);
 }
 
+// The focus field's or cell's editor takes the text in one insert when the
+// preference and the editor allow it; the owner hears of one change.
+bool PasteWhole(XiObj* itf, const char* text) {
+    XiItfData* d = XiItfDataOf(itf);
+    XiObj* focus = d->focus;
+    if (!focus || (focus->type != XIT_FIELD && focus->type != XIT_CELL) || !xi_get_pref(kXiPrefWholePaste))
+        return false;
+    XI_TEXT* editor = xi_text_focus_get(d->window);
+    if (!editor || !editor->accepts_whole_text)
+        return false;
+    xi_text_insert(editor, text);
+    XiEvent changed{};
+    changed.type = focus->type == XIT_FIELD ? kXiEventFieldChanged : kXiEventCellChanged;
+    changed.obj = XiObjWord(focus);
+    XiEventCallbackDispatch(itf, &changed);
+    return true;
+}
+
 // Feeds the clipboard's bytes as characters; fields keep every one of them.
 void Paste(XiObj* itf) {
     int32_t size = 0;
     auto* text = static_cast<unsigned char*>(XinClipboardGet(0, &size, nullptr, 0));
     if (!text)
         return;
+    const std::string whole(reinterpret_cast<const char*>(text), static_cast<size_t>(std::max(size, 0)));
+    if (PasteWhole(itf, whole.c_str())) {
+        XinMemoryFree(text);
+        return;
+    }
     XiItfData* d = XiItfDataOf(itf);
     XinWindow* window = d->window;
     d->pasting = 1;

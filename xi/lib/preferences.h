@@ -42,6 +42,7 @@ enum XiPrefIndex : int32_t {
     kXiPrefViewMarginH = 40,
     kXiPrefViewMarginV = 41,
     kXiPrefPackedInset = 43,
+    kXiPrefWholePaste = 44,
     kXiPrefDisabledText = 45,
     kXiPrefButtonHeight = 46,
     kXiPrefContainerTextAdd = 47,

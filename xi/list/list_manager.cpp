@@ -921,6 +921,19 @@ bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uint
     return changed;
 }
 
+void lm_set_row_color(LM lm, int32_t row, uint32_t color) {
+    if (!RowOk(lm, row) || lm->rows[row].color == color)
+        return;
+    lm->rows[row].color = color;
+    XiRect rect{};
+    lm_get_rect(lm, kLmRow, row, &rect);
+    LmInvalidate(lm, rect);
+}
+
+uint32_t lm_get_row_color(LM lm, int32_t row) {
+    return RowOk(lm, row) ? lm->rows[row].color : 0;
+}
+
 uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column) {
     if (!RowOk(lm, row))
         return 0;

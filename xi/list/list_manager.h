@@ -411,6 +411,10 @@ void lm_mouse_down_set(LM lm, uint16_t down);
 // setter answers whether the word changed.
 bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uintptr_t value);
 uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column);
+// The text colour of a loaded row (0: the list's); the row is redrawn when
+// it changes. Rows outside the loaded range are passed over.
+void lm_set_row_color(LM lm, int32_t row, uint32_t color);
+uint32_t lm_get_row_color(LM lm, int32_t row);
 // List attribute: the list is shown.
 constexpr uint32_t kLmListVisible = 0x40;
 // Column attribute: the focus cell of the column is framed.

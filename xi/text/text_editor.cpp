@@ -6,8 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "xi/text/text_editor_internal.h"
 #include "xi/base/tree_memory.h"
+#include "xi/text/text_editor_internal.h"
 #include "xin/app.h"
 #include "xin/window_ops.h"
 
@@ -376,6 +376,7 @@ XI_TEXT* xi_text_create(XinWindow* window, int32_t width, const XiFontHandle& fo
     t->last_proportion = -1;
     t->last_position = -1;
     t->lines_shown = 1;
+    t->accepts_whole_text = 1;
     return t;
 }
 

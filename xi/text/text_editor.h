@@ -55,8 +55,9 @@ struct XI_TEXT {
     uint16_t right_justified; // single-line only
     uint16_t password;        // drawn and measured as '#'
     uint16_t read_only;
-    uint16_t enter_new_line;  // Enter inserts a line break
-    uint16_t select_on_entry; // for the owner; the editor does not read it
+    uint16_t enter_new_line;     // Enter inserts a line break
+    uint16_t select_on_entry;    // for the owner; the editor does not read it
+    uint16_t accepts_whole_text; // a paste may insert the whole text at once (1 from creation)
     int32_t line_count;
     int32_t lines_allocated;
     XiTextLine* lines;

@@ -19,6 +19,7 @@
 #include "xi/controls/control_group.h"
 #include "xi/controls/field.h"
 #include "xi/controls/icon.h"
+#include "xi/controls/lists/list_column.h"
 #include "xi/controls/rect_frame.h"
 #include "xi/controls/shortcut_bar.h"
 
@@ -253,6 +254,10 @@ ExecuteStatus XiCvActionSetIconImp::Execute(const XiHandle<XiResVariableContextI
             static_cast<XiRectangleImp*>(control.Get())->SetIcon(picture);
         else if (control->IsKindOf(XiButtonImp::StaticTypeId()))
             static_cast<XiButtonImp*>(control.Get())->SetUpBitmap(picture);
+        else if (control->IsKindOf(XiColumnImp::StaticTypeId()))
+            static_cast<XiColumnImp*>(control.Get())->SetIcon(picture);
+        else if (control->IsKindOf(XiCellImp::StaticTypeId()))
+            static_cast<XiCellImp*>(control.Get())->SetIcon(picture);
         return kXiExecuteGoOn;
     }
     if (icon_.IsEmpty())
@@ -262,6 +267,10 @@ ExecuteStatus XiCvActionSetIconImp::Execute(const XiHandle<XiResVariableContextI
         static_cast<XiButtonImp*>(control.Get())->SetBitmapId(static_cast<uint32_t>(icon));
     else if (control->IsKindOf(XiIconImp::StaticTypeId()))
         static_cast<XiIconImp*>(control.Get())->SetIconId(static_cast<uint32_t>(icon));
+    else if (control->IsKindOf(XiColumnImp::StaticTypeId()))
+        static_cast<XiColumnImp*>(control.Get())->SetBitmapId(icon);
+    else if (control->IsKindOf(XiCellImp::StaticTypeId()))
+        static_cast<XiCellImp*>(control.Get())->SetBitmapId(icon);
     return kXiExecuteGoOn;
 }
 

@@ -149,17 +149,19 @@ TEST_F(OdbcTableTest, CreatedTableIsWrittenReadBackAndPassesItsOwnCheck) {
 }
 
 TEST_F(OdbcTableTest, SequenceNumbersGoOnAfterTheHighestKey) {
-    const char* seq = "Table{ Name( Seq ) Field{ Name( K ) DataType( LongInt ) }"
-                      " Field{ Name( V ) DataType( VarString ) Length( 10 ) } Key{ Part( K ) Sequential( True ) } }";
+    const char* seq =
+        "Table{ Name( Seq ) Field{ Name( K ) DataType( LongInt ) }"
+        " Field{ Name( V ) DataType( VarString ) Length( 10 ) } Key{ Part( K ) Sequential( True ) } }";
     ASSERT_TRUE(OpenDefinition(seq)) << Error(*db);
     for (int i = 1; i <= 41; ++i)
-        ASSERT_TRUE(db->ExecuteStatement(XiString(("INSERT INTO Seq VALUES (" + std::to_string(i) + ", 'old')").c_str())));
+        ASSERT_TRUE(db->ExecuteStatement(
+            XiString(("INSERT INTO Seq VALUES (" + std::to_string(i) + ", 'old')").c_str())));
     XiDbODBCTableImp* table = Table("Seq");
     struct Step {
         const char* name;
         int32_t given; // 0: none
         bool keep;
-        int32_t key;   // the key the row gets
+        int32_t key; // the key the row gets
         const char* last;
     };
     const Step steps[] = {
@@ -207,21 +209,23 @@ TEST_F(OdbcTableTest, TableCheckComparesColumnsWithTheFields) {
     };
     const Case cases[] = {
         {"a length difference is a note only", "CREATE TABLE L (K INTEGER, S CHAR(50))",
-         "Field{ Name( S ) DataType( String ) Length( 40 ) }", true, "length of S.qn.L.S: field 40, column 50"},
+         "Field{ Name( S ) DataType( String ) Length( 40 ) }", true,
+         "length of S.qn.L.S: field 40, column 50"},
         {"a synonym of the type matches by its data type", "CREATE TABLE L (K INT, S VARCHAR(8))",
          "Field{ Name( S ) DataType( VarString ) Length( 8 ) }", true, ""},
         {"another type fails", "CREATE TABLE L (K INTEGER, S INTEGER)",
-         "Field{ Name( S ) DataType( String ) Length( 10 ) }", false, "type of S.qn.L.S: expected CHAR, found INTEGER"},
-        {"a missing column fails", "CREATE TABLE L (K INTEGER)", "Field{ Name( S ) DataType( String ) Length( 10 ) }",
-         false, "no column S.qn.L.S"},
+         "Field{ Name( S ) DataType( String ) Length( 10 ) }", false,
+         "type of S.qn.L.S: expected CHAR, found INTEGER"},
+        {"a missing column fails", "CREATE TABLE L (K INTEGER)",
+         "Field{ Name( S ) DataType( String ) Length( 10 ) }", false, "no column S.qn.L.S"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(OpenDefinition(""));
         ASSERT_TRUE(db->ExecuteStatement(XiString("DROP TABLE IF EXISTS L")));
         ASSERT_TRUE(db->ExecuteStatement(XiString(c.existing)));
-        const std::string table =
-            std::string("Table{ Name( L ) Field{ Name( K ) DataType( LongInt ) } ") + c.fields + " Key{ Part( K ) } }";
+        const std::string table = std::string("Table{ Name( L ) Field{ Name( K ) DataType( LongInt ) } ") +
+                                  c.fields + " Key{ Part( K ) } }";
         EXPECT_EQ(OpenDefinition(table), c.opens) << Error(*db);
         EXPECT_FALSE(Contains(opened, "CREATE TABLE"));
         if (*c.note) {
@@ -256,10 +260,40 @@ TEST_F(OdbcTableTest, OverLongTextFailsTheReadAndTableCheckOffStillMaps) {
 
 namespace {
 
+TEST_F(OdbcTableTest, TextsLoseTrailingBlanksAndTabsOnlyWhileTheContextFlagIsSet) {
+    const char* padded = "Table{ Name( Pad ) Field{ Name( K ) DataType( LongInt ) }"
+                         " Field{ Name( Fixed ) DataType( String ) Length( 10 ) }"
+                         " Field{ Name( Free ) DataType( VarString ) Length( 20 ) } Key{ Part( K ) } }";
+    ASSERT_TRUE(OpenDefinition(padded)) << Error(*db);
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO Pad VALUES (1, 'abc    ', ' x y \t \t')")));
+    XiDbODBCTableImp* table = Table("Pad");
+    XiDbRowImp key(*table);
+    Set(key, 0, XiValue(int32_t{1}));
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    uint8_t flag = 0;
+    db->SetContextFlag(&flag);
+    const struct {
+        uint8_t flag;
+        const char* fixed;
+        const char* free;
+    } cases[] = {{0, "abc    ", " x y \t \t"}, {1, "abc", " x y"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag);
+        flag = c.flag;
+        XiDbRowImp read(*table);
+        ASSERT_TRUE(table->FindRecord(primary, key, read, XiHandleBase()));
+        EXPECT_STREQ(XiValue(read.ColumnAt(1)->GetValue()).AsString().c_str(), c.fixed);
+        EXPECT_STREQ(XiValue(read.ColumnAt(2)->GetValue()).AsString().c_str(), c.free);
+    }
+    db->SetContextFlag(nullptr);
+}
+
 TEST_F(OdbcTableTest, IdentityKeyIsNotReadBackAfterAFailedInsert) {
     MapSqlite(4);
-    const char* orders = "Table{ Name( Ord ) Field{ Name( No ) DataType( LongInt ) }"
-                         " Field{ Name( Item ) DataType( VarString ) Length( 10 ) } Key{ Part( No ) Identity( True ) } }";
+    const char* orders =
+        "Table{ Name( Ord ) Field{ Name( No ) DataType( LongInt ) }"
+        " Field{ Name( Item ) DataType( VarString ) Length( 10 ) } Key{ Part( No ) Identity( True ) } }";
     ASSERT_TRUE(OpenDefinition(orders)) << Error(*db);
     XiDbODBCTableImp* table = Table("Ord");
     // On SQL Server the server numbers the key: the Sequential flag goes.
@@ -286,8 +320,11 @@ TEST_F(OdbcTableTest, DateTimesReadWithAnyFractionAndUnreadableOnesAsNull) {
         int32_t millisecond; // -1: null
     };
     const Case cases[] = {
-        {"2024-01-02 03:04:05", 0},      {"2024-01-02 03:04:05.25", 250}, {"2024-01-02 03:04:05.123456", 123},
-        {"2024-01-02 03:04:05.7", 700},  {"not a date", -1},
+        {"2024-01-02 03:04:05", 0},
+        {"2024-01-02 03:04:05.25", 250},
+        {"2024-01-02 03:04:05.123456", 123},
+        {"2024-01-02 03:04:05.7", 700},
+        {"not a date", -1},
     };
     XiDbODBCTableImp* table = Table("Tm");
     XiDbIndex primary;
@@ -317,7 +354,8 @@ TEST_F(OdbcTableTest, DateTimesReadWithAnyFractionAndUnreadableOnesAsNull) {
 TEST_F(OdbcTableTest, CopiedTableKeepsItsBinaryFlag) {
     auto source = NewDatabase();
     XiDbODBCTableImp table(XiString("B"), source.Get());
-    ASSERT_TRUE(table.AddField(XiMake<XiDbFieldImp>(XiString("Data"), XiMake<XiValueTypeImp>(kXiTypeBinary)), true));
+    ASSERT_TRUE(
+        table.AddField(XiMake<XiDbFieldImp>(XiString("Data"), XiMake<XiValueTypeImp>(kXiTypeBinary)), true));
     EXPECT_TRUE(table.HasBinaryField());
     XiDbODBCTableImp copy(table);
     EXPECT_TRUE(copy.HasBinaryField());
@@ -330,11 +368,13 @@ namespace {
 // Two tables of one shape: rows go into Mix through prepared inserts (the
 // statement log off) and into Lit through the literal form (log on).
 const char* kMixTables =
-    "Table{ Name( Mix ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( T ) DataType( String ) Length( 10 ) }"
+    "Table{ Name( Mix ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( T ) DataType( String ) Length( "
+    "10 ) }"
     " Field{ Name( V ) DataType( VarString ) Length( 40 ) } Field{ Name( N ) DataType( LongInt ) }"
     " Field{ Name( D ) DataType( Double ) } Field{ Name( F ) DataType( Boolean ) }"
     " Field{ Name( Day ) DataType( Date ) } Key{ Part( K ) } }"
-    "Table{ Name( Lit ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( T ) DataType( String ) Length( 10 ) }"
+    "Table{ Name( Lit ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( T ) DataType( String ) Length( "
+    "10 ) }"
     " Field{ Name( V ) DataType( VarString ) Length( 40 ) } Field{ Name( N ) DataType( LongInt ) }"
     " Field{ Name( D ) DataType( Double ) } Field{ Name( F ) DataType( Boolean ) }"
     " Field{ Name( Day ) DataType( Date ) } Key{ Part( K ) } }";

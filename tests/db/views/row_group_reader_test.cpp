@@ -167,9 +167,11 @@ TEST_F(RowGroupReaderTest, ASearchRowOverAnotherDatabaseIsRefused) {
     errors->Clear();
     XiDbReadRowGroupDefinition(*group, *reader, parent.Get(), XiResScope(definitions.Get()));
     EXPECT_EQ(group->GetAccessRowCount(), 1);
-    ASSERT_FALSE(Errors().empty());
-    EXPECT_EQ(Errors().front().code, 101);
-    EXPECT_EQ(Errors().front().id, 2172);
+    // A memory table cannot search (2173); the group then refuses the row.
+    ASSERT_GE(Errors().size(), 2u);
+    EXPECT_EQ(Errors()[0].id, 2173);
+    EXPECT_EQ(Errors()[1].id, 2172);
+    EXPECT_EQ(Errors()[1].code, 101);
 }
 
 // The keyword ids of the node's children, depth first, composites bracketed.

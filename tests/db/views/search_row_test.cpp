@@ -31,12 +31,20 @@ XiHandle<XiResCompositePropertyImp> SearchSchema() {
     return root;
 }
 
+// A memory table that answers searches, as the file tables that hold search
+// rows do.
+class SearchableTable : public XiDbMemoryTableImp {
+public:
+    using XiDbMemoryTableImp::XiDbMemoryTableImp;
+    bool SupportsSearch() const override { return true; }
+};
+
 class SearchRowTest : public ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
         people = Memory(kPeople);
-        visits = Memory(kVisits);
+        visits = Memory<SearchableTable>(kVisits);
         group = XiMake<XiDbRowGroupImp>(*people);
     }
     // The search row read from the text of one Search{...} composite.
@@ -100,6 +108,17 @@ TEST_F(SearchRowTest, NamesNotFoundAreReportedAndPassedOver) {
         ASSERT_FALSE(Errors().empty());
         EXPECT_EQ(Errors().back().id, 602);
     }
+}
+
+TEST_F(SearchRowTest, ATableThatCannotSearchIsReportedAndKept) {
+    const char* kPlain = "Name(Plain) Field{Name(Ref) DataType(LongInt) AllowNull(true)} Key{Part(Ref)}";
+    XiDbTable plain = Memory(kPlain);
+    auto row = Read("Search{Table(Plain) Pair{Own(Ref) Parent(Id)}}");
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].id, 2173);
+    EXPECT_EQ(Errors()[0].args, "Plain");
+    EXPECT_EQ(row->GetTable(), plain.Get());
+    EXPECT_EQ(row->GetPairCount(), 1);
 }
 
 TEST_F(SearchRowTest, GroupsTakeItOverTheirOwnDatabaseAndCopyIt) {

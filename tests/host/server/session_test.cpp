@@ -16,6 +16,7 @@
 #include "core/blob.h"
 #include "fake_server.h"
 #include "host/server/client_socket.h"
+#include "xin/app.h"
 #include "xin/crypt.h"
 
 namespace {
@@ -153,6 +154,49 @@ TEST_F(SessionTest, FramesAssembleFromAnyPieces) {
     socket.SendMessage(MessageWith({}));
 }
 
+// What the wait dialog was told while a body came in.
+std::vector<std::pair<int32_t, int32_t>> gProgress;
+
+TEST_F(SessionTest, ABodyInSeveralReadsShowsItsProgressInTheWaitDialog) {
+    const std::string text = Text(60000, 'p');
+    uint32_t bodyLength = 0;
+    FakeServer server([&](FakeServer& s) {
+        const Bytes frame = s.FrameOf(MessageWith({StringNode(1, text.c_str())}), 1, 0);
+        bodyLength = static_cast<uint32_t>(frame.size() - 20);
+        // The header, then the body in three pieces with pauses between them.
+        s.SendRaw(Bytes(frame.begin(), frame.begin() + 20));
+        const size_t third = (frame.size() - 20) / 3;
+        for (size_t at = 20; at < frame.size(); at += third) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            s.SendRaw(Bytes(frame.begin() + static_cast<long>(at),
+                            frame.begin() + static_cast<long>(std::min(frame.size(), at + third))));
+        }
+        s.ReadFrame();
+    });
+    XinWaitThreadOps ops;
+    static int thread;
+    ops.start = [] { return static_cast<void*>(&thread); };
+    ops.progress = [](void*, int32_t position, int32_t total) { gProgress.emplace_back(position, total); };
+    XinWaitThreadOpsSet(ops);
+    gProgress.clear();
+    XinWaitBegin();
+    CorvelClientSocket& socket = Connect(server);
+    XiNetworkResource message = socket.ReceiveMessage();
+    XinWaitEnd();
+    XinWaitThreadOpsSet(XinWaitThreadOps{});
+    ASSERT_TRUE(message.IsSet());
+    ASSERT_FALSE(gProgress.empty());
+    int32_t last = -1;
+    for (const auto& [position, total] : gProgress) {
+        EXPECT_EQ(total, static_cast<int32_t>(bodyLength));
+        EXPECT_GE(position, last) << "the count only grows";
+        EXPECT_LT(position, total);
+        last = position;
+    }
+    EXPECT_EQ(gProgress.front().first, 0) << "the first read starts the body";
+    socket.SendMessage(MessageWith({}));
+}
+
 // Bodies of many megabytes are received and unzipped into blocks of their
 // own: lengths off any page size, on both sides of where that starts, and an
 // archive that unzips to such a block, all arrive byte for byte.
@@ -277,9 +321,10 @@ TEST_F(SessionTest, KeptBlocksHoldNoPlaintext) {
         bool arrives;
     };
     const Case cases[] = {
-        {"a file that takes its body over", [&](FakeServer& s) { s.Send(MessageWith({BinaryNode(2, file)}), 1, 0); },
+        {"a file that takes its body over",
+         [&](FakeServer& s) { s.Send(MessageWith({BinaryNode(2, file)}), 1, 0); }, true},
+        {"zipped", [&](FakeServer& s) { s.Send(MessageWith({BinaryNode(2, file)}), 1, 0, kMessageZipped); },
          true},
-        {"zipped", [&](FakeServer& s) { s.Send(MessageWith({BinaryNode(2, file)}), 1, 0, kMessageZipped); }, true},
         {"values copied out",
          [&](FakeServer& s) {
              s.Send(MessageWith({BinaryNode(2, third), BinaryNode(3, third), BinaryNode(4, third)}), 1, 0);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -93,6 +94,40 @@ TEST_F(FileWatchTest, ARemovedRegistrationIsNotCalledEvenWithATaskWaiting) {
     plat::ChangeNotificationRemove(id);
     plat::DrainGuiPosts();
     EXPECT_EQ(seen.calls, 0);
+}
+
+TEST_F(FileWatchTest, ASubtreeRegistrationHearsOfFoldersBelowItAndOfFoldersMadeLater) {
+    ASSERT_EQ(mkdir((dir + "/old").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/old/deep").c_str(), 0755), 0);
+    Seen folder, subtree;
+    const uint32_t names = plat::kChangeFileName | plat::kChangeDirName;
+    const int32_t plain = plat::ChangeNotificationAdd(dir.c_str(), names, &folder, Record);
+    const int32_t whole =
+        plat::ChangeNotificationAdd(dir.c_str(), names, &subtree, Record, plat::WatchScope::kSubtree);
+    ASSERT_NE(plain, 0);
+    ASSERT_NE(whole, 0);
+    // Each step waits until the subtree registration heard of it, so that a
+    // folder just made is watched before anything happens in it.
+    const auto heard = [&](const std::function<void()>& change) {
+        plat::DrainGuiPosts();
+        subtree.calls = folder.calls = 0;
+        change();
+        return DrainUntil([&] { return subtree.calls > 0; });
+    };
+    const auto make = [&](const char* name) { return mkdir((dir + "/" + name).c_str(), 0755) == 0; };
+    EXPECT_TRUE(heard([&] { Write("old/deep/a.txt", "x"); })) << "a folder that was there";
+    EXPECT_EQ(folder.calls, 0) << "the plain registration watches its own folder only";
+    EXPECT_TRUE(heard([&] { EXPECT_TRUE(make("new")); }));
+    EXPECT_TRUE(heard([&] { EXPECT_TRUE(make("new/inner")); })) << "a folder made after the registration";
+    EXPECT_TRUE(heard([&] { Write("new/inner/b.txt", "x"); })) << "and the folder made in it";
+    EXPECT_EQ(folder.calls, 0);
+    // A folder removed and made again under the same name is watched anew.
+    ASSERT_EQ(unlink((dir + "/old/deep/a.txt").c_str()), 0);
+    EXPECT_TRUE(heard([&] { EXPECT_EQ(rmdir((dir + "/old/deep").c_str()), 0); }));
+    EXPECT_TRUE(heard([&] { EXPECT_TRUE(make("old/deep")); }));
+    EXPECT_TRUE(heard([&] { Write("old/deep/c.txt", "x"); }));
+    plat::ChangeNotificationRemove(whole);
+    plat::ChangeNotificationRemove(plain);
 }
 
 TEST_F(FileWatchTest, OnlyTheAskedKindsAndAMissingDirectoryFails) {

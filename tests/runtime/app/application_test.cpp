@@ -196,16 +196,23 @@ private:
     std::map<std::string, std::string> bitmaps_;
 };
 
-TEST_F(ApplicationTest, BitmapsComeFromTheMainProjectThenTheTestSuiteProject) {
+TEST_F(ApplicationTest, BitmapsComeFromTheMainProjectThenTheTestSuiteProjectThenTheFurtherOne) {
     application->SetMainProject(
         XiMake<BitmapProject>("main.qnp", errors, std::map<std::string, std::string>{{"logo", "main logo"}}));
     application->SetSecondProject(XiMake<BitmapProject>(
         "suite.qnp", errors,
         std::map<std::string, std::string>{{"logo", "suite logo"}, {"tool", "suite tool"}}));
+    application->SetBitmapProject(XiMake<BitmapProject>(
+        "extra.qnp", errors,
+        std::map<std::string, std::string>{{"tool", "extra tool"}, {"icon", "extra icon"}}));
     struct Row {
         const char* name;
         const char* bytes; // null: not found
-    } rows[] = {{"logo", "main logo"}, {"tool", "suite tool"}, {"Logo", nullptr}, {"none", nullptr}};
+    } rows[] = {{"logo", "main logo"},
+                {"tool", "suite tool"},
+                {"icon", "extra icon"},
+                {"Logo", nullptr},
+                {"none", nullptr}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         uint32_t size = 99;

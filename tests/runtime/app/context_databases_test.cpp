@@ -29,6 +29,7 @@ XiHandle<XiResCompositePropertyImp> DefinitionSchema() {
                                 {"Elsewhere", 3999}}),
                       0);
     root->AddProperty(Simple("LookupName", 3431, kXiKindName), 0);
+    root->AddProperty(Simple("EngineArgument", 3041, kXiKindName), 0);
     root->AddProperty(Simple("Default", 3059, kXiKindBoolean), 0);
     root->AddProperty(Simple("OpenMode", 3988, kXiKindBoolean), 0);
     root->AddProperty(Simple("TableCheck", 3474, kXiKindBoolean), 0);
@@ -287,6 +288,21 @@ TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEng
     Root().FindDatabaseDefinition(placeholder.Get(), lookupName, engine);
     EXPECT_EQ(engine, 0) << "no record holds the placeholder any more";
     EXPECT_FALSE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
+}
+
+TEST_F(ContextDatabasesTest, TheEngineArgumentReachesTheEngineWhenMadeAndWhenReplaced) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved) EngineArgument(Branch)"));
+    XiDbDatabase placeholder = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(placeholder.IsSet());
+    // The engine takes the argument as the name the storage goes by.
+    EXPECT_STREQ(placeholder->GetName().c_str(), "Branch");
+    EXPECT_STREQ(placeholder->GetDefinedName().c_str(), "Shop");
+    ASSERT_TRUE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
+    XiDbDatabase replaced = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(replaced.IsSet());
+    EXPECT_STREQ(replaced->GetName().c_str(), "Branch");
+    EXPECT_STREQ(replaced->GetDefinedName().c_str(), "Shop");
 }
 
 TEST_F(ContextDatabasesTest, AnInlineTableOffersItsDatabaseOnlyWhenNoDefaultExists) {

@@ -106,6 +106,37 @@ TEST_F(BoxControlsTest, AGroupsLeaveActionsAndLeaveClauseDecideWhetherTheFocusMo
     EXPECT_FALSE(kept->FocusKept()) << "the return actions veto";
 }
 
+TEST_F(BoxControlsTest, TheFocusWalkAsksTheGroupOfTheControlItLeaves) {
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(3122, 71, {Expr(3495, "A")}), Control(3122, 72, {Expr(3495, "B")}),
+              Control(3035, 70, {Int(1569, 71), Composite(3267)})},
+             {{"A", XiValue(int32_t{1})}, {"B", XiValue(int32_t{2})}});
+    XiHandle<XiControlImp> first, second, focus;
+    window->GetCvInterface().FindById(first, 71);
+    window->GetCvInterface().FindById(second, 72);
+    ASSERT_TRUE(first.IsSet() && second.IsSet());
+    const struct {
+        const char* name;
+        ExecuteStatus status;
+        bool moves;
+    } cases[] = {{"the leave actions let it go", kXiExecuteGoOn, true},
+                 {"an abort keeps the focus in the group", kXiExecuteAbort, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupProbe::status = kXiExecuteGoOn;
+        first->SetFocus();
+        plat::PumpUntilIdle();
+        GroupProbe::runs = 0;
+        GroupProbe::status = c.status;
+        EXPECT_EQ(second->MoveFocus(0), c.moves);
+        plat::PumpUntilIdle();
+        EXPECT_EQ(GroupProbe::runs, 1);
+        window->GetCvInterface().GetFocusControl(focus);
+        EXPECT_EQ(focus.Get(), c.moves ? second.Get() : first.Get());
+    }
+    GroupProbe::status = kXiExecuteGoOn;
+}
+
 TEST_F(BoxControlsTest, ASectionPassesNoEventToFieldsSlidersOrControlsHeldElsewhere) {
     XiHandle<XiCvWindowImp> window =
         Open({Composite(3112, {Text(3024, "Top"), Int(3025, 1), Control(3000, 95, {Str(1065, "In")}),

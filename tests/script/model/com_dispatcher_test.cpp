@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/values/value_type.h"
-#include "script/model/com_dispatcher.h"
+#include "core/xin_services.h"
 #include "platform/automation/workbook.h"
+#include "script/model/com_dispatcher.h"
 #include "script/model/com_types.h"
 #include "tests/script/model/com_test_server.h"
 
@@ -116,6 +118,14 @@ TEST_F(ComDispatcherTest, TypeDataListsTheDefaultInterfaceAsTheReaderSeesIt) {
     info->DumpText(dump);
     EXPECT_EQ(Text(dump), "Members:\nVisible\nCount\nMethods:\nItem( index )\nItem( index, rhs )\n"
                           "Open( path, mode )\n");
+    static std::vector<std::string> logged;
+    logged.clear();
+    const XinDebugLogSink before =
+        XinSetDebugLogSink([](const XiString& line) { logged.push_back(line.c_str()); });
+    info->DumpToDebugLog();
+    XinSetDebugLogSink(before);
+    EXPECT_EQ(logged, (std::vector<std::string>{"Members:", "Visible", "Count", "Methods:", "Item( index )",
+                                                "Item( index, rhs )", "Open( path, mode )"}));
     XiHandle<XiResCOMMethodImp> getter, putter, any;
     info->FindMethod(getter, XiString("Item"), DISPATCH_PROPERTYGET);
     info->FindMethod(putter, XiString("Item"), DISPATCH_PROPERTYPUT);
@@ -319,10 +329,27 @@ TEST(ComErrorTextTest, CodesWithoutTextGetTheirNumber) {
         XiCOMDispatcher::ErrorText(text, row.code);
         EXPECT_EQ(Text(text), row.text);
     }
-    XiString box;
-    XiCOMDispatcher::FormatComError(box, DISP_E_EXCEPTION, XiString(), XiString("Disk full"));
-    EXPECT_EQ(Text(box), "COM Error!\nCode: 80020009\nCode Meaning: Exception occurred.\nSource: null\n"
-                         "Description: Disk full\n");
+}
+
+// What the message box was asked to show, and with which buttons.
+std::string gBoxText, gBoxButtons;
+
+TEST(ComErrorTextTest, AFailureIsShownInABoxWithAnOkButton) {
+    XinHooks hooks;
+    hooks.dialogAsk = [](const char* b1, const char* b2, const char* b3, const XiString& message) {
+        gBoxText = message.c_str();
+        gBoxButtons = std::string(b1 ? b1 : "") + "|" + (b2 ? b2 : "") + "|" + (b3 ? b3 : "");
+        return int32_t{0};
+    };
+    const XinHooks before = XinSetHooks(hooks);
+    XiCOMDispatcher::ReportComError(DISP_E_EXCEPTION, XiString(), XiString("Disk full"));
+    EXPECT_EQ(gBoxText, "COM Error!\nCode: 80020009\nCode Meaning: Exception occurred.\nSource: null\n"
+                        "Description: Disk full\n");
+    EXPECT_EQ(gBoxButtons, "OK||");
+    XiCOMDispatcher::ReportComError(static_cast<HRESULT>(0x80040205), XiString("Sheet"), XiString());
+    EXPECT_EQ(gBoxText, "COM Error!\nCode: 80040205\nCode Meaning: IDispatch error #5\nSource: Sheet\n"
+                        "Description: null\n");
+    XinSetHooks(before);
 }
 
 TEST(AutomationTest, SafeArraysRefuseIndexesOutsideTheirBounds) {
@@ -378,9 +405,10 @@ TEST(WorkbookNumbersTest, OnlyPlainDecimalTextsAreWrittenAsNumbers) {
     const struct {
         const char* text;
         bool number;
-    } rows[] = {{"12", true},   {"-2.5", true}, {"+.5", true},  {"1e3", true},  {"1E-3", true}, {"", false},
-                {"007x", false}, {"=1+1", false}, {" 1", false}, {"1 ", false}, {"1e", false},  {".", false},
-                {"nan", false},  {"inf", false}, {"0x10", false}, {"1,5", false}};
+    } rows[] = {{"12", true},   {"-2.5", true}, {"+.5", true},   {"1e3", true},
+                {"1E-3", true}, {"", false},    {"007x", false}, {"=1+1", false},
+                {" 1", false},  {"1 ", false},  {"1e", false},   {".", false},
+                {"nan", false}, {"inf", false}, {"0x10", false}, {"1,5", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(plat::IsPlainNumber(row.text), row.number);

@@ -211,6 +211,37 @@ TEST_F(ControlPartsTest, RequestingCellsMakesTheListForgetTheirTexts) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// A row object has no colour of its own: the colour goes to its row in the
+// list manager, which draws the row's text in it; other rows keep theirs.
+TEST_F(ControlPartsTest, ARowsColourReachesItsRowInTheList) {
+    XiObjDef* def = AddDef(nullptr, XIT_LIST, 10, nullptr);
+    auto* ld = TypeDef<XiListDef>(def);
+    ld->attrib = kXiAttrVisible | kXiAttrEnabled;
+    ld->pixel_rect = XiRect{10, 10, 110, 200};
+    def->type_def = ld;
+    xi_add_column_def(def, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "a");
+    auto list = Add(def);
+    CreateIt();
+    XiObj* obj = list->GetCObject();
+    ASSERT_NE(obj, nullptr);
+    LM lm = XiListLm(obj);
+    for (int32_t r = 0; r < 3; ++r)
+        xi_insert_row(obj, 100 + r, 0);
+    XiObj row{};
+    row.itf = obj->itf;
+    row.parent = obj;
+    row.type = XIT_ROW;
+    row.extra = 1;
+    auto row_control = XiMake<PartControl>(nullptr);
+    row_control->AttachCObject(&row);
+    row_control->SetColor(0, XiColor(0x0000FF));
+    EXPECT_EQ(lm_get_row_color(lm, 1), 0x0000FFu);
+    EXPECT_EQ(lm_get_row_color(lm, 0), 0u);
+    EXPECT_EQ(lm_get_row_color(lm, 2), 0u);
+    row_control->AttachCObject(nullptr);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ControlPartsTest, TheTreeIsWalkedDepthFirstInChildOrder) {
     auto form = Add(FormDef(nullptr, 2));
     auto field = XiMake<PartControl>(FieldDef(nullptr, 3, {}));
@@ -303,7 +334,8 @@ TEST_F(ControlPartsTest, TheListOptionIsReadAndSetBeforeCreationOnly) {
     list->SetFlag1615(true);
     EXPECT_TRUE(list->GetFlag1615());
     EXPECT_EQ(static_cast<XiListDef*>(def->type_def)->follow_window, 1);
-    EXPECT_TRUE(list->IsKindOf(XiListBaseImp::StaticTypeId()) && !list->IsKindOf(XiColumnBaseImp::StaticTypeId()));
+    EXPECT_TRUE(list->IsKindOf(XiListBaseImp::StaticTypeId()) &&
+                !list->IsKindOf(XiColumnBaseImp::StaticTypeId()));
     EXPECT_TRUE(Errors().empty());
 
     // Once created (any created object stands in for the list's here) the

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -123,9 +124,14 @@ TEST_F(FtpFiles, QueriesRenameAndDelete) {
     EXPECT_STREQ(file->GetProtocol().c_str(), "ftp");
     EXPECT_EQ(std::string(file->GetName().c_str()), "ftp://" + server_.Place("q.txt"));
     EXPECT_TRUE(Remote("sub")->IsDirectory());
+    // The server reports the time the file was last changed.
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "site" / "q.txt").c_str(), times, 0), 0);
+    EXPECT_EQ(file->GetModificationTime(), 1000000000);
     XiHandle<XiFsFileImp> missing = Remote("missing.txt");
     EXPECT_FALSE(missing->Exists());
     EXPECT_EQ(missing->GetSize(), -1);
+    EXPECT_EQ(missing->GetModificationTime(), -1);
     EXPECT_FALSE(missing->Open(kXiFsOpenRead));
 
     EXPECT_TRUE(file->Rename(XiString("r.txt")));

@@ -3,6 +3,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/preferences.h"
 #include "xi/text/field.h"
 #include "xin/menu.h"
 #include "xin/scroll_clipboard.h"
@@ -24,7 +25,8 @@ protected:
         const struct {
             const char* text;
             int32_t tag;
-        } items[] = {{"Cu&t", kXiTagCut}, {"&Copy", kXiTagCopy}, {"&Paste", kXiTagPaste}, {"C&lear", kXiTagClear}};
+        } items[] = {
+            {"Cu&t", kXiTagCut}, {"&Copy", kXiTagCopy}, {"&Paste", kXiTagPaste}, {"C&lear", kXiTagClear}};
         int32_t i = 0;
         for (const auto& item : items) {
             XinMenuItem* it = XinMenuItemCreate(item.text, nullptr);
@@ -88,6 +90,43 @@ TEST_F(EditMenuTest, TheItemsFollowTheSelectionAndTheClipboard) {
     Command(itf, kXiTagPaste);
     EXPECT_STREQ(xi_get_text(field, nullptr, 0), "copy copy");
     EXPECT_EQ(XiItfDataOf(itf)->pasting, 0);
+}
+
+// With preference 44 on, a paste is one insert and one change event; off,
+// every byte travels as a key of its own.
+TEST_F(EditMenuTest, APasteIsOneInsertWhileThePreferenceAllowsIt) {
+    XiObj* field = nullptr;
+    XiObj* itf = MakeWithField(&field);
+    if (XinWindowGetActive() != XiItfDataOf(itf)->window)
+        GTEST_SKIP() << "the window system gives no active window";
+    ASSERT_EQ(xi_get_focus(itf), field);
+    const intptr_t before = xi_get_pref(kXiPrefWholePaste);
+    const struct {
+        intptr_t preference;
+        size_t keys;
+    } cases[] = {{1, 0}, {0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preference);
+        xi_set_pref(kXiPrefWholePaste, c.preference);
+        xi_set_text(field, "");
+        XinClipboardPut(0, 3, "abc");
+        plat::PumpUntilIdle();
+        Events().clear();
+        Command(itf, kXiTagPaste);
+        plat::PumpUntilIdle();
+        EXPECT_STREQ(xi_get_text(field, nullptr, 0), "abc");
+        size_t keys = 0, changes = 0;
+        for (const SeenEvent& e : Events()) {
+            keys += e.type == 0 && e.obj == field;
+            changes += e.type == kXiEventFieldChanged && e.obj == field;
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_GE(changes, 1u);
+        if (c.preference) {
+            EXPECT_EQ(changes, 1u) << "one change for the whole text";
+        }
+    }
+    xi_set_pref(kXiPrefWholePaste, before);
 }
 
 // A self-drawn focus control handles the commands itself (a tree pastes into

@@ -9,9 +9,11 @@
 #include "platform/window/message_queue.h"
 #include "tests/runtime/windows/actions/statement_test_support.h"
 #include "xi/base/font.h"
+#include "xi/classes/application.h"
 #include "xi/controls/button.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/field.h"
+#include "xi/controls/lists/list_column.h"
 #include "xi/controls/shortcut_bar.h"
 #include "xi/controls/text.h"
 #include "xi/lib/xi_obj.h"
@@ -218,6 +220,45 @@ TEST_F(ControlActionsTest, SetIconGivesAButtonTheIconAndABitmapThatDoesNotLoadCh
     EXPECT_EQ(static_cast<XiBtnData*>(button->GetCObject()->data)->bitmap_up, nullptr);
     RunIn(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 99), Expr(kXiKwIconId, "Size")}));
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"101 3002 99"}));
+}
+
+TEST_F(ControlActionsTest, SetIconGivesAListColumnItsIconId) {
+    // A window not shown yet: the column still has its definition to look at.
+    XiHandle<XiCvWindowImp> unshown = Build({}, "Unshown");
+    auto column = XiMake<XiColumnImp>(15, 8, 20, "Heading");
+    unshown->GetCvInterface().AddChild(XiHandle<XiControlImp>(column));
+    const XiCvContext& there = unshown->GetContext();
+    AddVariable(there, "Size", XiValue(5));
+    ASSERT_NE(column->Def(), nullptr);
+    Run(Make(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 15), Expr(kXiKwIconId, "Size")}),
+             there),
+        there);
+    EXPECT_EQ(column->Def()->icon, 5u);
+}
+
+// Counts the data-changed notices that reach it.
+class DataProbe : public XiTextImp {
+public:
+    explicit DataProbe(int32_t id) : XiTextImp(id, XiRect{0, 0, 8, 80}, XiString("probe")) {}
+    void NotifyDataChanged() override {
+        ++heard;
+        XiTextImp::NotifyDataChanged();
+    }
+    int heard = 0;
+};
+
+TEST_F(ControlActionsTest, ADataChangeReachesTheControlsOfEveryOpenWindow) {
+    XiHandle<XiCvWindowImp> other = Build({}, "Other");
+    auto here = XiMake<DataProbe>(20), there = XiMake<DataProbe>(21);
+    window->GetCvInterface().AddChild(XiHandle<XiControlImp>(here));
+    other->GetCvInterface().AddChild(XiHandle<XiControlImp>(there));
+    ASSERT_TRUE(other->Show());
+    plat::PumpUntilIdle();
+    XiApplication::NotifyWindowsOfDataChange();
+    EXPECT_EQ(here->heard, 1);
+    EXPECT_EQ(there->heard, 1);
+    EXPECT_TRUE(other->Close(true));
+    plat::PumpUntilIdle();
 }
 
 TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
