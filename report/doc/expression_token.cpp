@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/values/value_text.h"
 #include "db/core/domain.h"
 #include "db/rules/validation/picture_rule.h"
 #include "db/rules/validation/template_rule.h"
@@ -47,6 +48,30 @@ bool IsAmountInWords(const XiString& format) {
     return std::strcmp(format.c_str(), kRwFormatAmountInWords) == 0;
 }
 
+// Puts the bytes into out, in out's own body while it is private and has room.
+void RefillText(XiString& out, const char* bytes, size_t count) {
+    out.Empty();
+    out.AppendBytes(bytes, static_cast<int32_t>(count));
+}
+
+// The text ToString gives, written into out's own body where it can be: a
+// report refills the same strings line after line.
+void ValueTextInto(XiValueImp& value, XiString& out) {
+    char number[128];
+    const int32_t length = XiNumberText(value, number, sizeof number);
+    if (length >= 0) {
+        RefillText(out, number, static_cast<size_t>(length));
+        return;
+    }
+    const auto code = value.GetTypeCode();
+    if (code == kXiTypeString || code == kXiTypeVarString) {
+        const char* text = value.GetText();
+        RefillText(out, text ? text : "", text ? std::strlen(text) : 0);
+        return;
+    }
+    value.ToString(out);
+}
+
 XiDbValidateDef NewPicture(const XiString& picture) {
     auto definition = XiMake<XiDbValidateDefPictureImp>();
     definition->SetPictureText(picture); // notes where its decimal point stands
@@ -69,17 +94,12 @@ bool IsNumberType(uint32_t type) {
            type == kXiTypeDouble || type == kXiTypeNumeric;
 }
 
-XiString FormatThrough(const XiDbValidateDef& definition, const XiValue& value) {
-    XiString out;
-    XiDbValidateDefImp::FormatValue(*definition, out, value);
-    return out;
-}
-
 } // namespace
 
 XiRwTokenExprImp::XiRwTokenExprImp(const XiRwExpr& expression, const XiString& format, uint16_t position,
                                    const XiHandle<XiRwReportImp>& report)
-    : XiRwTokenImp(position), expression_(expression), format_(format), report_(report), formatType_(0) {
+    : XiRwTokenImp(position), expression_(expression), format_(format), report_(report), formatType_(0),
+      amountInWords_(IsAmountInWords(format)) {
     assert(expression_.IsSet() && "a field token holds an expression");
     formatType_ = expression_->GetType();
     ChooseFormat();
@@ -89,7 +109,7 @@ XiRwTokenExprImp::XiRwTokenExprImp(const XiRwExpr& expression, const XiString& f
                                    const XiHandle<XiRwReportImp>& report, const XiDbValidateDef& formatDef,
                                    uint32_t type)
     : XiRwTokenImp(position), expression_(expression), format_(format), formatDef_(formatDef),
-      report_(report), formatType_(type) {}
+      report_(report), formatType_(type), amountInWords_(IsAmountInWords(format)) {}
 
 void XiRwTokenExprImp::ChooseFormat() {
     if (format_.GetLength() == 0 || IsAmountInWords(format_))
@@ -110,12 +130,16 @@ void XiRwTokenExprImp::ChooseFormat() {
 }
 
 XiString XiRwTokenExprImp::GetText() const {
-    return Render(expression_->Evaluate(kRwNullsFirst));
+    XiString text;
+    RenderInto(expression_->Evaluate(kRwNullsFirst), text);
+    return text;
 }
 
-XiString XiRwTokenExprImp::Render(const XiValue& value) const {
-    if (value.IsEmpty() || value->IsNull())
-        return XiString();
+void XiRwTokenExprImp::RenderInto(const XiValue& value, XiString& out) const {
+    if (value.IsEmpty() || value->IsNull()) {
+        out.Empty();
+        return;
+    }
 
     const XiHandle<XiValueTypeImp>& type = value->GetType();
     if (format_.GetLength() == 0 && type.HoldsKind<XiDbDomainImp>()) {
@@ -126,30 +150,41 @@ XiString XiRwTokenExprImp::Render(const XiValue& value) const {
             if (report_.IsSet())
                 report_->GetParentContext(parent);
             definition->Prepare(XiResScope(parent));
-            return FormatThrough(definition, value);
+            XiDbValidateDefImp::FormatValue(*definition, out, value);
+            return;
         }
     }
 
+    // The texts go into out's own body where it has room: a report refills
+    // the same strings line after line.
     const auto code = static_cast<uint32_t>(value->GetTypeCode());
     if (IsTextType(code)) {
-        XiString text = value.AsString();
-        if (text.GetLength() > 0 && formatDef_.IsSet())
-            return FormatThrough(formatDef_, value);
-        return text;
+        ValueTextInto(*value, out);
+        if (out.GetLength() > 0 && formatDef_.IsSet()) {
+            XiString formatted;
+            XiDbValidateDefImp::FormatValue(*formatDef_, formatted, value);
+            out = formatted;
+        }
+        return;
     }
     if (IsNumberType(code)) {
-        if (IsAmountInWords(format_))
-            return XiRwAmountInWords(value.AsString());
-        if (formatDef_.IsEmpty())
-            return value.AsString();
-        return FormatThrough(formatDef_, value);
+        if (amountInWords_)
+            out = XiRwAmountInWords(value.AsString());
+        else if (formatDef_.IsEmpty())
+            ValueTextInto(*value, out);
+        else
+            XiDbValidateDefImp::FormatValue(*formatDef_, out, value);
+        return;
     }
-    if (code == kXiTypeBoolean)
-        return XiString(value.AsBoolean() ? "True" : "False");
+    if (code == kXiTypeBoolean) {
+        const char* text = value.AsBoolean() ? "True" : "False";
+        RefillText(out, text, std::strlen(text));
+        return;
+    }
     // The column refuses such fields when it compiles; a value that changes
     // its type under a field afterwards is a fault of the system.
     XiRwFatalError(XiString("Internal error"));
-    return XiString();
+    out.Empty();
 }
 
 bool XiRwTokenExprImp::InstantText(XiString& out) {
@@ -159,7 +194,7 @@ bool XiRwTokenExprImp::InstantText(XiString& out) {
         return false;
     const XiValue value = expression_->Evaluate(kRwNullsFirst);
     if (value.IsEmpty() || static_cast<uint32_t>(value->GetTypeCode()) == formatType_) {
-        out = Render(value);
+        RenderInto(value, out);
         return true;
     }
     // A value of another type than the format was chosen for takes the
@@ -178,8 +213,11 @@ XiHandle<XiRwTokenImp> XiRwTokenExprImp::Instantiate() {
     // same type is rendered through this token's definition instead of one
     // built for every output line.
     if (type == formatType_) {
-        if (frozen->IsConstant())
-            return XiMake<XiRwTokenStringImp>(Render(frozen->Evaluate(kRwNullsFirst)), GetPosition());
+        if (frozen->IsConstant()) {
+            XiString text;
+            RenderInto(frozen->Evaluate(kRwNullsFirst), text);
+            return XiMake<XiRwTokenStringImp>(text, GetPosition());
+        }
         return XiHandle<XiRwTokenImp>(
             new XiRwTokenExprImp(frozen, format_, GetPosition(), report_, formatDef_, type));
     }

@@ -51,12 +51,13 @@ private:
     XiRwTokenExprImp(const XiRwExpr& expression, const XiString& format, uint16_t position,
                      const XiHandle<XiRwReportImp>& report, const XiDbValidateDef& formatDef, uint32_t type);
     void ChooseFormat();
-    // The value's text by this token's format.
-    XiString Render(const XiValue& value) const;
+    // Puts the value's text by this token's format into out.
+    void RenderInto(const XiValue& value, XiString& out) const;
 
     XiRwExpr expression_;            // the field's tree; shared
     XiString format_;                // as written, quotes already stripped by the column
     XiDbValidateDef formatDef_;      // picture or template; empty for none
     XiHandle<XiRwReportImp> report_; // for the parent context of domain formats
     uint32_t formatType_;            // the expression's type code when the format was chosen
+    bool amountInWords_;             // the format asks for the amount in words
 };

@@ -25,10 +25,12 @@ void XiRwTokenListImp::InstantiateInto(XiRwTokenListImp& out) const {
     int32_t filled = 0;
     // Consecutive literals are joined here before they take a place; a
     // joined literal stands at position 0, a single one keeps its own.
-    XiString run;
+    // The texts are copied, not shared, between the working strings and the
+    // literals, so that each keeps a body of its own to refill.
+    XiString& run = run_;
+    XiString& text = rendered_;
     int32_t runPieces = 0;
     uint16_t runPosition = 0;
-    XiString text;
     for (int32_t i = 0; i < tokens_.GetCount(); ++i) {
         XiRwTokenImp* token = TokenAt(i);
         uint16_t position = token->GetPosition();
@@ -45,7 +47,8 @@ void XiRwTokenListImp::InstantiateInto(XiRwTokenListImp& out) const {
             position = made->GetPosition();
         }
         if (runPieces++ == 0) {
-            run = text;
+            run.Empty();
+            run += text;
             runPosition = position;
         } else {
             run += text;

@@ -54,9 +54,12 @@ public:
     }
     // Gives a token of an output line the text of the next row.
     // REQUIRES: nobody but that line's list holds the token.
+    // The bytes are copied into the literal's own body while nobody else
+    // holds it, so that a literal refilled line after line allocates nothing.
     void Refill(const XiString& text, uint16_t position) {
         assert(GetRefCount() == 1 && "a literal seen elsewhere is not refilled");
-        text_ = text;
+        text_.Empty();
+        text_.AppendBytes(text.c_str(), text.GetLength());
         SetPosition(position);
     }
 
@@ -97,4 +100,9 @@ private:
     void Truncate(int32_t count) noexcept;
 
     XiHandleArray tokens_{10}; // XiRwTokenImp, in template order
+    // InstantiateInto's working texts: a field's rendered text and the run
+    // of literals being joined. Kept from call to call so that their bodies
+    // serve line after line; they mean nothing between calls.
+    mutable XiString rendered_;
+    mutable XiString run_;
 };

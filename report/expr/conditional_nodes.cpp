@@ -1,6 +1,7 @@
 #include "report/expr/conditional_nodes.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "core/expr/expr_conditional.h"
 #include "core/values/operator_tables.h"
@@ -150,17 +151,29 @@ bool XiRwExprSubstringImp::IsDeferred() {
 }
 
 XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
-    const XiString s = text_->Evaluate(nullOrder).AsString();
+    // A text value is cut where it lies; only another type is made a text
+    // first, so that a field of every row costs no copy of its own.
+    const XiValue source = text_->Evaluate(nullOrder);
+    XiString made;
+    const char* text = nullptr;
+    if (source.IsSet() && !source->IsNull() &&
+        (source->GetTypeCode() == kXiTypeString || source->GetTypeCode() == kXiTypeVarString))
+        text = source->GetText();
+    if (!text) {
+        made = source.AsString();
+        text = made.c_str();
+    }
+    const auto textLength = static_cast<int32_t>(std::strlen(text));
     int32_t first = start_->Evaluate(nullOrder).AsInt();
     int32_t last = end_->Evaluate(nullOrder).AsInt();
     // Both ends included; a start before the text reads from its beginning
     // and an end past it stops at its last character.
     if (first < 0)
         first = 0;
-    if (last > s.GetLength() - 1)
-        last = s.GetLength() - 1;
+    if (last > textLength - 1)
+        last = textLength - 1;
     const int32_t length = last < first ? 0 : last - first + 1;
-    const char* cut = length > 0 ? s.c_str() + first : "";
+    const char* cut = length > 0 ? text + first : "";
     if (resultType_.IsEmpty())
         resultType_ = GetTypeHandle();
     XiValue result(resultType_);

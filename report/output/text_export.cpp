@@ -194,6 +194,10 @@ bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
         }
         pending_ += kRowEnd;
     }
+    // The line's literals keep their bodies to themselves, so that the next
+    // step refills them in place instead of making new ones.
+    for (size_t c = 0; c < columns; ++c)
+        texts_[c] = XiString();
     return pending_.size() < kPendingLimit || WritePending();
 }
 

@@ -13,7 +13,6 @@
 
 class XiRwOutputColumnImp;
 
-
 // Writes the detail lines of a report to a text file as fixed-width
 // columns: each column gets width x charsPerInch / 100 characters, cut or
 // padded by its alignment; word-wrapped columns go on in further rows with
@@ -57,8 +56,10 @@ private:
     // Rows not yet handed to the stream; written when they pass the limit.
     static constexpr size_t kPendingLimit = 64 * 1024;
     std::string pending_;
-    // Per column of the line being written, kept from line to line: its
-    // text, its width in characters and a word-wrapped column's pieces.
+    // Per column of the line being written, the vectors kept from line to
+    // line: its text (held only while the line is written, so that the
+    // report refills its literals in place), its width in characters and a
+    // word-wrapped column's pieces.
     std::vector<XiString> texts_;
     std::vector<size_t> widths_;
     std::vector<std::vector<XiString>> pieces_;

@@ -215,6 +215,41 @@ TEST_F(ColumnTemplateTest, ARefilledListHoldsWhatANewOneWouldAndLeavesHeldTokens
     }
 }
 
+// The texts of a refilled line are written into the bodies the literals
+// already have: row after row of longer, shorter and empty values, each
+// text must be what a new list would hold, and a text read from an earlier
+// row (as a consumer keeps it) must keep its bytes.
+TEST_F(ColumnTemplateTest, RefilledTextsMatchNewOnesAndLeaveEarlierTextsAlone) {
+    struct Row {
+        const char* name;
+        int32_t qty;
+    };
+    const Row rows[] = {{"Christopher", 123}, {"Bo", 7}, {"", 0}, {"Ann-Marie Lee", 45}, {"x", 9}};
+    for (const char* text : {"{Orders.Name}", "{Orders.Qty,ZZ9}", "<{Orders.Name}|{Orders.Qty}>",
+                             "{Orders.Name[0,2]}", "{Orders.Qty > 10 ? \"bulk\" : \"single\"}"}) {
+        SCOPED_TRACE(text);
+        Column().SetTemplate(XiString(text));
+        ASSERT_TRUE(Column().Compile(consumer));
+        const auto out = XiMake<XiRwTokenListImp>();
+        std::vector<std::pair<XiString, std::string>> kept; // a row's text and its bytes then
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            Set("Name", XiValue(row.name));
+            Set("Qty", XiValue(row.qty));
+            Column().GetTokens()->InstantiateInto(*out);
+            const XiString made = Column().GetTokens()->Instantiate()->Text();
+            EXPECT_STREQ(out->Text().c_str(), made.c_str());
+            EXPECT_EQ(out->Text().GetLength(), made.GetLength());
+            // Every other row's text is kept, so that the rows between are
+            // refilled in place and the kept ones are not.
+            if ((&row - rows) % 2 == 0)
+                kept.emplace_back(out->Text(), made.c_str());
+        }
+        for (const auto& [held, bytes] : kept)
+            EXPECT_EQ(std::string(held.c_str(), static_cast<size_t>(held.GetLength())), bytes);
+    }
+}
+
 TEST(AmountInWordsTest, WritesAmountsAsOnACheque) {
     struct Case {
         const char* number;

@@ -174,6 +174,11 @@ TEST(ReportSubstring, TakesBothEndsAndNeverReadsOutsideTheText) {
     }
 }
 
+TEST(ReportSubstring, CutsANumberAsItsText) {
+    XiRwExpr node = Substring(XiRwExpr::MakeConstant(int32_t{12345}, 0), 1, 2);
+    EXPECT_EQ(TextOf(node->Evaluate(kRwNullsFirst)), "23");
+}
+
 TEST(ReportSubstring, FreezesAndFiltersThroughItsText) {
     rwtest::TableRow row("T", {{"name", TypeOf(kXiTypeVarString)}});
     row.Set("name", "Johnson");
