@@ -176,8 +176,14 @@ int32_t XinPendingEventsProcess() {
             PostQuitMessage(static_cast<int>(msg.wParam)); // left for the main loop
             break;
         }
-        if (TranslateMessage(&msg) || !msg.hwnd)
+        if (!msg.hwnd)
             continue;
+        // A key message is delivered as well as translated: the character
+        // message is posted only for keys that make a character, so dropping
+        // the key message lost Page Down, End, the function keys and every
+        // Ctrl combination while a long run handled its events here (the
+        // report preview while its report runs).
+        (void)TranslateMessage(&msg);
         SendMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
         if (msg.message == WM_PAINT)
             ValidateRect(msg.hwnd, nullptr); // a paint that is not validated would come back forever

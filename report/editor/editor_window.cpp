@@ -27,6 +27,7 @@
 #include "report/editor/section_row.h"
 #include "report/editor/simple_rows.h"
 #include "runtime/app/application.h"
+#include "runtime/app/context.h"
 #include "runtime/windows/setup_windows.h"
 #include "runtime/windows/window.h"
 #include "xi/classes/application.h"
@@ -391,6 +392,7 @@ void XiRwReportEditorWindowImp::ShowPalette(const XiPoint& point) {
     }
     if (takesExpressions) {
         const int32_t limit = MenuLimit();
+        AddGlobalVariables(limit, id);
         const int32_t last = currentRow_->GetRowIndex();
         for (int32_t i = 0; i <= last && i < rows_.GetCount(); ++i) {
             if (!RowAt(i)->IsKindOf(XiRwEditorLineQueryOpenImp::StaticTypeId()))
@@ -412,6 +414,22 @@ void XiRwReportEditorWindowImp::ShowPalette(const XiPoint& point) {
         chosen = XinWindowMenuPopup(GetNativeWindow(), palette_->GetMenu(), at);
     if (chosen == 0)
         palette_.Reset();
+}
+
+void XiRwReportEditorWindowImp::AddGlobalVariables(int32_t limit, int32_t& id) {
+    const XiCvApplication* application = XiCvApplication::Get();
+    if (!application || !application->GetOptionFlag())
+        return;
+    XiHandle<XiCvContextImp> context;
+    GetReportPointer()->GetParentContext(context);
+    if (context.IsEmpty())
+        return;
+    // The item takes its id before the variables' items, so that the ids
+    // follow the order the palette shows them in.
+    const auto globals =
+        XiMake<XiMenuItemImp>(XiString("Global Variables"), XiString(""), id++, true, false, false);
+    if (context->BuildFieldVariableMenu(globals, id, limit))
+        (void)palette_->InsertItem(*globals, -1);
 }
 
 void XiRwReportEditorWindowImp::OnEvent42(const XiHandle<XiControlImp>&, XiEvent42Record& record) {

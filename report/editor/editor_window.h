@@ -229,6 +229,9 @@ private:
     void BuildMenus(XiResourceImp& menuDefinition);
     // The sorted table names of the report's shown databases and tables.
     void CollectTableNames(XiStringArray& names) const;
+    // Adds the "Global Variables" submenu of the report's parent context when
+    // the application offers its global variables and the context has any.
+    void AddGlobalVariables(int32_t limit, int32_t& id);
     // The palette's items for the fields of a table, left of them at most.
     void FillPaletteFields(XiMenuItemImp& item, int32_t limit, XiDbTableImp& table, int32_t& next,
                            int32_t& left, const XiString& queryName, int32_t& id);

@@ -97,6 +97,39 @@ TEST_F(XinTest, InputBecomesTheXinEventsOfTheTable) {
     }
 }
 
+// A long run that handles its pending events (a report preview while its
+// report runs) delivers keys as the main loop does: keys that make no
+// character were lost there once.
+TEST_F(XinTest, PendingEventsDeliverKeysAsTheMainLoopDoes) {
+    struct Key {
+        const char* name;
+        int qt;
+        UINT modifiers;
+    } const keys[] = {
+        {"Page Down", Qt::Key_PageDown, 0},
+        {"Ctrl+End", Qt::Key_End, MOD_CONTROL},
+        {"F4", Qt::Key_F4, 0},
+        {"a", Qt::Key_A, 0},
+    };
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        std::vector<Expect> byLoop, byPending;
+        for (const bool pending : {false, true}) {
+            SetFocus(DocHwnd());
+            PumpUntilIdle();
+            Log().clear();
+            test::InjectKey(DocHwnd(), key.qt, key.modifiers, true);
+            if (pending)
+                (void)XinPendingEventsProcess();
+            else
+                PumpUntilIdle();
+            (pending ? byPending : byLoop) = Seen(DocRecord());
+        }
+        EXPECT_FALSE(byLoop.empty());
+        EXPECT_EQ(byPending, byLoop);
+    }
+}
+
 TEST_F(XinTest, ContextHelpClickIsOneEventAndItsReleaseIsSwallowed) {
     doc->GetCore()->XinWCoreOnSysCommand(0xF180);
     test::InjectClick(DocHwnd(), 4, 4, MK_LBUTTON, false);

@@ -5,11 +5,14 @@
 #include <chrono>
 #include <sstream>
 
+#include "core/defs/property_def.h"
+#include "core/values/value_type.h"
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
 #include "db/fileeng/kfs2_database.h"
 #include "platform/window/test_answerer.h"
 #include "runtime/app/context.h"
+#include "script/model/script_variable.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/report/editor/editor_fixture.h"
@@ -232,6 +235,57 @@ TEST_F(EditorPaletteTest, PaletteFunctionsTypeIntoADetailFieldAndDismissingLeave
     XiCommandEvent copy{Window::kCommandCopy, false, false};
     window.OnCommand(copy);
     EXPECT_NE(window.GetClipboardRow(), nullptr);
+}
+
+// The application's global variables are offered in a field that takes
+// report expressions only while the application's flag is on, and only
+// when the context has something to list.
+TEST_F(EditorPaletteTest, GlobalVariablesFollowTheApplicationFlag) {
+    std::vector<std::string> offered;
+    std::string answer;
+    plat::SetTestAnswerer([&](const plat::TestQuestion& question) {
+        if (question.kind == plat::TestQuestionKind::kPopupMenu)
+            offered = question.items;
+        return answer;
+    });
+    Window& window = Open(Report({"D:300"}));
+    auto& detail = RowAs<XiRwEditorLineDetailImp>(window, 1);
+    XiRwFieldImp& field = *detail.ColumnFieldAt(0);
+    window.SetCurrentRow(&detail, true);
+    const auto offers = [&](const char* item) {
+        return std::find(offered.begin(), offered.end(), item) != offered.end();
+    };
+    const auto show = [&](const char* choice) {
+        answer = choice;
+        offered.clear();
+        field.SetText(XiString(""));
+        window.ShowPalette(XiPoint{100, 100});
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+    };
+
+    show("");
+    EXPECT_FALSE(offers("Global Variables")) << "no variable, no item";
+
+    XiCvContextImp& globals = *application->GetRootContext();
+    ASSERT_TRUE(globals.AddVariable(
+        XiMake<XiResVariableImp>(XiString("Counter"), XiMake<XiValueTypeImp>(kXiTypeLongInt)), false));
+    show("Global Variables/Counter");
+    EXPECT_TRUE(offers("Global Variables/Counter"));
+    EXPECT_EQ(std::string(field.GetFieldText().c_str()), "{Counter}");
+
+    // An Application definition that turns the flag off hides them.
+    auto schema = XiMake<XiResCompositePropertyImp>(XiString("Application"), 3594);
+    schema->AddProperty(dbtest::Simple("GlobalVariables", 3885, kXiKindBoolean), 1);
+    auto errors = XiMake<XiErrorGroupImp>(0);
+    XiResource reader =
+        dbtest::ReaderOf("GlobalVariables(FALSE)", schema, XiMake<XiResVariableContextImp>(), errors);
+    XiString title;
+    ASSERT_TRUE(reader->Next());
+    ASSERT_TRUE(application->ReadApplicationProperty(*reader, nullptr, title));
+    show("");
+    EXPECT_FALSE(offers("Global Variables/Counter"));
+    EXPECT_TRUE(offers("Functions/Total"));
 }
 
 } // namespace

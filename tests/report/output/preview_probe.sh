@@ -2,8 +2,8 @@
 # Starts Xvfb with openbox on a display of its own and runs the preview
 # probe twice. First run: while the report waits at its 100th line,
 # xdotool clicks Scroll Lock off, pages up twice and down once in the
-# vertical scroll bar and turns
-# the wheel once; each must move the view (the view stops following the
+# vertical scroll bar, presses Page Up and Page Down and turns the wheel
+# once; each must move the view (the view stops following the
 # end); then the run finishes: "Report Finished.", the header strip shows
 # the header's text, and the screen is grabbed. Second run: Cancel is
 # clicked after the first 40 lines; the run ends there with "Report
@@ -64,6 +64,13 @@ sleep 0.6
 before=$position
 xdotool mousemove --sync "$vx" $((vbottom - 25)) click 1
 wait_state "position > before" || fail "Page Down did not move (at $position)"
+# The page keys, with the focus on Scroll Lock since its click.
+before=$position
+xdotool key Prior
+wait_state "position < before" || fail "the Page Up key did not move (at $position)"
+before=$position
+xdotool key Next
+wait_state "position > before" || fail "the Page Down key did not move (at $position)"
 second=$position
 xdotool mousemove --sync "$bx" "$by" click 5
 wait_state "position > second" || fail "the wheel did not move (at $position)"
