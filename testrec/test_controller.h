@@ -219,6 +219,17 @@ public:
     // records nothing.
     void CheckpointScreenImage(int32_t kind);
 
+    // The snapshots a state checkpoint writes: the runtime windows but test
+    // and closed ones under "ApplicationState", or the window's own state
+    // under "WindowState"; empty when the project defines no such root.
+    XiResNode BuildApplicationSnapshot() const;
+    XiResNode BuildWindowSnapshot(const XiWindowImp& window) const;
+    // Replays a state checkpoint row (210 or 220): takes the snapshot again,
+    // keeps it in the folder and compares the recorded one with it. A
+    // recorded file that cannot be read, or a window-state row whose window
+    // is no runtime window, is a finding.
+    void ReplayStateCheckpoint(const XiDbRowImp& row, int32_t type, const XiHandle<XiWindowImp>& window);
+
     // --- Comparison of screen images ---------------------------------------------------
     // Captures the window of the kind (as the screen-image checkpoint does)
     // and compares the capture with the recorded bitmap file.
@@ -348,6 +359,9 @@ private:
     // The database checkpoint: the recorded copy of the file set back over
     // the database's files, all four or none; the database reopened either way.
     void RestoreDatabase(const XiString& target, const XiString& copy, const XiString& name);
+    // The recorded snapshot of the file; empty (and a finding written) when
+    // it cannot be read.
+    XiResNode ReadSnapshot(const XiString& file);
     // The file checkpoint: the fresh file against its recorded copy, line by line.
     void CompareFiles(const XiString& name, const XiString& copy);
     // Sleeps until eventTime milliseconds have passed since the start time.
