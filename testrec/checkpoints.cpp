@@ -129,9 +129,9 @@ XiResNode XiCvTestControllerImp::ReadSnapshot(const XiString& file) {
             XiMake<XiResFileStreamImp>(file, XiString(), XiError(errors), XiHandleBase(), XiString());
         if (errors->GetErrorCount() == 0) {
             auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(errors), 0);
-            auto reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(project->GetRootSchema()),
-                                                XiMake<XiResVariableContextImp>(), XiError(errors), nullptr,
-                                                0, 0, 1);
+            auto reader =
+                XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(project->GetRootSchema()),
+                                      XiMake<XiResVariableContextImp>(), XiError(errors), nullptr, 0, 0, 1);
             // The file holds one snapshot, written with its own header.
             const XiResNode& root = reader->GetRoot();
             if (errors->GetErrorCount() == 0 && root.IsSet() && root->GetChildCount() > 0)

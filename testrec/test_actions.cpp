@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
-#include "runtime/app/application.h"
-#include "runtime/app/context.h"
-#include "runtime/app/error_receivers.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
 #include "db/core/table.h"
+#include "runtime/app/application.h"
+#include "runtime/app/context.h"
+#include "runtime/app/error_receivers.h"
 #include "runtime/windows/interface.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"
@@ -262,7 +262,8 @@ XiCvTestRowActionImp<Code>::XiCvTestRowActionImp(const XiCvTestRowActionImp& oth
     SetResultType(other.GetResultType());
 }
 
-template <int32_t Code> void XiCvTestRowActionImp<Code>::Bind(const XiHandle<XiResVariableContextImp>& context) {
+template <int32_t Code>
+void XiCvTestRowActionImp<Code>::Bind(const XiHandle<XiResVariableContextImp>& context) {
     row.Resolve(context.Get());
 }
 
@@ -282,8 +283,7 @@ ExecuteStatus XiCvTestRowActionImp<Code>::Execute(const XiHandle<XiResVariableCo
         std::strcmp(accessRow->GetTable()->GetName().c_str(), "ReplayError") != 0)
         return kXiExecuteGoOn;
     const XiDbColumn column = current->FindColumn(XiString("NodeInfo"));
-    const int32_t info =
-        column.IsSet() && !column->GetValue()->IsNull() ? column->GetValue().AsLongInt() : 0;
+    const int32_t info = column.IsSet() && !column->GetValue()->IsNull() ? column->GetValue().AsLongInt() : 0;
     if (!recorder->ReplaceNode(info)) {
         XiString message;
         LookupString(message, kXiMsgTestNoDifference);

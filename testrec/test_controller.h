@@ -159,7 +159,8 @@ enum XiCvCycleColumn : int32_t {
 // (PauseRecording) -> Recording (ResumeRecording); any -> Idle
 // (EndRecording). Events and answers are written only while Recording,
 // checkpoints while Recording or Paused (the window state only while
-// Recording). Playing is the playback's, which this controller does not run.
+// Recording). Idle -> Playing -> Idle is a playback (Playback), which
+// answers false and changes nothing from any other state.
 //
 // Made by the application through the maker that RegisterTestRecorder
 // installs. GUI thread only; checkpoints change the current directory for
