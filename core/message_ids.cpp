@@ -515,6 +515,8 @@ constexpr XiMessageDefault kDefaults[] = {
     {3138, "The database is not open: choose its data file."},
     {3139, "The file %s cannot be opened for the comparison."},
     {3140, "The file %s differs from its recorded copy %s after line %d."},
+    {3141, "The window %s for the window-state checkpoint is not a runtime window."},
+    {3142, "This difference has already been accepted or belongs to an earlier playback."},
     {3144, "Recording a test..."},
     {3145, "Test recording paused."},
     {3146, "Playing back a test..."},

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
 #include "core/defs/text_writer.h"
 #include "core/error.h"
 #include "core/message_text.h"
@@ -20,6 +21,9 @@
 #include "runtime/app/context.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
+#include "script/model/variable_context.h"
+#include "script/reader/file_stream.h"
+#include "script/reader/text_parser.h"
 #include "testrec/test_controller.h"
 #include "xi/classes/window.h"
 #include "xin/bitmap_window.h"
@@ -31,6 +35,7 @@
 namespace {
 
 constexpr XiResKeywordId kXiKwWindowSnapshot = 3839;
+constexpr int32_t kXiMsgTestNotRuntimeWindow = 3141;
 
 // The definition of the snapshot's root in the main project's root schema;
 // empty when the project has none.
@@ -56,12 +61,10 @@ XiCvInterfaceImp* RuntimeInterfaceOf(const XiWindowImp& window) {
 
 // Writes the built tree as definition text; false when the file was not
 // written whole.
-bool WriteSnapshot(const XiString& path, const XiResNodeBuilder& builder) {
-    if (builder.Root().IsEmpty())
-        return false;
+bool WriteSnapshot(const XiString& path, const XiResNode& root) {
     const auto errors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(path, XiError(errors), 0));
-    bool good = output->IsOpen() && builder.Root()->WriteTo(output, kXiWriteRootHeader, kXiWriteInOrder);
+    bool good = output->IsOpen() && root->WriteTo(output, kXiWriteRootHeader, kXiWriteInOrder);
     good = output->Close() && good;
     return good;
 }
@@ -73,7 +76,117 @@ std::string Absolute(const XiString& name, const std::string& directory) {
     return path;
 }
 
+// The first message of the group; empty when it holds none.
+XiString FirstErrorText(const XiErrorGroupImp& group) {
+    return group.GetErrorCount() > 0 ? group.GetErrorAt(0)->GetMessage() : XiString();
+}
+
 } // namespace
+
+// --- Snapshots --------------------------------------------------------------------------------
+
+XiResNode XiCvTestControllerImp::BuildApplicationSnapshot() const {
+    const XiHandle<XiResCompositePropertyImp> root = SnapshotRoot("ApplicationState");
+    if (root.IsEmpty())
+        return XiResNode();
+    XiResNodeBuilder builder(root);
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window)) {
+        XiCvInterfaceImp* interface = RuntimeInterfaceOf(*window);
+        if (!window->IsKindOf(XiCvWindowImp::StaticTypeId()) || window->IsClosed() || !interface)
+            continue;
+        bool isTestWindow = false;
+        for (XinWindow* test : testWindows_)
+            isTestWindow = isTestWindow || test == window->GetNativeWindow();
+        if (isTestWindow)
+            continue;
+        (void)builder.BeginNode(kXiKwWindowSnapshot);
+        interface->WriteState(builder);
+        (void)builder.EndComposite(kXiKwWindowSnapshot);
+    }
+    return builder.Root();
+}
+
+XiResNode XiCvTestControllerImp::BuildWindowSnapshot(const XiWindowImp& window) const {
+    XiCvInterfaceImp* interface = RuntimeInterfaceOf(window);
+    const XiHandle<XiResCompositePropertyImp> root = SnapshotRoot("WindowState");
+    if (!interface || root.IsEmpty())
+        return XiResNode();
+    XiResNodeBuilder builder(root);
+    interface->WriteState(builder);
+    return builder.Root();
+}
+
+XiResNode XiCvTestControllerImp::ReadSnapshot(const XiString& file) {
+    XiCvApplication* application = XiCvApplication::Get();
+    XiHandle<XiResProjectImp> project;
+    if (application)
+        application->FindProjectOf(project, XiString());
+    const auto errors = XiMake<XiErrorGroupImp>(0);
+    XiResNode found;
+    if (project.IsSet() && project->GetRootSchema().IsSet()) {
+        auto stream =
+            XiMake<XiResFileStreamImp>(file, XiString(), XiError(errors), XiHandleBase(), XiString());
+        if (errors->GetErrorCount() == 0) {
+            auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(errors), 0);
+            auto reader =
+                XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(project->GetRootSchema()),
+                                      XiMake<XiResVariableContextImp>(), XiError(errors), nullptr, 0, 0, 1);
+            // The file holds one snapshot, written with its own header.
+            const XiResNode& root = reader->GetRoot();
+            if (errors->GetErrorCount() == 0 && root.IsSet() && root->GetChildCount() > 0)
+                found = XiResNode(root->ChildAt(0));
+        }
+    }
+    if (errors->GetErrorCount() > 0) {
+        RecordError(FirstErrorText(*errors));
+        return XiResNode();
+    }
+    if (found.IsEmpty()) {
+        XiString message;
+        LookupString(message, kXiMsgCannotOpenFile, file.c_str());
+        RecordError(message);
+    }
+    return found;
+}
+
+void XiCvTestControllerImp::ReplayStateCheckpoint(const XiDbRowImp& row, int32_t type,
+                                                  const XiHandle<XiWindowImp>& window) {
+    const bool whole = type == kXiTestEventApplicationState;
+    XiResNode played;
+    if (whole) {
+        played = BuildApplicationSnapshot();
+    } else {
+        if (window.IsEmpty() || !window->IsKindOf(XiCvWindowImp::StaticTypeId())) {
+            XiString name, message;
+            if (XiDbColumnImp* column = row.ColumnAtOrNull(subColumns_[kSubEventWindow]);
+                column && !column->GetValue()->IsNull())
+                column->GetValue()->ToString(name);
+            LookupString(message, kXiMsgTestNotRuntimeWindow, name.c_str());
+            return RecordError(message);
+        }
+        played = BuildWindowSnapshot(*window);
+    }
+    if (played.IsEmpty())
+        return;
+    {
+        // The fresh snapshot stays in the folder beside the recorded one, so
+        // a person can look at both.
+        plat::DirectoryGuard back;
+        (void)plat::SetCurrentDir(folder_.c_str());
+        const std::string file = plat::MakeTempFile(folder_.c_str(), whole ? "app" : "win");
+        if (!file.empty())
+            (void)WriteSnapshot(XiString(file.c_str()), played);
+    }
+    XiString recordedFile;
+    if (XiDbColumnImp* column = row.ColumnAtOrNull(subColumns_[kSubFileName]);
+        column && !column->GetValue()->IsNull())
+        column->GetValue()->ToString(recordedFile);
+    const XiResNode recorded = ReadSnapshot(recordedFile);
+    if (recorded.IsEmpty())
+        return;
+    CompareNodes(recorded, played, XiString(), recordedFile);
+}
 
 bool XiCvTestControllerImp::NewCheckpointRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window,
                                               int32_t eventType) {
@@ -98,25 +211,8 @@ void XiCvTestControllerImp::CheckpointApplicationState() {
         return;
     const XiString path(file.c_str());
     SetSub(*row, kSubFileName, XiValue(path));
-    bool written = false;
-    if (XiHandle<XiResCompositePropertyImp> root = SnapshotRoot("ApplicationState"); root.IsSet()) {
-        XiResNodeBuilder builder(root);
-        XiHandle<XiWindowImp> window;
-        for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window)) {
-            XiCvInterfaceImp* interface = RuntimeInterfaceOf(*window);
-            if (!window->IsKindOf(XiCvWindowImp::StaticTypeId()) || window->IsClosed() || !interface)
-                continue;
-            bool isTestWindow = false;
-            for (XinWindow* test : testWindows_)
-                isTestWindow = isTestWindow || test == window->GetNativeWindow();
-            if (isTestWindow)
-                continue;
-            (void)builder.BeginNode(kXiKwWindowSnapshot);
-            interface->WriteState(builder);
-            (void)builder.EndComposite(kXiKwWindowSnapshot);
-        }
-        written = WriteSnapshot(path, builder);
-    }
+    const XiResNode snapshot = BuildApplicationSnapshot();
+    const bool written = snapshot.IsSet() && WriteSnapshot(path, snapshot);
     if (!written) {
         (void)::unlink(file.c_str());
         return;
@@ -142,12 +238,8 @@ void XiCvTestControllerImp::CheckpointWindowState() {
         return;
     const XiString path(file.c_str());
     SetSub(*row, kSubFileName, XiValue(path));
-    bool written = false;
-    if (XiHandle<XiResCompositePropertyImp> root = SnapshotRoot("WindowState"); root.IsSet()) {
-        XiResNodeBuilder builder(root);
-        RuntimeInterfaceOf(*window)->WriteState(builder);
-        written = WriteSnapshot(path, builder);
-    }
+    const XiResNode snapshot = BuildWindowSnapshot(*window);
+    const bool written = snapshot.IsSet() && WriteSnapshot(path, snapshot);
     if (!written) {
         (void)::unlink(file.c_str());
         return;

@@ -408,6 +408,10 @@ XiCvTestControllerImp::RowOutcome XiCvTestControllerImp::PlayOperation(const XiD
         plat::SleepMilliseconds(seconds * 1000);
         break;
     }
+    case kXiTestEventApplicationState:
+    case kXiTestEventWindowState:
+        ReplayStateCheckpoint(row, type, window);
+        break;
     case kXiTestEventDatabase:
         RestoreDatabase(TextOf(row, subColumns_[kSubFileName]), TextOf(row, subColumns_[kSubCopyFileName]),
                         TextOf(row, subColumns_[kSubDatabaseName]));

@@ -3,9 +3,16 @@
 
 #include "testrec/test_actions.h"
 
+#include <cstring>
+
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
+#include "core/message_text.h"
+#include "db/core/access_row.h"
+#include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/app/error_receivers.h"
 #include "runtime/windows/interface.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"
@@ -241,6 +248,74 @@ ExecuteStatus XiCvActionTestRecordingPauseImp::Execute(const XiHandle<XiResVaria
     return kXiExecuteGoOn;
 }
 
+// --- Statements over an access row -------------------------------------------------------------
+
+template <int32_t Code> XiCvTestRowActionImp<Code>::XiCvTestRowActionImp(XiResourceImp& reader) {
+    if (Code == kXiKwTestPlayback)
+        SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
+    row.ReadProperty(reader);
+}
+
+template <int32_t Code>
+XiCvTestRowActionImp<Code>::XiCvTestRowActionImp(const XiCvTestRowActionImp& other)
+    : XiResActionImp(), row(other.row) {
+    SetResultType(other.GetResultType());
+}
+
+template <int32_t Code>
+void XiCvTestRowActionImp<Code>::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    row.Resolve(context.Get());
+}
+
+template <int32_t Code>
+ExecuteStatus XiCvTestRowActionImp<Code>::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                  const XiValue& result) {
+    (void)context;
+    XiCvTestControllerImp* recorder = Recorder();
+    XiDbRow current;
+    row.GetRow(current);
+    if (Code == kXiKwTestPlayback) {
+        Answer(result, recorder && current.IsSet() && recorder->Playback(*current));
+        return kXiExecuteGoOn;
+    }
+    const XiDbAccessRow& accessRow = row.GetAccessRow();
+    if (!recorder || current.IsEmpty() || accessRow.IsEmpty() || !accessRow->GetTable() ||
+        std::strcmp(accessRow->GetTable()->GetName().c_str(), "ReplayError") != 0)
+        return kXiExecuteGoOn;
+    const XiDbColumn column = current->FindColumn(XiString("NodeInfo"));
+    const int32_t info = column.IsSet() && !column->GetValue()->IsNull() ? column->GetValue().AsLongInt() : 0;
+    if (!recorder->ReplaceNode(info)) {
+        XiString message;
+        LookupString(message, kXiMsgTestNoDifference);
+        XiCvErrorNoteImp note;
+        (void)note.Report(kXiErrTestNoDifference, message);
+    }
+    return kXiExecuteGoOn;
+}
+
+void XiCvActionTestSaveReplacementsImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    if (!XiBindStatementArgument(argument, XiResVariableContext(context)))
+        argument.Set(XiExpr());
+}
+
+ExecuteStatus XiCvActionTestSaveReplacementsImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                         const XiValue& result) {
+    (void)result;
+    XiCvTestControllerImp* recorder = Recorder();
+    if (!recorder)
+        return kXiExecuteGoOn;
+    const XiValue flag = ValueOf(argument, context);
+    const bool save = argument.IsEmpty() || (flag.IsSet() && flag.AsBoolean());
+    // The group passes each report on to the current receiver.
+    const auto errors = XiMake<XiErrorGroupImp>(0);
+    for (const XiString& file : recorder->SaveReplacements(save)) {
+        XiString message;
+        LookupString(message, kXiMsgCannotWriteFile, file.c_str());
+        (void)errors->Report(kXiErrTestCannotWrite, message);
+    }
+    return kXiExecuteGoOn;
+}
+
 // --- Registration ------------------------------------------------------------------------------
 
 bool RegisterTestRecordingStatements() {
@@ -261,6 +336,10 @@ bool RegisterTestRecordingStatements() {
     all = RegisterAction(kXiKwTestRecordingEnd, &CreatePlain<XiCvActionTestRecordingEndImp>) && all;
     all = RegisterAction(kXiKwTestRecordingPause, &CreateFromReader<XiCvActionTestRecordingPauseImp>) && all;
     all = RegisterAction(kXiKwTestRecordingResume, &CreatePlain<XiCvActionTestRecordingResumeImp>) && all;
+    all = RegisterAction(kXiKwTestPlayback, &CreateFromReader<XiCvActionTestPlaybackImp>) && all;
+    all = RegisterAction(kXiKwTestReplaceNodes, &CreateFromReader<XiCvActionTestReplaceNodesImp>) && all;
+    all = RegisterAction(kXiKwTestSaveReplacements, &CreateFromReader<XiCvActionTestSaveReplacementsImp>) &&
+          all;
     all = RegisterAction(kXiKwTestWindowAdd, &CreatePlain<XiCvActionTestWindowAddImp>) && all;
     return all;
 }
@@ -275,3 +354,5 @@ template class XiCvTestArgumentActionImp<kXiKwCheckpointDatabase>;
 template class XiCvTestArgumentActionImp<kXiKwCheckpointFile>;
 template class XiCvTestArgumentActionImp<kXiKwCheckpointInsertPause>;
 template class XiCvTestArgumentActionImp<kXiKwCheckpointScreenImage>;
+template class XiCvTestRowActionImp<kXiKwTestPlayback>;
+template class XiCvTestRowActionImp<kXiKwTestReplaceNodes>;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/defs/keyword.h"
+#include "runtime/windows/row_references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 
@@ -19,7 +20,16 @@ constexpr XiResKeywordId kXiKwTestRecordingBegin = 3823;
 constexpr XiResKeywordId kXiKwTestRecordingEnd = 3824;
 constexpr XiResKeywordId kXiKwTestRecordingPause = 3825;
 constexpr XiResKeywordId kXiKwTestRecordingResume = 3826;
+constexpr XiResKeywordId kXiKwTestPlayback = 3833;
+constexpr XiResKeywordId kXiKwTestReplaceNodes = 3843;
+constexpr XiResKeywordId kXiKwTestSaveReplacements = 3844;
 constexpr XiResKeywordId kXiKwTestWindowAdd = 3845;
+
+// Error 106: a difference to accept that is no longer there.
+constexpr int32_t kXiErrTestNoDifference = 106;
+constexpr int32_t kXiMsgTestNoDifference = 3142;
+// Error 104: a snapshot file that cannot be written.
+constexpr int32_t kXiErrTestCannotWrite = 104;
 
 // A statement without arguments that hands the application's recorder one
 // operation (Run). Kind test: its own kind only.
@@ -102,6 +112,49 @@ public:
 
     ActionExpression menuTag;
     bool showTestWindows = true;
+};
+
+// A statement over an access row of the running context, named by the
+// node's value: TestPlayback plays the test its current row names and
+// answers whether a ReplayError row was written (false while unresolved);
+// TestReplaceNodes accepts the difference of the current row of an access
+// row over "ReplayError" (anything else does nothing). Kind test: its own
+// kind, then the base's.
+template <int32_t Code> class XiCvTestRowActionImp : public XiResActionImp {
+    XI_TYPE_KIND(XiCvTestRowActionImp, XiResActionImp)
+
+public:
+    explicit XiCvTestRowActionImp(XiResourceImp& reader);
+    // The copy resolves its row again when it is bound.
+    XiCvTestRowActionImp(const XiCvTestRowActionImp& other);
+    void Bind(const XiHandle<XiResVariableContextImp>& context) override;
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<XiCvTestRowActionImp>(*this); }
+
+    AccessRowReference row;
+};
+
+using XiCvActionTestPlaybackImp = XiCvTestRowActionImp<kXiKwTestPlayback>;
+using XiCvActionTestReplaceNodesImp = XiCvTestRowActionImp<kXiKwTestReplaceNodes>;
+
+// TestSaveReplacements: writes the snapshot files changed by accepted
+// differences (no argument: true), or with false forgets the changes.
+// Each file that cannot be written is reported as error 104 with text 664.
+// Kind test: its own kind only.
+class XiCvActionTestSaveReplacementsImp : public XiResActionImp {
+    XI_TYPE_OWN(XiCvActionTestSaveReplacementsImp)
+
+public:
+    explicit XiCvActionTestSaveReplacementsImp(XiResourceImp& reader) { argument.Read(reader); }
+    XiCvActionTestSaveReplacementsImp(const XiCvActionTestSaveReplacementsImp& other)
+        : XiResActionImp(), argument(other.argument) {}
+    void Bind(const XiHandle<XiResVariableContextImp>& context) override;
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    void Clone(XiHandle<XiResActionImp>& out) const override {
+        out = XiMake<XiCvActionTestSaveReplacementsImp>(*this);
+    }
+
+    ActionExpression argument;
 };
 
 // Registers the recording statements in ascending type code; false when a

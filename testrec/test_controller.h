@@ -159,7 +159,8 @@ enum XiCvCycleColumn : int32_t {
 // (PauseRecording) -> Recording (ResumeRecording); any -> Idle
 // (EndRecording). Events and answers are written only while Recording,
 // checkpoints while Recording or Paused (the window state only while
-// Recording). Playing is the playback's, which this controller does not run.
+// Recording). Idle -> Playing -> Idle is a playback (Playback), which
+// answers false and changes nothing from any other state.
 //
 // Made by the application through the maker that RegisterTestRecorder
 // installs. GUI thread only; checkpoints change the current directory for
@@ -218,6 +219,17 @@ public:
     // 0 the main frame, 1 the active window, 2 the task window; another kind
     // records nothing.
     void CheckpointScreenImage(int32_t kind);
+
+    // The snapshots a state checkpoint writes: the runtime windows but test
+    // and closed ones under "ApplicationState", or the window's own state
+    // under "WindowState"; empty when the project defines no such root.
+    XiResNode BuildApplicationSnapshot() const;
+    XiResNode BuildWindowSnapshot(const XiWindowImp& window) const;
+    // Replays a state checkpoint row (210 or 220): takes the snapshot again,
+    // keeps it in the folder and compares the recorded one with it. A
+    // recorded file that cannot be read, or a window-state row whose window
+    // is no runtime window, is a finding.
+    void ReplayStateCheckpoint(const XiDbRowImp& row, int32_t type, const XiHandle<XiWindowImp>& window);
 
     // --- Comparison of screen images ---------------------------------------------------
     // Captures the window of the kind (as the screen-image checkpoint does)
@@ -348,6 +360,9 @@ private:
     // The database checkpoint: the recorded copy of the file set back over
     // the database's files, all four or none; the database reopened either way.
     void RestoreDatabase(const XiString& target, const XiString& copy, const XiString& name);
+    // The recorded snapshot of the file; empty (and a finding written) when
+    // it cannot be read.
+    XiResNode ReadSnapshot(const XiString& file);
     // The file checkpoint: the fresh file against its recorded copy, line by line.
     void CompareFiles(const XiString& name, const XiString& copy);
     // Sleeps until eventTime milliseconds have passed since the start time.

@@ -43,6 +43,11 @@ bool XiResNodeBuilder::AddProperty(XiResKeywordId id, XiResPropertyKind kind) {
     if (composite_.IsEmpty())
         return false;
     XiResProperty definition;
+    int32_t ordinal = 0;
+    composite_->GetProperty()->FindPropertyById(definition, id, &ordinal);
+    if (definition.IsSet() && definition->GetKind() == kind)
+        return AddNode(definition, ordinal);
+    definition.Reset();
     if (kind == kXiKindComposite)
         definition = XiMake<XiResCompositePropertyImp>(XiString(), id);
     else if (kind == kXiKindKeyword)

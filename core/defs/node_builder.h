@@ -27,7 +27,9 @@ public:
     // ordinal); a composite also becomes the one being filled.
     bool BeginNode(XiResKeywordId id);
     bool BeginNodeByName(const XiString& name);
-    // Adds a node of a new anonymous definition of the id and kind.
+    // Adds a node of the id and kind: of the filled composite's own
+    // definition when it has one of that id and kind (so the text form names
+    // it and reads back), else of a new anonymous definition.
     bool AddProperty(XiResKeywordId id, XiResPropertyKind kind);
     // Sets the current node's value; a text given to a keyword-valued
     // property names the keyword.

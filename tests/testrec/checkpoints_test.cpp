@@ -153,7 +153,7 @@ TEST_F(RecorderTest, SnapshotsListTheOpenRuntimeWindowsButTestAndClosedOnes) {
     EXPECT_EQ(Controller().GetTestWindowCount(), 1) << "the main frame is never a test window";
     ASSERT_TRUE(Begin(kXiTestTimingNone));
     const std::string text = Contents(SubItems()[0].at("FileName"));
-    EXPECT_EQ(Count(text, "Window"), 2u) << text;
+    EXPECT_EQ(Count(text, "Window {"), 2u) << text;
     EXPECT_LT(text.find("Orders"), std::string::npos);
     EXPECT_EQ(text.find("Tool"), std::string::npos) << "a test window is left out";
     Controller().EndRecording();
@@ -164,7 +164,7 @@ TEST_F(RecorderTest, SnapshotsListTheOpenRuntimeWindowsButTestAndClosedOnes) {
     plat::PumpUntilIdle();
     ASSERT_TRUE(Begin(kXiTestTimingNone, "Second"));
     const std::string empty = Contents(SubItems().back().at("FileName"));
-    EXPECT_EQ(Count(empty, "Window"), 0u) << empty;
+    EXPECT_EQ(Count(empty, "Window {"), 0u) << empty;
     EXPECT_LT(empty.find("ApplicationState"), std::string::npos) << empty;
 }
 

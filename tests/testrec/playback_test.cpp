@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,71 @@ TEST_F(PlaybackTest, AFileCheckpointRecordsItsDifferenceAndEachPlaybackStartsAfr
     EXPECT_TRUE(Play());
     ASSERT_EQ(Records("ReplayError").size(), 1u);
     EXPECT_EQ(Records("ReplayError")[0].at("ErrorType"), "50");
+}
+
+// The text of the file with every "from" replaced by "to", written back.
+void ReplaceInFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::ifstream in(path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    ASSERT_NE(text.find(from), std::string::npos) << text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+TEST_F(PlaybackTest, StateCheckpointsAreTakenAgainAndComparedWithTheRecordedSnapshots) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    // Recorded by the recorder itself: the application state first, then the
+    // active window's.
+    ASSERT_TRUE(Begin(kXiTestTimingNone));
+    Controller().CheckpointWindowState();
+    Controller().EndRecording();
+    const std::vector<Record> recorded = SubItems();
+    ASSERT_EQ(recorded.size(), 2u);
+    ASSERT_EQ(recorded[0].at("EventType"), "210");
+    ASSERT_EQ(recorded[1].at("EventType"), "220");
+    const std::string applicationFile = recorded[0].at("FileName"), windowFile = recorded[1].at("FileName");
+
+    EXPECT_FALSE(Play()) << "the same windows give the same snapshots";
+    EXPECT_TRUE(Records("ReplayError").empty());
+    EXPECT_EQ(Controller().GetNodeDifferenceCount(), 0);
+
+    // The recorded window had another name: each snapshot differs.
+    ReplaceInFile(applicationFile, "Orders", "Clients");
+    ReplaceInFile(windowFile, "Orders", "Clients");
+    EXPECT_TRUE(Play());
+    std::vector<Record> rows = Records("ReplayError");
+    ASSERT_GE(rows.size(), 2u);
+    bool sawApplication = false, sawWindow = false;
+    for (const Record& r : rows) {
+        EXPECT_EQ(r.at("ErrorType"), "110") << r.at("Message");
+        sawApplication = sawApplication || r.at("Message").find("ApplicationState") != std::string::npos;
+        sawWindow = sawWindow || r.at("Message").find("WindowState") != std::string::npos;
+    }
+    EXPECT_TRUE(sawApplication && sawWindow);
+    EXPECT_EQ(Controller().GetNodeDifferenceCount(), static_cast<int32_t>(rows.size()))
+        << "every finding can be accepted";
+
+    // A recorded snapshot that does not parse, and a window-state row that
+    // names the task window, are findings of their own.
+    std::ofstream(applicationFile, std::ios::trunc) << "ApplicationState { Window { ";
+    AddRow(30, {{"EventType", "220"},
+                {"EventWindow", "TaskWindow"},
+                {"EventWindowInstance", "-1"},
+                {"FileName", windowFile}});
+    EXPECT_TRUE(Play());
+    int plain = 0;
+    bool namedTaskWindow = false;
+    for (const Record& r : Records("ReplayError")) {
+        if (r.at("ErrorType") != "50")
+            continue;
+        ++plain;
+        namedTaskWindow = namedTaskWindow || r.at("Message").find("TaskWindow") != std::string::npos;
+    }
+    EXPECT_EQ(plain, 2) << "the unreadable snapshot and the task window";
+    EXPECT_TRUE(namedTaskWindow);
 }
 
 TEST_F(PlaybackTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseAsItWas) {

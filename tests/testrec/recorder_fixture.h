@@ -120,6 +120,12 @@ public:
         for (const char* name : {"ApplicationState", "WindowState"}) {
             auto root = dbtest::Group(name, name[0] == 'A' ? 9901 : 9902);
             auto window = dbtest::Group("Window", 3839);
+            // What a window's interface writes of itself: name, frame and type.
+            for (auto* level : {root.Get(), window.Get()}) {
+                level->AddProperty(dbtest::Simple("WindowName", 1812, kXiKindString), 0);
+                level->AddProperty(dbtest::Simple("Frame", 1708, kXiKindLong), 0);
+                level->AddProperty(dbtest::Simple("Type", 1573, kXiKindLong), 0);
+            }
             root->AddProperty(XiResProperty(window), 0);
             project->GetRootSchema()->AddProperty(XiResProperty(root), 0);
         }

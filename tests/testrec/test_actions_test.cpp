@@ -1,6 +1,8 @@
 // The recording statements read from definition text and run against the
 // recorder over the suite database.
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
     group->AddProperty(dbtest::Simple("CheckpointScreenImage", kXiKwCheckpointScreenImage, kXiKindExpression),
                        1);
     group->AddProperty(dbtest::Simple("CheckpointFile", kXiKwCheckpointFile, kXiKindExpression), 1);
+    group->AddProperty(dbtest::Simple("TestPlayback", kXiKwTestPlayback, kXiKindName), 1);
+    group->AddProperty(dbtest::Simple("TestReplaceNodes", kXiKwTestReplaceNodes, kXiKindName), 1);
+    group->AddProperty(dbtest::Simple("TestSaveReplacements", kXiKwTestSaveReplacements, kXiKindExpression),
+                       1);
     auto end = dbtest::Group("TestRecordingEnd", kXiKwTestRecordingEnd);
     end->SetRepeatable(true);
     group->AddProperty(XiResProperty(end), 1);
@@ -135,6 +141,91 @@ TEST_F(TestActionsTest, PauseCheckpointAndEndStatementsDriveTheRecording) {
     // the others only of their own.
     EXPECT_TRUE(First("CheckpointFile(\"x\")")->IsKindOf(XiResActionImp::StaticTypeId()));
     EXPECT_FALSE(First("TestRecordingEnd { }")->IsKindOf(XiResActionImp::StaticTypeId()));
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// Sets the column of the name in an access row's buffer, whose columns may
+// carry their table's name in front.
+void SetField(XiDbRowImp& row, const char* table, const char* name, const XiValue& value) {
+    XiDbColumn column = row.FindColumn(XiString(name));
+    if (column.IsEmpty())
+        column = row.FindColumn(XiString((std::string(table) + "." + name).c_str()));
+    ASSERT_TRUE(column.IsSet()) << name;
+    (void)column->GetValue()->AssignFrom(value);
+}
+
+TEST_F(TestActionsTest, PlaybackAndAcceptingItsDifferencesRunThroughTheirStatements) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    ASSERT_TRUE(Begin(kXiTestTimingNone)); // records the application state
+    Controller().EndRecording();
+    const std::string file = SubItems().at(0).at("FileName");
+
+    // The test to play is the current row of an access row over the cycle
+    // table; the difference to accept, that of one over ReplayError.
+    XiHandle<XiDbTableImp> cycles, errorsTable;
+    suite->FindTable(cycles, XiString("TestCycleSubItem"));
+    suite->FindTable(errorsTable, XiString("ReplayError"));
+    ASSERT_TRUE(cycles.IsSet() && errorsTable.IsSet());
+    Root().PushTableScope(cycles, XiDbClient());
+    Root().PushTableScope(errorsTable, XiDbClient());
+    XiDbAccessRow test, finding;
+    Root().FindAccessRow(test, XiString("TestCycleSubItem"));
+    Root().FindAccessRow(finding, XiString("ReplayError"));
+    ASSERT_TRUE(test.IsSet() && finding.IsSet());
+    for (auto [name, value] :
+         {std::pair{"TestCycleID", "Cycle"}, std::pair{"BuildID", "Build"}, std::pair{"TestClassID", "Class"},
+          std::pair{"TestItemID", "Item"}, std::pair{"ApplicationID", "App"}})
+        SetField(*test->GetRow(), "TestCycleSubItem", name, XiValue(value));
+
+    const XiResAction play = First("TestPlayback(TestCycleSubItem)");
+    const XiResAction replace = First("TestReplaceNodes(ReplayError)");
+    ASSERT_TRUE(play.IsSet() && replace.IsSet());
+    EXPECT_FALSE(Run(play)) << "nothing differs";
+
+    // Two differences in one snapshot file.
+    std::string text = FileText(file);
+    text.replace(text.find("Orders"), 6, "Clients");
+    std::ofstream(file, std::ios::trunc) << text;
+    EXPECT_TRUE(Run(play));
+    const std::vector<Record> rows = Records("ReplayError");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const Record& r : rows) {
+        SCOPED_TRACE(r.at("Message"));
+        SetField(*finding->GetRow(), "ReplayError", "NodeInfo", XiValue(std::stoi(r.at("NodeInfo"))));
+        asked.clear();
+        Run(replace);
+        EXPECT_TRUE(asked.empty()) << "accepted without a note";
+        Run(replace);
+        ASSERT_EQ(asked.size(), 1u) << "the second time the entry is gone";
+    }
+    EXPECT_EQ(Controller().GetChangedSnapshotCount(), 1) << "one file, written once";
+
+    // With false nothing is written and the changes are forgotten.
+    Run(First("TestSaveReplacements(FALSE)"));
+    EXPECT_EQ(Controller().GetChangedSnapshotCount(), 0);
+    EXPECT_EQ(FileText(file), text);
+
+    // Accepted and saved: the recorded snapshot is the window as it is now.
+    EXPECT_TRUE(Run(play));
+    for (const Record& r : Records("ReplayError")) {
+        SetField(*finding->GetRow(), "ReplayError", "NodeInfo", XiValue(std::stoi(r.at("NodeInfo"))));
+        Run(replace);
+    }
+    Run(First("TestSaveReplacements()"));
+    EXPECT_EQ(FileText(file).find("Clients"), std::string::npos) << FileText(file);
+    EXPECT_FALSE(Run(play));
+
+    // The statements over access rows are of the statements' general kind,
+    // the save is only of its own.
+    EXPECT_TRUE(play->IsKindOf(XiResActionImp::StaticTypeId()));
+    EXPECT_TRUE(replace->IsKindOf(XiResActionImp::StaticTypeId()));
+    EXPECT_FALSE(First("TestSaveReplacements(TRUE)")->IsKindOf(XiResActionImp::StaticTypeId()));
 }
 
 } // namespace
