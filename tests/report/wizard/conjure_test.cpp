@@ -1,0 +1,1 @@
+#include "tests/report/wizard/wizard_fixture.h"
