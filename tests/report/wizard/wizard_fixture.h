@@ -33,7 +33,7 @@ inline const char* const kShop =
     "Field { Name( Name ) DataType( String ) Length( 20 ) Description( \"Customer name\" ) } "
     "Field { Name( City ) DataType( String ) Length( 15 ) Heading( \"Town\" ) } "
     "Field { Name( Secret ) DataType( String ) Length( 5 ) Hidden( true ) } Key { Part( CustNo ) } } "
-    "Table { Name( Products ) Field { Name( ProdNo ) DataType( LongInt ) } "
+    "Table { Name( Products ) GlobalName( Goods@ ) Field { Name( ProdNo ) DataType( LongInt ) } "
     "Field { Name( Title ) DataType( String ) Length( 30 ) GlobalName( ProductTitle ) } "
     "Field { Name( Blurb ) DataType( String ) Length( 120 ) } Key { Part( ProdNo ) } } "
     "Table { Name( Orders ) Field { Name( OrderNo ) DataType( LongInt ) } "
@@ -65,7 +65,12 @@ protected:
         ReportFileTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
         XiDbViewImp::RegisterWithContexts();
-        shop = Define(kShop, "shop");
+        // Long field names are kept per run, qualified by the table's long
+        // name: each test's tables get a long name of their own.
+        static int run = 0;
+        std::string shopText = kShop;
+        shopText.replace(shopText.find('@'), 1, std::to_string(++run));
+        shop = Define(shopText.c_str(), "shop");
         other = Define(kOther, "other");
         application->GetRootContext()->AdoptDefaultDatabase(*shop);
         application->GetRootContext()->AddDatabase(other);
@@ -74,13 +79,14 @@ protected:
         shop->FindTable(products, XiString("Products"));
         other->FindTable(rates, XiString("Rates"));
         ASSERT_TRUE(customers.IsSet() && orders.IsSet() && products.IsSet() && rates.IsSet());
-        fields = XiDbTable(new XiDbMemoryTableImp(XiString("Fields"), shop.Get(), true));
-        const std::pair<const char*, int32_t> columns[] = {
-            {"TableName", kXiTypeVarString}, {"FieldName", kXiTypeVarString}, {"Included", kXiTypeBoolean}};
-        for (const auto& [name, code] : columns)
-            ASSERT_TRUE(fields->AddField(
-                XiDbField(new XiDbFieldImp(XiString(name), XiHandle<XiValueTypeImp>(new XiValueTypeImp(code)))),
-                true));
+        // The field list, in the order of its key, as a project declares it.
+        XiResource table = dbtest::ReaderOf(
+            "Name( Fields ) Field { Name( No ) DataType( LongInt ) } "
+            "Field { Name( TableName ) DataType( VarString ) } Field { Name( FieldName ) DataType( VarString ) } "
+            "Field { Name( Included ) DataType( Boolean ) } Key { Part( No ) }",
+            dbtest::TableSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        fields = XiDbTable(new XiDbMemoryTableImp(*table, shop.Get(), XiHandle<XiExprContextImp>()));
+        ASSERT_EQ(fields->GetFieldCount(), 4);
     }
     void TearDown() override {
         wizard.Reset();
@@ -133,10 +139,13 @@ protected:
     // Appends a row to the field list.
     void Choose(const char* table, const char* field, bool included = true) {
         XiDbRow row(new XiDbRowImp(*fields));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(table));
-        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(field));
-        (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(included));
-        ASSERT_TRUE(fields->InsertRecord(*row, false));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(++chosen));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(table));
+        (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(field));
+        (void)row->ColumnAt(3)->GetValue()->AssignFrom(XiValue(included));
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        EXPECT_TRUE(fields->InsertRecord(*row, false));
+        ASSERT_TRUE(shop->EndTransaction(true));
     }
 
     XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
@@ -144,6 +153,7 @@ protected:
     XiDbDatabase shop, other;
     XiDbTable customers, orders, products, rates, fields;
     XiHandle<XiRwReportWizardImp> wizard;
+    int32_t chosen = 0; // the field list's last key
 };
 
 } // namespace wizardtest
