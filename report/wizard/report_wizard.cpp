@@ -11,9 +11,17 @@
 #include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
 #include "db/core/row_group.h"
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "project/project.h"
 #include "report/doc/report_environment.h"
+#include "report/doc/report_text.h"
+#include "report/wizard/wizard_window.h"
+#include "runtime/app/application.h"
+#include "runtime/app/error_receivers.h"
 #include "runtime/app/context.h"
 #include "script/model/variable_context.h"
+#include "xin/app.h"
 
 namespace {
 
@@ -149,4 +157,51 @@ XiExpr XiRwReportWizardImp::ReduceVariable(const XiExpr& expression, bool& chang
     XiValue copy(value->GetType());
     (void)copy->AssignFrom(value);
     return XiExpr(copy);
+}
+
+void XiRwReportWizardImp::Run(const XiHandle<XiWindowImp>& parent) {
+    XiHandle<XiRwReportWizardImp> self(this);
+    XinCursorWaitBegin();
+    XiHandle<XiResCompositePropertyImp> schema;
+    XiRwGetReportTextSchema(schema);
+    XiCvApplication* application = XiCvApplication::Get();
+    if (schema.IsEmpty() || !application)
+        return;
+    const XiCvErrorCollectGuard collect;
+    XiHandle<XiResProjectImp> project;
+    application->FindProjectOf(project, XiString(kRwWizardResourceName));
+    XiResource definition;
+    if (project.IsSet()) {
+        project->GetResource(definition, XiString(kRwWizardResourceName), kRwWizardResourceType,
+                             XiString(kRwWizardResourceTypeName), 0);
+        // The project keeps what it found wrong: a missing resource or one
+        // of another type.
+        const XiError& failure = project->GetErrors();
+        if (definition.IsEmpty() && failure.IsSet() && failure->GetCode() != 0)
+            application->ReportError(failure->GetCode(), failure->GetMessage());
+    }
+    (void)application->FlushCollectedErrors();
+    if (definition.IsEmpty())
+        return;
+    // Errors in the window's definition are shown as they are found; any
+    // of them keeps the window from being shown.
+    const auto dialog = XiMake<XiCvErrorDialogImp>();
+    definition->SetErrors(XiError(dialog.Get()));
+    auto window = XiMake<XiRwWizardWindowImp>(self, *definition, parent);
+    const bool faulty = dialog->GetCode() != 0;
+    definition.Reset();
+    (void)application->FlushCollectedErrors();
+    if (faulty)
+        return;
+    window->GetCvInterface().PrepareContext(true);
+    if (!window->Open()) {
+        const XiError& handler = application->GetCurrentHandler();
+        if (handler.IsSet() && handler->GetCode() == 0) {
+            XiString message;
+            LookupString(message, kRwMsgWizardNotOpened);
+            handler->Report(kRwMsgWizardNotOpenedCode, message);
+        }
+    }
+    (void)application->FlushCollectedErrors();
+    (void)XinPendingEventsProcess();
 }
