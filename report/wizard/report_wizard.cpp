@@ -171,15 +171,11 @@ void XiRwReportWizardImp::Run(const XiHandle<XiWindowImp>& parent) {
     XiHandle<XiResProjectImp> project;
     application->FindProjectOf(project, XiString(kRwWizardResourceName));
     XiResource definition;
-    if (project.IsSet()) {
-        project->GetResource(definition, XiString(kRwWizardResourceName), kRwWizardResourceType,
-                             XiString(kRwWizardResourceTypeName), 0);
-        // The project keeps what it found wrong: a missing resource or one
-        // of another type.
-        const XiError& failure = project->GetErrors();
-        if (definition.IsEmpty() && failure.IsSet() && failure->GetCode() != 0)
-            application->ReportError(failure->GetCode(), failure->GetMessage());
-    }
+    // A missing resource (628) or one of another type (708) is reported
+    // by the project, into the errors being collected.
+    if (project.IsSet())
+        project->FindResourceOfKind(definition, XiString(kRwWizardResourceName), kRwWizardResourceType,
+                                    XiString(kRwWizardResourceTypeName), 0);
     (void)application->FlushCollectedErrors();
     if (definition.IsEmpty())
         return;
