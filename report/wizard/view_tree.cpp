@@ -50,7 +50,8 @@ bool HasRowNamed(const XiDbRowGroupImp& group, const XiString& name) {
 // ---- Nodes and their buttons ----
 
 void XiRwViewTreeNodeImp::BuildElements() {
-    if (GetElementCount() > 0 || row_.IsEmpty())
+    // A node whose only element is its expand box is not built yet.
+    if (GetElementCount() > 1 || row_.IsEmpty())
         return;
     XiHandle<XiHierNodeImp> keep(this);
     XiCvTreeImp* tree = OwningTree();

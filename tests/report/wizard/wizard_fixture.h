@@ -41,7 +41,8 @@ inline const char* const kShop =
     "Field { Name( Amount ) DataType( LongInt ) Description( \"Order amount\" ) } "
     "Field { Name( Code ) DataType( String ) Length( 4 ) Width( 40 ) } Key { Part( OrderNo ) } "
     "ForeignKey { Name( Buyer ) Part( CustNo ) Table( Customers ) } "
-    "ForeignKey { Name( Item ) Part( ProdNo ) Table( Products ) } }";
+    "ForeignKey { Name( Item ) Part( ProdNo ) Table( Products ) } "
+    "ForeignKey { Name( Payer ) Part( CustNo ) Table( Customers ) } }";
 inline const char* const kOther =
     "Name( Other ) Version( \"1.0\" ) "
     "Table { Name( Rates ) Field { Name( RateNo ) DataType( LongInt ) } Key { Part( RateNo ) } }";

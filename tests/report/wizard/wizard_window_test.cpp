@@ -11,13 +11,17 @@
 #include "db/core/memory_table.h"
 #include "db/core/row_group.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/views/foreign_key_row.h"
 #include "db/views/view.h"
 #include "report/doc/report_text.h"
 #include "report/wizard/report_wizard.h"
 #include "report/wizard/view_tree.h"
 #include "report/wizard/wizard_actions.h"
 #include "report/wizard/wizard_window.h"
+#include "runtime/controls/bound_control.h"
+#include "runtime/controls/registration.h"
 #include "script/model/action_errors.h"
+#include "xi/classes/def_readers.h"
 #include "script/model/action_factory.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/report/doc/report_file_fixture.h"
@@ -76,9 +80,11 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("wizard_window_" + std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
+        // Long names are kept per run: each test's products get their own.
         static int run = 0;
+        goods = "GoodsW" + std::to_string(++run);
         std::string text = kShop;
-        text.replace(text.find('@'), 1, "W" + std::to_string(++run));
+        text.replace(text.find("Goods@"), 6, goods);
         // The tables table of the window, in the shop.
         text.replace(text.rfind('}'), 1,
                      "} Table { Name( Tables ) Field { Name( No ) DataType( LongInt ) } "
@@ -141,6 +147,7 @@ protected:
         window->GetCvInterface().PrepareContext(true);
         ASSERT_TRUE(window->Open()) << (readErrors->GetErrorCount() ? readErrors->GetErrorAt(0)->GetMessage().c_str() : "");
         tree = window->GetViewTree();
+        asked.clear();
     }
     // The rows of a table, columns joined by "|" from the second on.
     static std::vector<std::string> Rows(XiDbTableImp& table) {
@@ -196,6 +203,7 @@ protected:
     }
 
     std::filesystem::path dir;
+    std::string goods; // the products' long name
     XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
     XiDbDatabase shop;
     XiDbTable orders, tablesTable, fields;
@@ -217,12 +225,146 @@ TEST_F(WizardWindowTest, TheFieldListFollowsTheBaseTable) {
 TEST_F(WizardWindowTest, TheTablesTableListsTablesOrForeignKeys) {
     OpenWindow();
     window->FillTables(nullptr);
-    const std::vector<std::string> all = Rows(*tablesTable);
-    EXPECT_NE(std::find(all.begin(), all.end(), "Shop|Customers|Customers"), all.end());
-    EXPECT_EQ(all.size(), 4u) << testing::PrintToString(all);
+    EXPECT_EQ(Rows(*tablesTable), (std::vector<std::string>{"Shop|Customers|Customers|None", "Shop|Orders|Orders|None",
+                                                            "Shop|Products|" + goods + "|None", "Shop|Tables|Tables|None"}));
+    // One row per key: Customers is referenced twice.
     window->FillTables(orders.Get());
-    for (const auto& r : Rows(*tablesTable)) std::cout << "ROW " << r << "\n";
-    for (const auto& r : all) std::cout << "ALL " << r << "\n";
+    EXPECT_EQ(Rows(*tablesTable), (std::vector<std::string>{"Shop|Customers|Customers|Buyer",
+                                                            "Shop|Customers|Customers|Payer", "Shop|Products|" + goods + "|Item"}));
+}
+
+TEST_F(WizardWindowTest, AWizardOverAViewFillsTheFieldListWhenItOpens) {
+    XiDbView view(new XiDbViewImp(*orders));
+    view->Bind(XiResScope(application->GetRootContext()));
+    OpenWindow(view);
+    EXPECT_EQ(Rows(*fields).size(), 5u);
+    EXPECT_EQ(Rows(*fields)[0], "Orders|Amount|");
+}
+
+TEST_F(WizardWindowTest, TheViewTreeEditsTheView) {
+    OpenWindow();
+    // An unknown base table: no view anywhere, and no filter can be set.
+    EXPECT_FALSE(tree->SetBaseTable(XiString("Shop.Nowhere")));
+    EXPECT_EQ(TakeAsked(), (std::vector<std::string>{"2007 Shop.Nowhere"}));
+    EXPECT_TRUE(tree->GetView().IsEmpty());
+    EXPECT_TRUE(wizard->GetView().IsEmpty());
+    EXPECT_FALSE(tree->SetBaseFilter(XiString("")));
+    EXPECT_EQ(TakeAsked(), (std::vector<std::string>{"3233"}));
+
+    ASSERT_TRUE(tree->SetBaseTable(XiString("Shop.Orders")));
+    EXPECT_EQ(TreeText(), "Orders +");
+    // Before any "Add Tables" press nothing is added.
+    tree->AddTable(XiString("Shop.Customers"), XiString("Buyer"));
+    EXPECT_EQ(TreeText(), "Orders +");
+    XiRwViewTreeNodeImp& top = Node(tree->RootNode(), 0);
+    tree->AddTablesFor(top);
+    EXPECT_EQ(tree->GetCurrentNode(), &top);
+    EXPECT_EQ(Rows(*tablesTable).size(), 3u);
+    tree->AddTable(XiString("Shop.Customers"), XiString("Buyer"));
+    EXPECT_EQ(TreeText(), "Orders + (Customers -)");
+    EXPECT_EQ(wizard->GetView()->GetRowGroup()->GetAccessRowCount(), 2);
+    // A key name that differs in case adds nothing and says nothing.
+    tree->AddTable(XiString("Shop.Products"), XiString("item"));
+    EXPECT_EQ(TreeText(), "Orders + (Customers -)");
+    EXPECT_TRUE(TakeAsked().empty());
+    // A name already in the view asks for another until one is free;
+    // cancelling adds nothing.
+    answers = {"type 1004 Customers\npress 1", "type 1004 Payers\npress 1"};
+    tree->AddTable(XiString("Shop.Customers"), XiString("Payer"));
+    EXPECT_EQ(TreeText(), "Orders + (Customers -, Customers -)");
+    EXPECT_STREQ(wizard->GetView()->GetRowGroup()->AccessRowAt(2)->GetName().c_str(), "Payers");
+    answers = {};
+    EXPECT_EQ(TakeAsked().size(), 2u);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"1 OK", "2 Cancel", "1002 3231 Customers", "1004 Customers"}));
+    plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+        asked.push_back(question.title);
+        return std::string();
+    });
+    tree->AddTable(XiString("Shop.Products"), XiString("Item"));
+    tree->AddTable(XiString("Shop.Products"), XiString("Item"));
+    EXPECT_EQ(TreeText(), "Orders + (Customers -, Customers -, " + goods + " -)");
+    // Every key followed: nothing more to offer.
+    tree->AddTablesFor(top);
+    EXPECT_TRUE(Rows(*tablesTable).empty());
+    EXPECT_EQ(TakeAsked().back(), "3230");
+    // The field list follows the view's rows.
+    EXPECT_EQ(Rows(*fields).size(), 5u + 3u + 3u + 3u);
+    // Removing a node removes its row.
+    tree->RemoveNode(Node(top, 0));
+    EXPECT_EQ(TreeText(), "Orders + (Customers -, " + goods + " -)");
+    EXPECT_EQ(wizard->GetView()->GetRowGroup()->GetAccessRowCount(), 3);
+    EXPECT_EQ(Rows(*fields).size(), 5u + 3u + 3u);
+}
+
+TEST_F(WizardWindowTest, RemovingANodeRemovesTheRowsJoinedThroughIt) {
+    OpenWindow();
+    ASSERT_TRUE(tree->SetBaseTable(XiString("Shop.Orders")));
+    tree->AddTablesFor(Node(tree->RootNode(), 0));
+    tree->AddTable(XiString("Shop.Products"), XiString("Item"));
+    // Joins under a joined row.
+    XiDbRowGroup group = wizard->GetView()->GetRowGroup();
+    XiDbForeignKey buyer;
+    orders->FindForeignKey(buyer, XiString("Buyer"));
+    XiDbAccessRow below(new XiDbForeignKeyAccessRowImp(XiString("Deep"), *group->AccessRowAt(1), buyer));
+    ASSERT_TRUE(group->AddAccessRow(below, XiError()));
+    tree->RemoveNode(Node(Node(tree->RootNode(), 0), 0));
+    EXPECT_EQ(group->GetAccessRowCount(), 1);
+}
+
+TEST_F(WizardWindowTest, AFilterIsTakenOnlyWhenTheReductionKeepsItWhole) {
+    OpenWindow();
+    ASSERT_TRUE(tree->SetBaseTable(XiString("Shop.Orders")));
+    tree->AddTablesFor(Node(tree->RootNode(), 0));
+    tree->AddTable(XiString("Shop.Customers"), XiString("Buyer"));
+    (void)TakeAsked();
+    struct Case {
+        const char* filter;
+        bool taken;
+        const char* shown; // the dialog's message, "" for none
+    } cases[] = {
+        {"Orders.Amount > 5", true, ""},
+        {"Orders.Amount > 5 && Customers.City == \"Rome\"", false, "3232"},
+        {"Orders.Amount > 5 || Orders.Amount < 2", true, ""},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(tree->SetBaseFilter(XiString(c.filter)), c.taken);
+        const std::vector<std::string> shown = TakeAsked();
+        EXPECT_EQ(shown, *c.shown ? std::vector<std::string>{c.shown} : std::vector<std::string>{});
+        if (c.taken) {
+            XiString text;
+            if (tree->GetView()->GetFilter().IsSet())
+                tree->GetView()->GetFilter()->ToTextAs(text, kXiTextScript);
+            EXPECT_STREQ(text.c_str(), c.filter);
+        }
+    }
+}
+
+TEST_F(WizardWindowTest, TheWizardsStateHidesItsControls) {
+    RegisterRuntimeControls();
+    const std::vector<Prop> buttons = {Composite(kXiTypeButton, {Int(kXiKwControlId, kRwWizardOwnContextControl)}),
+                                       Composite(kXiTypeButton, {Int(kXiKwControlId, kRwWizardViewlessControl)})};
+    XiDbView view(new XiDbViewImp(*orders));
+    view->Bind(XiResScope(application->GetRootContext()));
+    struct Case {
+        bool own;
+        bool withView;
+        bool shows30, shows12;
+    } cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.own) + std::to_string(c.withView));
+        OpenWindow(c.withView ? view : XiDbView(), c.own, buttons);
+        for (const auto& [id, shown] : {std::pair{kRwWizardOwnContextControl, c.shows30},
+                                        std::pair{kRwWizardViewlessControl, c.shows12}}) {
+            XiHandle<XiControlImp> control;
+            window->GetCvInterface().FindById(control, id);
+            ASSERT_TRUE(control.IsSet());
+            EXPECT_EQ(control->IsShownItself(), shown) << id;
+        }
+        (void)window->Close(true);
+        plat::PumpUntilIdle();
+    }
 }
 
 } // namespace
