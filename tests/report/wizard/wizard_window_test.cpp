@@ -367,5 +367,225 @@ TEST_F(WizardWindowTest, TheWizardsStateHidesItsControls) {
     }
 }
 
+// ---- The statements ----
+
+class WizardStatementTest : public WizardWindowTest {
+protected:
+    void SetUp() override {
+        WizardWindowTest::SetUp();
+        notes = XiMake<XiErrorGroupImp>();
+        GetActionNoteErrors(savedNotes);
+        SetActionNoteErrors(XiError(notes));
+    }
+    void TearDown() override {
+        SetActionNoteErrors(savedNotes);
+        WizardWindowTest::TearDown();
+    }
+    // A reader on the statement's node, reporting into statementErrors.
+    XiResource Statement(const Prop& node) {
+        statementErrors = XiMake<XiErrorGroupImp>();
+        return wintest::PropertyReader(node, XiError(statementErrors));
+    }
+    XiHandle<XiResVariableContextImp> WindowContext() const {
+        return XiHandle<XiResVariableContextImp>(window->GetCvInterface().GetContext().Get());
+    }
+    static std::vector<std::string> Codes(const XiErrorGroupImp& group) {
+        std::vector<std::string> out;
+        for (const std::string& message : MessagesOf(group))
+            out.push_back(message);
+        return out;
+    }
+
+    static int WindowCount() {
+        int count = 0;
+        for (XiHandle<XiWindowImp> w; count == 0 ? XiWindowImp::FirstWindow(w) : XiWindowImp::NextWindow(w);)
+            ++count;
+        return count;
+    }
+
+    XiHandle<XiErrorGroupImp> statementErrors, notes;
+    XiError savedNotes;
+};
+
+TEST_F(WizardStatementTest, ViewWizardTakesANameOrTheWindowsView) {
+    struct Case {
+        const char* name;
+        std::vector<Prop> properties;
+        bool usesWindowView;
+        const char* named;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"name", {Str(3350, "V")}, false, "\"V\"", {}},
+        {"window's view, then a name", {Flag(3040), Str(3350, "V")}, true, "", {"109 3223"}},
+        {"a name, then the window's view", {Str(3350, "V"), Flag(3040)}, true, "\"V\"", {}},
+        {"neither", {}, false, "", {"109 3229"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiResource reader = Statement(Composite(kXiActionViewWizard, c.properties));
+        XiRwActionViewWizardImp action(*reader);
+        EXPECT_EQ(action.useWindowView, c.usesWindowView);
+        XiString text;
+        if (action.viewName.Defined.IsSet())
+            action.viewName.Defined->ToTextAs(text, kXiTextScript);
+        EXPECT_STREQ(text.c_str(), c.named);
+        EXPECT_EQ(Codes(*statementErrors), c.reported);
+    }
+}
+
+TEST_F(WizardStatementTest, ViewWizardOverAWindowWithoutListDoesNothing) {
+    OpenWindow();
+    XiResource reader = Statement(Composite(kXiActionViewWizard, {Flag(3040)}));
+    XiRwActionViewWizardImp action(*reader);
+    action.Bind(WindowContext());
+    EXPECT_EQ(Codes(*statementErrors), (std::vector<std::string>{"109 3222"}));
+    const int windows = WindowCount();
+    EXPECT_EQ(action.Execute(WindowContext(), XiValue()), kXiExecuteGoOn);
+    EXPECT_EQ(WindowCount(), windows);
+}
+
+TEST_F(WizardStatementTest, ConjureOutsideTheWizardWindowBindsNothing) {
+    const Prop conjure = Composite(kXiActionConjure, {Str(3874, "Fields"), Int(3875, 2)});
+    XiResource reader = Statement(conjure);
+    XiRwActionConjureImp action(*reader);
+    const XiCvContext plain = application->GetRootContext();
+    action.Bind(XiHandle<XiResVariableContextImp>(plain.Get()));
+    EXPECT_EQ(Codes(*statementErrors), (std::vector<std::string>{"109 3224"}));
+    EXPECT_TRUE(action.table.IsEmpty());
+    EXPECT_TRUE(action.style.Bound.SameObject(action.style.Defined)); // not bound: still as read
+    // FillTables refuses the same way.
+    XiResource fill = Statement(Composite(kXiActionFillTables, {}));
+    XiRwActionFillTablesImp fillTables(*fill);
+    fillTables.Bind(XiHandle<XiResVariableContextImp>(plain.Get()));
+    EXPECT_EQ(Codes(*statementErrors), (std::vector<std::string>{"109 3224"}));
+}
+
+TEST_F(WizardStatementTest, ConjureWritesInTheStylesItKnows) {
+    struct Case {
+        int style;
+        bool written;
+        std::vector<std::string> notes;
+    } cases[] = {{0, false, {"109 3226"}}, {1, true, {}}, {2, true, {}}, {3, true, {}}, {4, false, {"109 3226"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        notes->Clear();
+        XiDbView view(new XiDbViewImp(*orders));
+        view->Bind(XiResScope(application->GetRootContext()));
+        OpenWindow(view);
+        const std::string file = (dir / ("style" + std::to_string(c.style) + ".rpt")).string();
+        XiResource reader = Statement(Composite(kXiActionConjure, {Str(3874, "fields"), Flag(3873, true),
+                                                                   Str(3058, file.c_str()), Int(3875, c.style),
+                                                                   Flag(3876, true), Flag(3881, false)}));
+        XiRwActionConjureImp action(*reader);
+        action.Bind(WindowContext());
+        EXPECT_TRUE(Codes(*statementErrors).empty()) << testing::PrintToString(Codes(*statementErrors));
+        ASSERT_TRUE(action.table.SameObject(fields));
+        EXPECT_EQ(action.Execute(WindowContext(), XiValue()), kXiExecuteGoOn);
+        EXPECT_EQ(std::filesystem::exists(file), c.written);
+        EXPECT_EQ(Codes(*notes), c.notes);
+        plat::PumpUntilIdle();
+    }
+}
+
+TEST_F(WizardStatementTest, ConjureNamesAMemoryTableOfTheWindow) {
+    OpenWindow();
+    struct Case {
+        const char* table;
+        std::vector<std::string> reported;
+    } cases[] = {{"", {"109 2007 "}}, {"Nowhere", {"109 2007 Nowhere"}}, {"FIELDS", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        XiResource reader = Statement(Composite(kXiActionConjure, {Str(3874, c.table), Int(3875, 2)}));
+        XiRwActionConjureImp action(*reader);
+        action.Bind(WindowContext());
+        EXPECT_EQ(Codes(*statementErrors), c.reported);
+        EXPECT_EQ(action.table.IsSet(), c.reported.empty());
+    }
+    // A row group over a table of a file database is no memory table.
+    window->GetCvInterface().GetContext()->PushRowScope(XiDbRowGroup(new XiDbRowGroupImp(*orders)), XiDbView(),
+                                                       XiDbClient(), XiError(), XiResAction());
+    XiResource reader = Statement(Composite(kXiActionConjure, {Str(3874, "Orders"), Int(3875, 2)}));
+    XiRwActionConjureImp action(*reader);
+    action.Bind(WindowContext());
+    EXPECT_EQ(Codes(*statementErrors), (std::vector<std::string>{"109 3225 Orders"}));
+}
+
+TEST_F(WizardStatementTest, TheTreeStatementsAnswerWhetherTheyTookIt) {
+    OpenWindow();
+    struct Case {
+        XiResKeywordId code;
+        const char* value;
+        bool taken;
+    } cases[] = {{kXiActionSetBaseTable, "Shop.Orders", true},
+                 {kXiActionSetBaseFilter, "Orders.Amount > 1", true},
+                 {kXiActionSetBaseTable, "Shop.Nowhere", false},
+                 {kXiActionSetBaseFilter, "Orders.Amount > 1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        XiResource reader = Statement(Str(c.code, c.value));
+        XiResAction action;
+        if (c.code == kXiActionSetBaseTable)
+            action = XiMake<XiRwActionSetBaseTableImp>(*reader);
+        else
+            action = XiMake<XiRwActionSetBaseFilterImp>(*reader);
+        EXPECT_EQ(action->GetResultTypeCode(), kXiTypeBoolean);
+        action->Bind(WindowContext());
+        const XiValue result(!c.taken);
+        (void)action->Execute(WindowContext(), result);
+        EXPECT_EQ(result.AsBoolean(), c.taken);
+    }
+    // Outside the wizard window the statement refuses.
+    XiResource reader = Statement(Str(kXiActionSetBaseTable, "Shop.Orders"));
+    XiRwActionSetBaseTableImp outside(*reader);
+    const XiValue result(true);
+    (void)outside.Execute(XiHandle<XiResVariableContextImp>(application->GetRootContext().Get()), result);
+    EXPECT_FALSE(result.AsBoolean());
+    EXPECT_EQ(Codes(*statementErrors), (std::vector<std::string>{"106 3224"}));
+}
+
+TEST_F(WizardStatementTest, FillTablesWithAndWithoutATable) {
+    OpenWindow();
+    XiResource all = Statement(Composite(kXiActionFillTables, {}));
+    XiRwActionFillTablesImp everyTable(*all);
+    everyTable.Bind(WindowContext());
+    (void)everyTable.Execute(WindowContext(), XiValue());
+    EXPECT_EQ(Rows(*tablesTable).size(), 4u);
+    XiResource one = Statement(Composite(kXiActionFillTables, {Str(3008, "Shop.Orders")}));
+    XiRwActionFillTablesImp ofOrders(*one);
+    ofOrders.Bind(WindowContext());
+    (void)ofOrders.Execute(WindowContext(), XiValue());
+    EXPECT_EQ(Rows(*tablesTable).size(), 3u);
+    XiResource unknown = Statement(Composite(kXiActionFillTables, {Str(3008, "Shop.Nowhere")}));
+    XiRwActionFillTablesImp ofNone(*unknown);
+    ofNone.Bind(WindowContext());
+    (void)ofNone.Execute(WindowContext(), XiValue());
+    EXPECT_EQ(Rows(*tablesTable).size(), 3u);
+    EXPECT_EQ(Codes(*notes), (std::vector<std::string>{"106 2007 Shop.Nowhere"}));
+}
+
+TEST_F(WizardStatementTest, RunOpensTheProjectsWizardWindowOnly) {
+    auto project = XiMake<wintest::TableProject>(XiError(application->GetCollectHandler()));
+    application->SetMainProject(project);
+    struct Case {
+        const char* name;
+        int32_t kind; // 0: no resource
+        std::vector<std::string> shown;
+        bool opened;
+    } cases[] = {{"missing", 0, {"103 628 ReportWizard"}, false},
+                 {"of another kind", 3113, {"101 708 ReportWizard"}, false},
+                 {"the wizard's", kRwWizardResourceType, {}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project->resources.clear();
+        if (c.kind)
+            project->resources["ReportWizard"] = {c.kind, {Text(kXiKwWizardTablesTable, "Shop.Tables")}};
+        errors->Clear();
+        const int windows = WindowCount();
+        XiMake<XiRwReportWizardImp>(false)->Run(XiHandle<XiWindowImp>());
+        EXPECT_EQ(Messages(), c.shown);
+        EXPECT_EQ(WindowCount(), windows + (c.opened ? 1 : 0));
+    }
+}
+
 } // namespace
 } // namespace wizardtest
