@@ -9,21 +9,25 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_unary.h"
 #include "core/expr/expr_variable.h"
-#include "core/values/operator_tables.h"
-#include "db/core/row_group.h"
 #include "core/message_text.h"
+#include "core/values/operator_tables.h"
 #include "core/xin_services.h"
+#include "db/core/row_group.h"
 #include "project/project.h"
 #include "report/doc/report_environment.h"
 #include "report/doc/report_text.h"
 #include "report/wizard/wizard_window.h"
+#include "runtime/windows/actions/window_actions.h"
 #include "runtime/app/application.h"
-#include "runtime/app/error_receivers.h"
 #include "runtime/app/context.h"
+#include "runtime/app/error_receivers.h"
 #include "script/model/variable_context.h"
 #include "xin/app.h"
 
 namespace {
+
+// The wizard window could not be opened.
+constexpr int32_t kCodeNotOpened = 106;
 
 // The text before the first ".", the whole text without one.
 XiString Qualifier(const XiString& name) {
@@ -194,8 +198,8 @@ void XiRwReportWizardImp::Run(const XiHandle<XiWindowImp>& parent) {
         const XiError& handler = application->GetCurrentHandler();
         if (handler.IsSet() && handler->GetCode() == 0) {
             XiString message;
-            LookupString(message, kRwMsgWizardNotOpened);
-            handler->Report(kRwMsgWizardNotOpenedCode, message);
+            LookupString(message, kXiMsgWindowNotShown);
+            handler->Report(kCodeNotOpened, message);
         }
     }
     (void)application->FlushCollectedErrors();

@@ -25,9 +25,6 @@ constexpr int32_t kRwWizardLandscapeWidth = 1050;
 constexpr const char* kRwWizardResourceName = "ReportWizard";
 constexpr int32_t kRwWizardResourceType = 3880;
 constexpr const char* kRwWizardResourceTypeName = "ReportWizardWindow";
-// The wizard window could not be opened (code 106).
-constexpr int32_t kRwMsgWizardNotOpened = 3128;
-constexpr int32_t kRwMsgWizardNotOpenedCode = 106;
 
 // What Conjure is asked to write.
 struct XiRwConjureOptions {

@@ -58,8 +58,8 @@ void XiRwViewTreeNodeImp::BuildElements() {
     const XiFontHandle font = tree ? tree->GetFont() : XiFontHandle();
     AddElement(XiMake<XiNodeBitmapElementImp>(XiHandle<XiBitmapImp>()));
     const XiDbTableImp* table = row_->GetTable();
-    auto text = XiMake<XiNodeTextElementImp>(XiHierNodeHandle(this), table ? DisplayName(*table) : row_->GetName(),
-                                             font);
+    auto text = XiMake<XiNodeTextElementImp>(XiHierNodeHandle(this),
+                                             table ? DisplayName(*table) : row_->GetName(), font);
     if (tree)
         text->CalcSize(tree->GetTreeWindow(), XiRect{});
     AddElement(text);
@@ -119,7 +119,8 @@ XiRwViewTreeImp::~XiRwViewTreeImp() {
         window->SetViewTree(nullptr);
 }
 
-XiHandle<XiImp>& XiRwViewTreeImp::Create(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& argument,
+XiHandle<XiImp>& XiRwViewTreeImp::Create(XiHandle<XiImp>& out, XiResourceImp& node,
+                                         const XiHandleBase& argument,
                                          const XiHandle<XiResInterfaceImp>& interface) {
     out = XiHandle<XiImp>(new XiRwViewTreeImp(node, XiCvCreatorInterface(argument, interface)));
     return out;
@@ -136,8 +137,9 @@ bool XiRwViewTreeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* inte
 
 XiRwWizardWindowImp* XiRwViewTreeImp::GetWizardWindow() const {
     XiCvWindowImp* window = interface_ ? XiCvWindowOf(interface_) : nullptr;
-    return window && window->IsKindOf(XiRwWizardWindowImp::StaticTypeId()) ? static_cast<XiRwWizardWindowImp*>(window)
-                                                                            : nullptr;
+    return window && window->IsKindOf(XiRwWizardWindowImp::StaticTypeId())
+               ? static_cast<XiRwWizardWindowImp*>(window)
+               : nullptr;
 }
 
 XiHandle<XiRwReportWizardImp> XiRwViewTreeImp::Wizard() const {

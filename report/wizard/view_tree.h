@@ -88,11 +88,11 @@ private:
     void Finish(XiCvTreeAbstractNodeImp& parent, const XiHandle<XiRwViewTreeNodeImp>& node);
     void Changed();
 
-    XiDbView view_;                             // empty until a base table is set
-    XiHandle<XiRwViewTreeNodeImp> current_;     // where "Add Tables" last succeeded
-    XiResAction addTables_;                     // 3879; empty when not defined
+    XiDbView view_;                         // empty until a base table is set
+    XiHandle<XiRwViewTreeNodeImp> current_; // where "Add Tables" last succeeded
+    XiResAction addTables_;                 // 3879; empty when not defined
     bool addTablesBound_ = false;
-    XiCvInterfaceImp* interface_ = nullptr;     // the owning interface; not counted: it owns the tree
+    XiCvInterfaceImp* interface_ = nullptr; // the owning interface; not counted: it owns the tree
 };
 
 // The two buttons of a node: "Add Tables" and "Remove".

@@ -55,8 +55,9 @@ template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read
 XiRwWizardWindowImp* WizardWindowOf(const XiHandle<XiResVariableContextImp>& context) {
     XiCvInterfaceImp* interface = context.IsSet() ? FindInterfaceOf(context.Get()) : nullptr;
     XiCvWindowImp* window = interface ? XiCvWindowOf(interface) : nullptr;
-    return window && window->IsKindOf(XiRwWizardWindowImp::StaticTypeId()) ? static_cast<XiRwWizardWindowImp*>(window)
-                                                                            : nullptr;
+    return window && window->IsKindOf(XiRwWizardWindowImp::StaticTypeId())
+               ? static_cast<XiRwWizardWindowImp*>(window)
+               : nullptr;
 }
 
 // The window of the context's interface, the wizard's parent; empty when
@@ -101,7 +102,8 @@ XiDbView FindViewAround(const XiResVariableContextImp* start, const XiString& na
     return XiDbView();
 }
 
-void StartWizard(const XiHandle<XiRwReportWizardImp>& wizard, const XiHandle<XiResVariableContextImp>& context) {
+void StartWizard(const XiHandle<XiRwReportWizardImp>& wizard,
+                 const XiHandle<XiResVariableContextImp>& context) {
     wizard->Run(ParentWindowOf(context));
 }
 
@@ -169,7 +171,8 @@ void XiRwActionViewWizardImp::Bind(const XiHandle<XiResVariableContextImp>& cont
         ReportTo(viewErrors, kCodeDefinition, kRwMsgNoListView);
 }
 
-ExecuteStatus XiRwActionViewWizardImp::Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue&) {
+ExecuteStatus XiRwActionViewWizardImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                               const XiValue&) {
     if (view.IsSet())
         StartWizard(XiMake<XiRwReportWizardImp>(view, ownContext), context);
     return kXiExecuteGoOn;
@@ -183,7 +186,7 @@ XiRwActionConjureImp::XiRwActionConjureImp(XiResourceImp& reader) {
         if (reader.GetKeywordId() == kKwMemoryTable)
             reader.MakeErrorReference(tableErrors);
         const std::pair<XiResKeywordId, ActionExpression*> arguments[] = {
-            {kKwMemoryTable, &tableName}, {kKwPortrait, &portrait},          {kKwReportFile, &reportFile},
+            {kKwMemoryTable, &tableName}, {kKwPortrait, &portrait},         {kKwReportFile, &reportFile},
             {kKwStyle, &style},           {kKwWithHeadings, &withHeadings}, {kKwPreview, &preview}};
         for (const auto& [keyword, argument] : arguments)
             if (keyword == reader.GetKeywordId()) {
@@ -201,9 +204,10 @@ void XiRwActionConjureImp::Bind(const XiHandle<XiResVariableContextImp>& context
         ReportTo(errors, kCodeDefinition, kRwMsgNotInWizardWindow);
         return;
     }
-    const XiString name = !tableName.IsEmpty() && XiBindStatementArgument(tableName, XiResVariableContext(context))
-                              ? XiArgumentText(tableName, XiResVariableContext(context))
-                              : XiString();
+    const XiString name =
+        !tableName.IsEmpty() && XiBindStatementArgument(tableName, XiResVariableContext(context))
+            ? XiArgumentText(tableName, XiResVariableContext(context))
+            : XiString();
     XiDbRowGroup group;
     if (!name.IsEmpty())
         window->GetCvInterface().GetContext()->FindRowGroupByRowName(group, name);
@@ -219,7 +223,8 @@ void XiRwActionConjureImp::Bind(const XiHandle<XiResVariableContextImp>& context
         ::Bind(*argument, context);
 }
 
-ExecuteStatus XiRwActionConjureImp::Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue&) {
+ExecuteStatus XiRwActionConjureImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                            const XiValue&) {
     XiRwWizardWindowImp* window = WizardWindowOf(context);
     if (!window)
         return kXiExecuteGoOn;
@@ -339,7 +344,8 @@ void XiRwActionAddTableImp::Bind(const XiHandle<XiResVariableContextImp>& contex
     ::Bind(foreignKey, context);
 }
 
-ExecuteStatus XiRwActionAddTableImp::Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue&) {
+ExecuteStatus XiRwActionAddTableImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                             const XiValue&) {
     const XiHandle<XiRwViewTreeImp> tree(ViewTreeOf(context));
     if (tree.IsEmpty()) {
         ReportTo(errors, kCodeRun, kRwMsgNotInWizardWindow);

@@ -120,7 +120,8 @@ public:
     // Bold italic; underlined too when asked.
     bool HeadingFont(bool underlined) {
         return Open(kRwKwFont, kXiKindComposite) &&
-               XiRwPutValue(builder_, kRwKwFontFace, kXiKindKeyword, XiValue(static_cast<int32_t>(kRwKwFaceNone))) &&
+               XiRwPutValue(builder_, kRwKwFontFace, kXiKindKeyword,
+                            XiValue(static_cast<int32_t>(kRwKwFaceNone))) &&
                Flag(kRwKwFontBold) && Flag(kRwKwFontItalic) && (!underlined || Flag(kRwKwFontUnderline)) &&
                Close(kRwKwFont);
     }
@@ -250,7 +251,8 @@ bool WriteBands(ConjureWriter& out, const FieldChoice& choice, int32_t reportWid
         start = end;
     }
     for (int i = 0; i < 2; ++i)
-        if (!out.Open(kRwKwDetail, kXiKindComposite) || !out.EmptyColumn(reportWidth) || !out.Close(kRwKwDetail))
+        if (!out.Open(kRwKwDetail, kXiKindComposite) || !out.EmptyColumn(reportWidth) ||
+            !out.Close(kRwKwDetail))
             return false;
     return true;
 }

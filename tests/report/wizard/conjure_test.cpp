@@ -76,45 +76,81 @@ struct Choice {
 TEST_F(ConjureTest, WritesTheGoldenFiles) {
     struct Case {
         const char* golden;
-        const char* base; // Orders, Customers or Rates
-        const char* rows; // access rows under the first
+        const char* base;   // Orders, Customers or Rates
+        const char* rows;   // access rows under the first
         const char* filter; // the view's filter, "" for none
         std::vector<Choice> choice;
         WizardStyle style;
         bool portrait, withHeadings;
     } cases[] = {
         // One access row, two fields: one query, one line of two halves.
-        {"columns_one_row.txt", "Orders", "", "", {{"Orders", "OrderNo"}, {"Orders", "Amount"}},
-         WizardStyle::kColumns, true, false},
+        {"columns_one_row.txt",
+         "Orders",
+         "",
+         "",
+         {{"Orders", "OrderNo"}, {"Orders", "Amount"}},
+         WizardStyle::kColumns,
+         true,
+         false},
         // Split and unsplit labels over two heading lines; a field named by
         // its long name is written with its own name; rows that name no
         // access row or no field, and a row not included, are left out.
-        {"columns_headings.txt", "Orders", "ForeignKey( Buyer ) ForeignKey( Item )", "",
-         {{"Orders", "OrderNo"}, {"Customers", "Name"}, {"Orders", "Amount", false}, {"Products", "ProductTitle"},
-          {"Nowhere", "OrderNo"}, {"Orders", "Missing"}},
-         WizardStyle::kColumns, false, true},
+        {"columns_headings.txt",
+         "Orders",
+         "ForeignKey( Buyer ) ForeignKey( Item )",
+         "",
+         {{"Orders", "OrderNo"},
+          {"Customers", "Name"},
+          {"Orders", "Amount", false},
+          {"Products", "ProductTitle"},
+          {"Nowhere", "OrderNo"},
+          {"Orders", "Missing"}},
+         WizardStyle::kColumns,
+         false,
+         true},
         // Labels from the description, the heading or the name; a page
         // break per record.
-        {"form_headings.txt", "Orders", "ForeignKey( Buyer )", "",
-         {{"Orders", "OrderNo"}, {"Customers", "Name"}, {"Customers", "City"}}, WizardStyle::kForm, true, true},
+        {"form_headings.txt",
+         "Orders",
+         "ForeignKey( Buyer )",
+         "",
+         {{"Orders", "OrderNo"}, {"Customers", "Name"}, {"Customers", "City"}},
+         WizardStyle::kForm,
+         true,
+         true},
         {"form_plain.txt", "Orders", "", "", {{"Orders", "Amount"}}, WizardStyle::kForm, false, false},
         // Widths 300 and 400 share a band, 200 starts the next, 1200 is cut
         // to the width and stands alone; two empty lines end the record.
-        {"bands_headings.txt", "Orders", "ForeignKey( Buyer ) ForeignKey( Item )", "",
+        {"bands_headings.txt",
+         "Orders",
+         "ForeignKey( Buyer ) ForeignKey( Item )",
+         "",
          {{"Products", "Title"}, {"Orders", "Code"}, {"Customers", "Name"}, {"Products", "Blurb"}},
-         WizardStyle::kBands, true, true},
+         WizardStyle::kBands,
+         true,
+         true},
         // The view filter's condition on the second row stays out of the
         // first query; a search row is required by its parent and closed at
         // once.
-        {"search_and_filter.txt", "Customers",
+        {"search_and_filter.txt",
+         "Customers",
          "Search { Table( Orders ) ForeignKey( Buyer ) }",
-         "Customers.City == \"Rome\" && Orders.Amount > 5", {{"Customers", "Name"}}, WizardStyle::kColumns, true,
+         "Customers.City == \"Rome\" && Orders.Amount > 5",
+         {{"Customers", "Name"}},
+         WizardStyle::kColumns,
+         true,
          false},
         // A table of another database than the default one.
         {"other_database.txt", "Rates", "", "", {{"Rates", "RateNo"}}, WizardStyle::kBands, true, false},
         // Nothing chosen: the queries alone.
-        {"nothing_chosen.txt", "Orders", "ForeignKey( Buyer )", "", {{"Orders", "OrderNo", false}},
-         WizardStyle::kBands, true, true},
+        {"nothing_chosen.txt",
+         "Orders",
+         "ForeignKey( Buyer )",
+         "",
+         {{"Orders", "OrderNo", false}},
+         WizardStyle::kBands,
+         true,
+         true},
     };
     const std::map<std::string, XiDbTable*> tables = {
         {"Orders", &orders}, {"Customers", &customers}, {"Rates", &rates}};
@@ -132,7 +168,8 @@ TEST_F(ConjureTest, WritesTheGoldenFiles) {
         ASSERT_TRUE(report->Load(XiString(dir.string().c_str()), XiString("out.rpt")));
         application->warnings.clear();
         const auto consumer = XiMake<reporttest::RecordingConsumer>(report);
-        EXPECT_TRUE(consumer->IsPrepared()) << (application->warnings.empty() ? "" : application->warnings.back());
+        EXPECT_TRUE(consumer->IsPrepared())
+            << (application->warnings.empty() ? "" : application->warnings.back());
     }
 }
 
@@ -158,7 +195,7 @@ TEST_F(ConjureTest, ColumnsShareTheWidthInWholeTens) {
 TEST_F(ConjureTest, HeadingLabelsSplitAtTheBlankNearestTheMiddle) {
     struct Case {
         const char* label;
-        const char* first;  // "" when the label is not split
+        const char* first; // "" when the label is not split
         const char* second;
     } cases[] = {
         {"abcdefgh ijklmnop", "abcdefgh ", "ijklmnop"},

@@ -16,7 +16,8 @@ protected:
         MakeWizard(orders, "ForeignKey( Buyer )");
         outside = XiMake<XiResVariableContextImp>();
         outside->SetParent(XiHandle<XiResScopeImp>(application->GetRootContext().Get()));
-        ASSERT_TRUE(outside->AddVariable(XiHandle<XiVariableImp>(new XiResVariableImp(XiString("Limit"), XiValue(25))), false));
+        ASSERT_TRUE(outside->AddVariable(
+            XiHandle<XiVariableImp>(new XiResVariableImp(XiString("Limit"), XiValue(25))), false));
         ASSERT_TRUE(application->GetRootContext()->AddVariable(
             XiHandle<XiVariableImp>(new XiResVariableImp(XiString("Floor"), XiValue(5))), false));
         wizard->GetView()->GetRowGroup()->GetContext()->SetParent(XiHandle<XiResScopeImp>(outside.Get()));

@@ -81,11 +81,12 @@ protected:
         other->FindTable(rates, XiString("Rates"));
         ASSERT_TRUE(customers.IsSet() && orders.IsSet() && products.IsSet() && rates.IsSet());
         // The field list, in the order of its key, as a project declares it.
-        XiResource table = dbtest::ReaderOf(
-            "Name( Fields ) Field { Name( No ) DataType( LongInt ) } "
-            "Field { Name( TableName ) DataType( VarString ) } Field { Name( FieldName ) DataType( VarString ) } "
-            "Field { Name( Included ) DataType( Boolean ) } Key { Part( No ) }",
-            dbtest::TableSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        XiResource table =
+            dbtest::ReaderOf("Name( Fields ) Field { Name( No ) DataType( LongInt ) } "
+                             "Field { Name( TableName ) DataType( VarString ) } Field { Name( FieldName ) "
+                             "DataType( VarString ) } "
+                             "Field { Name( Included ) DataType( Boolean ) } Key { Part( No ) }",
+                             dbtest::TableSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
         fields = XiDbTable(new XiDbMemoryTableImp(*table, shop.Get(), XiHandle<XiExprContextImp>()));
         ASSERT_EQ(fields->GetFieldCount(), 4);
     }
@@ -104,10 +105,11 @@ protected:
     }
 
     XiDbDatabase Define(const char* text, const char* file) {
-        XiResource reader =
-            dbtest::ReaderOf(text, fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        XiResource reader = dbtest::ReaderOf(text, fileengtest::FileDatabaseSchema(),
+                                             XiMake<XiResVariableContextImp>(), dbErrors);
         XiDbDatabase made;
-        CreateDatabase(made, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject, XiString());
+        CreateDatabase(made, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
         EXPECT_TRUE(made.IsSet());
         if (made.IsSet()) {
             EXPECT_TRUE(made->Create(XiString(Path(file).c_str()), XiString(), XiString(), XiString()));

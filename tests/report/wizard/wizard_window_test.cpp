@@ -21,12 +21,12 @@
 #include "runtime/controls/bound_control.h"
 #include "runtime/controls/registration.h"
 #include "script/model/action_errors.h"
-#include "xi/classes/def_readers.h"
 #include "script/model/action_factory.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/report/doc/report_file_fixture.h"
 #include "tests/report/wizard/wizard_fixture.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xi/classes/def_readers.h"
 
 namespace wizardtest {
 namespace {
@@ -86,11 +86,12 @@ protected:
         std::string text = kShop;
         text.replace(text.find("Goods@"), 6, goods);
         // The tables table of the window, in the shop.
-        text.replace(text.rfind('}'), 1,
-                     "} Table { Name( Tables ) Field { Name( No ) DataType( LongInt ) } "
-                     "Field { Name( Database ) DataType( VarString ) } Field { Name( Table ) DataType( VarString ) } "
-                     "Field { Name( LongName ) DataType( VarString ) } "
-                     "Field { Name( ForeignKey ) DataType( VarString ) } Key { Part( Table ) Part( ForeignKey ) } }");
+        text.replace(
+            text.rfind('}'), 1,
+            "} Table { Name( Tables ) Field { Name( No ) DataType( LongInt ) } "
+            "Field { Name( Database ) DataType( VarString ) } Field { Name( Table ) DataType( VarString ) } "
+            "Field { Name( LongName ) DataType( VarString ) } "
+            "Field { Name( ForeignKey ) DataType( VarString ) } Key { Part( Table ) Part( ForeignKey ) } }");
         shop = Define(text.c_str(), "shop");
         ASSERT_TRUE(shop.IsSet());
         application->GetRootContext()->AdoptDefaultDatabase(*shop);
@@ -98,7 +99,8 @@ protected:
         shop->FindTable(tablesTable, XiString("Tables"));
         XiResource table = dbtest::ReaderOf(
             "Name( Fields ) Field { Name( No ) DataType( LongInt ) } "
-            "Field { Name( TableName ) DataType( VarString ) } Field { Name( FieldName ) DataType( VarString ) } "
+            "Field { Name( TableName ) DataType( VarString ) } Field { Name( FieldName ) DataType( VarString "
+            ") } "
             "Field { Name( Included ) DataType( Boolean ) } Key { Part( TableName ) Part( FieldName ) }",
             dbtest::TableSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
         fields = XiDbTable(new XiDbMemoryTableImp(*table, shop.Get(), XiHandle<XiExprContextImp>()));
@@ -122,10 +124,11 @@ protected:
         std::filesystem::remove_all(dir);
     }
     XiDbDatabase Define(const char* text, const char* file) {
-        XiResource reader =
-            dbtest::ReaderOf(text, fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        XiResource reader = dbtest::ReaderOf(text, fileengtest::FileDatabaseSchema(),
+                                             XiMake<XiResVariableContextImp>(), dbErrors);
         XiDbDatabase made;
-        CreateDatabase(made, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject, XiString());
+        CreateDatabase(made, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
         if (made.IsSet()) {
             EXPECT_TRUE(made->Create(XiString((dir / file).c_str()), XiString(), XiString(), XiString()));
         }
@@ -142,10 +145,12 @@ protected:
         properties.insert(properties.end(), extra.begin(), extra.end());
         XiResource reader = wintest::Definition(properties, XiError(readErrors), "ReportWizard");
         window = XiMake<XiRwWizardWindowImp>(wizard, *reader, XiHandle<XiWindowImp>());
-        window->GetCvInterface().GetContext()->PushRowScope(XiDbRowGroup(new XiDbRowGroupImp(*fields)), XiDbView(),
-                                                           XiDbClient(), XiError(), XiResAction());
+        window->GetCvInterface().GetContext()->PushRowScope(
+            XiDbRowGroup(new XiDbRowGroupImp(*fields)), XiDbView(), XiDbClient(), XiError(), XiResAction());
         window->GetCvInterface().PrepareContext(true);
-        ASSERT_TRUE(window->Open()) << (readErrors->GetErrorCount() ? readErrors->GetErrorAt(0)->GetMessage().c_str() : "");
+        ASSERT_TRUE(window->Open()) << (readErrors->GetErrorCount()
+                                            ? readErrors->GetErrorAt(0)->GetMessage().c_str()
+                                            : "");
         tree = window->GetViewTree();
         asked.clear();
     }
@@ -219,18 +224,21 @@ TEST_F(WizardWindowTest, TheFieldListFollowsTheBaseTable) {
     ASSERT_TRUE(tree->SetBaseTable(XiString("Shop.Customers")));
     EXPECT_TRUE(wizard->GetView().SameObject(tree->GetView()));
     // The hidden field stays out.
-    EXPECT_EQ(Rows(*fields), (std::vector<std::string>{"Customers|City|", "Customers|CustNo|", "Customers|Name|"}));
+    EXPECT_EQ(Rows(*fields),
+              (std::vector<std::string>{"Customers|City|", "Customers|CustNo|", "Customers|Name|"}));
 }
 
 TEST_F(WizardWindowTest, TheTablesTableListsTablesOrForeignKeys) {
     OpenWindow();
     window->FillTables(nullptr);
-    EXPECT_EQ(Rows(*tablesTable), (std::vector<std::string>{"Shop|Customers|Customers|None", "Shop|Orders|Orders|None",
-                                                            "Shop|Products|" + goods + "|None", "Shop|Tables|Tables|None"}));
+    EXPECT_EQ(Rows(*tablesTable),
+              (std::vector<std::string>{"Shop|Customers|Customers|None", "Shop|Orders|Orders|None",
+                                        "Shop|Products|" + goods + "|None", "Shop|Tables|Tables|None"}));
     // One row per key: Customers is referenced twice.
     window->FillTables(orders.Get());
-    EXPECT_EQ(Rows(*tablesTable), (std::vector<std::string>{"Shop|Customers|Customers|Buyer",
-                                                            "Shop|Customers|Customers|Payer", "Shop|Products|" + goods + "|Item"}));
+    EXPECT_EQ(Rows(*tablesTable),
+              (std::vector<std::string>{"Shop|Customers|Customers|Buyer", "Shop|Customers|Customers|Payer",
+                                        "Shop|Products|" + goods + "|Item"}));
 }
 
 TEST_F(WizardWindowTest, AWizardOverAViewFillsTheFieldListWhenItOpens) {
@@ -275,7 +283,8 @@ TEST_F(WizardWindowTest, TheViewTreeEditsTheView) {
     EXPECT_STREQ(wizard->GetView()->GetRowGroup()->AccessRowAt(2)->GetName().c_str(), "Payers");
     answers = {};
     EXPECT_EQ(TakeAsked().size(), 2u);
-    EXPECT_EQ(buttons, (std::vector<std::string>{"1 OK", "2 Cancel", "1002 3231 Customers", "1004 Customers"}));
+    EXPECT_EQ(buttons,
+              (std::vector<std::string>{"1 OK", "2 Cancel", "1002 3231 Customers", "1004 Customers"}));
     plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
         asked.push_back(question.title);
         return std::string();
@@ -343,8 +352,9 @@ TEST_F(WizardWindowTest, AFilterIsTakenOnlyWhenTheReductionKeepsItWhole) {
 
 TEST_F(WizardWindowTest, TheWizardsStateHidesItsControls) {
     RegisterRuntimeControls();
-    const std::vector<Prop> buttons = {Composite(kXiTypeButton, {Int(kXiKwControlId, kRwWizardOwnContextControl)}),
-                                       Composite(kXiTypeButton, {Int(kXiKwControlId, kRwWizardViewlessControl)})};
+    const std::vector<Prop> buttons = {
+        Composite(kXiTypeButton, {Int(kXiKwControlId, kRwWizardOwnContextControl)}),
+        Composite(kXiTypeButton, {Int(kXiKwControlId, kRwWizardViewlessControl)})};
     XiDbView view(new XiDbViewImp(*orders));
     view->Bind(XiResScope(application->GetRootContext()));
     struct Case {
@@ -465,7 +475,8 @@ TEST_F(WizardStatementTest, ConjureWritesInTheStylesItKnows) {
         int style;
         bool written;
         std::vector<std::string> notes;
-    } cases[] = {{0, false, {"109 3226"}}, {1, true, {}}, {2, true, {}}, {3, true, {}}, {4, false, {"109 3226"}}};
+    } cases[] = {
+        {0, false, {"109 3226"}}, {1, true, {}}, {2, true, {}}, {3, true, {}}, {4, false, {"109 3226"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         notes->Clear();
@@ -473,9 +484,9 @@ TEST_F(WizardStatementTest, ConjureWritesInTheStylesItKnows) {
         view->Bind(XiResScope(application->GetRootContext()));
         OpenWindow(view);
         const std::string file = (dir / ("style" + std::to_string(c.style) + ".rpt")).string();
-        XiResource reader = Statement(Composite(kXiActionConjure, {Str(3874, "fields"), Flag(3873, true),
-                                                                   Str(3058, file.c_str()), Int(3875, c.style),
-                                                                   Flag(3876, true), Flag(3881, false)}));
+        XiResource reader = Statement(
+            Composite(kXiActionConjure, {Str(3874, "fields"), Flag(3873, true), Str(3058, file.c_str()),
+                                         Int(3875, c.style), Flag(3876, true), Flag(3881, false)}));
         XiRwActionConjureImp action(*reader);
         action.Bind(WindowContext());
         EXPECT_TRUE(Codes(*statementErrors).empty()) << testing::PrintToString(Codes(*statementErrors));
@@ -502,8 +513,8 @@ TEST_F(WizardStatementTest, ConjureNamesAMemoryTableOfTheWindow) {
         EXPECT_EQ(action.table.IsSet(), c.reported.empty());
     }
     // A row group over a table of a file database is no memory table.
-    window->GetCvInterface().GetContext()->PushRowScope(XiDbRowGroup(new XiDbRowGroupImp(*orders)), XiDbView(),
-                                                       XiDbClient(), XiError(), XiResAction());
+    window->GetCvInterface().GetContext()->PushRowScope(XiDbRowGroup(new XiDbRowGroupImp(*orders)),
+                                                        XiDbView(), XiDbClient(), XiError(), XiResAction());
     XiResource reader = Statement(Composite(kXiActionConjure, {Str(3874, "Orders"), Int(3875, 2)}));
     XiRwActionConjureImp action(*reader);
     action.Bind(WindowContext());
