@@ -17,10 +17,10 @@
 #include "report/doc/report_environment.h"
 #include "report/doc/report_text.h"
 #include "report/wizard/wizard_window.h"
-#include "runtime/windows/actions/window_actions.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/app/error_receivers.h"
+#include "runtime/windows/actions/window_actions.h"
 #include "script/model/variable_context.h"
 #include "xin/app.h"
 

@@ -1,6 +1,7 @@
 // Conjure writes a report file from the field choice: compared with golden
 // files, loaded back as a report, and its widths computed for many fields.
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -162,7 +163,15 @@ TEST_F(ConjureTest, WritesTheGoldenFiles) {
         MakeWizard(*tables.at(c.base), c.rows);
         if (*c.filter)
             wizard->GetView()->SetFilter(Bound(c.filter));
-        ExpectGolden(Conjure(c.style, c.portrait, c.withHeadings), c.golden);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string written = Conjure(c.style, c.portrait, c.withHeadings);
+        const auto micros =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        // The size and the time of one generation, for the record.
+        RecordProperty(std::string(c.golden) + ".bytes", static_cast<int>(written.size()));
+        RecordProperty(std::string(c.golden) + ".microseconds", static_cast<int>(micros));
+        ExpectGolden(written, c.golden);
         // The file reads back as a report whose every line prepares.
         const auto report = reporttest::NewReport();
         ASSERT_TRUE(report->Load(XiString(dir.string().c_str()), XiString("out.rpt")));

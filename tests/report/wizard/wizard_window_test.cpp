@@ -13,7 +13,10 @@
 #include "db/fileeng/kfs2_database.h"
 #include "db/views/foreign_key_row.h"
 #include "db/views/view.h"
+#include "report/doc/report.h"
 #include "report/doc/report_text.h"
+#include "report/editor/editor_row.h"
+#include "report/editor/editor_window.h"
 #include "report/wizard/report_wizard.h"
 #include "report/wizard/view_tree.h"
 #include "report/wizard/wizard_actions.h"
@@ -596,6 +599,45 @@ TEST_F(WizardStatementTest, RunOpensTheProjectsWizardWindowOnly) {
         EXPECT_EQ(Messages(), c.shown);
         EXPECT_EQ(WindowCount(), windows + (c.opened ? 1 : 0));
     }
+}
+
+TEST_F(WizardWindowTest, AReportForTheEditorThatStartedTheWizardGoesBackIntoIt) {
+    const auto report = XiMake<XiRwReportImp>(uint8_t{0});
+    const auto editor = XiMake<XiRwReportEditorWindowImp>(report, nullptr);
+    XiDbView view(new XiDbViewImp(*orders));
+    view->Bind(XiResScope(application->GetRootContext()));
+    wizard = XiMake<XiRwReportWizardImp>(view, false);
+    XiResource reader = wintest::Definition({Text(kXiKwWizardTablesTable, "Shop.Tables")},
+                                            XiError(readErrors), "ReportWizard");
+    window = XiMake<XiRwWizardWindowImp>(wizard, *reader, XiHandle<XiWindowImp>(editor.Get()));
+    // A window of frame kind 0 forgets the window it was opened from.
+    window->GetCvInterface().SetFrameKind(1);
+    window->GetCvInterface().GetContext()->PushRowScope(XiDbRowGroup(new XiDbRowGroupImp(*fields)),
+                                                        XiDbView(), XiDbClient(), XiError(), XiResAction());
+    window->GetCvInterface().PrepareContext(true);
+    ASSERT_TRUE(window->Open());
+    // The field list opened with the view's fields; only Amount is chosen.
+    ASSERT_EQ(Rows(*fields).size(), 5u);
+    ASSERT_TRUE(fields->DeleteAll());
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    XiDbRowGroup group(new XiDbRowGroupImp(*fields));
+    const XiDbRow& row = group->GetFirstRow();
+    (void)row->FindColumn(XiString("TableName"))->GetValue()->AssignFrom(XiValue("Orders"));
+    (void)row->FindColumn(XiString("FieldName"))->GetValue()->AssignFrom(XiValue("Amount"));
+    (void)row->FindColumn(XiString("Included"))->GetValue()->AssignFrom(XiValue(true));
+    ASSERT_TRUE(fields->InsertRecord(*row, false));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    XiRwConjureOptions options;
+    options.reportFile = XiString((dir / "back.rpt").c_str());
+    wizard->Conjure(*fields, options, window.Get());
+    plat::PumpUntilIdle();
+    // Report Start, the query, its Detail line, the close, Report End.
+    EXPECT_EQ(report->Lines().GetLineCount(), 5);
+    bool wizardOpen = false;
+    for (XiHandle<XiWindowImp> w;
+         !wizardOpen && (w.IsEmpty() ? XiWindowImp::FirstWindow(w) : XiWindowImp::NextWindow(w));)
+        wizardOpen = w.SameObject(window);
+    EXPECT_FALSE(wizardOpen);
 }
 
 } // namespace
