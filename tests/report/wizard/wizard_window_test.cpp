@@ -12,6 +12,7 @@
 #include "db/core/row_group.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/views/foreign_key_row.h"
+#include "db/views/row_group_reader.h"
 #include "db/views/view.h"
 #include "report/doc/report.h"
 #include "report/doc/report_text.h"
@@ -245,11 +246,21 @@ TEST_F(WizardWindowTest, TheTablesTableListsTablesOrForeignKeys) {
 }
 
 TEST_F(WizardWindowTest, AWizardOverAViewFillsTheFieldListWhenItOpens) {
-    XiDbView view(new XiDbViewImp(*orders));
+    // Customers, their orders as a search row: the search row's fields are
+    // not offered.
+    XiDbTable customers;
+    shop->FindTable(customers, XiString("Customers"));
+    XiDbView view(new XiDbViewImp(*customers));
+    XiResource rows = dbtest::ReaderOf("Search { Table( Orders ) ForeignKey( Buyer ) }", RowsSchema(),
+                                       application->GetRootContext(), dbErrors);
+    XiDbRowGroup group = view->GetRowGroup();
+    XiDbReadRowGroupDefinition(*group, *rows, group->AccessRowAt(0),
+                               XiResScope(application->GetRootContext()));
+    ASSERT_EQ(group->GetAccessRowCount(), 2);
     view->Bind(XiResScope(application->GetRootContext()));
     OpenWindow(view);
-    EXPECT_EQ(Rows(*fields).size(), 5u);
-    EXPECT_EQ(Rows(*fields)[0], "Orders|Amount|");
+    EXPECT_EQ(Rows(*fields),
+              (std::vector<std::string>{"Customers|City|", "Customers|CustNo|", "Customers|Name|"}));
 }
 
 TEST_F(WizardWindowTest, TheViewTreeEditsTheView) {
@@ -583,16 +594,21 @@ TEST_F(WizardStatementTest, RunOpensTheProjectsWizardWindowOnly) {
     struct Case {
         const char* name;
         int32_t kind; // 0: no resource
+        bool faulty;  // the definition holds a property no reader takes
         std::vector<std::string> shown;
         bool opened;
-    } cases[] = {{"missing", 0, {"103 628 ReportWizard"}, false},
-                 {"of another kind", 3113, {"101 708 ReportWizard"}, false},
-                 {"the wizard's", kRwWizardResourceType, {}, true}};
+    } cases[] = {{"missing", 0, false, {"103 628 ReportWizard"}, false},
+                 {"of another kind", 3113, false, {"101 708 ReportWizard"}, false},
+                 {"faulty", kRwWizardResourceType, true, {}, false},
+                 {"the wizard's", kRwWizardResourceType, false, {}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         project->resources.clear();
+        std::vector<Prop> definition = {Text(kXiKwWizardTablesTable, "Shop.Tables")};
+        if (c.faulty)
+            definition.push_back(Int(4999, 1));
         if (c.kind)
-            project->resources["ReportWizard"] = {c.kind, {Text(kXiKwWizardTablesTable, "Shop.Tables")}};
+            project->resources["ReportWizard"] = {c.kind, definition};
         errors->Clear();
         const int windows = WindowCount();
         XiMake<XiRwReportWizardImp>(false)->Run(XiHandle<XiWindowImp>());
