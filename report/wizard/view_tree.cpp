@@ -250,8 +250,10 @@ void XiRwViewTreeImp::AddTable(const XiString& tableName, const XiString& foreig
             return;
         alias = XiString(buffer);
     }
+    // The current node may have been removed since: its row is no longer
+    // the view's, and a row joined to it would join nothing the report has.
     XiDbAccessRowImp* parentRow = current_->GetRow().Get();
-    if (!parentRow || !parentRow->GetTable())
+    if (!parentRow || !parentRow->GetTable() || group->IndexOf(parentRow) < 0)
         return;
     XiDbForeignKey key;
     for (auto it = parentRow->GetTable()->GetForeignKeyIterator(); it.IsValid() && key.IsEmpty(); it.Next())

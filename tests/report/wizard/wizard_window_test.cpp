@@ -89,6 +89,12 @@ protected:
         goods = "GoodsW" + std::to_string(++run);
         std::string text = kShop;
         text.replace(text.find("Goods@"), 6, goods);
+        // Products may be joined to their maker, so that a joined node can
+        // offer tables too.
+        const std::string productsKey = "Key { Part( ProdNo ) } }";
+        text.replace(
+            text.find(productsKey), productsKey.size(),
+            "Key { Part( ProdNo ) } ForeignKey { Name( Maker ) Part( ProdNo ) Table( Customers ) } }");
         // The tables table of the window, in the shop.
         text.replace(
             text.rfind('}'), 1,
@@ -305,7 +311,7 @@ TEST_F(WizardWindowTest, TheViewTreeEditsTheView) {
     });
     tree->AddTable(XiString("Shop.Products"), XiString("Item"));
     tree->AddTable(XiString("Shop.Products"), XiString("Item"));
-    EXPECT_EQ(TreeText(), "Orders + (Customers -, Customers -, " + goods + " -)");
+    EXPECT_EQ(TreeText(), "Orders + (Customers -, Customers -, " + goods + " + -)");
     // Every key followed: nothing more to offer.
     tree->AddTablesFor(top);
     EXPECT_TRUE(Rows(*tablesTable).empty());
@@ -314,7 +320,7 @@ TEST_F(WizardWindowTest, TheViewTreeEditsTheView) {
     EXPECT_EQ(Rows(*fields).size(), 5u + 3u + 3u + 3u);
     // Removing a node removes its row.
     tree->RemoveNode(Node(top, 0));
-    EXPECT_EQ(TreeText(), "Orders + (Customers -, " + goods + " -)");
+    EXPECT_EQ(TreeText(), "Orders + (Customers -, " + goods + " + -)");
     EXPECT_EQ(wizard->GetView()->GetRowGroup()->GetAccessRowCount(), 3);
     EXPECT_EQ(Rows(*fields).size(), 5u + 3u + 3u);
 }
@@ -330,8 +336,15 @@ TEST_F(WizardWindowTest, RemovingANodeRemovesTheRowsJoinedThroughIt) {
     orders->FindForeignKey(buyer, XiString("Buyer"));
     XiDbAccessRow below(new XiDbForeignKeyAccessRowImp(XiString("Deep"), *group->AccessRowAt(1), buyer));
     ASSERT_TRUE(group->AddAccessRow(below, XiError()));
-    tree->RemoveNode(Node(Node(tree->RootNode(), 0), 0));
+    XiRwViewTreeNodeImp& products = Node(Node(tree->RootNode(), 0), 0);
+    tree->AddTablesFor(products);
+    ASSERT_EQ(tree->GetCurrentNode(), &products);
+    tree->RemoveNode(products);
     EXPECT_EQ(group->GetAccessRowCount(), 1);
+    // The removed node stays current, but nothing joins it any more.
+    tree->AddTable(XiString("Shop.Customers"), XiString("Maker"));
+    EXPECT_EQ(group->GetAccessRowCount(), 1);
+    EXPECT_EQ(TreeText(), "Orders +");
 }
 
 TEST_F(WizardWindowTest, AFilterIsTakenOnlyWhenTheReductionKeepsItWhole) {
