@@ -109,14 +109,17 @@ XiRwViewTreeImp::XiRwViewTreeImp(XiResourceImp& reader, XiCvInterfaceImp* interf
             if (!ReadProperty(reader, interface))
                 reader.ReportUnknownProperty();
     }
-    if (XiRwWizardWindowImp* window = GetWizardWindow())
-        window->SetViewTree(this);
+    window_ = GetWizardWindow();
+    if (window_)
+        window_->SetViewTree(this);
     DecRef();
 }
 
+// The tree goes while its interface is being destroyed, after the window's
+// own part: it must not walk up to them, only to a window still registered.
 XiRwViewTreeImp::~XiRwViewTreeImp() {
-    if (XiRwWizardWindowImp* window = GetWizardWindow(); window && window->GetViewTree() == this)
-        window->SetViewTree(nullptr);
+    if (window_ && window_->GetViewTree() == this)
+        window_->SetViewTree(nullptr);
 }
 
 XiHandle<XiImp>& XiRwViewTreeImp::Create(XiHandle<XiImp>& out, XiResourceImp& node,

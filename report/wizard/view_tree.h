@@ -79,6 +79,9 @@ public:
     XiRwViewTreeNodeImp* GetCurrentNode() const noexcept { return current_.Get(); }
     // The wizard window holding the tree; null outside one.
     XiRwWizardWindowImp* GetWizardWindow() const;
+    // Called by the wizard window the tree registered with when that window
+    // goes first, so that the tree's end does not reach it.
+    void ForgetWindow() noexcept { window_ = nullptr; }
 
 private:
     XiHandle<XiRwReportWizardImp> Wizard() const;
@@ -93,6 +96,7 @@ private:
     XiResAction addTables_;                 // 3879; empty when not defined
     bool addTablesBound_ = false;
     XiCvInterfaceImp* interface_ = nullptr; // the owning interface; not counted: it owns the tree
+    XiRwWizardWindowImp* window_ = nullptr; // the window the tree registered with; null once it went
 };
 
 // The two buttons of a node: "Add Tables" and "Remove".

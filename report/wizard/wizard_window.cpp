@@ -10,6 +10,7 @@
 #include "db/views/search_row.h"
 #include "report/doc/report_environment.h"
 #include "report/wizard/report_wizard.h"
+#include "report/wizard/view_tree.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/interface.h"
@@ -58,7 +59,12 @@ XiRwWizardWindowImp::XiRwWizardWindowImp(const XiHandle<XiRwReportWizardImp>& wi
     ReadDefinition(&reader);
 }
 
-XiRwWizardWindowImp::~XiRwWizardWindowImp() = default;
+// The window's controls outlive its own part (the base releases the
+// interface that owns them): the tree must not reach back here.
+XiRwWizardWindowImp::~XiRwWizardWindowImp() {
+    if (viewTree_)
+        viewTree_->ForgetWindow();
+}
 
 bool XiRwWizardWindowImp::ReadProperty(XiResourceImp& reader) {
     if (reader.GetKeywordId() != kXiKwWizardTablesTable)
