@@ -21,6 +21,7 @@
 #include "report/output/report_actions.h"
 #include "report/output/text_export.h"
 #include "report/output/xi_output_maker.h"
+#include "report/wizard/wizard_actions.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
 #include "runtime/data/file_lists.h"
@@ -151,6 +152,7 @@ void RegisterRuntimeFamilies() {
     XiRwRegisterDesigner();
     (void)XiRwRegisterReportActions();
     XiRwRegisterEditorShutdown();
+    (void)XiRwRegisterWizard(); // the statements 3986-3992, the view tree 3878, the editor's wizard
     (void)SetDemoShutdownHook(&XiRwReportModuleShutdown);
 }
 

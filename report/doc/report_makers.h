@@ -8,6 +8,7 @@
 class QPrinter;
 struct XinPrinterRecord;
 class XiRwReportImp;
+class XiWindowImp;
 
 // The outputs that the report document starts but that live in the layers
 // above it (the consumers, the preview dialog, the designer, the wizard)
@@ -31,8 +32,9 @@ struct XiRwReportMakers {
     void (*previewDialog)(const XiHandle<XiRwReportImp>& report) = nullptr;
     // The designer's main window on a file (empty: a new report), shown.
     void (*designer)(const XiString& fileName) = nullptr;
-    // The report wizard.
-    void (*wizard)() = nullptr;
+    // The report wizard, started from the window (may be null) that gets
+    // the written report back.
+    void (*wizard)(XiWindowImp* parent) = nullptr;
 };
 
 // Installs the makers; answers the ones before.

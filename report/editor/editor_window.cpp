@@ -1059,7 +1059,7 @@ void XiRwReportEditorWindowImp::OnCommand(XiCommandEvent& command) {
         return;
     case kCommandWizard:
         if (const auto& makers = XiRwGetReportMakers(); makers.wizard)
-            makers.wizard();
+            makers.wizard(this);
         return;
     case kCommandTestRun:
         TestRun();

@@ -243,6 +243,8 @@ public:
     // The lookups of the scopes, oldest first, names case ignored. An empty
     // name means the only scope when there is exactly one.
     void FindRowGroup(XiDbRowGroup& out, const XiString& name) const;
+    // The scope whose first access row has the name; the report wizard's name.
+    void FindRowGroupByRowName(XiDbRowGroup& out, const XiString& name) const { FindRowGroup(out, name); }
     // The first scope's row group that has an access row over the table of
     // that name (case ignored); empty when none.
     void FindTableRows(XiDbRowGroup& out, const XiString& tableName) const;

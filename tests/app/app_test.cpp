@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,9 +20,16 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
+#include "db/core/range.h"
+#include "db/core/row_group.h"
+#include "db/views/view.h"
 #include "host/app.h"
 #include "host/main_frame.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "report/wizard/report_wizard.h"
+#include "report/wizard/view_tree.h"
+#include "report/wizard/wizard_window.h"
 #include "runtime/app/application.h"
 #include "runtime/app/start.h"
 #include "runtime/windows/window.h"
@@ -51,8 +63,8 @@ constexpr XiResKeywordId kRegisteredActions[] = {
     3803, 3804, 3805, 3806, 3807, 3808, 3809, 3812, 3813, 3815, 3816, 3817, 3818, 3819, 3820, 3821, 3822,
     3823, 3824, 3825, 3826, 3833, 3834, 3835, 3837, 3838, 3843, 3844, 3845, 3846, 3847, 3850, 3853, 3859,
     3867, 3868, 3869, 3871, 3884, 3889, 3890, 3892, 3894, 3901, 3904, 3905, 3906, 3920, 3934, 3939, 3946,
-    3947, 3950, 3951, 3954, 3960, 3962, 3964, 3967, 3968, 3969, 3971, 3976, 3978, 3979, 3980, 3995, 3996,
-    3997, 3998, 4000, 4001, 4006, 4007, 4008,
+    3947, 3950, 3951, 3954, 3960, 3962, 3964, 3967, 3968, 3969, 3971, 3976, 3978, 3979, 3980, 3986, 3987,
+    3988, 3989, 3990, 3991, 3992, 3995, 3996, 3997, 3998, 4000, 4001, 4006, 4007, 4008,
 };
 
 // A definition node of the keyword, read alone.
@@ -247,6 +259,139 @@ TEST_F(ProjectStartTest, TheExecutableRefusesATestModeAndAScriptProject) {
     ASSERT_FALSE(asked.empty());
     EXPECT_FALSE(XiCvApplication::Get()->GetMainProject().IsSet());
     EXPECT_FALSE(XiCvApplication::Get()->IsTestMode());
+}
+
+// The wizard's own project: the orders window's button opens the project's
+// wizard window over a view of Orders, and its buttons run the wizard's
+// statements as a person presses them.
+class WizardProjectTest : public ProjectStartTest {
+protected:
+    void SetUp() override {
+        ProjectStartTest::SetUp();
+        // A message names its text too, so that a failure shows it.
+        plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            std::string text = question.title;
+            for (const std::string& item : question.items)
+                text += " | " + item;
+            asked.push_back(text);
+            return std::string(question.kind == plat::TestQuestionKind::kFile ? "" : "1");
+        });
+        // The start makes its database in the folder it runs in.
+        home = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / ("qn_wizard_project_" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        ProjectStartTest::TearDown();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(dir);
+    }
+    static XiRwWizardWindowImp* WizardWindow() {
+        for (XiHandle<XiWindowImp> w; w.IsEmpty() ? XiWindowImp::FirstWindow(w) : XiWindowImp::NextWindow(w);)
+            if (w->IsKindOf(XiRwWizardWindowImp::StaticTypeId()))
+                return static_cast<XiRwWizardWindowImp*>(w.Get());
+        return nullptr;
+    }
+    static void Press(XiCvWindowImp& window, int32_t id) {
+        XiHandle<XiControlImp> button;
+        window.GetCvInterface().FindById(button, id);
+        ASSERT_TRUE(button.IsSet()) << "no control " << id;
+        button->OnSelect(button);
+        plat::PumpUntilIdle();
+    }
+    // The rows of a table, columns joined by "|" from the second on.
+    static std::vector<std::string> Rows(XiDbTableImp& table) {
+        std::vector<std::string> out;
+        XiDbRowGroup group(new XiDbRowGroupImp(table));
+        XiHandle<XiDbRangeImp> range;
+        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            std::string row;
+            const XiDbRow& record = group->GetFirstRow();
+            for (int32_t i = 1; i < record->GetColumnCount(); ++i) {
+                const XiValue& value = record->ColumnAt(i)->GetValue();
+                row += (i > 1 ? "|" : "") + std::string(value->IsNull() ? "" : value.AsString().c_str());
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    std::filesystem::path home, dir;
+};
+
+TEST_F(WizardProjectTest, TheWizardWindowOfTheProjectRunsItsStatements) {
+    windows = Windows::kReal;
+    ASSERT_TRUE(Start({QN_WIZARD_QNB}));
+    ASSERT_TRUE(asked.empty()) << asked.front();
+    XiHandle<XiWindowImp> orders;
+    XiCvFindWindowByName(orders, XiString("Orders"));
+    ASSERT_TRUE(orders.IsSet());
+    Press(static_cast<XiCvWindowImp&>(*orders), 60);
+    XiRwWizardWindowImp* wizard = WizardWindow();
+    ASSERT_NE(wizard, nullptr) << "the orders window's button opens the wizard";
+    XiDbTableImp* fields = wizard->FindFieldsTable();
+    ASSERT_NE(fields, nullptr);
+    ASSERT_NE(wizard->GetTablesTable(), nullptr);
+    // Without a view the field list waits for a base table.
+    EXPECT_TRUE(Rows(*fields).empty());
+    Press(*wizard, 32);
+    EXPECT_EQ(Rows(*fields), (std::vector<std::string>{"Orders|Amount|", "Orders|CustNo|", "Orders|OrderNo|",
+                                                       "Orders|ProdNo|"}));
+    // Every visible table; the tables table itself is hidden.
+    Press(*wizard, 31);
+    EXPECT_EQ(Rows(*wizard->GetTablesTable()),
+              (std::vector<std::string>{"Shop|Customers|Customers|None", "Shop|Orders|Orders|None",
+                                        "Shop|Products|Products|None"}));
+    // Customers joined to the base table through Buyer.
+    XiRwViewTreeImp* tree = wizard->GetViewTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->RootNode().GetChildCount(), 1);
+    tree->AddTablesFor(static_cast<XiRwViewTreeNodeImp&>(*tree->RootNode().ChildNodeAt(0)));
+    EXPECT_EQ(Rows(*wizard->GetTablesTable()),
+              (std::vector<std::string>{"Shop|Customers|Customers|Buyer", "Shop|Products|Products|Item"}));
+    Press(*wizard, 33);
+    EXPECT_EQ(tree->GetView()->GetRowGroup()->GetAccessRowCount(), 2);
+    EXPECT_EQ(Rows(*fields).size(), 7u) << "the joined table's fields are offered";
+    // A filter the first query can use whole is taken.
+    Press(*wizard, 34);
+    EXPECT_FALSE(tree->GetView()->GetFilter().IsEmpty());
+    // The runtime reads no memory table from a definition yet, so the
+    // field list is a file table and the Conjure statement refuses it; that
+    // is the only thing reported.
+    for (const std::string& message : asked)
+        EXPECT_NE(message.find("is not a memory table"), std::string::npos) << message;
+
+    // Two fields of each table ticked, then the report conjured as the
+    // Conjure button asks: Columns, portrait, no headings.
+    XiDbRowGroup group(new XiDbRowGroupImp(*fields));
+    XiHandle<XiDbRangeImp> range;
+    fields->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    ASSERT_TRUE(fields->GetDatabase()->BeginTransaction(false));
+    for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+        const XiDbRow& record = group->GetFirstRow();
+        const std::string field = record->FindColumn(XiString("FieldName"))->GetValue().AsString().c_str();
+        if (field != "OrderNo" && field != "Amount" && field != "Name" && field != "City")
+            continue;
+        XiDbRow ticked(new XiDbRowImp(*fields));
+        for (int32_t i = 0; i < record->GetColumnCount(); ++i)
+            (void)ticked->ColumnAt(i)->GetValue()->AssignFrom(record->ColumnAt(i)->GetValue());
+        (void)ticked->FindColumn(XiString("Included"))->GetValue()->AssignFrom(XiValue(true));
+        EXPECT_TRUE(fields->UpdateRecord(*record, *ticked)) << field;
+    }
+    ASSERT_TRUE(fields->GetDatabase()->EndTransaction(true));
+    XiRwConjureOptions options;
+    options.reportFile = XiString((dir / "wizard.rpt").c_str());
+    wizard->GetWizard()->Conjure(*fields, options, wizard);
+    plat::PumpUntilIdle();
+    std::ifstream file(dir / "wizard.rpt");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* part :
+         {"TableName( \"Orders\" )", "TableName( \"Customers\" )", "{Orders.OrderNo}", "{Orders.Amount}",
+          "{Customers.Name}", "{Customers.City}", "Orders.CustNo == Customers.CustNo", "Orders.Amount > 50"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
 }
 
 } // namespace
