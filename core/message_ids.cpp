@@ -500,6 +500,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {3118, "Unknown font family '%s'."},
     {3119, "The clipboard holds no text fields to paste."},
     {3120, "The clipboard's rows and fields do not fit the selected cells."},
+    {3121, "No cell of this row can take the focus."},
     {3122, "The sort text must come before the keys."},
     {3123, "Control %s is not an animation."},
     {3124, "This is valid only for a field's text."},

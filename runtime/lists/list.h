@@ -258,6 +258,10 @@ public:
     // The conditional colours of the cells (3045, XiCvCellColorImp) in
     // definition order, shared with copies.
     const XiHandleArray& GetCellColors() const noexcept { return cellColors_; }
+    // The copies of the value and tool-tip expressions bound to look
+    // through the current row, for the dependency questions.
+    const ActionExpression& GetValueDependency() const noexcept { return valueDependency_; }
+    const ActionExpression& GetToolTipDependency() const noexcept { return toolTipDependency_; }
     // The bound field named by its access row: "row.column" of the group.
     XiString& GetQualifiedFieldName(XiString& out, const XiDbRowGroupImp& group) const;
     // The length of the longest line of a text whose lines end at line feeds.

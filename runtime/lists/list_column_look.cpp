@@ -212,6 +212,14 @@ void XiCvColumnImp::AddDomainColors() {
         return;
     XiString valueText;
     value_.Defined->ToTextAs(valueText, 0);
+    // A bare field name binds through the row group but names nothing where
+    // the rules are bound (an unbound condition would then always hold):
+    // the rules see the field by its qualified name.
+    if (XiCvListImp* list = GetCvList(); list && list->GetView().IsSet()) {
+        XiString qualified;
+        if (!GetQualifiedFieldName(qualified, *list->GetView()->GetRowGroup()).IsEmpty())
+            valueText = qualified;
+    }
     XiStringArray from(1), to(1);
     from.Append(domain->GetName());
     to.Append(valueText);

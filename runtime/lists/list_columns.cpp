@@ -22,6 +22,8 @@
 #include "script/model/script_variable.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
 
 namespace {
 
@@ -488,6 +490,18 @@ bool XiCvAbstractColumnImp::ValidateRecord(const XiDbRowGroup& record, const XiV
     return !XiCvIsVeto(status, result);
 }
 
+bool XiCvAbstractColumnImp::RunValidationAction(const XiValue& value) {
+    const XiHandle<XiResVariableContextImp> context = RuntimeContext();
+    if (validation_.IsEmpty() || context.IsEmpty())
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    if (hasValueVariable_ && !valueVariable_.IsEmpty())
+        (void)XiCvAssignThrough(valueVariable_, context, CopyOf(value));
+    XiValue result(true);
+    XiResAction run(validation_);
+    return !XiCvIsVeto(run->Execute(context, result), result);
+}
+
 bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) {
     (void)record;
     if (!choose || !IsBound() || valueItems_.GetCount() == 0 || !list_)
@@ -576,13 +590,22 @@ bool XiCvAbstractColumnImp::OnContextMenu() {
     return true;
 }
 
+bool XiCvAbstractColumnImp::IsOnHeading(const XiPoint& point) {
+    // The XI column object's rectangle runs down over the cells; only its
+    // heading part offers the heading menu.
+    XiObj* object = GetCObject();
+    LM lm = object && object->parent ? XiListLm(object->parent) : nullptr;
+    if (!lm)
+        return false;
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, object->column, &heading);
+    return point.horizontal >= heading.left && point.horizontal < heading.right &&
+           point.vertical >= heading.top && point.vertical < heading.bottom;
+}
+
 void XiCvAbstractColumnImp::ShowPopupMenuAt(const XiPoint& point) {
     XiCvInterfaceImp* interface = InterfaceOf(*this);
-    XiRect heading;
-    GetColumnRect(heading);
-    const bool onHeading = point.horizontal >= heading.left && point.horizontal < heading.right &&
-                           point.vertical >= heading.top && point.vertical < heading.bottom;
-    const XiString& menu = onHeading ? headingMenu_ : cellMenu_;
+    const XiString& menu = IsOnHeading(point) ? headingMenu_ : cellMenu_;
     if (menu.IsEmpty() || !interface) {
         if (list_)
             list_->ShowPopupMenuAt(point);

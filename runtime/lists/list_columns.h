@@ -200,7 +200,9 @@ public:
     bool OnContextMenu() override;
     // A mouse request: on the heading the heading menu (3627), on the cells
     // the cell menu, each the list's when the column has none.
-    void ShowPopupMenuAt(const XiPoint& point);
+    virtual void ShowPopupMenuAt(const XiPoint& point);
+    // Whether the point (list coordinates) lies in the column's heading.
+    bool IsOnHeading(const XiPoint& point);
 
     // --- Hook events ---------------------------------------------------------------
 
@@ -242,6 +244,10 @@ protected:
     XiHandle<XiResVariableContextImp> RuntimeContext() const;
     // The value as text through the display format, else its display text.
     void ValueText(XiString& out, const XiValue& value);
+    // Runs the validation action in the interface's context with the value
+    // in the value variable, whatever row is current; false when it
+    // refuses. True without an action or a context.
+    bool RunValidationAction(const XiValue& value);
 
 private:
     void ReadAppearance(XiResourceImp& node);

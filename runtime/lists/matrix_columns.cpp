@@ -9,10 +9,15 @@
 #include "db/core/key.h"
 #include "runtime/app/application.h"
 #include "runtime/app/reader_steps.h"
+#include "runtime/controls/bound_control.h"
 #include "runtime/lists/matrix_list.h"
 #include "runtime/windows/interface.h"
+#include "script/model/action_errors.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
+#include "xin/app.h"
 
 namespace {
 
@@ -49,6 +54,52 @@ template <class Read> void EachChild(XiResourceImp& reader, Read read) {
         XiResourceImp property(child, errors);
         read(property);
     }
+}
+
+XiCvInterfaceImp* InterfaceOf(const XiControlImp& control) {
+    XiHandle<XiInterfaceImp> interface;
+    control.GetInterface(interface);
+    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
+}
+
+// A column whose cells take input: enabled, without attribute 0x4000.
+bool TakesInput(const XiControlImp& column) {
+    constexpr uint32_t kEnabled = 1;
+    return column.HasAttribute(kEnabled) && !column.HasAttribute(kXiAttrNoInput);
+}
+
+// Moves the focus into the column's cell of the XI row; the application then
+// runs what the move asked for. A refusal sounds the beep.
+bool FocusCellAt(XiColumnImp& column, int32_t row) {
+    XiHandle<XiCellImp> cell;
+    if (row >= 0)
+        column.GetCell(cell, row);
+    constexpr int32_t kFocusByProgram = 3;
+    if (cell.IsEmpty() || !cell->MoveFocus(kFocusByProgram)) {
+        (void)XinBeep();
+        return false;
+    }
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ProcessPendingRequests();
+    return true;
+}
+
+// The first column from the left whose cells take input, among the fixed
+// columns and the scrollable ones from the first shown on.
+XiColumnImp* FirstInputColumn(XiCvListImp& list) {
+    const int32_t fixed = list.GetFixedColumnCount();
+    const int32_t firstVisible = list.GetFirstVisibleColumn();
+    const int32_t lastVisible = list.GetLastVisibleColumn();
+    for (int32_t i = 0; i < list.GetChildCount() && i <= lastVisible; ++i) {
+        if (i >= fixed && i < firstVisible)
+            continue;
+        XiColumnImp* column = list.ColumnAt(i);
+        if (column && TakesInput(*column))
+            return column;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -231,6 +282,82 @@ bool XiCvMatrixColumnImp::CycleValue(int32_t position, const XiDbRowGroup& recor
     return false;
 }
 
+bool XiCvMatrixColumnImp::ValidateValue(int32_t position, const XiValue& previous) {
+    (void)position;
+    return RunValidationAction(previous);
+}
+
+void XiCvMatrixColumnImp::RefreshDependents(const XiHandleArray& changes) {
+    XiCvAbstractColumnImp::RefreshDependents(changes);
+    XiCvMatrixListImp* list = GetMatrixList();
+    XiCvInterfaceImp* interface = list ? InterfaceOf(*list) : nullptr;
+    if (!interface || interface->GetContext().IsEmpty() || changes.GetCount() == 0)
+        return;
+    XiChangedVariableList own;
+    const XiChangedVariableList* changed = XiCvChangedVariables(changes, *interface, own);
+    if (changed->GetCount() == 0)
+        return;
+    const XiExprContext context(interface->GetContext().Get());
+    const XiDbRowGroup& buffer = list->GetEditBuffer();
+    const XiExprContext edit =
+        buffer.IsSet() && buffer->GetContext().IsSet() ? XiExprContext(buffer->GetContext().Get()) : context;
+    constexpr int32_t kNone = 0, kFocusCell = 1, kWhole = 2;
+    int32_t depends = GetValueDependency().DependsOn(*changed, context, edit);
+    const int32_t tip = GetToolTipDependency().DependsOn(*changed, context, edit);
+    if (tip == kWhole || (tip == kFocusCell && depends == kNone))
+        depends = tip;
+    // The colours, then the fonts: the first that depends wholly settles it.
+    for (const XiHandleArray* items : {&GetCellColors(), &GetCellFonts()})
+        for (int32_t i = 0; i < items->GetCount() && depends != kWhole; ++i) {
+            const int32_t answer = items->AtAs<XiCvCellItemImp>(i)->DependsOn(*changed, context, edit);
+            depends = std::max(depends, answer);
+        }
+    if (const XiDbValidateDef& format = GetFormat(); format.IsSet()) {
+        auto object = XiMake<XiResVariableContextImp>();
+        for (int32_t i = 0; i < changed->GetCount(); ++i)
+            if (XiVariableImp* variable = changed->At(i))
+                (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
+        if (object->GetVariableCount() > 0 && format->RefersTo(context, XiExprContext(object.Get()))) {
+            format->Prepare(XiResScope(interface->GetContext().Get()));
+            depends = kWhole;
+        }
+    }
+    if (!IsCreated())
+        return;
+    if (depends == kWhole) {
+        RequestCells();
+        return;
+    }
+    if (depends != kFocusCell)
+        return;
+    const XiHandle<XiCvMatrixCellImp> focus = list->FocusCell();
+    if (focus.IsSet() && focus->GetCvColumn() == this)
+        focus->RequestCells();
+}
+
+void XiCvMatrixColumnImp::ShowPopupMenuAt(const XiPoint& point) {
+    if (!IsOnHeading(point)) {
+        XiCvColumnImp::ShowPopupMenuAt(point);
+        return;
+    }
+    XiCvMatrixListImp* list = GetMatrixList();
+    XiCvInterfaceImp* interface = list ? InterfaceOf(*list) : nullptr;
+    if (GetHeadingMenu().IsEmpty() || !interface)
+        return;
+    XiHandle<XiControlImp> keep(list);
+    // The heading menu works on a cell of this column: one takes the focus
+    // first, in the focused cell's row, else in the first row shown.
+    const XiHandle<XiCvMatrixCellImp> focus = list->FocusCell();
+    if (focus.IsEmpty() || focus->GetCvColumn() != this) {
+        if (!TakesInput(*this))
+            return;
+        const int32_t row = focus.IsSet() ? focus->GetListRow() : list->GetFirstVisibleRow();
+        if (!FocusCellAt(*this, row))
+            return;
+    }
+    interface->ShowPopupMenu(GetHeadingMenu(), point, GetId());
+}
+
 void XiCvMatrixColumnImp::MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) {
     out = XiMake<XiCvMatrixCellImp>(cellRecord, *this);
 }
@@ -279,6 +406,56 @@ XiCvMatrixRowColumnImp::XiCvMatrixRowColumnImp(XiResourceImp& node, XiCvMatrixLi
 
 void XiCvMatrixRowColumnImp::Clone(XiHandle<XiCvColumnImp>& out) const {
     out = XiMake<XiCvMatrixRowColumnImp>(*this);
+}
+
+void XiCvMatrixRowColumnImp::ShowPopupMenuAt(const XiPoint& point) {
+    XiCvListImp* list = GetCvList();
+    if (!list)
+        return;
+    if (GetHeadingMenu().IsEmpty() || IsOnHeading(point)) {
+        list->ShowPopupMenuAt(point);
+        return;
+    }
+    XiCvInterfaceImp* interface = InterfaceOf(*list);
+    if (!interface || !list->IsCreated())
+        return;
+    XiObj* object = GetCObject();
+    LM lm = object && object->parent ? XiListLm(object->parent) : nullptr;
+    if (!lm)
+        return;
+    XiHandle<XiControlImp> keep(list);
+    int32_t row = -1;
+    for (int32_t i = std::max(list->GetFirstVisibleRow(), 0); i <= list->GetLastVisibleRow() && row < 0;
+         ++i) {
+        XiRect rect{};
+        (void)lm_get_cell_rect(&rect, lm, i, object->column, false, true);
+        if (point.horizontal >= rect.left && point.horizontal < rect.right && point.vertical >= rect.top &&
+            point.vertical < rect.bottom)
+            row = i;
+    }
+    if (row < 0)
+        return;
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    XiCvCellImp* cell = focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())
+                            ? static_cast<XiCvCellImp*>(focus.Get())
+                            : nullptr;
+    if (cell && cell->GetCvList() != list)
+        cell = nullptr;
+    if (!cell || cell->GetListRow() != row) {
+        XiColumnImp* chosen = cell && cell->GetCvColumn() && TakesInput(*cell->GetCvColumn())
+                                  ? cell->GetCvColumn()
+                                  : FirstInputColumn(*list);
+        if (!chosen) {
+            XiString message;
+            LookupString(message, kXiMsgMatrixNoCellForMenu);
+            ReportActionNote(kXiErrMatrixWrite, message);
+            return;
+        }
+        if (!FocusCellAt(*chosen, row))
+            return;
+    }
+    interface->ShowPopupMenu(GetHeadingMenu(), point, GetId());
 }
 
 void XiCvMatrixRowColumnImp::WriteConfig(XiResNodeBuilder& builder) {

@@ -103,6 +103,18 @@ public:
     // The value items cycle the cell's value and write it at once (no
     // validation action); false when dealt with.
     bool CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) override;
+    // The validation action in the interface's context; the row is not
+    // made current (a cell's row is no row of the list's own records).
+    bool ValidateValue(int32_t position, const XiValue& previous) override;
+    // The heading, read-only state and tool tip as every column's; then
+    // the value, tool tip, colours, fonts and display format are asked in
+    // the interface's and the edit buffer's contexts: the whole column is
+    // fetched again, or only the focused cell when it stands here.
+    void RefreshDependents(const XiHandleArray& changes) override;
+    // On the heading: the heading menu (none without one, and the list is
+    // not asked), once a cell of this column holds the focus; on the cells
+    // the column base's menus.
+    void ShowPopupMenuAt(const XiPoint& point) override;
     void Clone(XiHandle<XiCvColumnImp>& out) const override;
     void MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) override;
     // A new width reaches every matrix column when the list shares one.
@@ -126,6 +138,10 @@ public:
     XiCvMatrixRowColumnImp(const XiCvMatrixRowColumnImp& other) = default;
 
     void Clone(XiHandle<XiCvColumnImp>& out) const override;
+    // On a row heading with a heading menu: the focus moves into that row
+    // first (a note 3121 and no menu when no cell of the row takes it),
+    // then the menu of the row headings; elsewhere the list's menu.
+    void ShowPopupMenuAt(const XiPoint& point) override;
     // The layout: 3945 { 1555 width }; other properties are reported (602).
     void WriteConfig(XiResNodeBuilder& builder) override;
     void ReadConfig(XiResourceImp& reader, const XiCvLayoutOptions& options) override;

@@ -266,6 +266,21 @@ TEST_F(ListClipboardTest, ARefusedTextIsSkippedAndAnEmptyFieldIsNull) {
     }
 }
 
+TEST_F(ListClipboardTest, ASelectedColumnThatNamesNoColumnOfTheListUsesUpItsTextOnly) {
+    // The XI list holds a fourth column that is none of the list's columns.
+    lm_create_column(lm, 3, 0, 40, "extra");
+    ASSERT_EQ(lm_get_nbr_columns(lm), list->GetChildCount() + 1);
+    Select(kLmKindCells, {0, 1}, {1, 2, 3});
+    list->PasteText(XiString("4\t5\t6\n7\t8\t9"));
+    const std::map<int32_t, Item> stored = Stored();
+    EXPECT_EQ((std::vector<int32_t>{stored.at(1).a, stored.at(1).b, stored.at(2).a, stored.at(2).b}),
+              (std::vector<int32_t>{4, 5, 7, 8}))
+        << "the texts keep their columns; the extra column's texts go nowhere";
+    EXPECT_EQ(stored.at(3).a, 30);
+    EXPECT_TRUE(TakeNotes().empty());
+    EXPECT_EQ(Changes().GetCount(), 1);
+}
+
 TEST_F(ListClipboardTest, TheColumnTableDescribesTheColumns) {
     list->AddMember(XiMake<XiCvColumnImp>(14, 6, XiString())); // unbound, no title: left out
     XiHandle<XiCvColumnImp> titled = XiMake<XiCvColumnImp>(15, 6, XiString());

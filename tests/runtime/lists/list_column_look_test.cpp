@@ -130,6 +130,41 @@ TEST_F(ListColumnLookTest, TheFirstApplyingItemDecidesColoursFontsAndIcons) {
     }
 }
 
+// The domain of A paints the text colour 9 while the value stands above 4;
+// the rule names the domain where the value stands. The column names its
+// field bare, as the rule must not: bound as "A > 4" it would resolve
+// nothing and hold on every row.
+TEST_F(ListColumnLookTest, TheDomainsColourRulesColourCellsOfAColumnWithoutColoursOfItsOwn) {
+    XiDbColumnImp* a = list->GetView()->GetRowGroup()->AccessRowAt(0)->GetRow()->ColumnAt(1);
+    ASSERT_TRUE(a && a->GetValue()->GetType().IsSet() &&
+                a->GetValue()->GetType()->IsKindOf(XiDbDomainImp::StaticTypeId()));
+    auto* domain = static_cast<XiDbDomainImp*>(a->GetValue()->GetType().Get());
+    auto rule = XiMake<XiDbDomainColorImp>();
+    rule->SetExpression(0, XiExpr(new XiExprIdentifierImp(domain->GetName())) > XiExpr(XiValue(int32_t{4})));
+    rule->SetExpression(1, XiExpr(XiValue(int32_t{9})));
+    domain->AddColor(rule);
+    const uint32_t unset = XiCellRequest().color1.Get();
+    const struct {
+        const char* name;
+        std::vector<Prop> column;
+        int32_t index; // of the record (A: 0, 5, 0, 7)
+        uint32_t colour;
+    } cases[] = {
+        {"the rule holds", {Expr(3022, "A")}, 1, 9},
+        {"the rule does not hold", {Expr(3022, "A")}, 0, unset},
+        {"the rule holds on the qualified name too", {Expr(3022, "Items.A")}, 3, 9},
+        {"the column's own colour item replaces the rules",
+         {Expr(3022, "A"), Composite(3045, {Expr(3022, "No"), Int(3046, 7)})},
+         1,
+         unset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvColumnImp> column = Column(c.column);
+        EXPECT_EQ(Fill(*column, c.index, 1).color1.Get(), c.colour);
+    }
+}
+
 TEST_F(ListColumnLookTest, TheUserColourIsOneEntryThatDefinitionColoursOverride) {
     XiHandle<XiCvColumnImp> column =
         Column({Expr(3022, "A"), Composite(3045, {Expr(3022, "Items.A"), Int(3046, 42)})});

@@ -50,6 +50,8 @@ public:
             return XiString("3134 %s");
         case 3135:
             return XiString("3135");
+        case 3121:
+            return XiString("3121");
         case 2091:
             return XiString("2091");
         default:

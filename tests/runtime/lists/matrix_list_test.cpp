@@ -12,6 +12,7 @@
 #include "runtime/windows/row_changes.h"
 #include "script/model/action_errors.h"
 #include "tests/runtime/lists/matrix_list_fixture.h"
+#include "tests/runtime/windows/popup_menu_fixture.h"
 #include "xi/lib/list_events.h"
 #include "xi/list/cell_range.h"
 #include "xi/list/list_manager.h"
@@ -555,6 +556,162 @@ TEST_F(MatrixDependentsTest, TheRowTitleAndTheColumnViewsFilterFollowTheirVariab
     ValueOf(window->GetContext(), "Limit").AssignValue(XiValue(int32_t{2}));
     list->RefreshDependents(changes);
     EXPECT_EQ(Titles(*list), (std::vector<std::string>{"a"}));
+}
+
+} // namespace
+
+namespace {
+
+class MatrixValidationTest : public MatrixCellTest {};
+
+TEST_F(MatrixValidationTest, TheValidationActionAnswersForTheCellWhateverTheRowIndex) {
+    Fill({1, 2}, {{10, 1, "a"}}, {});
+    XiCvMatrixListImp* list = Show(
+        MatrixDefinition({Composite(3123, {Expr(3022, "c.Value"), Composite(3139, {Composite(3294, {})})})}));
+    ASSERT_NE(list, nullptr);
+    XiCvMatrixColumnImp* column = list->MatrixColumns()[0];
+    ASSERT_TRUE(column->GetValidationAction().IsSet());
+    const struct {
+        const char* name;
+        ExecuteStatus status;
+        int result; // -1: the action leaves the result alone
+        bool answer;
+    } cases[] = {
+        {"an action that simply ends", kXiExecuteGoOn, -1, true},
+        {"an action that ends with a false result", kXiExecuteGoOn, 0, true},
+        {"a return with a false result", kXiExecuteReturn, 0, false},
+        {"a return with a true result", kXiExecuteReturn, 1, true},
+        {"an abort", kXiExecuteAbort, -1, false},
+    };
+    for (const auto& c : cases)
+        // A matrix cell's row index names no record of the list's own: the
+        // action is asked all the same, and for an index past the rows too.
+        for (int32_t position : {0, 1, 7}) {
+            SCOPED_TRACE(std::string(c.name) + ", row " + std::to_string(position));
+            GroupProbe::status = c.status;
+            GroupProbe::result = c.result;
+            const int runs = GroupProbe::runs;
+            EXPECT_EQ(column->ValidateValue(position, XiValue(int32_t{3})), c.answer);
+            EXPECT_EQ(GroupProbe::runs, runs + 1);
+        }
+    GroupProbe::status = kXiExecuteGoOn;
+    GroupProbe::result = -1;
+}
+
+class MatrixPopupTest : public MatrixCellTest {
+protected:
+    void SetUp() override {
+        MatrixCellTest::SetUp();
+        menus = std::make_unique<popuptest::PopupMenus>();
+        GetActionNoteErrors(savedNotes);
+        SetActionNoteErrors(notes);
+    }
+    void TearDown() override {
+        SetActionNoteErrors(savedNotes);
+        menus.reset();
+        MatrixCellTest::TearDown();
+    }
+    // The matrix with heading menus on the template ("Col") and the row
+    // headings ("Rows") and the list's own menu ("List").
+    XiCvMatrixListImp* ShowWithMenus(bool columnMenu) {
+        Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}}, {{1, 10, 1, 0, 5}, {2, 20, 1, 0, 6}});
+        std::vector<Prop> definition = MatrixDefinition({}, {Text(3627, "List"), Int(1731, 300), Int(1732, 220)});
+        definition[1].children[1].children.push_back(Text(3627, "Rows"));
+        if (columnMenu)
+            definition[2].children[1].children.push_back(Text(3627, "Col"));
+        return Show(definition);
+    }
+    static XiPoint Middle(const XiRect& r) {
+        return XiPoint().Set((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The middle of the column's heading, and of its cell in the row, in
+    // the window's units.
+    static XiPoint HeadingPoint(XiCvColumnImp& column) {
+        XiRect r{};
+        lm_get_rect(XiListLm(column.GetCObject()->parent), kLmHeading, column.GetCObject()->column, &r);
+        return Middle(r);
+    }
+    static XiPoint CellPoint(XiCvColumnImp& column, int32_t row) {
+        XiRect r{};
+        lm_get_cell_rect(&r, XiListLm(column.GetCObject()->parent), row, column.GetCObject()->column, false,
+                         true);
+        return Middle(r);
+    }
+    static std::string Id(const XiControlImp& control) { return " for " + std::to_string(control.GetId()); }
+    // The focused matrix cell as "column-index row", or "none".
+    static std::string Focus(XiCvMatrixListImp& list) {
+        const XiHandle<XiCvMatrixCellImp> cell = list.FocusCell();
+        if (cell.IsEmpty())
+            return "none";
+        const std::vector<XiCvMatrixColumnImp*> columns = list.MatrixColumns();
+        const auto at = std::find(columns.begin(), columns.end(), cell->GetCvColumn());
+        return std::to_string(at - columns.begin()) + " " + std::to_string(cell->GetListRow());
+    }
+
+    std::unique_ptr<popuptest::PopupMenus> menus;
+    XiError notes = XiMake<XiErrorGroupImp>();
+    XiError savedNotes;
+};
+
+TEST_F(MatrixPopupTest, AColumnsHeadingMenuFollowsTheFocusIntoThatColumn) {
+    XiCvMatrixListImp* list = ShowWithMenus(true);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Focus(*list), "0 0") << "the window focuses the first cell that takes input";
+    std::vector<XiCvMatrixColumnImp*> columns = list->MatrixColumns();
+    ASSERT_EQ(columns.size(), 2u);
+    // The second column's heading: its cell of the focused row takes the focus first.
+    columns[1]->ShowPopupMenuAt(HeadingPoint(*columns[1]));
+    EXPECT_EQ(popuptest::NamedShowings(*menus), (std::vector<std::string>{"Col" + Id(*columns[1])}));
+    EXPECT_EQ(Focus(*list), "1 0");
+    // The focused cell's own column: nothing moves.
+    columns[1]->ShowPopupMenuAt(HeadingPoint(*columns[1]));
+    EXPECT_EQ(popuptest::NamedShowings(*menus), (std::vector<std::string>{"Col" + Id(*columns[1])}));
+    EXPECT_EQ(Focus(*list), "1 0");
+    // A column whose cells take no input shows no heading menu.
+    columns[0]->SetAttribute(1, false);
+    columns[0]->ShowPopupMenuAt(HeadingPoint(*columns[0]));
+    EXPECT_TRUE(popuptest::NamedShowings(*menus).empty());
+    EXPECT_EQ(Focus(*list), "1 0");
+}
+
+TEST_F(MatrixPopupTest, AColumnWithoutHeadingMenuIgnoresTheHeadingAndOffersTheListsOnItsCells) {
+    XiCvMatrixListImp* list = ShowWithMenus(false);
+    ASSERT_NE(list, nullptr);
+    XiCvMatrixColumnImp* column = list->MatrixColumns()[1];
+    column->ShowPopupMenuAt(HeadingPoint(*column));
+    EXPECT_TRUE(popuptest::NamedShowings(*menus).empty()) << "neither the column's nor the list's";
+    EXPECT_EQ(Focus(*list), "0 0");
+    column->ShowPopupMenuAt(CellPoint(*column, 1));
+    EXPECT_EQ(popuptest::NamedShowings(*menus), (std::vector<std::string>{"List" + Id(*list)}));
+}
+
+TEST_F(MatrixPopupTest, ARowHeadingsMenuMovesTheFocusIntoItsRowFirst) {
+    XiCvMatrixListImp* list = ShowWithMenus(true);
+    ASSERT_NE(list, nullptr);
+    XiCvMatrixRowColumnImp* rows = list->GetRowColumn();
+    ASSERT_NE(rows, nullptr);
+    std::vector<XiCvMatrixColumnImp*> columns = list->MatrixColumns();
+    // The second row's heading: the focused cell's column, in that row.
+    columns[1]->ShowPopupMenuAt(HeadingPoint(*columns[1]));
+    (void)menus->Take();
+    rows->ShowPopupMenuAt(CellPoint(*rows, 1));
+    EXPECT_EQ(popuptest::NamedShowings(*menus), (std::vector<std::string>{"Rows" + Id(*rows)}));
+    EXPECT_EQ(Focus(*list), "1 1");
+    // The focused column takes no input: the first one that does.
+    columns[1]->SetAttribute(1, false);
+    rows->ShowPopupMenuAt(CellPoint(*rows, 0));
+    EXPECT_EQ(popuptest::NamedShowings(*menus), (std::vector<std::string>{"Rows" + Id(*rows)}));
+    EXPECT_EQ(Focus(*list), "0 0");
+    // The heading of the row headings is the list's.
+    rows->ShowPopupMenuAt(HeadingPoint(*rows));
+    EXPECT_EQ(popuptest::NamedShowings(*menus), (std::vector<std::string>{"List" + Id(*list)}));
+    // No column of another row takes input: a note, no menu, the focus stays.
+    columns[0]->SetAttribute(1, false);
+    rows->ShowPopupMenuAt(CellPoint(*rows, 1));
+    EXPECT_TRUE(popuptest::NamedShowings(*menus).empty());
+    EXPECT_EQ(Focus(*list), "0 0");
+    EXPECT_EQ(notes->GetCode(), kXiErrMatrixWrite);
+    EXPECT_STREQ(notes->GetMessage().c_str(), "3121");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "tests/runtime/trees/tree_fixture.h"
+#include "tests/runtime/windows/popup_menu_fixture.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 #include "xin/scroll_clipboard.h"
@@ -787,6 +788,61 @@ TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutAction
         node->OnMouseUp(XiHierControlHandle(tree), release);
         EXPECT_EQ(GroupProbe::runs, c.runs);
         EXPECT_EQ(node->IsExpanded(), c.toggles ? !open : open);
+    }
+}
+
+// The menu key and the popup button's release: the focus node's own menu
+// (A names "Node"), else the tree's ("Tree"); neither, no menu at all.
+TEST_F(TreeV1Test, PopupMenusAreTheFocusNodesElseTheTreesElseNone) {
+    popuptest::PopupMenus menus;
+    struct Case {
+        const char* name;
+        bool treeMenu;
+        const char* node; // the focus node, or the node pressed with the popup button
+        bool mouse;
+        std::vector<std::string> shown;
+        bool answer; // of the menu key: true when the tree showed its own
+    } cases[] = {
+        {"the key on a node with a menu", true, "/A", false, {"Node for 5"}, false},
+        {"the key on a node without one", true, "/B", false, {"Tree for 5"}, true},
+        {"the key with no node or tree menu", false, "/B", false, {}, false},
+        {"the popup button on a node with a menu", true, "/A", true, {"Node for 5"}, false},
+        {"the popup button on a node without one", true, "/B", true, {"Tree for 5"}, false},
+        {"the popup button with no node, tree or window menu", false, "/B", true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Def> definition = {ActionNode("A", {DName(3627, "Node")}), ActionNode("B")};
+        if (c.treeMenu)
+            definition.push_back(DName(3627, "Tree"));
+        XiCvTreeImp* tree = ShowTree(definition);
+        ASSERT_NE(tree, nullptr);
+        tree->Relayout();
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(c.node), false);
+        ASSERT_TRUE(node.IsSet());
+        (void)menus.Take();
+        if (c.mouse) {
+            // The middle of the node's text, in the window's units.
+            int32_t index = 0;
+            for (int32_t i = 0; i < node->GetElementCount(); ++i)
+                if (node->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+                    index = i;
+            const XiRect box = node->ElementBox(index, node->GetRect());
+            const XiRect area = tree->GetVisibleArea();
+            const XiPoint at{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                             (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+            constexpr int16_t kPopupButton = 1;
+            XiMouseEvent press(at, false, false, kPopupButton, 0);
+            XiMouseEvent release(at, false, false, kPopupButton, 0);
+            (void)tree->OnMouseDown(press);
+            (void)tree->OnMouseUp(release);
+        } else {
+            tree->SetFocusNode(node, true);
+            EXPECT_EQ(tree->OnContextMenu(), c.answer);
+        }
+        EXPECT_EQ(popuptest::NamedShowings(menus), c.shown);
+        CloseWindow();
     }
 }
 
