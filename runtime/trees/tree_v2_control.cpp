@@ -581,17 +581,55 @@ void XiCvTreeV2Imp::GetDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t
     out.Reset();
     if (row < 0)
         return;
-    for (int32_t i = 0; i < rows_.GetCount(); ++i)
-        if (rows_.AtAs<XiCvTreeDisplayNodeImp>(i)->GetRow() == row) {
-            out = XiHandle<XiCvTreeDisplayNodeImp>(rows_.AtAs<XiCvTreeDisplayNodeImp>(i));
+    XiCvTreeDisplayNodeImp* previous = nullptr;
+    for (int32_t i = 0; i < rows_.GetCount(); ++i) {
+        auto* cached = rows_.AtAs<XiCvTreeDisplayNodeImp>(i);
+        if (cached->GetRow() == row) {
+            out = XiHandle<XiCvTreeDisplayNodeImp>(cached);
             return;
         }
+        if (row > 0 && cached->GetRow() == row - 1)
+            previous = cached;
+    }
+    // Panes ask for rows one after the other: the row above is usually
+    // cached, and stepping from its place costs one step, where the walk
+    // from the top costs one per row above.
+    if (previous && !previous->IsHidden() && (rowCount_ < 0 || row < rowCount_)) {
+        RowAfter(out, *previous);
+        if (out.IsSet()) {
+            out->SetRow(row);
+            return;
+        }
+    }
     int32_t remaining = row + 1;
     root_->DisplayNodeAtRow(out, &remaining, TopViewIndex());
     if (out.IsEmpty())
         return;
     out->SetRow(row);
     AddDisplayRow(out);
+}
+
+void XiCvTreeV2Imp::RowAfter(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiCvTreeDisplayNodeImp& previous) {
+    out.Reset();
+    XiCvTreeViewIndex place;
+    const XiCvTreeViewIndex from = previous.ViewIndex()->Clone(true, true);
+    if (previous.IsExpanded())
+        from->NextInView(place);
+    else
+        from->NextPastChildren(place);
+    if (place.IsEmpty())
+        return;
+    FindDisplayRow(out, place);
+    if (out.IsSet()) {
+        out->ViewIndex()->CopyPositions(*place);
+    } else {
+        // The row's texts and bitmaps read the records of its place.
+        place->GetNode()->PositionOn(place);
+        out = XiMake<XiCvTreeDisplayNodeImp>(place);
+        AddDisplayRow(out);
+    }
+    if (XiNodeExpandBoxElementV2Imp* box = out->FindExpandBox())
+        box->SetHasChildren(place->GetNode()->HasChildren(place->GetPosition()));
 }
 
 void XiCvTreeV2Imp::FindDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out,

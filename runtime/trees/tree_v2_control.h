@@ -371,6 +371,10 @@ public:
 private:
     void Initialise();
     void LoadBitmaps();
+    // The row after a numbered, shown row, found from that row's place
+    // without walking from the top; empty when the place gives no answer
+    // and the walk must decide.
+    void RowAfter(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiCvTreeDisplayNodeImp& previous);
     XiColor EvalColour(int32_t which, XiColor& out);
     // Lays the panes and the horizontal bar out for the control rectangle.
     void LayoutPanes(const XiRect& control);

@@ -389,6 +389,9 @@ public:
     // The place of the next row in view order, whatever rows are expanded;
     // empty after the last.
     void NextInView(XiCvTreeViewIndex& out) const;
+    // The place of the next row after this one's children, as NextInView
+    // would reach it with this row collapsed; empty after the last.
+    void NextPastChildren(XiCvTreeViewIndex& out) const;
     // Makes the records of the chain the current records of their tables in
     // the window's context, the outer ones first.
     void Activate(bool force);
@@ -402,6 +405,8 @@ public:
     const XiCvTreeViewIndex& GetParent() const noexcept { return parent_; }
 
 private:
+    void NextPlace(XiCvTreeViewIndex& out, bool intoChildren) const;
+
     int32_t position_;                       // -1: to be found again
     XiDbRowGroup rows_;                      // may be empty
     XiCvTreeViewIndex parent_;               // empty at the top

@@ -176,15 +176,27 @@ int32_t ChildIndex(const XiCvTreeScriptNodeV2Imp& parent, const XiCvTreeScriptNo
 } // namespace
 
 void XiCvTreeViewIndexImp::NextInView(XiCvTreeViewIndex& out) const {
+    const bool intoChildren = true;
+    NextPlace(out, intoChildren);
+}
+
+void XiCvTreeViewIndexImp::NextPastChildren(XiCvTreeViewIndex& out) const {
+    const bool intoChildren = false;
+    NextPlace(out, intoChildren);
+}
+
+void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren) const {
     out.Reset();
     // The place of this row, as a place of its own (the row's children hang
     // under it).
     XiCvTreeViewIndex cur = XiMake<XiCvTreeViewIndexImp>(node_, position_, rows_, parent_);
     XiCvTreeScriptNodeV2Imp* node = node_.Get();
     // 1. The first instance of the first shown child definition that has one.
-    out = FirstChildPlace(*node, 0, cur);
-    if (out.IsSet())
-        return;
+    if (intoChildren) {
+        out = FirstChildPlace(*node, 0, cur);
+        if (out.IsSet())
+            return;
+    }
     // 2. The next instance of this definition, then later sibling
     //    definitions, climbing one level each time neither gives a place.
     while (node->GetParent()) {

@@ -544,6 +544,20 @@ std::vector<std::string> RowsByNumber(XiCvTreeV2Imp& tree) {
     return keys;
 }
 
+// The rows asked for one after the other from the first, the way a pane
+// lays them out: each is taken from the row above it.
+std::vector<std::string> RowsInTurn(XiCvTreeV2Imp& tree) {
+    tree.RenumberRows();
+    std::vector<std::string> keys;
+    for (int32_t r = 0; r < tree.GetRowCount(); ++r) {
+        XiHandle<XiCvTreeDisplayNodeImp> row = Row(tree, r);
+        if (row.IsEmpty())
+            break;
+        keys.push_back(Key(*row->ViewIndex()));
+    }
+    return keys;
+}
+
 TEST_F(SelfDrawnTreeTest, TheWalkFromPlaceToPlaceGivesTheRowsOfCountingAndQtAgreesUnderCollapse) {
     int checked = 0;
     for (uint32_t seed = 1; seed <= 40; ++seed) {
@@ -599,6 +613,7 @@ TEST_F(SelfDrawnTreeTest, TheWalkFromPlaceToPlaceGivesTheRowsOfCountingAndQtAgre
         for (QModelIndex index = model.index(0, 0); index.isValid(); index = view.indexBelow(index))
             shown.push_back(index.data().toString().toStdString());
         EXPECT_EQ(RowsByNumber(*tree), shown);
+        EXPECT_EQ(RowsInTurn(*tree), shown) << "stepping from the row above";
         for (const auto& row : rows)
             row->ReleaseKeep();
         rows.clear();
