@@ -51,11 +51,11 @@ sleep 0.2
 xdotool mouseup 1 keyup ctrl
 wait_state '[ "$sel_start" = 0 ] && [ "$sel_end" = 7 ]' ||
     fail "the control drag selected $sel_start-$sel_end, not both words 0-7"
-# Copy: the selection grows to the end of the second line, then Ctrl+C.
+# Copy: both lines selected from the start of the text, then Ctrl+C.
 command -v xclip >/dev/null || fail "xclip missing"
-xdotool key --window "$window" shift+Down
+xdotool key --window "$window" ctrl+Home shift+Down shift+End
 wait_state '[ "$sel_start" = 0 ] && [ "$sel_end" = 11 ]' ||
-    fail "Shift+Down selected $sel_start-$sel_end, not both lines 0-11"
+    fail "Ctrl+Home, Shift+Down, Shift+End selected $sel_start-$sel_end, not both lines 0-11"
 xdotool key --window "$window" ctrl+c
 copied=""
 for _ in $(seq 30); do
