@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
@@ -32,6 +33,32 @@ bool IsSpace(uint8_t c) {
 
 uint8_t Upper(uint8_t c) {
     return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+// The file a save writes: the path itself, or for a symbolic link the file
+// the chain of links ends at, so that the new text replaces the target and
+// the link stays a link. A link relative to its folder resolves there.
+// False for a chain that does not end (the same limit the system has).
+bool ResolveSaveTarget(std::string path, std::string* out) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *out = path;
+            return true;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof(target) - 1);
+        if (n < 0)
+            return false;
+        target[n] = 0;
+        if (target[0] == '/') {
+            path = target;
+            continue;
+        }
+        const size_t slash = path.rfind('/');
+        path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+    return false;
 }
 
 } // namespace
@@ -214,13 +241,21 @@ bool XiTextEditorImp::SaveToFile() {
     // A file opened with "w" is emptied before the text is written: a write
     // that fails half way would lose the user's file. The text goes to a
     // file beside it, which replaces the old one only when complete.
-    std::string temp = std::string(path_.c_str()) + ".XXXXXX";
+    std::string target;
+    if (!ResolveSaveTarget(path_.c_str(), &target))
+        return false;
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    // A file the user may not write stays refused, as opening it for
+    // writing would be, although its folder would let the rename replace it.
+    if (exists && access(target.c_str(), W_OK) != 0)
+        return false;
+    std::string temp = target + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return false;
-    struct stat old {};
     // The new file keeps the old one's permissions (mkstemp makes it 0600).
-    if (stat(path_.c_str(), &old) == 0)
+    if (exists)
         (void)fchmod(fd, old.st_mode & 07777);
     FILE* file = fdopen(fd, "w");
     if (!file) {
@@ -233,7 +268,7 @@ bool XiTextEditorImp::SaveToFile() {
     ok = fsync(fd) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
     if (ok)
-        ok = std::rename(temp.c_str(), path_.c_str()) == 0;
+        ok = std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok)
         unlink(temp.c_str());
     return ok;
@@ -337,7 +372,7 @@ void XiTextEditorImp::SetBottom(int32_t y) {
         return;
     bottom_ = y;
     rect.bottom = y;
-    SetPixelRect(rect);
+    ApplyRect(rect);
 }
 
 void XiTextEditorImp::SetRight(int32_t x) {
@@ -350,8 +385,38 @@ void XiTextEditorImp::SetRight(int32_t x) {
         return;
     right_ = x;
     rect.right = x;
-    SetPixelRect(rect);
+    ApplyRect(rect);
     UpdateHorizontalScrollBar();
+}
+
+void XiTextEditorImp::ApplyRect(const XiRect& rect) {
+    // The base's setter: this class's SetRect would come back here.
+    if (IsCreated())
+        XiSelfDrawnImp::SetRect(rect, true);
+    else
+        SetPixelRect(rect);
+}
+
+void XiTextEditorImp::SetRect(const XiRect& rect, bool redraw) {
+    XiRect moved = rect;
+    moved.left += rectOffsetH_, moved.right += rectOffsetH_;
+    moved.top += rectOffsetV_, moved.bottom += rectOffsetV_;
+    XiSelfDrawnImp::SetRect(moved, redraw);
+    SetBottom(moved.bottom);
+    SetRight(moved.right);
+}
+
+void XiTextEditorImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
+    if (window.IsSet())
+        (void)XiDrawContext(window).SetFont(view_.font);
+    // The table is emptied too; the next paint rebuilds it.
+    view_.BeginLayout(0, 0);
+    XiLayoutSizes& sizes = GetLayoutSizes();
+    sizes.preferred_width = view_.char_width * prefColumns_;
+    sizes.preferred_height = view_.line_height * prefLines_;
+    sizes.minimum_width = sizes.preferred_width / 2;
+    sizes.minimum_height = sizes.preferred_height / 2;
+    sizes.maximum_width = sizes.maximum_height = 0;
 }
 
 XiHandle<XiWindowImp> XiTextEditorImp::DrawWindow() const {
@@ -432,7 +497,7 @@ void XiTextEditorImp::SetMinimumRight(int32_t x) {
     GetRect(rect);
     if (rect.right < x) {
         rect.right = x;
-        SetRect(rect, true);
+        ApplyRect(rect);
     }
 }
 
@@ -680,6 +745,46 @@ bool XiTextEditorImp::FindNext(const XiString& text, bool wholeWord, bool matchC
     SetCaret(match.end);
     view_.ExtendSelection(Window(), match.start, match.end, -1);
     return true;
+}
+
+XiString XiTextEditorImp::PickWordAtCaret(bool select) {
+    if (!buffer_.IsSet())
+        return XiString();
+    auto isAlnum = [](char c) {
+        const uint8_t b = static_cast<uint8_t>(c);
+        return (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+    };
+    const int32_t length = Length();
+    const int32_t caret = view_.caret_offset;
+    int32_t p = caret;
+    while (p < length && At(p) != '\n' && IsSpace(static_cast<uint8_t>(At(p))))
+        ++p;
+    int32_t start = p, end = p;
+    bool inRun = false;
+    if (p >= length || At(p) == '\n') {
+        // Nothing after the caret on its line: the run that ends at it.
+        start = end = caret;
+        inRun = true;
+    } else if (isAlnum(At(p))) {
+        while (end < length && isAlnum(At(end)))
+            ++end;
+        inRun = p == caret;
+    } else {
+        end = p + 1;
+    }
+    if (inRun)
+        while (start > 0 && isAlnum(At(start - 1)))
+            --start;
+    if (start == end)
+        return XiString();
+    if (select) {
+        SetCaret(end);
+        view_.ExtendSelection(Window(), start, end, -1);
+    }
+    std::string word;
+    for (int32_t i = start; i < end; ++i)
+        word.push_back(At(i));
+    return XiString(word.c_str());
 }
 
 bool XiTextEditorImp::ReplaceAll(const XiString& find, const XiString& replacement, bool wholeWord,
@@ -1125,11 +1230,31 @@ void XiTextEditorImp::DrawText(XiDrawContext& dc) {
         else if (p == v.sel_end && v.sel_start != -1)
             pieceColours();
     };
+    // The font of the current piece: the view's, or for an emphasised piece
+    // the same family and size with the other boldness, in italics.
+    XiFontHandle emphasis;
+    const XiFontHandle* font = &v.font;
+    int32_t rise = v.leading + v.ascent;
+    auto pieceFont = [&]() {
+        font = &v.font;
+        rise = v.leading + v.ascent;
+        if (!piece->IsEmphasised() || !v.font.IsSet())
+            return;
+        const XiFontImp& f = *v.font;
+        XiFontGet(emphasis, f.GetFamily(), f.GetSize(), !f.IsBold(), true, f.IsUnderline());
+        if (!emphasis.IsSet())
+            return;
+        int32_t leading = 0, ascent = 0, descent = 0;
+        emphasis->GetMetrics(&leading, &ascent, &descent);
+        font = &emphasis;
+        rise = leading + ascent;
+    };
     bool more = true;
     for (piece = buffer_->GetFirstDescriptor()->GetNext(0); piece && more; piece = piece->GetNext(0)) {
         const char* text = piece->GetText(*buffer_);
         const int32_t n = static_cast<int32_t>(piece->GetLength());
         chooseAt(view_.layout_offset);
+        pieceFont();
         int32_t i = 0;
         while (i < n && more) {
             // A segment up to the next line feed or tab, cut at the selection's ends.
@@ -1142,8 +1267,8 @@ void XiTextEditorImp::DrawText(XiDrawContext& dc) {
             }
             if (len > 0 && view_.pen_y > 0 && view_.pen_x + cw * len > 0) {
                 XiPoint base;
-                base.Set(view_.pen_x, view_.pen_y + v.leading + v.ascent);
-                dc.DrawText(v.font, base, text + i, len);
+                base.Set(view_.pen_x, view_.pen_y + rise);
+                dc.DrawText(*font, base, text + i, len);
             }
             view_.pen_x += cw * len;
             view_.layout_offset += len;

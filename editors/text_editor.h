@@ -140,6 +140,20 @@ public:
     // ---- geometry: at least 40 pixels high and 100 wide ----
     void SetBottom(int32_t y);
     void SetRight(int32_t x);
+    // The rectangle moved by the offset the container's move left (see
+    // OnRectChanged), with the minimum height and width kept.
+    void SetRect(const XiRect& rect, bool redraw) override;
+    // Size hints from the font as that window draws it: preferred columns x
+    // character width by preferred lines x line height, half of each as the
+    // minimum, no maximum.
+    void MeasureLayout(const XiHandle<XiWindowImp>& window) override;
+    // Stores the layout rectangle; the editor has no exact mode.
+    void ArrangeLayout(const XiRect& rect, bool flag) override {
+        (void)flag;
+        SetLayoutRect(rect);
+    }
+    // The editor is a tab stop of its own.
+    int32_t GetFocusKind() const override { return kXiFocusSelf; }
 
     // ---- search ----
     static bool IsWordChar(uint8_t c);
@@ -147,6 +161,11 @@ public:
     int32_t StepSearchPosition(int32_t p, bool backwards, bool* wrapped) const;
     bool FindText(const XiString& text, bool wholeWord, bool matchCase, bool backwards, XiTextMatch* match);
     bool FindNext(const XiString& text, bool wholeWord, bool matchCase, bool backwards);
+    // The letters and digits at or after the caret on its line (white space
+    // before them skipped), extended backwards when the caret stands in the
+    // run; a punctuation byte on its own. With select, a found range becomes
+    // the selection with the caret at its end.
+    XiString PickWordAtCaret(bool select);
     bool ReplaceAll(const XiString& find, const XiString& replacement, bool wholeWord, bool matchCase);
 
     // ---- keys ----
@@ -290,6 +309,9 @@ private:
     void CopySelection(bool cut);
     void Paste();
     void InvalidateWhole();
+    // Moves the control to rect as it stands, without the offset and the
+    // minimums of SetRect.
+    void ApplyRect(const XiRect& rect);
 
     XiTextViewState view_;             // caret, selection, line table, metrics, margins, font
     XiHandle<XiEditBufferImp> buffer_; // the text; this editor is its view

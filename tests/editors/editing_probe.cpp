@@ -4,16 +4,51 @@
 // width and height), "ready", then every 300 ms "state <caret> <selection
 // start> <selection end> <modified> <focus control id>
 // <key events> <presses> <last key code> <its control flag>". Ends when its script is done, after 45
-// seconds at the latest.
+// seconds at the latest. Ctrl+X, Ctrl+C and Ctrl+V reach the editor as the
+// edit menu's cut, copy and paste, as the application's frame sends them.
 #include <cstdio>
 
 #include "editors/res_text_editor.h"
 #include "tests/xi/controls/probe_support.h"
+#include "xi/lib/edit_menu.h"
 
 namespace {
 
 XiHandle<XiWindowImp> g_window;
 int g_keys = 0, g_presses = 0, g_lastKey = 0, g_lastControl = 0;
+
+// In the application the frame's edit menu turns Ctrl+X, Ctrl+C and Ctrl+V
+// into its cut, copy and paste commands for the focused control; this bare
+// window has no frame, so the probe sends the editor what that menu would.
+// The keys arrive as their control codes or as the letter with the control
+// flag; 0 for any other key.
+int32_t EditMenuTagOf(const XiKeyEvent& event) {
+    switch (event.key) {
+    case 24:
+        return kXiTagCut;
+    case 3:
+        return kXiTagCopy;
+    case 22:
+        return kXiTagPaste;
+    default:
+        break;
+    }
+    if (!event.control || event.shift || event.alt)
+        return 0;
+    switch (event.key) {
+    case 'x':
+    case 'X':
+        return kXiTagCut;
+    case 'c':
+    case 'C':
+        return kXiTagCopy;
+    case 'v':
+    case 'V':
+        return kXiTagPaste;
+    default:
+        return 0;
+    }
+}
 
 // The editor, counting the key events and presses that reach it.
 class CountingEditor : public XiResTextEditorImp {
@@ -22,6 +57,10 @@ public:
         ++g_keys;
         g_lastKey = event.key;
         g_lastControl = event.control ? 1 : 0;
+        if (const int32_t tag = EditMenuTagOf(event)) {
+            OnMenuCommand(tag);
+            return false;
+        }
         return XiResTextEditorImp::OnChar(control, event);
     }
     bool OnMouseDown(XiMouseEvent& event) override {

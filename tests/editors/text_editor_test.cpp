@@ -13,6 +13,8 @@
 #include "platform/window/shell.h"
 #include "platform/window/test_answerer.h"
 #include "project/edit/res_edit_buffer.h"
+#include "project/edit/resource_info.h"
+#include "project/edit/source_file.h"
 #include "tests/xi/controls/controls_fixture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
@@ -1318,6 +1320,210 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
         editor->AssignIds(more);
         EXPECT_EQ(editor->BarId(Bar::kVertical), ids[0]);
     }
+}
+
+TEST_F(TextEditorTest, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    Make("");
+    const std::filesystem::path sub = dir / "real";
+    std::filesystem::create_directories(sub);
+    std::ofstream(sub / "target.txt", std::ios::binary) << "old\n";
+    // A chain of two links, the second relative to its own folder.
+    std::filesystem::create_symlink("real/target.txt", dir / "hop.txt");
+    std::filesystem::create_symlink(dir / "hop.txt", dir / "link.txt");
+    ASSERT_TRUE(editor->LoadFromFile((dir / "link.txt").c_str()));
+    editor->AppendText(XiString("new\n"));
+    ASSERT_TRUE(editor->SaveToFile());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "hop.txt"));
+    std::stringstream back;
+    back << std::ifstream(sub / "target.txt", std::ios::binary).rdbuf();
+    EXPECT_EQ(back.str(), "old\nnew\n");
+    // No temporary file is left beside the link or the target.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sub), {}), 1);
+
+    // A link that ends in a loop cannot be saved.
+    std::filesystem::create_symlink(dir / "loop_b", dir / "loop_a");
+    std::filesystem::create_symlink(dir / "loop_a", dir / "loop_b");
+    editor->SetFilePath(XiString((dir / "loop_a").c_str()));
+    EXPECT_FALSE(editor->SaveToFile());
+
+    // A file the user may not write stays as it was, although its folder
+    // would let a new file replace it.
+    const std::filesystem::path locked = dir / "readonly.txt";
+    std::ofstream(locked, std::ios::binary) << "kept\n";
+    chmod(locked.c_str(), 0400);
+    editor->SetFilePath(XiString(locked.c_str()));
+    if (geteuid() != 0) {
+        EXPECT_FALSE(editor->SaveToFile());
+        std::stringstream kept;
+        kept << std::ifstream(locked, std::ios::binary).rdbuf();
+        EXPECT_EQ(kept.str(), "kept\n");
+    }
+    chmod(locked.c_str(), 0600);
+}
+
+TEST_F(TextEditorTest, TheLayoutAsksForTheColumnsAndLinesAndTheRectangleKeepsItsOffset) {
+    Make("");
+    auto win = XiMake<XiWindowImp>(itf->GetWindowHandle());
+    struct Case {
+        const char* name;
+        int32_t columns, lines;
+    } cases[] = {{"the defaults", 80, 20}, {"a small editor", 31, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->SetPreferredColumns(c.columns);
+        editor->SetPreferredLines(c.lines);
+        editor->MeasureLayout(win);
+        const XiLayoutSizes& sizes = editor->GetLayoutSizes();
+        EXPECT_EQ(sizes.preferred_width, c.columns * w);
+        EXPECT_EQ(sizes.preferred_height, c.lines * h);
+        EXPECT_EQ(sizes.minimum_width, c.columns * w / 2);
+        EXPECT_EQ(sizes.minimum_height, c.lines * h / 2);
+        EXPECT_EQ(sizes.maximum_width, 0);
+        EXPECT_EQ(sizes.maximum_height, 0);
+    }
+    XiRect slot;
+    slot.Set(5, 6, 300, 400);
+    editor->ArrangeLayout(slot, true);
+    EXPECT_EQ(editor->GetLayoutRect().bottom, 300);
+    EXPECT_EQ(editor->GetLayoutRect().right, 400);
+    EXPECT_EQ(editor->GetFocusKind(), kXiFocusSelf);
+
+    // The container moved the object by 3 down and 7 right: a rectangle set
+    // afterwards lands moved by as much, and stays at least 40 by 100.
+    XiRect own;
+    editor->GetRect(own);
+    XiRect moved = own;
+    moved.top += 3, moved.bottom += 3, moved.left += 7, moved.right += 7;
+    editor->OnRectChanged(moved);
+    struct Placement {
+        const char* name;
+        int32_t top, left, bottom, right;
+        int32_t wantBottom, wantRight;
+    } placements[] = {
+        {"a roomy rectangle", 10, 20, 210, 420, 213, 427},
+        {"too small", 10, 20, 15, 50, 13 + 40, 27 + 100},
+    };
+    for (const Placement& c : placements) {
+        SCOPED_TRACE(c.name);
+        XiRect r;
+        r.Set(c.top, c.left, c.bottom, c.right);
+        editor->SetRect(r, false);
+        XiRect got;
+        editor->GetRect(got);
+        EXPECT_EQ(got.top, c.top + 3);
+        EXPECT_EQ(got.left, c.left + 7);
+        EXPECT_EQ(got.bottom, c.wantBottom);
+        EXPECT_EQ(got.right, c.wantRight);
+    }
+}
+
+TEST_F(TextEditorTest, TheWordAtTheCaretIsPickedAndOptionallySelected) {
+    struct Case {
+        const char* name;
+        const char* text; // '|' marks the caret
+        const char* word;
+        const char* selection; // after a pick with select
+    } cases[] = {
+        {"inside a word", "fo|o bar", "foo", "0-3"},
+        {"at the start of a word", "|foo bar", "foo", "0-3"},
+        {"blanks before the next word", "foo| \tbar", "bar", "5-8"},
+        {"the end of a line", "foo|\nbar", "foo", "0-3"},
+        {"the end of the text", "x foo|", "foo", "2-5"},
+        {"punctuation alone", "a |, b", ",", "2-3"},
+        {"an underscore ends a run", "ab_c|d", "cd", "3-5"},
+        {"an underscore at the caret stands alone", "ab|_c", "_", "2-3"},
+        {"only blanks to the line end", "ab  |  \ncd", "", "-1--1"},
+        {"an empty text", "|", "", "-1--1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        const size_t at = text.find('|');
+        text.erase(at, 1);
+        Make(text);
+        editor->SetCaret(static_cast<int32_t>(at));
+        EXPECT_EQ(std::string(editor->PickWordAtCaret(false).c_str()), c.word);
+        EXPECT_EQ(Caret(), static_cast<int32_t>(at)); // without select nothing moves
+        EXPECT_EQ(Selection(), "-1--1");
+        EXPECT_EQ(std::string(editor->PickWordAtCaret(true).c_str()), c.word);
+        EXPECT_EQ(Selection(), c.selection);
+        if (*c.word)
+            EXPECT_EQ(Caret(), editor->View().sel_end);
+        else
+            EXPECT_EQ(Caret(), static_cast<int32_t>(at));
+    }
+}
+
+TEST_F(ResTextEditorTest, ShowDefinitionPutsTheCaretAtTheNodesTextAndScrollsItIntoThePane) {
+    Make("", 5);
+    auto root = Group("Root", -1);
+    auto windowDef = Group("Window", 100);
+    windowDef->SetRepeatable(true);
+    Add(windowDef, Simple("Width", 102, kXiKindInteger));
+    Add(root, windowDef);
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "Window {\n  Width( " + std::to_string(i) + " )\n}\n";
+    const std::filesystem::path file = dir / "a.qnp";
+    std::ofstream(file, std::ios::binary) << text;
+    auto files = XiMake<XiResFileListImp>(nullptr);
+    auto info = XiMake<XiResResourceInfoImp>(XiString("Res"), XiResProperty(root), XiString(file.c_str()),
+                                             files.Get());
+    info->Load(files.Get(), false);
+    XiHandle<XiResEditBufferImp> buffer = info->GetMainFile()->GetEditBuffer();
+    ASSERT_TRUE(buffer.IsSet());
+    ASSERT_EQ(info->GetNode()->GetChildCount(), 10);
+
+    // An editor of the resource class in place of the fixture's, as high.
+    XiRect rect;
+    editor->GetRect(rect);
+    editor.Reset();
+    if (itf->GetCObject())
+        made.push_back(itf->GetCObject());
+    window.Reset();
+    itf = XiMake<XiInterfaceImp>(ItfDef());
+    auto shown = XiMake<XiResTextEditorImp>();
+    shown->SetId(101);
+    shown->SetPixelRect(rect);
+    CreateWith({shown});
+    XiFontHandle mono;
+    shown->SetFont(XiFontGet(mono, 0, 10, false, false, false));
+    shown->SetBuffer(XiHandle<XiEditBufferImp>(buffer.Get()));
+    shown->RebuildLineStarts();
+
+    // The eighth window starts on line 21, far below a pane of 5 lines.
+    const XiResNodeImp* eighth = info->GetNode()->ChildAt(7);
+    const int32_t offset = buffer->OffsetOfNode(eighth);
+    ASSERT_GE(offset, 0);
+    const int32_t start = static_cast<int32_t>(text.find("Window {\n  Width( 7"));
+    EXPECT_GE(offset, static_cast<int32_t>(text.find("}\n", start - 3)));
+    EXPECT_LE(offset, start);
+    shown->ShowDefinition(eighth);
+    EXPECT_EQ(shown->View().caret_offset, offset);
+    EXPECT_GT(shown->GetFirstVisibleLine(), 0);
+    EXPECT_GE(shown->View().caret_line, 0);
+    EXPECT_LT(shown->View().caret_line, 5);
+
+    // A node inside the pane moves the caret and leaves the pane where it is.
+    const int32_t first = shown->GetFirstVisibleLine();
+    const XiResNodeImp* same = info->GetNode()->ChildAt(7);
+    shown->SetCaret(0);
+    shown->SetFirstVisibleLine(first);
+    shown->RebuildLineStarts();
+    shown->ShowDefinition(same);
+    EXPECT_EQ(shown->View().caret_offset, offset);
+    EXPECT_EQ(shown->GetFirstVisibleLine(), first);
+
+    // A plain buffer has no definitions to show.
+    shown->NewBuffer();
+    shown->AppendText(XiString("Window {\n}\n"));
+    shown->SetCaret(3);
+    shown->ShowDefinition(eighth);
+    EXPECT_EQ(shown->View().caret_offset, 3);
+    shown->SetBuffer(XiHandle<XiEditBufferImp>());
+    shown.Reset();
+    info->Detach(files.Get());
 }
 
 } // namespace
