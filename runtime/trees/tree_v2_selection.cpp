@@ -264,13 +264,20 @@ void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, b
     }
     // The rows to change first: expanding changes the places the walk meets.
     XiHandleArray rows(10);
+    // Each row is kept in the cache until all have changed: expanding one
+    // lays the panes out, which drops the rows no one keeps, and a row
+    // expanded outside the cache would be forgotten.
     WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
-        if (PathMatches(PathOf(place), pattern, partial))
+        if (PathMatches(PathOf(place), pattern, partial)) {
             rows.Append(RowForPlace(place));
+            rows.AtAs<XiCvTreeDisplayNodeImp>(rows.GetCount() - 1)->AddKeep();
+        }
         return true;
     });
     for (int32_t i = 0; i < rows.GetCount(); ++i)
         rows.AtAs<XiCvTreeDisplayNodeImp>(i)->ExpandLevels(expanded, depth);
+    for (int32_t i = 0; i < rows.GetCount(); ++i)
+        rows.AtAs<XiCvTreeDisplayNodeImp>(i)->ReleaseKeep();
     RenumberRows();
     SetUpdating(false);
 }
