@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,13 @@ bool ResolveSaveTarget(std::string path, std::string* out) {
         path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
     }
     return false;
+}
+
+// The bytes up to and including the next line feed, or all n when there is
+// none; n > 0.
+int32_t StepToNextLine(const char* bytes, int32_t n) {
+    const void* feed = std::memchr(bytes, '\n', static_cast<size_t>(n));
+    return feed ? static_cast<int32_t>(static_cast<const char*>(feed) - bytes) + 1 : n;
 }
 
 } // namespace
@@ -448,9 +456,11 @@ void XiTextEditorImp::RebuildLineStarts() {
          piece = piece->GetNext(0)) {
         const char* bytes = piece->GetText(*buffer_);
         const int32_t n = static_cast<int32_t>(piece->GetLength());
-        for (int32_t i = 0; i < n && more; ++i) {
-            ++view_.layout_offset;
-            if (bytes[i] == '\n')
+        for (int32_t i = 0; i < n && more;) {
+            const int32_t step = StepToNextLine(bytes + i, n - i);
+            view_.layout_offset += step;
+            i += step;
+            if (bytes[i - 1] == '\n')
                 more = view_.NextLine();
         }
     }
@@ -1257,6 +1267,17 @@ void XiTextEditorImp::DrawText(XiDrawContext& dc) {
         pieceFont();
         int32_t i = 0;
         while (i < n && more) {
+            if (view_.pen_y <= 0) {
+                // A line above the pane draws nothing: skip it whole, then
+                // take the colours of where the walk lands.
+                const int32_t step = StepToNextLine(text + i, n - i);
+                view_.layout_offset += step;
+                i += step;
+                if (text[i - 1] == '\n')
+                    more = view_.NextLine();
+                chooseAt(view_.layout_offset);
+                continue;
+            }
             // A segment up to the next line feed or tab, cut at the selection's ends.
             int32_t len = 0;
             while (i + len < n && text[i + len] != '\n' && text[i + len] != '\t') {
