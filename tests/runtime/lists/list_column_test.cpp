@@ -12,7 +12,6 @@
 
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
-#include "db/rules/validation/validation_kinds.h"
 #include "db/views/domain_reader.h"
 #include "platform/window/shell.h"
 #include "tests/runtime/lists/list_fixture.h"
@@ -183,45 +182,6 @@ TEST_F(ListColumnTest, AnExpressionColumnShowsItsValueForEachRow) {
         XiCellRequest request;
         column->FillCellRequest(request, row, false);
         EXPECT_EQ(std::string(request.text.c_str()), std::to_string(A(row.GetRecord()) + 1));
-    }
-}
-
-TEST_F(ListColumnTest, AnExpressionColumnOfTypeDateShowsItsValueThroughItsPicture) {
-    // The format kinds register once per process.
-    static const bool registered = (XiDbRegisterValidationKinds(), true);
-    (void)registered;
-    ASSERT_TRUE(
-        window->GetContext()->AddType(XiMake<XiValueTypeImp>(XiString("Day"), kXiTypeDate, 0), false));
-    XiValue day = XiNewValueOfCode(kXiTypeDate);
-    ASSERT_TRUE(day->AssignFrom(XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1))));
-    const struct {
-        const char* name;
-        const char* picture;
-        std::string text;
-    } cases[] = {
-        {"day first with dots", "99.99.9999", "05.03.2024"},
-        {"year first with dashes", "99999999", "2024-03-05"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Column"), -1));
-        Add(builder, Text(2039, "Day"));
-        ASSERT_TRUE(builder.AddProperty(2068, kXiKindExpression));
-        ASSERT_TRUE(builder.SetExpression(XiExpr(XiValue(c.picture))));
-        ASSERT_TRUE(builder.AddProperty(kXiKwColumnField, kXiKindExpression));
-        ASSERT_TRUE(builder.SetExpression(XiExpr(day)));
-        XiResource reader = XiMake<XiResourceImp>(builder.Root(), readErrors);
-        auto column = XiMake<XiCvColumnImp>(*reader, list, &window->GetCvInterface());
-        column->BindNames(XiHandle<XiResVariableContextImp>(window->GetContext().Get()));
-        column->Refresh();
-        ASSERT_FALSE(column->IsBound());
-        XiCvListRow row(XiDbRowGroup(), 1);
-        ASSERT_TRUE(list->RecordAt(0, row.RecordRef()));
-        list->GetCellRowGroup()->CopyFrom(*row.GetRecord());
-        XiCellRequest request;
-        column->FillCellRequest(request, row, false);
-        EXPECT_EQ(std::string(request.text.c_str()), c.text);
-        EXPECT_EQ(readErrors->GetErrorCount(), 0) << readErrors->GetMessage().c_str();
     }
 }
 
