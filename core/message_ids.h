@@ -46,6 +46,8 @@ inline constexpr XiStringId kXiMsgBinaryResourceInvalid = 668;
 inline constexpr XiStringId kXiMsgBinaryReadFailed = 669;
 inline constexpr XiStringId kXiMsgBinaryWriteFailed = 670;
 inline constexpr XiStringId kXiMsgCannotOpenProject = 671;
+// A property given twice where it may appear only once.
+inline constexpr XiStringId kXiMsgPropertyOnlyOnce = 672;
 inline constexpr XiStringId kXiMsgInvalidDirectory = 674;
 inline constexpr XiStringId kXiMsgCannotDeleteFile = 677;
 inline constexpr XiStringId kXiMsgInvalidIncludePath = 678;
@@ -81,11 +83,20 @@ inline constexpr XiStringId kXiMsgReportVersionTooNew = 802;
 inline constexpr XiStringId kXiMsgDirectoryNotCurrent = 804;
 inline constexpr XiStringId kXiMsgReportFileNotWritten = 812;
 inline constexpr XiStringId kXiMsgProjectVersion = 999;
-// A filter text typed for a column or query field that its condition
-// could not be made from: the column's name, the reason.
+// A control a window definition names by id or index that the window does
+// not have (a layout, a print, a reference): the control's name or number.
+inline constexpr XiStringId kXiMsgNoSuchControl = 3017;
+// A list row, or a row a statement names, that has no table: the row's name.
+inline constexpr XiStringId kXiMsgRowWithoutTable = 3028;
 // A statement argument that must give a LongInt (a process or file number).
 inline constexpr XiStringId kXiMsgIdNotLongInt = 3035;
+// A second data source given to a list or drop-down.
+inline constexpr XiStringId kXiMsgListSecondSource = 3050;
+// A filter text typed for a column or query field that its condition
+// could not be made from: the column's name, the reason.
 inline constexpr XiStringId kXiMsgBadFilterText = 3052;
+// A list, drop-down or calculated view without the data source it needs.
+inline constexpr XiStringId kXiMsgDataSourceMissing = 3053;
 // An error of the windowing layer, fatal or not: its code.
 inline constexpr XiStringId kXiMsgFatalXinError = 3071;
 inline constexpr XiStringId kXiMsgXinError = 3072;

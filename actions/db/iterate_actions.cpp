@@ -1,7 +1,9 @@
 #include "actions/db/iterate_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/list_row_actions.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/db_messages.h"
@@ -24,8 +26,6 @@ constexpr XiResKeywordId kCodeDropRecordsIterate = 3695;
 constexpr XiResKeywordId kCodeListSelectionIterate = 3669;
 constexpr XiStringId kMsgNoSelectionKept = 3095;
 constexpr XiStringId kMsgOtherListTable = 3096;
-constexpr XiStringId kMsgListRowHasTable = 3028;
-constexpr XiStringId kMsgListRowIncompatible = 3255;
 constexpr XiResKeywordId kKwTargetRow = 3148;
 constexpr int32_t kCodeRunTime = 106;
 constexpr XiStringId kMsgNoDrop = 3098;
@@ -465,10 +465,10 @@ void XiCvActionListSelectionIterateImp::CheckTarget(XiCvListImp& shown) {
     if (!listRow)
         return;
     if (listRow->GetTable()) {
-        LookupString(text, kMsgListRowHasTable, target.GetName());
+        LookupString(text, kXiMsgRowWithoutTable, target.GetName());
         target.ReportError(text);
     } else if (!row->IsCompatible(*listRow)) {
-        LookupString(text, kMsgListRowIncompatible, target.GetName(), listRow->GetName());
+        LookupString(text, kXiMsgRowOtherLayout, target.GetName(), listRow->GetName());
         target.ReportError(text);
     }
 }

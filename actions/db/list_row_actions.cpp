@@ -2,9 +2,11 @@
 
 #include "actions/db/action_frame.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/app/copies.h"
 #include "runtime/lists/list.h"
 #include "runtime/trees/tree.h"
 #include "runtime/windows/actions/list_actions.h"
@@ -112,7 +114,7 @@ void XiCvActionListFocusImp::Bind(const XiHandle<XiResVariableContextImp>& conte
         return;
     }
     if (named->GetTable() && named->GetTable() != listTable) {
-        LookupString(text, kXiMsgRowOtherTable, TableName(named->GetTable()).c_str(),
+        LookupString(text, kXiMsgCopyOtherTables, TableName(named->GetTable()).c_str(),
                      TableName(listTable).c_str());
         row_.ReportError(text);
     }

@@ -23,9 +23,7 @@ constexpr XiResKeywordId kXiKwTreeSelectionIterateStatement = 3684;
 constexpr XiResKeywordId kXiKwListFocusRow = 3344;
 constexpr XiResKeywordId kXiKwRowSelectRow = 3148;
 constexpr XiResKeywordId kXiKwRowSelectFlag = 3638;
-constexpr XiStringId kXiMsgRowWithoutTable = 3028;
 constexpr XiStringId kXiMsgRowOtherLayout = 3255;
-constexpr XiStringId kXiMsgRowOtherTable = 3043;
 constexpr XiStringId kXiMsgNotAColumn = 3055;
 
 // ListFocus (3353): the list row that shows the named row's current record

@@ -35,7 +35,7 @@ void ReportUnknown(const XiError& errors, const XiString& name) {
     if (errors.IsEmpty())
         return;
     XiString text;
-    LookupString(text, kXiMsgUnknownRow, name);
+    LookupString(text, kXiMsgUnknownName, name);
     (void)errors->Report(kCodeDefinition, text);
 }
 

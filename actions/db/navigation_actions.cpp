@@ -1,7 +1,9 @@
 #include "actions/db/navigation_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/list_row_actions.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/table.h"
@@ -17,7 +19,6 @@ constexpr XiResKeywordId kCodePrev = 3186;
 constexpr XiResKeywordId kCodeClearTable = 3145;
 
 // The row has no table and no view with records.
-constexpr XiStringId kMsgRowWithoutRecords = 3028;
 
 // A table whose database is still a placeholder is looked up again later.
 bool IsResolved(const XiHandle<XiDbTableImp>& table) {
@@ -44,7 +45,7 @@ void XiCvActionFirstImp::Bind(const XiResVariableContext& context) {
     if (!table) {
         if (view.IsEmpty() || view->GetRecordCount() <= 0) {
             XiString text;
-            LookupString(text, kMsgRowWithoutRecords, row.GetName());
+            LookupString(text, kXiMsgRowWithoutTable, row.GetName());
             row.ReportError(text);
         }
         return;

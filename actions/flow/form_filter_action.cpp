@@ -6,6 +6,7 @@
 #include "actions/flow/action_support.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_ids.h"
+#include "db/core/db_messages.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
 #include "runtime/app/application.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr XiResKeywordId kKwFixedCondition = 3142;
 constexpr XiResKeywordId kKwViewName = 3350;
 constexpr XiResKeywordId kKwAllViews = 3369;
-constexpr XiStringId kMsgUnknownColumn = 2029;
 constexpr XiStringId kMsgViewLacksColumn = 3081;
 
 // The query fields of the interface in walk order: its direct children that
@@ -124,7 +124,7 @@ void XiCvActionFormFilterImp::Bind(const XiResVariableContext& context) {
             continue;
         // The field stays: the check is made again for every view at run time.
         XiString text;
-        LookupString(text, kMsgUnknownColumn, field->GetColumnName());
+        LookupString(text, kXiMsgUnknownName, field->GetColumnName());
         if (context->GetErrors().IsSet())
             (void)context->GetErrors()->Report(kXiErrContent, text);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "actions/flow/action_support.h"
+#include "db/core/db_messages.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/interface.h"
@@ -32,7 +33,6 @@ constexpr XiResKeywordId kKwReset = 3083;
 constexpr int32_t kOrientationLandscape = 2;
 constexpr int32_t kErrBothNames = 109;
 
-constexpr XiStringId kMsgNoLayoutOfName = 2029;
 constexpr XiStringId kMsgNoFileName = 3068;
 constexpr XiStringId kMsgBothNames = 3234;
 constexpr XiStringId kMsgNoWindowLayout = 3292;
@@ -102,7 +102,7 @@ void XiCvActionPrintImp::Bind(const XiHandle<XiResVariableContextImp>& context) 
         interface->FindPrintLayout(layout, layoutName);
         if (layout.IsEmpty()) {
             XiString text;
-            LookupString(text, kMsgNoLayoutOfName, layoutName.c_str());
+            LookupString(text, kXiMsgUnknownName, layoutName.c_str());
             XiCvReportAt(namePosition, text);
         }
     } else {
@@ -124,7 +124,7 @@ ExecuteStatus XiCvActionPrintImp::Execute(const XiHandle<XiResVariableContextImp
         interface->FindPrintLayout(layout, name);
         if (layout.IsEmpty()) {
             XiString text;
-            LookupString(text, kMsgNoLayoutOfName, name.c_str());
+            LookupString(text, kXiMsgUnknownName, name.c_str());
             ReportActionNote(kXiErrRunTime, text);
             return kXiExecuteGoOn;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/core/foreign_key.h"
 #include "db/core/row_group.h"
 #include "db/views/foreign_key_row.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr XiStringId kMsgTableNotFound = 2007;
 constexpr int32_t kCodeDialog = 106;
 // The prompt's buffer for an alias.
 constexpr int32_t kAliasBufferSize = 500;
@@ -180,7 +180,7 @@ bool XiRwViewTreeImp::SetBaseTable(const XiString& name) {
     const XiHandle<XiDbTableImp> table = FindTable(name);
     const auto wizard = Wizard();
     if (table.IsEmpty()) {
-        ShowError(kMsgTableNotFound, name);
+        ShowError(kXiMsgUnknownTable, name);
         view_.Reset();
         if (wizard.IsSet())
             wizard->SetView(view_);
@@ -236,7 +236,7 @@ void XiRwViewTreeImp::AddTable(const XiString& tableName, const XiString& foreig
         return;
     const XiHandle<XiDbTableImp> table = FindTable(tableName);
     if (table.IsEmpty()) {
-        ShowError(kMsgTableNotFound, tableName);
+        ShowError(kXiMsgUnknownTable, tableName);
         return;
     }
     const XiDbRowGroup group = view_->GetRowGroup();

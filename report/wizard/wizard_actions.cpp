@@ -2,6 +2,7 @@
 
 #include "core/message_text.h"
 #include "core/values/value_type.h"
+#include "db/core/db_messages.h"
 #include "db/core/memory_table.h"
 #include "db/core/row_group.h"
 #include "report/doc/report_makers.h"
@@ -31,7 +32,6 @@ enum : XiResKeywordId {
     kKwPreview = 3881,
     kKwForeignKey = 2042,
 };
-constexpr XiStringId kMsgTableNotFound = 2007;
 constexpr int32_t kCodeDefinition = 109;
 constexpr int32_t kCodeRun = 106;
 
@@ -158,7 +158,7 @@ void XiRwActionViewWizardImp::Bind(const XiHandle<XiResVariableContextImp>& cont
         const XiString name = XiArgumentText(viewName, XiResVariableContext(context));
         view = FindViewAround(context.Get(), name);
         if (view.IsEmpty())
-            ReportTo(viewErrors, kCodeDefinition, kRwMsgUnknownView, name);
+            ReportTo(viewErrors, kCodeDefinition, kXiMsgViewUnknown, name);
         return;
     }
     XiCvInterfaceImp* interface = context.IsSet() ? FindInterfaceOf(context.Get()) : nullptr;
@@ -212,7 +212,7 @@ void XiRwActionConjureImp::Bind(const XiHandle<XiResVariableContextImp>& context
     if (!name.IsEmpty())
         window->GetCvInterface().GetContext()->FindRowGroupByRowName(group, name);
     if (group.IsEmpty() || group->GetAccessRowCount() == 0) {
-        ReportTo(tableErrors.IsSet() ? tableErrors : errors, kCodeDefinition, kMsgTableNotFound, name);
+        ReportTo(tableErrors.IsSet() ? tableErrors : errors, kCodeDefinition, kXiMsgUnknownTable, name);
     } else if (XiDbTableImp* found = group->AccessRowAt(0)->GetTable();
                found && found->IsKindOf(XiDbMemoryTableImp::StaticTypeId())) {
         table = XiHandle<XiDbTableImp>(found);
@@ -281,7 +281,7 @@ ExecuteStatus XiRwActionFillTablesImp::Execute(const XiHandle<XiResVariableConte
         if (found.IsEmpty()) {
             XiError notes;
             GetActionNoteErrors(notes);
-            ReportTo(notes, kCodeRun, kMsgTableNotFound, name);
+            ReportTo(notes, kCodeRun, kXiMsgUnknownTable, name);
             return kXiExecuteGoOn;
         }
     }

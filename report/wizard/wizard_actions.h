@@ -29,7 +29,6 @@ enum : XiResKeywordId {
 
 // Messages (code 109 unless said otherwise).
 enum : int32_t {
-    kRwMsgUnknownView = 3100,
     kRwMsgNoListView = 3222,
     kRwMsgViewNameAfterWindowView = 3223,
     kRwMsgNotInWizardWindow = 3224,

@@ -2,6 +2,7 @@
 
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/field.h"
 #include "db/core/foreign_key.h"
 #include "db/core/row.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr XiStringId kMsgTableNotFound = 2007;
 constexpr int32_t kCodeDefinition = 109;
 const char* const kFieldsRowName = "Fields";
 const char* const kFieldsSection = "fields";
@@ -93,7 +93,7 @@ void XiRwWizardWindowImp::OnOpen() {
                     GlobalLookupScopeRef().Get());
     if (tablesTable_.IsEmpty() && tablesTableErrors_.IsSet()) {
         XiString message;
-        LookupString(message, kMsgTableNotFound, tablesTableName_);
+        LookupString(message, kXiMsgUnknownTable, tablesTableName_);
         tablesTableErrors_->Report(kCodeDefinition, message);
     }
 }

@@ -17,7 +17,6 @@ namespace {
 
 constexpr XiStringId kMsgViewNamedOtherwise = 3279;
 constexpr XiStringId kMsgActualDoesNotFit = 3278;
-constexpr XiStringId kMsgNoSuchRow = 2029;
 constexpr int32_t kBindErrorCode = 1;
 
 // The name an actual argument is, when it is a plain name.
@@ -187,7 +186,7 @@ void XiCvArgumentImp::BindActual(XiExpr& actual, const XiHandle<XiResVariableCon
         XiDbAccessRow row;
         FindRowFrom(row, context.Get(), *name);
         if (row.IsEmpty())
-            ReportBinding(context, kMsgNoSuchRow, *name);
+            ReportBinding(context, kXiMsgUnknownName, *name);
         else if (row->GetTable() != table_.Get())
             ReportBinding(context, kMsgActualDoesNotFit, GetName(), expected);
         return;
@@ -196,7 +195,7 @@ void XiCvArgumentImp::BindActual(XiExpr& actual, const XiHandle<XiResVariableCon
     FindGroupFrom(group, context.Get(), *name);
     bool differs = false;
     if (group.IsEmpty())
-        ReportBinding(context, kMsgNoSuchRow, *name);
+        ReportBinding(context, kXiMsgUnknownName, *name);
     else if (!view_->GetRowGroup()->MatchTables(group, differs))
         ReportBinding(context, kMsgActualDoesNotFit, GetName(), expected);
 }

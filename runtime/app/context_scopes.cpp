@@ -1,7 +1,9 @@
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "db/core/field.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
@@ -35,11 +37,8 @@ enum XiCvScopeMessage : int32_t {
     kXiMsgRowNameTaken = 3080,        // code 101, the access row's name
     kXiMsgParentRowMissing = 3084,    // code 101, the source's name
     kXiMsgParentRowOtherTable = 3085, // code 101, the source's name
-    kXiMsgScopeNoTable = 2007,        // the table's name
-    kXiMsgScopeViewAfterRows = 2119,
     kXiMsgScopeFlagWithoutRows = 3078,
     kXiMsgScopeDependentBesideView = 3235,
-    kXiMsgCalculatedViewMissing = 3053,
 };
 
 // Change kinds of an expression row's client: inserts, updates, deletes
@@ -180,7 +179,7 @@ void XiCvContextImp::ReadRowScope(XiResourceImp& reader, const XiDbClient& table
             XiHandle<XiDbTableImp> table;
             FindTable(table, tableName, GlobalLookupScopeRef().Get());
             if (table.IsEmpty()) {
-                ReportIdAt(reader, kXiMsgScopeNoTable, tableName);
+                ReportIdAt(reader, kXiMsgUnknownTable, tableName);
                 break;
             }
             group = XiMake<XiDbRowGroupImp>(
@@ -201,7 +200,7 @@ void XiCvContextImp::ReadRowScope(XiResourceImp& reader, const XiDbClient& table
         }
         case kXiKwScopeView:
             if (group.IsSet()) {
-                ReportIdAt(reader, kXiMsgScopeViewAfterRows);
+                ReportIdAt(reader, kXiMsgViewAfterRows);
                 XiCvPassOver(reader);
                 break;
             }
@@ -275,7 +274,7 @@ void XiCvContextImp::DefineCalculatedView(XiResourceImp& reader, XiCvInterfaceIm
         }
     }
     if (view.IsEmpty()) {
-        ReportIdAt(reader, kXiMsgCalculatedViewMissing);
+        ReportIdAt(reader, kXiMsgDataSourceMissing);
         return;
     }
     const XiDbRowGroup& viewGroup = view->GetRowGroup();

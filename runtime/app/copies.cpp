@@ -5,6 +5,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
+#include "db/core/db_messages.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -308,17 +309,17 @@ void XiCvDefineCopyRow::MakeCopy(XiCvCopy& out, XiCvContextImp* source, XiCvCont
     XiDbAccessRow sourceRow, targetRow;
     source->FindAccessRow(sourceRow, sourceName_);
     if (sourceRow.IsEmpty())
-        return Report(errors, sourceReference_, kXiMsgCopyNoRow, sourceName_);
+        return Report(errors, sourceReference_, kXiMsgUnknownName, sourceName_);
     target->FindAccessRow(targetRow, targetName_);
     if (targetRow.IsEmpty())
-        return Report(errors, targetReference_, kXiMsgCopyNoRow, targetName_);
+        return Report(errors, targetReference_, kXiMsgUnknownName, targetName_);
     XiDbRowGroup sourceGroup, targetGroup;
     source->FindRowGroup(sourceGroup, sourceName_);
     if (sourceGroup.IsEmpty())
         sourceGroup = XiMake<XiDbRowGroupImp>(sourceRow);
     target->FindRowGroup(targetGroup, targetName_);
     if (targetGroup.IsEmpty())
-        return Report(errors, targetReference_, kXiMsgCopyNoRow, targetName_);
+        return Report(errors, targetReference_, kXiMsgUnknownName, targetName_);
     XiDbView view;
     if (fullTransfer)
         source->FindView(view, sourceName_);
@@ -362,7 +363,7 @@ void XiCvDefineCopyRow::Execute(const XiCvContext& sourceContext, const XiCvCont
         context = FindContextAbove(context);
     }
     if (!context)
-        return Report(errorReceiver_, sourceReference_, kXiMsgCopyNoRow, sourceName_);
+        return Report(errorReceiver_, sourceReference_, kXiMsgUnknownName, sourceName_);
     XiCvCopy copy;
     MakeCopy(copy, context, targetContext.Get(), true, true, errorReceiver_);
     if (copy.IsEmpty())

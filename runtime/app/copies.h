@@ -39,7 +39,6 @@ enum XiCvCopyKeyword : int32_t {
 enum XiCvCopyMessage : int32_t {
     kXiMsgCopyNoSource = 3015,
     kXiMsgCopyNoTarget = 3016,
-    kXiMsgCopyNoRow = 2029,
     kXiMsgCopyOtherTables = 3043,
     kXiMsgCopyOtherViewTable = 3133,
     kXiMsgCopyNoInterface = 2127,

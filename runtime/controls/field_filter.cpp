@@ -3,6 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
+#include "db/core/db_messages.h"
 #include "db/core/row_group.h"
 #include "db/views/view.h"
 #include "project/project.h"
@@ -175,7 +176,7 @@ void XiCvActionFieldFilterImp::Bind(const XiHandle<XiResVariableContextImp>& con
             found = found || group->AccessRowAt(j)->GetName().CompareString(item->rowName, true) == 0;
         if (!found) {
             XiString message;
-            LookupString(message, kXiMsgFilterNoAccessRow, item->rowName.c_str());
+            LookupString(message, kXiMsgNoSuchRow, item->rowName.c_str());
             item->text.ReportError(message);
         }
     }

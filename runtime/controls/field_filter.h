@@ -19,8 +19,6 @@ constexpr XiResKeywordId kXiKwFilterItems = 2130;
 constexpr XiResKeywordId kXiKwFilterItemName = 3664;
 // A view named twice, first by 3350.
 constexpr int32_t kXiMsgFilterViewTwice = 3079;
-// An access row the view's row group does not have.
-constexpr int32_t kXiMsgFilterNoAccessRow = 2115;
 
 class XiCvFieldFilterImp;
 

@@ -793,7 +793,7 @@ bool XiCvEditingImportFieldImp::Convert(const XiValue& target, const XiString& t
     }
     if (!trueText_.IsEmpty() && !falseText_.IsEmpty() && !trueText_.Equals(text) &&
         !falseText_.Equals(text)) {
-        FieldError(kXiMsgEditBadValue);
+        FieldError(kXiMsgValueNotValid);
         (void)target->AssignFrom(XiValue(true));
         return false;
     }
@@ -804,7 +804,7 @@ bool XiCvEditingImportFieldImp::Convert(const XiValue& target, const XiString& t
     else
         (void)target->AssignFrom(XiValue(text));
     if (target->IsNull() && !text.IsEmpty()) {
-        FieldError(kXiMsgEditBadValue);
+        FieldError(kXiMsgValueNotValid);
         return false;
     }
     return true;
@@ -859,7 +859,7 @@ ImportParseStatus XiCvEditingImportFieldImp::Parse(XiDbImportSource& source, con
     if (IsNumericKind(work->GetTypeCode()) && IsZero(work)) {
         for (const char* c = text_.c_str(); *c; ++c) {
             if (*c != '0' && *c != '.') {
-                FieldError(kXiMsgEditBadValue);
+                FieldError(kXiMsgValueNotValid);
                 break;
             }
         }
@@ -891,7 +891,7 @@ bool XiCvEditingImportFieldImp::Transfer() {
     if (!Convert(real, text, columnName, false))
         return false;
     if (IsNumericKind(real->GetTypeCode()) && IsZero(real) && HasDigitOneToNine(text)) {
-        FieldError(kXiMsgEditBadValue);
+        FieldError(kXiMsgValueNotValid);
         return false;
     }
     return true;
@@ -932,7 +932,7 @@ XiCvEditingImportExpressionImp::XiCvEditingImportExpressionImp(XiResourceImp& re
         }
     }
     if (target_.column.IsEmpty())
-        XiDbReportAt(reader, kXiMsgEditNoTarget);
+        XiDbReportAt(reader, kXiMsgTargetRequired);
     else
         realIndex_ = RealIndexOf(GetParent(), name_);
     DecRef();
@@ -979,11 +979,11 @@ bool XiCvEditingImportExpressionImp::Store(XiDbColumnImp& real, const XiString& 
     if (value.IsSet())
         (void)target->AssignFrom(value);
     if (target->IsNull() && !text.IsEmpty()) {
-        fieldError(kXiMsgEditBadValue);
+        fieldError(kXiMsgValueNotValid);
         return false;
     }
     if ((type == kXiTypeShortInt || type == kXiTypeLongInt) && IsZero(target) && HasDigitOneToNine(text)) {
-        fieldError(kXiMsgEditBadValue);
+        fieldError(kXiMsgValueNotValid);
         return false;
     }
     return true;

@@ -42,8 +42,6 @@ enum XiCvEditableImportKeyword : int32_t {
 };
 
 enum XiCvEditableImportMessage : int32_t {
-    kXiMsgEditNoTarget = 2008,
-    kXiMsgEditBadValue = 2037,
     kXiMsgEditEmptyRequired = 2096, // (column)
     kXiMsgEditIncomplete = 2100,
 };

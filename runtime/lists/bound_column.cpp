@@ -11,6 +11,7 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/domain.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
@@ -48,11 +49,6 @@ enum : XiResKeywordId {
     kXiKwColumnCellColour = 3045,
     kXiKwColumnEvenBackground = 4002,
     kXiKwColumnInsertText = 4005,
-};
-// Messages of the bound column's definition.
-enum : int32_t {
-    kXiMsgColumnSortWithoutView = 3034,
-    kXiMsgColumnUnknownField = 2028, // name, table
 };
 constexpr uint32_t kXiAttrNoInput = 0x4000;
 constexpr uint32_t kXiAttrSortable = 0x8000;
@@ -278,14 +274,14 @@ void XiCvColumnImp::ReadValueExpression(XiResourceImp& node) {
 void XiCvColumnImp::ReadSortField(XiResourceImp& node, XiCvListImp* list) {
     const XiString name = node.GetName();
     if (!list || list->GetView().IsEmpty()) {
-        ReportOn(node, kXiMsgColumnSortWithoutView);
+        ReportOn(node, kXiMsgListMarkWithoutView);
         return;
     }
     const XiHandle<XiDbArrayPositionImp> position =
         list->GetView()->GetRowGroup()->ResolveColumn(name, true, XiError());
     if (position.IsEmpty()) {
         const XiDbTableImp* table = list->GetView()->GetTable();
-        ReportOn(node, kXiMsgColumnUnknownField, name.c_str(), table ? table->GetName().c_str() : "");
+        ReportOn(node, kXiMsgFieldNotInTable, name.c_str(), table ? table->GetName().c_str() : "");
         return;
     }
     sortFields_.Append(position);

@@ -63,8 +63,6 @@ enum : XiResKeywordId {
     kXiKwListStateFilter = 3142,
     kXiKwListStateFixedColumns = 1611,
 };
-// Message of a second data source for a list.
-constexpr int32_t kXiMsgListSecondSource = 3050;
 // A column kind that takes input, on a column that takes none.
 constexpr int32_t kXiMsgColumnKindWithoutInput = 779;
 // The type code of the data-bound list in the object map.
@@ -107,12 +105,6 @@ constexpr uint32_t kXiRowSelectedBit = 0x1000;
 constexpr uint32_t kXiRowDragBit = 0x80000;
 // Messages of the data-bound list's definition.
 enum : int32_t {
-    kXiMsgListColumnNumberTwice = 672, // 1725 after 1724
-    kXiMsgListNoMarkField = 2028,      // field name, table name
-    kXiMsgListNoView = 2038,
-    kXiMsgListChangedElsewhere = 3009, // the user's value, the value stored elsewhere
-    kXiMsgListTakeNew = 3010,
-    kXiMsgListKeepMine = 3011,
     kXiMsgListMarkWithoutView = 3034,
     kXiMsgListMarkOtherRow = 3056,
     kXiMsgPasteNoFields = 3119,   // the pasted text has no field

@@ -3,6 +3,7 @@
 // user changed keeps the user's value, and a column both changed differently
 // is the user's choice.
 #include "core/message_text.h"
+#include "runtime/controls/field_control.h"
 #include "runtime/lists/list.h"
 #include "xi/classes/application.h"
 
@@ -40,10 +41,10 @@ void XiCvListImp::CopyColumnValue(const XiDbColumnImp& source, const XiDbColumnI
     if (!asker)
         return; // nobody to ask: the user's value stays
     XiString keep, take, question;
-    LookupString(keep, kXiMsgListKeepMine);
-    LookupString(take, kXiMsgListTakeNew);
+    LookupString(keep, kXiMsgFieldKeepMine);
+    LookupString(take, kXiMsgFieldTakeNew);
     // The user's value first, then the one stored elsewhere.
-    LookupString(question, kXiMsgListChangedElsewhere, ownValue.AsString(), sourceValue.AsString());
+    LookupString(question, kXiMsgFieldRowChanged, ownValue.AsString(), sourceValue.AsString());
     if (asker->Ask(keep.c_str(), take.c_str(), nullptr, "%s", question.c_str()) == 1)
         (void)ownValue->AssignFrom(sourceValue);
 }

@@ -1,8 +1,10 @@
 // The data-bound list's definition: its construction from a node, its
 // property reader and its creator in the object map.
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "runtime/app/context.h"
 #include "runtime/app/reader_steps.h"
 #include "runtime/controls/bound_control.h"
@@ -53,7 +55,7 @@ XiCvListImp::XiCvListImp(XiResourceImp& node, XiCvInterfaceImp* interface) : XiC
             if (!ReadProperty(node, XiHandleBase(), owner))
                 node.ReportUnknownProperty();
     if (view_.IsEmpty())
-        ReportOn(node, kXiMsgListNoView);
+        ReportOn(node, kXiMsgViewRequired);
     CreateSelectionTable(interface, node.GetErrors());
     // Without a multi-line column every row is one line high.
     bool multiLine = false;
@@ -278,7 +280,7 @@ void XiCvListImp::ReadMarkField(XiResourceImp& node) {
     XiHandle<XiDbArrayPositionImp> position = group->ResolveColumn(name, true, XiError());
     if (position.IsEmpty()) {
         const XiDbTableImp* table = view_->GetTable();
-        ReportOn(node, kXiMsgListNoMarkField, name.c_str(), table ? table->GetName().c_str() : "");
+        ReportOn(node, kXiMsgFieldNotInTable, name.c_str(), table ? table->GetName().c_str() : "");
         return;
     }
     if (position->GetRowIndex() != 0) {
@@ -330,7 +332,7 @@ void XiCvListImp::ReadColumnComposite(XiResourceImp& node, const XiHandle<XiResV
             break;
         case kXiKwListColumnNumberAlt:
             if (columnNumberRead_)
-                ReportOn(*inner, kXiMsgListColumnNumberTwice);
+                ReportOn(*inner, kXiMsgPropertyOnlyOnce);
             else
                 SetSearchColumn(inner->GetInteger(), false);
             break;

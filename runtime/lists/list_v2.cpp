@@ -4,6 +4,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/error.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "runtime/app/context.h"
@@ -215,7 +216,7 @@ bool XiCvListV2Imp::ReadProperty(XiResourceImp& node, const XiHandleBase& first,
     switch (node.GetKeywordId()) {
     case kXiKwListV2View: {
         if (view_.IsSet())
-            ReportOn(node, kXiMsgListV2SecondView);
+            ReportOn(node, kXiMsgListSecondSource);
         XiCvInterfaceImp* interface = XiCvCreatorInterface(first, second);
         XiCvContextImp* context = interface ? interface->GetContext().Get() : nullptr;
         XiDbDatabase database;

@@ -27,8 +27,6 @@ enum : XiResKeywordId {
     kXiKwListV2CellFont = 3047,
     kXiKwListV2Font = 3048,
 };
-// Message of a second view definition.
-constexpr int32_t kXiMsgListV2SecondView = 3050;
 
 // The rows of a second-generation list over a database view: each answer
 // is a new row holding a copy of the view's record. The view decides what

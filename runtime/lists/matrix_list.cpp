@@ -242,7 +242,7 @@ bool XiCvMatrixListImp::ReadCellTable(XiResourceImp& node, XiCvInterfaceImp* int
         const XiString name = node.GetName();
         FindTableOf(target, context, name, GlobalLookupScopeRef().Get());
         if (target.IsEmpty())
-            ReportOn(node, kXiMsgMatrixNoTable, name.c_str());
+            ReportOn(node, kXiMsgUnknownName, name.c_str());
         return true;
     }
     XiDbDatabase database;
@@ -273,7 +273,7 @@ XiHandle<XiDbForeignKeyImp> XiCvMatrixListImp::FindCellForeignKey(XiResourceImp&
     XiDbForeignKey key;
     cellTable_->FindForeignKey(key, name);
     if (key.IsEmpty())
-        ReportOn(node, kXiMsgMatrixNoTable, name.c_str());
+        ReportOn(node, kXiMsgUnknownName, name.c_str());
     return key;
 }
 

@@ -48,7 +48,6 @@ enum : XiResKeywordId {
 };
 // Messages of the matrix list.
 enum : int32_t {
-    kXiMsgMatrixNoTable = 2029,             // a table or foreign key of that name is missing
     kXiMsgMatrixUncoveredIndexField = 3134, // the field's name
     kXiMsgMatrixKeyFieldColumn = 3135,      // a cell column over a primary-key field
     kXiMsgMatrixNoCellForMenu = 3121,

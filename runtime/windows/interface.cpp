@@ -4,6 +4,7 @@
 
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
 #include "db/core/key.h"
@@ -577,7 +578,7 @@ void XiCvInterfaceImp::ApplyControlLayouts(XiResourceImp& reader, const XiCvLayo
         FindById(control, id);
         if (control.IsEmpty()) {
             XiString message;
-            LookupString(message, kXiMsgUnknownLayoutControl, id);
+            LookupString(message, kXiMsgNoSuchControl, id);
             reader.ReportError(message);
             continue;
         }

@@ -31,10 +31,8 @@ constexpr XiStringId kXiMsgMissingFocusId = 3093;
 constexpr XiStringId kXiMsgFocusIdNamesRootNamed = 3106;
 constexpr XiStringId kXiMsgFocusIdNamesRoot = 3105;
 constexpr XiStringId kXiMsgWindowEventGroupNotHere = 3266;
-constexpr XiStringId kXiMsgUnknownLayoutControl = 3017;
 constexpr XiStringId kXiMsgShownRowChanged = 3013;
 constexpr XiStringId kXiMsgShownRowDeleted = 3012;
-constexpr XiStringId kXiMsgTableNotFound = 2007;
 constexpr XiStringId kXiMsgTableNameTaken = 3047;
 constexpr XiStringId kXiMsgInlineTableTaken = 3242;
 

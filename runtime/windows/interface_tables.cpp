@@ -9,6 +9,7 @@
 #include "core/message_text.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
+#include "db/core/db_messages.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -46,7 +47,7 @@ void XiCvInterfaceImp::ReadTableRecord(XiResourceImp& reader, const XiString& na
     XiHandle<XiDbTableImp> table;
     FindTableOf(table, context_.Get(), name, GlobalLookupScopeRef().Get());
     if (table.IsEmpty()) {
-        ReportAt(reader, kXiMsgTableNotFound, name.c_str());
+        ReportAt(reader, kXiMsgUnknownTable, name.c_str());
         return;
     }
     // The record would be a variable of the table's name.

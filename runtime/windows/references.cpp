@@ -1,6 +1,8 @@
 #include "runtime/windows/references.h"
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
+#include "db/core/db_messages.h"
 #include "runtime/windows/hook.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/opener.h"
@@ -137,7 +139,7 @@ void ObjectReference::Resolve(XiControlImp* container, XiTypeId wanted, XiString
         if (container)
             container->FindById(found, index_);
         if (found.IsEmpty()) {
-            LookupString(text, kXiMsgNoControlWithIndex, index_);
+            LookupString(text, kXiMsgNoSuchControl, index_);
             ReportError(text);
         } else if (!found->IsKindOf(wanted)) {
             LookupString(text, wrongKindMessage, index_);
@@ -224,7 +226,7 @@ void ViewListReference::Resolve(const XiResVariableContext& context) {
             continue;
         }
         XiString text;
-        LookupString(text, kXiMsgViewNotFound, name);
+        LookupString(text, kXiMsgUnknownName, name);
         XiCvReportAt(XiError(errorReferences_.AtAs<XiErrorImp>(i)), text);
     }
 }

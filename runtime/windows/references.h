@@ -18,11 +18,9 @@ class XiResourceImp;
 
 // Message ids of the references' reports.
 constexpr XiStringId kXiMsgNoControlWithId = 3002;
-constexpr XiStringId kXiMsgNoControlWithIndex = 3017;
 constexpr XiStringId kXiMsgNotAList = 3018;
 constexpr XiStringId kXiMsgNoObjectOfKind = 3039;
 constexpr XiStringId kXiMsgObjectTakenImplicitly = 3040;
-constexpr XiStringId kXiMsgViewNotFound = 2029;
 // Keyword ids of an object reference.
 constexpr XiResKeywordId kXiKwObjectImplicit = 3040;
 constexpr XiResKeywordId kXiKwObjectIndex = 3166;

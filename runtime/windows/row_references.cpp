@@ -2,10 +2,11 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "db/core/db_messages.h"
 #include "runtime/app/context.h"
-#include "runtime/windows/references.h"
-#include "runtime/windows/opener.h"
 #include "runtime/windows/interface.h"
+#include "runtime/windows/opener.h"
+#include "runtime/windows/references.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void XiCvReportDefinitionError(const XiError& errors, const XiString& message) {
 
 void XiCvReportUnknownRow(const XiError& errors, const XiString& name) {
     XiString text;
-    LookupString(text, kXiMsgUnknownRow, name);
+    LookupString(text, kXiMsgUnknownName, name);
     XiCvReportDefinitionError(errors, text);
 }
 

@@ -96,9 +96,6 @@ private:
     XiError errors_;          // may be empty
 };
 
-// Message 2029: a row the running context does not know.
-constexpr int32_t kXiMsgUnknownRow = 2029;
-
 // Code 101 with the message to the error reference; nothing without one.
 void XiCvReportDefinitionError(const XiError& errors, const XiString& message);
 // Message 2029 with the name to the error reference.

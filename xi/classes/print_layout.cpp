@@ -1,6 +1,7 @@
 #include "xi/classes/print_layout.h"
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "script/model/action_factory.h"
 #include "script/model/script_variable.h"
@@ -504,7 +505,7 @@ void XiResPrintControlImp::Bind(const XiHandle<XiResVariableContextImp>&,
     if (found.IsSet() || error_reference_.IsNull())
         return;
     XiString message;
-    LookupString(message, kXiMsgPrintControl, control_id_);
+    LookupString(message, kXiMsgNoSuchControl, control_id_);
     (void)error_reference_->Report(kXiErrPrintControl, message);
 }
 

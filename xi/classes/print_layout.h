@@ -289,9 +289,9 @@ enum XiPrintKeyword : int32_t {
     kXiKwPrintRectangle = 1629,
 };
 
-// Error code and message of a printed control the window does not have.
+// Error code of a printed control the window does not have (message
+// kXiMsgNoSuchControl).
 constexpr int32_t kXiErrPrintControl = 101;
-constexpr int32_t kXiMsgPrintControl = 3017;
 
 class XiResPrintImp : public XiPrintImp {
     XI_TYPE_KIND(XiResPrintImp, XiPrintImp)

@@ -4,8 +4,10 @@
 #include "runtime/windows/actions/browser_window_action.h"
 
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "db/core/access_row.h"
+#include "db/core/db_messages.h"
 #include "db/core/row_group.h"
 #include "db/core/table.h"
 #include "runtime/app/context.h"
@@ -51,7 +53,7 @@ XiHandle<XiDbArrayPositionImp> ResolvePosition(const FieldItem& item, const XiDb
     if (group.GetAccessRowCount() > 0 && group.AccessRowAt(0)->GetTable())
         tableName = group.AccessRowAt(0)->GetTable()->GetName();
     XiString text;
-    LookupString(text, kXiMsgBrowserNoField, item.name, tableName);
+    LookupString(text, kXiMsgFieldNotInTable, item.name, tableName);
     XiCvReportDefinitionError(item.errors, text);
     return position;
 }
@@ -63,7 +65,7 @@ int32_t FindAccessRow(const RowItem& item, const XiDbRowGroupImp& group) {
         if (group.AccessRowAt(i)->GetName().CompareString(item.name, true) == 0)
             return i;
     XiString text;
-    LookupString(text, kXiMsgBrowserNoRelatedRow, item.name);
+    LookupString(text, kXiMsgNoSuchRow, item.name);
     XiCvReportDefinitionError(item.errors, text);
     return -1;
 }
@@ -187,13 +189,13 @@ XiDbRowGroup XiCvActionBrowserWindowImp::BindRowGroup() {
     row_.GetFirstAccessRow(first);
     if (first.IsEmpty()) {
         XiString text;
-        LookupString(text, kXiMsgUnknownRow, rowName_);
+        LookupString(text, kXiMsgUnknownName, rowName_);
         row_.ReportError(text);
         return XiDbRowGroup();
     }
     if (!first->GetTable()) {
         XiString text;
-        LookupString(text, kXiMsgBrowserRowWithoutTable, first->GetName());
+        LookupString(text, kXiMsgRowWithoutTable, first->GetName());
         row_.ReportError(text);
         return XiDbRowGroup();
     }

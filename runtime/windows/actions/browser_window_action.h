@@ -24,10 +24,6 @@ constexpr XiResKeywordId kXiKwBrowserWidthFactor = 3397;
 constexpr XiResKeywordId kXiKwBrowserSortBy = 2077;
 constexpr XiResKeywordId kXiKwBrowserSortField = 2026;
 constexpr XiResKeywordId kXiKwBrowserSortDescending = 2031;
-// Messages of the browser window statement.
-constexpr XiStringId kXiMsgBrowserNoField = 2028;      // field name, table name
-constexpr XiStringId kXiMsgBrowserNoRelatedRow = 2115; // row name
-constexpr XiStringId kXiMsgBrowserRowWithoutTable = 3028;
 
 // The browser window statement: a window statement that, before it opens
 // its window, decides which columns of the browsed row the browser shows

@@ -4,6 +4,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_variable.h"
+#include "core/message_ids.h"
 #include "db/core/database.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -57,7 +58,7 @@ XiCvActionDropDownListImp::XiCvActionDropDownListImp(XiResourceImp& reader,
             switch (reader.GetKeywordId()) {
             case kXiKwDropDownTable: {
                 if (view_.IsSet()) {
-                    reader.ReportError(Message(kXiMsgDropDownSecondSource));
+                    reader.ReportError(Message(kXiMsgListSecondSource));
                     break;
                 }
                 XiHandle<XiDbTableImp> table;
@@ -70,7 +71,7 @@ XiCvActionDropDownListImp::XiCvActionDropDownListImp(XiResourceImp& reader,
             }
             case kXiKwDropDownView:
                 if (view_.IsSet()) {
-                    reader.ReportError(Message(kXiMsgDropDownSecondSource));
+                    reader.ReportError(Message(kXiMsgListSecondSource));
                     reader.SkipRest();
                     break;
                 }
@@ -105,7 +106,7 @@ XiCvActionDropDownListImp::XiCvActionDropDownListImp(XiResourceImp& reader,
                 if (table.IsSet())
                     TakeSource(reader, XiMake<XiDbViewImp>(*table));
                 else if (view_.IsSet() && database.IsSet())
-                    reader.ReportError(Message(kXiMsgDropDownSecondSource));
+                    reader.ReportError(Message(kXiMsgListSecondSource));
                 else
                     reader.ReportUnknownProperty();
             }
@@ -113,7 +114,7 @@ XiCvActionDropDownListImp::XiCvActionDropDownListImp(XiResourceImp& reader,
         }
     }
     if (view_.IsEmpty()) {
-        reader.ReportError(Message(kXiMsgDropDownNoSource));
+        reader.ReportError(Message(kXiMsgDataSourceMissing));
         definitionInterface_.Reset();
         definitionList_.Reset();
     }
@@ -165,7 +166,7 @@ void XiCvActionDropDownListImp::ReadSearchColumn(XiResourceImp& reader) {
     bool first = true;
     while (reader.Next()) {
         if (!first) {
-            reader.ReportError(Message(kXiMsgDropDownOneChild));
+            reader.ReportError(Message(kXiMsgPropertyOnlyOnce));
             reader.SkipRest();
             break;
         }

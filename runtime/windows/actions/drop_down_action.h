@@ -29,10 +29,7 @@ constexpr XiResKeywordId kXiKwDropDownSearchColumn = 1723;
 constexpr XiResKeywordId kXiKwDropDownSearchById = 1724;
 constexpr XiResKeywordId kXiKwDropDownSearchByIndex = 1725;
 // Its messages.
-constexpr XiStringId kXiMsgDropDownSecondSource = 3050;
 constexpr XiStringId kXiMsgDropDownKeyCount = 3254;
-constexpr XiStringId kXiMsgDropDownOneChild = 672;
-constexpr XiStringId kXiMsgDropDownNoSource = 3053;
 // The list's height in rows inside a box and elsewhere.
 constexpr int32_t kXiDropDownRowsInBox = 10;
 constexpr int32_t kXiDropDownRows = 80;

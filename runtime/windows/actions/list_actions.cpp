@@ -3,7 +3,9 @@
 #include <string>
 
 #include "core/defs/resource_reader.h"
+#include "db/core/db_messages.h"
 #include "runtime/app/context.h"
+#include "runtime/controls/field_filter.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/opener.h"
@@ -73,7 +75,7 @@ XiCvActionChangeSortImp::XiCvActionChangeSortImp(XiResourceImp& reader) {
             return true;
         case kXiKwSortViewAltName:
             if (nameFixed_) {
-                reader.ReportError(Message(kXiMsgSortViewNamedTwice));
+                reader.ReportError(Message(kXiMsgFilterViewTwice));
                 return true;
             }
             viewName_ = reader.GetName();
@@ -128,7 +130,7 @@ void XiCvActionChangeSortImp::Bind(const XiHandle<XiResVariableContextImp>& cont
                                       : XiHandle<XiDbArrayPositionImp>();
         if (key->position.IsEmpty()) {
             XiString text;
-            LookupString(text, kXiMsgSortColumnNotFound, key->name.c_str());
+            LookupString(text, kXiMsgUnknownName, key->name.c_str());
             XiCvReportAt(key->errorReference, text);
         }
     }
@@ -159,7 +161,7 @@ void XiCvActionChangeSortImp::AddTextKeys(XiDbSortOrderImp& order, const XiStrin
             position = group->ResolveColumn(XiString(name.c_str()), true, XiError());
         if (position.IsEmpty()) {
             XiString message;
-            LookupString(message, kXiMsgSortColumnNotFound, name.c_str());
+            LookupString(message, kXiMsgUnknownName, name.c_str());
             ReportActionNote(kXiErrContent, message);
             continue;
         }

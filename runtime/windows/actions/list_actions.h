@@ -33,9 +33,7 @@ constexpr XiResKeywordId kXiKwFocusExact = 3643;
 constexpr XiResKeywordId kXiKwFocusFromFocus = 3644;
 constexpr XiResKeywordId kXiKwFocusSearchText = 3645;
 // Messages.
-constexpr XiStringId kXiMsgSortViewNamedTwice = 3079;
 constexpr XiStringId kXiMsgSortTextAfterKeys = 3122;
-constexpr XiStringId kXiMsgSortColumnNotFound = 2029;
 
 // One key of ChangeSort's explicit list: a column name (or row.column),
 // where it stands in the view's row group once bound, and its direction.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/core/db_messages.h"
 #include "runtime/app/copies.h"
 #include "runtime/app/service_hooks.h"
 #include "script/model/script_variable.h"
@@ -225,7 +226,7 @@ TEST_F(CopiesTest, AnAcceptRowWritesBackWhenTheWindowIsAccepted) {
     // Found nowhere up to the first window: only the first attempt reports.
     XiCvDefineAcceptRow missing(*dbtest::ReaderOf("Source(w) Target(nobody)", schema, definitions, errors));
     missing.Execute(inner, window, isAccept);
-    EXPECT_EQ(Ids(), std::vector<int32_t>{kXiMsgCopyNoRow});
+    EXPECT_EQ(Ids(), std::vector<int32_t>{kXiMsgUnknownName});
     EXPECT_EQ(window->GetCopyLists().accept.GetCount(), 1);
 }
 
