@@ -1,13 +1,14 @@
 # Sourced by the Xvfb probe scripts. Checks the tools listed in xvfb_tools,
 # makes the scratch folder $work, starts Xvfb on a display of its own and
-# exports DISPLAY for Qt's xcb platform. At exit Xvfb and $probe_pid are
-# stopped and $work removed. Exits 77 (skipped) when a tool is missing or
+# exports DISPLAY for Qt's xcb platform. At exit Xvfb, $probe_pid and the
+# window manager ($wm) are stopped and $work removed. Exits 77 (skipped) when a tool is missing or
 # Xvfb does not start.
 for tool in $xvfb_tools; do
     command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
 done
 work=$(mktemp -d)
-trap 'kill $xvfb $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
+wm=${wm:-}
+trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
 exec 3>"$work/displayfd"
 # -noreset: by default the server resets whenever its last client leaves, and
 # a client that connects meanwhile is refused; the xwininfo calls that look
@@ -42,4 +43,19 @@ xvfb_wait_probe() {
     marker_line=$(grep -m1 "^$marker" "$output" || true)
     wx=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
     wy=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+}
+
+# Starts openbox on the display, for probes whose windows need a window
+# manager (activation, moves, decorations); the exit trap stops it.
+xvfb_start_wm() {
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+}
+
+# The usual failure: the message, then what the probe wrote to $work/out and
+# $work/probe.err; exits 1. A script that shows more defines its own.
+fail() {
+    echo "$1"
+    cat "$work/out" "$work/probe.err"
+    exit 1
 }

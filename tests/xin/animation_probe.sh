@@ -8,11 +8,6 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo ffmpeg"
 . "$(dirname "$0")/../xvfb_start.sh"
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 ffmpeg -v error -y -f lavfi -i color=c=red:s=32x24:r=10:d=1 -f lavfi -i color=c=blue:s=32x24:r=10:d=1 \
     -filter_complex '[0][1]concat=n=2:v=1:a=0' -c:v rawvideo -pix_fmt bgr24 "$work/clip.avi" ||
     fail "ffmpeg made no clip"

@@ -15,11 +15,6 @@ xvfb_tools="Xvfb xwininfo xdotool"
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready XIN-Bar-Probe
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 read -r _ tx ty <<<"$(grep '^toolbar ' "$work/out")"
 read -r _ gx gy <<<"$(grep '^target ' "$work/out")"
 [ -n "$ty" ] && [ -n "$gy" ] || fail "the probe reported no points"

@@ -28,11 +28,6 @@ mkfifo "$work/in"
 QT_USE_NATIVE_WINDOWS=1 "$probe" <"$work/in" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 exec 4>"$work/in"
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 wait_for_line() {
     for _ in $(seq 150); do
         grep -q "^$1" "$work/out" && return 0

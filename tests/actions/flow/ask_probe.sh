@@ -13,17 +13,10 @@ if [ "$CI" = true ]; then
     done
 fi
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # Waits for the line in the probe's output, then for the question's window;
 # sets dialog to its id.
 wait_question() {

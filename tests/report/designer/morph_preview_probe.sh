@@ -13,15 +13,8 @@ probe="$1"
 shot="$2"
 xvfb_tools="Xvfb xwininfo xdotool openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # The first line that begins with the word, after up to fifteen seconds.
 wait_line() {
     for _ in $(seq 150); do

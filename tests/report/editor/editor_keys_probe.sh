@@ -12,15 +12,8 @@ probe="$1"
 shot="${2:-report_editor_keys.xwd}"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 state() {
     read -r _ top thumb size current focused text <<<"$(grep '^state ' "$work/out" | tail -n1)"
 }

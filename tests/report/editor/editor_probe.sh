@@ -11,15 +11,8 @@ probe="$1"
 shot="${2:-report_editor.xwd}"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 state() {
     read -r _ columns width mx my text <<<"$(grep '^state ' "$work/out" | tail -n1)"
 }

@@ -12,15 +12,8 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # The last state line's position and follow flag.
 state() {
     read -r _ position following <<<"$(grep '^state ' "$work/out" | tail -n1)"

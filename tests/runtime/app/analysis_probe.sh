@@ -9,15 +9,8 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 pixels="/usr/bin/python3 $(dirname "$0")/../windows/actions/xwd_pixels.py"
 /usr/bin/python3 -c "import Xlib" 2>/dev/null || { echo "skip: python3-xlib missing"; exit 77; }

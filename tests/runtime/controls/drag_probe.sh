@@ -17,11 +17,6 @@ sleep 0.5
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Main
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 wait_line() {
     for _ in $(seq 100); do
         grep -q "$1" "$2" && return 0

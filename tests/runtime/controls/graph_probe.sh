@@ -11,11 +11,6 @@ xvfb_tools="Xvfb xwininfo xdotool"
 TMPDIR="$work" "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Graph
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # Waits up to five seconds for a state line that makes the test (over
 # width, height, right, bottom, like, total) true.
 wait_state() {

@@ -11,19 +11,12 @@ probe="$1"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 mkdir "$work/db"
 sleep 0.5
 "$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Main
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # The number of pixels of the rectangle darker than its background by more
 # than 60.
 dark_pixels() {

@@ -11,18 +11,11 @@ pixels="$(dirname "$0")/../windows/actions/xwd_pixels.py"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Main
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # Waits up to five seconds for a line of the output.
 wait_line() {
     for _ in $(seq 50); do

@@ -12,11 +12,6 @@ xvfb_tools="Xvfb xwininfo"
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready XI-Win-Pop
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 grep -qx "list XI-Win-A XI-Win-B XI-Win-Pop" "$work/out" || fail "window list out of order"
 for title in XI-Win-A XI-Win-B XI-Win-Pop; do
     read -r _ _ x y w h <<<"$(grep "^window $title " "$work/out")"

@@ -12,11 +12,6 @@ xvfb_tools="Xvfb xwininfo xdotool"
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready XI-Box-Probe
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 sleep 0.5
 read -r _ cx cy <<<"$(grep '^check ' "$work/out")"
 [ -n "$cy" ] || fail "no check box reported"

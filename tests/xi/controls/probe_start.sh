@@ -19,8 +19,3 @@ xvfb_wait_probe "$work/out" ready "$probe_title"
 probe_done() {
     touch "$QN_PROBE_DONE"
 }
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}

@@ -19,15 +19,8 @@ for tool in $xvfb_tools; do
     fi
 done
 . "$(dirname "$0")/../../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 # The button's picture: 16 by 16 pure red, so that it can be found on the screen.
 /usr/bin/python3 - "$work/red.bmp" <<'PY'
 import struct, sys

@@ -8,18 +8,11 @@
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox python3"
 . "$(dirname "$0")/../../../xvfb_start.sh"
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-trap 'kill $xvfb $probe_pid $wm 2>/dev/null; rm -rf "$work"' EXIT
+xvfb_start_wm
 sleep 0.5
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Main
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
 read -r _ x y w h <<<"$(grep '^window ' "$work/out")"
 [ -n "$h" ] || fail "no client area reported"
 # The place the definition gives (1513-1516): 300 by 160 pixels.
