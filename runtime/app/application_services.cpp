@@ -96,23 +96,35 @@ int32_t XiCvApplication::Ask(const char* button1, const char* button2, const cha
     }
 }
 
+namespace {
+
+// A one-button message goes to the test controller while a test plays back
+// (the recorded answer) or records (as a row), else to the screen.
+using ControllerMessage = void (XiCvTestControllerBase::*)(const char*);
+void ShowOneButtonMessage(XiCvTestControllerBase& controller, const char* text, ControllerMessage play,
+                          ControllerMessage record, void (*show)(const char*, ...)) {
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        (controller.*play)(text);
+        return;
+    case kXiTestRecording:
+        (controller.*record)(text);
+        return;
+    default:
+        show("%s", text);
+    }
+}
+
+} // namespace
+
 void XiCvApplication::Warning(const char* format, ...) {
     DialogText message;
     va_list args;
     va_start(args, format);
     message.Format(format, args);
     va_end(args);
-    XiCvTestControllerBase& controller = GetTestController();
-    switch (controller.GetState()) {
-    case kXiTestPlayingBack:
-        controller.PlayWarning(message.text);
-        return;
-    case kXiTestRecording:
-        controller.RecordWarning(message.text);
-        return;
-    default:
-        XinDialogWarning("%s", message.text);
-    }
+    ShowOneButtonMessage(GetTestController(), message.text, &XiCvTestControllerBase::PlayWarning,
+                         &XiCvTestControllerBase::RecordWarning, XinDialogWarning);
 }
 
 void XiCvApplication::Note(const char* format, ...) {
@@ -121,17 +133,8 @@ void XiCvApplication::Note(const char* format, ...) {
     va_start(args, format);
     message.Format(format, args);
     va_end(args);
-    XiCvTestControllerBase& controller = GetTestController();
-    switch (controller.GetState()) {
-    case kXiTestPlayingBack:
-        controller.PlayNote(message.text);
-        return;
-    case kXiTestRecording:
-        controller.RecordNote(message.text);
-        return;
-    default:
-        XinDialogNote("%s", message.text);
-    }
+    ShowOneButtonMessage(GetTestController(), message.text, &XiCvTestControllerBase::PlayNote,
+                         &XiCvTestControllerBase::RecordNote, XinDialogNote);
 }
 
 int32_t XiCvApplication::ChooseFile(XinFileSpec* file, const char* title, int16_t save) {
