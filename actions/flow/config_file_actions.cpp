@@ -128,29 +128,35 @@ XiCvInterfaceImp* XiCvActionReadConfigImp::ChooseInterface(XiCvInterfaceImp& cal
     return &static_cast<XiCvWindowImp&>(*parent).GetCvInterface();
 }
 
-// --- ReadConfig ---------------------------------------------------------------------------
-
-ExecuteStatus XiCvActionReadConfigImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiCvErrorCollectGuard collect;
+bool XiCvActionReadConfigImp::OpenForWindow(const XiResVariableContext& context, OpenMode mode,
+                                            XiHandle<XiResProjectImp>& file,
+                                            XiHandle<XiErrorGroupImp>& errors, XiCvInterfaceImp*& interface,
+                                            XiCvWindowImp*& window) {
     XiCvInterfaceImp* caller = FindInterfaceOf(context.Get());
-    // Without a window there is nothing to put a layout on.
-    if (!caller || !caller->CommitFocusedEdit()) {
-        Answer(result, false);
-        return kXiExecuteGoOn;
-    }
-    XiHandle<XiResProjectImp> file;
-    XiHandle<XiErrorGroupImp> errors;
-    OpenConfiguration(file, context, OpenMode::kRead, errors);
+    // Without a window there is nothing to put a layout on or take one from.
+    if (!caller || !caller->CommitFocusedEdit())
+        return false;
+    OpenConfiguration(file, context, mode, errors);
     if (file.IsEmpty()) {
         if (errors->GetCode() != kCodeCannotOpen)
             PassOn(errors);
         Flush();
-        Answer(result, false);
-        return kXiExecuteGoOn;
+        return false;
     }
-    XiCvInterfaceImp* interface = ChooseInterface(*caller);
-    XiCvWindowImp* window = interface ? WindowOf(*interface) : nullptr;
-    if (!window) {
+    interface = ChooseInterface(*caller);
+    window = interface ? WindowOf(*interface) : nullptr;
+    return window != nullptr;
+}
+
+// --- ReadConfig ---------------------------------------------------------------------------
+
+ExecuteStatus XiCvActionReadConfigImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    XiCvErrorCollectGuard collect;
+    XiHandle<XiResProjectImp> file;
+    XiHandle<XiErrorGroupImp> errors;
+    XiCvInterfaceImp* interface = nullptr;
+    XiCvWindowImp* window = nullptr;
+    if (!OpenForWindow(context, OpenMode::kRead, file, errors, interface, window)) {
         Answer(result, false);
         return kXiExecuteGoOn;
     }
@@ -200,24 +206,11 @@ bool XiCvActionReadConfigImp::Register(XiResKeywordId typeCode) {
 
 ExecuteStatus XiCvActionWriteConfigImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiCvErrorCollectGuard collect;
-    XiCvInterfaceImp* caller = FindInterfaceOf(context.Get());
-    if (!caller || !caller->CommitFocusedEdit()) {
-        Answer(result, false);
-        return kXiExecuteGoOn;
-    }
     XiHandle<XiResProjectImp> file;
     XiHandle<XiErrorGroupImp> errors;
-    OpenConfiguration(file, context, OpenMode::kWrite, errors);
-    if (file.IsEmpty()) {
-        if (errors->GetCode() != kCodeCannotOpen)
-            PassOn(errors);
-        Flush();
-        Answer(result, false);
-        return kXiExecuteGoOn;
-    }
-    XiCvInterfaceImp* interface = ChooseInterface(*caller);
-    XiCvWindowImp* window = interface ? WindowOf(*interface) : nullptr;
-    if (!window) {
+    XiCvInterfaceImp* interface = nullptr;
+    XiCvWindowImp* window = nullptr;
+    if (!OpenForWindow(context, OpenMode::kWrite, file, errors, interface, window)) {
         Answer(result, false);
         return kXiExecuteGoOn;
     }

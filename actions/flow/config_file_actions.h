@@ -54,6 +54,13 @@ protected:
     // The interface whose window the action works on: the caller's, or its
     // window's parent's; null (nothing to do) without one.
     XiCvInterfaceImp* ChooseInterface(XiCvInterfaceImp& caller) const;
+    // The steps both statements begin with: the calling window's field edit
+    // committed, the file opened in the mode, the window chosen. True with
+    // file, errors, interface and window set; false when one of them fails
+    // (a file that cannot be opened is reported as OpenConfiguration says).
+    [[nodiscard]] bool OpenForWindow(const XiHandle<XiResVariableContextImp>& context, OpenMode mode,
+                                     XiHandle<XiResProjectImp>& file, XiHandle<XiErrorGroupImp>& errors,
+                                     XiCvInterfaceImp*& interface, XiCvWindowImp*& window);
 };
 
 // WriteConfig: saves the calling window's layout and entries (or, with
