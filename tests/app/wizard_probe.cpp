@@ -14,6 +14,8 @@
 //   "ticked <n>"               whenever the count of ticked fields changes
 //   "row <text>|<text>|..."    each Detail row of the preview, its columns'
 //                              texts, once the preview shows every row; then
+//   "grabbed <n>"              the text rows a grab of the preview's view shows
+//   "wizard <open|closed>"     whether the wizard window is still open
 //   "preview"
 //
 // When the go file appears the probe closes the preview and ends; "timeout"
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
@@ -89,7 +92,7 @@ XiPoint ControlMiddle(XiCvWindowImp& window, int32_t id) {
 
 XiRwWizardWindowImp* WizardWindow() {
     for (XiHandle<XiWindowImp> w; w.IsEmpty() ? XiWindowImp::FirstWindow(w) : XiWindowImp::NextWindow(w);)
-        if (w->IsKindOf(XiRwWizardWindowImp::StaticTypeId()) && w->GetNativeWindow())
+        if (w->IsKindOf(XiRwWizardWindowImp::StaticTypeId()) && !w->IsClosed() && w->GetNativeWindow())
             return static_cast<XiRwWizardWindowImp*>(w.Get());
     return nullptr;
 }
@@ -159,6 +162,21 @@ void PreviewRows(QTreeView& view, const QModelIndex& parent, std::vector<std::st
         }
         PreviewRows(view, index, out);
     }
+}
+
+// Runs of scan lines with dark pixels right of the branch marks: one per
+// text row on screen.
+int GrabbedTextRows(const QImage& grab) {
+    int runs = 0;
+    bool inked = false;
+    for (int y = 0; y < grab.height(); ++y) {
+        bool dark = false;
+        for (int x = 14; x < grab.width() && x < 400 && !dark; ++x)
+            dark = grab.pixelColor(x, y).lightness() < 110;
+        runs += dark && !inked;
+        inked = dark;
+    }
+    return runs;
 }
 
 RWPreview* ShownPreview() {
@@ -264,6 +282,9 @@ private:
             PreviewRows(*preview.rpt_view, QModelIndex(), rows);
             for (const std::string& row : rows)
                 Say("row " + row);
+            QTreeView& view = *preview.rpt_view;
+            Say("grabbed " + std::to_string(GrabbedTextRows(view.viewport()->grab().toImage())));
+            Say(std::string("wizard ") + (WizardWindow() ? "open" : "closed"));
             Say("preview");
             previewed_ = true;
         }

@@ -10,8 +10,9 @@
 #   their Report cells) and Conjure writes the report in the Columns style,
 #   portrait, without headings, and previews it.
 # The file must hold the two Query Open nodes and the Detail node of the four
-# fields; the preview must show their values for the first order (100, Ada
-# Lovelace of London, amount 120) and then the second's. The screen grab with
+# fields; the wizard window must have closed, and the preview must show
+# their values for the first order (100, Ada Lovelace of London, amount 120)
+# and then the second's, and paint them. The screen grab with
 # the preview up stays in the build folder (third argument). No message may
 # come up on the way. Skips (77) when a tool is missing, unless CI=true.
 probe="$1" project="$2" shot="${3:-wizard_probe.xwd}" root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -78,6 +79,9 @@ wait_line "ticked 4"
 click_at "place conjure"
 wait_line "preview"
 
+grep -qx 'wizard closed' "$work/out" || fail "the wizard window stayed open under the preview"
+read -r _ grabbed <<<"$(grep '^grabbed ' "$work/out")"
+[ "${grabbed:-0}" = 2 ] || fail "the preview's view paints $grabbed text rows, not 2"
 rows=$(grep '^row ' "$work/out" | cut -c5-)
 expected_rows=$'London|Ada Lovelace|120|100\nNew York|Grace Hopper|42|101'
 [ "$rows" = "$expected_rows" ] || fail "the preview shows the rows
