@@ -2,6 +2,7 @@
 // headers and the platform's window types cannot meet in one file.
 
 #include "db/core/database_registry.h"
+#include "db/core/memory_table.h"
 #include "db/core/unresolved.h"
 #include "db/fileeng/dbase/dbase_database.h"
 #include "db/fileeng/kfs2_database.h"
@@ -12,8 +13,9 @@
 
 void RegisterDatabaseEngines();
 
-// In this order, with the file database's range over query plans and the
-// views that contexts define.
+// In this order, with the file database's range over query plans, the
+// views that contexts define and the memory tables that schemas and window
+// definitions declare.
 void RegisterDatabaseEngines() {
     RegisterPlainDatabase(kXiDbTypePlain);
     RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
@@ -23,4 +25,5 @@ void RegisterDatabaseEngines() {
     RegisterDBaseDatabase(kXiDbTypeDBase);
     XiDbRegisterKFS2TableRange();
     XiDbViewImp::RegisterWithContexts();
+    XiDbMemoryTableImp::Register(kXiTableTypeMemory);
 }

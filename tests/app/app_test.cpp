@@ -20,6 +20,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
+#include "db/core/memory_table.h"
 #include "db/core/range.h"
 #include "db/core/row_group.h"
 #include "db/views/view.h"
@@ -358,11 +359,10 @@ TEST_F(WizardProjectTest, TheWizardWindowOfTheProjectRunsItsStatements) {
     // A filter the first query can use whole is taken.
     Press(*wizard, 34);
     EXPECT_FALSE(tree->GetView()->GetFilter().IsEmpty());
-    // The runtime reads no memory table from a definition yet, so the
-    // field list is a file table and the Conjure statement refuses it; that
-    // is the only thing reported.
-    for (const std::string& message : asked)
-        EXPECT_NE(message.find("is not a memory table"), std::string::npos) << message;
+    // The field list is the schema's memory table, which the Conjure
+    // statement takes: nothing was reported on the way.
+    EXPECT_TRUE(fields->IsKindOf(XiDbMemoryTableImp::StaticTypeId()));
+    EXPECT_TRUE(asked.empty()) << asked.front();
 
     // Two fields of each table ticked, then the report conjured as the
     // Conjure button asks: Columns, portrait, no headings.
