@@ -389,6 +389,47 @@ TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
     EXPECT_TRUE(node->IsHidden());
 }
 
+// The recorder's snapshot: per node its state flags, then its key and text
+// (a text standing in for a missing key), children inside their parent;
+// a node without key or text writes neither.
+TEST_F(TreeV1Test, TheTestSnapshotNamesEachNodeWithItsStateInsideItsParent) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {ActionNode("B"), DComp(3607, {})}), ActionNode("C", {DStr(3024, "key")})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    XiHandle<Node> b;
+    tree->FindNodeByPath(b, XiString("/A/B"), false);
+    ASSERT_TRUE(b.IsSet());
+    b->SetSelected(true, false, false);
+    // The part of the recorder's schema the snapshot writes: the tree and
+    // its nodes two levels deep.
+    auto inner = XiMake<XiResCompositePropertyImp>(XiString("Node"), 3607);
+    auto outer = XiMake<XiResCompositePropertyImp>(XiString("Node"), 3607);
+    ASSERT_TRUE(outer->AddProperty(XiResProperty(inner.Get()), 0));
+    auto snapshot = XiMake<XiResCompositePropertyImp>(XiString("Tree"), 3621);
+    ASSERT_TRUE(snapshot->AddProperty(XiResProperty(outer.Get()), 0));
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("S"), -1);
+    ASSERT_TRUE(root->AddProperty(XiResProperty(snapshot.Get()), 0));
+    XiResNodeBuilder builder(root);
+    tree->WriteTestState(builder);
+    std::function<std::string(const XiResNode&)> shape = [&](const XiResNode& node) {
+        std::string out;
+        for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+            XiResNode child;
+            node->GetChild(child, i);
+            out += (out.empty() ? "" : " ") + std::to_string(child->GetKeywordId());
+            const XiValue& value = child->GetValue();
+            if (child->GetKind() == kXiKindComposite)
+                out += "[" + shape(child) + "]";
+            else if (value.IsSet() && !value->IsNull())
+                out += "=" + std::string(value.AsString().c_str());
+        }
+        return out;
+    };
+    EXPECT_EQ(shape(builder.Root()),
+              "3621[1050=5 3607[3609 1065=A 3024=A 3607[1616 1065=B 3024=B] 3607[]] 3607[3024=key 1065=C]]");
+}
+
 TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
     XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}),
                                   ActionNode("D", {DComp(3607, {ActionNode("F")})})});
