@@ -236,6 +236,75 @@ TEST_F(TreeV1Test, TwoLevelsAndARecursionFilterThatDoesNotBind) {
     }
 }
 
+// Groups with their Nodes, opened: inserted, moved and deleted nodes reach
+// the group whose filter takes them, and only that one.
+TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
+    InsertGroups({1, 2, 3});
+    std::vector<Row> rows = {{11, 1}, {12, 1}, {21, 2}, {31, 3}};
+    InsertNodes(rows);
+    XiCvTreeImp* tree = ShowTree(
+        {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    XiHandle<Node> kept;
+    tree->FindNodeByPath(kept, XiString("/3/31"), false);
+    ASSERT_TRUE(kept.IsSet());
+    auto record = [&](const Row& r) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(r.id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(r.parent));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<bool()> change;
+        std::function<void()> same;
+    } steps[] = {
+        {"a node of group 1",
+         [&] {
+             return nodes->InsertRecord(*record({13, 1}), false);
+         },
+         [&] {
+             rows.push_back({13, 1});
+         }},
+        {"a node moved to group 2",
+         [&] {
+             return nodes->UpdateRecord(*record({12, 1}), *record({12, 2}));
+         },
+         [&] {
+             rows[1] = {12, 2};
+         }},
+        {"a node of no group",
+         [&] {
+             return nodes->InsertRecord(*record({99, 9}), false);
+         },
+         [&] {
+             rows.push_back({99, 9});
+         }},
+        {"a node deleted",
+         [&] {
+             return nodes->DeleteRecord(*record({21, 2}), XiHandleBase());
+         },
+         [&] { rows.erase(rows.begin() + 2); }},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        ASSERT_TRUE(step.change());
+        ASSERT_TRUE(shop->EndTransaction(true));
+        plat::PumpUntilIdle();
+        step.same();
+        std::vector<std::string> ours;
+        Preorder(tree->RootNode(), ours);
+        EXPECT_EQ(ours, Sqlite(rows, "SELECT '/' || g FROM (SELECT 1 AS g UNION SELECT 2 UNION SELECT 3) "
+                                     "UNION ALL SELECT '/' || parent || '/' || id FROM n "
+                                     "WHERE parent IN (1, 2, 3) ORDER BY 1;"));
+        XiHandle<Node> again;
+        tree->FindNodeByPath(again, XiString("/3/31"), false);
+        EXPECT_EQ(again.Get(), kept.Get()) << "another group's nodes stay as they were";
+    }
+}
+
 TEST_F(TreeV1Test, SelectingARowNodeMakesItsRecordCurrent) {
     InsertGroups({1, 2, 3});
     XiCvTreeImp* tree = ShowTree({DatabaseNode("Groups", XiExpr())});
