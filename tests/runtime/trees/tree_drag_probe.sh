@@ -5,9 +5,9 @@
 # "7" (the seventh row node becomes the focus node). Then it presses the
 # second row node, moves the pointer 20 pixels down onto the third one,
 # whose drop rules take Items rows, and releases; the drop must run with
-# the dragged row. A second drag leaves the window
-# instead: the selection of before the drag must come back. Exits 77
-# (skipped) when the X tools are missing or Xvfb does not start.
+# the dragged row. A second drag leaves the window instead: the selection
+# of before the drag must come back. Exits 77 (skipped) when the X tools
+# are missing or Xvfb does not start.
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool openbox python3"
 . "$(dirname "$0")/../../xvfb_start.sh"
