@@ -254,6 +254,45 @@ TEST_F(TreeDropTest, ADragStartsOnlyPastFivePixels) {
     }
 }
 
+// Forty rows in a tree 400 pixels high: a drag held near the bottom edge
+// scrolls down, near the top scrolls back, and in the middle (or at the
+// top with nothing above) the rows stay.
+TEST_F(TreeDropTest, ADragNearAnEdgeScrollsTowardsTheRowsBeyondIt) {
+    std::vector<int32_t> more;
+    for (int32_t id = 4; id <= 40; ++id)
+        more.push_back(id);
+    InsertGroups(more);
+    XiCvTreeImp* tree = Show(TakeGroups());
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    const XiRect area = tree->GetVisibleArea();
+    ASSERT_GT(tree->GetContentHeight(), area.bottom - area.top) << "rows beyond the bottom";
+    auto hover = [&](int32_t y, int times) {
+        for (int i = 0; i < times; ++i) {
+            XiCvDropRecord record = Over(XiPoint{y, area.left + 40});
+            (void)tree->DragOver(record);
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t y;
+        int direction; // of the scroll position: 1 down, -1 up, 0 none
+    } cases[] = {
+        {"at the top with nothing above", area.top + 2, 0},
+        {"in the middle", (area.top + area.bottom) / 2, 0},
+        {"near the bottom", area.bottom - 2, 1},
+        {"near the top again", area.top + 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = tree->GetPaneScroll();
+        hover(c.y, 12);
+        const int32_t after = tree->GetPaneScroll();
+        EXPECT_EQ((after > before) - (after < before), c.direction) << before << " -> " << after;
+    }
+    tree->DragLeave();
+}
+
 // The rows of Groups each with a child, so that they show an expand box:
 // a press on the box and a long move start no drag; one on the text does.
 TEST_F(TreeDropTest, ADragNeverStartsFromTheExpandBox) {
