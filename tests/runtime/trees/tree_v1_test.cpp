@@ -1257,6 +1257,32 @@ TEST_F(TreeV1Test, ADoubleClickOnTheBoxTogglesItsNode) {
 // With the clipped-tip flag a resize gives the nodes whose text it cuts off
 // their full text as tip and takes it from those it shows whole again;
 // without the flag no tip follows the size.
+// The pointer over A shows A's hint as it stands at that moment; over B,
+// which has none, the hover text is left as it was.
+TEST_F(TreeV1Test, ThePointerOverANodeShowsItsHint) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DId(3597, "Hint")}), ActionNode("B")}, {{"Hint", XiValue("about A")}});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    auto over = [&](const char* path) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        EXPECT_TRUE(node.IsSet()) << path;
+        const XiRect area = tree->GetVisibleArea();
+        const XiRect& row = node->GetRect();
+        XiMouseEvent move(XiPoint{(row.top + row.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                                  area.left + 40 - tree->GetHorizontalScroll()},
+                          false, false, 0, 0);
+        move.SetHoverText(XiString("before"));
+        (void)tree->OnMouseMove(move);
+        return std::string(XiMouseEvent::GetHoverText().c_str());
+    };
+    EXPECT_EQ(over("/A"), "about A");
+    ValueOf(window->GetContext(), "Hint").AssignValue(XiValue("changed"));
+    EXPECT_EQ(over("/A"), "changed") << "evaluated at each move";
+    EXPECT_EQ(over("/B"), "before") << "a node without hint leaves the text alone";
+}
+
 TEST_F(TreeV1Test, AResizeGivesCutOffTextsTheirTip) {
     const char* longText = "a text much longer than the narrow tree is wide";
     for (bool flag : {true, false}) {
