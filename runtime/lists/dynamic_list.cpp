@@ -14,6 +14,7 @@
 #include "xi/classes/id_list.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/lists/list_readers.h"
+#include "xin/geometry.h"
 
 namespace {
 
@@ -147,14 +148,14 @@ void XiCvDynamicListImp::BuildColumns(XiCvInterfaceImp& interface) {
     }
     SetFixedColumnCount(fixedColumns_);
     Reload();
-    // A narrower list leaves a strip at its right that nothing repaints.
+    // A narrower list leaves a strip at its right that nothing repaints:
+    // the window is told to paint it again (background first).
     XiRect after;
     GetRect(after);
     if (after.right < before.right) {
-        XiRect strip = before;
+        XinRect strip = before;
         strip.left = after.right;
-        if (XiHandle<XiControlImp> parent = GetParent(); parent.IsSet())
-            parent->InvalidateRect(strip);
+        XinWindowRectInvalidate(interface.GetWindowHandle(), &strip);
     }
 }
 

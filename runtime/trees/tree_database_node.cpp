@@ -1,6 +1,8 @@
 // The database node of the first-generation tree: its definition, row
 // nodes, row contexts, current record, fills with the recursion guard, and
 // the handlers of its view's changes.
+#include <vector>
+
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
@@ -376,45 +378,97 @@ void XiCvTreeDatabaseNodeImp::RefreshOwners() {
     Repaint();
 }
 
+// An aggregating view shows sums that any change may alter: every owner
+// merges again. Otherwise each owner patches the row nodes of the record.
 void XiCvTreeDatabaseNodeImp::OnRowInserted(XiDbTableImp& table, const XiDbRowImp& row) {
-    (void)table, (void)row;
-    RefreshOwners();
+    (void)table;
+    XiHandle<XiHierNodeImp> keep(this);
+    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+        return;
+    if (view_->HasAggregates()) {
+        RefreshOwners();
+        return;
+    }
+    rowGroup_->AssignRow(row);
+    // The owners list may change while owners make row nodes: walk a copy.
+    const std::vector<XiHandle<XiCvTreeAbstractNodeImp>> owners = Owners();
+    for (const XiHandle<XiCvTreeAbstractNodeImp>& owner : owners) {
+        owner->LoadCurrentRows(true);
+        if (RowMatchesFilter(owner->IsRecursiveRow(), row))
+            owner->RowInserted(row);
+    }
+    Repaint();
 }
 
 void XiCvTreeDatabaseNodeImp::OnRowUpdated(XiDbTableImp& table, const XiDbRowImp& oldRow,
                                            const XiDbRowImp& newRow) {
-    (void)table;
     XiHandle<XiHierNodeImp> keep(this);
-    // The merge keeps the nodes of records still there with the values they
-    // had: the node of the changed record takes the new ones first.
-    XiHandleArray owners(10);
-    for (int32_t i = 0; i < owners_.GetCount(); ++i)
-        owners.Append(owners_.At(i));
-    for (int32_t i = 0; i < owners.GetCount(); ++i) {
-        auto* owner = owners.AtAs<XiCvTreeAbstractNodeImp>(i);
-        for (int32_t j = 0; j < owner->GetChildCount(); ++j) {
-            XiCvTreeAbstractNodeImp* child = owner->ChildNodeAt(j);
-            if (child->GetTemplate() != this || !child->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()))
-                continue;
-            auto* row = static_cast<XiCvTreeDatabaseNodeImp*>(child);
-            if (row->rowGroup_.IsSet() && row->rowGroup_->GetFirstRow().IsSet() &&
-                row->rowGroup_->GetFirstRow()->Compare(oldRow) == 0) {
-                row->rowGroup_->AssignRow(newRow);
-                row->RefreshAll();
-                break;
-            }
-        }
+    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+        return;
+    if (view_->HasAggregates()) {
+        RefreshOwners();
+        return;
     }
-    RefreshOwners();
+    // A record that changes its place in the order leaves it and comes in
+    // again at the new place.
+    const XiDbRowGroup now = CopyOf(view_->GetRowGroup()), before = CopyOf(view_->GetRowGroup());
+    now->AssignRow(newRow);
+    before->AssignRow(oldRow);
+    LoadCurrentRows(true);
+    view_->Invalidate();
+    bool moves = view_->CompareRecords(before, now) != 0;
+    if (!moves && recursive_ && childView_.IsSet()) {
+        childView_->Invalidate();
+        moves = childView_->CompareRecords(before, now) != 0;
+    }
+    if (moves) {
+        OnRowDeleted(table, oldRow);
+        OnRowInserted(table, newRow);
+        return;
+    }
+    const std::vector<XiHandle<XiCvTreeAbstractNodeImp>> owners = Owners();
+    for (const XiHandle<XiCvTreeAbstractNodeImp>& owner : owners) {
+        owner->LoadCurrentRows(true);
+        if (RowMatchesFilter(owner->IsRecursiveRow(), newRow)) {
+            owner->RowUpdated(oldRow, newRow);
+            continue;
+        }
+        owner->RowDeleted(oldRow);
+        view_->GetRowGroup()->AssignRow(newRow);
+        if (childView_.IsSet())
+            childView_->GetRowGroup()->AssignRow(newRow);
+    }
+    Repaint();
 }
 
 void XiCvTreeDatabaseNodeImp::OnRowDeleted(XiDbTableImp& table, const XiDbRowImp& row) {
-    (void)table, (void)row;
-    RefreshOwners();
+    (void)table;
+    XiHandle<XiHierNodeImp> keep(this);
+    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+        return;
+    if (view_->HasAggregates()) {
+        RefreshOwners();
+        return;
+    }
+    const std::vector<XiHandle<XiCvTreeAbstractNodeImp>> owners = Owners();
+    for (const XiHandle<XiCvTreeAbstractNodeImp>& owner : owners)
+        owner->RowDeleted(row);
+    Repaint();
 }
 
 void XiCvTreeDatabaseNodeImp::OnViewReset() {
-    RefreshOwners();
+    XiHandle<XiHierNodeImp> keep(this);
+    const std::vector<XiHandle<XiCvTreeAbstractNodeImp>> owners = Owners();
+    for (const XiHandle<XiCvTreeAbstractNodeImp>& owner : owners)
+        owner->ReloadRows();
+    Repaint();
+}
+
+std::vector<XiHandle<XiCvTreeAbstractNodeImp>> XiCvTreeDatabaseNodeImp::Owners() const {
+    std::vector<XiHandle<XiCvTreeAbstractNodeImp>> out;
+    for (int32_t i = 0; i < owners_.GetCount(); ++i)
+        out.emplace_back(owners_.AtAs<XiCvTreeAbstractNodeImp>(i));
+    return out;
 }
 
 // --- State ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/color.h"
@@ -181,6 +182,19 @@ public:
     // Merges the row nodes of this subtree with their views; true when
     // anything visible changed.
     bool RefreshDatabaseChildren(const XiHandleArray& changes, bool force);
+    // One record of the rows' table changed; this node, an owner of row
+    // nodes, follows it without reading its view again: the node of a
+    // deleted record goes, an updated one takes its new values (a record
+    // new to the owner gets a node), an inserted one gets a node at its
+    // place unless one shows it already. An owner whose row nodes were
+    // never built only probes again for a first row.
+    void RowDeleted(const XiDbRowImp& row);
+    void RowUpdated(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    void RowInserted(const XiDbRowImp& row);
+    // The view was requeried or reset: the nodes of records still there
+    // are kept (with their expansion and selection) and take the records'
+    // values, the others go, new records get nodes.
+    void ReloadRows();
     XiCvTreeAbstractNodeImp* GetTemplate() const noexcept { return template_; }
     XiCvTreeAbstractNodeImp* ChildNodeAt(int32_t index) const {
         return static_cast<XiCvTreeAbstractNodeImp*>(ChildAt(index));
@@ -312,6 +326,17 @@ private:
     // The merge of an expanded or built owner with its view (the rows of
     // the definition, the owner being this node).
     bool MergeRows(XiCvTreeDatabaseNodeImp& definition);
+    // The definition of this owner's row nodes: its database node, or for a
+    // recursive row node its template; null when neither. The view its rows
+    // come from goes into view.
+    XiCvTreeDatabaseNodeImp* RowDefinition(XiDbView& view) const;
+    // A row node of the record the definition's row group holds, placed
+    // after `after` (first when null), or at its place in view order when
+    // sorted.
+    void AddRowNode(XiCvTreeDatabaseNodeImp& definition, XiCvTreeAbstractNodeImp* after, bool sorted);
+    // Puts the child at its place in view order again, keeping the
+    // control's current node.
+    void MoveRowNode(const XiHandle<XiCvTreeAbstractNodeImp>& node);
     bool IsFontSet(const XiFontHandle& font) const;
 
     XiCvTreeImp* tree_;                              // not counted: the control outlives its nodes
@@ -453,6 +478,8 @@ public:
 private:
     // Every owner merges again with the view; the tree repaints.
     void RefreshOwners();
+    // A copy of the owners list, which changes while owners follow a change.
+    std::vector<XiHandle<XiCvTreeAbstractNodeImp>> Owners() const;
     void Repaint();
     XiHandle<XiCvTreeDatabaseNodeImp> MakeRowNode() const;
 

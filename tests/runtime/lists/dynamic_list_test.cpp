@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/window/message_queue.h"
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
+#include "xin/bitmap_window.h"
 
 namespace {
 
@@ -137,6 +143,66 @@ TEST_F(DynamicListTest, BuiltColumnsCarryTheTemplateAndASecondRefreshKeepsThem) 
     }
     Rename(*list, "Names");
     EXPECT_EQ(Titles(*list), (std::vector<std::string>{"Tpl", "Tpl"}));
+}
+
+// The colours of the window's client area in the rectangle, row by row
+// from the top, each as 0xRRGGBB; empty when the snapshot fails.
+std::vector<uint32_t> Pixels(XinWindow* window, const XiRect& area, const std::filesystem::path& file) {
+    XiRect dest = area;
+    if (XinWindowSnapshotSave(window, file.c_str(), &area, &dest, XinSnapshotFormat::kBitmap24) != 1)
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                     bytes[at + 3] << 24);
+    };
+    if (bytes.size() < 54)
+        return {};
+    const uint32_t offset = word(10), width = word(18), height = word(22);
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint32_t> out;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = offset + (height - 1 - y) * stride + x * 3; // rows stored bottom-up
+            if (at + 2 >= bytes.size())
+                return {};
+            out.push_back(bytes[at + 2] << 16 | bytes[at + 1] << 8 | bytes[at]);
+        }
+    return out;
+}
+
+// Items has three columns, Names two: the list is narrower after the
+// rebuild, and what it covered to its right is painted again: the strip
+// shows the window's background, as the area right of it does.
+TEST_F(DynamicListTest, ANarrowerListRepaintsTheStripItLeft) {
+    // A window wider than the list, which is as wide as its columns.
+    window = Open({Int(1515, 300), Int(1516, 600),
+                   Composite(kXiTypeDynamicList,
+                             {Int(1050, 7), Expr(kXiKwDynamicListSource, "Shown"), Int(1732, 150)})},
+                  {{"Shown", XiValue("Items")}});
+    XiCvDynamicListImp* list = Find<XiCvDynamicListImp>(window, 7);
+    ASSERT_NE(list, nullptr);
+    XinWindow* native = window->GetNativeWindow();
+    ASSERT_NE(native, nullptr);
+    plat::PumpUntilIdle();
+    XiRect wide;
+    list->GetRect(wide);
+    Rename(*list, "Names");
+    plat::PumpUntilIdle();
+    XiRect narrow;
+    list->GetRect(narrow);
+    ASSERT_LT(narrow.right, wide.right) << "two columns take less room than three";
+    XiRect strip{wide.top + 2, narrow.right + 2, wide.bottom - 2, wide.right - 2};
+    XiRect beyond{wide.top + 2, wide.right + 4, wide.bottom - 2, wide.right + 8};
+    const std::vector<uint32_t> background = Pixels(native, beyond, dir / "beyond.bmp");
+    ASSERT_FALSE(background.empty());
+    const std::vector<uint32_t> shown = Pixels(native, strip, dir / "strip.bmp");
+    ASSERT_FALSE(shown.empty());
+    const size_t stale =
+        std::count_if(shown.begin(), shown.end(), [&](uint32_t p) { return p != background[0]; });
+    EXPECT_EQ(stale, 0u) << "of " << shown.size() << " pixels; strip " << strip.left << ".." << strip.right;
 }
 
 } // namespace

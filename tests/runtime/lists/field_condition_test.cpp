@@ -190,4 +190,80 @@ TEST_F(FieldConditionTest, AsAViewFilterItSelectsWhatSqliteSelects) {
     }
 }
 
+// A typed day on a DateTime field selects the records of that day, as
+// sqlite3 does with d >= X AND d < date(X, '+1 day') over the same times.
+TEST_F(FieldConditionTest, ADayOnADateTimeFieldSelectsThatDayAsSqliteDoes) {
+    XiResource reader = dbtest::ReaderOf(
+        "Name( Diary ) Version( \"1.0\" ) Table { Name( Events ) Field { Name( Name ) DataType( VarString ) "
+        "Length( 10 ) } Field { Name( D ) DataType( DateTime ) AllowNull( true ) } Key { Part( Name ) } }",
+        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+    XiDbDatabase diary;
+    CreateDatabase(diary, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                   XiString());
+    ASSERT_TRUE(diary.IsSet());
+    ASSERT_TRUE(diary->Create(XiString((dir / "diary").c_str()), XiString(), XiString(), XiString()));
+    XiDbTable events;
+    diary->FindTable(events, XiString("Events"));
+    ASSERT_TRUE(events.IsSet());
+    struct Moment {
+        const char* name;
+        int32_t year, month, day, hour, minute;
+    };
+    const std::vector<Moment> moments = {
+        {"before", 2024, 2, 27, 23, 59}, {"midnight", 2024, 2, 28, 0, 0}, {"noon", 2024, 2, 28, 12, 0},
+        {"late", 2024, 2, 28, 23, 59},   {"next", 2024, 2, 29, 0, 0},     {"year", 2023, 2, 28, 12, 0},
+    };
+    std::string sql = "CREATE TABLE t(name TEXT, d TEXT);";
+    ASSERT_TRUE(diary->BeginTransaction(false));
+    for (const Moment& m : moments) {
+        XiDbRow row(new XiDbRowImp(*events));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(m.name));
+        ASSERT_TRUE(row->ColumnAt(1)->GetValue()->AssignFrom(
+            XiValue(XiMake<XiDateTimeImp>(m.year, m.month, m.day, m.hour, m.minute, 0, 0))));
+        ASSERT_TRUE(events->InsertRecord(*row, false));
+        char line[128];
+        std::snprintf(line, sizeof line, "INSERT INTO t VALUES(\"%s\",\"%04d-%02d-%02d %02d:%02d:00\");",
+                      m.name, m.year, m.month, m.day, m.hour, m.minute);
+        sql += line;
+    }
+    ASSERT_TRUE(diary->EndTransaction(true));
+    sql += "SELECT name FROM t WHERE d >= \"2024-02-28\" AND d < date(\"2024-02-28\", \"+1 day\") ORDER BY "
+           "name;";
+    std::vector<std::string> theirs;
+    if (FILE* pipe = popen(("/usr/bin/sqlite3 :memory: '" + sql + "'").c_str(), "r")) {
+        char line[128];
+        while (fgets(line, sizeof line, pipe)) {
+            std::string name(line);
+            while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+                name.pop_back();
+            theirs.push_back(name);
+        }
+        pclose(pipe);
+    }
+    ASSERT_EQ(theirs, (std::vector<std::string>{"late", "midnight", "noon"})) << "sqlite3 answers";
+    // The day in the process-wide date pattern.
+    XiDbView view = XiMake<XiDbViewImp>(*events);
+    view->Bind(context);
+    XiExpr condition;
+    MakeFieldCondition(condition, XiString("2024/02/28"), XiFieldConditionOptions{}, XiString("Events.D"),
+                       TypeOf(kXiTypeDateTime), context, XiMake<XiErrorImp>());
+    ASSERT_TRUE(condition.IsSet());
+    ActionExpression filter;
+    filter.Set(condition);
+    ASSERT_TRUE(filter.Bind(XiResScope(view->GetRowGroup()->GetContext()), XiHandle<XiExprParserImp>()));
+    view->SetFilter(filter.Bound);
+    std::vector<std::string> ours;
+    XiDbRowGroup record;
+    for (bool more = view->First(record); more && record.IsSet();) {
+        ours.emplace_back(record->GetFirstRow()->ColumnAt(0)->GetValue().AsString().c_str());
+        XiDbRowGroup next;
+        more = view->Next(record, next);
+        record = next;
+    }
+    EXPECT_EQ(ours, theirs);
+    view.Reset();
+    events.Reset();
+    diary.Reset();
+}
+
 } // namespace

@@ -281,6 +281,32 @@ TEST_F(ListClipboardTest, ASelectedColumnThatNamesNoColumnOfTheListUsesUpItsText
     EXPECT_EQ(Changes().GetCount(), 1);
 }
 
+// Sixty records in a list that shows a handful: most records of a whole
+// column have no row on the screen, and only the shown ones are redrawn.
+TEST_F(ListClipboardTest, AWholeColumnPasteReachesRecordsWithoutAShownRow) {
+    std::vector<Item> more;
+    for (int32_t id = 6; id <= 60; ++id)
+        more.push_back({id, id * 10, id * 100});
+    Insert(more);
+    list->Reload();
+    ASSERT_EQ(list->GetRecordCount(), 60);
+    ASSERT_LT(lm_get_nbr_recs(lm), 60) << "the list holds rows for what it shows only";
+    Select(kLmKindColumns, {}, {1});
+    list->PasteText(XiString("3"));
+    const std::map<int32_t, Item> stored = Stored();
+    ASSERT_EQ(stored.size(), 60u);
+    for (const auto& [id, item] : stored) {
+        EXPECT_EQ(item.a, 3) << id;
+        EXPECT_EQ(item.b, id * 100) << id;
+    }
+    EXPECT_EQ(Changes().GetCount(), 1);
+    char text[16];
+    for (int32_t row = 0; row < lm_get_nbr_recs(lm); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_STREQ(lm_get_text(lm, text, sizeof text, row, 1, 0), "3") << "a shown row shows the text";
+    }
+}
+
 TEST_F(ListClipboardTest, TheColumnTableDescribesTheColumns) {
     list->AddMember(XiMake<XiCvColumnImp>(14, 6, XiString())); // unbound, no title: left out
     XiHandle<XiCvColumnImp> titled = XiMake<XiCvColumnImp>(15, 6, XiString());
@@ -341,6 +367,98 @@ TEST_F(ListClipboardTest, TheColumnTableDescribesTheColumns) {
         }
         EXPECT_EQ(rows, c.rows);
     }
+}
+
+// Notes (Id, T, U: texts) in a database of its own: T's column stores an
+// empty field as null (its default), U's column has the flag cleared.
+class ListPasteEmptyTest : public ListTest {
+protected:
+    void SetUp() override {
+        ListTest::SetUp();
+        XiResource reader = dbtest::ReaderOf(
+            "Name( Memo ) Version( \"1.0\" ) Table { Name( Notes ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( T ) DataType( VarString ) Length( 10 ) AllowNull( true ) } "
+            "Field { Name( U ) DataType( VarString ) Length( 10 ) AllowNull( true ) } Key { Part( Id ) } }",
+            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(memo, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        ASSERT_TRUE(memo.IsSet());
+        ASSERT_TRUE(memo->Create(XiString((dir / "memo").c_str()), XiString(), XiString(), XiString()));
+        application->GetRootContext()->AddDatabase(memo);
+        memo->FindTable(notes, XiString("Notes"));
+        ASSERT_TRUE(notes.IsSet());
+        ASSERT_TRUE(memo->BeginTransaction(false));
+        for (int32_t id = 1; id <= 2; ++id) {
+            XiDbRow row(new XiDbRowImp(*notes));
+            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue("t"));
+            (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue("u"));
+            ASSERT_TRUE(notes->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(memo->EndTransaction(true));
+        list = ReadList({Text(3008, "Memo.Notes"), Int(1731, 300), Int(1732, 220)}, window);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(window->Show());
+        for (const auto& [id, column] : std::vector<std::pair<int32_t, std::vector<Prop>>>{
+                 {21, {Expr(3022, "Notes.T")}}, {22, {Expr(3022, "Notes.U"), Flag(3330, false)}}}) {
+            XiResource definition = Definition(column, readErrors, "Column");
+            auto made = XiMake<XiCvColumnImp>(*definition, list, &window->GetCvInterface());
+            made->SetId(id);
+            list->AddMember(made);
+        }
+        ASSERT_EQ(list->GetChildCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            XiHandle<XiControlImp> child;
+            list->GetChild(child, i);
+            ASSERT_TRUE(child->IsKindOf(XiCvColumnImp::StaticTypeId()));
+            auto& column = static_cast<XiCvColumnImp&>(*child);
+            column.BindNames(XiHandle<XiResVariableContextImp>(window->GetContext().Get()));
+            column.Refresh();
+        }
+    }
+    void TearDown() override {
+        window.Reset();
+        notes.Reset();
+        memo.Reset();
+        ListTest::TearDown();
+    }
+    // T and U of the record as the file holds them ("null" for null).
+    std::vector<std::string> Stored(int32_t id) {
+        XiDbView view = XiMake<XiDbViewImp>(*notes);
+        XiDbRowGroup record;
+        for (bool more = view->First(record); more && record.IsSet();) {
+            const XiDbRow& row = record->GetFirstRow();
+            if (row->ColumnAt(0)->GetValue().AsLong() == id) {
+                std::vector<std::string> out;
+                for (int32_t i : {1, 2}) {
+                    const XiValue v = row->ColumnAt(i)->GetValue();
+                    out.emplace_back(v->IsNull() ? "null" : "'" + std::string(v.AsString().c_str()) + "'");
+                }
+                return out;
+            }
+            XiDbRowGroup next;
+            more = view->Next(record, next);
+            record = next;
+        }
+        return {};
+    }
+
+    XiDbDatabase memo;
+    XiDbTable notes;
+    XiHandle<XiCvWindowImp> window;
+    XiCvListImp* list = nullptr;
+};
+
+TEST_F(ListPasteEmptyTest, AnEmptyFieldIsNullWithTheFlagAndAnEmptyTextWithout) {
+    LM lm = XiListLm(list->GetCObject());
+    ASSERT_NE(lm, nullptr);
+    lm_selection_clear(lm);
+    lm->selection_kind = kLmKindCells;
+    for (int32_t c : {0, 1})
+        lm_set_attrib(lm, kLmCell, 0, c, kLmSelected, 0);
+    list->PasteText(XiString("\t"));
+    EXPECT_EQ(Stored(1), (std::vector<std::string>{"null", "''"}));
+    EXPECT_EQ(Stored(2), (std::vector<std::string>{"'t'", "'u'"})) << "an unselected row is left alone";
 }
 
 } // namespace

@@ -249,6 +249,41 @@ TEST_F(ListColumnLookTest, TheLayoutNodeRoundTripsTheUsersColourFontAndFilter) {
     EXPECT_TRUE(MessagesOf(*readErrors).empty());
 }
 
+// The user font's family goes into the layout as a family keyword; a
+// family without one leaves the property without a value.
+TEST_F(ListColumnLookTest, TheUserFontsFamilyIsWrittenAsItsKeyword) {
+    const struct {
+        const char* name;
+        int32_t family;
+        int32_t keyword; // 0: no value
+    } cases[] = {
+        {"family 0", 0, 1519}, {"family 1", 1, 1520},    {"family 2", 2, 1521},
+        {"family 3", 3, 1522}, {"another family", 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvColumnImp> column = Column({Expr(3022, "A")});
+        XiFontHandle font;
+        XiFontGet(font, c.family, 10, false, false, false);
+        column->SetFont(font);
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Layout"), -1));
+        column->WriteConfig(builder);
+        XiResNode layout, fontNode, family;
+        builder.Root()->GetChild(layout, 0);
+        for (int32_t i = 0; i < layout->GetChildCount(); ++i) {
+            XiResNode child;
+            layout->GetChild(child, i);
+            if (child->GetKeywordId() == 1557)
+                fontNode = child;
+        }
+        ASSERT_TRUE(fontNode.IsSet());
+        fontNode->GetChild(family, 0);
+        ASSERT_EQ(family->GetKeywordId(), 1517);
+        const XiValue& value = family->GetValue();
+        EXPECT_EQ(value.IsSet() && !value->IsNull() ? value.AsLongInt() : 0, c.keyword);
+    }
+}
+
 TEST_F(ListColumnLookTest, AFilterNodeOnAColumnWithoutFieldIsIgnored) {
     XiHandle<XiCvColumnImp> column = Column({Text(3024, "T")});
     list->AddMember(column);

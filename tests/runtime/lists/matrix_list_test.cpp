@@ -336,6 +336,67 @@ TEST_F(MatrixCellTest, TheNullKeyClearsAStoredCellAndLeavesAMissingOne) {
     }
 }
 
+// The cell table loses its database while the window is open: a write, the
+// null key and a paste each report 106 and change nothing.
+TEST_F(MatrixCellTest, ACellTableWithoutDatabaseReportsAndWritesNothing) {
+    XiCvMatrixListImp* list = ShowFilled();
+    ASSERT_NE(list, nullptr);
+    XiError saved;
+    GetActionNoteErrors(saved);
+    const XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>();
+    SetActionNoteErrors(XiError(notes));
+    const int32_t before = CellCount();
+    LM lm = XiListLm(list->GetCObject());
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"a typed value in a missing cell",
+         [&] {
+             EXPECT_FALSE(Write(*list, {0, 1, 7}));
+         }},
+        {"a typed value in a stored cell",
+         [&] {
+             EXPECT_FALSE(Write(*list, {0, 0, 8}));
+         }},
+        {"the null key on a stored cell",
+         [&] {
+             XiHandle<XiCellImp> cell;
+             list->MatrixColumns()[0]->GetCell(cell, 0);
+             ASSERT_TRUE(cell.IsSet());
+             XiKeyEvent key;
+             key.key = application->GetNullKey();
+             (void)cell->OnChar(XiHandle<XiControlImp>(), key);
+         }},
+        {"a paste over the row",
+         [&] {
+             lm_selection_clear(lm);
+             lm->selection_kind = kLmKindColumns;
+             for (int32_t c = 1; c <= 2; ++c)
+                 lm_set_attrib(lm, kLmColumn, c, 0, lm_get_attrib(lm, kLmColumn, c, 0) | kLmSelected, 0);
+             XiDbRowGroup record;
+             ASSERT_TRUE(list->RecordAt(1, record));
+             XiCvDeltaRowGroupImp undo(grid.Get());
+             XiCellRangeImp selection(lm);
+             EXPECT_FALSE(list->AssignFieldsFromText(*record, undo, {XiString("4")}, selection));
+             EXPECT_EQ(undo.GetCount(), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes->Clear();
+        CellTable()->SetDatabase(nullptr);
+        c.run();
+        CellTable()->SetDatabase(grid.Get());
+        EXPECT_EQ(notes->GetCode(), kXiErrMatrixWrite) << "a definite error, not the receiver's leftover";
+        EXPECT_EQ(CellCount(), before);
+        EXPECT_EQ((std::vector<std::string>{StoredValue(1, 10), StoredValue(1, 20), StoredValue(2, 10),
+                                            StoredValue(2, 20)}),
+                  (std::vector<std::string>{"5", "none", "none", "6"}));
+    }
+    SetActionNoteErrors(saved);
+}
+
 TEST_F(MatrixCellTest, TheLayoutHoldsTheRowHeadingsAndTheSharedWidth) {
     const struct {
         const char* name;
@@ -454,13 +515,18 @@ TEST_F(MatrixChangeTest, APasteCyclesItsTextsAndAnEmptyTextClearsOnlyAStoredCell
 }
 
 TEST_F(MatrixChangeTest, AChangeMadeElsewhereReachesTheFocusedCellsEditBuffer) {
-    XiCvMatrixListImp* list = ShowFilled();
+    Fill({1, 2}, {{10, 1, "a"}, {20, 2, "b"}}, {{1, 10, 1, 0, 5}, {2, 20, 1, 0, 6}});
+    XiCvMatrixListImp* list = Show(MatrixDefinition({}, {Int(1731, 300), Int(1732, 220)})); // both rows shown
     ASSERT_NE(list, nullptr);
     const XiHandle<XiCvMatrixCellImp> focus = list->FocusCell();
     ASSERT_TRUE(focus.IsSet()) << "the window gives the first cell that takes input the focus";
     XiCvMatrixColumnImp* column = list->MatrixColumns()[0];
     ASSERT_EQ(focus->GetCvColumn(), column);
     ASSERT_EQ(focus->GetRowRecord()->ColumnAt(0)->GetValue().AsLongInt(), 1);
+    // The cell of row 2 and column record 20 (the list's third column), as drawn.
+    LM lm = XiListLm(list->GetCObject());
+    char drawn[16];
+    ASSERT_STREQ(lm_get_text(lm, drawn, sizeof drawn, 1, 2, 0), "6");
     const struct {
         const char* name;
         int32_t col; // the changed record's column record
@@ -490,6 +556,8 @@ TEST_F(MatrixChangeTest, AChangeMadeElsewhereReachesTheFocusedCellsEditBuffer) {
         EXPECT_EQ(
             std::string(list->GetEditBuffer()->GetFirstRow()->ColumnAt(4)->GetValue().AsString().c_str()),
             c.buffer);
+        EXPECT_STREQ(lm_get_text(lm, drawn, sizeof drawn, 1, 2, 0), "11")
+            << "the changed cell is drawn again";
     }
 }
 

@@ -1,9 +1,13 @@
-// A window with a first-generation tree on a real X server: one database
-// node over Items (30 records) whose row nodes take dropped Items rows.
-// Prints "row <x> <y>" (screen point of the second row node's text) and
-// "ready"; "over" each time the rules are asked about a node under a drag; "dropped <target> <dragged>" when
-// a drop ran, with the target node's key and the ids the package carried; "selected <keys>" each time the
-// selection is seen to change. Ends after 20 seconds.
+// A window with a first-generation tree on a real X server: an open action
+// node "Items" (with a click action) over a database node of Items (30
+// records) whose row nodes take dropped Items rows and have their Id as
+// shortcut. Prints "items <x> <y>" (screen point of the action node's text),
+// "row <x> <y>" (of the second row node's text) and "ready"; "clicked" when
+// the action node's click action ran; "focus <key>" each time the focus node
+// is seen to change; "over" each time the rules are asked about a node under
+// a drag; "dropped <target> <dragged>" when a drop ran, with the target
+// node's key and the ids the package carried; "selected <keys>" each time
+// the selection is seen to change. Ends after 20 seconds.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,12 +53,18 @@ XiResNode WindowDefinition() {
     Int(b, 1729, 300);
     Int(b, 1730, 380);
     Expression(b, 3097, XiExpr(XiValue(int32_t{0xFF0000})));
+    b.AddProperty(3607, kXiKindComposite); // the action node over the rows
+    Expression(b, 3000, XiExpr(XiValue("Items")));
+    Expression(b, 3024, XiExpr(XiValue("Items")));
+    b.AddProperty(3026, kXiKindComposite); // a click action: a click does not close the node
+    b.EndComposite(3026);
     b.AddProperty(3608, kXiKindComposite);
     b.AddProperty(3152, kXiKindComposite);
     b.AddProperty(2033, kXiKindName);
     (void)b.SetValue(XiValue("Items"));
     b.EndComposite(3152);
     Expression(b, 3000, XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
+    Expression(b, 3935, XiExpr(new XiExprIdentifierImp(XiString("Items.Id"))));
     b.AddProperty(3687, kXiKindComposite);
     b.AddProperty(3688, kXiKindBoolean);
     (void)b.SetValue(XiValue(true));
@@ -68,6 +78,7 @@ XiResNode WindowDefinition() {
     b.EndComposite(3689);
     b.EndComposite(3687);
     b.EndComposite(3608);
+    b.EndComposite(3607);
     b.EndComposite(kXiTypeTree);
     return b.Root();
 }
@@ -168,37 +179,71 @@ public:
     void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<OverAction>(); }
 };
 
+// The action node's click action: tells that it ran.
+class ClickAction : public XiResActionImp {
+public:
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override {
+        (void)context, (void)result;
+        std::printf("clicked\n");
+        std::fflush(stdout);
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<ClickAction>(); }
+};
+
 // The definition names the question's actions (3694) before the drop's.
 XiResActionImp* Groups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    const bool question = reader.GetKeywordId() == kXiKwDropCanDropActions;
+    const XiResKeywordId id = reader.GetKeywordId();
     ctlprobe::SkipComposite(reader);
-    if (question)
+    if (id == kXiKwDropCanDropActions)
         return new OverAction();
+    if (id == kXiKwTreeNodeClick)
+        return new ClickAction();
     return new DropAction();
+}
+
+// The screen point of the middle of the node's text.
+XiPoint TextPoint(XiCvTreeAbstractNodeImp& node) {
+    const XiRect row = RowOf(node);
+    XiHandle<XiNodeElementImp> text = node.FindTextElement();
+    int32_t index = 0;
+    for (int32_t i = 0; i < node.GetElementCount(); ++i)
+        if (node.ElementAt(i) == text.Get())
+            index = i;
+    const XiRect box = node.ElementBox(index, row);
+    return OnScreen((box.left + box.right) / 2, (box.top + box.bottom) / 2);
 }
 
 bool reported = false;
 
 void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    if (gWindow.IsEmpty() || gWindow->IsClosed() || !gTree)
+    if (gWindow.IsEmpty() || gWindow->IsClosed() || !gTree || gTree->RootNode().GetChildCount() < 1)
         return;
-    XiCvTreeAbstractNodeImp& root = gTree->RootNode();
-    if (root.GetChildCount() < 3)
+    XiCvTreeAbstractNodeImp& items = *gTree->RootNode().ChildNodeAt(0);
+    if (!items.IsExpanded()) {
+        items.SetExpanded(true);
+        gTree->Relayout();
+    }
+    // The rows are reported once they are laid out.
+    if (items.GetChildCount() < 3 ||
+        items.ChildNodeAt(1)->GetRect().bottom <= items.ChildNodeAt(1)->GetRect().top)
         return;
     if (!reported) {
-        XiCvTreeAbstractNodeImp* second = root.ChildNodeAt(1);
-        const XiRect row = RowOf(*second);
-        XiHandle<XiNodeElementImp> text = second->FindTextElement();
-        int32_t index = 0;
-        for (int32_t i = 0; i < second->GetElementCount(); ++i)
-            if (second->ElementAt(i) == text.Get())
-                index = i;
-        const XiRect box = second->ElementBox(index, row);
-        const XiPoint at = OnScreen((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-        std::printf("row %d %d %d\nready\n", at.horizontal, at.vertical, row.bottom - row.top);
+        XiCvTreeAbstractNodeImp* second = items.ChildNodeAt(1);
+        const XiPoint heading = TextPoint(items), at = TextPoint(*second);
+        std::printf("items %d %d\nrow %d %d %d\nready\n", heading.horizontal, heading.vertical, at.horizontal,
+                    at.vertical, second->GetRect().bottom - second->GetRect().top);
         std::fflush(stdout);
         reported = true;
         return;
+    }
+    // The focus node as it changes, so the script sees what a key chose.
+    static std::string lastFocus;
+    const std::string focus = gTree->GetFocusNode() ? Key(*gTree->GetFocusNode()) : "-";
+    if (focus != lastFocus) {
+        std::printf("focus %s\n", focus.c_str());
+        std::fflush(stdout);
+        lastFocus = focus;
     }
     // The selection as it changes, so the script sees what a drag left.
     static std::string last;

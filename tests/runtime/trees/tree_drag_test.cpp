@@ -254,6 +254,96 @@ TEST_F(TreeDropTest, ADragStartsOnlyPastFivePixels) {
     }
 }
 
+// Forty rows in a tree 400 pixels high: a drag held near the bottom edge
+// scrolls down, near the top scrolls back, and in the middle (or at the
+// top with nothing above) the rows stay.
+TEST_F(TreeDropTest, ADragNearAnEdgeScrollsTowardsTheRowsBeyondIt) {
+    std::vector<int32_t> more;
+    for (int32_t id = 4; id <= 40; ++id)
+        more.push_back(id);
+    InsertGroups(more);
+    XiCvTreeImp* tree = Show(TakeGroups());
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    const XiRect area = tree->GetVisibleArea();
+    ASSERT_GT(tree->GetContentHeight(), area.bottom - area.top) << "rows beyond the bottom";
+    auto hover = [&](int32_t y, int times) {
+        for (int i = 0; i < times; ++i) {
+            XiCvDropRecord record = Over(XiPoint{y, area.left + 40});
+            (void)tree->DragOver(record);
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t y;
+        int direction; // of the scroll position: 1 down, -1 up, 0 none
+    } cases[] = {
+        {"at the top with nothing above", area.top + 2, 0},
+        {"in the middle", (area.top + area.bottom) / 2, 0},
+        {"near the bottom", area.bottom - 2, 1},
+        {"near the top again", area.top + 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = tree->GetPaneScroll();
+        hover(c.y, 12);
+        const int32_t after = tree->GetPaneScroll();
+        EXPECT_EQ((after > before) - (after < before), c.direction) << before << " -> " << after;
+    }
+    tree->DragLeave();
+}
+
+// The rows of Groups each with a child, so that they show an expand box:
+// a press on the box and a long move start no drag; one on the text does.
+TEST_F(TreeDropTest, ADragNeverStartsFromTheExpandBox) {
+    XiCvTreeImp* tree = ShowTree(
+        {ActionNode("A", {DatabaseNode("Groups", XiExpr(), {DFlag(3625), TakeGroups(), ActionNode("x")})})},
+        {{"May", XiValue(true)}});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    tree->Relayout();
+    const XiHandle<XiCvTreeAbstractNodeImp> two = Node(*tree, "/A/2");
+    ASSERT_TRUE(two.IsSet());
+    ASSERT_NE(two->GetExpandBox(), nullptr);
+    ASSERT_TRUE(two->GetExpandBox()->IsShown());
+    const XiRect area = tree->GetVisibleArea();
+    auto middleOf = [&](const XiNodeElementImp* element) {
+        int32_t index = 0;
+        for (int32_t i = 0; i < two->GetElementCount(); ++i)
+            if (two->ElementAt(i) == element)
+                index = i;
+        const XiRect box = two->ElementBox(index, two->GetRect());
+        return XiPoint{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                       (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+    };
+    const struct {
+        const char* name;
+        const XiNodeElementImp* element;
+        std::vector<std::string> drags;
+    } cases[] = {
+        {"from the expand box", two->GetExpandBox(), {}},
+        {"from the text", two->FindTextElement().Get(), {"2\t"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->ClearSelection();
+        const bool open = two->IsExpanded();
+        const XiPoint at = middleOf(c.element);
+        XiMouseEvent press(at, false, false, 0, 0);
+        (void)tree->OnMouseDown(press);
+        const XiPoint to{at.vertical + 12, at.horizontal};
+        const std::vector<std::string> drags = CaptureDragTexts([&] {
+            XiMouseEvent move(to, false, false, 0, 0);
+            (void)tree->OnMouseMove(move);
+        });
+        XiMouseEvent release(to, false, false, 0, 0);
+        (void)tree->OnMouseUp(release);
+        EXPECT_EQ(drags, c.drags);
+        if (two->IsExpanded() != open)
+            two->SetExpanded(open); // a press on the box may have opened it
+    }
+}
+
 // The self-drawn tree under a drag: a row whose node's rules accept the
 // rows becomes the drop target and takes the drop; elsewhere in the control
 // the tree's own rules decide; outside it nothing does.

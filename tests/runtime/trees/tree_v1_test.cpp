@@ -128,6 +128,83 @@ TEST_F(TreeV1Test, RecursiveRowsFollowTheParentsInPreorderAndShowACycleOnce) {
     EXPECT_EQ(repeated->GetChildCount(), 0);
 }
 
+// The same recursive tree, opened everywhere, following records inserted,
+// moved to another parent and deleted: each change reaches the owners whose
+// filter takes the record, as the recursive query over the rows says.
+TEST_F(TreeV1Test, RecursiveRowsFollowChangesOfTheirParents) {
+    std::vector<Row> rows = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 0}, {6, 5}};
+    InsertNodes(rows);
+    XiCvTreeImp* tree = ShowTree(
+        {DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
+                      {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    auto nodeOf = [&](const char* path) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        return node.Get();
+    };
+    Node* untouched = nodeOf("/5/6");
+    ASSERT_NE(untouched, nullptr);
+    auto record = [&](const Row& r) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(r.id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(r.parent));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<bool()> change;
+        std::function<void()> same; // the change on the rows sqlite3 sees
+    } steps[] = {
+        {"a record under a shown node",
+         [&] {
+             return nodes->InsertRecord(*record({11, 2}), false);
+         },
+         [&] {
+             rows.push_back({11, 2});
+         }},
+        {"a new root",
+         [&] {
+             return nodes->InsertRecord(*record({12, 0}), false);
+         },
+         [&] {
+             rows.push_back({12, 0});
+         }},
+        {"a record moved to another parent",
+         [&] {
+             return nodes->UpdateRecord(*record({4, 2}), *record({4, 5}));
+         },
+         [&] {
+             rows[3] = {4, 5};
+         }},
+        {"a record deleted",
+         [&] {
+             return nodes->DeleteRecord(*record({3, 1}), XiHandleBase());
+         },
+         [&] { rows.erase(rows.begin() + 2); }},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        ASSERT_TRUE(step.change());
+        ASSERT_TRUE(shop->EndTransaction(true));
+        plat::PumpUntilIdle();
+        step.same();
+        tree->ExpandNodesByPath(XiString(), 10000, true, false);
+        std::vector<std::string> ours;
+        Preorder(tree->RootNode(), ours);
+        const std::vector<std::string> theirs = Sqlite(
+            rows, "WITH RECURSIVE t(id, path, sort) AS ("
+                  "SELECT id, '/' || id, printf('%05d', id) FROM n WHERE parent = 0 "
+                  "UNION ALL SELECT n.id, t.path || '/' || n.id, t.sort || '/' || printf('%05d', n.id) "
+                  "FROM n JOIN t ON n.parent = t.id) SELECT path FROM t ORDER BY sort;");
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(nodeOf("/5/6"), untouched) << "a node the change does not concern stays";
+    }
+}
+
 TEST_F(TreeV1Test, TwoLevelsAndARecursionFilterThatDoesNotBind) {
     InsertGroups({1, 2, 3});
     const std::vector<Row> rows = {{11, 1}, {12, 1}, {31, 3}, {21, 2}, {13, 1}};
@@ -156,6 +233,75 @@ TEST_F(TreeV1Test, TwoLevelsAndARecursionFilterThatDoesNotBind) {
         Preorder(tree->RootNode(), ours);
         EXPECT_EQ(ours, c.rows);
         CloseWindow();
+    }
+}
+
+// Groups with their Nodes, opened: inserted, moved and deleted nodes reach
+// the group whose filter takes them, and only that one.
+TEST_F(TreeV1Test, TwoLevelsFollowChangesUnderTheRightGroup) {
+    InsertGroups({1, 2, 3});
+    std::vector<Row> rows = {{11, 1}, {12, 1}, {21, 2}, {31, 3}};
+    InsertNodes(rows);
+    XiCvTreeImp* tree = ShowTree(
+        {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString(), 10000, true, false);
+    XiHandle<Node> kept;
+    tree->FindNodeByPath(kept, XiString("/3/31"), false);
+    ASSERT_TRUE(kept.IsSet());
+    auto record = [&](const Row& r) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(r.id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(r.parent));
+        return made;
+    };
+    struct Step {
+        const char* name;
+        std::function<bool()> change;
+        std::function<void()> same;
+    } steps[] = {
+        {"a node of group 1",
+         [&] {
+             return nodes->InsertRecord(*record({13, 1}), false);
+         },
+         [&] {
+             rows.push_back({13, 1});
+         }},
+        {"a node moved to group 2",
+         [&] {
+             return nodes->UpdateRecord(*record({12, 1}), *record({12, 2}));
+         },
+         [&] {
+             rows[1] = {12, 2};
+         }},
+        {"a node of no group",
+         [&] {
+             return nodes->InsertRecord(*record({99, 9}), false);
+         },
+         [&] {
+             rows.push_back({99, 9});
+         }},
+        {"a node deleted",
+         [&] {
+             return nodes->DeleteRecord(*record({21, 2}), XiHandleBase());
+         },
+         [&] { rows.erase(rows.begin() + 2); }},
+    };
+    for (Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        ASSERT_TRUE(step.change());
+        ASSERT_TRUE(shop->EndTransaction(true));
+        plat::PumpUntilIdle();
+        step.same();
+        std::vector<std::string> ours;
+        Preorder(tree->RootNode(), ours);
+        EXPECT_EQ(ours, Sqlite(rows, "SELECT '/' || g FROM (SELECT 1 AS g UNION SELECT 2 UNION SELECT 3) "
+                                     "UNION ALL SELECT '/' || parent || '/' || id FROM n "
+                                     "WHERE parent IN (1, 2, 3) ORDER BY 1;"));
+        XiHandle<Node> again;
+        tree->FindNodeByPath(again, XiString("/3/31"), false);
+        EXPECT_EQ(again.Get(), kept.Get()) << "another group's nodes stay as they were";
     }
 }
 
@@ -312,6 +458,47 @@ TEST_F(TreeV1Test, SavedStateNamesEachNodeByItsPathAndRestores) {
     EXPECT_TRUE(node->IsHidden());
 }
 
+// The recorder's snapshot: per node its state flags, then its key and text
+// (a text standing in for a missing key), children inside their parent;
+// a node without key or text writes neither.
+TEST_F(TreeV1Test, TheTestSnapshotNamesEachNodeWithItsStateInsideItsParent) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {ActionNode("B"), DComp(3607, {})}), ActionNode("C", {DStr(3024, "key")})});
+    ASSERT_NE(tree, nullptr);
+    tree->ExpandNodesByPath(XiString("/A"), 0, true, false);
+    XiHandle<Node> b;
+    tree->FindNodeByPath(b, XiString("/A/B"), false);
+    ASSERT_TRUE(b.IsSet());
+    b->SetSelected(true, false, false);
+    // The part of the recorder's schema the snapshot writes: the tree and
+    // its nodes two levels deep.
+    auto inner = XiMake<XiResCompositePropertyImp>(XiString("Node"), 3607);
+    auto outer = XiMake<XiResCompositePropertyImp>(XiString("Node"), 3607);
+    ASSERT_TRUE(outer->AddProperty(XiResProperty(inner.Get()), 0));
+    auto snapshot = XiMake<XiResCompositePropertyImp>(XiString("Tree"), 3621);
+    ASSERT_TRUE(snapshot->AddProperty(XiResProperty(outer.Get()), 0));
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("S"), -1);
+    ASSERT_TRUE(root->AddProperty(XiResProperty(snapshot.Get()), 0));
+    XiResNodeBuilder builder(root);
+    tree->WriteTestState(builder);
+    std::function<std::string(const XiResNode&)> shape = [&](const XiResNode& node) {
+        std::string out;
+        for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+            XiResNode child;
+            node->GetChild(child, i);
+            out += (out.empty() ? "" : " ") + std::to_string(child->GetKeywordId());
+            const XiValue& value = child->GetValue();
+            if (child->GetKind() == kXiKindComposite)
+                out += "[" + shape(child) + "]";
+            else if (value.IsSet() && !value->IsNull())
+                out += "=" + std::string(value.AsString().c_str());
+        }
+        return out;
+    };
+    EXPECT_EQ(shape(builder.Root()),
+              "3621[1050=5 3607[3609 1065=A 3024=A 3607[1616 1065=B 3024=B] 3607[]] 3607[3024=key 1065=C]]");
+}
+
 TEST_F(TreeV1Test, ConnectorsStartBelowTheNodeAbove) {
     XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C", {ActionNode("E")})}),
                                   ActionNode("D", {DComp(3607, {ActionNode("F")})})});
@@ -426,6 +613,97 @@ TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
         EXPECT_EQ(nodeOf("/20"), twenty);
         EXPECT_TRUE(twenty->IsSelected()) << "and keeps its selection";
     }
+}
+
+// Nodes ordered by Name under the root (parent 0): an update that moves a
+// record in the order takes its node out and puts a new one at the new
+// place; a row already shown gets no second node; a reload keeps the nodes
+// of the records still there.
+TEST_F(TreeV1Test, RowNodesFollowMovesInTheOrderAndReloadsKeepTheirNodes) {
+    auto row = [&](int32_t id, int32_t parent, const char* name) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        (void)made->ColumnAt(2)->GetValue()->AssignFrom(XiValue(name));
+        return made;
+    };
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    for (const auto& [id, name] : std::vector<std::pair<int32_t, const char*>>{{1, "a"}, {2, "b"}, {3, "c"}})
+        ASSERT_TRUE(nodes->InsertRecord(*row(id, 0, name), false));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    XiCvTreeImp* tree =
+        ShowTree({DComp(3608, {DComp(3152, {DName(2033, "Nodes"),
+                                            DExpr(2076, Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0}))),
+                                            DComp(2077, {DName(2026, "Name")})}),
+                               DId(3000, "Nodes.Id")})});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    ASSERT_EQ(TopTexts(root), (std::vector<std::string>{"1", "2", "3"}));
+    auto nodeOf = [&](const char* path) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        return node.Get();
+    };
+    Node* one = nodeOf("/1");
+    Node* two = nodeOf("/2");
+    Node* three = nodeOf("/3");
+    two->SetSelected(true, false, false);
+
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    ASSERT_TRUE(nodes->UpdateRecord(*row(1, 0, "a"), *row(1, 0, "d")));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    plat::PumpUntilIdle();
+    EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"2", "3", "1"})) << "1 moved behind the others";
+    EXPECT_NE(nodeOf("/1"), one) << "its node was taken out and made again";
+    EXPECT_EQ(nodeOf("/2"), two);
+    EXPECT_EQ(nodeOf("/3"), three);
+
+    root.RowInserted(*row(3, 0, "c"));
+    EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"2", "3", "1"})) << "a shown row gets no second node";
+    EXPECT_EQ(nodeOf("/3"), three);
+
+    Node* moved = nodeOf("/1");
+    root.ReloadRows();
+    EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"2", "3", "1"}));
+    EXPECT_EQ(nodeOf("/1"), moved) << "a reload keeps the nodes of records still there";
+    EXPECT_EQ(nodeOf("/2"), two);
+    EXPECT_TRUE(two->IsSelected()) << "with their selection";
+}
+
+// An action node A over the root records of Nodes: a forced refresh builds
+// the row nodes of A while it is closed; once its view shows no record, an
+// open A has neither row nodes nor an expand box.
+TEST_F(TreeV1Test, AForcedRefreshBuildsAClosedOwnersRowsAndAnEmptyViewLeavesNone) {
+    InsertNodes({{1, 0}, {2, 0}, {3, 1}});
+    XiCvTreeImp* tree = ShowTree(
+        {ActionNode("A", {DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})))})});
+    ASSERT_NE(tree, nullptr);
+    Node* a = tree->RootNode().ChildNodeAt(0);
+    ASSERT_FALSE(a->IsExpanded());
+    EXPECT_EQ(a->GetChildCount(), 0) << "a closed owner only probes";
+    ASSERT_NE(a->GetExpandBox(), nullptr);
+    EXPECT_TRUE(a->GetExpandBox()->IsShown()) << "it has rows";
+    (void)a->RefreshDatabaseChildren(XiHandleArray(10), true);
+    EXPECT_FALSE(a->IsExpanded());
+    EXPECT_EQ(TopTexts(*a), (std::vector<std::string>{"1", "2"})) << "forced: built while closed";
+
+    a->SetExpanded(true);
+    auto record = [&](int32_t id, int32_t parent) {
+        XiDbRow made(new XiDbRowImp(*nodes));
+        (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
+        (void)made->ColumnAt(1)->GetValue()->AssignFrom(XiValue(parent));
+        return made;
+    };
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    ASSERT_TRUE(nodes->DeleteRecord(*record(1, 0), XiHandleBase()));
+    ASSERT_TRUE(nodes->UpdateRecord(*record(2, 0), *record(2, 5))); // leaves the filter
+    ASSERT_TRUE(shop->EndTransaction(true));
+    plat::PumpUntilIdle();
+    EXPECT_EQ(a->GetChildCount(), 0);
+    EXPECT_FALSE(a->GetExpandBox()->IsShown()) << "an open owner without rows shows no box";
+    (void)tree->RootNode().RefreshDatabaseChildren(XiHandleArray(10), false);
+    EXPECT_EQ(a->GetChildCount(), 0) << "a merge with the empty view agrees";
+    EXPECT_FALSE(a->GetExpandBox()->IsShown());
 }
 
 // The colour expressions follow a variable; one without a value gives the
@@ -673,6 +951,35 @@ TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
     }
 }
 
+// The statements' walk over the selection: the head first, then each
+// next one, and empty past the end however often it is asked.
+TEST_F(TreeV1Test, TheSelectionIsWalkedFromItsHeadAndEndsEmpty) {
+    InsertGroups({1, 2, 3});
+    XiCvTreeImp* tree = ShowTree({DFlag(3625, true), DatabaseNode("Groups", XiExpr(), {DFlag(3625, true)})});
+    ASSERT_NE(tree, nullptr);
+    for (const char* path : {"/1", "/3"}) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        ASSERT_TRUE(node.IsSet()) << path;
+        node->SetSelected(true, false, false);
+    }
+    ASSERT_TRUE(tree->CollectSelectedNodes());
+    EXPECT_EQ(tree->GetCollectedCount(), 2);
+    std::vector<std::string> walked;
+    for (int step = 0; step < 3; ++step) {
+        XiHandle<Node> next;
+        tree->NextCollectedNode(next);
+        XiString path;
+        if (next.IsSet())
+            next->GetPath(path, true);
+        walked.emplace_back(next.IsSet() ? path.c_str() : "none");
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"/3", "none", "none"}));
+    XiHandle<Node> running;
+    tree->GetRunningNode(running);
+    EXPECT_TRUE(running.IsEmpty()) << "no current node outside a node's action";
+}
+
 // A change outside the view's order reaches the shown node in place.
 TEST_F(TreeV1Test, AnUpdatedRecordShowsItsNewValuesInTheSameNode) {
     InsertGroups({1, 2});
@@ -751,10 +1058,11 @@ TEST_F(TreeV1Test, KeysRunTheFocusNodesActionsAndPickChildrenByShortcut) {
 // both with a child; points are the middles of the rows' elements.
 TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutActions) {
     XiCvTreeImp* tree =
-        ShowTree({ActionNode("A", {DComp(3026, {}), ActionNode("A1")}), ActionNode("B", {ActionNode("B1")})});
+        ShowTree({ActionNode("A", {DComp(3026, {}), ActionNode("A1")}), ActionNode("B", {ActionNode("B1")}),
+                  ActionNode("C", {DComp(3026, {}), DComp(3115, {DStr(3000, "Go"), DComp(3294, {})})})});
     ASSERT_NE(tree, nullptr);
     tree->Relayout();
-    enum Where { kBox, kText };
+    enum Where { kBox, kText, kButton };
     struct Case {
         const char* name;
         const char* node;
@@ -766,6 +1074,7 @@ TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutAction
         {"a press elsewhere released on the box clicks", "/A", kText, kBox, 1, false},
         {"a node with a click action does not open on a click", "/A", kText, kText, 1, false},
         {"a node without actions opens on a click", "/B", kText, kText, 0, true},
+        {"a press on the text button never clicks", "/C", kButton, kText, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -774,8 +1083,9 @@ TEST_F(TreeV1Test, APressOnTheBoxNeverClicksAndAClickOpensOnlyNodesWithoutAction
         ASSERT_TRUE(node.IsSet());
         auto at = [&](Where where) {
             int32_t index = 0;
-            for (int32_t i = 0; i < node->GetElementCount() && where == kText; ++i)
-                if (node->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+            for (int32_t i = 0; i < node->GetElementCount() && where != kBox; ++i)
+                if (where == kText ? node->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId())
+                                   : node->ElementAt(i) == node->FindTextButtonElement().Get())
                     index = i;
             const XiRect box = node->ElementBox(index, node->GetRect());
             return XiPoint{(box.top + box.bottom) / 2, (box.left + box.right) / 2};
@@ -947,6 +1257,32 @@ TEST_F(TreeV1Test, ADoubleClickOnTheBoxTogglesItsNode) {
 // With the clipped-tip flag a resize gives the nodes whose text it cuts off
 // their full text as tip and takes it from those it shows whole again;
 // without the flag no tip follows the size.
+// The pointer over A shows A's hint as it stands at that moment; over B,
+// which has none, the hover text is left as it was.
+TEST_F(TreeV1Test, ThePointerOverANodeShowsItsHint) {
+    XiCvTreeImp* tree =
+        ShowTree({ActionNode("A", {DId(3597, "Hint")}), ActionNode("B")}, {{"Hint", XiValue("about A")}});
+    ASSERT_NE(tree, nullptr);
+    tree->Relayout();
+    auto over = [&](const char* path) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        EXPECT_TRUE(node.IsSet()) << path;
+        const XiRect area = tree->GetVisibleArea();
+        const XiRect& row = node->GetRect();
+        XiMouseEvent move(XiPoint{(row.top + row.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                                  area.left + 40 - tree->GetHorizontalScroll()},
+                          false, false, 0, 0);
+        move.SetHoverText(XiString("before"));
+        (void)tree->OnMouseMove(move);
+        return std::string(XiMouseEvent::GetHoverText().c_str());
+    };
+    EXPECT_EQ(over("/A"), "about A");
+    ValueOf(window->GetContext(), "Hint").AssignValue(XiValue("changed"));
+    EXPECT_EQ(over("/A"), "changed") << "evaluated at each move";
+    EXPECT_EQ(over("/B"), "before") << "a node without hint leaves the text alone";
+}
+
 TEST_F(TreeV1Test, AResizeGivesCutOffTextsTheirTip) {
     const char* longText = "a text much longer than the narrow tree is wide";
     for (bool flag : {true, false}) {
