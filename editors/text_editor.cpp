@@ -20,7 +20,9 @@
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
+#include "xin/drawing.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/small.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -333,9 +335,7 @@ void XiTextEditorImp::GoToLine(int32_t k) {
 
 void XiTextEditorImp::SetLineCountStale(bool stale) {
     linesStale_ = stale ? 1 : 0;
-    XiRect rect;
-    GetRect(rect);
-    InvalidateRect(rect);
+    InvalidateWhole();
 }
 
 void XiTextEditorImp::RecountLines() {
@@ -965,10 +965,10 @@ bool XiTextEditorImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& 
 }
 
 int32_t XiTextEditorImp::ColumnOf(int32_t offset) const {
-    int32_t column = 0;
-    for (int32_t p = offset - 1; p >= 0 && At(p) != '\n'; --p)
-        ++column;
-    return column;
+    XiEditBufferImp* buffer = buffer_.Get();
+    if (!buffer || offset <= 0)
+        return 0;
+    return offset - (xi_buffer_lines::LastFeed(*buffer, 0, offset) + 1);
 }
 
 void XiTextEditorImp::SelectOrClear(bool shift, int32_t anchor, int32_t offset) {
@@ -1253,6 +1253,11 @@ void XiTextEditorImp::OnPaint(const XiRect& update) {
     XiHandle<XiWindowImp> window = DrawWindow();
     if (!window.IsSet() || !IsVisible())
         return;
+    // The whole paint in one drawing of the window: outside the window's
+    // own paint, each call would begin and end a drawing of its own.
+    plat::CWnd* native = nullptr;
+    XIDC* xidc = XinWindowDrawContextGet(window->GetNativeWindow(), &native);
+    const int32_t began = XinWindowDrawBegin(native, xidc);
     XiDrawContext dc(window);
     const bool caretWasShown = view_.caret_shown != 0;
     if (caretWasShown)
@@ -1285,6 +1290,8 @@ void XiTextEditorImp::OnPaint(const XiRect& update) {
     if (buffer_.IsSet())
         DrawText(dc);
     dc.SetClipRect(XiRect{});
+    if (began)
+        XinWindowDrawEnd(xidc);
     if (caretWasShown)
         ShowCaret();
 }
