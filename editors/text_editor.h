@@ -323,7 +323,10 @@ private:
     void SetCursorShape(int32_t shape);
     void CopySelection(bool cut);
     void Paste();
+    // Invalidates the whole control in its window; while it is shown there,
+    // also brings up to date what its paint would (RefreshLayout).
     void InvalidateWhole();
+    void RefreshLayout();
     // Moves the control to rect as it stands, without the offset and the
     // minimums of SetRect.
     void ApplyRect(const XiRect& rect);
