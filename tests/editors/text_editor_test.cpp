@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -338,6 +339,38 @@ TEST_F(TextEditorTest, APaneFarDownTheTextLaysOutTheLinesAPlainScanFinds) {
     editor->SetFirstVisibleLine(2);
     editor->RebuildLineStarts();
     EXPECT_EQ(Table(), ScanTable("a\nb\nc\n", 2, 10));
+}
+
+// Random edits, undo steps and scrolls: after each, the pane holds the
+// lines a plain scan finds.
+TEST_F(TextEditorTest, RandomEditsAndScrollsKeepThePaneAsAPlainScanFindsIt) {
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += std::string(static_cast<size_t>(i % 5), 'x') + "\n";
+    Make(text, 6);
+    XiEditBufferImp* buffer = editor->GetBuffer();
+    std::mt19937 random(4242);
+    for (int step = 0; step < 600; ++step) {
+        const int32_t length = buffer->GetLength();
+        const int kind = static_cast<int>(random() % 8);
+        if (kind == 0) {
+            (void)buffer->Undo();
+        } else if (kind < 4) {
+            const int32_t lines = buffer->CountLines();
+            editor->SetFirstVisibleLine(static_cast<int32_t>(random() % static_cast<uint32_t>(lines + 3)));
+        } else {
+            const int32_t at = static_cast<int32_t>(random() % static_cast<uint32_t>(length + 1));
+            buffer->BeginGroup();
+            if (kind == 4 && at < length)
+                buffer->Delete(at, std::min<int32_t>(length - at, 1 + static_cast<int32_t>(random() % 12)),
+                               true);
+            else
+                buffer->InsertText(XiString(kind == 5 ? "\n" : "ab\n\nc"), at, random() % 2 == 0);
+            buffer->EndGroup();
+        }
+        editor->RebuildLineStarts();
+        ASSERT_EQ(Table(), ScanTable(Text(), editor->GetFirstVisibleLine(), 6)) << "step " << step;
+    }
 }
 
 // The line feeds of a text of many pieces found piece by piece, against a
