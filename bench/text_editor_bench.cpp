@@ -1,39 +1,53 @@
 // The text editor control over a 20 MB file (400,000 lines of 50 bytes)
 // against QPlainTextEdit, both 80 x 40 characters in the pinned fixed-pitch
-// font at 10 points, offscreen. Four measures, the sides in turns:
+// font at 10 points, offscreen. The measures, the sides in turns:
 //   load      the file read and the first page painted
 //   end       Ctrl+End and a paint
 //   page up   100 Page Ups, each painted
 //   find      100 searches forward for a word that occurs 100 times
+//   typing    1,000 characters with an Enter after every tenth, typed ten
+//             lines before the end, each key painted: the median and the
+//             99th percentile of a key
+//   paste     1 MB of lines pasted where the typing ended, and a paint
 // Why they do the same work: both read the same bytes from the file, paint
 // the whole pane after every step (ours through its paint operation into
 // the window, the peer through render() into an image of the pane's size),
-// take the same keys and search from the start of the text. Each measure
+// take the same keys (the peer's typing through QTest's key clicks), search
+// from the start of the text and paste the same text, which each side puts
+// on the clipboard before its timing starts. Each measure
 // answers a checksum that both sides must agree on: the text length, the
 // caret offset at the end, the number of page ups that moved the caret up
 // (each side pages by its own page height, so their lines need not meet)
-// and the offsets of every match.
+// and the offsets of every match; after typing and after the paste, the
+// caret offset and the text length.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/paired_benchmark.h"
 #include "editors/text_editor.h"
-#include "xi/lib/preferences.h"
 #include "tests/xi/controls/probe_support.h"
+#include "xi/lib/edit_menu.h"
+#include "xi/lib/preferences.h"
+#include "xin/scroll_clipboard.h"
 
 namespace {
 
@@ -44,6 +58,38 @@ constexpr int kRowsShown = 40;
 constexpr int kPageUps = 100;
 constexpr int kMatches = 100;
 constexpr char kWord[] = "needle";
+constexpr int kTyped = 1100;          // keys typed: every eleventh an Enter
+constexpr int kTypeLinesFromEnd = 10; // typing starts at the start of that line from the end
+constexpr int kPasteBytes = 1 << 20;
+constexpr int32_t kClipboardText = 0; // the clipboard's text format
+
+// The key typed at step i: a letter, or an Enter after every ten letters.
+char TypedKey(int i) {
+    return i % 11 == 10 ? '\n' : static_cast<char>('a' + i % 26);
+}
+
+// The text pasted: whole lines of 50 bytes.
+const std::string& PasteText() {
+    static const std::string text = [] {
+        std::string t;
+        while (t.size() + kLineBytes <= kPasteBytes)
+            t += std::string(kLineBytes - 1, 'p') + "\n";
+        return t;
+    }();
+    return text;
+}
+
+// The median and the 99th percentile of the times of single keys.
+bench::Round Percentile(std::vector<double> times, double rank, uint64_t check) {
+    std::sort(times.begin(), times.end());
+    bench::Round r;
+    r.check = check;
+    r.ok = !times.empty();
+    if (r.ok)
+        r.seconds =
+            times[std::min(times.size() - 1, static_cast<size_t>(rank * static_cast<double>(times.size())))];
+    return r;
+}
 
 const bool kFontsPinned = [] {
     setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
@@ -143,10 +189,35 @@ public:
             }
             return sum;
         }));
+        editor_->SetCaret(editor_->GetBuffer()->GetLength() - kTypeLinesFromEnd * kLineBytes);
+        Paint();
+        std::vector<double> keys;
+        for (int i = 0; i < kTyped; ++i) {
+            const char c = TypedKey(i);
+            const double start = bench::ProcessSeconds();
+            Key(c == '\n' ? 13 : c, false);
+            Paint();
+            keys.push_back(bench::ProcessSeconds() - start);
+        }
+        out.push_back(Percentile(keys, 0.5, Where()));
+        out.push_back(Percentile(keys, 0.99, Where()));
+        const std::string& paste = PasteText();
+        (void)XinClipboardPut(kClipboardText, static_cast<int32_t>(paste.size()), paste.data());
+        out.push_back(bench::TimeRound([&] {
+            editor_->OnMenuCommand(kXiTagPaste);
+            Paint();
+            return Where();
+        }));
         return out;
     }
 
 private:
+    // The caret offset and the text length.
+    uint64_t Where() const {
+        uint64_t sum =
+            bench::MixValue(bench::kCheckStart, static_cast<int64_t>(editor_->View().caret_offset));
+        return bench::MixValue(sum, static_cast<int64_t>(editor_->GetBuffer()->GetLength()));
+    }
     void Key(int32_t key, bool control) {
         XiKeyEvent event;
         event.key = key;
@@ -219,10 +290,39 @@ public:
             }
             return sum;
         }));
+        QTextCursor near = edit_.textCursor();
+        near.setPosition(Length() - kTypeLinesFromEnd * kLineBytes);
+        edit_.setTextCursor(near);
+        Paint();
+        std::vector<double> keys;
+        for (int i = 0; i < kTyped; ++i) {
+            const char c = TypedKey(i);
+            const double start = bench::ProcessSeconds();
+            if (c == '\n')
+                QTest::keyClick(&edit_, Qt::Key_Return);
+            else
+                QTest::keyClicks(&edit_, QString(QChar::fromLatin1(c)));
+            Paint();
+            keys.push_back(bench::ProcessSeconds() - start);
+        }
+        out.push_back(Percentile(keys, 0.5, Where()));
+        out.push_back(Percentile(keys, 0.99, Where()));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(PasteText().c_str()));
+        out.push_back(bench::TimeRound([&] {
+            edit_.paste();
+            Paint();
+            return Where();
+        }));
         return out;
     }
 
 private:
+    int Length() const { return edit_.document()->characterCount() - 1; }
+    uint64_t Where() const {
+        uint64_t sum =
+            bench::MixValue(bench::kCheckStart, static_cast<int64_t>(edit_.textCursor().position()));
+        return bench::MixValue(sum, static_cast<int64_t>(Length()));
+    }
     void Key(int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&edit_, &press);
@@ -251,7 +351,10 @@ void BM_TextEditorAgainstQPlainTextEdit(benchmark::State& state) {
                       {{"editor load and first paint, 20 MB", ">= 1.0"},
                        {"editor Ctrl+End and paint, 20 MB", ">= 1.0"},
                        {"editor 100 Page Ups painted, 20 MB", ">= 1.0"},
-                       {"editor 100 FindNext, 20 MB", ">= 1.0"}},
+                       {"editor 100 FindNext, 20 MB", ">= 1.0"},
+                       {"editor typing near the end, median key", ">= 1.0"},
+                       {"editor typing near the end, p99 key", ">= 1.0"},
+                       {"editor paste 1 MB near the end", ">= 1.0"}},
                       paired);
     }
     ProbeLibraryEnd();

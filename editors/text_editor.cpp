@@ -1,9 +1,11 @@
 #include "editors/text_editor.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -11,13 +13,16 @@
 
 #include "core/color.h"
 #include "core/draw_tools.h"
+#include "editors/buffer_lines.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/window.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
+#include "xin/drawing.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/small.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -146,6 +151,7 @@ void XiTextEditorImp::Init() {
 void XiTextEditorImp::Attach(const XiHandle<XiEditBufferImp>& buffer) {
     Detach();
     buffer_ = buffer;
+    markBuffer_ = nullptr;
     if (!buffer_.IsSet())
         return;
     if (!buffer_->GetFirstDescriptor())
@@ -157,6 +163,7 @@ void XiTextEditorImp::Detach() {
     if (buffer_.IsSet() && buffer_->GetEditor().Get() == link_.Get())
         buffer_->SetEditor(XiHandle<XiBufferEditorImp>());
     buffer_.Reset();
+    markBuffer_ = nullptr;
 }
 
 XinWindow* XiTextEditorImp::Window() const {
@@ -328,9 +335,7 @@ void XiTextEditorImp::GoToLine(int32_t k) {
 
 void XiTextEditorImp::SetLineCountStale(bool stale) {
     linesStale_ = stale ? 1 : 0;
-    XiRect rect;
-    GetRect(rect);
-    InvalidateRect(rect);
+    InvalidateWhole();
 }
 
 void XiTextEditorImp::RecountLines() {
@@ -449,14 +454,15 @@ void XiTextEditorImp::RebuildLineStarts() {
     if (!buffer_.IsSet() || !buffer_->GetFirstDescriptor())
         return;
     const int32_t length = Length();
-    // Piece by piece: a whole piece is scanned for line feeds without a
-    // lookup per byte.
+    // Piece by piece from the first visible line: a whole piece is scanned
+    // for line feeds without a lookup per byte.
     bool more = true;
-    for (const XiEditDescriptor* piece = buffer_->GetFirstDescriptor()->GetNext(0); piece && more;
-         piece = piece->GetNext(0)) {
+    int32_t index = 0;
+    for (const XiEditDescriptor* piece = SkipToFirstLine(&index); piece && more;
+         piece = piece->GetNext(0), index = 0) {
         const char* bytes = piece->GetText(*buffer_);
         const int32_t n = static_cast<int32_t>(piece->GetLength());
-        for (int32_t i = 0; i < n && more;) {
+        for (int32_t i = index; i < n && more;) {
             const int32_t step = StepToNextLine(bytes + i, n - i);
             view_.layout_offset += step;
             i += step;
@@ -467,6 +473,53 @@ void XiTextEditorImp::RebuildLineStarts() {
     if (view_.layout_offset == length && (length == 0 || At(length - 1) != '\n'))
         view_.layout_offset = length + 1;
     view_.PushLineStart();
+}
+
+int32_t XiTextEditorImp::Source::CountLineFeeds(int32_t from, int32_t to) const {
+    return buffer_ ? xi_buffer_lines::CountFeeds(*buffer_, from, to) : 0;
+}
+
+int32_t XiTextEditorImp::Source::LastLineFeed(int32_t from, int32_t to) const {
+    return buffer_ ? xi_buffer_lines::LastFeed(*buffer_, from, to) : -1;
+}
+
+XiTextEditorImp::LineMark XiTextEditorImp::MarkAtOrBefore(int32_t line) {
+    if (!buffer_.IsSet() || !buffer_->GetFirstDescriptor() || line <= 0)
+        return LineMark{};
+    XiEditBufferImp& buffer = *buffer_;
+    const int32_t total = buffer.CountLines();
+    const int32_t target = std::min(line, total);
+    // The walk starts from the nearest start known: the text's, the one
+    // remembered while no change lies before it, or the last line's.
+    LineMark from;
+    if (markBuffer_ == &buffer && buffer.EarliestChangeSince(markChanges_) >= mark_.offset &&
+        std::abs(mark_.line - target) < target)
+        from = mark_;
+    if (total - target < std::abs(from.line - target)) {
+        from.line = total;
+        from.offset = xi_buffer_lines::LastFeed(buffer, 0, buffer.GetLength()) + 1;
+    }
+    int32_t offset = from.offset;
+    if (target > from.line) {
+        offset = xi_buffer_lines::AfterFeedForward(buffer, from.offset, target - from.line);
+    } else if (target < from.line) {
+        // The line feed before from's start ends line from.line - 1; the
+        // one before target's start is one further back.
+        offset = xi_buffer_lines::FeedBackward(buffer, from.offset, from.line - target + 1) + 1;
+    }
+    assert(offset >= 0);
+    if (offset < 0)
+        return LineMark{};
+    mark_ = LineMark{target, offset};
+    markBuffer_ = &buffer;
+    markChanges_ = buffer.GetChangeCount();
+    return mark_;
+}
+
+const XiEditDescriptor* XiTextEditorImp::SkipToFirstLine(int32_t* index) {
+    const LineMark from = MarkAtOrBefore(firstLine_);
+    view_.SkipLines(from.line, from.offset);
+    return xi_buffer_lines::PieceAt(*buffer_, from.offset, index);
 }
 
 void XiTextEditorImp::KeepCaretColumnVisible() {
@@ -717,12 +770,47 @@ bool XiTextEditorImp::Matches(const XiString& text, int32_t p, bool wholeWord, b
     return !wholeWord || p + n == searchLength_ || !IsWordChar(static_cast<uint8_t>(At(p + n)));
 }
 
+bool XiTextEditorImp::FindForward(const XiString& text, bool wholeWord, bool matchCase, XiTextMatch* match) {
+    const int32_t L = searchLength_;
+    const int32_t c = std::clamp(view_.caret_offset, 0, L);
+    // The bytes a match can begin with.
+    bool begins[256];
+    const uint8_t first = static_cast<uint8_t>(*text.At(0));
+    for (int32_t b = 0; b < 256; ++b)
+        begins[b] = matchCase ? b == first : Upper(static_cast<uint8_t>(b)) == Upper(first);
+    // From the caret to the end, then from the start to the caret, wrapped.
+    auto scan = [&](int32_t from, int32_t to, bool wrapped) {
+        int32_t index = 0;
+        int32_t at = from;
+        for (const XiEditDescriptor* piece = xi_buffer_lines::PieceAt(*buffer_, from, &index);
+             piece && at < to; piece = piece->GetNext(0), index = 0) {
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(piece->GetText(*buffer_));
+            const int32_t n = static_cast<int32_t>(piece->GetLength());
+            for (int32_t i = index; i < n && at < to; ++i, ++at) {
+                if (begins[bytes[i]] && Matches(text, at, wholeWord, matchCase, false)) {
+                    *match = XiTextMatch{at, at + text.GetLength(), wrapped};
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (c == L ? scan(0, L, true) : scan(c, L, false) || scan(0, c, true))
+        return true;
+    // A search that finds nothing has gone round the whole text.
+    match->wrapped = true;
+    return false;
+}
+
 bool XiTextEditorImp::FindText(const XiString& text, bool wholeWord, bool matchCase, bool backwards,
                                XiTextMatch* match) {
     match->wrapped = false;
     const int32_t L = searchLength_;
     if (L <= 0)
         return false;
+    // Forwards, only the positions whose byte can begin a match are tried.
+    if (!backwards && text.GetLength() > 0 && L <= Length())
+        return FindForward(text, wholeWord, matchCase, match);
     const int32_t c = std::clamp(view_.caret_offset, 0, L);
     int32_t p = c;
     bool wrapped = false;
@@ -877,10 +965,10 @@ bool XiTextEditorImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& 
 }
 
 int32_t XiTextEditorImp::ColumnOf(int32_t offset) const {
-    int32_t column = 0;
-    for (int32_t p = offset - 1; p >= 0 && At(p) != '\n'; --p)
-        ++column;
-    return column;
+    XiEditBufferImp* buffer = buffer_.Get();
+    if (!buffer || offset <= 0)
+        return 0;
+    return offset - (xi_buffer_lines::LastFeed(*buffer, 0, offset) + 1);
 }
 
 void XiTextEditorImp::SelectOrClear(bool shift, int32_t anchor, int32_t offset) {
@@ -1165,6 +1253,11 @@ void XiTextEditorImp::OnPaint(const XiRect& update) {
     XiHandle<XiWindowImp> window = DrawWindow();
     if (!window.IsSet() || !IsVisible())
         return;
+    // The whole paint in one drawing of the window: outside the window's
+    // own paint, each call would begin and end a drawing of its own.
+    plat::CWnd* native = nullptr;
+    XIDC* xidc = XinWindowDrawContextGet(window->GetNativeWindow(), &native);
+    const int32_t began = XinWindowDrawBegin(native, xidc);
     XiDrawContext dc(window);
     const bool caretWasShown = view_.caret_shown != 0;
     if (caretWasShown)
@@ -1197,6 +1290,8 @@ void XiTextEditorImp::OnPaint(const XiRect& update) {
     if (buffer_.IsSet())
         DrawText(dc);
     dc.SetClipRect(XiRect{});
+    if (began)
+        XinWindowDrawEnd(xidc);
     if (caretWasShown)
         ShowCaret();
 }
@@ -1260,21 +1355,24 @@ void XiTextEditorImp::DrawText(XiDrawContext& dc) {
         rise = leading + ascent;
     };
     bool more = true;
-    for (piece = buffer_->GetFirstDescriptor()->GetNext(0); piece && more; piece = piece->GetNext(0)) {
+    int32_t index = 0;
+    for (piece = SkipToFirstLine(&index); piece && more; piece = piece->GetNext(0), index = 0) {
         const char* text = piece->GetText(*buffer_);
         const int32_t n = static_cast<int32_t>(piece->GetLength());
         chooseAt(view_.layout_offset);
         pieceFont();
-        int32_t i = 0;
+        int32_t i = index;
         while (i < n && more) {
             if (view_.pen_y <= 0) {
-                // A line above the pane draws nothing: skip it whole, then
+                // Lines above the window draw nothing: skip them whole, then
                 // take the colours of where the walk lands.
-                const int32_t step = StepToNextLine(text + i, n - i);
-                view_.layout_offset += step;
-                i += step;
-                if (text[i - 1] == '\n')
-                    more = view_.NextLine();
+                while (i < n && more && view_.pen_y <= 0) {
+                    const int32_t step = StepToNextLine(text + i, n - i);
+                    view_.layout_offset += step;
+                    i += step;
+                    if (text[i - 1] == '\n')
+                        more = view_.NextLine();
+                }
                 chooseAt(view_.layout_offset);
                 continue;
             }

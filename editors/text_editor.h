@@ -259,6 +259,8 @@ private:
         explicit Source(XiEditBufferImp* buffer) : buffer_(buffer) {}
         char CharAt(int32_t offset) const override { return buffer_ ? buffer_->GetChar(offset) : 0; }
         int32_t Length() const override { return buffer_ ? buffer_->GetLength() : 0; }
+        int32_t CountLineFeeds(int32_t from, int32_t to) const override;
+        int32_t LastLineFeed(int32_t from, int32_t to) const override;
 
     private:
         XiEditBufferImp* buffer_;
@@ -289,6 +291,19 @@ private:
     void MoveWord(bool right, bool shift);
     void StepCaret(bool right);
     void DrawText(XiDrawContext& dc);
+    // The start of a line, counted from 0: of the last line when the text
+    // has fewer lines.
+    struct LineMark {
+        int32_t line = 0, offset = 0;
+    };
+    LineMark MarkAtOrBefore(int32_t line);
+    // After BeginLayout: the pen moved on to the start of the first visible
+    // line (or of the last line, when the text ends above the pane); the
+    // piece the walk goes on in and the index in it, null at the end.
+    const XiEditDescriptor* SkipToFirstLine(int32_t* index);
+    // Searches forward for text as FindText does, looking at the positions
+    // whose byte can begin a match only.
+    bool FindForward(const XiString& text, bool wholeWord, bool matchCase, XiTextMatch* match);
     static bool IsTextChangingKey(const XiKeyEvent& event);
     void OnEditingKey(const XiKeyEvent& event);
     void Backspace();
@@ -308,7 +323,10 @@ private:
     void SetCursorShape(int32_t shape);
     void CopySelection(bool cut);
     void Paste();
+    // Invalidates the whole control in its window; while it is shown there,
+    // also brings up to date what its paint would (RefreshLayout).
     void InvalidateWhole();
+    void RefreshLayout();
     // Moves the control to rect as it stands, without the offset and the
     // minimums of SetRect.
     void ApplyRect(const XiRect& rect);
@@ -347,6 +365,13 @@ private:
     XinWindow* vBar_ = nullptr;                     // native bars, owned by the window
     XinWindow* v2Bar_ = nullptr;
     XinWindow* hBar_ = nullptr;
-    uint8_t barsCreated_ = 0;        // AttachCObject has made the three bars
-    XiRect vBarRect_{}, hBarRect_{}; // where the bars were created
+    uint8_t barsCreated_ = 0; // AttachCObject has made the three bars
+    // The start of the line last found by MarkAtOrBefore, so that a walk to
+    // the lines near it (the pane after a scroll or an edit below it) need
+    // not read the text from its start; it holds while no change of the
+    // buffer since markChanges_ lies before it.
+    LineMark mark_;
+    const XiEditBufferImp* markBuffer_ = nullptr; // the buffer mark_ was found in; null: none
+    uint32_t markChanges_ = 0;                    // the buffer's change count when mark_ was last checked
+    XiRect vBarRect_{}, hBarRect_{};              // where the bars were created
 };

@@ -263,9 +263,7 @@ void XiTextEditorImp::Type(char k) {
     RebuildLineStarts();
     PutCaret(view_.caret_offset + d, view_.caret_line, view_.caret_col + d, view_.caret_col + d);
     if (feedOverwritten) {
-        XiRect r;
-        GetRect(r);
-        InvalidateRect(r);
+        InvalidateWhole();
     } else {
         view_.InvalidateLines(Window(), view_.caret_line, view_.caret_line);
     }

@@ -11,6 +11,7 @@
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
+#include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
@@ -281,9 +282,28 @@ void XiTextEditorImp::OnMenuCommand(int32_t tag) {
 }
 
 void XiTextEditorImp::InvalidateWhole() {
+    // In the window's native window, as the line bands are: the window
+    // paints it once when it next paints, however many changes came first.
+    // What a paint computes besides the pixels (the text rectangle, the
+    // line count, the scroll ranges, the line table) holds from now on.
     XiRect r;
     GetRect(r);
-    InvalidateRect(r);
+    if (XinWindow* window = Window())
+        XinWindowRectInvalidate(window, &r);
+    if (IsCreated() && IsVisible() && DrawWindow().IsSet())
+        RefreshLayout();
+}
+
+void XiTextEditorImp::RefreshLayout() {
+    GetTextRect(view_.rect);
+    RebuildLineStarts();
+    if (linesStale_) {
+        const int32_t first = firstLine_;
+        RecountLines();
+        if (firstLine_ != first)
+            RebuildLineStarts();
+    }
+    UpdateHorizontalScrollBar();
 }
 
 void XiTextEditorImp::CopySelection(bool cut) {

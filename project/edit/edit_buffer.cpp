@@ -61,6 +61,7 @@ void XiEditBufferImp::SelectList(int32_t index, const XiString& name) {
     }
     // Destroyed only now: the replaced list may have been the copy's source.
     delete replaced;
+    NoteChange(0, kLinesUnknown);
 }
 
 void XiEditBufferImp::SetEditor(const XiHandle<XiBufferEditorImp>& editor) {
@@ -90,6 +91,7 @@ void XiEditBufferImp::RemoveList(int32_t index) {
         current_ = nullptr;
     lists_.RemoveAt(index);
     delete list;
+    NoteChange(0, kLinesUnknown);
 }
 
 XiEditDescriptor* XiEditBufferImp::MakeDescriptor(uint32_t offset, uint16_t height) {
@@ -113,6 +115,7 @@ void XiEditBufferImp::Reset() {
         current_ = ListAt(0);
     }
     current_->Init(*this);
+    NoteChange(0, kLinesUnknown);
     undoList_.clear();
     group_.Reset();
     groupDepth_ = 0;
@@ -210,13 +213,53 @@ char* XiEditBufferImp::GetRange(int32_t from, int32_t to) {
 int32_t XiEditBufferImp::CountLines() const {
     if (!current_ || !current_->GetHeader())
         return 0;
+    if (lineCount_ >= 0)
+        return lineCount_;
     int32_t lines = 0;
     for (const XiEditDescriptor* piece = current_->GetHeader()->GetNext(0); piece;
          piece = piece->GetNext(0)) {
         const char* text = piece->GetText(*this);
         lines += static_cast<int32_t>(std::count(text, text + piece->GetLength(), '\n'));
     }
+    lineCount_ = lines;
     return lines;
+}
+
+int32_t XiEditBufferImp::CountLinesIn(int32_t from, int32_t to) {
+    if (!current_ || !current_->GetHeader() || to <= from)
+        return 0;
+    current_->Find(from);
+    const XiEditDescriptor* finger = current_->GetFinger();
+    int32_t at = static_cast<int32_t>(finger->GetFoundPosition());
+    int32_t lines = 0;
+    for (const XiEditDescriptor* piece = finger->GetFound(); piece && at < to; piece = piece->GetNext(0)) {
+        const int32_t n = static_cast<int32_t>(piece->GetLength());
+        const char* text = piece->GetText(*this);
+        const int32_t a = std::max(from, at) - at, b = std::min(to, at + n) - at;
+        if (a < b)
+            lines += static_cast<int32_t>(std::count(text + a, text + b, '\n'));
+        at += n;
+    }
+    return lines;
+}
+
+void XiEditBufferImp::NoteChange(int32_t position, int32_t lineDelta) noexcept {
+    if (lineDelta == kLinesUnknown)
+        lineCount_ = -1;
+    else if (lineCount_ >= 0)
+        lineCount_ += lineDelta;
+    changeLog_[changeCount_ % kChangeLogSize] = position;
+    ++changeCount_;
+}
+
+int32_t XiEditBufferImp::EarliestChangeSince(uint32_t since) const noexcept {
+    const uint32_t changes = changeCount_ - since;
+    if (changes > kChangeLogSize)
+        return 0;
+    int32_t earliest = INT32_MAX;
+    for (uint32_t n = since; n != changeCount_; ++n)
+        earliest = std::min(earliest, changeLog_[n % kChangeLogSize]);
+    return earliest;
 }
 
 // ---- recording ----
@@ -316,6 +359,7 @@ void XiEditBufferImp::InsertChar(char c, int32_t position) {
     }
     addUsed_ += 1;
     length_ += 1;
+    NoteChange(position, c == '\n' ? 1 : 0);
     RunHooks();
     SetModified(true);
 }
@@ -335,6 +379,7 @@ void XiEditBufferImp::InsertText(const XiString& text, int32_t position, bool fo
     }
     addUsed_ += count;
     length_ += count;
+    NoteChange(position, static_cast<int32_t>(std::count(text.c_str(), text.c_str() + count, '\n')));
     RunHooks();
     SetModified(true);
 }
@@ -403,6 +448,8 @@ void XiEditBufferImp::AppendText(const XiString& text) {
             QueueHook(*list, pending, list->GetPendingPos(), pending);
     }
     addUsed_ += count;
+    NoteChange(static_cast<int32_t>(length_),
+               static_cast<int32_t>(std::count(text.c_str(), text.c_str() + count, '\n')));
     length_ += count;
     RunHooks();
     SetModified(true);
@@ -413,6 +460,9 @@ void XiEditBufferImp::Delete(int32_t position, int32_t count, bool record) {
     assert(current_ && position >= 0 && count >= 0 && position + int64_t{count} <= GetLength());
     if (!current_ || position < 0 || count <= 0 || position + int64_t{count} > GetLength())
         return;
+    // Counted before the characters go; without a count there is none to keep.
+    const int32_t lines = lineCount_ >= 0 ? CountLinesIn(position, position + count) : 0;
+    NoteChange(position, -lines);
     length_ -= static_cast<uint32_t>(count);
     bool recording = record && group_.IsSet();
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
@@ -512,6 +562,10 @@ void XiEditBufferImp::InsertPiece(int32_t position, uint32_t length, bool inAdd,
             InsertPieceIntoList(*list, position, length, inAdd, offset);
     }
     length_ += length;
+    const char* store = inAdd ? add_ : loaded_;
+    NoteChange(position, length > 0 && store
+                             ? static_cast<int32_t>(std::count(store + offset, store + offset + length, '\n'))
+                             : 0);
     RunHooks();
     SetModified(true);
 }

@@ -119,8 +119,17 @@ public:
     // A new NUL-terminated array (delete[] it) with the characters from
     // from up to, not including, to. REQUIRES: 0 <= from <= to <= length.
     char* GetRange(int32_t from, int32_t to);
-    // The number of newline characters in the text.
+    // The number of newline characters in the text: counted once, then
+    // kept by every edit.
     int32_t CountLines() const;
+
+    // ---- change marks, for readers that remember what they found in the text ----
+    // How many changes the text has had.
+    uint32_t GetChangeCount() const noexcept { return changeCount_; }
+    // The lowest position that a change after the count `since` touched:
+    // INT32_MAX when there was none, 0 when there were too many to tell. A
+    // reader's findings about the text before that position still hold.
+    int32_t EarliestChangeSince(uint32_t since) const noexcept;
 
     // ---- editing ----
     XiEditBufferImp* BeginGroup();
@@ -221,6 +230,13 @@ private:
     void AfterStep(int32_t caret);
     void DropRedoSteps();
     void DestroyLists() noexcept;
+    // Records a change of the text at position that added lineDelta
+    // newlines (kLinesUnknown: the count must be taken again).
+    void NoteChange(int32_t position, int32_t lineDelta) noexcept;
+    // The newlines in [from, to) of the current list.
+    int32_t CountLinesIn(int32_t from, int32_t to);
+    static constexpr int32_t kLinesUnknown = INT32_MIN;
+    static constexpr uint32_t kChangeLogSize = 16;
 
     char* loaded_ = nullptr;                  // the loaded text, NUL-terminated; null until a file is loaded
     uint32_t addCapacity_ = 1000;             // size of the add buffer
@@ -245,4 +261,7 @@ private:
     XiHandleArray clients_;                       // XiEditBufferClientImp
     XiDescriptorListInfo* editingList_ = nullptr; // the list an edit is changing, for the hook
     std::vector<QueuedHook> hooks_;               // hook calls of the running edit, in list order
+    mutable int32_t lineCount_ = -1;              // newlines in the text; -1 until counted
+    uint32_t changeCount_ = 0;                    // changes of the text so far
+    int32_t changeLog_[kChangeLogSize] = {};      // position of change n at n % kChangeLogSize
 };

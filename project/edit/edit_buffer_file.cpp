@@ -84,6 +84,7 @@ bool XiEditBufferImp::LoadFile(FILE* file, bool notify) {
             DescriptorsChanged(piece, 0, piece);
     }
     length_ = loadedLength_;
+    NoteChange(0, kLinesUnknown);
     savedPos_ = 0;
     SetModified(false);
     return ok;

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "editors/buffer_lines.h"
 #include "editors/res_text_editor.h"
 #include "editors/text_editor.h"
 #include "platform/window/shell.h"
@@ -222,6 +226,202 @@ TEST_F(TextEditorTest, ALineJumpLandsAtTheStartOfThatLineFromAnyScrollPosition) 
             Make(text, 5, first);
             editor->GoToLine(k);
             EXPECT_EQ(Caret(), ScanLine(text, k));
+        }
+    }
+}
+
+// The line table a pane of `lines` lines from line `first` holds, from a
+// plain scan of the text: the starts of its lines and of the one below it,
+// closed by the end of the text (one past it without a final line feed).
+std::string ScanTable(const std::string& text, int32_t first, int32_t lines) {
+    std::vector<int32_t> starts{0};
+    for (int32_t i = 0; i < static_cast<int32_t>(text.size()); ++i)
+        if (text[i] == '\n')
+            starts.push_back(i + 1);
+    std::vector<int32_t> table;
+    for (int32_t k = first; k < static_cast<int32_t>(starts.size()) && k <= first + lines; ++k)
+        table.push_back(starts[k]);
+    if (first + lines >= static_cast<int32_t>(starts.size())) {
+        const int32_t end = static_cast<int32_t>(text.size()) + (text.empty() || text.back() != '\n' ? 1 : 0);
+        if (table.empty() || table.back() != end)
+            table.push_back(end);
+    }
+    std::string out;
+    for (size_t i = 0; i < table.size(); ++i)
+        out += (i ? " " : "") + std::to_string(table[i]);
+    return out;
+}
+
+// The status text of a caret at offset, from a plain scan of the text.
+std::string ScanStatus(const std::string& text, int32_t offset) {
+    int32_t line = 0, start = 0;
+    for (int32_t i = 0; i < offset; ++i)
+        if (text[i] == '\n')
+            ++line, start = i + 1;
+    return "Line " + std::to_string(line + 1) + ", Col " + std::to_string(offset - start);
+}
+
+// The walks to the first visible line start from a line start found before;
+// whatever edits, undo steps and scrolls come between, the pane shows the
+// lines a scan from the start of the text finds, and a caret far from the
+// pane gets its line and column.
+TEST_F(TextEditorTest, APaneFarDownTheTextLaysOutTheLinesAPlainScanFinds) {
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += std::string(static_cast<size_t>(i % 7), static_cast<char>('a' + i % 26)) + "\n";
+    text += "end";
+    Make(text, 10);
+    XiEditBufferImp* buffer = editor->GetBuffer();
+    auto edit = [&](auto change) {
+        buffer->BeginGroup();
+        change();
+        buffer->EndGroup();
+    };
+    struct Step {
+        const char* name;
+        int32_t first; // the first visible line afterwards
+        std::function<void()> run;
+    } steps[] = {
+        {"far down", 300, [] {}},
+        {"a little further", 305, [] {}},
+        {"back up, nearer the start than the line found", 40, [] {}},
+        {"near the end", 395, [] {}},
+        {"beyond the last line", 450, [] {}},
+        {"the last line", 400, [] {}},
+        {"line feeds typed above the pane", 200,
+         [&] { edit([&] { buffer->InsertText(XiString("\n\nx\n"), 30, false); }); }},
+        {"lines joined above the pane, across pieces", 200,
+         [&] { edit([&] { buffer->Delete(25, 12, true); }); }},
+        {"a line typed below the first visible line", 200,
+         [&] { edit([&] { buffer->InsertText(XiString("new\n"), ScanLine(Text(), 203), false); }); }},
+        {"the first visible line's own line feed deleted", 200,
+         [&] { edit([&] { buffer->Delete(ScanLine(Text(), 201) - 1, 1, true); }); }},
+        {"undone", 200, [&] { EXPECT_TRUE(buffer->Undo()); }},
+        {"undone to the start", 200,
+         [&] {
+             while (buffer->Undo()) {
+             }
+         }},
+        {"redone", 200, [&] { EXPECT_TRUE(buffer->Redo()); }},
+        {"more edits above than a change mark remembers", 250,
+         [&] {
+             edit([&] {
+                 for (int i = 0; i < 30; ++i)
+                     buffer->InsertChar(i % 3 ? 'q' : '\n', 10 + i);
+             });
+         }},
+        {"appended at the end", 250, [&] { editor->AppendText(XiString("\nmore\n")); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        editor->SetFirstVisibleLine(step.first);
+        editor->RebuildLineStarts();
+        const std::string now = Text();
+        EXPECT_EQ(Table(), ScanTable(now, step.first, 10));
+        // A paint may pull a pane past the end back to the text's last lines.
+        editor->OnPaint(XiRect{});
+        EXPECT_EQ(Table(), ScanTable(now, editor->GetFirstVisibleLine(), 10));
+    }
+    // Carets far above and below the pane.
+    const std::string now = Text();
+    for (int32_t offset : {0, 5, 1000, ScanLine(now, 249) - 1, static_cast<int32_t>(now.size()) - 3,
+                           static_cast<int32_t>(now.size())}) {
+        SCOPED_TRACE("caret at " + std::to_string(offset));
+        editor->SetFirstVisibleLine(250);
+        editor->RebuildLineStarts();
+        editor->View().SetCaretOffset(BufferText(buffer), offset, itf->GetWindowHandle(), 250);
+        EXPECT_EQ(Status(), ScanStatus(now, offset));
+    }
+    // A new buffer forgets the lines of the old one.
+    editor->NewBuffer();
+    editor->AppendText(XiString("a\nb\nc\n"));
+    editor->SetFirstVisibleLine(2);
+    editor->RebuildLineStarts();
+    EXPECT_EQ(Table(), ScanTable("a\nb\nc\n", 2, 10));
+}
+
+// Random edits, undo steps and scrolls: after each, the pane holds the
+// lines a plain scan finds.
+TEST_F(TextEditorTest, RandomEditsAndScrollsKeepThePaneAsAPlainScanFindsIt) {
+    std::string text;
+    for (int i = 0; i < 120; ++i)
+        text += std::string(static_cast<size_t>(i % 5), 'x') + "\n";
+    Make(text, 6);
+    XiEditBufferImp* buffer = editor->GetBuffer();
+    std::mt19937 random(4242);
+    for (int step = 0; step < 600; ++step) {
+        const int32_t length = buffer->GetLength();
+        const int kind = static_cast<int>(random() % 8);
+        if (kind == 0) {
+            (void)buffer->Undo();
+        } else if (kind < 4) {
+            const int32_t lines = buffer->CountLines();
+            editor->SetFirstVisibleLine(static_cast<int32_t>(random() % static_cast<uint32_t>(lines + 3)));
+        } else {
+            const int32_t at = static_cast<int32_t>(random() % static_cast<uint32_t>(length + 1));
+            buffer->BeginGroup();
+            if (kind == 4 && at < length)
+                buffer->Delete(at, std::min<int32_t>(length - at, 1 + static_cast<int32_t>(random() % 12)),
+                               true);
+            else
+                buffer->InsertText(XiString(kind == 5 ? "\n" : "ab\n\nc"), at, random() % 2 == 0);
+            buffer->EndGroup();
+        }
+        editor->RebuildLineStarts();
+        ASSERT_EQ(Table(), ScanTable(Text(), editor->GetFirstVisibleLine(), 6)) << "step " << step;
+    }
+}
+
+// The line feeds of a text of many pieces found piece by piece, against a
+// plain scan of every range.
+TEST(BufferLines, FeedsOfATextOfManyPiecesAreThoseOfAPlainScan) {
+    auto buffer = XiMake<XiEditBufferImp>();
+    buffer->Reset();
+    std::string text = "ab\ncd\n\nef";
+    buffer->AppendText(XiString(text.c_str()));
+    buffer->BeginGroup();
+    // Pieces of one byte, empty ones and line feeds at their edges.
+    const struct {
+        int32_t at;
+        const char* insert;
+    } inserts[] = {{3, "\n"}, {0, "\nx"}, {6, "yy\n\n"}, {static_cast<int32_t>(text.size()), "z"},
+                   {4, ""},   {1, "\n"}};
+    for (const auto& i : inserts) {
+        const int32_t at = std::min(i.at, static_cast<int32_t>(text.size()));
+        buffer->InsertText(XiString(i.insert), at, true);
+        text.insert(static_cast<size_t>(at), i.insert);
+    }
+    buffer->Delete(9, 2, true);
+    text.erase(9, 2);
+    buffer->EndGroup();
+    char* range = buffer->GetRange(0, buffer->GetLength());
+    ASSERT_EQ(std::string(range), text);
+    delete[] range;
+    const int32_t n = static_cast<int32_t>(text.size());
+    for (int32_t from = 0; from <= n; ++from) {
+        for (int32_t to = from; to <= n; ++to) {
+            SCOPED_TRACE("[" + std::to_string(from) + ", " + std::to_string(to) + ")");
+            int32_t feeds = 0, last = -1;
+            for (int32_t p = from; p < to; ++p)
+                if (text[p] == '\n')
+                    ++feeds, last = p;
+            ASSERT_EQ(xi_buffer_lines::CountFeeds(*buffer, from, to), feeds);
+            ASSERT_EQ(xi_buffer_lines::LastFeed(*buffer, from, to), last);
+        }
+        for (int32_t k = 1; k <= 12; ++k) {
+            SCOPED_TRACE("feed " + std::to_string(k) + " from " + std::to_string(from));
+            int32_t after = -1, seen = 0;
+            for (int32_t p = from; p < n && after == -1; ++p)
+                if (text[p] == '\n' && ++seen == k)
+                    after = p + 1;
+            ASSERT_EQ(xi_buffer_lines::AfterFeedForward(*buffer, from, k), after);
+            int32_t before = -1;
+            seen = 0;
+            for (int32_t p = from - 1; p >= 0 && before == -1; --p)
+                if (text[p] == '\n' && ++seen == k)
+                    before = p;
+            ASSERT_EQ(xi_buffer_lines::FeedBackward(*buffer, from, k), before);
         }
     }
 }

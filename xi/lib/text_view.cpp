@@ -1,6 +1,7 @@
 #include "xi/lib/text_view.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "core/xin_services.h"
@@ -9,6 +10,21 @@
 #include "xin/fonts.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
+
+int32_t XiTextSource::CountLineFeeds(int32_t from, int32_t to) const {
+    int32_t feeds = 0;
+    for (int32_t p = from; p < to; ++p)
+        feeds += CharAt(p) == '\n' ? 1 : 0;
+    return feeds;
+}
+
+int32_t XiTextSource::LastLineFeed(int32_t from, int32_t to) const {
+    for (int32_t p = to - 1; p >= from; --p) {
+        if (CharAt(p) == '\n')
+            return p;
+    }
+    return -1;
+}
 
 XiTextViewState::XiTextViewState() : back_color(XinColorSystemGet(1)) {
     XiFontGetDefault(font);
@@ -98,6 +114,17 @@ void XiTextViewState::BeginLayout(int32_t first_line, int32_t first_col) {
     line_start_x = pen_x = rect.left - first_col * char_width;
     pen_y = rect.top - first_line * line_height;
     EnsureCapacity((line_height > 0 ? (rect.bottom - rect.top) / line_height : 0) + 2);
+    if (pen_y >= rect.top)
+        EnterLineStart();
+}
+
+void XiTextViewState::SkipLines(int32_t lines, int32_t offset) {
+    assert(lines >= 0);
+    if (lines == 0)
+        return;
+    pen_x = line_start_x;
+    pen_y += lines * line_height;
+    layout_offset = offset;
     if (pen_y >= rect.top)
         EnterLineStart();
 }
@@ -210,20 +237,17 @@ void XiTextViewState::SetCaretOffset(const XiTextSource& text, int32_t offset, X
     if (count > 0 && offset < lines[0]) {
         // Above the pane: count the line feeds between the offset and the
         // first laid-out line, then the column back to the line's start.
-        for (int32_t p = offset; p < lines[0] && p < length; ++p)
-            line -= text.CharAt(p) == '\n' ? 1 : 0;
-        for (int32_t p = offset - 1; p >= 0 && text.CharAt(p) != '\n'; --p)
-            ++column;
+        const int32_t from = std::clamp(offset, 0, length);
+        line = -text.CountLineFeeds(from, std::clamp(lines[0], from, length));
+        column = from - (text.LastLineFeed(0, from) + 1);
     } else {
         // At or below the closing entry (or without a table): walk on from it.
         line = count > 0 ? count - 1 : 0;
-        for (int32_t p = last; p < offset && p < length; ++p) {
-            if (text.CharAt(p) == '\n') {
-                ++line;
-                column = 0;
-            } else {
-                ++column;
-            }
+        const int32_t end = std::min(offset, length);
+        if (last < end) {
+            line += text.CountLineFeeds(last, end);
+            const int32_t feed = text.LastLineFeed(last, end);
+            column = end - (feed != -1 ? feed + 1 : last);
         }
     }
     SetCaret(offset, line, column, column, window, first_line);

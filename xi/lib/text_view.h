@@ -17,6 +17,12 @@ public:
     // The byte at offset. REQUIRES: 0 <= offset < Length().
     virtual char CharAt(int32_t offset) const = 0;
     virtual int32_t Length() const = 0;
+    // The line feeds in [from, to) and the offset of the last of them (-1
+    // when there is none), 0 <= from <= to <= Length(). These read byte by
+    // byte; a source that can look through its text faster answers them
+    // itself.
+    virtual int32_t CountLineFeeds(int32_t from, int32_t to) const;
+    virtual int32_t LastLineFeed(int32_t from, int32_t to) const;
 };
 
 // The view record of the multi-line text editor control: margins, font,
@@ -73,6 +79,11 @@ struct XiTextViewState {
     void BeginLayout(int32_t first_line, int32_t first_col);
     // The pen to the next line; whether it is still above the rectangle's bottom.
     bool NextLine();
+    // Goes on as though the layout had walked `lines` lines on to offset,
+    // the start of that line: a walk that knows where a line starts need
+    // not read the text before it. REQUIRES: lines >= 0, the pen at a
+    // line's start.
+    void SkipLines(int32_t lines, int32_t offset);
     void AdvanceX(int32_t dx) { pen_x += dx; }
 
     void ClearSelection(XinWindow* window);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -380,6 +382,99 @@ TEST(EditBuffer, RandomEditsMatchAPlainString) {
             buffer->SelectList(1, XiString("other"));
         }
     }
+}
+
+// A reader that remembers the text as it was at a change count may trust
+// the part before EarliestChangeSince; the buffer's line count holds after
+// every kind of edit, undone and redone too.
+TEST(EditBuffer, TheLineCountAndTheChangeMarksFollowEveryEdit) {
+    std::mt19937 random(777);
+    auto buffer = BufferWith("one\ntwo\n\nthree\nfour");
+    std::vector<std::string> states{Text(*buffer)};
+    size_t at = 0;
+    uint32_t seenAt = buffer->GetChangeCount();
+    std::string seen = states[0];
+    for (int step = 0; step < 2000; ++step) {
+        const int kind = static_cast<int>(random() % 10);
+        if (kind < 2 && buffer->Undo()) {
+            --at;
+        } else if (kind < 3 && buffer->Redo()) {
+            ++at;
+        } else {
+            std::string text = states[at];
+            buffer->BeginGroup();
+            for (int n = static_cast<int>(random() % 3) + 1; n > 0; --n) {
+                const int32_t len = static_cast<int32_t>(text.size());
+                const int32_t pos = static_cast<int32_t>(random() % (len + 1));
+                if (random() % 2 && len > pos) {
+                    const int32_t count = 1 + static_cast<int32_t>(random() % std::min(len - pos, 9));
+                    buffer->Delete(pos, count, true);
+                    text.erase(pos, count);
+                } else if (random() % 2) {
+                    const char c = random() % 3 ? '\n' : 'x';
+                    buffer->InsertChar(c, pos);
+                    text.insert(pos, 1, c);
+                } else {
+                    buffer->InsertText(XiString("a\nb\n"), pos, random() % 4 == 0);
+                    text.insert(pos, "a\nb\n");
+                }
+            }
+            buffer->EndGroup();
+            states.resize(at + 1);
+            states.push_back(text);
+            ++at;
+        }
+        const std::string& now = states[at];
+        ASSERT_EQ(Text(*buffer), now) << "step " << step;
+        ASSERT_EQ(buffer->CountLines(), std::count(now.begin(), now.end(), '\n')) << "step " << step;
+        const int32_t earliest = buffer->EarliestChangeSince(seenAt);
+        if (earliest == INT32_MAX) {
+            ASSERT_EQ(now, seen) << "step " << step;
+        } else {
+            const size_t kept = std::min<size_t>({static_cast<size_t>(earliest), now.size(), seen.size()});
+            ASSERT_EQ(now.substr(0, kept), seen.substr(0, kept)) << "step " << step;
+        }
+        if (step % 5 == 0) {
+            seenAt = buffer->GetChangeCount();
+            seen = now;
+        }
+    }
+}
+
+TEST(EditBuffer, AChangeMarkNamesTheLowestChangeAndForgetsOnlyPastItsLog) {
+    auto buffer = BufferWith("abc\ndef\nghi\n");
+    const uint32_t start = buffer->GetChangeCount();
+    EXPECT_EQ(buffer->EarliestChangeSince(start), INT32_MAX);
+    buffer->BeginGroup();
+    buffer->InsertChar('\n', 9);
+    buffer->Delete(5, 2, true);
+    buffer->EndGroup();
+    EXPECT_EQ(buffer->EarliestChangeSince(start), 5);
+    EXPECT_EQ(buffer->EarliestChangeSince(start + 1), 5);
+    EXPECT_EQ(buffer->CountLines(), 4);
+    EXPECT_TRUE(buffer->Undo());
+    EXPECT_EQ(buffer->CountLines(), 3);
+    // Appending, outside a group, changes the text at its end.
+    const uint32_t beforeAppend = buffer->GetChangeCount();
+    buffer->AppendText(XiString("j\n\n"));
+    EXPECT_EQ(buffer->EarliestChangeSince(beforeAppend), 12);
+    EXPECT_EQ(buffer->CountLines(), 5);
+    // More changes than the log holds: nothing before them can be trusted.
+    const uint32_t many = buffer->GetChangeCount();
+    buffer->BeginGroup();
+    for (int i = 0; i < 40; ++i)
+        buffer->InsertChar('z', buffer->GetLength());
+    buffer->EndGroup();
+    EXPECT_EQ(buffer->EarliestChangeSince(many), 0);
+    // A load replaces the whole text and its count.
+    const uint32_t beforeLoad = buffer->GetChangeCount();
+    std::string bytes = "1\n2\n3\n4\n5\n6\n";
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(buffer->LoadFile(file, false));
+    std::fclose(file);
+    EXPECT_EQ(buffer->EarliestChangeSince(beforeLoad), 0);
+    EXPECT_EQ(buffer->CountLines(), 6);
 }
 
 } // namespace
