@@ -196,6 +196,12 @@ public:
     // The runtime events that reach the column through its hook.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     void Refresh() override;
+    // After the base's heading, read-only state and tool tip: a change that
+    // the display format, the value or tool-tip expression or a cell colour
+    // or font reads through the window has the whole column fetched again;
+    // one they read only through the current row, the cell of this column
+    // in the row of the list's focused cell.
+    void RefreshDependents(const XiHandleArray& changes) override;
     // The column's node of the window's layout (1637): its value
     // expression, id, width, the 0x4000 and read-only attributes, then the
     // filter, the user's colour and the user's font when there are any.
@@ -299,6 +305,11 @@ public:
     bool OnSelectNotify(XiControlImp* source, bool selected);
     // The XI list reports a heading click as a selection of the column.
     bool OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) override;
+    // The user dragged the column to a new width (the record: the width in
+    // eighths of a character, then in pixels). Once the XI column takes it,
+    // the interface passes it on to the lists synchronised with this one and
+    // its answer is returned; false refuses the width.
+    bool OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record) override;
     // Whether the order is this column's own (its bound field first, or its
     // sort fields leading in order); then the heading shows the order's
     // direction. False without order or when it does not match.
