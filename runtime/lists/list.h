@@ -425,11 +425,15 @@ public:
     // the focus; leaving takes the cell's text (TakeText).
     bool OnGetFocus(const XiHandle<XiControlImp>& control) override;
     bool OnLoseFocus(XiFocusEvent& record) override;
-    // The null key stores null and is swallowed; other keys pass the
-    // validator. False swallows the key.
+    // The null key stores null and is swallowed; a printable key in a
+    // column that activates on typing runs the activation first, and goes to
+    // the window the activation opened; other keys pass the validator.
+    // False swallows the key.
     bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
     void OnChange(const XiHandle<XiControlImp>& control) override;
     void OnSelect(const XiHandle<XiControlImp>& control) override;
+    // The focus comes to this cell's row first (see TakeOverFocus), then the
+    // column's activation action runs and the list's activation follows.
     void OnActivate(const XiHandle<XiControlImp>& control) override;
     // The list's current-row group holds changes, or the text was edited.
     bool IsModified() const override;
@@ -458,6 +462,11 @@ public:
     XiDbRowGroup EditedGroup() const;
 
 private:
+    // Before an activation: a focus outside this cell's row is let go and
+    // the row becomes current; another cell of the row hands its edit over
+    // and starts again. False when the focus was kept.
+    bool TakeOverFocus();
+
     XiHandle<XiControlImp> bound_;
     XiHandle<XiCvColumnImp> column_; // empty for a plain native cell
     int32_t row_ = -1;

@@ -4,8 +4,9 @@
 // unless the focused cell keeps it; a click that cycles a value on another
 // row enters that row first; a validation of another row lets the focused
 // cell go first; the cell menu moves the focus into the clicked row; the
-// columns follow the variables their headings and decorations read; and a
-// width the user drags reaches the lists synchronised with this one.
+// columns follow the variables their headings and decorations read; a
+// width the user drags reaches the lists synchronised with this one; and
+// an activated cell (also by typing) takes the focus into its row first.
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,81 @@ TEST_F(ListRowFocusTest, AWidthTheUserDragsReachesTheSynchronisedLists) {
     list->SetLaidOut(false); // a list not laid out takes any width
     EXPECT_TRUE(a.OnEvent40(XiHandle<XiControlImp>(), drag)) << "no set took it: the XI list sets it";
     EXPECT_EQ(WidthSet::widths, std::vector<std::string>{"7 " + std::to_string(a.GetId()) + " 12"});
+}
+
+} // namespace
+
+namespace {
+
+using namespace listtest;
+
+class ListCellActivationTest : public ListRowFocusTest {
+protected:
+    // The native cell of the shown column at the XI row.
+    XiHandle<XiCvCellImp> CellAt(XiCvListImp& list, int32_t row, int32_t column) {
+        XiHandle<XiCellImp> cell;
+        ShownColumn(list, column).GetCell(cell, row);
+        EXPECT_TRUE(cell.IsSet() && cell->IsKindOf(XiCvCellImp::StaticTypeId()));
+        return XiHandle<XiCvCellImp>::Cast(cell);
+    }
+};
+
+TEST_F(ListCellActivationTest, AnActivatedCellTakesTheFocusIntoItsRowFirst) {
+    XiCvListImp* list = Show({Composite(3031, {Composite(3294)})});
+    ASSERT_NE(list, nullptr);
+    std::vector<int32_t> seen; // the current record's id at each action
+    GroupProbe::during = [&] { seen.push_back(Get(list->GetCurrentRowGroup(), 0)); };
+    ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 0), 1, 0, 0, kClick), 0);
+
+    Refuse(true);
+    CellAt(*list, 2, 1)->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(seen, std::vector<int32_t>{1})
+        << "the focused cell's leave check kept the focus: no activation";
+    EXPECT_EQ(list->GetCurrentRow(), 0);
+
+    Refuse(false);
+    seen.clear();
+    CellAt(*list, 2, 1)->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 3})) << "the leave check, then the activation in row 3";
+    EXPECT_EQ(list->GetCurrentRow(), 2);
+
+    // Another cell of the same row hands its edit over.
+    ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 2, 0), 1, 0, 0, kClick), 0);
+    seen.clear();
+    CellAt(*list, 2, 1)->OnActivate(XiHandle<XiControlImp>());
+    EXPECT_EQ(seen, (std::vector<int32_t>{3, 3}));
+    EXPECT_EQ(Focus(*list), "2 0");
+    GroupProbe::during = nullptr;
+}
+
+TEST_F(ListCellActivationTest, TypingIntoAColumnThatActivatesOnTypingRunsTheActivationFirst) {
+    XiCvListImp* list = Show({Composite(3031, {Flag(3986), Composite(3294)})});
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
+    XiHandle<XiCvCellImp> cell = CellAt(*list, 1, 1);
+    const struct {
+        const char* name;
+        int32_t key;
+        bool activates;
+    } cases[] = {{"a letter", 'x', true}, {"a blank", ' ', true}, {"the key up", 301, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int runs = GroupProbe::runs;
+        XiKeyEvent key;
+        key.key = c.key;
+        EXPECT_TRUE(cell->OnChar(XiHandle<XiControlImp>(), key)) << "no other window: the cell takes the key";
+        EXPECT_EQ(GroupProbe::runs, runs + (c.activates ? 1 : 0));
+    }
+    // An activation that opens a window: the key goes there, not into the cell.
+    XiHandle<XiCvWindowImp> other;
+    GroupProbe::during = [&] {
+        other = Build({}, "Other");
+        EXPECT_TRUE(other->Show());
+    };
+    XiKeyEvent key;
+    key.key = 'y';
+    EXPECT_FALSE(cell->OnChar(XiHandle<XiControlImp>(), key));
+    GroupProbe::during = nullptr;
 }
 
 } // namespace
