@@ -487,6 +487,15 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
 
 void XiCvColumnImp::Refresh() {
     if (!IsRefreshed()) {
+        // An expression column without a declared type shows its values
+        // through a value of its expression's result type.
+        if (declared_.IsEmpty() && value_.Bound.IsSet()) {
+            int32_t code = value_.Bound->GetTypeCode();
+            if (code == kXiTypeString)
+                code = kXiTypeVarString;
+            if (code != kXiTypeArray && code != kXiTypeObject && code != kXiTypeUnknown)
+                declared_ = XiValue(XiValueType(XiMake<XiDbDomainImp>(code)));
+        }
         XiCvListImp* list = GetCvList();
         XiDbValidateDef format = GetFormat();
         if (format.IsEmpty() && IsBound() && list && list->GetView().IsSet())

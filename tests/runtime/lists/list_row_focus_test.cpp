@@ -63,6 +63,7 @@ protected:
             return nullptr;
         AddVariable(window->GetContext(), "Old", XiValue(int32_t{0}));
         AddVariable(window->GetContext(), "Heading", XiValue("first"));
+        AddVariable(window->GetContext(), "Bonus", XiValue(int32_t{5}));
         EXPECT_TRUE(window->Show());
         return shown;
     }
@@ -261,21 +262,32 @@ TEST_F(ListRowFocusTest, TheCellMenuMovesTheFocusIntoTheClickedRowFirst) {
         << "without a heading menu, the list's";
 }
 
-TEST_F(ListRowFocusTest, ColumnsFollowTheVariablesTheirHeadingsRead) {
-    XiCvListImp* list = Show({Expr(1065, "Heading")});
+TEST_F(ListRowFocusTest, ColumnsFollowTheVariablesTheirHeadingsAndCellsRead) {
+    // A third column shows the window's variable Bonus in every row.
+    XiCvListImp* list = Show({Expr(1065, "Heading")}, {Composite(3123, {Expr(3022, "Bonus")})});
     ASSERT_NE(list, nullptr);
-    XiString text;
-    ShownColumn(*list, 1).GetText(text);
-    ASSERT_STREQ(text.c_str(), "first");
-    XiHandle<XiVariableImp> heading;
-    window->GetContext()->LookupVariable(heading, XiString("Heading"));
-    ASSERT_TRUE(heading.IsSet());
+    ASSERT_FALSE(ShownColumn(*list, 2).IsBound());
+    LM lm = XiListLm(list->GetCObject());
+    auto shown = [&] {
+        XiString text;
+        ShownColumn(*list, 1).GetText(text);
+        std::string out = text.c_str();
+        for (int32_t row : {0, 3})
+            out += std::string(" ") + lm_get_text(lm, nullptr, 0, row, 2, 0);
+        return out;
+    };
+    ASSERT_EQ(shown(), "first 5 5");
     ValueOf(window->GetContext(), "Heading").AssignValue(XiValue("second"));
+    ValueOf(window->GetContext(), "Bonus").AssignValue(XiValue(int32_t{8}));
     XiHandleArray changes(10);
-    changes.Append(heading);
+    for (const char* name : {"Heading", "Bonus"}) {
+        XiHandle<XiVariableImp> variable;
+        window->GetContext()->LookupVariable(variable, XiString(name));
+        ASSERT_TRUE(variable.IsSet());
+        changes.Append(variable);
+    }
     window->GetCvInterface().ObjectChanged(changes);
-    ShownColumn(*list, 1).GetText(text);
-    EXPECT_STREQ(text.c_str(), "second") << "the window's change pass reaches the list's columns";
+    EXPECT_EQ(shown(), "second 8 8") << "the window's change pass reaches the list's columns";
 }
 
 // A synchronisation set of the window that records the widths it is told
