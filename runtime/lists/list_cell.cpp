@@ -231,6 +231,7 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
         if (AllowsNull(*field)) {
             field->GetValue()->SetNull(true);
             list->NoteListEdit(*group);
+            XiCvCellTextImp(XiHandle<XiCvCellImp>(this)).SetSelection(0, 0);
             if (validator.IsSet())
                 validator->SetValue(field->GetValue());
             list->SetEditing(true);

@@ -413,4 +413,23 @@ TEST_F(ListCellActivationTest, TypingIntoAColumnThatActivatesOnTypingRunsTheActi
     GroupProbe::during = nullptr;
 }
 
+TEST_F(ListCellActivationTest, TheNullKeyInTheFocusedCellStoresNullAndEmptiesTheSelection) {
+    XiCvListImp* list = Show();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
+    XiHandle<XiCvCellImp> cell = CellAt(*list, 1, 1);
+    XiObj record = cell->GetRecord();
+    xi_set_sel(&record, 0, 1);
+    int32_t start = -1, end = -1;
+    xi_get_sel(&record, &start, &end);
+    ASSERT_EQ(end, 1) << "the cell's text is selected";
+    XiKeyEvent key;
+    key.key = application->GetNullKey();
+    EXPECT_FALSE(cell->OnChar(XiHandle<XiControlImp>(), key)) << "the key is not typed";
+    EXPECT_TRUE(list->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
+    xi_get_sel(&record, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0) << "no text selected";
+}
+
 } // namespace
