@@ -17,6 +17,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/controls/bound_control.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/list_client.h"
 #include "runtime/windows/interface.h"
@@ -482,6 +483,15 @@ void XiCvColumnImp::BindNames(const XiHandle<XiResVariableContextImp>& context) 
 
 void XiCvColumnImp::Refresh() {
     if (!IsRefreshed()) {
+        // An expression column without a declared type shows its values
+        // through a value of its expression's result type.
+        if (declared_.IsEmpty() && value_.Bound.IsSet()) {
+            int32_t code = value_.Bound->GetTypeCode();
+            if (code == kXiTypeString)
+                code = kXiTypeVarString;
+            if (code != kXiTypeArray && code != kXiTypeObject && code != kXiTypeUnknown)
+                declared_ = XiValue(XiValueType(XiMake<XiDbDomainImp>(code)));
+        }
         XiCvListImp* list = GetCvList();
         XiDbValidateDef format = GetFormat();
         if (format.IsEmpty() && IsBound() && list && list->GetView().IsSet())
@@ -499,6 +509,76 @@ void XiCvColumnImp::Refresh() {
     if (refreshNeeded_ && IsCreated())
         RequestCells(); // cells asked for before the first refresh are fetched again
     UpdateWriteProtection();
+}
+
+namespace {
+
+XiCvInterfaceImp* RuntimeInterfaceOf(const XiControlImp& control) {
+    XiHandle<XiInterfaceImp> interface;
+    control.GetInterface(interface);
+    if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
+}
+
+// How far a column depends on a change: not, through the current row (its
+// focused cell shows it), or wholly.
+enum Dependence : int32_t { kNotDependent = 0, kThroughRow = 1, kWholly = 2 };
+
+} // namespace
+
+void XiCvColumnImp::RefreshDependents(const XiHandleArray& changes) {
+    XiCvAbstractColumnImp::RefreshDependents(changes);
+    XiCvListImp* list = GetCvList();
+    XiCvInterfaceImp* interface = list ? RuntimeInterfaceOf(*list) : nullptr;
+    if (!interface || interface->GetContext().IsEmpty() || changes.GetCount() == 0)
+        return;
+    XiChangedVariableList own;
+    const XiChangedVariableList* changed = XiCvChangedVariables(changes, *interface, own);
+    if (changed->GetCount() == 0)
+        return;
+    const XiExprContext context(interface->GetContext().Get());
+    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    const XiExprContext row = current.IsSet() && current->GetContext().IsSet()
+                                  ? XiExprContext(current->GetContext().Get())
+                                  : context;
+    int32_t depends = valueDependency_.DependsOn(*changed, row, row);
+    const int32_t tip = toolTipDependency_.DependsOn(*changed, row, row);
+    if (tip == kWholly || (tip == kThroughRow && depends == kNotDependent))
+        depends = tip;
+    if (const XiDbValidateDef& format = GetFormat(); format.IsSet()) {
+        auto object = XiMake<XiResVariableContextImp>();
+        for (int32_t i = 0; i < changed->GetCount(); ++i)
+            if (XiVariableImp* variable = changed->At(i))
+                (void)object->AddVariable(XiHandle<XiVariableImp>(variable), true);
+        if (object->GetVariableCount() > 0 && format->RefersTo(context, XiExprContext(object.Get()))) {
+            format->Prepare(XiResScope(interface->GetContext().Get()));
+            depends = kWholly;
+        }
+    }
+    // The colours, then the fonts: the first that depends wholly settles it.
+    for (const XiHandleArray* items : {&cellColors_, &cellFonts_})
+        for (int32_t i = 0; i < items->GetCount() && depends != kWholly; ++i)
+            depends = std::max(depends, items->AtAs<XiCvCellItemImp>(i)->DependsOn(*changed, context, row));
+    if (depends == kNotDependent || !IsCreated())
+        return;
+    if (depends == kWholly) {
+        RequestCells();
+        return;
+    }
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    if (focus.IsEmpty() || !focus->IsKindOf(XiCvCellImp::StaticTypeId()))
+        return;
+    auto& cell = static_cast<XiCvCellImp&>(*focus);
+    XiHandle<XiControlImp> bound;
+    cell.GetBoundObject(bound);
+    if (bound.Get() != list)
+        return;
+    XiHandle<XiCellImp> mine;
+    GetCell(mine, cell.GetRow());
+    if (mine.IsSet())
+        mine->RequestCells();
 }
 
 void XiCvColumnImp::WriteState(XiResNodeBuilder& builder) {
@@ -521,6 +601,16 @@ void XiCvColumnImp::WriteState(XiResNodeBuilder& builder) {
         if (column && column->GetVariable().IsSet() && builder.AddProperty(kXiKwColumnField, kXiKindString))
             (void)builder.SetValue(XiValue(column->GetVariable()->GetAlias()));
     }
+}
+
+bool XiCvColumnImp::OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record) {
+    (void)control;
+    const int32_t size[2] = {static_cast<int32_t>(record.first), static_cast<int32_t>(record.second)};
+    if (!AcceptResize(size))
+        return false;
+    XiCvInterfaceImp* interface = RuntimeInterfaceOf(*this);
+    // The synchronised lists take the width in characters.
+    return !interface || interface->OnColumnWidthChanged(*this, size[0] / 8);
 }
 
 void XiCvColumnImp::SetReadOnly(bool on) {

@@ -188,6 +188,12 @@ public:
     // The runtime events that reach the column through its hook.
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override;
     void Refresh() override;
+    // After the base's heading, read-only state and tool tip: a change that
+    // the display format, the value or tool-tip expression or a cell colour
+    // or font reads through the window has the whole column fetched again;
+    // one they read only through the current row, the cell of this column
+    // in the row of the list's focused cell.
+    void RefreshDependents(const XiHandleArray& changes) override;
     // The column's node of the window's layout (1637): its value
     // expression, id, width, the 0x4000 and read-only attributes, then the
     // filter, the user's colour and the user's font when there are any.
@@ -291,6 +297,11 @@ public:
     bool OnSelectNotify(XiControlImp* source, bool selected);
     // The XI list reports a heading click as a selection of the column.
     bool OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record) override;
+    // The user dragged the column to a new width (the record: the width in
+    // eighths of a character, then in pixels). Once the XI column takes it,
+    // the interface passes it on to the lists synchronised with this one and
+    // its answer is returned; false refuses the width.
+    bool OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record) override;
     // Whether the order is this column's own (its bound field first, or its
     // sort fields leading in order); then the heading shows the order's
     // direction. False without order or when it does not match.
@@ -406,11 +417,15 @@ public:
     // the focus; leaving takes the cell's text (TakeText).
     bool OnGetFocus(const XiHandle<XiControlImp>& control) override;
     bool OnLoseFocus(XiFocusEvent& record) override;
-    // The null key stores null and is swallowed; other keys pass the
-    // validator. False swallows the key.
+    // The null key stores null and is swallowed; a printable key in a
+    // column that activates on typing runs the activation first, and goes to
+    // the window the activation opened; other keys pass the validator.
+    // False swallows the key.
     bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
     void OnChange(const XiHandle<XiControlImp>& control) override;
     void OnSelect(const XiHandle<XiControlImp>& control) override;
+    // The focus comes to this cell's row first (see TakeOverFocus), then the
+    // column's activation action runs and the list's activation follows.
     void OnActivate(const XiHandle<XiControlImp>& control) override;
     // The list's current-row group holds changes, or the text was edited.
     bool IsModified() const override;
@@ -439,6 +454,11 @@ public:
     XiDbRowGroup EditedGroup() const;
 
 private:
+    // Before an activation: a focus outside this cell's row is let go and
+    // the row becomes current; another cell of the row hands its edit over
+    // and starts again. False when the focus was kept.
+    bool TakeOverFocus();
+
     XiHandle<XiControlImp> bound_;
     XiHandle<XiCvColumnImp> column_; // empty for a plain native cell
     int32_t row_ = -1;

@@ -3,6 +3,7 @@
 // to the focus leaving (the text converted, stored, checked, and the
 // column's leave check).
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "core/date_time.h"
@@ -10,11 +11,17 @@
 #include "db/core/row.h"
 #include "db/views/text_control.h"
 #include "runtime/app/application.h"
+#include "runtime/controls/bound_control.h"
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_hook.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
+#include "xi/classes/window.h"
 #include "xi/lib/access.h"
+#include "xi/lib/interface.h"
+#include "xin/event.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -194,6 +201,29 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
         column && column->IsBound() && group.IsSet() ? column->GetRowColumn(*group) : nullptr;
     if (!list || !field)
         return true;
+    // Typing may open another window (the activation's), which then takes
+    // the key.
+    if (column->TypesToActivate() && record.key >= 0 && record.key < 128 && std::isprint(record.key)) {
+        XiHandle<XiControlImp> keep(list);
+        XinWindow* before = nullptr;
+        if (XiCvInterfaceImp* interface = XiCvInterfaceOf(*list)) {
+            XiHandle<XiWindowImp> window;
+            interface->GetWindow(window);
+            before = window.IsSet() ? window->GetNativeWindow() : nullptr;
+        }
+        OnActivate(XiHandle<XiControlImp>(this));
+        XinWindow* active = XinWindowGetActive();
+        if (active && active != before) {
+            XinEvent event{};
+            event.type = XinEventCharacter;
+            event.v.key.key = static_cast<uint16_t>(record.key);
+            event.v.key.shift = record.shift;
+            event.v.key.control = record.control;
+            event.v.key.alt = record.alt;
+            xi_event(active, &event);
+            return false;
+        }
+    }
     const XiDbValidate& validator = column->GetActiveValidator();
     const XiCvApplication* application = XiCvApplication::Get();
     const bool readOnly = column->HasAttribute(kXiColumnReadOnly);
@@ -201,6 +231,7 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
         if (AllowsNull(*field)) {
             field->GetValue()->SetNull(true);
             list->NoteListEdit(*group);
+            XiCvCellTextImp(XiHandle<XiCvCellImp>(this)).SetSelection(0, 0);
             if (validator.IsSet())
                 validator->SetValue(field->GetValue());
             list->SetEditing(true);
@@ -226,9 +257,47 @@ void XiCvCellImp::OnSelect(const XiHandle<XiControlImp>& control) {
         list->OnRowSelect(true);
 }
 
+bool XiCvCellImp::TakeOverFocus() {
+    XiCvListImp* list = GetCvList();
+    XiHandle<XiInterfaceImp> owner;
+    if (list)
+        list->GetInterface(owner);
+    if (!native_ || owner.IsEmpty())
+        return true;
+    XiHandle<XiControlImp> keep(list);
+    XiHandle<XiControlImp> focus;
+    owner->GetFocusControl(focus);
+    XiCvCellImp* held = focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId())
+                            ? static_cast<XiCvCellImp*>(focus.Get())
+                            : nullptr;
+    if (!held || held->GetCvList() != list || held->GetRow() != GetRow()) {
+        // The control holding the focus lets it go (its checks may refuse);
+        // then this cell's row is the current one.
+        if (!owner->MoveFocusTo(XiHandle<XiControlImp>(owner.Get()), 0))
+            return false;
+        XiHandle<XiRowImp> row;
+        list->GetRowObject(row, GetRow());
+        if (row.IsSet() && row->IsKindOf(XiCvRowImp::StaticTypeId()))
+            (void)list->OnRowGetFocus(static_cast<XiCvRowImp&>(*row));
+        return true;
+    }
+    if (held->GetColumn() == GetColumn())
+        return true;
+    // Another cell of the row: its edit is taken over and editing starts
+    // again there.
+    XiFocusEvent none;
+    if (!held->OnLoseFocus(none))
+        return false;
+    (void)held->OnGetFocus(focus);
+    return true;
+}
+
 void XiCvCellImp::OnActivate(const XiHandle<XiControlImp>& control) {
     XiHandle<XiControlImp> keep(this);
-    if (XiCvColumnImp* column = GetCvColumn())
+    XiCvColumnImp* column = GetCvColumn();
+    if (column && !TakeOverFocus())
+        return;
+    if (column)
         column->RunActivation();
     XiCellImp::OnActivate(control); // the list's own activation follows
 }

@@ -3,25 +3,32 @@
 // shares; and the value items and expression bitmaps that decorate cells.
 #include "runtime/lists/list_columns.h"
 
+#include <algorithm>
+
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "core/geometry.h"
 #include "core/message_text.h"
+#include "core/xin_services.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
 #include "db/views/text_control.h"
 #include "runtime/app/application.h"
 #include "runtime/app/reader_steps.h"
+#include "runtime/controls/bound_control.h"
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/list.h"
+#include "runtime/lists/list_hook.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
+#include "script/model/action_errors.h"
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/after_event.h"
 #include "xi/lib/list_events.h"
 #include "xi/list/list_manager.h"
 
@@ -346,7 +353,11 @@ void XiCvAbstractColumnImp::RefreshDependents(const XiHandleArray& changes) {
     if (context.IsEmpty())
         return;
     const XiExprContext runtime(context.Get());
+    // The window's change pass names the changed variables; other senders
+    // name the contexts that changed.
     auto refersTo = [&](const ActionExpression& expression) {
+        if (XiCvRefersTo(changes, *this, {&expression}))
+            return true;
         for (int32_t i = 0; i < changes.GetCount(); ++i) {
             XiImp* item = changes.AtAs<XiImp>(i);
             if (item && item->IsKindOf(XiExprContextImp::StaticTypeId()) && expression.Bound.IsSet() &&
@@ -464,10 +475,16 @@ bool XiCvAbstractColumnImp::ValidateRecord(const XiDbRowGroup& record, const XiV
         return true;
     const XiDbRowGroup& current = list_->GetCurrentRowGroup();
     XiHandle<XiControlImp> keep(list_);
+    const bool other = current.IsSet() && !list_->IsCurrentRecord(record);
+    // A cell of the list holding the focus gives it up first (its text goes
+    // into the current row, which is stored): the action may move the
+    // focus, and the cell would take it back unchecked. A cell that keeps
+    // it refuses the new value.
+    if (other && !ReleaseListFocus())
+        return false;
     // The action sees the row under validation as the current row; the
     // current row comes back exactly afterwards, edits and read values alike.
     XiDbRowGroup values, read;
-    const bool other = current.IsSet() && !list_->IsCurrentRecord(record);
     if (other) {
         values = XiMake<XiDbRowGroupImp>(*current);
         values->CopyFrom(*current);
@@ -490,6 +507,14 @@ bool XiCvAbstractColumnImp::ValidateRecord(const XiDbRowGroup& record, const XiV
     return !XiCvIsVeto(status, result);
 }
 
+bool XiCvAbstractColumnImp::ReleaseListFocus() {
+    XiHandle<XiInterfaceImp> owner;
+    list_->GetInterface(owner);
+    if (owner.IsEmpty() || owner->IsFlagSet() || !list_->IsFocusInList())
+        return true;
+    return owner->MoveFocusTo(XiHandle<XiControlImp>(owner.Get()), 0);
+}
+
 bool XiCvAbstractColumnImp::RunValidationAction(const XiValue& value) {
     const XiHandle<XiResVariableContextImp> context = RuntimeContext();
     if (validation_.IsEmpty() || context.IsEmpty())
@@ -503,15 +528,27 @@ bool XiCvAbstractColumnImp::RunValidationAction(const XiValue& value) {
 }
 
 bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& record, bool choose) {
-    (void)record;
     if (!choose || !IsBound() || valueItems_.GetCount() == 0 || !list_)
         return true;
     if (HasAttribute(kXiColumnReadOnly))
         return false;
+    XiHandle<XiControlImp> keep(list_); // entering the row runs the list's actions
     XiDbRowGroup row;
     if (!list_->RecordAt(position, row))
         return false;
-    // A row that is not current is changed in a group of its own and stored.
+    if (!list_->IsCurrentRecord(row)) {
+        // The click enters its row first, as a click elsewhere in the row
+        // would: the row that had the focus is left (and stored), and the
+        // changed value is the current row's, stored when it is left.
+        if (!EnterRowOf(record.IsSet() ? record : row))
+            return false;
+        // Entering may have read the rows again: the record is found anew.
+        position = list_->PositionOfRecord(record.IsSet() ? record : row);
+        if (position < 0 || !list_->RecordAt(position, row))
+            return false;
+    }
+    // A row that is still not current is changed in a group of its own and
+    // stored at once.
     const bool separate = !list_->IsCurrentRecord(row);
     const XiDbRowGroup& target = separate ? row : list_->GetCurrentRowGroup();
     XiDbColumnImp* column = target.IsSet() ? GetRowColumn(*target) : nullptr;
@@ -537,8 +574,21 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
         SetValue(*target, old);
     else if (!separate)
         list_->NoteListEdit(*target);
-    list_->RedrawRow(position);
+    const int32_t xiRow = list_->FindRow(row);
+    if (xiRow >= 0)
+        list_->RedrawRow(xiRow);
     return false;
+}
+
+bool XiCvAbstractColumnImp::EnterRowOf(const XiDbRowGroup& record) {
+    const int32_t xiRow = list_->IsCreated() ? list_->FindRow(record) : -1;
+    if (xiRow < 0)
+        return true; // not shown: nothing to enter, the row is stored on its own
+    XiHandle<XiRowImp> shown;
+    list_->GetRowObject(shown, xiRow);
+    if (shown.IsEmpty() || !shown->IsKindOf(XiCvRowImp::StaticTypeId()))
+        return true;
+    return list_->EnterRow(static_cast<XiCvRowImp&>(*shown));
 }
 
 // --- Width, removal and menus -------------------------------------------------------------
@@ -551,6 +601,29 @@ XiCvInterfaceImp* InterfaceOf(const XiControlImp& control) {
     if (interface.IsEmpty() || !interface->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
         return nullptr;
     return static_cast<XiCvInterfaceImp*>(interface.Get()); // the window's control tree holds it
+}
+
+// A column whose cells take input: enabled, without attribute 0x4000.
+bool TakesInput(XiControlImp& column) {
+    constexpr uint32_t kEnabled = 1;
+    constexpr uint32_t kNoInput = 0x4000;
+    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
+}
+
+// The first column that takes input, in position order up to the last
+// visible column, leaving out scrolling columns scrolled out of view.
+XiColumnImp* FirstInputColumn(XiCvListImp& list) {
+    const int32_t fixed = list.GetFixedColumnCount();
+    const int32_t firstVisible = list.GetFirstVisibleColumn();
+    const int32_t lastVisible = list.GetLastVisibleColumn();
+    for (int32_t i = 0; i < list.GetChildCount() && i <= lastVisible; ++i) {
+        if (i >= fixed && i < firstVisible)
+            continue;
+        XiColumnImp* column = list.ColumnAt(i);
+        if (column && TakesInput(*column))
+            return column;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -605,13 +678,62 @@ bool XiCvAbstractColumnImp::IsOnHeading(const XiPoint& point) {
 
 void XiCvAbstractColumnImp::ShowPopupMenuAt(const XiPoint& point) {
     XiCvInterfaceImp* interface = InterfaceOf(*this);
-    const XiString& menu = IsOnHeading(point) ? headingMenu_ : cellMenu_;
+    const bool heading = IsOnHeading(point);
+    const XiString& menu = heading ? headingMenu_ : cellMenu_;
     if (menu.IsEmpty() || !interface) {
         if (list_)
             list_->ShowPopupMenuAt(point);
         return;
     }
+    XiHandle<XiControlImp> keep(this); // moving the focus runs the list's actions
+    if (!heading && !FocusRowAt(point))
+        return;
     interface->ShowPopupMenu(menu, point, GetId());
+}
+
+bool XiCvAbstractColumnImp::FocusRowAt(const XiPoint& point) {
+    if (!list_ || !list_->IsCreated())
+        return false;
+    XiHandle<XiControlImp> keepList(list_);
+    XiAfterEventUpdate();
+    const int32_t first = std::max(list_->GetFirstVisibleRow(), 0);
+    const int32_t last = list_->GetLastVisibleRow();
+    XiObj* object = GetCObject();
+    LM lm = object && object->parent ? XiListLm(object->parent) : nullptr;
+    if (last == -1 || !lm)
+        return false;
+    int32_t row = -1;
+    for (int32_t i = first; i <= last && row < 0; ++i) {
+        XiRect rect{};
+        (void)lm_get_cell_rect(&rect, lm, i, object->column, false, true);
+        if (point.horizontal >= rect.left && point.horizontal < rect.right && point.vertical >= rect.top &&
+            point.vertical < rect.bottom)
+            row = i;
+    }
+    if (row < 0)
+        return false;
+    const XiCvListRow* record = list_->RowRecordAtXiRow(row);
+    if (record && record->GetRecord().IsSet() && list_->IsCurrentRecord(record->GetRecord()))
+        return true;
+    // The menu works on the current row: the row under the pointer becomes
+    // it, through a cell that takes input (this column's when it does).
+    XiColumnImp* target = TakesInput(*this) ? this : FirstInputColumn(*list_);
+    if (!target) {
+        XiString message;
+        LookupString(message, kXiMsgNoCellForMenu);
+        ReportActionNote(kXiErrRunTime, message);
+        return false;
+    }
+    XiHandle<XiCellImp> cell;
+    target->GetCell(cell, row);
+    constexpr int32_t kFocusByProgram = 3;
+    if (cell.IsEmpty() || !cell->MoveFocus(kFocusByProgram)) {
+        (void)XinBeep();
+        return false;
+    }
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ProcessPendingRequests();
+    return true;
 }
 
 void XiCvAbstractColumnImp::ChangeFormat(const XiHandleArray& formats) {

@@ -51,6 +51,8 @@ enum : int32_t {
     kXiKwCellKindSecond = 3034, // kind 2
     kXiKwCellKindThird = 3493,  // kind 3: value icons replace the column's icon
 };
+// Message of a cell menu asked for on a row in which no cell takes input.
+constexpr int32_t kXiMsgNoCellForMenu = 3121;
 // Attributes of a column control.
 enum : uint32_t {
     kXiColumnReadOnly = 256,
@@ -250,6 +252,17 @@ protected:
     bool RunValidationAction(const XiValue& value);
 
 private:
+    // A cell of the list that holds the focus gives it up (while no focus
+    // change runs); false when it keeps it.
+    bool ReleaseListFocus();
+    // The list enters the XI row that shows the record (its first cell that
+    // takes input gets the focus); false when that is refused. True when no
+    // XI row shows it.
+    bool EnterRowOf(const XiDbRowGroup& record);
+    // The cells' part of a mouse request for the cell menu: the row under
+    // the point takes the focus first when its record is not current; false
+    // when no row lies under the point or the focus could not move there.
+    bool FocusRowAt(const XiPoint& point);
     void ReadAppearance(XiResourceImp& node);
     void ReadValidation(XiResourceImp& node);
     void ApplyHeading(const XiValue& value);

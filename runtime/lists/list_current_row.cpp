@@ -203,9 +203,11 @@ bool XiCvListImp::EnterRow(XiCvRowImp& row) {
         return OnRowGetFocus(row);
     XiHandle<XiCellImp> cell;
     chosen->GetCell(cell, row.GetXiRow());
-    if (cell.IsEmpty())
+    // A move that asks the cell holding the focus and the rows concerned:
+    // the row left is written back and the entered row becomes current.
+    constexpr int32_t kFocusByClick = 3;
+    if (cell.IsEmpty() || !cell->MoveFocus(kFocusByClick))
         return false;
-    cell->SetFocus();
     if (XiCvApplication* application = XiCvApplication::Get())
         application->ProcessPendingRequests();
     return true;

@@ -308,6 +308,16 @@ void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
         return;
     const bool insert = IsInsertRow(record);
     const int32_t index = !insert && view_.IsSet() ? view_->IndexOf(record) : -1;
+    // The record being edited again (the row got the focus back, a search
+    // found it): its group keeps the user's values, also those a refused
+    // store left there. An unchanged group takes the record's values, which
+    // may be newer than the ones it was read with.
+    const bool same =
+        insert ? currentIsInsert_ : currentRow_ >= 0 && index >= 0 && index == CurrentRecordIndex();
+    if (same && HasChangedValues(*currentGroup_)) {
+        currentRow_ = index; // where it stands now: rows may have come or gone before it
+        return;
+    }
     const bool moved = index != currentRow_ || insert != currentIsInsert_;
     currentGroup_->CopyFrom(*record);
     currentGroup_->MakeSavedRows();

@@ -324,6 +324,14 @@ void XiCvListImp::RefreshDependents(const XiHandleArray& changes) {
         }
         Reload();
     }
+    // The columns follow what their headings, formats and cell decorations
+    // read (a reload fetches the cells, not the headings).
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsSet())
+            SendHookEvent(*child, [&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
+    }
     NotifyViewListeners();
 }
 

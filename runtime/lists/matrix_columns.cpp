@@ -362,10 +362,10 @@ void XiCvMatrixColumnImp::MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRe
     out = XiMake<XiCvMatrixCellImp>(cellRecord, *this);
 }
 
-void XiCvMatrixColumnImp::OnSizeChanged(int32_t width) {
+bool XiCvMatrixColumnImp::OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record) {
     if (XiCvMatrixListImp* list = GetMatrixList())
-        list->SetMatrixColumnWidths(width);
-    SetWidth(width);
+        list->SetMatrixColumnWidths(static_cast<int32_t>(record.first) / 8);
+    return XiCvColumnImp::OnEvent40(control, record);
 }
 
 // --- Row-heading column -----------------------------------------------------------------
@@ -448,7 +448,7 @@ void XiCvMatrixRowColumnImp::ShowPopupMenuAt(const XiPoint& point) {
                                   : FirstInputColumn(*list);
         if (!chosen) {
             XiString message;
-            LookupString(message, kXiMsgMatrixNoCellForMenu);
+            LookupString(message, kXiMsgNoCellForMenu);
             ReportActionNote(kXiErrMatrixWrite, message);
             return;
         }

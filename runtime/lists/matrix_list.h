@@ -50,7 +50,6 @@ enum : XiResKeywordId {
 enum : int32_t {
     kXiMsgMatrixUncoveredIndexField = 3134, // the field's name
     kXiMsgMatrixKeyFieldColumn = 3135,      // a cell column over a primary-key field
-    kXiMsgMatrixNoCellForMenu = 3121,
 };
 // The error code of a cell that cannot be written, and of the reports of
 // the lookup index check.
@@ -116,8 +115,9 @@ public:
     void ShowPopupMenuAt(const XiPoint& point) override;
     void Clone(XiHandle<XiCvColumnImp>& out) const override;
     void MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) override;
-    // A new width reaches every matrix column when the list shares one.
-    void OnSizeChanged(int32_t width);
+    // A width the user dragged reaches every matrix column first when the
+    // list shares one; then the bound column's handling.
+    bool OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record) override;
 
 private:
     ActionExpression title_;           // 1065 in 3619

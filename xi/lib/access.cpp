@@ -10,6 +10,7 @@
 #include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
+#include "xi/list/list_manager.h"
 #include "xi/text/field.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -352,6 +353,11 @@ void xi_get_sel(XiObj* obj, int32_t* start, int32_t* stop) {
     const XiItfData* d = XiItfDataOf(obj->itf);
     if (!d || !xi_focus_same(d->focus, obj))
         return;
+    if (obj->type == XIT_CELL) {
+        // The focus cell is edited by its list's editor.
+        lm_focus_get_selection(XiListLm(obj->parent), start, stop);
+        return;
+    }
     if (STX_RECORD* stx = Editor(obj))
         stx_get_sel(stx, start, stop);
 }
@@ -364,7 +370,9 @@ void xi_set_sel(XiObj* obj, int32_t start, int32_t stop) {
         return;
     }
     xi_focus_set_quiet(obj);
-    if (STX_RECORD* stx = Editor(obj))
+    if (obj->type == XIT_CELL)
+        lm_focus_set_selection(XiListLm(obj->parent), start, stop);
+    else if (STX_RECORD* stx = Editor(obj))
         stx_set_sel(stx, start, stop);
 }
 

@@ -30,11 +30,11 @@ void xi_set_attrib(XiObj* obj, uint32_t attrib);
 const char* xi_get_text(XiObj* obj, char* buffer, int32_t size);
 // Sets the text; an equal text changes nothing. Error 20029 for a row.
 void xi_set_text(XiObj* obj, const char* text);
-// The selection of the focus field (0, 0 without the focus). Error 20022
-// for the types without a selection.
+// The selection of the focus field or cell (0, 0 without the focus). Error
+// 20022 for the types without a selection.
 void xi_get_sel(XiObj* obj, int32_t* start, int32_t* stop);
-// Gives a field the focus quietly and sets its selection. Error 20028 for
-// the types without a selection.
+// Gives a field or cell the focus quietly and sets its selection. Error
+// 20028 for the types without a selection.
 void xi_set_sel(XiObj* obj, int32_t start, int32_t stop);
 // The first object of parent's subtree with the control id; groups, cells
 // and rows are not searched into. Null when none.

@@ -93,6 +93,18 @@ TEST_F(ListColumnTest, APlainFieldNameBindsAndAnExpressionDoesNot) {
     XiResource reader = XiMake<XiResourceImp>(builder.Root(), readErrors);
     (void)XiMake<XiCvColumnImp>(*reader, nullptr, nullptr);
     EXPECT_EQ(ReadMessages(), std::vector<std::string>{"3034"}) << "a sort field without view";
+    // A column that takes no input (0x4000, 1618) has no cell kind.
+    for (const bool kind : {false, true}) {
+        SCOPED_TRACE(kind ? "with a cell kind" : "without");
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Prop> properties = {Flag(1618)};
+        if (kind)
+            properties.push_back(Composite(3031, {Keyword(3325, 3033)}));
+        XiHandle<XiCvColumnImp> column = Column(properties, Name("A"));
+        EXPECT_TRUE(column->HasAttribute(0x4000));
+        EXPECT_EQ(ReadMessages(), kind ? std::vector<std::string>{"779"} : std::vector<std::string>{});
+        EXPECT_EQ(column->GetCellKind(), kind ? 1 : 0) << "reported, nothing changed";
+    }
 }
 
 TEST_F(ListColumnTest, TheValidationActionDecidesWithThePreviousValueAtHand) {
@@ -282,6 +294,14 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     EXPECT_TRUE(cell->TakeText(XiString("99"), leave));
     EXPECT_EQ(a(), "1") << "an unchanged cell stores nothing";
     EXPECT_EQ(GroupProbe::runs, 1) << "but its leave check runs";
+    {
+        XiHandle<XiCvCellImp> checked;
+        Column({Composite(3139, {Composite(3294)})}, Name("A"))
+            ->CreateCell(checked, 1, list->GetCurrentRowGroup());
+        ASSERT_TRUE(checked->OnGetFocus(XiHandle<XiControlImp>()));
+        EXPECT_TRUE(checked->TakeText(XiString("99"), leave));
+        EXPECT_EQ(GroupProbe::runs, 1) << "nor its value check";
+    }
 
     list->SetEditing(true);
     const int beeps = plat::test::BeepCount();

@@ -383,12 +383,14 @@ TEST_F(ListEditingTest, LinkValuesTakeTheKeyAndAnswerForTheMarks) {
 
 TEST_F(ListEditingTest, ADetailListFollowsItsMastersCurrentRow) {
     XiHandle<XiCvWindowImp> window =
-        Build({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Text(3350, "Master")}),
+        Build({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items"), Text(3350, "Master"),
+                                                Int(1731, 300), Int(1732, 220)}),
                Composite(kXiTypeDataBoundList, {Int(1050, 8), Text(3008, "Items")})});
-    ASSERT_TRUE(window->Show());
     auto* master = Find<XiCvListImp>(window, 7);
     auto* detail = Find<XiCvListImp>(window, 8);
     ASSERT_TRUE(master && detail);
+    master->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
+    ASSERT_TRUE(window->Show());
     // The detail shows the records whose A equals the master row's.
     // The detail's view reads the window's names, the master's row among them.
     detail->GetView()->Bind(XiResScope(window->GetContext()));
@@ -415,6 +417,10 @@ TEST_F(ListEditingTest, ADetailListFollowsItsMastersCurrentRow) {
     ASSERT_TRUE(master->RecordAt(3, fourth));
     master->SetCurrentRecord(fourth);
     EXPECT_EQ(ids(), (std::set<int32_t>{4}));
+    // A click on another master row.
+    ASSERT_NE(xi_focus_move(XiListCell(master->GetCObject(), 4, 0), 1, 0, 0, kClick), 0);
+    EXPECT_EQ(master->GetCurrentRow(), 4);
+    EXPECT_EQ(ids(), (std::set<int32_t>{2, 5}));
 }
 
 TEST_F(ListEditingTest, TheCurrentColumnVariableNamesAColumnFromOne) {
