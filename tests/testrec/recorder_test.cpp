@@ -53,6 +53,23 @@ TEST_F(RecorderTest, ConstructionMakesTheFolderAndListsTheOwnFileDatabasesInSche
     EXPECT_FALSE(second->HoldsTestTable(other));
 }
 
+// The menu bars ask for the controller before the start actions open the
+// suite database: a closed database is bound but not written, and nothing
+// is shown to the user.
+TEST_F(RecorderTest, AControllerMadeBeforeTheSuiteIsOpenedBindsItWithoutWritingOrAsking) {
+    DefineSuite();
+    ASSERT_TRUE(suite->Close(true));
+    asked.clear();
+    suite->GetErrorReceiver()->Clear();
+    auto early = XiMake<XiCvTestControllerImp>();
+    EXPECT_TRUE(early->HasRecordingTables());
+    EXPECT_EQ(suite->GetErrorReceiver()->GetCode(), 0) << suite->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    ASSERT_TRUE(suite->Open(XiString("suite"), XiString(), XiString(), XiString()));
+    EXPECT_TRUE(Records("Schemas").empty());
+    EXPECT_TRUE(early->HoldsTestTable(*suite));
+}
+
 TEST_F(RecorderTest, StatesMoveOnlyWhereTheyMayAndKeepStatusAndMenuCommandsInStep) {
     DefineSuite();
     XiCvTestControllerImp& controller = Controller();
