@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/mfc_gdi.h"
+#include "platform/window/message_queue.h"
 #include "xin/drawing.h"
 #include "xin/event_core.h"
 #include "xin/image.h"
@@ -51,6 +52,7 @@ void CopyChildren(HWND root, HWND parent, HDC memory, int source_left, int sourc
         RECT shown;
         if (!IntersectRect(&shown, &placed, &clip))
             continue;
+        UpdateWindow(child);
         HDC dc = GetWindowDC(child);
         BitBlt(memory, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, dc,
                shown.left - placed.left, shown.top - placed.top, SRCCOPY);
@@ -141,6 +143,9 @@ uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect
     if (!native || !native->GetSafeHwnd())
         return 0;
     HWND hwnd = native->GetSafeHwnd();
+    // What is waiting to be painted is painted first: the copy shows the
+    // window as it is now, not as it was last painted.
+    UpdateWindow(hwnd);
     HDC client = GetDC(hwnd);
     HDC memory = CreateCompatibleDC(client);
     HBITMAP bitmap = CreateCompatibleBitmap(client, dest->right, dest->bottom);

@@ -220,6 +220,47 @@ TEST_F(BitmapWindowTest, ASnapshotShowsTheWindowsVisibleChildrenOverIt) {
     plat::DestroyWindow(hidden);
 }
 
+// Paints its window green; the backing store shows it only once painted.
+plat::LRESULT PaintGreen(plat::HWND hwnd, plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) {
+    if (message != plat::WM_PAINT)
+        return plat::DefWindowProc(hwnd, message, wparam, lparam);
+    plat::PAINTSTRUCT ps;
+    plat::HDC dc = plat::BeginPaint(hwnd, &ps);
+    plat::RECT all{0, 0, 400, 400};
+    plat::HBRUSH green = plat::CreateSolidBrush(plat::RGB(0, 255, 0));
+    plat::FillRect(dc, &all, green);
+    plat::DeleteObject(green);
+    plat::EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// A change waiting to be painted is painted before the copy is taken: the
+// copy shows the window as it is, not as it was last painted.
+TEST_F(BitmapWindowTest, ASnapshotPaintsWhatIsWaitingFirst) {
+    plat::WNDCLASS wc;
+    wc.lpfnWndProc = PaintGreen;
+    wc.lpszClassName = "SnapshotPainted";
+    plat::RegisterClass(&wc);
+    const plat::HWND child = plat::CreateWindowEx(0, "SnapshotPainted", "", plat::WS_CHILD | plat::WS_VISIBLE,
+                                                  10, 10, 20, 10, DocHwnd(), nullptr, nullptr, nullptr);
+    plat::PumpUntilIdle();
+    plat::HDC dc = plat::GetDC(child);
+    plat::RECT all{0, 0, 20, 10};
+    plat::HBRUSH red = plat::CreateSolidBrush(plat::RGB(255, 0, 0));
+    plat::FillRect(dc, &all, red);
+    plat::DeleteObject(red);
+    plat::ReleaseDC(child, dc);
+    plat::InvalidateRect(child, nullptr, plat::FALSE);
+    XiRect source;
+    source.Set(0, 0, 40, 40);
+    XiRect dest = source;
+    ASSERT_EQ(XinWindowSnapshotSave(DocRecord(), Path("painted.bmp").c_str(), &source, &dest,
+                                    XinSnapshotFormat::kBitmap24),
+              1);
+    EXPECT_EQ(PixelOf(Path("painted.bmp"), 15, 15), (std::vector<int>{0, 255, 0}));
+    plat::DestroyWindow(child);
+}
+
 // A snapshot takes the format of its name unless a bitmap is asked for: a
 // graph saved as PNG stays PNG, a recorder's ".tmp" image is a bitmap.
 TEST_F(BitmapWindowTest, ASnapshotTakesTheFormatOfItsNameUnlessABitmapIsAsked) {
