@@ -19,35 +19,11 @@ if ! /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
     echo "skip: python3-pil missing"; exit 77
 fi
 . "$root/tests/xvfb_start.sh"
-# The test suite project is looked for in the program's own folder.
-mkdir -p "$work/bin"
-cp "$qncorvel_dev" "$work/bin/qncorvel-dev"
-cp "$projects/testsuite.qnb" "$work/bin/"
-qncorvel="$work/bin/qncorvel-dev"
-. "$root/tests/app/qncorvel_probe.sh"
-qn_copy_project "$projects/orders.qnb" orders.qnb
+. "$root/tests/testrec/probe_steps.sh"
 
-# Picks an entry of the menu "Test" by its key.
-test_menu() {
-    xdotool key alt+t
-    sleep 0.5
-    xdotool key "$1"
-    sleep 1
-}
-
-qn_start "Orders ready" --test-mode orders.qnb
-sleep 1
-xdotool windowactivate --sync "$frame" 2>/dev/null || xdotool windowfocus --sync "$frame"
+start_in_test_mode "Orders ready"
 test_menu b
-# The field lies at the window's top left, the button Add to its right.
-field_x=80 field_y=110 add_x=260 add_y=120
-xdotool mousemove --sync "$field_x" "$field_y" click 1
-sleep 0.5
-xdotool type --delay 150 42
-xdotool key Tab
-sleep 0.5
-xdotool mousemove --sync "$add_x" "$add_y" click 1
-expect_caption "Added 42" "the button Add did not store the field"
+work_the_window
 test_menu s
 /usr/bin/python3 "$root/tests/xvfb_screen.py" "$work/screen.xwd" || fail "no screen grab"
 test_menu e
