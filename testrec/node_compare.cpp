@@ -9,6 +9,7 @@
 
 #include "core/defs/text_writer.h"
 #include "core/error.h"
+#include "core/expr/expr_identifier.h"
 #include "testrec/test_controller.h"
 
 namespace {
@@ -52,8 +53,15 @@ XiResKeywordId IdentifyingKeyword(XiResKeywordId id) {
     }
 }
 
+// The text of an expression as a script writes it.
+constexpr int32_t kXiExprTextScript = 3;
+
+// An expression node (a list row's values) keeps its expression, not a
+// value: a literal counts as its value, another expression as its text.
 bool HasValue(const XiResNodeImp& node) {
     const XiResPropertyKind kind = node.GetKind();
+    if (kind == kXiKindExpression)
+        return node.GetExpression().IsSet();
     return kind != kXiKindNone && kind != kXiKindComposite && !node.GetValue().IsNull();
 }
 
@@ -61,7 +69,17 @@ bool HasValue(const XiResNodeImp& node) {
 XiString ValueText(const XiResNodeImp* node) {
     if (!node || !HasValue(*node))
         return XiString();
-    return node->GetValue().AsString();
+    if (node->GetKind() != kXiKindExpression)
+        return node->GetValue().AsString();
+    const XiExpr& expression = node->GetExpression();
+    if (expression->IsKindOf(XiExprValueImp::StaticTypeId())) {
+        XiValue value;
+        expression->Evaluate(value, XiExprContext());
+        return value.IsSet() && !value->IsNull() ? value.AsString() : XiString();
+    }
+    XiString text;
+    expression->ToTextAs(text, kXiExprTextScript);
+    return text;
 }
 
 // The value text of the node's first child of the keyword.

@@ -153,7 +153,11 @@ void XiCvTestControllerImp::MakeFolder() {
 void XiCvTestControllerImp::FillSchemas() {
     FindTableOf(schemasTable_, RootContext(), XiString("QNTestSuite.Schemas"), nullptr);
     XiCvContextImp* root = RootContext();
-    if (schemasTable_.IsEmpty() || !root || !schemasTable_->GetDatabase())
+    // A project opens its databases in its start actions, after the menu
+    // bars that first ask for the controller: a closed suite database is
+    // not written (its writes would only report that it is closed).
+    if (schemasTable_.IsEmpty() || !root || !schemasTable_->GetDatabase() ||
+        !schemasTable_->GetDatabase()->IsOpen())
         return;
     XiDbRow row(new XiDbRowImp(*schemasTable_));
     if (row->GetColumnCount() < 2)

@@ -104,6 +104,11 @@ XiCvApplication::~XiCvApplication() {
     (void)CloseAllWindows();
     DropWatchedFiles();
     menuBar_.Reset();
+    // The test suite's menus hold views over the suite's tables, which the
+    // test controller may hold last: both go before the tables.
+    testMenuBar_.Reset();
+    testPopupMenu_.Reset();
+    testController_.Reset();
     startAction_.Reset();
     closeAction_.Reset();
     testActions_.Reset();

@@ -194,6 +194,55 @@ TEST_F(NodeCompareTest, ListRowsCompareSelectionAndAtMostOneValueFinding) {
     }
 }
 
+// A list writes the values of its rows as expressions (literals of the
+// column's value); they compare by those values.
+TEST_F(NodeCompareTest, ListRowValuesWrittenAsLiteralsCompareByTheirValues) {
+    DefineSuite();
+    auto state = defstest::Composite("State", 9901);
+    auto record = defstest::Composite("Record", 3842);
+    record->SetRepeatable(true);
+    record->AddProperty(defstest::Prop("Row", 3037, kXiKindLong), 0);
+    XiResProperty value = defstest::Prop("Value", 1028, kXiKindExpression);
+    value->SetRepeatable(true);
+    record->AddProperty(value, 0);
+    state->AddProperty(XiResProperty(record), 0);
+    auto rowOf = [&](std::vector<XiValue> values) {
+        XiResNodeBuilder builder(state);
+        EXPECT_TRUE(builder.BeginNode(3842));
+        if (builder.AddProperty(3037, kXiKindLong))
+            (void)builder.SetValue(XiValue(1));
+        for (const XiValue& v : values)
+            builder.AddValueProperty(1028, v);
+        EXPECT_TRUE(builder.EndComposite(3842));
+        return builder.Root();
+    };
+    const struct {
+        const char* name;
+        std::vector<XiValue> recorded, played;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"equal values", {XiValue(7), XiValue("42")}, {XiValue(7), XiValue("42")}, {}},
+        {"a text changed",
+         {XiValue(7), XiValue("42")},
+         {XiValue(7), XiValue("43")},
+         {"Values don't match in row 1 in View in List."}},
+        {"a number changed",
+         {XiValue(7), XiValue("42")},
+         {XiValue(8), XiValue("42")},
+         {"Values don't match in row 1 in View in List."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = Records("ReplayError").size();
+        Controller().CompareNodes(rowOf(c.recorded), rowOf(c.played), XiString(), XiString("snap.qnr"));
+        std::vector<std::string> messages;
+        const std::vector<Record> rows = Records("ReplayError");
+        for (size_t i = before; i < rows.size(); ++i)
+            messages.push_back(rows[i].at("Message"));
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 std::string Contents(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

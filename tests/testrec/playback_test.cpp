@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/window.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/testrec/recorder_fixture.h"
+#include "xin/window_ops.h"
 
 namespace testrectest {
 namespace {
@@ -45,6 +47,12 @@ void MakeLogging(XiCvTestController& out) {
 }
 
 using Fields = std::map<std::string, std::string>;
+
+// The native frame that holds a window.
+plat::HWND FrameOfWindow(XinWindow* window) {
+    XinWindow* frame = XinWindowGetTopFrame(window);
+    return reinterpret_cast<plat::HWND>(XinWindowNativeHandleGet(frame ? frame : window));
+}
 
 class PlaybackTest : public RecorderTest {
 protected:
@@ -140,6 +148,55 @@ TEST_F(PlaybackTest, RowsReachTheirWindowsAtTheirRecordedTimes) {
     EXPECT_EQ(seen[1].at, 13500) << "the pause of 2 s, then at once";
     EXPECT_EQ(Controller().GetState(), kXiTestIdle);
     EXPECT_TRUE(Records("ReplayError").empty());
+}
+
+// Window rows move and minimise their window; pauses wait their seconds,
+// held to zero through a day.
+TEST_F(PlaybackTest, WindowRowsMoveAndMinimiseAndPausesWaitWithinADay) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    XinWindow* target = window->GetNativeWindow();
+    const Fields orders{{"EventWindow", "Orders"}, {"EventWindowInstance", "1"}};
+    auto with = [&](Fields fields) {
+        fields.insert(orders.begin(), orders.end());
+        return fields;
+    };
+    AddRow(10, with({{"EventType", "140"}, {"EventMouseX", "30"}, {"EventMouseY", "20"}}));
+    AddRow(20, with({{"EventType", "250"}, {"PauseLength", "-5"}}));
+    AddRow(30, with({{"EventType", "250"}, {"PauseLength", "100000"}}));
+    VirtualClock::now = 1000;
+    EXPECT_FALSE(Play());
+    XinRect first{};
+    XinWindowRectGet(target, &first);
+    EXPECT_EQ(VirtualClock::now, 1000 + 86400LL * 1000) << "no wait below zero, a day at most";
+
+    // A second move lands as far from the first as their rows lie apart.
+    auto clearRows = [&] {
+        ASSERT_TRUE(suite->BeginTransaction(false));
+        ASSERT_TRUE(Table("TestSubItem").DeleteAll());
+        ASSERT_TRUE(Table("TestCycleSubItem").DeleteAll());
+        ASSERT_TRUE(suite->EndTransaction(true));
+    };
+    clearRows();
+    AddRow(10, with({{"EventType", "140"}, {"EventMouseX", "50"}, {"EventMouseY", "60"}}));
+    EXPECT_FALSE(Play());
+    XinRect second{};
+    XinWindowRectGet(target, &second);
+    EXPECT_EQ(second.left - first.left, 20);
+    EXPECT_EQ(second.top - first.top, 40);
+    EXPECT_EQ(second.right - second.left, first.right - first.left) << "the size is kept";
+
+    // A size row that minimises leaves the rectangle alone.
+    clearRows();
+    AddRow(10,
+           with({{"EventType", "150"}, {"EventMinimize", "1"}, {"EventMouseX", "5"}, {"EventMouseY", "5"}}));
+    XinRect before{};
+    XinWindowRectGet(target, &before);
+    EXPECT_FALSE(Play());
+    XinRect after{};
+    XinWindowRectGet(target, &after);
+    EXPECT_TRUE(plat::IsIconic(FrameOfWindow(target)));
+    EXPECT_EQ(std::vector<int>({after.left, after.top, after.right, after.bottom}),
+              std::vector<int>({before.left, before.top, before.right, before.bottom}));
 }
 
 TEST_F(PlaybackTest, MovesWithinADragWaitForTheirOffsetsFromTheButtonDown) {

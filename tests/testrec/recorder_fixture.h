@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,10 @@
 #include "xin/main_frame.h"
 
 namespace testrectest {
+
+// Registers the ODBC engine (odbc_support.cpp: its header brings the ODBC
+// API's own names, which clash with the window layer's).
+void RegisterOdbcEngine();
 
 // One stored record: column name -> value text ("null" when null).
 using Record = std::map<std::string, std::string>;
@@ -97,6 +104,10 @@ public:
         (void)plat::SetMillisecondSleep(previousSleep);
         ClearDatabaseTypes();
         XiDbTableImp::ClearGlobalNames();
+        if (!sqliteFile.empty()) {
+            unsetenv("ODBCSYSINI");
+            unsetenv("ODBCINI");
+        }
         std::filesystem::current_path(startedIn);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -114,6 +125,40 @@ public:
         ASSERT_TRUE(suite.IsSet()) << "the schema made a database";
         ASSERT_TRUE(suite->Create(XiString("suite"), XiString(), XiString(), XiString()));
         ASSERT_TRUE(Root().OpenDatabases(XiError()));
+    }
+    // "QNTestSuite" as an SQLite file through the platform's ODBC driver, in
+    // a driver set-up of the folder's own. SQLite's own command makes the
+    // tables first: the suite's column names are longer than the dialect
+    // the SQLite driver speaks allows for the tables it makes itself, so
+    // the project opens the database without that check (as OpenDatabase
+    // with its table check off does) on tables of its own making. The
+    // cycle table has no foreign key here: its parent check does not find
+    // the TestSubItem row inserted just before in the same transaction, so
+    // every cycle row would be refused.
+    void DefineSqliteSuite() {
+        sqliteFile = folder + "/suite.db";
+        {
+            std::ofstream(folder + "/suite.sql") << SuiteSql();
+            std::ofstream(folder + "/odbcinst.ini")
+                << "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDontDLClose=1\n";
+            std::ofstream(folder + "/odbc.ini") << "[suite]\nDriver=SQLite3\nDatabase=" << sqliteFile << "\n";
+        }
+        ASSERT_EQ(std::system(("sqlite3 " + sqliteFile + " < " + folder + "/suite.sql").c_str()), 0);
+        setenv("ODBCSYSINI", folder.c_str(), 1);
+        setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+        RegisterOdbcEngine();
+        project->schemas["QNTestSuite"] = SuiteSchema(false);
+        auto schema = XiMake<XiResCompositePropertyImp>(XiString("DatabaseDefinition"), -1);
+        schema->AddProperty(dbtest::Simple("Name", 3057, kXiKindName), 0);
+        schema->AddProperty(dbtest::Keywords("Engine", 3222, {{"ODBC", 3630}}), 0);
+        schema->AddProperty(dbtest::Simple("LookupName", 3431, kXiKindName), 0);
+        Root().AddDatabaseDefinition(*dbtest::ReaderOf(
+            "Name(QNTestSuite) LookupName(QNTestSuite) Engine(ODBC)", schema, definitions, dbErrors));
+        suite = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        ASSERT_TRUE(suite.IsSet()) << "the schema made a database";
+        suite->SetTableCheck(false);
+        ASSERT_TRUE(suite->Open(XiString("suite"), XiString("qn"), XiString(), XiString()))
+            << suite->GetErrorReceiver()->GetMessage().c_str();
     }
     // The properties that snapshots are rooted at, with their window level.
     void AddSnapshotRoots() {
@@ -139,8 +184,60 @@ public:
                                            XiString("Cycle"), XiString("Build"));
     }
 
-    // Every record of the table, by sequence number when it has one.
+    // Every record of the table, by sequence number when it has one; read
+    // by SQLite's own command when the suite is an SQLite file.
     std::vector<Record> Records(const char* table) {
+        std::vector<Record> out = sqliteFile.empty() ? StoredRecords(table) : SqliteRecords(table);
+        std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) {
+            auto number = [](const Record& r) {
+                auto it = r.find("TestSubItemSequenceNbr");
+                return it == r.end() || it->second == "null" ? 0 : std::stoi(it->second);
+            };
+            return number(a) < number(b);
+        });
+        return out;
+    }
+    // The records as the sqlite3 command prints them in its ASCII mode: a
+    // header, then a record each, fields apart by unit separators, records by
+    // record separators.
+    std::vector<Record> SqliteRecords(const char* table) {
+        const std::string command = "sqlite3 -batch -header -ascii -cmd '.nullvalue null' " + sqliteFile +
+                                    " 'SELECT * FROM \"" + table + "\"'";
+        std::vector<Record> out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) {
+            ADD_FAILURE() << "sqlite3 did not start";
+            return out;
+        }
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << command;
+        auto split = [](const std::string& line, char separator) {
+            std::vector<std::string> parts;
+            size_t start = 0;
+            for (size_t at; (at = line.find(separator, start)) != std::string::npos; start = at + 1)
+                parts.push_back(line.substr(start, at - start));
+            parts.push_back(line.substr(start));
+            return parts;
+        };
+        std::vector<std::string> lines = split(text, '\x1e');
+        if (!lines.empty() && lines.back().empty())
+            lines.pop_back();
+        if (lines.empty())
+            return out;
+        const std::vector<std::string> names = split(lines[0], '\x1f');
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const std::vector<std::string> values = split(lines[i], '\x1f');
+            Record record;
+            for (size_t j = 0; j < names.size(); ++j)
+                record[names[j]] = j < values.size() ? values[j] : "";
+            out.push_back(record);
+        }
+        return out;
+    }
+    std::vector<Record> StoredRecords(const char* table) {
         std::vector<Record> out;
         XiHandle<XiDbTableImp> found;
         suite->FindTable(found, XiString(table));
@@ -162,13 +259,6 @@ public:
             }
             out.push_back(record);
         }
-        std::sort(out.begin(), out.end(), [](const Record& a, const Record& b) {
-            auto number = [](const Record& r) {
-                auto it = r.find("TestSubItemSequenceNbr");
-                return it == r.end() || it->second == "null" ? 0 : std::stoi(it->second);
-            };
-            return number(a) < number(b);
-        });
         return out;
     }
     std::vector<Record> SubItems() { return Records("TestSubItem"); }
@@ -181,6 +271,7 @@ public:
     }
 
     std::string folder, startedIn;
+    std::string sqliteFile; // the suite's SQLite file; empty for an own file database
     XiHandle<SuiteProject> project;
     XiDbDatabase suite;
     XiHandle<XiErrorGroupImp> dbErrors;

@@ -50,6 +50,18 @@ BmpFacts ReadBmp(const std::string& path) {
     return facts;
 }
 
+// The (B, G, R) of the pixel at x, y of a 24-bit bottom-up BMP file; all
+// -1 outside it.
+std::vector<int> PixelOf(const std::string& path, int32_t x, int32_t y) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (d.size() < 54 || x < 0 || y < 0 || x >= Le32(d, 18) || y >= Le32(d, 22))
+        return {-1, -1, -1};
+    const size_t stride = (static_cast<size_t>(Le32(d, 18)) * 3 + 3) / 4 * 4;
+    const size_t at = static_cast<size_t>(Le32(d, 10)) + (Le32(d, 22) - 1 - y) * stride + x * 3;
+    return at + 3 <= d.size() ? std::vector<int>{d[at], d[at + 1], d[at + 2]} : std::vector<int>{-1, -1, -1};
+}
+
 class BitmapWindowTest : public XinTest {
 protected:
     void SetUp() override {
@@ -143,6 +155,110 @@ TEST_F(BitmapWindowTest, ASnapshotIsTheSizeOfItsDestinationMovedToTheOrigin) {
                   0);
     }
     EXPECT_FALSE(fs::exists(Path("x.bmp")));
+}
+
+// A copy of a window shows what the screen shows of it: its visible
+// children over it, cut to where the window shows them; a scaled copy is
+// the window's own surface only.
+TEST_F(BitmapWindowTest, ASnapshotShowsTheWindowsVisibleChildrenOverIt) {
+    plat::WNDCLASS wc;
+    wc.lpfnWndProc = plat::DefWindowProc;
+    wc.lpszClassName = "SnapshotChild";
+    plat::RegisterClass(&wc); // no background brush: the fills below stay
+    const plat::HWND doc = DocHwnd();
+    const auto fill = [](plat::HWND hwnd, plat::COLORREF colour) {
+        plat::HDC dc = plat::GetWindowDC(hwnd);
+        plat::RECT all{0, 0, 400, 400};
+        plat::HBRUSH brush = plat::CreateSolidBrush(colour);
+        plat::FillRect(dc, &all, brush);
+        plat::DeleteObject(brush);
+        plat::ReleaseDC(hwnd, dc);
+    };
+    const auto child = [](plat::HWND parent, int x, int y, bool visible) {
+        return plat::CreateWindowEx(0, "SnapshotChild", "", plat::WS_CHILD | (visible ? plat::WS_VISIBLE : 0),
+                                    x, y, 20, 10, parent, nullptr, nullptr, nullptr);
+    };
+    const plat::HWND red = child(doc, 10, 10, true);
+    const plat::HWND inner = child(red, 5, 5, true); // half of it beyond red
+    const plat::HWND hidden = child(doc, 40, 10, false);
+    plat::PumpUntilIdle();
+    fill(doc, plat::RGB(0, 0, 255));
+    fill(red, plat::RGB(255, 0, 0));
+    fill(inner, plat::RGB(0, 255, 0));
+    fill(hidden, plat::RGB(255, 255, 0));
+
+    XiRect source;
+    source.Set(0, 0, 60, 80);
+    const struct {
+        const char* name;
+        int32_t scale;
+    } copies[] = {{"same.bmp", 1}, {"scaled.bmp", 2}};
+    for (const auto& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        XiRect dest;
+        dest.Set(0, 0, 60 * copy.scale, 80 * copy.scale);
+        ASSERT_EQ(XinWindowSnapshotSave(DocRecord(), Path(copy.name).c_str(), &source, &dest,
+                                        XinSnapshotFormat::kBitmap24),
+                  1);
+    }
+    const std::vector<int> blue{255, 0, 0}, redPixel{0, 0, 255}, green{0, 255, 0};
+    const struct {
+        const char* what;
+        int32_t x, y;
+        std::vector<int> pixel;
+    } points[] = {{"the window", 2, 2, blue},
+                  {"the child", 12, 12, redPixel},
+                  {"the child's child", 16, 16, green},
+                  {"the grandchild beyond the child", 32, 17, blue},
+                  {"the hidden child", 45, 12, blue}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(PixelOf(Path("same.bmp"), p.x, p.y), p.pixel);
+    }
+    EXPECT_EQ(PixelOf(Path("scaled.bmp"), 24, 24), blue) << "a scaled copy is the window's own surface";
+    plat::DestroyWindow(red);
+    plat::DestroyWindow(hidden);
+}
+
+// Paints its window green; the backing store shows it only once painted.
+plat::LRESULT PaintGreen(plat::HWND hwnd, plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) {
+    if (message != plat::WM_PAINT)
+        return plat::DefWindowProc(hwnd, message, wparam, lparam);
+    plat::PAINTSTRUCT ps;
+    plat::HDC dc = plat::BeginPaint(hwnd, &ps);
+    plat::RECT all{0, 0, 400, 400};
+    plat::HBRUSH green = plat::CreateSolidBrush(plat::RGB(0, 255, 0));
+    plat::FillRect(dc, &all, green);
+    plat::DeleteObject(green);
+    plat::EndPaint(hwnd, &ps);
+    return 0;
+}
+
+// A change waiting to be painted is painted before the copy is taken: the
+// copy shows the window as it is, not as it was last painted.
+TEST_F(BitmapWindowTest, ASnapshotPaintsWhatIsWaitingFirst) {
+    plat::WNDCLASS wc;
+    wc.lpfnWndProc = PaintGreen;
+    wc.lpszClassName = "SnapshotPainted";
+    plat::RegisterClass(&wc);
+    const plat::HWND child = plat::CreateWindowEx(0, "SnapshotPainted", "", plat::WS_CHILD | plat::WS_VISIBLE,
+                                                  10, 10, 20, 10, DocHwnd(), nullptr, nullptr, nullptr);
+    plat::PumpUntilIdle();
+    plat::HDC dc = plat::GetDC(child);
+    plat::RECT all{0, 0, 20, 10};
+    plat::HBRUSH red = plat::CreateSolidBrush(plat::RGB(255, 0, 0));
+    plat::FillRect(dc, &all, red);
+    plat::DeleteObject(red);
+    plat::ReleaseDC(child, dc);
+    plat::InvalidateRect(child, nullptr, plat::FALSE);
+    XiRect source;
+    source.Set(0, 0, 40, 40);
+    XiRect dest = source;
+    ASSERT_EQ(XinWindowSnapshotSave(DocRecord(), Path("painted.bmp").c_str(), &source, &dest,
+                                    XinSnapshotFormat::kBitmap24),
+              1);
+    EXPECT_EQ(PixelOf(Path("painted.bmp"), 15, 15), (std::vector<int>{0, 255, 0}));
+    plat::DestroyWindow(child);
 }
 
 // A snapshot takes the format of its name unless a bitmap is asked for: a
