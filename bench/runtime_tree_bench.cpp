@@ -1,24 +1,36 @@
-// The self-drawn tree over a file database: 1,000 Groups, each the parent
-// of 99 Nodes (keyed by Parent and Id), a database node of the groups with
-// a database node of their nodes below, in a window of 400 x 300 pixels
-// offscreen with the pinned fonts; against a QTreeView over a
-// QStandardItemModel that SQLite fills from a file of the same records in
-// the same folder, in turns in one run:
+// The runtime trees over a file database: 1,000 Groups, each the parent of
+// 99 Nodes (keyed by Parent and Id), a database node of the groups with a
+// database node of their nodes below, in a window of 800 x 600 pixels
+// offscreen with the pinned fonts. Both trees, the self-drawn one and the
+// first generation's over the hierarchy control, are set against the same
+// peer: a QTreeView over a lazy QAbstractItemModel that reads the same
+// records from an SQLite file in the same folder through SQLite's C API
+// (the groups on the first fetchMore of the root, a group's nodes on the
+// first fetchMore of the group through a prepared "WHERE parent = ?", each
+// batch announced with beginInsertRows; whether a group not yet read has
+// nodes is one probe of the same index). The view takes the trees' font
+// and the height of their rows, so that a page holds as many rows on both
+// sides. In turns in one run:
 //
-//   first paint   the window (the view and its model) made, shown, painted
+//   first paint   the window (the view and its model) made, shown, painted;
+//                 the last round's goes before the clock starts
 //   expand        every group expanded (the tree's state change by an
-//                 empty path pattern, the view's expandAll), painted
-//   page downs    1,000 Page Downs, each painted
+//                 empty path pattern, the view's expandAll, which fetches
+//                 every group's nodes), painted
+//   page downs    1,000 Page Downs from the first group, each moving the
+//                 focus (the view's current item) a page down, painted
 //   change        one node's record updated and one inserted by another
 //                 writer (the table itself; SQLite's own statements), the
-//                 rows brought up to date (the tree recounts its views, the
-//                 model takes the new item) and painted
-//   select        one wildcard path selection of the last node ("/*/100099"),
-//                 every place walked; the view's side walks every item
-//                 with the same pattern
+//                 rows brought up to date (the trees follow their views;
+//                 the model reads the changed group's nodes again and
+//                 merges them) and painted
+//   select        (the self-drawn tree) one wildcard path selection of the
+//                 last node ("/*/100099"), every place walked; the view's
+//                 side walks every item with the same pattern
 //
-// A further pairing sets the change against the floor of a recount: SQLite
-// inserting the record and counting the nodes of every group (GROUP BY).
+// A further pairing sets the self-drawn tree's following of an insert
+// against the floor of a recount: SQLite inserting the record and counting
+// the nodes of every group (GROUP BY).
 //
 // The answers: the top row and the row ten below it after the first paint
 // and the expansion; how many Page Downs moved the top row; how many rows
@@ -28,12 +40,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -43,12 +60,15 @@
 
 #include "bench/paired_benchmark.h"
 #include "db/query/range/kfs2_table_range.h"
+#include "runtime/trees/tree.h"
 #include "runtime/trees/tree_v2.h"
 #include "runtime/trees/tree_v2_control.h"
 #include "runtime/trees/tree_v2_display.h"
 #include "tests/runtime/trees/tree_fixture.h"
+#include "xi/base/font.h"
 #include "xi/classes/event_records.h"
 #include "xin/drawing.h"
+#include "xin/fonts.h"
 
 namespace {
 
@@ -59,9 +79,12 @@ const int32_t kGroups = [] {
 }();
 constexpr int32_t kChildren = 99;
 constexpr int32_t kPages = 1000;
+constexpr int32_t kWidth = 800;
+constexpr int32_t kHeight = 600;
 constexpr int32_t kBelow = 10;       // the second row an answer names
 constexpr int32_t kInsertedId = 77;  // below every node's id: the first child of its group
 constexpr int32_t kChangedGroup = 1; // the group whose rows change, near the top
+constexpr int32_t kKeyPageDown = 306, kKeyHome = 307;
 
 const bool kEnvironment = [] {
     setenv("FONTCONFIG_FILE", QN_BENCH_FONTS_CONF, 1);
@@ -84,19 +107,51 @@ uint64_t MixText(uint64_t sum, const std::string& text) {
         sum = bench::MixValue(sum, static_cast<uint8_t>(c));
     return bench::MixValue(sum, 0x100);
 }
+// The answer of a change: how many rows it added.
+uint64_t AddedRows(int64_t added) {
+    return bench::MixValue(bench::kCheckStart, added);
+}
 
-const std::vector<bench::Measure> kPhases = {
-    {"tree of " + std::to_string(kGroups) + " x " + std::to_string(kChildren) + " records: first paint",
-     ">= 1.0"},
-    {"tree: every group expanded, painted", ">= 1.0"},
-    {"tree: " + std::to_string(kPages) + " page downs, painted", ">= 1.0"},
-    {"tree: one update and one insert by another writer, followed and painted", "-"},
-    {"tree: one wildcard path selection", "-"}};
+std::vector<bench::Measure> Phases(const std::string& tree, bool select) {
+    std::vector<bench::Measure> phases = {
+        {tree + " of " + std::to_string(kGroups) + " x " + std::to_string(kChildren) +
+             " records: first paint",
+         ">= 1.0"},
+        {tree + ": every group expanded, painted", ">= 1.0"},
+        {tree + ": " + std::to_string(kPages) + " page downs, painted", ">= 1.0"},
+        {tree + ": one update and one insert by another writer, followed and painted", "-"}};
+    if (select)
+        phases.push_back({tree + ": one wildcard path selection", "-"});
+    return phases;
+}
 const std::vector<bench::Measure> kFloorPhases = {
-    {"tree: the insert followed, against SQLite's insert and GROUP BY recount", "-"}};
+    {"tree v2: the insert followed, against SQLite's insert and GROUP BY recount", "-"}};
+
+// The Qt font the trees' default font is made of: its face and pixel height.
+QFont SameFont() {
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    plat::LOGFONT lf{};
+    if (font.IsSet() && font->GetXinFont())
+        font->GetXinFont()->GetLogFont(&lf);
+    QFont f(QString::fromLatin1(lf.lfFaceName[0] ? lf.lfFaceName : "Arial"));
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    int32_t h = lf.lfHeight;
+    if (h > 0) { // a cell height: the em that gives it
+        f.setPixelSize(1000);
+        const QFontMetricsF m(f);
+        h = -static_cast<int32_t>(std::lround(h * 1000.0 / (m.ascent() + m.descent())));
+    }
+    f.setPixelSize(h < 0 ? -h : 16);
+    return f;
+}
 
 // --- ours ----------------------------------------------------------------------
 
+// The runtime with the file database of the records, and windows holding
+// one tree or the other over them.
 class Runtime : public wintest::WindowTest {
 public:
     void TestBody() override {}
@@ -107,7 +162,9 @@ public:
         std::filesystem::create_directories(dir);
         // The views read through ranges over the keys, as the application
         // registers them (without them every group's view reads the table).
-        if (!std::getenv("QN_BENCH_TREE_NORANGE")) XiDbRegisterKFS2TableRange();
+        if (!std::getenv("QN_BENCH_TREE_NORANGE"))
+            XiDbRegisterKFS2TableRange();
+        RegisterRuntimeTree();
         RegisterRuntimeTreeV2();
         // The fixture's Nodes are keyed by Id alone: a table of its own,
         // keyed by the parent first, lets a group's view take its range.
@@ -151,15 +208,13 @@ public:
     }
     const std::filesystem::path& Folder() const { return dir; }
 
-    std::vector<bench::Round> Round() {
+    // The rounds of the self-drawn tree.
+    std::vector<bench::Round> RoundV2() {
+        Close(); // the last round's window goes before the clock starts
         bench::Round first = bench::TimeRound([&] {
-            Close();
-            tree_ = Show();
-            if (!tree_)
+            tree_ = Show<XiCvTreeV2Imp>(kXiTypeTreeV2);
+            if (!tree_ || !native_)
                 return uint64_t{0};
-            native_ = window->GetNativeWindow();
-            if (native_)
-                XinWindowDrawOpen(native_);
             Paint();
             return Answer();
         });
@@ -173,40 +228,6 @@ public:
             Paint();
             return Answer();
         });
-        if (std::getenv("QN_BENCH_TREE_DEBUG")) {
-            std::fprintf(stderr, "rows %d groups %d nodes %d\n", ok ? tree_->GetRowCount() : -2,
-                         folders_->GetRecordCount(), items_->GetRecordCount());
-            auto* top = tree_->RootNode().ChildPointer(0);
-            XiDbView v;
-            top->GetView(v);
-            std::fprintf(stderr, "top ends %zu view %d count %d\n",
-                         static_cast<XiCvTreeDatabaseNodeV2Imp*>(top)->GetInstanceEnds().size(), v.IsSet(),
-                         v.IsSet() ? v->GetRecordCount() : -1);
-            for (int32_t e : static_cast<XiCvTreeDatabaseNodeV2Imp*>(top->ChildPointer(0))->GetInstanceEnds())
-                std::fprintf(stderr, " %d", e);
-            std::fprintf(stderr, "\n");
-            int n = 0;
-            for (XiCvTreeViewIndex place = tree_->FirstPlace(); place.IsSet(); ++n) {
-                if (n < 3 || (n > 97 && n < 103))
-                    std::fprintf(stderr, "place %d %s pos %d\n", n, tree_->PathOf(place).c_str(), place->GetPosition());
-                XiCvTreeViewIndex next;
-                place->Clone(true, true)->NextInView(next);
-                place = next;
-            }
-            std::fprintf(stderr, "places %d\n", n);
-            const XiHandleArray& cached = tree_->GetDisplayRows();
-            for (int32_t i = 0; i < cached.GetCount(); ++i) {
-                auto* r = cached.AtAs<XiCvTreeDisplayNodeImp>(i);
-                if (r->GetNode() == top)
-                    std::fprintf(stderr, "row %d %s exp %d keep %d\n", r->GetRow(), TextOf(*r).c_str(), r->IsExpanded(), r->GetKeepCount());
-            }
-            for (const std::string& m : MessagesOf(*readErrors))
-                std::fprintf(stderr, "read: %s\n", m.c_str());
-            for (const std::string& m : MessagesOf(*errors))
-                std::fprintf(stderr, "error: %s\n", m.c_str());
-            for (const std::string& m : MessagesOf(*dbErrors))
-                std::fprintf(stderr, "db: %s\n", m.c_str());
-        }
         XiCvTreeViewportImp* pane = ok ? tree_->GetFirstPane() : nullptr;
         ok = ok && pane;
         if (ok)
@@ -215,9 +236,7 @@ public:
             uint64_t moved = 0;
             for (int32_t i = 0; ok && i < kPages; ++i) {
                 const int32_t top = pane->GetTopRow();
-                XiKeyEvent key;
-                key.key = 306;
-                (void)tree_->OnChar(XiHandle<XiControlImp>(tree_), key);
+                Key(*tree_, kKeyPageDown);
                 Paint();
                 moved += pane->GetTopRow() > top ? 1 : 0;
             }
@@ -225,9 +244,7 @@ public:
         });
         // The change shows near the top.
         if (ok) {
-            XiKeyEvent home;
-            home.key = 307;
-            (void)tree_->OnChar(XiHandle<XiControlImp>(tree_), home);
+            Key(*tree_, kKeyHome);
             Paint();
         }
         const int32_t before = ok ? tree_->GetRowCount() : 0;
@@ -237,7 +254,7 @@ public:
             ok = Change() && ok;
             tree_->RefreshRows();
             Paint();
-            return bench::MixValue(bench::kCheckStart, tree_->GetRowCount() - before);
+            return AddedRows(tree_->GetRowCount() - before);
         });
         ok = ok && Undo();
         bench::Round select = bench::TimeRound([&] {
@@ -257,18 +274,70 @@ public:
         return rounds;
     }
 
-    // The insert alone, followed, for the floor's pairing.
+    // The rounds of the first generation's tree.
+    std::vector<bench::Round> RoundV1() {
+        Close();
+        bench::Round first = bench::TimeRound([&] {
+            tree1_ = Show<XiCvTreeImp>(kXiTypeTree);
+            if (!tree1_ || !native_)
+                return uint64_t{0};
+            tree1_->OnPaint(XiRect{});
+            return AnswerV1();
+        });
+        bool ok = tree1_ != nullptr && native_ != nullptr;
+        bench::Round expand = bench::TimeRound([&] {
+            if (!ok)
+                return uint64_t{0};
+            const int32_t levels = 0; // the groups, not their nodes
+            const bool expanded = true, anywhere = false;
+            tree1_->ExpandNodesByPath(XiString(), levels, expanded, anywhere);
+            tree1_->OnPaint(XiRect{});
+            return AnswerV1();
+        });
+        ok = ok && tree1_->RootNode().GetChildCount() > 0;
+        if (ok)
+            tree1_->SetFocusNode(XiHandle<XiCvTreeAbstractNodeImp>(tree1_->RootNode().ChildNodeAt(0)), true);
+        bench::Round pages = bench::TimeRound([&] {
+            uint64_t moved = 0;
+            for (int32_t i = 0; ok && i < kPages; ++i) {
+                const int32_t top = tree1_->GetPaneScroll();
+                Key(*tree1_, kKeyPageDown);
+                tree1_->OnPaint(XiRect{});
+                moved += tree1_->GetPaneScroll() > top ? 1 : 0;
+            }
+            return moved;
+        });
+        if (ok) {
+            Key(*tree1_, kKeyHome);
+            tree1_->OnPaint(XiRect{});
+        }
+        XiCvTreeAbstractNodeImp* group = ok ? tree1_->RootNode().ChildNodeAt(kChangedGroup - 1) : nullptr;
+        const int32_t before = group ? group->GetChildCount() : 0;
+        bench::Round change = bench::TimeRound([&] {
+            if (!ok)
+                return uint64_t{0};
+            ok = Change() && ok;
+            tree1_->OnPaint(XiRect{});
+            return AddedRows(group->GetChildCount() - before);
+        });
+        ok = ok && Undo();
+        std::vector<bench::Round> rounds{first, expand, pages, change};
+        for (bench::Round& r : rounds)
+            r.ok = r.ok && ok;
+        return rounds;
+    }
+
+    // The insert alone, followed by the self-drawn tree, for the floor's
+    // pairing.
     std::vector<bench::Round> InsertRound() {
         Close();
-        tree_ = Show();
+        tree_ = Show<XiCvTreeV2Imp>(kXiTypeTreeV2);
         bool ok = tree_ != nullptr;
         if (ok) {
             const bool expanded = true, partial = false;
             tree_->SetStateByPath(XiString(), 0, expanded, partial);
             tree_->RefreshRows();
-            XiRect rect;
-            tree_->GetRect(rect);
-            tree_->Paint(rect);
+            Paint();
         }
         const int32_t before = ok ? tree_->GetRowCount() : 0;
         bench::Round insert = bench::TimeRound([&] {
@@ -278,13 +347,50 @@ public:
                  items_->InsertRecord(*Node(kInsertedId, kChangedGroup, "new"), false) &&
                  forest_->EndTransaction(true);
             tree_->RefreshRows();
-            return bench::MixValue(bench::kCheckStart, tree_->GetRowCount() - before);
+            return AddedRows(tree_->GetRowCount() - before);
         });
         ok = ok && forest_->BeginTransaction(false) &&
              items_->DeleteRecord(*Node(kInsertedId, kChangedGroup, "new"), XiHandleBase()) &&
              forest_->EndTransaction(true);
         insert.ok = ok;
         return {insert};
+    }
+
+    // The height of a row of each tree, shown once.
+    int32_t RowHeightV2() {
+        Close();
+        tree_ = Show<XiCvTreeV2Imp>(kXiTypeTreeV2);
+        int32_t height = 0;
+        if (tree_ && tree_->GetFirstPane()) {
+            Paint();
+            XiHandle<XiCvTreeDisplayNodeImp> row = Row(tree_->GetFirstPane()->GetTopRow());
+            height = row.IsSet() ? row->Height() : 0;
+        }
+        Close();
+        return height;
+    }
+    int32_t RowHeightV1() {
+        Close();
+        tree1_ = Show<XiCvTreeImp>(kXiTypeTree);
+        int32_t height = 0;
+        if (tree1_ && tree1_->RootNode().GetChildCount() > 0) {
+            tree1_->OnPaint(XiRect{});
+            const XiRect& row = tree1_->RootNode().ChildNodeAt(0)->GetRect();
+            height = row.bottom - row.top;
+        }
+        Close();
+        return height;
+    }
+
+    void Close() {
+        if (native_)
+            XinWindowDrawClose(native_);
+        native_ = nullptr;
+        tree_ = nullptr;
+        tree1_ = nullptr;
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        window.Reset();
     }
 
 private:
@@ -295,34 +401,35 @@ private:
         (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(name));
         return row;
     }
-    XiCvTreeV2Imp* Show() {
+    // A window of the tree of the type over the groups and their nodes,
+    // shown, its native window open for drawing.
+    template <class Tree> Tree* Show(XiResKeywordId type) {
         std::vector<treetest::Def> tree = {
             treetest::DInt(1050, 5),
             treetest::DInt(1727, 0),
             treetest::DInt(1728, 0),
-            treetest::DInt(1729, 300),
-            treetest::DInt(1730, 400),
+            treetest::DInt(1729, kHeight),
+            treetest::DInt(1730, kWidth),
             treetest::DatabaseNode("Folders", XiExpr(),
                                    {treetest::DatabaseNode("Items", treetest::Id("Items.Parent") ==
                                                                         treetest::Id("Folders.Id"))})};
         XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("W"), -1));
-        treetest::AddDef(builder, treetest::DComp(kXiTypeTreeV2, std::move(tree)));
+        treetest::AddDef(builder, treetest::DComp(type, std::move(tree)));
         XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(readErrors));
         window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("W"), XiResAction(),
                                        XiResAction());
         if (!window->Show())
             return nullptr;
         plat::PumpUntilIdle();
-        return Find<XiCvTreeV2Imp>(window, 5);
-    }
-    void Close() {
+        native_ = window->GetNativeWindow();
         if (native_)
-            XinWindowDrawClose(native_);
-        native_ = nullptr;
-        tree_ = nullptr;
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
-        window.Reset();
+            XinWindowDrawOpen(native_);
+        return Find<Tree>(window, 5);
+    }
+    static void Key(XiControlImp& tree, int32_t code) {
+        XiKeyEvent key;
+        key.key = code;
+        (void)tree.OnChar(XiHandle<XiControlImp>(&tree), key);
     }
     void Paint() {
         XiRect rect;
@@ -346,6 +453,21 @@ private:
         }
         return sum;
     }
+    // The key of the node at the top and of the node ten rows below it.
+    uint64_t AnswerV1() {
+        XiHierNodeHandle node = tree1_->GetTopNode();
+        uint64_t sum = MixText(bench::kCheckStart, KeyOf(node));
+        for (int32_t i = 0; i < kBelow && node.IsSet(); ++i)
+            node = tree1_->GetRoot()->NextNode(node.Get(), false);
+        return MixText(sum, KeyOf(node));
+    }
+    static std::string KeyOf(const XiHierNodeHandle& node) {
+        if (node.IsEmpty())
+            return "";
+        XiString key;
+        static_cast<XiCvTreeAbstractNodeImp&>(*node).GetPath(key, false);
+        return key.c_str();
+    }
     // The second node of the group renamed (its place kept) and a record
     // inserted before its first.
     bool Change() {
@@ -368,7 +490,8 @@ private:
     XiHandle<XiCvWindowImp> window;
     XiDbDatabase forest_;
     XiDbTable folders_, items_;
-    XiCvTreeV2Imp* tree_ = nullptr;
+    XiCvTreeV2Imp* tree_ = nullptr; // the self-drawn tree shown, or null
+    XiCvTreeImp* tree1_ = nullptr;  // the first generation's tree shown, or null
     XinWindow* native_ = nullptr;
 };
 
@@ -397,85 +520,265 @@ bool WriteSqlite(const std::string& path) {
     return ok;
 }
 
+// The groups and their nodes, read lazily from SQLite, in the common form
+// of a tree model: an index of a group has no internal pointer, an index of
+// a node points at the node, which knows its group's row (groups are read
+// once and keep their rows; a node keeps its address while it is held).
+class ForestModel : public QAbstractItemModel {
+public:
+    explicit ForestModel(sqlite3* db) : db_(db) {
+        ok_ = sqlite3_prepare_v2(db_, "SELECT id FROM groups ORDER BY id", -1, &groups_, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_prepare_v2(db_, "SELECT id, name FROM nodes WHERE parent = ? ORDER BY id", -1, &nodes_,
+                                 nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db_, "SELECT 1 FROM nodes WHERE parent = ? LIMIT 1", -1, &probe_, nullptr) ==
+                  SQLITE_OK;
+    }
+    ~ForestModel() override {
+        sqlite3_finalize(groups_);
+        sqlite3_finalize(nodes_);
+        sqlite3_finalize(probe_);
+    }
+    bool IsOk() const { return ok_; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override {
+        if (row < 0 || column != 0)
+            return {};
+        if (!parent.isValid())
+            return row < static_cast<int>(groups_read_.size()) ? createIndex(row, 0) : QModelIndex();
+        if (parent.internalPointer() || row >= static_cast<int>(groups_read_[parent.row()].nodes.size()))
+            return {};
+        return createIndex(row, 0, groups_read_[parent.row()].nodes[row].get());
+    }
+    QModelIndex parent(const QModelIndex& child) const override {
+        if (!child.isValid() || !child.internalPointer())
+            return {};
+        return createIndex(static_cast<const Item*>(child.internalPointer())->group, 0);
+    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        if (!parent.isValid())
+            return static_cast<int>(groups_read_.size());
+        return parent.internalPointer() ? 0 : static_cast<int>(groups_read_[parent.row()].nodes.size());
+    }
+    int columnCount(const QModelIndex& = QModelIndex()) const override { return 1; }
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override {
+        if (!parent.isValid())
+            return !rootFetched_ || !groups_read_.empty();
+        if (parent.internalPointer())
+            return false;
+        Group& group = groups_read_[parent.row()];
+        if (group.fetched)
+            return !group.nodes.empty();
+        if (group.probed < 0) {
+            sqlite3_bind_int64(probe_, 1, group.id);
+            group.probed = sqlite3_step(probe_) == SQLITE_ROW ? 1 : 0;
+            sqlite3_reset(probe_);
+        }
+        return group.probed == 1;
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        if (!parent.isValid())
+            return !rootFetched_;
+        return !parent.internalPointer() && !groups_read_[parent.row()].fetched;
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!parent.isValid()) {
+            FetchGroups();
+            return;
+        }
+        if (parent.internalPointer() || groups_read_[parent.row()].fetched)
+            return;
+        Group& group = groups_read_[parent.row()];
+        std::vector<std::unique_ptr<Item>> read = ReadNodes(parent.row());
+        group.fetched = true;
+        if (read.empty())
+            return;
+        beginInsertRows(parent, 0, static_cast<int>(read.size()) - 1);
+        group.nodes = std::move(read);
+        endInsertRows();
+    }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return {};
+        if (const auto* item = static_cast<const Item*>(index.internalPointer()))
+            return QString::number(item->id);
+        return QString::number(groups_read_[index.row()].id);
+    }
+
+    // Reads the nodes of a group that was read before again and merges them
+    // into the ones held (both in the order of their ids): new ones
+    // inserted, vanished ones removed, changed names taken.
+    void Reread(int row) {
+        Group& group = groups_read_[row];
+        if (!group.fetched)
+            return;
+        const QModelIndex parent = index(row, 0);
+        std::vector<std::unique_ptr<Item>> read = ReadNodes(row);
+        auto& held = group.nodes;
+        size_t at = 0;
+        for (std::unique_ptr<Item>& item : read) {
+            while (at < held.size() && held[at]->id < item->id) {
+                beginRemoveRows(parent, static_cast<int>(at), static_cast<int>(at));
+                held.erase(held.begin() + static_cast<std::ptrdiff_t>(at));
+                endRemoveRows();
+            }
+            if (at < held.size() && held[at]->id == item->id) {
+                if (held[at]->name != item->name) {
+                    held[at]->name = item->name;
+                    const QModelIndex changed = index(static_cast<int>(at), 0, parent);
+                    Q_EMIT dataChanged(changed, changed);
+                }
+            } else {
+                beginInsertRows(parent, static_cast<int>(at), static_cast<int>(at));
+                held.insert(held.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
+                endInsertRows();
+            }
+            ++at;
+        }
+        if (at < held.size()) {
+            beginRemoveRows(parent, static_cast<int>(at), static_cast<int>(held.size()) - 1);
+            held.resize(at);
+            endRemoveRows();
+        }
+    }
+    // The texts of every node held, with its group's, for the selection.
+    template <typename Visit> bool ForEachNode(Visit&& visit) const {
+        for (int g = 0; g < static_cast<int>(groups_read_.size()); ++g)
+            for (int c = 0; c < static_cast<int>(groups_read_[g].nodes.size()); ++c)
+                if (visit(index(g, 0), index(c, 0, index(g, 0))))
+                    return true;
+        return false;
+    }
+
+private:
+    struct Item {
+        int64_t id;
+        std::string name;
+        int group; // the row of its group
+    };
+    struct Group {
+        int64_t id;
+        bool fetched = false;        // its nodes were read
+        mutable int probed = -1;     // before they were: whether it has any (-1: not asked)
+        std::vector<std::unique_ptr<Item>> nodes;
+    };
+
+    void FetchGroups() {
+        rootFetched_ = true;
+        std::vector<Group> read;
+        while (sqlite3_step(groups_) == SQLITE_ROW)
+            read.push_back(Group{sqlite3_column_int64(groups_, 0), false, -1, {}});
+        sqlite3_reset(groups_);
+        if (read.empty())
+            return;
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(read.size()) - 1);
+        groups_read_ = std::move(read);
+        endInsertRows();
+    }
+    std::vector<std::unique_ptr<Item>> ReadNodes(int row) {
+        std::vector<std::unique_ptr<Item>> read;
+        sqlite3_bind_int64(nodes_, 1, groups_read_[row].id);
+        while (sqlite3_step(nodes_) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(nodes_, 1));
+            read.push_back(
+                std::make_unique<Item>(Item{sqlite3_column_int64(nodes_, 0), name ? name : "", row}));
+        }
+        sqlite3_reset(nodes_);
+        return read;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* groups_ = nullptr;
+    sqlite3_stmt* nodes_ = nullptr;
+    sqlite3_stmt* probe_ = nullptr;
+    bool ok_ = false;
+    bool rootFetched_ = false;
+    mutable std::vector<Group> groups_read_; // the groups read, in order
+};
+
+// Rows of the trees' height, so that a page holds as many rows on both
+// sides (the view asks once: its rows are of uniform height).
+class RowDelegate : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (height > 0)
+            size.setHeight(height);
+        return size;
+    }
+    int height = 0;
+};
+
 class QtSide {
 public:
     explicit QtSide(const std::string& path) {
         open_ = sqlite3_open(path.c_str(), &db_) == SQLITE_OK && Exec(db_, "PRAGMA synchronous=OFF") &&
                 Exec(db_, "PRAGMA journal_mode=MEMORY");
     }
+    void SetRowHeight(int height) { delegate_.height = height; }
     ~QtSide() {
         view_.reset();
         model_.reset();
         sqlite3_close(db_);
     }
 
-    std::vector<bench::Round> Round() {
+    // The rounds of the pairing; with select, also the path selection.
+    std::vector<bench::Round> Round(bool select) {
+        // The last round's view and model go before the clock starts, as
+        // the trees' windows do.
+        view_.reset();
+        model_.reset();
         bench::Round first = bench::TimeRound([&] {
-            view_.reset();
-            model_ = std::make_unique<QStandardItemModel>();
-            Fill();
+            model_ = std::make_unique<ForestModel>(db_);
             view_ = std::make_unique<QTreeView>();
+            view_->setFont(SameFont());
+            view_->setItemDelegate(&delegate_);
             view_->setHeaderHidden(true);
             view_->setUniformRowHeights(true);
             view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
             view_->setModel(model_.get());
-            view_->resize(400, 300);
+            view_->resize(kWidth, kHeight);
             view_->show();
             QApplication::processEvents();
             view_->viewport()->repaint();
             return Answer();
         });
+        bool ok = open_ && model_->IsOk();
         bench::Round expand = bench::TimeRound([&] {
             view_->expandAll();
             view_->viewport()->repaint();
             return Answer();
         });
         QScrollBar* bar = view_->verticalScrollBar();
+        view_->setCurrentIndex(model_->index(0, 0));
         bench::Round pages = bench::TimeRound([&] {
             uint64_t moved = 0;
             for (int32_t i = 0; i < kPages; ++i) {
                 const int top = bar->value();
-                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+                QApplication::sendEvent(view_.get(), &press);
                 view_->viewport()->repaint();
                 moved += bar->value() > top ? 1 : 0;
             }
             return moved;
         });
+        view_->setCurrentIndex(model_->index(0, 0));
         bar->setValue(0);
         view_->viewport()->repaint();
-        const int64_t before = Rows();
-        bool ok = open_;
+        const int before = model_->rowCount(model_->index(kChangedGroup - 1, 0));
         bench::Round change = bench::TimeRound([&] {
             ok = Exec(db_, "BEGIN") && Update("renamed") && Insert() && Exec(db_, "COMMIT") && ok;
-            QStandardItem* group = model_->item(kChangedGroup - 1);
-            // The renamed record keeps its place: its item takes the name.
-            group->child(1)->setData(QString::fromLatin1("renamed"), Qt::UserRole);
-            group->insertRow(0, Item(kInsertedId));
+            model_->Reread(kChangedGroup - 1);
             view_->viewport()->repaint();
-            return bench::MixValue(bench::kCheckStart, static_cast<uint64_t>(Rows() - before));
+            return AddedRows(model_->rowCount(model_->index(kChangedGroup - 1, 0)) - before);
         });
         ok = ok && Exec(db_, "BEGIN") && Update("n") &&
              Exec(db_, ("DELETE FROM nodes WHERE id=" + std::to_string(kInsertedId)).c_str()) &&
              Exec(db_, "COMMIT");
-        model_->item(kChangedGroup - 1)->removeRow(0);
-        bench::Round select = bench::TimeRound([&] {
-            const QRegularExpression pattern(
-                QRegularExpression::wildcardToRegularExpression(QString::fromStdString(SelectPattern())));
-            for (int g = 0; g < model_->rowCount(); ++g) {
-                QStandardItem* group = model_->item(g);
-                const QString prefix = "/" + group->text() + "/";
-                for (int c = 0; c < group->rowCount(); ++c) {
-                    QStandardItem* item = group->child(c);
-                    if (pattern.match(prefix + item->text()).hasMatch()) {
-                        view_->selectionModel()->select(item->index(), QItemSelectionModel::ClearAndSelect);
-                        view_->setCurrentIndex(item->index());
-                        return MixText(bench::kCheckStart, item->text().toStdString());
-                    }
-                }
-            }
-            return uint64_t{0};
-        });
-        std::vector<bench::Round> rounds{first, expand, pages, change, select};
+        model_->Reread(kChangedGroup - 1);
+        std::vector<bench::Round> rounds{first, expand, pages, change};
+        if (select)
+            rounds.push_back(bench::TimeRound([&] { return Select(); }));
         for (bench::Round& r : rounds)
             r.ok = ok;
         return rounds;
@@ -493,7 +796,7 @@ public:
             while (ok && sqlite3_step(st) == SQLITE_ROW)
                 total += sqlite3_column_int64(st, 1) + 1; // the group's own row
             sqlite3_finalize(st);
-            return bench::MixValue(bench::kCheckStart, static_cast<uint64_t>(total - Rows(false)));
+            return AddedRows(total - static_cast<int64_t>(kGroups) * (kChildren + 1));
         });
         ok = ok && Exec(db_, ("DELETE FROM nodes WHERE id=" + std::to_string(kInsertedId)).c_str());
         insert.ok = ok;
@@ -501,40 +804,26 @@ public:
     }
 
 private:
-    void Fill() {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_,
-                               "SELECT g.id, n.id FROM groups g JOIN nodes n ON n.parent = g.id "
-                               "ORDER BY g.id, n.id",
-                               -1, &st, nullptr) != SQLITE_OK)
-            return;
-        QStandardItem* root = model_->invisibleRootItem();
-        QStandardItem* group = nullptr;
-        int64_t groupId = -1;
-        QList<QStandardItem*> children;
-        auto flush = [&] {
-            if (group) {
-                group->appendRows(children);
-                root->appendRow(group);
+    uint64_t Select() {
+        const QRegularExpression pattern(
+            QRegularExpression::wildcardToRegularExpression(QString::fromStdString(SelectPattern())));
+        uint64_t answer = 0;
+        QModelIndex group;
+        QString prefix;
+        (void)model_->ForEachNode([&](const QModelIndex& parent, const QModelIndex& item) {
+            if (parent != group) {
+                group = parent;
+                prefix = "/" + group.data().toString() + "/";
             }
-            children.clear();
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const int64_t g = sqlite3_column_int64(st, 0);
-            if (g != groupId) {
-                flush();
-                group = Item(g);
-                groupId = g;
-            }
-            children.append(Item(sqlite3_column_int64(st, 1)));
-        }
-        flush();
-        sqlite3_finalize(st);
-    }
-    static QStandardItem* Item(int64_t id) {
-        auto* item = new QStandardItem(QString::number(id));
-        item->setEditable(false);
-        return item;
+            const QString text = item.data().toString();
+            if (!pattern.match(prefix + text).hasMatch())
+                return false;
+            view_->selectionModel()->select(item, QItemSelectionModel::ClearAndSelect);
+            view_->setCurrentIndex(item);
+            answer = MixText(bench::kCheckStart, text.toStdString());
+            return true;
+        });
+        return answer;
     }
     bool Update(const char* name) {
         return Exec(db_, ("UPDATE nodes SET name='" + std::string(name) +
@@ -546,15 +835,6 @@ private:
                           std::to_string(kChangedGroup) + ",'new')")
                              .c_str());
     }
-    // The rows shown with every group open: the model's, or the file's.
-    int64_t Rows(bool model = true) const {
-        if (!model)
-            return static_cast<int64_t>(kGroups) * (kChildren + 1);
-        int64_t rows = model_->rowCount();
-        for (int g = 0; g < model_->rowCount(); ++g)
-            rows += model_->item(g)->rowCount();
-        return rows;
-    }
     uint64_t Answer() const {
         QModelIndex index = view_->indexAt(QPoint(5, 2));
         uint64_t sum = MixText(bench::kCheckStart, index.data().toString().toStdString());
@@ -565,11 +845,13 @@ private:
 
     sqlite3* db_ = nullptr;
     bool open_ = false;
-    std::unique_ptr<QStandardItemModel> model_;
+    RowDelegate delegate_; // outlives the view
+    std::unique_ptr<ForestModel> model_;
     std::unique_ptr<QTreeView> view_;
 };
 
-void BM_RuntimeTreeAgainstQTreeView(benchmark::State& state) {
+// The records written for both sides, the pairings run, the folder removed.
+template <typename Pairings> void WithRecords(benchmark::State& state, Pairings&& pairings) {
     Runtime runtime;
     if (!runtime.Start() || !WriteSqlite((runtime.Folder() / "forest.sqlite").string())) {
         runtime.Stop();
@@ -577,17 +859,38 @@ void BM_RuntimeTreeAgainstQTreeView(benchmark::State& state) {
     }
     {
         QtSide qt((runtime.Folder() / "forest.sqlite").string());
+        pairings(runtime, qt);
+    }
+    runtime.Stop();
+}
+
+constexpr const char* kPeer = "QTreeView/lazy model";
+
+void BM_RuntimeTreeV2AgainstQTreeView(benchmark::State& state) {
+    WithRecords(state, [&](Runtime& runtime, QtSide& qt) {
+        qt.SetRowHeight(runtime.RowHeightV2());
         const std::vector<bench::Paired> paired =
-            bench::RunPairedPhases([&] { return runtime.Round(); }, [&] { return qt.Round(); });
-        bench::Report(state, "QTreeView/QStandardItemModel", kPhases, paired);
+            bench::RunPairedPhases([&] { return runtime.RoundV2(); }, [&] { return qt.Round(true); });
+        bench::Report(state, kPeer, Phases("tree v2", true), paired);
         const std::vector<bench::Paired> floor =
             bench::RunPairedPhases([&] { return runtime.InsertRound(); }, [&] { return qt.InsertRound(); });
         for (size_t i = 0; i < floor.size() && i < kFloorPhases.size(); ++i)
             bench::Record(kFloorPhases[i].name, "SQLite GROUP BY", floor[i], kFloorPhases[i].goal);
-    }
-    runtime.Stop();
+        runtime.Close();
+    });
 }
-BENCHMARK(BM_RuntimeTreeAgainstQTreeView)->Apply(bench::Once);
+BENCHMARK(BM_RuntimeTreeV2AgainstQTreeView)->Apply(bench::Once);
+
+void BM_RuntimeTreeV1AgainstQTreeView(benchmark::State& state) {
+    WithRecords(state, [&](Runtime& runtime, QtSide& qt) {
+        qt.SetRowHeight(runtime.RowHeightV1());
+        const std::vector<bench::Paired> paired =
+            bench::RunPairedPhases([&] { return runtime.RoundV1(); }, [&] { return qt.Round(false); });
+        bench::Report(state, kPeer, Phases("tree v1", false), paired);
+        runtime.Close();
+    });
+}
+BENCHMARK(BM_RuntimeTreeV1AgainstQTreeView)->Apply(bench::Once);
 
 } // namespace
 

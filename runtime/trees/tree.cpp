@@ -691,6 +691,10 @@ void XiCvTreeImp::ExpandNodesByPath(const XiString& path, int32_t levels, bool e
     if (!refreshed_)
         Refresh();
     RootNode().ChangeStateByPath(path, levels, expand, anyDepth);
+    // A path lays the tree out after each node it found; the whole tree's
+    // change is laid out here, or the rows would stay where they were.
+    if (path.IsEmpty())
+        Relayout();
 }
 
 void XiCvTreeImp::GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) {

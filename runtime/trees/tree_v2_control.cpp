@@ -760,12 +760,18 @@ void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
             if (other->GetRow() > row.GetRow())
                 other->SetRow(-1);
         }
-    ResetRowCount();
-    for (XiCvTreeViewportImp* pane : {firstPane_.Get(), splitPosition_ >= 0 ? secondPane_.Get() : nullptr})
-        if (pane) {
-            pane->LayoutFromTop();
-            pane->UpdateScrollBar();
-        }
+    if (expandBatch_) {
+        rowCount_ = -1;
+        layoutOwed_ = true;
+    } else {
+        ResetRowCount();
+        for (XiCvTreeViewportImp* pane :
+             {firstPane_.Get(), splitPosition_ >= 0 ? secondPane_.Get() : nullptr})
+            if (pane) {
+                pane->LayoutFromTop();
+                pane->UpdateScrollBar();
+            }
+    }
     if ((!row.IsExpanded() || row.IsHidden()) && focus_.IsSet()) {
         XiHandle<XiCvTreeDisplayNodeImp> walk = focus_;
         while (walk.IsSet()) {
@@ -778,7 +784,8 @@ void XiCvTreeV2Imp::RowExpandChanged(XiCvTreeDisplayNodeImp& row) {
             walk = up;
         }
     }
-    InvalidateAll();
+    if (!expandBatch_)
+        InvalidateAll();
 }
 
 int32_t XiCvTreeV2Imp::GetRowCount() {

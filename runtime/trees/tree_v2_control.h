@@ -420,6 +420,10 @@ private:
     XiHandle<XiNodeElementV2Imp> tracking_;
     XiHandle<XiCvTreeDisplayNodeImp> focus_, anchor_;
     int32_t updateDepth_ = 0;
+    // While a state change by path expands its rows the count and the panes'
+    // layout wait for its end (each row's change would count every row):
+    // expandBatch_ is set for that time, layoutOwed_ once a row changed.
+    bool expandBatch_ = false, layoutOwed_ = false;
     bool rowPopup_ = false;
     bool splitterDrag_ = false;                   // the split box or splitter bar is being dragged
     int32_t splitterLine_ = -1;                   // the line drawn while dragging

@@ -765,10 +765,12 @@ int32_t XiCvTreeDatabaseNodeV2Imp::FirstInstance(int32_t parentInstance) const {
 }
 
 int32_t XiCvTreeDatabaseNodeV2Imp::ParentInstanceOf(int32_t instance) const {
-    for (size_t i = 0; i < ends_.size(); ++i)
-        if (instance < ends_[i])
-            return instance >= 0 ? static_cast<int32_t>(i) : -1;
-    return -1;
+    // The ends are running totals: the first end above the instance is its
+    // parent's.
+    const auto end = std::upper_bound(ends_.begin(), ends_.end(), instance);
+    if (end == ends_.end() || instance < 0)
+        return -1;
+    return static_cast<int32_t>(end - ends_.begin());
 }
 
 void XiCvTreeDatabaseNodeV2Imp::Recount() {

@@ -274,11 +274,20 @@ void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, b
         }
         return true;
     });
+    // The rows are counted and the panes laid out once, at the end.
+    const bool outerBatch = !expandBatch_;
+    expandBatch_ = true;
     for (int32_t i = 0; i < rows.GetCount(); ++i)
         rows.AtAs<XiCvTreeDisplayNodeImp>(i)->ExpandLevels(expanded, depth);
+    if (outerBatch)
+        expandBatch_ = false;
     for (int32_t i = 0; i < rows.GetCount(); ++i)
         rows.AtAs<XiCvTreeDisplayNodeImp>(i)->ReleaseKeep();
     RenumberRows();
+    if (outerBatch && layoutOwed_) {
+        layoutOwed_ = false;
+        InvalidateAll();
+    }
     SetUpdating(false);
 }
 

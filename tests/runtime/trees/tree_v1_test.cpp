@@ -901,6 +901,39 @@ TEST_F(TreeV1Test, StateChangesReachTheLevelsAskedAndLeaveDisabledNodesAlone) {
     }
 }
 
+// A change of the whole tree's state (an empty path) lays the rows out
+// again: the content is as high as the rows now shown, and the row that
+// follows the first in display order lies right below it.
+TEST_F(TreeV1Test, AStateChangeOfTheWholeTreeLaysItsRowsOut) {
+    XiCvTreeImp* tree = ShowTree({ActionNode("A", {ActionNode("B"), ActionNode("C")}), ActionNode("D")});
+    ASSERT_NE(tree, nullptr);
+    tree->OnPaint(XiRect{});
+    struct Case {
+        const char* name;
+        int32_t levels;
+        bool expand;
+        int32_t rows;       // rows shown afterwards
+        const char* second; // the key of the second row
+    } cases[] = {
+        {"expanding the top nodes shows their children", 0, true, 4, "B"},
+        {"collapsing them hides the children again", 0, false, 2, "D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->ExpandNodesByPath(XiString(), c.levels, c.expand, false);
+        tree->OnPaint(XiRect{});
+        Node* first = tree->RootNode().ChildNodeAt(0);
+        const int32_t height = first->GetRect().bottom - first->GetRect().top;
+        EXPECT_EQ(tree->GetContentHeight(), c.rows * height);
+        const XiHierNodeHandle second = tree->GetRoot()->NextNode(first, false);
+        ASSERT_TRUE(second.IsSet());
+        XiString key;
+        static_cast<Node&>(*second).GetPath(key, false);
+        EXPECT_STREQ(key.c_str(), c.second);
+        EXPECT_EQ(second->GetRect().top, first->GetRect().bottom) << "laid out right below the first row";
+    }
+}
+
 // Rows of Groups that allow multiple selection (3625) and one action node;
 // each row node runs its select action when it joins the selection.
 TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {

@@ -400,29 +400,17 @@ bool XiHierNodeImp::IsInView() const {
     return seen;
 }
 
-bool XiHierNodeImp::WalkNext(const XiHierNodeImp* target, bool siblingsOnly, bool& met,
-                             XiHierNodeHandle& out) const {
-    for (int32_t i = 0; i < children_.GetCount(); ++i) {
-        XiHierNodeImp* child = ChildAt(i);
-        if (child->hidden_)
-            continue;
-        if (met) {
-            out = XiHierNodeHandle(child);
-            return true;
-        }
-        if (child == target) {
-            met = true;
-            if (siblingsOnly)
-                continue;
-        }
-        if (child->expanded_ && child->WalkNext(target, siblingsOnly, met, out))
-            return true;
-        if (met && siblingsOnly)
-            return false; // the target's later siblings are ours only
-    }
-    return false;
+bool XiHierNodeImp::ShowsBelow(const XiHierNodeImp* node) const {
+    if (!node || node == this || node->hidden_)
+        return false;
+    for (const XiHierNodeImp* up = node->parent_; up != this; up = up->parent_)
+        if (!up || up->hidden_ || !up->expanded_)
+            return false;
+    return true;
 }
 
+// Both walks start at the target and climb only as far as they must, so a
+// step costs the target's depth and its siblings, not the rows above it.
 XiHierNodeHandle XiHierNodeImp::NextNode(const XiHierNodeImp* target, bool siblingsOnly) const {
     XiHierNodeHandle out;
     if (siblingsOnly) {
@@ -434,26 +422,19 @@ XiHierNodeHandle XiHierNodeImp::NextNode(const XiHierNodeImp* target, bool sibli
                 return XiHierNodeHandle(parent->ChildAt(i));
         return out;
     }
-    bool met = false;
-    WalkNext(target, false, met, out);
-    return out;
-}
-
-bool XiHierNodeImp::WalkPrevious(const XiHierNodeImp* target, const XiHierNodeImp*& last,
-                                 XiHierNodeHandle& out) const {
-    for (int32_t i = 0; i < children_.GetCount(); ++i) {
-        const XiHierNodeImp* child = ChildAt(i);
-        if (child->hidden_)
-            continue;
-        if (child == target) {
-            out = XiHierNodeHandle(const_cast<XiHierNodeImp*>(last));
-            return true;
-        }
-        last = child;
-        if (child->expanded_ && child->WalkPrevious(target, last, out))
-            return true;
+    if (!ShowsBelow(target))
+        return out;
+    if (target->expanded_)
+        for (int32_t i = 0; i < target->children_.GetCount(); ++i)
+            if (!target->ChildAt(i)->hidden_)
+                return XiHierNodeHandle(target->ChildAt(i));
+    for (const XiHierNodeImp* n = target; n != this; n = n->parent_) {
+        const XiHierNodeImp* parent = n->parent_;
+        for (int32_t i = parent->IndexOfChild(n) + 1; i < parent->children_.GetCount(); ++i)
+            if (!parent->ChildAt(i)->hidden_)
+                return XiHierNodeHandle(parent->ChildAt(i));
     }
-    return false;
+    return out;
 }
 
 XiHierNodeHandle XiHierNodeImp::PreviousNode(const XiHierNodeImp* target, bool siblingsOnly) const {
@@ -467,9 +448,26 @@ XiHierNodeHandle XiHierNodeImp::PreviousNode(const XiHierNodeImp* target, bool s
                 return XiHierNodeHandle(parent->ChildAt(i));
         return out;
     }
-    const XiHierNodeImp* last = nullptr;
-    WalkPrevious(target, last, out);
-    return out;
+    if (!ShowsBelow(target))
+        return out;
+    const XiHierNodeImp* parent = target->parent_;
+    for (int32_t i = parent->IndexOfChild(target) - 1; i >= 0; --i) {
+        const XiHierNodeImp* row = parent->ChildAt(i);
+        if (row->hidden_)
+            continue;
+        // The last shown row of the sibling's open subtree.
+        for (bool deeper = row->expanded_; deeper;) {
+            deeper = false;
+            for (int32_t k = row->children_.GetCount() - 1; k >= 0; --k)
+                if (!row->ChildAt(k)->hidden_) {
+                    row = row->ChildAt(k);
+                    deeper = row->expanded_;
+                    break;
+                }
+        }
+        return XiHierNodeHandle(const_cast<XiHierNodeImp*>(row));
+    }
+    return parent == this ? out : XiHierNodeHandle(const_cast<XiHierNodeImp*>(parent));
 }
 
 XiHandle<XiNodeElementImp> XiHierNodeImp::FirstFieldElement() const {

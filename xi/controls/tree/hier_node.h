@@ -224,10 +224,9 @@ private:
     bool SubtreeEndsBy(int32_t index, int32_t y) const;
     // CollectSelected until remaining nodes were found; false then.
     bool CollectSelectedUpTo(XiHandleArray& out, int32_t& remaining) const;
-    // The walks behind NextNode and PreviousNode; met tells that the target
-    // was passed.
-    bool WalkNext(const XiHierNodeImp* target, bool siblingsOnly, bool& met, XiHierNodeHandle& out) const;
-    bool WalkPrevious(const XiHierNodeImp* target, const XiHierNodeImp*& last, XiHierNodeHandle& out) const;
+    // True when the node is a row of this subtree's display: neither it nor
+    // a node between is hidden, and every node between is open.
+    bool ShowsBelow(const XiHierNodeImp* node) const;
 
     bool isRoot_;
     bool expanded_ = true;

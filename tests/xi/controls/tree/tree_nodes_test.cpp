@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <type_traits>
 #include <vector>
@@ -97,6 +98,14 @@ TEST(TreeNodes, NavigationFollowsTheDisplayOrderOfRandomTrees) {
         // Siblings only: the nearest shown sibling on either side.
         std::vector<const XiHierNodeImp*> all;
         AllNodes(root.Get(), all);
+        // A node that is no row (hidden, or under a hidden or collapsed
+        // node) has no row after or before it.
+        for (const XiHierNodeImp* n : all) {
+            if (std::find(order.begin(), order.end(), n) != order.end())
+                continue;
+            EXPECT_FALSE(root->NextNode(n, false).IsSet());
+            EXPECT_FALSE(root->PreviousNode(n, false).IsSet());
+        }
         for (const XiHierNodeImp* n : all) {
             const XiHierNodeImp* parent = n->GetParentPointer();
             const XiHierNodeImp *next = nullptr, *previous = nullptr;
