@@ -1,6 +1,7 @@
 #include "db/core/column_expr.h"
 
 #include "core/expr/expr_identifier.h"
+#include "core/expr/expr_services.h"
 
 XiDbColumnExprImp::XiDbColumnExprImp(const XiHandle<XiVariableImp>& variable) : variable_(variable) {
     assert(variable.IsSet());
@@ -25,6 +26,12 @@ void XiDbColumnExprImp::RenderText(XiString& out, const XiExprTextInfo&) {
 
 void XiDbColumnExprImp::GetVariable(XiHandle<XiVariableImp>& out, const XiExprContext&) {
     out = variable_;
+}
+
+bool XiDbColumnExprImp::IsDefinedIn(const XiExprContext& context) {
+    XiHandle<XiVariableImp> found;
+    GetExprServices().LookupVariable(found, context, variable_->GetName());
+    return found.SameObject(variable_);
 }
 
 bool XiDbColumnExprImp::Equals(const XiExpr& other) const {

@@ -25,6 +25,11 @@ public:
     void RenderText(XiString& out, const XiExprTextInfo& info) override;
     void GetVariable(XiHandle<XiVariableImp>& out, const XiExprContext& context) override;
     bool IsAccessor() const override { return true; }
+    // True where the context's variable of the column's name is this very
+    // variable: in its own row's context, so that a filter over that row (a
+    // foreign key's match read through SQL) names the column instead of
+    // taking its value.
+    bool IsDefinedIn(const XiExprContext& context) override;
     // Another column node over the same variable.
     bool Equals(const XiExpr& other) const override;
     bool TypeCheck(const XiError& errors) override;

@@ -609,3 +609,45 @@ TEST_F(OdbcTableTest, PreparedInsertsCarryTextsOfEveryLength) {
     }
     EXPECT_EQ(table->GetPreparedInsertCount(), 1);
 }
+
+TEST_F(OdbcTableTest, AChildRowIsCheckedAgainstItsParentsKeyColumns) {
+    // The match reads the parent table through SQL: its columns must be
+    // written as columns (they were written as the empty parent row's
+    // values, so every child was refused).
+    const char* tables =
+        "Table{ Name( Parents ) Field{ Name( A ) DataType( String ) Length( 8 ) }"
+        " Field{ Name( B ) DataType( LongInt ) } Key{ Part( A ) Part( B ) } }"
+        "Table{ Name( Kids ) Field{ Name( K ) DataType( LongInt ) }"
+        " Field{ Name( PA ) DataType( String ) Length( 8 ) } Field{ Name( PB ) DataType( LongInt ) }"
+        " Key{ Part( K ) } ForeignKey{ Name( up ) Part( PA ) Part( PB ) Table( Parents ) } }";
+    ASSERT_TRUE(OpenDefinition(tables)) << Error(*db);
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO Parents VALUES ('x', 10)")));
+    XiDbODBCTableImp* kids = Table("Kids");
+    ASSERT_NE(kids, nullptr);
+    const struct {
+        const char* name;
+        int32_t key;
+        const char* a;
+        int32_t b;
+        bool stored;
+    } cases[] = {
+        {"both parts name the parent", 1, "x", 10, true},
+        {"the second part names none", 2, "x", 11, false},
+        {"the first part names none", 3, "y", 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRowImp row(*kids);
+        Set(row, 0, XiValue(c.key));
+        Set(row, 1, XiValue(c.a));
+        Set(row, 2, XiValue(c.b));
+        TakeLog();
+        EXPECT_EQ(Insert(*kids, row, true), c.stored) << kids->GetErrorReceiver()->GetMessage().c_str();
+        const std::vector<std::string> log = TakeLog();
+        EXPECT_TRUE(Contains(log, "= Parents.A") && Contains(log, "= Parents.B"))
+            << testing::PrintToString(log);
+        EXPECT_FALSE(Contains(log, "IS NULL")) << testing::PrintToString(log);
+        EXPECT_EQ(Query(("SELECT count(*) FROM Kids WHERE K = " + std::to_string(c.key)).c_str()),
+                  c.stored ? "1" : "0");
+    }
+}
