@@ -132,9 +132,8 @@ public:
     // the SQLite driver speaks allows for the tables it makes itself, so
     // the project opens the database without that check (as OpenDatabase
     // with its table check off does) on tables of its own making. The
-    // cycle table has no foreign key here: its parent check does not find
-    // the TestSubItem row inserted just before in the same transaction, so
-    // every cycle row would be refused.
+    // cycle table keeps its foreign key: each cycle row is checked against
+    // the TestSubItem row inserted just before it.
     void DefineSqliteSuite() {
         sqliteFile = folder + "/suite.db";
         {
@@ -147,7 +146,7 @@ public:
         setenv("ODBCSYSINI", folder.c_str(), 1);
         setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
         RegisterOdbcEngine();
-        project->schemas["QNTestSuite"] = SuiteSchema(false);
+        project->schemas["QNTestSuite"] = SuiteSchema();
         auto schema = XiMake<XiResCompositePropertyImp>(XiString("DatabaseDefinition"), -1);
         schema->AddProperty(dbtest::Simple("Name", 3057, kXiKindName), 0);
         schema->AddProperty(dbtest::Keywords("Engine", 3222, {{"ODBC", 3630}}), 0);
