@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ui/controls.h"
+#include "platform/ui/mfc_frame.h"
 #include "platform/window/window.h"
 
 namespace plat {
@@ -146,9 +147,20 @@ SECToolBarSheet::~SECToolBarSheet() {
 }
 
 LRESULT SECToolBarSheet::DoModal() {
+    // The sheet disables its frame, all but the toolbars, which take the
+    // drags while it runs.
+    std::vector<HWND> toolbars;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_owner))
+        for (CControlBar* bar : frame->m_listControlBars)
+            if (dynamic_cast<SECCustomToolBar*>(bar))
+                toolbars.push_back(bar->GetSafeHwnd());
+    for (HWND toolbar : toolbars)
+        SetInputWhileDisabled(toolbar, true);
     SECCustomToolBar::SetCustomizing(true);
     const LRESULT result = CDialog::DoModal();
     SECCustomToolBar::SetCustomizing(false);
+    for (HWND toolbar : toolbars)
+        SetInputWhileDisabled(toolbar, false);
     return result;
 }
 
