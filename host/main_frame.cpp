@@ -359,8 +359,13 @@ void CMainFrame::CustomizeSheetRun() {
             const XinToolbarButtonDef& b = def->buttons[i];
             if (b.kind == kSeparator)
                 continue;
-            t.commands.push_back(b.tooltip && *b.tooltip ? b.tooltip
-                                                         : "Command " + std::to_string(b.command));
+            SECToolBarSheet::Button button;
+            button.command = b.command;
+            button.text = b.tooltip && *b.tooltip ? b.tooltip : "Command " + std::to_string(b.command);
+            button.style = XinToolbarButtonStyle(b);
+            button.image = b.image ? static_cast<HBITMAP>(*b.image) : nullptr;
+            button.pressed = b.image_pressed ? static_cast<HBITMAP>(*b.image_pressed) : nullptr;
+            t.buttons.push_back(std::move(button));
         }
         listed.push_back(bar);
         toolbars.push_back(std::move(t));

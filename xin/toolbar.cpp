@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -49,17 +50,23 @@ XinToolbarButtonDef* ButtonOf(CXinToolBar* bar, int32_t index) {
     return &bar->definition->buttons[index];
 }
 
-// The toolbar window shows what the definition's state words say.
+// The toolbar windows show what the definition's state words say: every
+// button of the command on every toolbar, since the user may have moved the
+// button to another toolbar or put a copy of it there.
 void ButtonLookSync(CXinToolBar* bar, int32_t index) {
     XinToolbarButtonDef* b = ButtonOf(bar, index);
-    if (!b || !bar->toolbar || index >= bar->toolbar->GetButtonCount())
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!b || b->kind == kKindSeparator || !frame)
         return;
-    UINT style = bar->toolbar->GetButtonStyle(index) & ~(TBBS_DISABLED | TBBS_CHECKED);
-    if (b->state[1] == 0)
-        style |= TBBS_DISABLED;
-    if ((b->kind == kKindCheck || b->kind == kKindRadio) && b->state[2])
-        style |= TBBS_CHECKED;
-    bar->toolbar->SetButtonStyle(index, style);
+    for (CXinToolBar* shown : frame->toolbar_list) {
+        SECCustomToolBar* window = shown->toolbar;
+        for (int i = 0; window && i < window->GetButtonCount(); ++i) {
+            if (window->GetItemID(i) != b->command || (window->GetButtonStyle(i) & TBBS_SEPARATOR))
+                continue;
+            UINT style = window->GetButtonStyle(i) & ~(TBBS_DISABLED | TBBS_CHECKED);
+            window->SetButtonStyle(i, style | (XinToolbarButtonStyle(*b) & (TBBS_DISABLED | TBBS_CHECKED)));
+        }
+    }
 }
 
 void AllButtonsSync(CXinToolBar* bar) {
@@ -155,23 +162,29 @@ void CXinToolBar::Create(XinToolbarDef* def, int32_t value, int32_t number, int3
     toolbar->RecalcLayout();
 }
 
+UINT XinToolbarButtonStyle(const XinToolbarButtonDef& button) {
+    UINT style = button.state[1] == 0 ? TBBS_DISABLED : 0;
+    if (button.kind == kKindSeparator)
+        style |= TBBS_SEPARATOR;
+    else if (button.kind == kKindCheck || button.kind == kKindRadio)
+        style |= TBBS_CHECKBOX | (button.state[2] ? TBBS_CHECKED : 0);
+    return style;
+}
+
 int32_t CXinToolBar::ButtonAdd() {
     if (!definition || definition->button_count == 0 || !definition->buttons || !toolbar)
         return 0;
     const int32_t i = button_count;
     const XinToolbarButtonDef& r = definition->buttons[i];
     const bool separator = r.kind == kKindSeparator;
-    toolbar->SetButton(i, separator ? 0 : r.command, separator);
-    UINT style = r.state[1] == 0 ? TBBS_DISABLED : 0;
-    bool styled = true;
-    if (r.kind == kKindSeparator)
-        style |= TBBS_SEPARATOR;
-    else if (r.kind == kKindCheck || r.kind == kKindRadio)
-        style |= TBBS_CHECKBOX;
-    else if (r.kind != kKindPush)
-        styled = false;
+    // The new button goes after what the toolbar shows now, which the user
+    // may have changed.
+    const int shown = toolbar->GetButtonCount();
+    toolbar->SetButton(shown, separator ? 0 : r.command, separator);
+    const bool styled =
+        r.kind == kKindSeparator || r.kind == kKindCheck || r.kind == kKindRadio || r.kind == kKindPush;
     if (styled)
-        toolbar->SetButtonStyle(i, style);
+        toolbar->SetButtonStyle(shown, XinToolbarButtonStyle(r) & ~TBBS_CHECKED);
     command_ids.push_back(r.command);
     ++button_count;
     ButtonLookSync(this, i);
@@ -275,7 +288,7 @@ int32_t MainFrameToolbarButtonAppend(XinToolbarDef* def) {
     int32_t added = bar->ButtonAdd();
     if (bar->toolbar && added) {
         const XinToolbarButtonDef& b = def->buttons[bar->button_count - 1];
-        bar->toolbar->SetButtonImages(bar->button_count - 1,
+        bar->toolbar->SetButtonImages(bar->toolbar->GetButtonCount() - 1,
                                       b.image ? static_cast<HBITMAP>(*b.image) : nullptr,
                                       b.image_pressed ? static_cast<HBITMAP>(*b.image_pressed) : nullptr);
         bar->toolbar->RecalcLayout();
@@ -482,6 +495,86 @@ bool PlacementLoad(QSettings& settings, CControlBar* bar) {
     return true;
 }
 
+// The buttons a toolbar shows, as the user may have arranged them in the
+// customise sheet: their commands in order, 0 for a gap ("Buttons"), and
+// the commands its definition held then ("Defined"), so that a button the
+// project adds later still shows.
+QString CommandsText(const std::vector<UINT>& commands) {
+    QStringList out;
+    for (UINT command : commands)
+        out << QString::number(command);
+    return out.join(',');
+}
+
+std::vector<UINT> CommandsOf(const QString& text) {
+    std::vector<UINT> out;
+    for (const QString& item : text.split(',', Qt::SkipEmptyParts))
+        out.push_back(item.toUInt());
+    return out;
+}
+
+std::vector<UINT> DefinedCommands(const CXinToolBar& bar) {
+    std::vector<UINT> out;
+    for (int32_t i = 0; i < bar.definition->button_count; ++i)
+        if (bar.definition->buttons[i].kind != kKindSeparator)
+            out.push_back(bar.definition->buttons[i].command);
+    return out;
+}
+
+void ButtonsSave(QSettings& settings, const CXinToolBar& bar) {
+    std::vector<UINT> shown;
+    for (int i = 0; i < bar.toolbar->GetButtonCount(); ++i)
+        shown.push_back(bar.toolbar->GetButtonStyle(i) & TBBS_SEPARATOR ? 0 : bar.toolbar->GetItemID(i));
+    settings.setValue("Buttons", CommandsText(shown));
+    settings.setValue("Defined", CommandsText(DefinedCommands(bar)));
+}
+
+// The definition's button of the command: the toolbar's own first, then
+// those of the frame's other toolbars; null when none has it.
+const XinToolbarButtonDef* DefinedButton(XinFrameBase* frame, const CXinToolBar& bar, UINT command) {
+    auto find = [command](const CXinToolBar& in) -> const XinToolbarButtonDef* {
+        for (int32_t i = 0; i < in.definition->button_count; ++i)
+            if (in.definition->buttons[i].kind != kKindSeparator &&
+                in.definition->buttons[i].command == command)
+                return &in.definition->buttons[i];
+        return nullptr;
+    };
+    if (const XinToolbarButtonDef* own = find(bar))
+        return own;
+    for (CXinToolBar* other : frame->toolbar_list)
+        if (other != &bar && other->definition)
+            if (const XinToolbarButtonDef* found = find(*other))
+                return found;
+    return nullptr;
+}
+
+// Shows the saved buttons again; commands no definition holds any more are
+// passed over, and buttons the definition gained since the save follow.
+void ButtonsLoad(QSettings& settings, XinFrameBase* frame, CXinToolBar& bar) {
+    if (!settings.contains("Buttons"))
+        return;
+    std::vector<UINT> wanted = CommandsOf(settings.value("Buttons").toString());
+    const std::vector<UINT> defined = CommandsOf(settings.value("Defined").toString());
+    for (UINT command : DefinedCommands(bar))
+        if (std::find(defined.begin(), defined.end(), command) == defined.end())
+            wanted.push_back(command);
+    SECCustomToolBar* window = bar.toolbar;
+    for (int i = window->GetButtonCount() - 1; i >= 0; --i)
+        window->RemoveButton(i);
+    for (UINT command : wanted) {
+        const int at = window->GetButtonCount();
+        if (command == 0) {
+            window->InsertButton(at, 0, TBBS_SEPARATOR, nullptr, nullptr);
+            continue;
+        }
+        if (const XinToolbarButtonDef* b = DefinedButton(frame, bar, command))
+            window->InsertButton(at, command, XinToolbarButtonStyle(*b),
+                                 b->image ? static_cast<HBITMAP>(*b->image) : nullptr,
+                                 b->image_pressed ? static_cast<HBITMAP>(*b->image_pressed) : nullptr);
+    }
+    window->RecalcLayout();
+}
+
 QString DockBarGroup(UINT id) {
     return QString("DockBar-%1").arg(id);
 }
@@ -520,6 +613,7 @@ void MainFrameToolbarStateLoad() {
         if (!bar->toolbar || !bar->definition->name)
             continue;
         settings.beginGroup(QString("Toolbar-") + QString::fromLatin1(bar->definition->name));
+        ButtonsLoad(settings, frame, *bar);
         if (PlacementLoad(settings, bar->toolbar))
             bar->shown = bar->toolbar->IsWindowVisible() ? 1 : 0;
         settings.endGroup();
@@ -596,6 +690,7 @@ void MainFrameBarStateSave() {
             continue;
         settings.beginGroup(QString("Toolbar-") + QString::fromLatin1(bar->definition->name));
         PlacementSave(settings, bar->toolbar);
+        ButtonsSave(settings, *bar);
         settings.endGroup();
     }
     // Places of bars gone since the last save must not pass to bars made

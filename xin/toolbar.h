@@ -39,6 +39,10 @@ public:
     XinToolbarDef* definition = nullptr;
 };
 
+// The look (TBBS_*) a toolbar button of the definition shows with: a gap,
+// a check box, disabled, checked.
+plat::UINT XinToolbarButtonStyle(const XinToolbarButtonDef& button);
+
 XinToolbarDef* XinToolbarCreate(const char* name, int32_t sides, int32_t side, int32_t row, int32_t column,
                                 int16_t hidden);
 int16_t XinToolbarButtonAdd(XinToolbarDef* def, int32_t command, uint32_t kind, const char* image,

@@ -21,22 +21,32 @@ std::vector<XiDbAccessRowImp*>& Pending() {
     return rows;
 }
 
+// The first row of the chain of live rows; null when none lives.
+XiDbAccessRowImp*& ChainHead() {
+    static XiDbAccessRowImp* head = nullptr;
+    return head;
+}
+
 bool OfPlaceholder(const XiDbTableImp* table) {
     return table && table->GetDatabase() && table->GetDatabase()->IsUnresolved();
 }
 
 } // namespace
 
-XiDbAccessRowImp::XiDbAccessRowImp() = default;
+XiDbAccessRowImp::XiDbAccessRowImp() {
+    EnterChain();
+}
 
 XiDbAccessRowImp::XiDbAccessRowImp(const XiString& name, XiDbTableImp& table)
     : name_(name.IsEmpty() ? table.GetName() : name), table_(&table), row_(new XiDbRowImp(table)), flag_(1) {
+    EnterChain();
     Qualify();
     EnterPendingIfPlaceholder(false);
 }
 
 XiDbAccessRowImp::XiDbAccessRowImp(const XiString& name, const XiDbRowImp& definition)
     : name_(name), row_(new XiDbRowImp(definition)), flag_(1) {
+    EnterChain();
     row_->CopyValuesFrom(definition);
     Qualify();
 }
@@ -44,6 +54,7 @@ XiDbAccessRowImp::XiDbAccessRowImp(const XiString& name, const XiDbRowImp& defin
 XiDbAccessRowImp::XiDbAccessRowImp(const XiDbAccessRowImp& other)
     : XiImp(), name_(other.name_), table_(other.table_), flag_(other.flag_), alias_(other.alias_),
       extraCondition_(other.extraCondition_) {
+    EnterChain();
     // Building the row briefly hands out handles to this object.
     IncRef();
     EnterPendingIfPlaceholder(false);
@@ -76,6 +87,7 @@ XiDbAccessRowImp::XiDbAccessRowImp(const XiDbAccessRowImp& other)
 }
 
 XiDbAccessRowImp::~XiDbAccessRowImp() {
+    LeaveChain();
     auto& pending = Pending();
     pending.erase(std::remove(pending.begin(), pending.end(), this), pending.end());
 }
@@ -108,6 +120,40 @@ void XiDbAccessRowImp::ResolvePendingRows(XiDbDatabaseImp& placeholder, XiDbData
             ++i;
         }
     }
+}
+
+void XiDbAccessRowImp::MoveRowsToDatabase(const XiDbDatabaseImp& old, XiDbDatabaseImp& replacement) {
+    for (XiDbAccessRowImp* row = ChainHead(); row; row = row->chainNext_) {
+        if (!row->table_ || row->table_->GetDatabase() != &old)
+            continue;
+        XiHandle<XiDbTableImp> target;
+        replacement.FindTable(target, row->table_->GetName());
+        if (target.IsEmpty())
+            continue;
+        row->table_ = target.Get();
+        if (!OfPlaceholder(row->table_)) {
+            auto& pending = Pending();
+            pending.erase(std::remove(pending.begin(), pending.end(), row), pending.end());
+        }
+    }
+}
+
+void XiDbAccessRowImp::EnterChain() noexcept {
+    XiDbAccessRowImp*& head = ChainHead();
+    chainNext_ = head;
+    if (head)
+        head->chainPrevious_ = this;
+    head = this;
+}
+
+void XiDbAccessRowImp::LeaveChain() noexcept {
+    if (chainPrevious_)
+        chainPrevious_->chainNext_ = chainNext_;
+    else
+        ChainHead() = chainNext_;
+    if (chainNext_)
+        chainNext_->chainPrevious_ = chainPrevious_;
+    chainPrevious_ = chainNext_ = nullptr;
 }
 
 int32_t XiDbAccessRowImp::PendingRowCount() noexcept {

@@ -55,7 +55,9 @@ enum XiDbChangeMask : uint32_t {
 // position is its column index, with one column k is field-list entry k.
 // The table is a plain pointer: a table may own what holds the row. A row
 // over a table of a placeholder database waits in the process-wide pending
-// list until ResolvePendingRows re-points it.
+// list until ResolvePendingRows re-points it. Every live row is also linked
+// into a process-wide chain, so that a database replaced by another can
+// hand all rows over its tables to the new one (MoveRowsToDatabase).
 class XiDbAccessRowImp : public XiImp {
     XI_TYPE_OWN(XiDbAccessRowImp)
     XI_POOLED(XiDbAccessRowImp, 200)
@@ -189,6 +191,11 @@ public:
     static void ResolvePendingRows(XiDbDatabaseImp& placeholder, XiDbDatabaseImp& resolved);
     static int32_t PendingRowCount() noexcept;
     static bool IsPending(const XiDbAccessRowImp* row) noexcept;
+    // Every live row over a table of the old database reads the new
+    // database's table of the same name instead; a row whose table the new
+    // database lacks keeps its table. Rows that no longer wait for a
+    // placeholder leave the pending list.
+    static void MoveRowsToDatabase(const XiDbDatabaseImp& old, XiDbDatabaseImp& replacement);
 
 protected:
     // Enters the pending list when the table's database is a placeholder.
@@ -209,6 +216,9 @@ protected:
     bool KeyValuesMoved() const;
 
 private:
+    // The chain of live rows: entered by every constructor, left by the destructor.
+    void EnterChain() noexcept;
+    void LeaveChain() noexcept;
     void Qualify();
     void QualifyColumn(int32_t index);
     // The field list's copy steps, shared by the two kinds of AssignFrom.
@@ -229,6 +239,8 @@ private:
     XiHandleArray boundKeys_{10};   // XiExprImp per key field; empty handles where binding failed
     std::vector<std::unique_ptr<ActionExpression>> keyDefinitions_; // as read, unbound
     XiHandleArray fieldList_{10};                                   // XiDbFieldImp; primary-key fields first
+    XiDbAccessRowImp* chainPrevious_ = nullptr;                     // neighbours in the chain of live rows
+    XiDbAccessRowImp* chainNext_ = nullptr;
 };
 
 using XiDbAccessRow = XiHandle<XiDbAccessRowImp>;

@@ -474,6 +474,100 @@ void SECCustomToolBar::RemoveButton(int index) {
     Invalidate();
 }
 
+void SECCustomToolBar::InsertButton(int index, UINT command, UINT style, HBITMAP normal, HBITMAP pressed) {
+    if (index < 0 || index > GetButtonCount()) {
+        return;
+    }
+    Button b;
+    b.command = (style & TBBS_SEPARATOR) ? 0 : command;
+    b.style = style;
+    b.image = normal;
+    b.pressed = pressed ? pressed : normal;
+    m_buttons.insert(m_buttons.begin() + index, b);
+    ToolsRefresh();
+    Invalidate();
+}
+
+HBITMAP SECCustomToolBar::GetButtonImage(int index) const {
+    return index >= 0 && index < GetButtonCount() ? m_buttons[static_cast<size_t>(index)].image : nullptr;
+}
+
+HBITMAP SECCustomToolBar::GetButtonPressedImage(int index) const {
+    return index >= 0 && index < GetButtonCount() ? m_buttons[static_cast<size_t>(index)].pressed : nullptr;
+}
+
+int SECCustomToolBar::DropIndex(POINT client) const {
+    for (int i = 0; i < GetButtonCount(); ++i) {
+        RECT r = GetItemRect(i);
+        if (!PtInRect(&r, client)) {
+            continue;
+        }
+        const bool past =
+            Vertical() ? client.y >= (r.top + r.bottom) / 2 : client.x >= (r.left + r.right) / 2;
+        return past ? i + 1 : i;
+    }
+    return GetButtonCount();
+}
+
+namespace {
+bool& Customizing() {
+    static bool on = false;
+    return on;
+}
+} // namespace
+
+void SECCustomToolBar::SetCustomizing(bool on) {
+    Customizing() = on;
+}
+
+bool SECCustomToolBar::IsCustomizing() {
+    return Customizing();
+}
+
+SECCustomToolBar* SECCustomToolBar::FromScreenPoint(HWND frame, POINT screen) {
+    auto* f = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(frame));
+    if (f == nullptr) {
+        return nullptr;
+    }
+    for (CControlBar* bar : f->m_listControlBars) {
+        auto* toolbar = dynamic_cast<SECCustomToolBar*>(bar);
+        RECT r;
+        if (toolbar && toolbar->IsWindowVisible() && ::plat::GetWindowRect(toolbar->m_hWnd, &r) &&
+            PtInRect(&r, screen)) {
+            return toolbar;
+        }
+    }
+    return nullptr;
+}
+
+void SECCustomToolBar::DropButton(int from, POINT screen) {
+    if (from < 0 || from >= GetButtonCount()) {
+        return;
+    }
+    const Button moved = m_buttons[static_cast<size_t>(from)];
+    SECCustomToolBar* target = FromScreenPoint(m_frame, screen);
+    POINT at = screen;
+    if (target != nullptr) {
+        ScreenToClient(target->m_hWnd, &at);
+    }
+    if (target == this) {
+        int to = DropIndex(at);
+        if (to == from || to == from + 1) {
+            return; // let go where it stands: a click
+        }
+        m_buttons.erase(m_buttons.begin() + from);
+        m_buttons.insert(m_buttons.begin() + (to > from ? to - 1 : to), moved);
+        RecalcLayout();
+        return;
+    }
+    RemoveButton(from);
+    if (target != nullptr) {
+        target->InsertButton(target->DropIndex(at), moved.command, moved.style, moved.image, moved.pressed);
+        target->RecalcLayout();
+    }
+    RecalcLayout();
+}
+
 void SECCustomToolBar::SetSizes(SIZE image) {
     m_image = SIZE{std::max<LONG>(image.cx, 1), std::max<LONG>(image.cy, 1)};
 }
@@ -609,6 +703,9 @@ LRESULT SECCustomToolBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOUSELEAVE:
         HoverSet(-1);
         return 0;
+    case WM_CAPTURECHANGED:
+        m_dragged = -1;
+        return CControlBar::WindowProc(message, wparam, lparam);
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
         CWnd* frame = CWnd::FromHandlePermanent(m_frame);
@@ -621,6 +718,13 @@ LRESULT SECCustomToolBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
         Paint();
         return 0;
     case WM_LBUTTONDOWN:
+        if (IsCustomizing()) {
+            m_dragged = HitButton(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            if (m_dragged >= 0) {
+                SetCapture(m_hWnd);
+            }
+            return 0;
+        }
         m_pressed = HitButton(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
         if (m_pressed >= 0) {
             SetCapture(m_hWnd);
@@ -628,6 +732,15 @@ LRESULT SECCustomToolBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam)
         }
         return 0;
     case WM_LBUTTONUP: {
+        if (const int dragged = std::exchange(m_dragged, -1); dragged >= 0) {
+            if (GetCapture() == m_hWnd) {
+                ReleaseCapture();
+            }
+            POINT screen{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+            ClientToScreen(m_hWnd, &screen);
+            DropButton(dragged, screen);
+            return 0;
+        }
         int pressed = std::exchange(m_pressed, -1);
         if (GetCapture() == m_hWnd) {
             ReleaseCapture();

@@ -156,6 +156,9 @@ private:
 
 // A toolbar of image buttons that send WM_COMMAND with their command to the
 // frame; separators are gaps. Check buttons keep TBBS_CHECKED themselves.
+// While toolbars are being customised (a customise sheet is open) a press
+// on a button sends no command but drags the button: let go on a toolbar of
+// the same frame it moves there, let go off every toolbar it leaves its bar.
 // Each button is a tool of the bar's tool tip, whose text the frame gives
 // (WM_NOTIFY TTN_NEEDTEXT with the command as idFrom, passed on to it); the
 // pointer resting on a button has the frame show the command's status text
@@ -177,6 +180,23 @@ public:
     // The images of the button's normal and pressed look; not owned.
     void SetButtonImages(int index, HBITMAP normal, HBITMAP pressed);
     void RemoveButton(int index);
+    // A button put in at index (0 to the count) with its style and images
+    // (not owned); nothing for another index.
+    void InsertButton(int index, UINT command, UINT style, HBITMAP normal, HBITMAP pressed);
+    HBITMAP GetButtonImage(int index) const;
+    HBITMAP GetButtonPressedImage(int index) const;
+    // Where a button let go at the point (client coordinates) goes in: before
+    // the button under it, or after it when the point is past its middle;
+    // the count when no button is there.
+    int DropIndex(POINT client) const;
+    // Customising mode, process-wide: on while a customise sheet is open.
+    static void SetCustomizing(bool on);
+    static bool IsCustomizing();
+    // The shown toolbar of frame whose window holds the screen point; null
+    // when there is none.
+    static SECCustomToolBar* FromScreenPoint(HWND frame, POINT screen);
+    // The frame whose bars the toolbar is among.
+    HWND GetFrame() const { return m_frame; }
     // The sizes of the button images (a face is 7 wider and 6 higher).
     void SetSizes(SIZE image);
     // The button's rectangle in the bar's client coordinates.
@@ -202,6 +222,8 @@ private:
     int Extent(const Button& b) const;
     void Paint();
     void Click(int index);
+    // Customising: the button from was let go at the screen point.
+    void DropButton(int from, POINT screen);
     int HitButton(POINT client) const;
     // One tool per button at its rectangle, made again after every change.
     void ToolsRefresh();
@@ -210,6 +232,7 @@ private:
     std::vector<Button> m_buttons;
     SIZE m_image{16, 15};
     int m_pressed = -1;              // the button held down, or -1
+    int m_dragged = -1;              // customising: the button being dragged, or -1
     int m_hover = -1;                // the button under the pointer, or -1
     CToolTipCtrl* m_pTips = nullptr; // owned
     std::vector<UINT> m_toolIds;     // the tools added, by command

@@ -63,8 +63,8 @@ const DialogTemplate kPrompt{
      {1002, kStaticClass, "Generic Dialog", SS_LEFT, 7, 7, 255, 18},
      {1004, kEditClass, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 30, 249, 14}}};
 
-// The customise sheet of the toolbars: the toolbars' boxes are made when it
-// opens, in the left group; the right one lists the toolbars' commands.
+// The customise sheet of the toolbars: its tabs and pages are made when it
+// opens (SECToolBarSheet); the template holds its buttons. No Apply button.
 const DialogTemplate kToolBarSheet{
     "Customize",
     WS_POPUP | WS_CAPTION | WS_SYSMENU,
@@ -72,10 +72,7 @@ const DialogTemplate kToolBarSheet{
     180,
     "MS Sans Serif",
     8,
-    {{-1, kButtonClass, "Toolbars", BS_GROUPBOX, 7, 7, 135, 145},
-     {-1, kButtonClass, "Commands", BS_GROUPBOX, 150, 7, 143, 145},
-     {2001, kEditClass, "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, 156, 19, 131, 127},
-     {IDOK, kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 190, 159, 50, 14},
+    {{IDOK, kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 190, 159, 50, 14},
      {IDCANCEL, kButtonClass, "Cancel", kPush, 243, 159, 50, 14}}};
 
 // The wait dialog of long transfers: a text, and a progress bar with its

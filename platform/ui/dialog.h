@@ -18,8 +18,8 @@
 // Progress": text 1004 "Transferring...", progress bar 1011 and its text
 // 1012), 137 (the prompt: OK 1, Cancel 2, message
 // text 1002 "Generic Dialog", one-line edit field 1004) and 20538 (the
-// toolbars' customise sheet "Customize": the read-only command list 2001,
-// OK 1 and Cancel 2; SECToolBarSheet adds the toolbars' boxes).
+// toolbars' customise sheet "Customize": OK 1 and Cancel 2; SECToolBarSheet
+// adds its tabs and pages).
 namespace plat {
 
 using DLGPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

@@ -41,9 +41,14 @@ void ApplyKey(UINT message, int vk) {
     }
 }
 
+// A disabled top-level window (one that takes input in a child only, under
+// a modal dialog) is never activated: the dialog stays in front.
 void ActivateOnClick(const QueuedMessage& q) {
     HWND hwnd = q.msg.hwnd;
     HWND root = RootOf(hwnd);
+    if (!IsWindowEnabled(root)) {
+        return;
+    }
     LRESULT r = SendMessage(hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
                             MAKELPARAM(static_cast<WORD>(q.hit), static_cast<WORD>(q.msg.message)));
     if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT && IsWindow(root) && root != State().active) {

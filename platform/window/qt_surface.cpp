@@ -70,18 +70,34 @@ POINT SurfaceOrigin(const WindowData& w) {
 }
 
 // Where input over a window goes: a disabled child passes it to its
-// parent; a disabled top-level window takes none (null).
+// parent; a disabled top-level window takes none (null), except over a
+// child that takes input while it is disabled (SetInputWhileDisabled).
 HWND InputTarget(HWND hwnd) {
     HWND target = hwnd;
+    bool exempt = false;
     for (WindowData* w = Find(hwnd); w != nullptr && w->hwnd != State().desktop; w = Find(w->parent)) {
+        exempt = exempt || w->input_while_disabled;
         if (w->style & WS_DISABLED) {
             if (IsTopLevel(*w)) {
-                return nullptr;
+                return exempt ? target : nullptr;
             }
-            target = w->parent;
+            if (!exempt) {
+                target = w->parent;
+            }
         }
     }
     return target;
+}
+
+// Some window below w takes input while its top-level window is disabled.
+bool HoldsInputWhileDisabled(const WindowData& w) {
+    for (HWND child : w.children) {
+        const WindowData* c = Find(child);
+        if (c != nullptr && (c->input_while_disabled || HoldsInputWhileDisabled(*c))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 UINT ClientMessage(QEvent::Type type, Qt::MouseButton button, bool dblclks) {
@@ -643,7 +659,11 @@ void SyncSurfaceVisible(const WindowData& w) {
 
 void SyncSurfaceEnabled(const WindowData& w) {
     if (w.surface != nullptr) {
-        w.surface->setEnabled(!(w.style & WS_DISABLED));
+        // A disabled top-level window that holds a child taking input stays
+        // enabled for Qt, so that the child gets the mouse; InputTarget
+        // keeps the input from the rest of the window.
+        const bool disabled = (w.style & WS_DISABLED) && !(IsTopLevel(w) && HoldsInputWhileDisabled(w));
+        w.surface->setEnabled(!disabled);
     }
 }
 

@@ -1156,6 +1156,21 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     return was_disabled;
 }
 
+void SetInputWhileDisabled(HWND hwnd, bool on) {
+    WindowData* w = Find(hwnd);
+    if (w == nullptr || IsTopLevel(*w)) {
+        return;
+    }
+    w->input_while_disabled = on;
+    WindowData* top = w;
+    while (top != nullptr && !IsTopLevel(*top)) {
+        top = Find(top->parent);
+    }
+    if (top != nullptr) {
+        SyncSurfaceEnabled(*top);
+    }
+}
+
 BOOL IsWindowEnabled(HWND hwnd) {
     WindowData* w = Find(hwnd);
     return (w && !(w->style & WS_DISABLED)) ? TRUE : FALSE;

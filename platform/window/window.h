@@ -186,6 +186,10 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL has_menu, DWORD ex_style);
 // state changes; answers non-zero when the window was disabled before.
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
+// A child window that takes the mouse while its top-level window is
+// disabled (by a modal dialog that lets the user rearrange the toolbars of
+// the window it disables); the rest of that window still takes no input.
+void SetInputWhileDisabled(HWND hwnd, bool on);
 
 // The system's measures of window parts (frames, caption, scroll bars,
 // screen size).

@@ -52,6 +52,7 @@ struct WindowData {
     // caption then follows its top-level window), 0 inactive, 1 active.
     // MDI documents are told one by one, so only one shows as active.
     int8_t nc_active = -1;
+    bool input_while_disabled = false; // SetInputWhileDisabled
 };
 
 // The margins between a window's outer rectangle and its client area.

@@ -432,14 +432,18 @@ bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineT
     if (record == defaultDefinition_)
         GlobalLookupScopeRef() = made;
     (void)made->BindTables();
+    bool converted = true;
     if (!record->conversionSource.IsEmpty()) {
         const int32_t mode =
             XiCvIsOdbcDatabase(*made) || IsServerHeld(*previous) ? kConvertOnServer : kConvertLocally;
-        if (!application->ConvertDatabase(*made, record->conversionSource, record->conversionText1,
-                                          record->conversionText2, record->description, mode))
-            return false;
+        converted = application->ConvertDatabase(*made, record->conversionSource, record->conversionText1,
+                                                 record->conversionText2, record->description, mode);
     }
-    return true;
+    // Every row over the old database's tables follows, also after a failed
+    // conversion: the record holds the new database by now, and the old one
+    // goes with its last handle, taking the tables those rows point at.
+    XiDbAccessRowImp::MoveRowsToDatabase(*previous, *made);
+    return converted;
 }
 
 // --- System databases -------------------------------------------------------------------------

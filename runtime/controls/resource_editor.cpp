@@ -547,7 +547,7 @@ void XiCvResourceEditorImp::OpenCompletionList() {
             list->AddItem(names.At(i), 0, 0);
         for (int32_t i = 0; i < markedNames.GetCount(); ++i)
             list->AddItem(markedNames.At(i), 0, 1);
-        list->SetCallback(this, &XiCvResourceEditorImp::OnListPick);
+        list->SetSelectCallback(this, &XiCvResourceEditorImp::OnListPick);
         XiCvPrepareWindowContext(list->GetCvInterface(), true);
         const bool opened = list->Show();
         (void)application->FlushCollectedErrors();

@@ -184,17 +184,23 @@ XiCvEditingListImp* XiCvEditingImportCellImp::EditingList() const {
                                                                       : nullptr;
 }
 
+// The checks change the row's error flags, and so the colours and font of
+// its cells: the row is drawn again (the focus cell keeps its editor).
 bool XiCvEditingImportCellImp::CheckLeaveRow(int32_t flag) {
     const bool result = XiCvCellImp::CheckLeaveRow(flag);
-    if (XiCvEditingListImp* list = EditingList())
+    if (XiCvEditingListImp* list = EditingList()) {
         list->CheckCellRow(*this);
+        list->RedrawRow(GetRow());
+    }
     return result;
 }
 
 bool XiCvEditingImportCellImp::CheckLeaveField(int32_t flag) {
     const bool result = XiCvCellImp::CheckLeaveField(flag);
-    if (XiCvEditingListImp* list = EditingList())
+    if (XiCvEditingListImp* list = EditingList()) {
         list->CheckCellField(*this);
+        list->RedrawRow(GetRow());
+    }
     return result;
 }
 

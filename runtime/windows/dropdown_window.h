@@ -46,6 +46,10 @@ public:
         userData_ = userData;
         callback_ = callback;
     }
+    // The name the editors' completion lists know the callback by: the
+    // owner is the callback's user data. The window still closes through
+    // the project's own actions, never by itself after a pick.
+    void SetSelectCallback(void* owner, Callback callback) noexcept { SetCallback(owner, callback); }
     // Fills the table in one transaction and presets "Selection", then the
     // window's own open step; errors on the way are shown together.
     void OnOpen() override;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/control_bar.h"
 #include "platform/ui/mfc_frame.h"
 #include "platform/ui/tool_tip.h"
+#include "platform/ui/toolbar_sheet.h"
 #include "platform/window/input.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
@@ -235,11 +237,9 @@ TEST_F(MainFrameTest, TheCustomizeSheetListsTheToolbarsAndTogglesTheChosenOnes) 
     };
     EXPECT_TRUE(has("3000 Edit"));
     EXPECT_TRUE(has("3001 Format"));
-    const auto list = std::find_if(asked.begin(), asked.end(),
-                                   [](const std::string& item) { return item.rfind("2001 ", 0) == 0; });
-    ASSERT_NE(list, asked.end());
-    for (const char* command : {"Edit", "Cut it", "Command 201", "Format", "Command 213"})
-        EXPECT_NE(list->find(command), std::string::npos) << command;
+    EXPECT_TRUE(has("12320 ")) << "the tabs of the two pages";
+    EXPECT_FALSE(has("3 Apply")) << "no Apply button";
+    EXPECT_FALSE(SECCustomToolBar::IsCustomizing()) << "only while the sheet is open";
     // OK took both boxes: the shown toolbar hides, the hidden one shows.
     EXPECT_FALSE(MainFrameToolbarGet("Edit")->toolbar->IsWindowVisible());
     EXPECT_TRUE(MainFrameToolbarGet("Format")->toolbar->IsWindowVisible());
@@ -249,6 +249,144 @@ TEST_F(MainFrameTest, TheCustomizeSheetListsTheToolbarsAndTogglesTheChosenOnes) 
     Command(frame, 64999);
     SetTestAnswerer({});
     EXPECT_FALSE(MainFrameToolbarGet("Edit")->toolbar->IsWindowVisible());
+}
+
+// The sheet's window and its control of the id, found as a person sees them.
+HWND OpenSheet() {
+    for (HWND h = GetWindow(GetDesktopWindow(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (IsWindowVisible(h) && GetWindowTextString(h) == "Customize")
+            return h;
+    return nullptr;
+}
+
+// A press on one window and its release at a screen point, as a drag with
+// the mouse captured by the pressed window gives them.
+void Drag(HWND from, POINT press, POINT release_screen) {
+    SendMessage(from, WM_LBUTTONDOWN, MK_LBUTTON, MakePointLParam(press.x, press.y));
+    POINT release = release_screen;
+    ScreenToClient(from, &release);
+    SendMessage(from, WM_LBUTTONUP, 0, MakePointLParam(release.x, release.y));
+}
+
+POINT Middle(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Where a point of a window's client area lies on the screen.
+POINT OnScreen(HWND window, POINT client) {
+    ClientToScreen(window, &client);
+    return client;
+}
+
+std::vector<UINT> Commands(const SECCustomToolBar* bar) {
+    std::vector<UINT> out;
+    for (int i = 0; i < bar->GetButtonCount(); ++i)
+        out.push_back(bar->GetItemID(i));
+    return out;
+}
+
+TEST_F(MainFrameTest, WhileTheCustomizeSheetIsOpenButtonsAreDraggedOntoAndOffToolbars) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    Toolbar("Edit", 200, "Cut it", "");
+    Toolbar("Format", 210, "", "");
+    SECCustomToolBar* edit = MainFrameToolbarGet("Edit")->toolbar;
+    SECCustomToolBar* format = MainFrameToolbarGet("Format")->toolbar;
+    ASSERT_TRUE(edit && format);
+    ASSERT_NE(edit->GetButtonImage(0), nullptr);
+    bool sheet_seen = false, list_shown = false;
+    SetTestAnswerer([&](const TestQuestion& q) -> std::string {
+        if (q.kind != TestQuestionKind::kDialog)
+            return "";
+        HWND sheet = OpenSheet();
+        if (!sheet)
+            return "press 2";
+        sheet_seen = true;
+        EXPECT_TRUE(SECCustomToolBar::IsCustomizing());
+        // The Cut button of Edit goes in before Format's first button.
+        const RECT first = format->GetItemRect(0);
+        Drag(edit->GetSafeHwnd(), Middle(edit->GetItemRect(0)),
+             OnScreen(format->GetSafeHwnd(), POINT{first.left + 2, (first.top + first.bottom) / 2}));
+        // Edit's check button (now its first) is let go over the client area:
+        // off every toolbar, it leaves Edit.
+        RECT client;
+        GetClientRect(frame->GetSafeHwnd(), &client);
+        Drag(edit->GetSafeHwnd(), Middle(edit->GetItemRect(0)),
+             OnScreen(frame->GetSafeHwnd(), Middle(client)));
+        // The Commands tab, and the check button from its list onto the end
+        // of Format: rows are Edit, its four buttons, Format, its four.
+        HWND tabs = GetDlgItem(sheet, SECToolBarSheet::kTabs);
+        RECT tab;
+        SendMessage(tabs, TCM_GETITEMRECT, SECToolBarSheet::kCommandsPage, reinterpret_cast<LPARAM>(&tab));
+        const POINT at = Middle(tab);
+        SendMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MakePointLParam(at.x, at.y));
+        HWND list = GetDlgItem(sheet, SECToolBarSheet::kCommandList);
+        list_shown = IsWindowVisible(list) &&
+                     !IsWindowVisible(GetDlgItem(sheet, SECToolBarSheet::kFirstToolbarBox));
+        auto* rows = dynamic_cast<SECToolBarCmdList*>(CWnd::FromHandlePermanent(list));
+        EXPECT_NE(rows, nullptr);
+        if (!rows)
+            return "press 2";
+        const RECT last = format->GetItemRect(format->GetButtonCount() - 1);
+        Drag(list, Middle(rows->RowRect(2)),
+             OnScreen(format->GetSafeHwnd(), POINT{last.right - 2, (last.top + last.bottom) / 2}));
+        // A heading row carries no button.
+        Drag(list, Middle(rows->RowRect(0)), OnScreen(format->GetSafeHwnd(), Middle(last)));
+        return "press 2";
+    });
+    Command(frame, 64999);
+    SetTestAnswerer({});
+    ASSERT_TRUE(sheet_seen);
+    EXPECT_TRUE(list_shown) << "the Commands tab shows the list instead of the boxes";
+    EXPECT_FALSE(SECCustomToolBar::IsCustomizing());
+    EXPECT_EQ(Commands(edit), (std::vector<UINT>{202, 203}));
+    EXPECT_EQ(Commands(format), (std::vector<UINT>{200, 210, 211, 212, 213, 201}));
+    EXPECT_TRUE(format->GetButtonStyle(5) & TBBS_CHECKBOX) << "the copy is a check button as its source";
+    const XinToolbarButtonDef& cut = MainFrameToolbarGet("Edit")->definition->buttons[0];
+    ASSERT_NE(cut.image, nullptr);
+    EXPECT_EQ(format->GetButtonImage(0), static_cast<HBITMAP>(*cut.image)) << "moved with its image";
+
+    // The buttons follow their commands wherever they are now.
+    XinToolbarButtonCheck(201, 1);
+    EXPECT_TRUE(format->GetButtonStyle(5) & TBBS_CHECKED);
+    XinToolbarButtonEnable(200, 0);
+    EXPECT_TRUE(format->GetButtonStyle(0) & TBBS_DISABLED);
+
+    // A script adds to Edit: the new button comes after what Edit shows.
+    XinToolbarDef* def = XinToolbarGet("Edit");
+    ASSERT_TRUE(XinToolbarButtonAdd(def, 204, 4, "COMBO.BMP", nullptr, "", "", "", 0, 1, 0));
+    EXPECT_EQ(Commands(edit), (std::vector<UINT>{202, 203, 204}));
+
+    // Edit goes; the buttons the user put on Format stay there.
+    XinToolbarDestroy(def);
+    made.erase(std::find(made.begin(), made.end(), def));
+    EXPECT_EQ(Commands(format), (std::vector<UINT>{200, 210, 211, 212, 213, 201}));
+}
+
+// The buttons a toolbar shows are kept with the bar state: loading it puts
+// them back as they were saved, followed by buttons the project added since.
+TEST_F(MainFrameTest, TheBarStateKeepsTheButtonsAToolbarShows) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    Toolbar("Edit", 200, "", "");
+    SECCustomToolBar* edit = MainFrameToolbarGet("Edit")->toolbar;
+    ASSERT_NE(edit, nullptr);
+    // As the customise sheet leaves it: the check button dragged off, a
+    // gap put in before the last radio button.
+    edit->RemoveButton(1);
+    edit->InsertButton(2, 0, TBBS_SEPARATOR, nullptr, nullptr);
+    ASSERT_EQ(Commands(edit), (std::vector<UINT>{200, 202, 0, 203}));
+    MainFrameBarStateSave();
+    // The project adds a button; the user's layout is lost meanwhile.
+    ASSERT_TRUE(XinToolbarButtonAdd(XinToolbarGet("Edit"), 204, 6, "COMBO.BMP", nullptr, "", "", "", 0, 0, 0));
+    for (int i = edit->GetButtonCount() - 1; i >= 0; --i)
+        edit->RemoveButton(i);
+    MainFrameToolbarStateLoad();
+    EXPECT_EQ(Commands(edit), (std::vector<UINT>{200, 202, 0, 203, 204}));
+    EXPECT_TRUE(edit->GetButtonStyle(2) & TBBS_SEPARATOR);
+    EXPECT_TRUE(edit->GetButtonStyle(1) & TBBS_CHECKED) << "the checked radio button shows checked";
+    EXPECT_TRUE(edit->GetButtonStyle(4) & TBBS_DISABLED) << "the new button as its definition says";
+    EXPECT_NE(edit->GetButtonImage(0), nullptr);
 }
 
 TEST_F(MainFrameTest, ARightClickOnABarOpensTheBarMenu) {

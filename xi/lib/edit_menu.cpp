@@ -6,8 +6,10 @@
 
 #include "xi/lib/access.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
+#include "xi/list/list_manager.h"
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/menu.h"
@@ -60,6 +62,13 @@ void SwitchCutCopy(XinWindow* w, uint32_t last, uint32_t now) {
         }
         break;
     }
+}
+
+// A list copies what its selection holds: only a list that tracks a kind of
+// selection (cells, rows or columns) has something to copy.
+bool ListCanCopy(const XiObj* list) {
+    const uint32_t kind = lm_selection_kind(XiListLm(list));
+    return kind != kLmKindPlain && kind != kLmKindNone;
 }
 
 void SendDelete(XiObj* itf) {
@@ -130,8 +139,10 @@ void XiEditMenuUpdate() {
     } else if (focus && focus->type == XIT_SELF_DRAWN) {
         // A self-drawn control (a tree's field edited in place) takes the
         // command itself: Paste follows the clipboard.
+    } else if (focus && focus->type == XIT_LIST && ListCanCopy(focus)) {
+        cut_copy = kListCopy;
     } else {
-        paste = false; // lists copy through their list manager, which is not made here
+        paste = false;
     }
     if (paste != (d->paste_state != 0)) {
         Switch(w, kXiTagPaste, paste);

@@ -356,6 +356,35 @@ TEST_F(WindowTest, DisabledFrameAndChildrenGetNoClicksItsPopupDoes) {
     EXPECT_EQ(Buttons(child).size(), 2u);
 }
 
+// A child marked to take input while its frame is disabled (the toolbars
+// under a customise sheet) gets the clicks; the frame's other parts still
+// get none, and once the mark is gone neither does the child.
+TEST_F(WindowTest, AChildMarkedTakesClicksWhileItsFrameIsDisabled) {
+    HWND frame = Frame();
+    HWND bar = Child(frame, 0, 0, 100, 30);
+    HWND other = Child(frame, 0, 40, 100, 100);
+    EnableWindow(frame, FALSE);
+    const struct {
+        const char* name;
+        bool marked;
+        size_t bar_clicks;
+    } cases[] = {{"marked", true, 2}, {"the mark taken away", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetInputWhileDisabled(bar, c.marked);
+        PumpUntilIdle();
+        Log().clear();
+        InjectClick(bar, 10, 10, MK_LBUTTON, false);
+        InjectClick(other, 10, 10, MK_LBUTTON, false);
+        InjectClick(frame, 200, 200, MK_LBUTTON, false);
+        PumpUntilIdle();
+        EXPECT_EQ(Buttons(bar).size(), c.bar_clicks);
+        EXPECT_TRUE(Buttons(other).empty());
+        EXPECT_TRUE(Buttons(frame).empty());
+    }
+    EXPECT_FALSE(IsWindowEnabled(frame)) << "the frame stays disabled";
+}
+
 TEST_F(WindowTest, DisabledChildPassesClicksToItsParent) {
     HWND frame = Frame();
     HWND child = Child(frame, 10, 10, 50, 50);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "db/core/access_row.h"
 #include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/views/view.h"
@@ -303,6 +304,46 @@ TEST_F(ContextDatabasesTest, TheEngineArgumentReachesTheEngineWhenMadeAndWhenRep
     ASSERT_TRUE(replaced.IsSet());
     EXPECT_STREQ(replaced->GetName().c_str(), "Branch");
     EXPECT_STREQ(replaced->GetDefinedName().c_str(), "Shop");
+}
+
+// Replacing a database hands over every row that reads one of its tables,
+// whether it waited for a placeholder or not; rows of other databases stay.
+TEST_F(ContextDatabasesTest, AReplacedDatabaseHandsEveryRowOverItsTablesToTheNewOne) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved)"));
+    Root().AddDatabaseDefinition(*Definition("Name(Stock) Engine(KFS2)"));
+    Root().AddDatabaseDefinition(*Definition("Name(Store) Engine(KFS2)"));
+    auto tableOf = [this](int32_t record) {
+        XiHandle<XiDbTableImp> table;
+        Root().DefinitionAt(record)->database->FindTable(table, XiString("Items"));
+        return table;
+    };
+    const XiHandle<XiDbTableImp> shopItems = tableOf(0), stockItems = tableOf(1), storeItems = tableOf(2);
+    ASSERT_TRUE(shopItems.IsSet() && stockItems.IsSet() && storeItems.IsSet());
+    auto waiting = XiMake<XiDbAccessRowImp>(XiString("Waiting"), *shopItems);
+    auto stock = XiMake<XiDbAccessRowImp>(XiString("Stock"), *stockItems);
+    auto copied = XiMake<XiDbAccessRowImp>(*stock);
+    auto other = XiMake<XiDbAccessRowImp>(XiString("Other"), *storeItems);
+    ASSERT_TRUE(XiDbAccessRowImp::IsPending(waiting.Get()));
+    ASSERT_FALSE(XiDbAccessRowImp::IsPending(stock.Get()));
+    const struct {
+        const char* name;
+        int32_t record;
+        std::vector<XiDbAccessRowImp*> moved;
+    } replacements[] = {{"a placeholder: the waiting row", 0, {waiting.Get()}},
+                        {"a real database: rows that never waited", 1, {stock.Get(), copied.Get()}}};
+    for (const auto& replacement : replacements) {
+        SCOPED_TRACE(replacement.name);
+        const XiDbDatabase old = Root().DefinitionAt(replacement.record)->database;
+        ASSERT_TRUE(Root().ReplaceDatabase(old.Get(), kXiDbTypeFile));
+        const XiHandle<XiDbTableImp> now = tableOf(replacement.record);
+        ASSERT_TRUE(now.IsSet());
+        for (XiDbAccessRowImp* row : replacement.moved) {
+            EXPECT_EQ(row->GetTable(), now.Get()) << row->GetName().c_str();
+            EXPECT_FALSE(XiDbAccessRowImp::IsPending(row));
+        }
+    }
+    EXPECT_EQ(other->GetTable(), storeItems.Get()) << "a row of another database stays";
 }
 
 TEST_F(ContextDatabasesTest, AnInlineTableOffersItsDatabaseOnlyWhenNoDefaultExists) {

@@ -20,6 +20,8 @@
 #include "tests/core/message_match.h"
 #include "tests/runtime/data/editable_import_support.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ constexpr uint32_t kErrorText = 0xFFFFFF;
 class EditingIds : public XiStringSet {
 public:
     XiString Answer(XiStringId id) override {
-        return id == 3059 || id == 2038 ? XiString(std::to_string(id).c_str()) : XiString();
+        return id == 3059 || id == 2038 || id == 779 ? XiString(std::to_string(id).c_str()) : XiString();
     }
 };
 
@@ -361,6 +363,86 @@ TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
     EXPECT_EQ(left[0].substr(0, 22), "2|two|12|null|null|TRU") << left[0];
     ASSERT_TRUE(list->GetView()->GetRecordAt(0, stored));
     EXPECT_EQ(Marks(*list, stored), "- - -");
+}
+
+// Leaving a cell or its row changes the row's error flags: the row is drawn
+// again, so that its other cells show what its current values hold now.
+TEST_F(EditingWindowTest, LeavingACellOrItsRowDrawsTheRowAgain) {
+    project->window = {EditingList(7, {Int(kXiKwEditingErrorCellColour, static_cast<int32_t>(kErrorCell))})};
+    EXPECT_TRUE(Run("1,one,10\n2,two,x5\n3,three,30\n"));
+    XiCvEditingWindowImp* window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    XiCvEditingListImp* list = ListOf(*window, 7);
+    ASSERT_TRUE(list && list->GetCObject());
+    ASSERT_TRUE(list->SetCurrentRow(0));
+    XiHandle<XiControlImp> priceColumn;
+    list->GetChild(priceColumn, 2);
+    const XiDbRowGroup& current = list->GetCurrentRowGroup();
+    ASSERT_TRUE(list->FocusRecord(current, priceColumn.Get()));
+    XiHandle<XiCvCellImp> cell;
+    list->GetFocusCell(cell);
+    ASSERT_TRUE(cell.IsSet() && cell->IsKindOf(XiCvEditingImportCellImp::StaticTypeId()));
+    LM lm = XiListLm(list->GetCObject());
+    auto shownLabel = [&] {
+        const char* text = lm_get_text(lm, nullptr, 0, cell->GetRow(), 1, 0);
+        return std::string(text ? text : "");
+    };
+    const struct {
+        const char* name;
+        bool leaveRow;
+        const char* label;
+    } cases[] = {{"leaving the cell", false, "fixed"}, {"leaving the row", true, "mended"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)shownLabel(); // the cell holds its text
+        // A statement changes the label behind the list's back.
+        (void)current->GetFirstRow()
+            ->FindColumn(XiString("Label"))
+            ->GetValue()
+            ->AssignFrom(XiValue(XiString(c.label)));
+        ASSERT_NE(shownLabel(), c.label);
+        EXPECT_TRUE(c.leaveRow ? cell->CheckLeaveRow(0) : cell->CheckLeaveField(0));
+        plat::PumpUntilIdle();
+        EXPECT_EQ(shownLabel(), c.label);
+    }
+}
+
+// The editing column is checked as the runtime column is: a column that
+// takes no input cannot have a cell kind.
+TEST_F(EditingWindowTest, AnEditingColumnWithoutInputRefusesACellKind) {
+    XiResource definition =
+        dbtest::ReaderOf("Definition { Name( Items ) " + EditingOf("Items", "WorkItems") + "}\n", Schema(),
+                         XiResVariableContext(application->GetRootContext()), XiMake<XiErrorGroupImp>(0));
+    root = XiMake<XiDbImportImp>(work, XiHandleBase(), *definition,
+                                 XiResVariableContext(application->GetRootContext()));
+    const Prop cellKind =
+        Composite(kXiKwColumnAppearance, {Keyword(kXiKwColumnCellKind, kXiKwCellKindFirst)});
+    const struct {
+        const char* name;
+        std::vector<Prop> extra;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"no input and a cell kind", {Flag(1618), cellKind}, {"101 779"}},
+        {"no input alone", {Flag(1618)}, {}},
+        {"a cell kind alone", {cellKind}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Prop> column = {Int(kControlId, 71), Expr(kXiKwColumnField, "Id")};
+        column.insert(column.end(), c.extra.begin(), c.extra.end());
+        XiResource reader =
+            Definition({Composite(kXiTypeEditingList, {Int(kControlId, 7), Text(kXiKwListTable, "WorkItems"),
+                                                       Composite(kXiTypeEditingColumn, column)})},
+                       readErrors);
+        auto made = XiMake<XiCvEditingWindowImp>(reader.Get(), XiString("Fix"),
+                                                 XiHandle<XiCvEditingImportDefinitionImp>(&Editing()));
+        EXPECT_EQ(MessagesOf(*readErrors), c.messages);
+        XiCvEditingListImp* list = ListOf(*made, 7);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetColumnObjectCount(), 1);
+        EXPECT_TRUE(list->ColumnObjectAt(0)->IsKindOf(XiCvEditingImportColumnImp::StaticTypeId()));
+    }
 }
 
 TEST_F(EditingWindowTest, AnEditingListNeedsAnEditingWindowAndAView) {

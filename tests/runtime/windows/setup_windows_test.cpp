@@ -189,8 +189,10 @@ TEST_F(SetupWindowsTest, DropDownHandsTheSelectionBackOnlyOnAnUnforcedClose) {
         XiHandle<XiCvDDLWindowImp> window = DropDown("Zeta", 1, c.withSelection); // not listed: no preset
         window->AddItem(XiString("Alpha"), 0, 0);
         window->AddItem(XiString("Beta"), 0, 0);
-        if (c.withCallback)
-            window->SetCallback(tag, &HearSelection);
+        if (c.withCallback) {
+            window->SetCallback(nullptr, [](void*, const XiString*) { g_heard.push_back("replaced"); });
+            window->SetSelectCallback(tag, &HearSelection); // the completion lists' name replaces it
+        }
         if (c.withSelection) {
             XiHandle<XiVariableImp> variable;
             window->GetContext()->LookupVariable(variable, XiString("Selection"));

@@ -1,9 +1,12 @@
 #include "platform/gdi/clipboard.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
+#include "xi/list/list_record.h"
 #include "xi/text/field.h"
 #include "xin/menu.h"
 #include "xin/scroll_clipboard.h"
@@ -182,6 +185,59 @@ TEST_F(EditMenuTest, ClearAndCutDeleteOnlyASelection) {
         }
         EXPECT_EQ(XinClipboardFormatAvailable(0) != 0, row.on_clipboard);
     }
+}
+
+// A focus list offers Copy (never Cut or Clear) while it tracks a kind of
+// selection, and Paste then follows the clipboard; a plain list, or one
+// with nothing selected, offers neither.
+TEST_F(EditMenuTest, AFocusListCopiesWhileItsSelectionKindHoldsSomething) {
+    XiObj* field = nullptr;
+    XiObjDef* def = ItfDef();
+    auto* id = static_cast<XiItfDef*>(def->type_def);
+    id->edit_menu = 1;
+    id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+    XiObjDef* f = FieldDef(def, 5, {20, 10, 40, 200});
+    static_cast<XiFieldDef*>(f->type_def)->attrib |= 0x2;
+    XiObjDef* l = xi_add_list_def(def, 30, 6, 2, 3, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 11);
+    xi_add_column_def(l, 40, kXiAttrVisible | kXiAttrEnabled, 1, 5, 20, "a");
+    XiObj* itf = Make(def);
+    field = xi_get_obj(itf, 5);
+    XiObj* list = xi_get_obj(itf, 30);
+    ASSERT_NE(list, nullptr);
+    XinWindowActivate(XiItfDataOf(itf)->window);
+    plat::PumpUntilIdle();
+    if (XinWindowGetActive() != XiItfDataOf(itf)->window)
+        GTEST_SKIP() << "the window system gives no active window";
+    XinClipboardPut(0, 3, "abc");
+    const struct {
+        const char* name;
+        uint32_t kind;
+        bool copies;
+    } rows[] = {{"plain: the owner selects", kLmKindPlain, false},
+                {"nothing selected", kLmKindNone, false},
+                {"cells", kLmKindCells, true},
+                {"rows", kLmKindRows, true},
+                {"columns", kLmKindColumns, true}};
+    XiItfData* d = XiItfDataOf(itf);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // From a field with a selection: Cut, Copy, Clear and Paste on.
+        d->focus = field;
+        xi_set_text(field, "abc");
+        xi_set_sel(field, 0, 2);
+        XiEditMenuUpdate();
+        ASSERT_TRUE(On(kXiTagCut));
+        ASSERT_TRUE(On(kXiTagPaste));
+        XiListLm(list)->selection_kind = row.kind;
+        d->focus = list;
+        XiEditMenuUpdate();
+        EXPECT_EQ(On(kXiTagCopy), row.copies);
+        EXPECT_EQ(On(kXiTagPaste), row.copies) << "the clipboard holds text";
+        EXPECT_FALSE(On(kXiTagCut));
+        EXPECT_FALSE(On(kXiTagClear));
+        EXPECT_EQ(d->cut_copy_state, row.copies ? 2u : 0u);
+    }
+    d->focus = field;
 }
 
 } // namespace
