@@ -298,6 +298,8 @@ public:
     // kept as the previous field until the next pass, unless one is kept
     // already; the new field's edited byte starts clear.
     void SetCurrentField(const XiHandle<XiCvFieldValueObject>& field);
+    // The field (or list cell) holding the focus; empty when none does.
+    const XiHandle<XiCvFieldValueObject>& GetCurrentField() const noexcept { return currentField_; }
     // Whether the value object was assigned since the last change pass: a
     // variable or a current row's column holds it and differs from the
     // pass's copy (or the pass has none yet). A field's text the user typed

@@ -11,6 +11,7 @@
 #include "db/core/row.h"
 #include "db/views/text_control.h"
 #include "runtime/app/application.h"
+#include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/controls/leave_check.h"
 #include "runtime/lists/list.h"
@@ -24,6 +25,29 @@
 #include "xin/window_ops.h"
 
 namespace {
+
+// The runtime interface the list lies on; null for a list outside one.
+XiCvInterfaceImp* CvInterfaceOf(XiCvListImp& list) {
+    XiHandle<XiInterfaceImp> owner;
+    list.GetInterface(owner);
+    if (owner.IsSet() && owner->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        return static_cast<XiCvInterfaceImp*>(owner.Get());
+    return nullptr;
+}
+
+// Actions run while a cell holds the focus see its field's variable as the
+// context's current one, as they see a field's; leaving the cell clears it.
+void SetCurrentVariable(XiCvListImp& list, const XiHandle<XiVariableImp>& variable) {
+    XiCvInterfaceImp* interface = CvInterfaceOf(list);
+    if (!interface || interface->GetContext().IsEmpty())
+        return;
+    XiHandle<XiCvFieldValueObject> current;
+    if (variable.IsSet()) {
+        current = XiHandle<XiCvFieldValueObject>(new XiCvFieldValueObject());
+        current->variable = variable;
+    }
+    interface->GetContext()->SetCurrentField(current);
+}
 
 XiValue CopyOf(const XiValue& value) {
     return XiValue(new XiValueImp(*value));
@@ -181,14 +205,15 @@ bool XiCvCellImp::OnGetFocus(const XiHandle<XiControlImp>& control) {
                 format = XiDbValidateDef(static_cast<XiDbValidateDefImp*>(definition.Get()));
         }
     }
-    if (format.IsEmpty())
-        return true;
-    XiDbValidate validator;
-    format->CreateValidator(validator, TextControlOf(XiString()));
-    if (validator.IsSet()) {
-        validator->SetValue(field->GetValue());
-        column->SetActiveValidator(validator);
+    if (format.IsSet()) {
+        XiDbValidate validator;
+        format->CreateValidator(validator, TextControlOf(XiString()));
+        if (validator.IsSet()) {
+            validator->SetValue(field->GetValue());
+            column->SetActiveValidator(validator);
+        }
     }
+    SetCurrentVariable(*list, field->GetVariable());
     return true;
 }
 
@@ -360,12 +385,9 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
         }
     }
     column->SetActiveValidator(XiDbValidate());
+    SetCurrentVariable(*list, XiHandle<XiVariableImp>());
     if (LeaveCheck* check = column->GetLeaveCheck()) {
-        XiCvInterfaceImp* interface = nullptr;
-        XiHandle<XiInterfaceImp> owner;
-        list->GetInterface(owner);
-        if (owner.IsSet() && owner->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-            interface = static_cast<XiCvInterfaceImp*>(owner.Get());
+        XiCvInterfaceImp* interface = CvInterfaceOf(*list);
         if (interface && !check->Run(record, interface->GetContext()))
             return false;
     }

@@ -155,6 +155,31 @@ TEST_F(ListRowFocusTest, EnteringARowMovesTheFocusIntoItUnlessTheFocusedCellKeep
     EXPECT_EQ(Stored(1, 2), 77) << "the row left was stored";
 }
 
+TEST_F(ListRowFocusTest, TheFocusedCellsFieldIsTheContextsCurrentVariableUntilItLeaves) {
+    XiCvListImp* list = Show();
+    ASSERT_NE(list, nullptr);
+    const XiHandle<XiCvContextImp>& context = window->GetContext();
+    auto current = [&]() -> XiVariableImp* {
+        const XiHandle<XiCvFieldValueObject>& field = context->GetCurrentField();
+        return field.IsSet() ? field->variable.Get() : nullptr;
+    };
+    auto variableOf = [&](int32_t position) {
+        return ShownColumn(*list, position).GetRowColumn(*list->GetCurrentRowGroup())->GetVariable().Get();
+    };
+    ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 1), 1, 0, 0, kClick), 0);
+    ASSERT_NE(variableOf(1), nullptr);
+    EXPECT_EQ(current(), variableOf(1));
+    ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 0, 0), 1, 0, 0, kClick), 0);
+    EXPECT_EQ(current(), variableOf(0)) << "the next cell's field";
+
+    XiHandle<XiControlImp> focus;
+    window->GetCvInterface().GetFocusControl(focus);
+    ASSERT_TRUE(focus.IsSet() && focus->IsKindOf(XiCvCellImp::StaticTypeId()));
+    XiFocusEvent leaving;
+    ASSERT_TRUE(static_cast<XiCvCellImp&>(*focus).OnLoseFocus(leaving));
+    EXPECT_EQ(current(), nullptr) << "cleared when the cell lets the focus go";
+}
+
 TEST_F(ListRowFocusTest, AClickThatCyclesAValueOnAnotherRowEntersThatRowFirst) {
     XiCvListImp* list = Show();
     ASSERT_NE(list, nullptr);
