@@ -11,25 +11,11 @@
 #include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/windows/interface.h"
-#include "xi/classes/id_list.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/lists/list_readers.h"
 #include "xin/geometry.h"
 
 namespace {
-
-// The next id that neither a control of the interface nor its id list
-// holds (the list registers the column's id when it joins the window).
-int32_t FreeControlId(XiCvInterfaceImp& interface) {
-    XiIdListImp& ids = interface.GetIdList();
-    for (;;) {
-        const int32_t id = interface.NextFreeId();
-        if (ids.Add(id)) {
-            (void)ids.Remove(id);
-            return id;
-        }
-    }
-}
 
 // Whether the expression depends on one of the changed contexts.
 bool RefersToAny(const ActionExpression& expression, const XiHandleArray& changes, XiCvContextImp& context) {
@@ -190,7 +176,7 @@ void XiCvDynamicListImp::AddFieldColumn(XiCvInterfaceImp& interface, const XiDbF
     if (column->GetWidth() == 0)
         column->ChangeWidth(pixels != 0 ? pixels
                                         : 8 * std::max(XiCvColumnImp::MaxLineLength(title), characters));
-    column->SetId(FreeControlId(interface));
+    column->SetId(interface.NextUnlistedId());
     AddColumn(column);
 }
 

@@ -15,23 +15,9 @@
 #include "runtime/controls/bound_control.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_group.h"
-#include "xi/classes/id_list.h"
 #include "xi/classes/res_registry.h"
 
 namespace {
-
-// The next id that neither a control of the interface nor its id list
-// holds (the list registers the column's id when it joins the window).
-int32_t FreeControlId(XiCvInterfaceImp& interface) {
-    XiIdListImp& ids = interface.GetIdList();
-    for (;;) {
-        const int32_t id = interface.NextFreeId();
-        if (ids.Add(id)) {
-            (void)ids.Remove(id);
-            return id;
-        }
-    }
-}
 
 template <typename... A> void ReportOn(XiResourceImp& node, int32_t id, const A&... args) {
     XiString message;
@@ -446,7 +432,7 @@ void XiCvMatrixListImp::AddMatrixColumn(const XiDbRowImp& record, bool withoutPo
     XiHandle<XiCvMatrixColumnImp> column = XiMake<XiCvMatrixColumnImp>(*template_, record);
     column->SetCvList(this);
     if (XiCvInterfaceImp* interface = RuntimeInterface())
-        column->SetId(FreeControlId(*interface));
+        column->SetId(interface->NextUnlistedId());
     ApplyHeading(*column, record);
     AddChild(column);
     if (!withoutPositioning)

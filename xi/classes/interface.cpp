@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xi/classes/event_records.h"
+#include "xi/classes/id_list.h"
 #include "xi/classes/interface_events.h"
 #include "xi/classes/list_hook.h"
 #include "xi/classes/window.h"
@@ -583,6 +584,16 @@ int32_t XiInterfaceImp::NextFreeId() {
         FindById(found, idCounter_);
     } while (found.IsSet());
     return idCounter_;
+}
+
+int32_t XiInterfaceImp::NextUnlistedId() {
+    for (;;) {
+        const int32_t id = NextFreeId();
+        if (ids_->Add(id)) {
+            (void)ids_->Remove(id); // only asked: the control adds it when it joins
+            return id;
+        }
+    }
 }
 
 void XiInterfaceImp::QueueOperation(const XiHandle<XiOperationImp>& operation) {

@@ -216,6 +216,9 @@ public:
     void SetFocusTo(const XiHandle<XiControlImp>& control);
     // The next id no control of the tree uses.
     int32_t NextFreeId();
+    // The next id that neither a control of the tree nor the id list holds
+    // (a control made at run time registers its id when it joins).
+    int32_t NextUnlistedId();
     // Hands the deferred operation to the interface's queue (nothing before
     // creation).
     void QueueOperation(const XiHandle<XiOperationImp>& operation);
