@@ -165,10 +165,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main() {
@@ -180,9 +176,7 @@ int main() {
     if (!RegisterUtilityActions())
         return 1;
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Items"), XiResAction(),
-                                    XiResAction());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Items");
     for (const char* name : {"Cmd", "A", "B", "C"})
         (void)gWindow->GetContext()->AddVariable(XiMake<XiResVariableImp>(XiString(name), XiValue("")),
                                                  false);
@@ -201,7 +195,8 @@ int main() {
     std::fflush(stdout);
     Watch(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    ctlprobe::gGiveUpCode = 0;
+    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
     const int code = app.Run();
     gWindow.Reset();
     ClearActionMakers();

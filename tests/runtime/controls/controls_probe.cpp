@@ -221,10 +221,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main() {
@@ -277,7 +273,8 @@ int main() {
     std::fflush(stdout);
     Watch(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    ctlprobe::gGiveUpCode = 0;
+    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
     const int code = app.Run();
     gWindow.Reset();
     probe.End();

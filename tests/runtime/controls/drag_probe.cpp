@@ -84,10 +84,6 @@ XiHandle<XiDbTableImp> Orders() {
     return table;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 void EndWhenDone(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     const char* path = std::getenv("QN_PROBE_DONE");
     if (path && *path && ::access(path, F_OK) == 0)
@@ -216,7 +212,8 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
     plat::SetTimer(nullptr, 0, 100, EndWhenDone);
-    plat::SetTimer(nullptr, 0, 45000, GiveUp);
+    ctlprobe::gGiveUpCode = 0;
+    plat::SetTimer(nullptr, 0, 45000, ctlprobe::GiveUp);
     const int code = app.Run();
     area.Reset();
     target.Reset();

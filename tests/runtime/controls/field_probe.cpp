@@ -123,28 +123,16 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-// The window has no actions.
-XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main() {
     XinAppBase app("RT-Fields-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &NoGroups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
     XiHandle<XiDbTableImp> items = Items();
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Fields"), XiResAction(),
-                                    XiResAction());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Fields");
     gGroup = XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString("Rec"), *items));
     gWindow->GetContext()->PushRowScope(gGroup, XiDbView(), XiDbClient(), XiError(), XiResAction());
     gWindow->GetCvInterface().AnnounceWindowBuilt();
@@ -165,7 +153,8 @@ int main() {
     std::fflush(stdout);
     Watch(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    ctlprobe::gGiveUpCode = 0;
+    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
     const int code = app.Run();
     gWindow.Reset();
     gGroup.Reset();

@@ -1,8 +1,11 @@
 #pragma once
 
-// What the Xvfb probes of the runtime controls share: a project without
-// resources, definition builders, and the start and end of a runtime
-// application over the probe's main frame.
+// What the Xvfb probes of the runtime share: a project without resources,
+// definition builders, the start and end of a runtime application over the
+// probe's main frame, and a window read, shown and run until the probe quits
+// or its time is up.
+
+#include <cstdio>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
@@ -12,11 +15,14 @@
 #include "project/project.h"
 #include "runtime/app/application.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
 #include "script/model/action_group.h"
 #include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/window.h"
 #include "xi/lib/lib_init.h"
+#include "xin/main_frame.h"
 
 namespace ctlprobe {
 
@@ -50,6 +56,54 @@ inline void SkipComposite(XiResourceImp& reader) {
     if (reader.ExpectComposite())
         while (reader.NextInOrder()) {
         }
+}
+
+// The group creator of a probe whose windows run no action groups.
+inline XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    SkipComposite(reader);
+    return nullptr;
+}
+
+// The runtime window read from the definition.
+inline XiHandle<XiCvWindowImp> ReadWindow(const XiResNode& definition,
+                                          const XiHandle<XiErrorGroupImp>& errors, const char* name) {
+    XiResource reader = XiMake<XiResourceImp>(definition, XiError(errors));
+    return XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString(name), XiResAction(),
+                                 XiResAction());
+}
+
+// The window's control of the id as the kind the probe drives; null when it
+// has none of that kind.
+template <typename T> T* FindControl(XiCvWindowImp& window, int32_t id) {
+    XiHandle<XiControlImp> found;
+    window.GetCvInterface().FindById(found, id);
+    return dynamic_cast<T*>(found.Get());
+}
+
+// The code a probe quits with when its time is up.
+inline int gGiveUpCode = 0;
+inline void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(gGiveUpCode);
+}
+
+// Shows the window and runs the probe's event loop: the errors that reading
+// the window reported are printed, the watch runs at once and every 100 ms,
+// and after the time limit the loop ends with the give-up code. Answers the
+// loop's code, or 1 after "not shown".
+inline int ShowAndRun(XinAppBase& app, XiCvWindowImp& window, const XiHandle<XiErrorGroupImp>& errors,
+                      plat::TIMERPROC watch, plat::UINT limitMs, int giveUpCode) {
+    if (!window.Show() || !window.GetNativeWindow()) {
+        std::printf("not shown\n");
+        return 1;
+    }
+    plat::PumpUntilIdle();
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    watch(nullptr, 0, 0, 0);
+    plat::SetTimer(nullptr, 0, 100, watch);
+    gGiveUpCode = giveUpCode;
+    plat::SetTimer(nullptr, 0, limitMs, GiveUp);
+    return app.Run();
 }
 
 // The runtime application of a probe: the main frame of the title, the

@@ -128,15 +128,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     Print(lastText, "text " + BufferText(*editor));
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
-XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +139,7 @@ int main(int argc, char** argv) {
 
     XinAppBase app("RT-ResEditor-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &NoGroups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
     XiCvApplication* application = probe.Application();
@@ -167,9 +158,7 @@ int main(int argc, char** argv) {
     application->SetResourceFile(info->GetMainFile());
     application->SetResourceName(XiString("Res"));
 
-    XiResource reader = XiMake<XiResourceImp>(EditorWindow(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Editor"), XiResAction(),
-                                    XiResAction());
+    gWindow = ctlprobe::ReadWindow(EditorWindow(), errors, "Editor");
     if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
         std::printf("not shown\n");
         return 1;
@@ -195,7 +184,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     Watch(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    ctlprobe::gGiveUpCode = 0;
+    plat::SetTimer(nullptr, 0, 20000, ctlprobe::GiveUp);
     const int code = app.Run();
     gWindow.Reset();
     probe.End();

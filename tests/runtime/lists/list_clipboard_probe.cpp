@@ -216,15 +216,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 int Check(ctlprobe::RuntimeProbe& probe) {
     XiDbDatabase shop = Shop(*probe.Application(), false);
     XiDbTable items;
@@ -270,12 +261,8 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     }
     RegisterDataBoundList();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("List"), XiResAction(),
-                                    XiResAction());
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, 7);
-    gList = dynamic_cast<XiCvListImp*>(found.Get());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "List");
+    gList = ctlprobe::FindControl<XiCvListImp>(*gWindow, 7);
     if (!gList) {
         std::printf("no list\n");
         return 1;
@@ -283,17 +270,7 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     gList->AddMember(XiMake<XiCvColumnImp>(11, 6, XiString("Id")));
     gList->AddMember(XiMake<XiCvColumnImp>(12, 8, XiString("A")));
     gList->AddMember(SortableB(gWindow->GetCvInterface(), XiError(errors)));
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
-        return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 30000, GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 30000, 2);
     gList = nullptr;
     gWindow.Reset();
     for (int32_t state = 0; state < 3; ++state)
@@ -313,7 +290,7 @@ int main(int argc, char** argv) {
     gFolder = argv[argc - 1];
     XinAppBase app("RT-List-Clipboard-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &NoGroups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     const int code = check ? Check(probe) : Show(app, probe);
     probe.End();

@@ -170,15 +170,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 int Check(ctlprobe::RuntimeProbe& probe) {
     XiDbDatabase shop = Shop(*probe.Application(), false);
     XiDbTable items;
@@ -213,12 +204,8 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     }
     RegisterDataBoundList();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("List"), XiResAction(),
-                                    XiResAction());
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, 7);
-    gList = dynamic_cast<XiCvListImp*>(found.Get());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "List");
+    gList = ctlprobe::FindControl<XiCvListImp>(*gWindow, 7);
     if (!gList) {
         std::printf("no list\n");
         return 1;
@@ -229,17 +216,7 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     id->SetAttribute(kSelectionColumn, true);
     gList->AddMember(id);
     gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
-        return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 30000, GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 30000, 2);
     gList = nullptr;
     gWindow.Reset();
     probe.Application()->GetRootContext()->CloseDatabases();
@@ -257,7 +234,7 @@ int main(int argc, char** argv) {
     gFolder = argv[argc - 1];
     XinAppBase app("RT-List-Edit-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &NoGroups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     const int code = check ? Check(probe) : Show(app, probe);
     probe.End();

@@ -127,21 +127,12 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     }
 }
 
-XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main() {
     XinAppBase app("RT-List-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &NoGroups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     RegisterDataBoundList();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
@@ -152,29 +143,15 @@ int main() {
         std::printf("no work database\n");
         return 1;
     }
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("List"), XiResAction(),
-                                    XiResAction());
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, 7);
-    gList = dynamic_cast<XiCvListImp*>(found.Get());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "List");
+    gList = ctlprobe::FindControl<XiCvListImp>(*gWindow, 7);
     if (!gList) {
         std::printf("no list\n");
         return 1;
     }
     gList->AddMember(XiMake<XiCvColumnImp>(0, 60, XiString("Id")));
     gList->AddMember(XiMake<XiCvColumnImp>(0, 160, XiString("Name")));
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
-        return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 20000, 0);
     gList = nullptr;
     gWindow.Reset();
     items.Reset();

@@ -171,15 +171,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-XiResActionImp* NoGroups(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    ctlprobe::SkipComposite(reader);
-    return nullptr;
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 int Check(ctlprobe::RuntimeProbe& probe) {
     XiDbDatabase grid = Grid(*probe.Application(), false);
     XiDbTable cells;
@@ -218,12 +209,8 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
     RegisterDataBoundList();
     RegisterMatrixList();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Matrix"), XiResAction(),
-                                    XiResAction());
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, 7);
-    gList = dynamic_cast<XiCvMatrixListImp*>(found.Get());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Matrix");
+    gList = ctlprobe::FindControl<XiCvMatrixListImp>(*gWindow, 7);
     if (!gList || !gWindow->Show() || !gWindow->GetNativeWindow()) {
         std::printf(gList ? "not shown\n" : "no list\n");
         for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
@@ -237,7 +224,8 @@ int Show(XinAppBase& app, ctlprobe::RuntimeProbe& probe) {
         std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
     Watch(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 30000, GiveUp);
+    ctlprobe::gGiveUpCode = 2;
+    plat::SetTimer(nullptr, 0, 30000, ctlprobe::GiveUp);
     const int code = app.Run();
     gList = nullptr;
     gWindow.Reset();
@@ -257,7 +245,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     XinAppBase app("RT-Matrix-Probe");
     ctlprobe::RuntimeProbe probe;
-    if (!probe.Start("RT-Main", &NoGroups))
+    if (!probe.Start("RT-Main", &ctlprobe::NoGroups))
         return 1;
     const int code = check ? Check(probe) : Show(app, probe);
     probe.End();

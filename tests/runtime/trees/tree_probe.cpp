@@ -161,10 +161,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     reportedChild = true;
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main() {
@@ -181,27 +177,13 @@ int main() {
         std::printf("no work database\n");
         return 1;
     }
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Tree"), XiResAction(),
-                                    XiResAction());
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, 5);
-    gTree = dynamic_cast<XiCvTreeImp*>(found.Get());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Tree");
+    gTree = ctlprobe::FindControl<XiCvTreeImp>(*gWindow, 5);
     if (!gTree) {
         std::printf("no tree\n");
         return 1;
     }
-    if (!gWindow->Show() || !gWindow->GetNativeWindow()) {
-        std::printf("not shown\n");
-        return 1;
-    }
-    plat::PumpUntilIdle();
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
-    Watch(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
-    const int code = app.Run();
+    const int code = ctlprobe::ShowAndRun(app, *gWindow, errors, Watch, 20000, 0);
     gTree = nullptr;
     gWindow.Reset();
     items.Reset();

@@ -120,10 +120,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     }
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(0);
-}
-
 } // namespace
 
 int main() {
@@ -133,12 +129,8 @@ int main() {
         return 1;
     RegisterRuntimeTreeV2();
     const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
-    XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Tree"), XiResAction(),
-                                    XiResAction());
-    XiHandle<XiControlImp> found;
-    gWindow->GetCvInterface().FindById(found, 5);
-    gTree = dynamic_cast<XiCvTreeV2Imp*>(found.Get());
+    gWindow = ctlprobe::ReadWindow(WindowDefinition(), errors, "Tree");
+    gTree = ctlprobe::FindControl<XiCvTreeV2Imp>(*gWindow, 5);
     if (!gTree) {
         std::printf("no tree\n");
         return 1;
@@ -155,7 +147,8 @@ int main() {
         std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
     Watch(nullptr, 0, 0, 0);
     plat::SetTimer(nullptr, 0, 100, Watch);
-    plat::SetTimer(nullptr, 0, 30000, GiveUp);
+    ctlprobe::gGiveUpCode = 0;
+    plat::SetTimer(nullptr, 0, 30000, ctlprobe::GiveUp);
     const int code = app.Run();
     gTree = nullptr;
     gWindow.Reset();

@@ -277,10 +277,6 @@ void Watch(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -336,7 +332,8 @@ int main(int argc, char** argv) {
             std::printf("ready\n");
             std::fflush(stdout);
             plat::SetTimer(nullptr, 0, 100, Watch);
-            plat::SetTimer(nullptr, 0, 40000, GiveUp);
+            ctlprobe::gGiveUpCode = 2;
+            plat::SetTimer(nullptr, 0, 40000, ctlprobe::GiveUp);
             code = app.Run();
         }
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
