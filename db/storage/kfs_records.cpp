@@ -364,6 +364,14 @@ void kfs_prefetch(uint32_t address) {
         KfsPrefetchRecord(&g_kfs.data, address);
 }
 
+void kfs_prefetch_after(uint32_t current, uint32_t later) {
+    // Addresses closer than this (the largest block of a record file) name
+    // records in the same or the next blocks.
+    constexpr uint32_t kNearAddresses = 8192;
+    if (later - current >= kNearAddresses && current - later >= kNearAddresses)
+        kfs_prefetch(later);
+}
+
 int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
     if (!Begin(type))
         return 0;
