@@ -8,7 +8,9 @@
 //             synchronous=OFF and journal_mode=MEMORY)
 //
 // SQLite steps "SELECT id, label FROM items ORDER BY id" through one
-// prepared statement and reads the same two columns. Both tables have a
+// prepared statement and reads the same two columns; its file's page cache
+// holds as many 4 KiB pages as the engine's index and record caches hold
+// blocks, so that both sides go to the file as often. Both tables have a
 // LongInt key, a VarString(40) and a Double, filled before the timing. The
 // sides take turns over the rounds and each phase keeps its best round; both
 // answer a checksum of every key and label they read.
@@ -30,6 +32,8 @@
 #include "db/core/memory_table.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/query/range/kfs2_table_range.h"
+#include "db/storage/record_file.h"
+#include "db/storage/tree_file.h"
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -43,6 +47,7 @@ using bench::MixValue;
 using bench::Round;
 
 constexpr int32_t kRecords = 100000;
+constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
 const std::vector<bench::Measure> kPhases = {{"RecordsIterate over a memory table", ">= 1.0"},
                                              {"RecordsIterate over a file table", ">= 1.0"}};
 
@@ -204,8 +209,12 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool FillLite(sqlite3* db) {
-    if (!Exec(db, "PRAGMA synchronous=OFF") || !Exec(db, "PRAGMA journal_mode=MEMORY") ||
+// The file's page cache as the engine's (an in-memory database keeps every
+// page in its cache whatever it is told).
+bool FillLite(sqlite3* db, bool file) {
+    const std::string cache = "PRAGMA cache_size=" + std::to_string(kCachePages);
+    if ((file && (!Exec(db, "PRAGMA page_size=4096") || !Exec(db, cache.c_str()))) ||
+        !Exec(db, "PRAGMA synchronous=OFF") || !Exec(db, "PRAGMA journal_mode=MEMORY") ||
         !Exec(db, "CREATE TABLE items(id INTEGER PRIMARY KEY, label VARCHAR(40), price REAL)") ||
         !Exec(db, "BEGIN"))
         return false;
@@ -236,7 +245,7 @@ void RecordsIterateAgainstSqlite(benchmark::State& state) {
     sqlite3* file = nullptr;
     std::remove("lite.sqlite");
     if (sqlite3_open(":memory:", &memory) != SQLITE_OK || sqlite3_open("lite.sqlite", &file) != SQLITE_OK ||
-        !FillLite(memory) || !FillLite(file)) {
+        !FillLite(memory, false) || !FillLite(file, true)) {
         sqlite3_close(memory);
         sqlite3_close(file);
         r.Stop();

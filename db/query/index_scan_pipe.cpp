@@ -38,14 +38,6 @@ bool XiDbKFSIndexScanPipeImp::Prepare() {
     return BuildList();
 }
 
-namespace {
-
-// Addresses closer than this (the largest block of a record file) name
-// records in the same or the next blocks.
-constexpr uint32_t kNearAddresses = 8192;
-
-} // namespace
-
 void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t step) {
     // The list is in index order, which the records' places need not share:
     // the record some steps on starts coming in now (the table's set is the
@@ -55,11 +47,8 @@ void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t st
     // in without being asked.
     const uint32_t address = list_.At(at);
     const int32_t ahead = at + step * kKfsPrefetchDistance;
-    if (ahead >= 0 && ahead < list_.GetCount()) {
-        const uint32_t later = list_.At(ahead);
-        if (later - address >= kNearAddresses && address - later >= kNearAddresses)
-            kfs_prefetch(later);
-    }
+    if (ahead >= 0 && ahead < list_.GetCount())
+        kfs_prefetch_after(address, list_.At(ahead));
     out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, columns_.For(*table_, requested_),
                                           list_.GetListedStamp()));
 }

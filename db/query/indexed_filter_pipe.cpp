@@ -242,7 +242,7 @@ void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
         position_ += ascending_ ? 1 : -1;
         const int32_t ahead = position_ + (ascending_ ? kKfsPrefetchDistance : -kKfsPrefetchDistance);
         if (ahead >= 0 && ahead < list_.GetCount())
-            kfs_prefetch(list_.At(ahead)); // the list is in index order, not in the records'
+            kfs_prefetch_after(list_.At(position_), list_.At(ahead)); // index order, not the records'
         XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_),
                                                columns_.For(*table_, requested_), list_.GetListedStamp()));
         // Without a cut-off to judge, the record is read only when someone

@@ -216,6 +216,11 @@ uint64_t kfs_latest_removal_stamp();
 // soon (a walk over an address list calls it some records ahead): its
 // bytes start coming into memory. Changes nothing, reports nothing.
 void kfs_prefetch(uint32_t address);
+// kfs_prefetch for the record a walk reads some records after the one at
+// current, except when the two lie close (in the same or the next blocks):
+// a walk over records stored in its own order finds the later one next to
+// those it reads, which memory brings in without being asked.
+void kfs_prefetch_after(uint32_t current, uint32_t later);
 // How far ahead of its reads a walk asks for the records it will read: far
 // enough for memory to answer before the read, near enough for what came
 // in to stay in the processor's caches.

@@ -364,6 +364,14 @@ void kfs_prefetch(uint32_t address) {
         KfsPrefetchRecord(&g_kfs.data, address);
 }
 
+void kfs_prefetch_after(uint32_t current, uint32_t later) {
+    // Addresses closer than this (the largest block of a record file) name
+    // records in the same or the next blocks.
+    constexpr uint32_t kNearAddresses = 8192;
+    if (later - current >= kNearAddresses && current - later >= kNearAddresses)
+        kfs_prefetch(later);
+}
+
 int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
     if (!Begin(type))
         return 0;
@@ -560,41 +568,94 @@ void Reverse(KfsArray* out, int32_t start) {
         std::swap_ranges(low, low + size, high);
 }
 
+// What a scan makes of one entry.
+enum class Visit { kTaken, kPassed, kStop };
+
+// One scan's bounds and its list of addresses.
+struct ScanRun {
+    int mode;
+    const Key& key;
+    int partLimit;
+    const Key* end;
+    int endParts;
+    int16_t type;
+    uint8_t code;
+    bool upward;
+    KfsArray* out;
+
+    // Appends the entry's address when it stands in the mode's relation to
+    // the key; kStop at the first entry past the scan (another index, the
+    // end entry, past the end key, or one that ends the mode's run) and
+    // when memory runs out.
+    Visit Look(const uint8_t* entry) const {
+        if (kfs_tree_is_end(&g_kfs.index, entry) || KfsGetI16(entry + 4) != type || entry[6] != code)
+            return Visit::kStop;
+        if (end && KfsKeyCompare(entry, end->bytes, endParts) > 0)
+            return Visit::kStop;
+        const int c = KfsKeyCompare(entry, key.bytes, partLimit);
+        const bool holds = Holds(mode, c, entry, key.bytes);
+        // Walking up, entries equal to the key come before those above it.
+        if (!holds)
+            return upward && c >= 0 ? Visit::kPassed : Visit::kStop;
+        // A full list doubles: the array's own growth by 256 bytes would
+        // copy a long list over and over.
+        if ((out->count == out->capacity && !kfs_array_reserve(out, out->count)) ||
+            !kfs_array_append(out, 1, entry)) {
+            KfsSetError(kKfsErrorMemory);
+            return Visit::kStop;
+        }
+        return Visit::kTaken;
+    }
+};
+
+// Looks at the entries behind the cursor's in its leaf where they stand,
+// as many steps of kfs_tree_next would one by one: the cursor ends on the
+// first entry that stops the scan (true then; its copy is the cursor key),
+// or on the leaf's last entry when every one went on (false). A leaf that
+// is not cached is left to the steps.
+bool LookThroughLeaf(const ScanRun& run) {
+    const uint8_t* node;
+    const uint16_t* positions;
+    int32_t count, at;
+    if (!kfs_tree_leaf_entries(&g_kfs.index, node, positions, count, at))
+        return false;
+    int32_t k = at + 1;
+    while (k < count && run.Look(node + positions[k]) != Visit::kStop)
+        ++k;
+    const bool stopped = k < count;
+    if (!stopped)
+        --k;
+    if (k == at)
+        return false;
+    kfs_tree_stand_in_leaf(&g_kfs.index, k, positions[k]);
+    std::memcpy(g_kfs.cursorKey, node + positions[k], static_cast<size_t>(KfsKeySize(node + positions[k])));
+    return stopped;
+}
+
 // An upward scan lists the entries from the last of the index down to the
 // key. They are collected walking up from the key and then turned round: a
 // step down within a node has to walk the node from its start, a step up
 // does not.
 int Scan(int mode, Key& key, KfsArray* out, int partLimit, const Key* end = nullptr, int endParts = 0) {
-    int16_t type = KfsGetI16(key.bytes + 4);
-    uint8_t code = key.bytes[6];
+    const ScanRun run{mode,         key,
+                      partLimit,    end,
+                      endParts,     KfsGetI16(key.bytes + 4),
+                      key.bytes[6], mode == kKfsScanGreaterEqual || mode == kKfsScanGreater,
+                      out};
     int32_t start = out->count;
-    const bool upward = mode == kKfsScanGreaterEqual || mode == kKfsScanGreater;
     bool positioned;
     if (mode == kKfsScanLess || mode == kKfsScanLessEqual) {
-        positioned = SeekFirst(type, code);
+        positioned = SeekFirst(run.type, run.code);
     } else {
         Key probe = key;
         int found = kfs_tree_search(probe.bytes, &g_kfs.index, partLimit);
         positioned = found != kKfsTreeFailed && (mode != kKfsScanEqual || found == 0) && LoadCursor();
     }
-    while (positioned && CursorIn(type, code)) {
-        if (end && KfsKeyCompare(g_kfs.cursorKey, end->bytes, endParts) > 0)
-            break;
-        int c = KfsKeyCompare(g_kfs.cursorKey, key.bytes, partLimit);
-        const bool holds = Holds(mode, c, g_kfs.cursorKey, key.bytes);
-        // Walking up, entries equal to the key come before those above it.
-        if (!holds && !(upward && c >= 0))
-            break;
-        // A full list doubles: the array's own growth by 256 bytes would
-        // copy a long list over and over.
-        if (holds && ((out->count == out->capacity && !kfs_array_reserve(out, out->count)) ||
-                      !kfs_array_append(out, 1, g_kfs.cursorKey))) {
-            KfsSetError(kKfsErrorMemory);
-            break;
-        }
+    // The cursor's entry, then the rest of its leaf in place; the step to
+    // the next leaf goes through the tree.
+    while (positioned && run.Look(g_kfs.cursorKey) != Visit::kStop && !LookThroughLeaf(run))
         positioned = kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) == 0;
-    }
-    if (upward)
+    if (run.upward)
         Reverse(out, start);
     return out->count > start ? 1 : 0;
 }

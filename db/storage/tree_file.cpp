@@ -1365,6 +1365,21 @@ void kfs_tree_pointers_ahead(KfsTree* tree, int from, int step, int n, uint32_t*
     }
 }
 
+bool kfs_tree_leaf_entries(KfsTree* tree, const uint8_t*& node, const uint16_t*& positions, int32_t& count,
+                           int32_t& at) {
+    const uint8_t* leaf = CursorPlace(tree, positions, count, at);
+    if (!leaf)
+        return false;
+    node = leaf;
+    return true;
+}
+
+void kfs_tree_stand_in_leaf(KfsTree* tree, int32_t at, int32_t pos) {
+    assert(pos >= kEntriesStart && pos < kKfsNodeSize);
+    Step(tree, 0).pos = pos;
+    tree->aheadIndex = at;
+}
+
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
     // The end entry is looked at where it stands, not copied out.
     KfsPathStep step = Step(tree, 0);

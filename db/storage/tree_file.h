@@ -176,6 +176,17 @@ uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead);
 // kfs_tree_pointer_ahead for ahead = from, from + step, ... (n of them)
 // into out, with one look for the cursor's place.
 void kfs_tree_pointers_ahead(KfsTree* tree, int from, int step, int n, uint32_t* out);
+// The cursor's leaf in place, for a walk that looks at many entries in a
+// row: the leaf's bytes, the positions of its entries, their number and the
+// cursor's index among them. The bytes hold until the next operation on the
+// tree. False (nothing set) when the leaf is not cached or the cursor is on
+// none of its entries.
+bool kfs_tree_leaf_entries(KfsTree* tree, const uint8_t*& node, const uint16_t*& positions, int32_t& count,
+                           int32_t& at);
+// Puts the cursor on entry at of its leaf, whose position is pos, where as
+// many kfs_tree_next steps within the leaf would put it. REQUIRES: at and
+// pos come from the last kfs_tree_leaf_entries, with no operation since.
+void kfs_tree_stand_in_leaf(KfsTree* tree, int32_t at, int32_t pos);
 // True when the entry has the end entry's key.
 bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry);
 // Replaces the cursor's entry by one of the same length; 0 or -1.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -325,15 +326,18 @@ TEST_F(KfsRecordsTest, ScanModes) {
     EXPECT_EQ(kfs_verify(), 1);
 }
 
-// Scans upward over an index spanning many nodes, with runs of equal keys
-// and another type's entries beside it: the list holds every entry at or
-// above the key, last entry first, as a walk down from the end gives it.
-TEST_F(KfsRecordsTest, UpwardScansOverManyNodes) {
+// Scans in every mode over an index spanning many nodes, with runs of
+// equal keys (one longer than a node holds) and another type's entries
+// beside it: the list holds what a walk entry by entry finds (an upward
+// scan last entry first, as a walk down from the end gives it), and the
+// cursor ends on the first entry past the scan, as the walk's last step
+// leaves it.
+TEST_F(KfsRecordsTest, ScansOverManyNodesMatchAWalkEntryByEntry) {
     int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
     int16_t other = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
     for (int i = 0; i < 3000; ++i) {
         Values v(1);
-        v.I32(0, (i * 37) % 100);
+        v.I32(0, i < 600 ? 50 : (i * 37) % 100);
         Insert(type, v);
         Insert(other, v);
     }
@@ -362,18 +366,60 @@ TEST_F(KfsRecordsTest, UpwardScansOverManyNodes) {
         {"above the highest", kKfsScanGreater, 99},
         {"at the highest", kKfsScanGreaterEqual, 99},
         {"beyond every value", kKfsScanGreaterEqual, 1000},
+        {"equal to a run longer than a node", kKfsScanEqual, 50},
+        {"equal to a short run", kKfsScanEqual, 37},
+        {"below a middle value", kKfsScanLess, 50},
+        {"at or below a middle value", kKfsScanLessEqual, 50},
+        {"at or below the highest", kKfsScanLessEqual, 99},
+        {"below the lowest", kKfsScanLess, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto holds = [&](int32_t v) {
+            switch (c.mode) {
+            case kKfsScanLess:
+                return v < c.key;
+            case kKfsScanLessEqual:
+                return v <= c.key;
+            case kKfsScanEqual:
+                return v == c.key;
+            case kKfsScanGreater:
+                return v > c.key;
+            default:
+                return v >= c.key;
+            }
+        };
+        const bool upward = c.mode == kKfsScanGreaterEqual || c.mode == kKfsScanGreater;
         std::vector<uint32_t> expected;
-        for (auto e = ascending.rbegin(); e != ascending.rend(); ++e)
-            if (c.mode == kKfsScanGreater ? e->first > c.key : e->first >= c.key)
-                expected.push_back(e->second);
+        size_t past = 0; // the first entry in ascending order behind the scan's run
+        for (size_t i = 0; i < ascending.size(); ++i) {
+            if (holds(ascending[i].first)) {
+                expected.push_back(ascending[i].second);
+                past = i + 1;
+            } else if (expected.empty() && !upward && c.mode != kKfsScanEqual) {
+                break; // a walk from the first entry stops at once
+            }
+        }
+        if (upward) {
+            std::reverse(expected.begin(), expected.end());
+            past = ascending.size();
+        }
         Values key(1);
         key.I32(0, c.key);
         list_->count = 0;
         EXPECT_EQ(kfs_scan_field(type, c.mode, 0, key.get()[0], nullptr, list_), expected.empty() ? 0 : 1);
         EXPECT_EQ(Addresses(list_), expected);
+        if (expected.empty())
+            continue;
+        int16_t entryType = 0;
+        uint32_t address = 0;
+        ASSERT_EQ(kfs_cursor_current(&entryType, nullptr, nullptr, nullptr, &address), 1);
+        if (past < ascending.size()) {
+            EXPECT_EQ(entryType, type);
+            EXPECT_EQ(address, ascending[past].second);
+        } else {
+            EXPECT_EQ(entryType, other) << "the walk ends on the next index's first entry";
+        }
     }
     // A scan appends behind what the list holds, however far it grows.
     const uint32_t kept[] = {7, 8, 9};
