@@ -329,6 +329,25 @@ bool XiExprCode::RunShort(int32_t& out) const {
         out = number;
         return true;
     }
+    if (shape_ == kLeafToMember) {
+        // A leaf stored or combined into a member (`o.k = n`, `k = k + x`),
+        // as the member steps store it.
+        const XiValueImp* leaf = first.slot->Get();
+        int32_t number = 0;
+        if (!leaf || !leaf->PeekLongInt(number))
+            return false;
+        const Member& reference = members_[static_cast<size_t>(second.operand)];
+        const bool compound = second.op == kCompoundMember;
+        XiValueImp* target = MemberValue(reference, compound && reference.read);
+        int32_t current = 0;
+        if (!target || (compound && (!target->PeekLongInt(current) ||
+                                     !Arithmetic(reference.op, current, number, number))))
+            return false;
+        if (!target->StoreLongInt(number))
+            return false;
+        out = number;
+        return true;
+    }
     if (shape_ == kLoneMember) {
         // The member step and the end of the loop, which answers its number.
         const XiValueImp* value = MemberValue(members_[static_cast<size_t>(first.operand)], true);
@@ -406,7 +425,10 @@ bool XiExprCode::Compile(const XiExpr& root) {
         : steps_.size() == 2 && steps_.front().op == kLoad &&
                 (steps_.back().op == kAssign || steps_.back().op == kCompound)
             ? kLeafStore
-        : steps_.size() == 1 && steps_.front().op == kLoadMember                              ? kLoneMember
+        : steps_.size() == 1 && steps_.front().op == kLoadMember ? kLoneMember
+        : steps_.size() == 2 && steps_.front().op == kLoad &&
+                (steps_.back().op == kAssignMember || steps_.back().op == kCompoundMember)
+            ? kLeafToMember
         : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                                               : kWithMembers;
     Append(kEnd);
@@ -772,10 +794,64 @@ int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
     return static_cast<int32_t>(members_.size() - 1);
 }
 
+bool XiExprCode::SameMemberPlace(const Member& a, const Member& b) {
+    const XiString& name = a.name->GetName();
+    const XiString& other = b.name->GetName();
+    if (a.object != b.object || name.GetLength() != other.GetLength() ||
+        std::memcmp(name.c_str(), other.c_str(), static_cast<size_t>(name.GetLength())) != 0)
+        return false;
+    if (a.index == b.index)
+        return true;
+    // Two literal indexes are two values of their own.
+    int32_t left = 0, right = 0;
+    return a.index && b.index && a.index->IsSet() && b.index->IsSet() && a.index->Get()->PeekLongInt(left) &&
+           b.index->Get()->PeekLongInt(right) && left == right;
+}
+
+bool XiExprCode::CompileMemberUpdate(const XiExprImp& target, const XiExprImp& source) {
+    const int32_t op = source.GetOperatorCode();
+    if (!IsClass<XiExprBinaryImp>(source) ||
+        (op != kXiOpAdd && op != kXiOpSubtract && op != kXiOpMultiply && op != kXiOpRemainder))
+        return false;
+    const XiExpr left = ChildOf(source, 0), right = ChildOf(source, 1);
+    if (left.IsEmpty() || right.IsEmpty() || left->GetTypeCode() != kXiTypeLongInt ||
+        right->GetTypeCode() != kXiTypeLongInt)
+        return false;
+    const size_t steps = steps_.size(), members = members_.size();
+    const int32_t depth = maxDepth_;
+    const auto undo = [&] {
+        steps_.resize(steps);
+        members_.resize(members);
+        maxDepth_ = depth;
+        return false;
+    };
+    const int32_t member = CompileMember(target, op);
+    const int32_t read = member >= 0 ? CompileMember(*left.Get()) : -1;
+    if (read < 0 ||
+        !SameMemberPlace(members_[static_cast<size_t>(member)], members_[static_cast<size_t>(read)]))
+        return undo();
+    members_.pop_back();
+    members_[static_cast<size_t>(member)].read = true;
+    // Compact operands are pure: read before the member instead of after,
+    // the right operand gives the same number.
+    const size_t others = patterns_.size() + joins_.size() + textComparisons_.size();
+    if (!CompileOperand(*right.Get(), 0) || sideEffect_ ||
+        patterns_.size() + joins_.size() + textComparisons_.size() != others)
+        return undo();
+    sideEffect_ = true;
+    Append(kCompoundMember, member);
+    return true;
+}
+
 bool XiExprCode::CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source) {
     const int32_t op = node.GetOperatorCode();
     if (node.GetTypeCode() != kXiTypeLongInt || target.GetTypeCode() != kXiTypeLongInt ||
-        source.GetTypeCode() != kXiTypeLongInt || !CompileOperand(source, 0))
+        source.GetTypeCode() != kXiTypeLongInt)
+        return false;
+    // `m = m + r` stores as `m += r` does: one lookup of the member.
+    if (op == kXiOpAssign && CompileMemberUpdate(target, source))
+        return true;
+    if (!CompileOperand(source, 0))
         return false;
     const int32_t member = CompileMember(target, CompoundOperator(op));
     if (member < 0)
@@ -986,7 +1062,7 @@ compoundMember : {
     if constexpr (!kMembers)
         return RunMembersFrom(step, stack, top, out);
     const Member& reference = members_[static_cast<size_t>(step->operand)];
-    XiValueImp* target = MemberValue(reference, false);
+    XiValueImp* target = MemberValue(reference, reference.read);
     int32_t current = 0;
     if (!target || !target->PeekLongInt(current) ||
         !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))

@@ -145,6 +145,7 @@ private:
         const XiHandle<XiValueImp>* index;  // the index leaf's, or null for the variable's own object
         const XiExprIdentifierImp* name;    // the member's identifier node, with its lookup memo
         int32_t op;                         // a compound assignment's plain operator
+        bool read = false;                  // a store that stands for a read too (see MemberValue)
     };
 
     // The value of the member variable, found as the member operator finds
@@ -176,6 +177,13 @@ private:
     // The member reference of a member node inside the compact form; -1
     // (nothing appended) for any other node.
     int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
+    // The root's assignment `m = m op r` to a member m, op one of + - * %,
+    // as the compound assignment `m op= r`; false, nothing appended, for
+    // any other shape.
+    bool CompileMemberUpdate(const XiExprImp& target, const XiExprImp& source);
+    // Whether two member references name the same member of the same
+    // object: the same object (and index) variables, the same member name.
+    static bool SameMemberPlace(const Member& a, const Member& b);
     // The root's assignment or compound assignment to a member.
     bool CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source);
     // Run's loop: from the first step, or (with members) from the step
@@ -184,8 +192,8 @@ private:
     // the loop with them.
     template <bool kMembers>
     bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
-    // Run of the shapes kLoneStep, kLeafPair, kLeafChain, kLeafStore and
-    // kLoneMember.
+    // Run of the shapes kLoneStep, kLeafPair, kLeafChain, kLeafStore,
+    // kLoneMember and kLeafToMember.
     bool RunShort(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
@@ -232,7 +240,8 @@ private:
         kLeafStore,
         kLeafChain,
         kDouble,
-        kLoneMember // a member read alone (a method's `Return(n)`)
+        kLoneMember,  // a member read alone (a method's `Return(n)`)
+        kLeafToMember // a leaf stored or combined into a member
     };
     Shape shape_ = kSteps;
 };

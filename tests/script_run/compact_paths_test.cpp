@@ -360,6 +360,30 @@ const Row kRows[] = {
      "Function { Name(peek) Result { Type(LongInt) } Body { Return(e.q) } }\n"
      "Do(n = 0) While { Break(n >= 2) Do(r = r + e.q) Do(e.q = 3) Do(e.q += 1) Do(i = i + peek{ }) Do(n++) }",
      true},
+    // A member assigned its own value combined with a pure operand reads
+    // and stores it through one lookup: each operator, a remainder by 0
+    // and by -1, wrapping, a null member and a null operand, members of
+    // array elements (a plain and a literal index, an index past the end),
+    // and near misses that name another member or another object.
+    {"MembersUpdatedFromThemselves",
+     "Class { Name(U) Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+     "Variable { Name(u) Type(LongInt) } Constructor { Body { Do(a = 2147483600) Do(b = 7) } } }\n"
+     "Variable { Name(o) New(U{ }) }\nVariable { Name(p) New(U{ }) }\n"
+     "Variable { Name(items) New(U{ }) Dimension(3) }\nVariable { Name(w) Type(LongInt) }\n"
+     "Do(n = 0) While { Break(n >= 5) Do(o.a = o.a + 40) Do(o.b = o.b - n) Do(o.b = o.b * 3) "
+     "Do(o.b = o.b % (n - 1)) Do(o.b = o.b % (2 - n)) Do(p.a = p.a + o.b) Do(o.u = o.u + 1) "
+     "Do(p.b = p.b + w) Do(o.a = o.b + 1) Do(p.b = o.b + p.b) Do(i = n % 4) "
+     "Do(items[i].a = items[i].a + n * 2) Do(items[1].b = items[1].b * 2) Do(items[i].b = items[i].b + "
+     "items[i].a) Do(r = r + o.a % 1000 + o.b + p.a % 1000 + p.b + items[0].a + items[1].b) Do(n++) }",
+     true},
+    // A leaf stored or combined into a member, without the step loop: a
+    // null leaf, a remainder by 0 that leaves the member as it was.
+    {"LeavesStoredIntoMembers",
+     "Class { Name(V) Variable { Name(a) Type(LongInt) } Constructor { Body { Do(a = 5) } } }\n"
+     "Variable { Name(o) New(V{ }) }\nVariable { Name(w) Type(LongInt) }\n"
+     "Do(n = 0) While { Break(n >= 3) Do(o.a += n) Do(o.a *= 3) Do(r = r + o.a) Do(o.a %= n) Do(o.a = w) "
+     "Do(i = i + o.a) Do(o.a = n) Do(o.a = 7) Do(n++) } Do(z = o.a)",
+     true},
 };
 
 // What a run leaves: every variable's text and every report.
