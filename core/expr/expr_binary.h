@@ -102,6 +102,15 @@ private:
     void EvaluateAssign(const XiExprContext& context, XiValue& result);
     void EvaluateObjectAssign(const XiExprContext& context, XiValue& result,
                               const XiHandle<XiVariableImp>& target);
+    // The plain assignment of this node to the target where the node joins
+    // a text onto the target's own (t = t + x, t a VarString variable of the
+    // plain assignment): the right operand evaluated and its text appended
+    // where the target's stands, as the join and its assignment store it.
+    // Where the right operand left the target no text to grow, joined takes
+    // the join's value for the caller to assign. False, nothing evaluated,
+    // for any other node or target.
+    // REQUIRES: the node is of this very class.
+    bool AppendOnto(const XiHandle<XiVariableImp>& target, const XiExprContext& context, XiValue& joined);
     void EvaluateValueAssign(const XiExprContext& context, XiValue& result);
     // Stores an operator's value: into the result, or for a compound
     // assignment into the target variable, the result taking what it holds.
