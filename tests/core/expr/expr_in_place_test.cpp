@@ -270,6 +270,36 @@ TEST(InPlace, CompoundAssignmentsAgreeWithTheGeneralStore) {
     }
 }
 
+// Unary operators store their number or flag into the fresh result in
+// place: it must read as the converting assignment of that number leaves it.
+TEST(InPlace, UnaryResultsAgreeWithAssigningTheirNumber) {
+    XiHandle<XiVariableImp> unset = Variable("u", kXiTypeLongInt);
+    unset->GetValueHandle()->SetNull(true);
+    struct Case {
+        const char* name;
+        int32_t op;
+        XiExpr operand;
+        XiValue number; // what the operator computes
+    } cases[] = {
+        {"NegatedLongInt", kXiOpNegate, Lit(5), XiValue(-5)},
+        {"NegatedMinimum", kXiOpNegate, Lit(INT_MIN), XiValue(INT_MIN)},
+        {"NegatedNull", kXiOpNegate, Var(unset), XiValue(0)},
+        {"NegatedShortInt", kXiOpNegate, LitShort(3), XiValue(-3)},
+        {"NegatedDouble", kXiOpNegate, Lit(2.5), XiValue(-2.5)},
+        {"NegatedNumeric", kXiOpNegate, LitOf(kXiTypeNumeric, "1.5"), XiValue(-2.0)},
+        {"PlusDouble", kXiOpUnaryPlus, Lit(-0.25), XiValue(-0.25)},
+        {"Not", kXiOpNot, Lit(true), XiValue(false)},
+        {"Complement", kXiOpComplement, Lit(6), XiValue(-7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XiExpr node = Un(c.op, c.operand);
+        XiValue want = XiNewValueOfCode(node->GetTypeCode());
+        want.AssignValue(c.number);
+        EXPECT_EQ(Describe(Eval(node)), Describe(want));
+    }
+}
+
 TEST(InPlace, ATextVariableOfItsOwnAssignmentIsStoredThroughIt) {
     XiHandle<CountingVariable> t(
         new CountingVariable(XiString("t"), XiValueType(new XiValueTypeImp(kXiTypeVarString))));
