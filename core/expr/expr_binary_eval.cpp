@@ -700,28 +700,53 @@ void XiExprBinaryImp::EvaluateAssign(const XiExprContext& context, XiValue& resu
 
 bool XiExprBinaryImp::AppendOnto(const XiHandle<XiVariableImp>& target, const XiExprContext& context,
                                  XiValue& joined) {
-    if (operatorCode_ != kXiOpAdd || resultTypeCode_ != kXiTypeVarString || left_.IsEmpty() ||
-        right_.IsEmpty() || ContainsConvertToVariable())
+    if (ContainsConvertToVariable())
         return false;
-    const XiExprImp& left = *left_.Get();
+    // The right operands of the joins down to the variable, the outermost
+    // first: t + a + b is (t + a) + b.
+    constexpr int32_t kMaxTails = 8;
+    const XiExpr* tails[kMaxTails];
+    int32_t count = 0;
+    const XiExprBinaryImp* join = this;
+    for (;;) {
+        if (join->operatorCode_ != kXiOpAdd || join->resultTypeCode_ != kXiTypeVarString ||
+            join->left_.IsEmpty() || join->right_.IsEmpty() || count == kMaxTails)
+            return false;
+        tails[count++] = &join->right_;
+        const XiExprImp& left = *join->left_.Get();
+        if (typeid(left) != typeid(XiExprBinaryImp))
+            break;
+        join = static_cast<const XiExprBinaryImp*>(&left);
+    }
+    const XiExpr& start = join->left_;
+    const XiExprImp& left = *start.Get();
     if (typeid(left) != typeid(XiExprVariableImp))
         return false;
     const auto& variable = static_cast<const XiExprVariableImp&>(left);
     if (variable.GetKind() != XiExprVariableImp::kPlain ||
         variable.GetVariableHandle().Get() != target.Get() || !GrowableText(target))
         return false;
-    // The join's order: the right operand first, then the variable's text
-    // as it stands after it.
-    const XiValue right = XiEvaluateOperand(right_, context);
-    if (XiValueImp* own = GrowableText(target)) {
-        AppendText(*own, right);
+    // The joins' order: each right operand first, the outermost first, then
+    // the variable's text as it stands after them.
+    XiValue values[kMaxTails];
+    for (int32_t i = 0; i < count; ++i)
+        values[i] = XiEvaluateOperand(*tails[i], context);
+    XiValueImp* own = GrowableText(target);
+    // A later part that is the variable's own value must read the text
+    // before the earlier parts were appended: joined aside.
+    for (int32_t i = 0; own && i < count - 1; ++i) {
+        if (values[i].Get() == own)
+            own = nullptr;
+    }
+    if (own) {
+        for (int32_t i = count - 1; i >= 0; --i)
+            AppendText(*own, values[i]);
         return true;
     }
-    // The right operand gave the variable a value of another kind: the
-    // join is made as the operator makes it, for the caller to assign.
-    const XiString rightText = right.AsString();
-    XiString text = XiEvaluateOperand(left_, context).AsString();
-    text.Append(rightText);
+    // Joined as the operators join, for the caller to assign.
+    XiString text = XiEvaluateOperand(start, context).AsString();
+    for (int32_t i = count - 1; i >= 0; --i)
+        text.Append(values[i].AsString());
     joined = XiValue(text);
     return true;
 }

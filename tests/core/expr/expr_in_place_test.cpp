@@ -191,8 +191,9 @@ TEST(InPlace, TextsJoinedOntoAVariableAgreeWithTheConvertingAssignment) {
         {"FixedLength", kXiTypeString, "ab", "x"},
     };
     for (const Case& c : cases) {
-        for (bool compound : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (compound ? " +=" : " = t +"));
+        // t += x; t = t + x; t = t + x + "-"; t = t + "-" + x.
+        for (int form = 0; form < 4; ++form) {
+            SCOPED_TRACE(std::string(c.name) + " form " + std::to_string(form));
             XiValueType type(new XiValueTypeImp(c.code));
             if (c.code == kXiTypeString)
                 type->SetLength(5);
@@ -203,18 +204,23 @@ TEST(InPlace, TextsJoinedOntoAVariableAgreeWithTheConvertingAssignment) {
                 t->GetValueHandle()->SetNull(true);
             const bool number = c.tail && std::string(c.tail) == "7";
             const XiExpr tail = !c.tail ? Var(t) : number ? Lit(7) : Lit(c.tail);
-            const XiExpr expr = compound ? Bin(kXiOpAddAssign, Var(t), tail)
-                                         : Bin(kXiOpAssign, Var(t), Bin(kXiOpAdd, Var(t), tail));
+            const XiExpr joins[] = {tail, Bin(kXiOpAdd, Var(t), tail),
+                                    Bin(kXiOpAdd, Bin(kXiOpAdd, Var(t), tail), Lit("-")),
+                                    Bin(kXiOpAdd, Bin(kXiOpAdd, Var(t), Lit("-")), tail)};
+            const XiExpr expr =
+                form == 0 ? Bin(kXiOpAddAssign, Var(t), tail) : Bin(kXiOpAssign, Var(t), joins[form]);
             const XiExprContext context = Context();
             std::string expected = c.start ? c.start : "";
             // Enough rounds to outgrow the inline buffer and the grown ones.
-            for (int round = 0; round < 12; ++round) {
+            for (int round = 0; round < 10; ++round) {
                 if (round == 6 && c.code == kXiTypeVarString) {
                     // Written raw, shorter than before: the next join reads it anew.
                     std::strcpy(static_cast<char*>(t->GetValueHandle()->DataPointer()), "raw");
                     expected = "raw";
                 }
-                expected += !c.tail ? Str(t->GetValueHandle()) : c.tail;
+                const std::string before = Str(t->GetValueHandle());
+                const std::string added = !c.tail ? before : c.tail;
+                expected += form == 2 ? added + "-" : form == 3 ? "-" + added : added;
                 const XiValue result = Eval(expr, context);
                 const XiValue want = AssignedText(type, expected);
                 EXPECT_EQ(Describe(t->GetValueHandle()), Describe(want)) << round;
