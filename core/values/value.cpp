@@ -83,7 +83,10 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, s
     if (length > 0)
         std::memcpy(data_.text, text, length);
     data_.text[length] = '\0';
-    NoteStoredLength(0, data_.text, length);
+    // Only a text of a block of its own keeps its length: a short one is
+    // measured at no cost.
+    if (HeaderOfText())
+        NoteStoredLength(0, data_.text, length);
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, int32_t number) : type_(type), length_(4) {
@@ -313,7 +316,8 @@ void XiValueImp::StoreText(const char* text, int32_t textLength) {
     if (n > 0)
         std::memcpy(data_.text, text, static_cast<size_t>(n));
     data_.text[n] = '\0';
-    NoteStoredLength(0, data_.text, static_cast<size_t>(n));
+    if (HeaderOfText())
+        NoteStoredLength(0, data_.text, static_cast<size_t>(n));
 }
 
 void* XiValueImp::DataPointer() {
@@ -378,7 +382,8 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
     std::memcpy(data_.text, first, static_cast<size_t>(firstLength));
     std::memcpy(data_.text + firstLength, second, static_cast<size_t>(secondLength));
     data_.text[size - 1] = '\0';
-    NoteStoredLength(0, data_.text, static_cast<size_t>(size - 1));
+    if (HeaderOfText())
+        NoteStoredLength(0, data_.text, static_cast<size_t>(size - 1));
     return true;
 }
 
@@ -400,8 +405,9 @@ void XiValueImp::AppendToOwnText(int32_t firstLength, const char* second, int32_
     }
     data_.text[size - 1] = '\0';
     // The own text has no zero in its firstLength bytes (the caller measured it).
-    NoteStoredLength(static_cast<size_t>(firstLength), data_.text + firstLength,
-                     static_cast<size_t>(secondLength));
+    if (HeaderOfText())
+        NoteStoredLength(static_cast<size_t>(firstLength), data_.text + firstLength,
+                         static_cast<size_t>(secondLength));
     length_ = static_cast<int32_t>(size);
 }
 
