@@ -102,6 +102,16 @@ private:
     void EvaluateAssign(const XiExprContext& context, XiValue& result);
     void EvaluateObjectAssign(const XiExprContext& context, XiValue& result,
                               const XiHandle<XiVariableImp>& target);
+    // The plain assignment of this node to the target where the node joins
+    // texts onto the target's own (t = t + x, t = t + x + y, t a VarString
+    // variable of the plain assignment): the right operands evaluated and
+    // their texts appended where the target's stands, as the joins and
+    // their assignment store it. Where that cannot be (the right operands
+    // left the target no text to grow, a later one is the target itself),
+    // joined takes the joins' value for the caller to assign. False,
+    // nothing evaluated, for any other node or target.
+    // REQUIRES: the node is of this very class.
+    bool AppendOnto(const XiHandle<XiVariableImp>& target, const XiExprContext& context, XiValue& joined);
     void EvaluateValueAssign(const XiExprContext& context, XiValue& result);
     // Stores an operator's value: into the result, or for a compound
     // assignment into the target variable, the result taking what it holds.

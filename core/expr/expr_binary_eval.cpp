@@ -17,6 +17,7 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
+#include "core/values/value_storage.h"
 #include "core/values/variable.h"
 
 namespace {
@@ -30,6 +31,34 @@ const char* PlainText(const XiValue& value) {
     if (!text)
         return nullptr;
     return value->IsNull() ? "" : text;
+}
+
+// The VarString value of a variable with the plain assignment: a text
+// joined onto it grows where it stands, as converting the joined text into
+// it would store it (a VarString takes a text whole). Null for any other
+// variable or value.
+XiValueImp* GrowableText(const XiHandle<XiVariableImp>& variable) {
+    if (variable.IsEmpty() || !variable->HasPlainAccess())
+        return nullptr;
+    XiValueImp* value = variable->GetValueHandle().Get();
+    return value && value->GetTypeCode() == kXiTypeVarString ? value : nullptr;
+}
+
+// Appends the tail's text (as AsString gives it) to the text, which holds
+// the text before it: the join of the two assigned to it.
+void AppendText(XiValueImp& text, const XiValue& tail) {
+    const char* own = text.IsNull() ? "" : text.GetText();
+    const char* chars = PlainText(tail);
+    XiString made;
+    int32_t length;
+    if (chars) {
+        length = static_cast<int32_t>(std::strlen(chars));
+    } else {
+        tail.AsString(made);
+        chars = made.c_str();
+        length = made.GetLength();
+    }
+    (void)text.StoreJoinedText(own, text.LengthOfText(own), chars, length);
 }
 
 // A plain variable or a literal: evaluating it changes nothing.
@@ -257,8 +286,7 @@ XiValue XiExprBinaryImp::FreshResult() {
         return spare_;
     XiValue fresh = XiNewValueOfCode(resultTypeCode_);
     const int32_t code = resultTypeCode_;
-    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean ||
-        code == kXiTypeDouble || code == kXiTypeVarString)
+    if (XiValueStorageOf(code) == XiValueStorage::kInline || code == kXiTypeVarString)
         spare_ = fresh;
     return fresh;
 }
@@ -274,20 +302,42 @@ void XiExprBinaryImp::StoreResult(XiValue& result, const XiValue& value,
     result = stored;
 }
 
+namespace {
+
+// The own value of a compound assignment's target whose assignment is the
+// plain one: a number of the value's own type is stored into it in place,
+// as assigning a value of the number would store it. Null for any other.
+XiValueImp* PlainTarget(const XiHandle<XiVariableImp>& target) {
+    return target.IsSet() && target->HasPlainAccess() ? target->GetValueHandle().Get() : nullptr;
+}
+
+} // namespace
+
 void XiExprBinaryImp::StoreLongInt(XiValue& result, int32_t number, const XiHandle<XiVariableImp>& target,
                                    bool compound) {
-    // A fresh LongInt result takes the number in place, without a value made
-    // only to be assigned.
-    if (!compound && result.IsSet() && result->StoreLongInt(number))
+    // A fresh LongInt result, or a LongInt target, takes the number in
+    // place, without a value made only to be assigned.
+    if (!compound) {
+        if (result.IsSet() && result->StoreLongInt(number))
+            return;
+    } else if (XiValueImp* own = PlainTarget(target); own && own->StoreLongInt(number)) {
+        result = target->GetValueHandle();
         return;
+    }
     StoreResult(result, XiValue(number), target, compound);
 }
 
 void XiExprBinaryImp::StoreDouble(XiValue& result, double number, const XiHandle<XiVariableImp>& target,
                                   bool compound) {
-    // A fresh Double result takes the number in place, as the LongInt one.
-    if (!compound && result.IsSet() && result->StoreDouble(number))
+    // A fresh Double result or a Double target takes the number in place,
+    // as a LongInt one does.
+    if (!compound) {
+        if (result.IsSet() && result->StoreDouble(number))
+            return;
+    } else if (XiValueImp* own = PlainTarget(target); own && own->StoreDouble(number)) {
+        result = target->GetValueHandle();
         return;
+    }
     StoreResult(result, XiValue(number), target, compound);
 }
 
@@ -455,12 +505,20 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
     switch (kind) {
     case kXiTypeString:
     case kXiTypeVarString: {
+        // "+=" onto a text variable appends where the text stands; the
+        // result is the variable's value, as the assignment gives it.
+        XiValueImp* own = compound ? GrowableText(target) : nullptr;
+        if (own && own == left.Get()) {
+            AppendText(*own, right);
+            result = left;
+            return;
+        }
         // Two texts join straight into a VarString result, without a string
         // made of each and of the whole.
         const char* leftChars = PlainText(left);
         const char* rightChars = PlainText(right);
         if (!compound && leftChars && rightChars && result.IsSet() &&
-            result->StoreJoinedText(leftChars, static_cast<int32_t>(std::strlen(leftChars)), rightChars,
+            result->StoreJoinedText(leftChars, left->LengthOfText(leftChars), rightChars,
                                     static_cast<int32_t>(std::strlen(rightChars))))
             return;
         const XiString rightText = right.AsString();
@@ -617,7 +675,19 @@ void XiExprBinaryImp::EvaluateAssign(const XiExprContext& context, XiValue& resu
         EvaluateObjectAssign(context, result, target);
         return;
     }
-    const XiValue source = XiEvaluateOperand(right_, context);
+    // t = t + x appends to t where it stands. The right operand of this
+    // very class only: a class deriving from it may evaluate its own way.
+    XiValue source;
+    const XiExprImp& right = *right_.Get();
+    if (typeid(right) == typeid(XiExprBinaryImp) &&
+        static_cast<XiExprBinaryImp&>(*right_.Get()).AppendOnto(target, context, source)) {
+        if (source.IsEmpty()) {
+            result = target->GetValueHandle();
+            return;
+        }
+    } else {
+        source = XiEvaluateOperand(right_, context);
+    }
     XiValue stored;
     target->SetValue(stored, source);
     if (stored.IsEmpty())
@@ -626,6 +696,59 @@ void XiExprBinaryImp::EvaluateAssign(const XiExprContext& context, XiValue& resu
     // A value lost (or made) in conversion is reported.
     if (stored->IsNull() != source->IsNull())
         ReportTo(context, 1, kXiMsgAssignNotConvertible);
+}
+
+bool XiExprBinaryImp::AppendOnto(const XiHandle<XiVariableImp>& target, const XiExprContext& context,
+                                 XiValue& joined) {
+    if (ContainsConvertToVariable())
+        return false;
+    // The right operands of the joins down to the variable, the outermost
+    // first: t + a + b is (t + a) + b.
+    constexpr int32_t kMaxTails = 8;
+    const XiExpr* tails[kMaxTails];
+    int32_t count = 0;
+    const XiExprBinaryImp* join = this;
+    for (;;) {
+        if (join->operatorCode_ != kXiOpAdd || join->resultTypeCode_ != kXiTypeVarString ||
+            join->left_.IsEmpty() || join->right_.IsEmpty() || count == kMaxTails)
+            return false;
+        tails[count++] = &join->right_;
+        const XiExprImp& left = *join->left_.Get();
+        if (typeid(left) != typeid(XiExprBinaryImp))
+            break;
+        join = static_cast<const XiExprBinaryImp*>(&left);
+    }
+    const XiExpr& start = join->left_;
+    const XiExprImp& left = *start.Get();
+    if (typeid(left) != typeid(XiExprVariableImp))
+        return false;
+    const auto& variable = static_cast<const XiExprVariableImp&>(left);
+    if (variable.GetKind() != XiExprVariableImp::kPlain ||
+        variable.GetVariableHandle().Get() != target.Get() || !GrowableText(target))
+        return false;
+    // The joins' order: each right operand first, the outermost first, then
+    // the variable's text as it stands after them.
+    XiValue values[kMaxTails];
+    for (int32_t i = 0; i < count; ++i)
+        values[i] = XiEvaluateOperand(*tails[i], context);
+    XiValueImp* own = GrowableText(target);
+    // A later part that is the variable's own value must read the text
+    // before the earlier parts were appended: joined aside.
+    for (int32_t i = 0; own && i < count - 1; ++i) {
+        if (values[i].Get() == own)
+            own = nullptr;
+    }
+    if (own) {
+        for (int32_t i = count - 1; i >= 0; --i)
+            AppendText(*own, values[i]);
+        return true;
+    }
+    // Joined as the operators join, for the caller to assign.
+    XiString text = XiEvaluateOperand(start, context).AsString();
+    for (int32_t i = count - 1; i >= 0; --i)
+        text.Append(values[i].AsString());
+    joined = XiValue(text);
+    return true;
 }
 
 void XiExprBinaryImp::EvaluateObjectAssign(const XiExprContext& context, XiValue& result,

@@ -750,7 +750,7 @@ bool XiExprCode::RunJoin(const Join& join) const {
     if (!target)
         return false;
     if (join.count == 2)
-        return target->StoreJoinedText(texts[0], static_cast<int32_t>(std::strlen(texts[0])), texts[1],
+        return target->StoreJoinedText(texts[0], target->LengthOfText(texts[0]), texts[1],
                                        static_cast<int32_t>(std::strlen(texts[1])));
     // The parts after the first joined aside into a buffer kept for the
     // next run, then stored after the first as two texts are, so that a
@@ -759,7 +759,7 @@ bool XiExprCode::RunJoin(const Join& join) const {
     rest.clear();
     for (int32_t i = 1; i < join.count; ++i)
         rest.append(texts[i]);
-    return target->StoreJoinedText(texts[0], static_cast<int32_t>(std::strlen(texts[0])), rest.data(),
+    return target->StoreJoinedText(texts[0], target->LengthOfText(texts[0]), rest.data(),
                                    static_cast<int32_t>(rest.size()));
 }
 
@@ -1272,9 +1272,14 @@ bool XiExprCode::CompileDoubleOperand(const XiExprImp& node, int32_t depth) {
 }
 
 bool XiExprCode::RunDouble(int32_t& out) const {
-    double stack[kMaxStack];
-    int32_t top = -1; // index of the top number
-    double other = 0; // a fused operator's loaded operand
+    // The top number is kept in top, out of memory, the numbers below it in
+    // stack[0 .. depth - 2]; a load puts the top one down first (stack[-1]
+    // takes the empty top of the first load).
+    double below[kMaxStack + 1];
+    double* const stack = below + 1;
+    int32_t depth = 0; // numbers on the stack, top included
+    double top = 0;
+    double other = 0; // a fused or loaded operand
     const auto load = [](const Step* step, double& number) {
         const XiValueImp* value = step->slot->Get();
         return value && value->PeekDouble(number);
@@ -1297,31 +1302,34 @@ bool XiExprCode::RunDouble(int32_t& out) const {
     assert(step->op >= kEnd);
     goto* kCode[step->op - kEnd];
 load:
-    if (!load(step, stack[++top]))
+    if (!load(step, other))
         return false;
+    stack[depth - 1] = top;
+    ++depth;
+    top = other;
     XI_NEXT_DOUBLE;
 add:
-    --top;
-    stack[top] = stack[top] + stack[top + 1];
+    --depth;
+    top = stack[depth - 1] + top;
     XI_NEXT_DOUBLE;
 subtract:
-    --top;
-    stack[top] = stack[top] - stack[top + 1];
+    --depth;
+    top = stack[depth - 1] - top;
     XI_NEXT_DOUBLE;
 multiply:
-    --top;
-    stack[top] = stack[top] * stack[top + 1];
+    --depth;
+    top = stack[depth - 1] * top;
     XI_NEXT_DOUBLE;
 divide:
-    if (stack[top] == 0.0)
+    if (top == 0.0)
         return false; // reported by the general path
-    --top;
-    stack[top] = stack[top] / stack[top + 1];
+    --depth;
+    top = stack[depth - 1] / top;
     XI_NEXT_DOUBLE;
 // The store is the root's, the last step before kEnd.
 assign : {
     XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-    if (!target || !target->StoreDouble(stack[top]))
+    if (!target || !target->StoreDouble(top))
         return false;
     out = 0;
     return true;
@@ -1330,7 +1338,7 @@ compound : {
     XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
     double current = 0;
     if (!target || target->GetTypeCode() != kXiTypeDouble || !target->PeekDouble(current) ||
-        !DoubleArithmetic(step->operand, current, stack[top], stack[top]) || !target->StoreDouble(stack[top]))
+        !DoubleArithmetic(step->operand, current, top, top) || !target->StoreDouble(top))
         return false;
     out = 0;
     return true;
@@ -1340,42 +1348,42 @@ compound : {
 addLoad:
     if (!load(step, other))
         return false;
-    stack[top] = stack[top] + other;
+    top = top + other;
     XI_NEXT_DOUBLE;
 subtractLoad:
     if (!load(step, other))
         return false;
-    stack[top] = stack[top] - other;
+    top = top - other;
     XI_NEXT_DOUBLE;
 multiplyLoad:
     if (!load(step, other))
         return false;
-    stack[top] = stack[top] * other;
+    top = top * other;
     XI_NEXT_DOUBLE;
 divideLoad:
     if (!load(step, other) || other == 0.0)
         return false; // a divisor of 0 is reported by the general path
-    stack[top] = stack[top] / other;
+    top = top / other;
     XI_NEXT_DOUBLE;
 addLeft:
     if (!load(step, other))
         return false;
-    stack[top] = other + stack[top];
+    top = other + top;
     XI_NEXT_DOUBLE;
 subtractLeft:
     if (!load(step, other))
         return false;
-    stack[top] = other - stack[top];
+    top = other - top;
     XI_NEXT_DOUBLE;
 multiplyLeft:
     if (!load(step, other))
         return false;
-    stack[top] = other * stack[top];
+    top = other * top;
     XI_NEXT_DOUBLE;
 divideLeft:
-    if (stack[top] == 0.0 || !load(step, other))
+    if (top == 0.0 || !load(step, other))
         return false;
-    stack[top] = other / stack[top];
+    top = other / top;
     XI_NEXT_DOUBLE;
 end:
     out = 0;

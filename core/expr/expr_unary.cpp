@@ -245,6 +245,25 @@ bool XiExprUnaryImp::CheckOverOperand(bool checkOperand) {
     return lastCheck_ != 0;
 }
 
+namespace {
+
+// The fresh result takes the number or flag in place where it is of the
+// number's own type, as assigning a value of it would store it.
+void StoreLongInt(XiValue& result, int32_t number) {
+    if (result.IsEmpty() || !result->StoreLongInt(number))
+        result.AssignValue(XiValue(number));
+}
+void StoreDouble(XiValue& result, double number) {
+    if (result.IsEmpty() || !result->StoreDouble(number))
+        result.AssignValue(XiValue(number));
+}
+void StoreBoolean(XiValue& result, bool flag) {
+    if (result.IsEmpty() || !result->StoreBoolean(flag))
+        result.AssignValue(XiValue(flag));
+}
+
+} // namespace
+
 void XiExprUnaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     out.Reset();
     if (ContainsConvertToVariable()) {
@@ -259,9 +278,9 @@ void XiExprUnaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
         const XiValue v = XiEvaluateOperand(operand_, context);
         const bool negate = operatorCode_ == kXiOpNegate;
         if (type == kXiTypeLongInt)
-            result.AssignValue(XiValue(negate ? WrapNegate(v.AsLongInt()) : v.AsLongInt()));
+            StoreLongInt(result, negate ? WrapNegate(v.AsLongInt()) : v.AsLongInt());
         else if (type == kXiTypeDouble)
-            result.AssignValue(XiValue(negate ? -v.AsDouble() : v.AsDouble()));
+            StoreDouble(result, negate ? -v.AsDouble() : v.AsDouble());
         break;
     }
     case kXiOpPreIncrement:
@@ -280,10 +299,10 @@ void XiExprUnaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
         }
         break;
     case kXiOpNot:
-        result.AssignValue(XiValue(!XiEvaluateOperand(operand_, context).AsBoolean()));
+        StoreBoolean(result, !XiEvaluateOperand(operand_, context).AsBoolean());
         break;
     case kXiOpComplement:
-        result.AssignValue(XiValue(static_cast<int32_t>(~XiEvaluateOperand(operand_, context).AsLongInt())));
+        StoreLongInt(result, static_cast<int32_t>(~XiEvaluateOperand(operand_, context).AsLongInt()));
         break;
     default:
         break;

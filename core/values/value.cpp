@@ -83,6 +83,10 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, s
     if (length > 0)
         std::memcpy(data_.text, text, length);
     data_.text[length] = '\0';
+    // Only a text of a block of its own keeps its length: a short one is
+    // measured at no cost.
+    if (HeaderOfText())
+        NoteStoredLength(0, data_.text, length);
 }
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, int32_t number) : type_(type), length_(4) {
@@ -240,6 +244,8 @@ void XiValueImp::CopyData(const XiValueImp& other) {
     case kXiTypeVarString:
         data_.text = NewTextBuffer(static_cast<size_t>(length_));
         std::memcpy(data_.text, other.data_.text, static_cast<size_t>(length_));
+        if (const TextHeader* known = other.HeaderOfText(); known && known->knownSize != 0 && HeaderOfText())
+            NoteTextLength(known->knownSize - 1);
         break;
     case kXiTypeDateTime:
     case kXiTypeDate:
@@ -270,8 +276,11 @@ void XiValueImp::CopyData(const XiValueImp& other) {
 }
 
 char* XiValueImp::NewHeapText(size_t capacity) {
+    // A value's data size is a 32-bit count, so the capacity fits its field.
+    assert(capacity <= UINT32_MAX);
     char* block = new char[kTextHeader + capacity];
-    std::memcpy(block, &capacity, sizeof capacity);
+    const TextHeader header{static_cast<uint32_t>(capacity), 0};
+    std::memcpy(block, &header, sizeof header);
     return block + kTextHeader;
 }
 
@@ -287,6 +296,7 @@ void XiValueImp::ReplaceTextBuffer(int32_t size) {
     if (data_.text && needed <= TextCapacity() &&
         (data_.text == inlineText_ || TextCapacity() <= 2 * needed)) {
         data_.text[0] = '\0';
+        NoteTextLength(0);
         length_ = size;
         return;
     }
@@ -295,6 +305,7 @@ void XiValueImp::ReplaceTextBuffer(int32_t size) {
     DeleteTextBuffer(data_.text);
     data_.text = NewTextBuffer(static_cast<size_t>(size));
     data_.text[0] = '\0';
+    NoteTextLength(0);
     length_ = size;
 }
 
@@ -305,12 +316,16 @@ void XiValueImp::StoreText(const char* text, int32_t textLength) {
     if (n > 0)
         std::memcpy(data_.text, text, static_cast<size_t>(n));
     data_.text[n] = '\0';
+    if (HeaderOfText())
+        NoteStoredLength(0, data_.text, static_cast<size_t>(n));
 }
 
 void* XiValueImp::DataPointer() {
     switch (GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString:
+        // Whoever takes the buffer may write into it.
+        ForgetTextLength();
         return data_.text;
     case kXiTypeDateTime:
     case kXiTypeDate:
@@ -350,6 +365,7 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
         return text >= data_.text && text < data_.text + length_;
     };
     if (first == data_.text) {
+        assert(std::strlen(first) == static_cast<size_t>(firstLength));
         // The own text with another appended (t = t + "x"): it grows where
         // it stands instead of being copied whole.
         AppendToOwnText(firstLength, second, secondLength);
@@ -366,6 +382,8 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
     std::memcpy(data_.text, first, static_cast<size_t>(firstLength));
     std::memcpy(data_.text + firstLength, second, static_cast<size_t>(secondLength));
     data_.text[size - 1] = '\0';
+    if (HeaderOfText())
+        NoteStoredLength(0, data_.text, static_cast<size_t>(size - 1));
     return true;
 }
 
@@ -386,6 +404,10 @@ void XiValueImp::AppendToOwnText(int32_t firstLength, const char* second, int32_
         data_.text = buffer;
     }
     data_.text[size - 1] = '\0';
+    // The own text has no zero in its firstLength bytes (the caller measured it).
+    if (HeaderOfText())
+        NoteStoredLength(static_cast<size_t>(firstLength), data_.text + firstLength,
+                         static_cast<size_t>(secondLength));
     length_ = static_cast<int32_t>(size);
 }
 
@@ -402,7 +424,7 @@ bool XiValueImp::ResetTextToFresh() noexcept {
 
 bool XiValueImp::ResetToFresh() noexcept {
     const int32_t code = GetTypeCode();
-    if (code != kXiTypeLongInt && code != kXiTypeShortInt && code != kXiTypeBoolean && code != kXiTypeDouble)
+    if (XiValueStorageOf(code) != XiValueStorage::kInline)
         return false;
     // As the constructor from a type leaves it.
     std::memset(&data_, 0, sizeof data_);

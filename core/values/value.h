@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -164,7 +165,10 @@ public:
     }
     // Assigning two texts joined to a VarString value: stored
     // in place, as the converting assignment of the joined text would store
-    // it; false (nothing changed) for a value of any other type.
+    // it; false (nothing changed) for a value of any other type. The own
+    // text as the first grows where it stands.
+    // REQUIRES: firstLength is first's length up to its terminating zero
+    // (LengthOfText gives the own text's).
     bool StoreJoinedText(const char* first, int32_t firstLength, const char* second, int32_t secondLength);
     // The same for a Boolean stored into a Boolean value.
     bool StoreBoolean(bool flag) noexcept;
@@ -214,6 +218,19 @@ public:
     const char* GetText() const noexcept {
         const int32_t code = GetTypeCode();
         return (code == kXiTypeString || code == kXiTypeVarString) ? data_.text : nullptr;
+    }
+    // The length of a text: of the own text (GetText) as its last store
+    // left it, without measuring it where that store noted it; of any other
+    // text as strlen gives it.
+    int32_t LengthOfText(const char* text) const noexcept {
+        if (code_ <= kXiTypeVarString && text == data_.text && text) {
+            const TextHeader* header = HeaderOfText();
+            if (header && header->knownSize != 0) {
+                assert(std::strlen(text) + 1 == header->knownSize);
+                return static_cast<int32_t>(header->knownSize - 1);
+            }
+        }
+        return static_cast<int32_t>(std::strlen(text));
     }
     // Numeric values: the stored number (the value times 10^decimals).
     double GetStoredNumber() const noexcept { return data_.number; }
@@ -266,24 +283,54 @@ private:
     XiValueImp(const XiHandle<XiValueTypeImp>& type, double number);
 
     // Text buffers of up to kInlineText bytes live in the value itself. A
-    // longer one is a block of its own whose first kTextHeader bytes hold
-    // the buffer's capacity: the text can grow inside it while length_
-    // stays the size of the text stored, as the store of a text gives it.
+    // longer one is a block of its own led by a header (TextHeader): the
+    // text can grow inside it while length_ stays the size of the text
+    // stored, as the store of a text gives it, and a text appended to is
+    // not measured anew each time.
     static constexpr int32_t kInlineText = 24;
-    static constexpr size_t kTextHeader = sizeof(size_t);
+    // The header of a text block, before the text:
+    //   offset 0, 4 bytes: capacity, the bytes the buffer holds
+    //   offset 4, 4 bytes: the text's length + 1 where a store set it, 0 where
+    //                      it is not known (the data were handed out raw)
+    struct TextHeader {
+        uint32_t capacity;
+        uint32_t knownSize;
+    };
+    static constexpr size_t kTextHeader = sizeof(TextHeader);
     char* NewTextBuffer(size_t size) { return size <= kInlineText ? inlineText_ : NewHeapText(size); }
     static char* NewHeapText(size_t capacity);
     void DeleteTextBuffer(char* buffer) noexcept {
         if (buffer && buffer != inlineText_)
             delete[](buffer - kTextHeader);
     }
+    // The header of the own text buffer; null for the inline one (or none).
+    TextHeader* HeaderOfText() const noexcept {
+        if (data_.text == inlineText_ || !data_.text)
+            return nullptr;
+        return reinterpret_cast<TextHeader*>(data_.text - kTextHeader);
+    }
     // Bytes the text buffer holds (its terminating zero included).
     size_t TextCapacity() const noexcept {
-        if (data_.text == inlineText_)
-            return kInlineText;
-        size_t capacity;
-        std::memcpy(&capacity, data_.text - kTextHeader, sizeof capacity);
-        return capacity;
+        const TextHeader* header = HeaderOfText();
+        return header ? header->capacity : static_cast<size_t>(kInlineText);
+    }
+    // Notes the length of the text just stored in the own buffer: its
+    // first count bytes hold no zero, and the next is the terminating one.
+    void NoteTextLength(size_t count) noexcept {
+        assert(std::strlen(data_.text) == count);
+        if (TextHeader* header = HeaderOfText())
+            header->knownSize = static_cast<uint32_t>(count + 1);
+    }
+    // Notes the length of a text stored as the first bytes (zero-free) and
+    // then count bytes from tail, which end at the first zero among them.
+    void NoteStoredLength(size_t first, const char* tail, size_t count) noexcept {
+        const void* zero = std::memchr(tail, 0, count);
+        NoteTextLength(first + (zero ? static_cast<size_t>(static_cast<const char*>(zero) - tail) : count));
+    }
+    // The data are handed out raw: the length is measured again.
+    void ForgetTextLength() noexcept {
+        if (TextHeader* header = HeaderOfText())
+            header->knownSize = 0;
     }
     // Appends the bytes to the text of the own buffer, which holds
     // firstLength characters: in place while the buffer has room, else in

@@ -20,6 +20,13 @@ int32_t DefaultDecimals(int32_t typeCode) {
 } // namespace
 
 double XiPowerOfTen(int32_t exponent) noexcept {
+    // Every Numeric read and store scales by one of the first powers, which
+    // are exact doubles: the table gives the very numbers pow gives.
+    static constexpr double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exponent >= 0 && exponent < static_cast<int32_t>(sizeof kExact / sizeof kExact[0]))
+        return kExact[exponent];
     return std::pow(10.0, exponent);
 }
 

@@ -352,6 +352,14 @@ const Row kRows[] = {
      "Do(n++) } Do(w = row.s + \"/\" + row.k) Do(c = e.s + \"a\" + \"b\") "
      "Do(t = t + \"1\" + c + \"2\" + row.s) Do(t = t + \"|\" + w + \"|\" + c) Do(i = n)",
      true},
+    // Texts appended the general way ("+=", a number, the text itself)
+    // between the compact form's joins onto the same text, and a short
+    // text stored over a long one before it grows again.
+    {"TextsAppendedTheGeneralWay",
+     "Variable { Name(c) Type(VarString) } Do(c = \"x\") "
+     "Do(n = 0) While { Break(n >= 40) Do(t += c) Do(t = t + n) Do(t = t + c) "
+     "If { Condition(n % 10 == 9) Then { Do(t += t) Do(c = t + c) Do(t = \"ab\") } } Do(n++) } Do(i = n)",
+     false},
     // Null texts only, three of them: what the join stores.
     {"NullTextsJoinedInAChain", "Variable { Name(u) Type(VarString) } Do(t = u + u + u)", false},
     {"AMemberOfAnObjectThatIsNotThere",

@@ -602,8 +602,9 @@ TEST(ValueTest, DoubleReadsAndStoresMatchTheConversion) {
 
 // A text joined onto itself grows where it stands, past the inline buffer
 // and through several larger ones, and reads as the text joined would:
-// its bytes and the length of a stored text. A short text stored after it
-// and copies of it keep to their own bytes.
+// its bytes, the length of a stored text and the text's own length, kept
+// so that it is not measured at each join. A short text stored after it,
+// one written raw into its buffer and copies of it keep to their own bytes.
 TEST(ValueTest, TextsJoinedOntoThemselvesGrowInPlace) {
     XiValue value(TypeOf(kXiTypeVarString));
     std::string expected;
@@ -611,7 +612,8 @@ TEST(ValueTest, TextsJoinedOntoThemselvesGrowInPlace) {
         SCOPED_TRACE(turn);
         const char* piece = turn % 50 == 49 ? value->GetText() : (turn % 2 ? "xy" : "z");
         const std::string added = piece;
-        ASSERT_TRUE(value->StoreJoinedText(value->GetText(), static_cast<int32_t>(expected.size()), piece,
+        ASSERT_EQ(value->LengthOfText(value->GetText()), static_cast<int32_t>(expected.size()));
+        ASSERT_TRUE(value->StoreJoinedText(value->GetText(), value->LengthOfText(value->GetText()), piece,
                                            static_cast<int32_t>(added.size())));
         expected += added;
         ASSERT_EQ(std::string(value->GetText()), expected);
@@ -619,10 +621,22 @@ TEST(ValueTest, TextsJoinedOntoThemselvesGrowInPlace) {
     }
     XiValue copy(XiMake<XiValueImp>(*value));
     EXPECT_EQ(std::string(copy->GetText()), expected);
+    EXPECT_EQ(copy->LengthOfText(copy->GetText()), static_cast<int32_t>(expected.size()));
+    // Written raw through its data pointer: the length is the written one.
+    XiValue raw(XiMake<XiValueImp>(*value));
+    std::strcpy(static_cast<char*>(raw->DataPointer()), "raw text");
+    EXPECT_EQ(raw->LengthOfText(raw->GetText()), 8);
+    ASSERT_TRUE(raw->StoreJoinedText(raw->GetText(), raw->LengthOfText(raw->GetText()), "!", 1));
+    EXPECT_STREQ(raw->GetText(), "raw text!");
+    // A piece holding a zero ends the text there, as the buffer reads.
+    ASSERT_TRUE(raw->StoreJoinedText(raw->GetText(), raw->LengthOfText(raw->GetText()), "a\0b", 3));
+    EXPECT_STREQ(raw->GetText(), "raw text!a");
+    EXPECT_EQ(raw->LengthOfText(raw->GetText()), 10);
     for (const std::string& shorter : {std::string(expected.size() - 5, 'q'), std::string("ab")}) {
         value.AssignValue(XiValue(XiString(shorter.c_str())));
         EXPECT_EQ(std::string(value->GetText()), shorter);
         EXPECT_EQ(value->GetLength(), static_cast<int32_t>(shorter.size()) + 1);
+        EXPECT_EQ(value->LengthOfText(value->GetText()), static_cast<int32_t>(shorter.size()));
     }
     EXPECT_EQ(std::string(copy->GetText()), expected);
     // Joined with a text of its own buffer that is not its start: aside.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "value_fixtures.h"
 
 using namespace script_test;
@@ -27,6 +29,12 @@ TEST(ValueTypeTest, NumericLengthFollowsDecimals) {
     XiValueType text = StringType(8);
     text->SetDecimals(3);
     EXPECT_EQ(text->GetLength(), 8);
+}
+
+// The scale factors are the powers pow gives, exact ones and others.
+TEST(ValueTypeTest, PowersOfTenAreThoseOfPow) {
+    for (int32_t exponent = -30; exponent <= 40; ++exponent)
+        EXPECT_EQ(XiPowerOfTen(exponent), std::pow(10.0, exponent)) << exponent;
 }
 
 TEST(ValueTypeTest, DecimalsOfTypesFromACode) {
