@@ -368,6 +368,15 @@ const Row kRows[] = {
      "Function { Name(peek) Result { Type(LongInt) } Body { Return(e.q) } }\n"
      "Do(n = 0) While { Break(n >= 2) Do(r = r + e.q) Do(e.q = 3) Do(e.q += 1) Do(i = i + peek{ }) Do(n++) }",
      true},
+    // An object that no script variable holds any more, reached through a
+    // variable that still refers to it: a read reports, a store and a
+    // compound store of its member (plain, and as `m = m + x`) do not.
+    {"MembersOfAnObjectNoLongerHeld",
+     "Class { Name(G) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 5) } } }\n"
+     "Variable { Name(g) Class(G) }\n"
+     "Do(n = 0) While { Break(n >= 3) Variable { Name(p) New(G{ }) } Do(p.k = p.k + n) Do(g = p) Do(n++) } "
+     "Do(g.k = 7) Do(g.k += 2) Do(g.k = g.k + 1) Do(r = g.k) Do(i = g.k + 1)",
+     true},
     // A member assigned its own value combined with a pure operand reads
     // and stores it through one lookup: each operator, a remainder by 0
     // and by -1, wrapping, a null member and a null operand, members of
