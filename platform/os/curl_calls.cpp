@@ -14,22 +14,15 @@ template <typename Entry> [[nodiscard]] bool Find(void* library, const char* nam
     return entry != nullptr;
 }
 
-#define QN_CURL_FIND(name) Find(library, #name, calls.name)
-
 [[nodiscard]] bool LoadAll(CurlCalls& calls) {
     // The soname of the library's ABI, unchanged since libcurl 7.16.
     void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return false;
-    const bool found =
-        QN_CURL_FIND(curl_easy_cleanup) && QN_CURL_FIND(curl_easy_escape) &&
-        QN_CURL_FIND(curl_easy_getinfo) && QN_CURL_FIND(curl_easy_init) && QN_CURL_FIND(curl_easy_perform) &&
-        QN_CURL_FIND(curl_easy_reset) && QN_CURL_FIND(curl_easy_setopt) && QN_CURL_FIND(curl_easy_strerror) &&
-        QN_CURL_FIND(curl_easy_unescape) && QN_CURL_FIND(curl_free) && QN_CURL_FIND(curl_global_init) &&
-        QN_CURL_FIND(curl_mime_addpart) && QN_CURL_FIND(curl_mime_data) && QN_CURL_FIND(curl_mime_encoder) &&
-        QN_CURL_FIND(curl_mime_filedata) && QN_CURL_FIND(curl_mime_init) &&
-        QN_CURL_FIND(curl_mime_subparts) && QN_CURL_FIND(curl_mime_type) && QN_CURL_FIND(curl_slist_append) &&
-        QN_CURL_FIND(curl_slist_free_all);
+    bool found = true;
+#define QN_CURL_FIND(name) found = found && Find(library, #name, calls.name);
+    QN_CURL_ENTRY_POINTS(QN_CURL_FIND)
+#undef QN_CURL_FIND
     return found && calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 

@@ -12,29 +12,35 @@
 // name of the published function.
 namespace plat {
 
+// Every entry point, once: the fields and their lookup are made from this list.
+#define QN_CURL_ENTRY_POINTS(X)                                                                              \
+    X(curl_easy_cleanup)                                                                                     \
+    X(curl_easy_escape)                                                                                      \
+    X(curl_easy_getinfo)                                                                                     \
+    X(curl_easy_init)                                                                                        \
+    X(curl_easy_perform)                                                                                     \
+    X(curl_easy_reset)                                                                                       \
+    X(curl_easy_setopt)                                                                                      \
+    X(curl_easy_strerror)                                                                                    \
+    X(curl_easy_unescape)                                                                                    \
+    X(curl_free)                                                                                             \
+    X(curl_global_init)                                                                                      \
+    X(curl_mime_addpart)                                                                                     \
+    X(curl_mime_data)                                                                                        \
+    X(curl_mime_encoder)                                                                                     \
+    X(curl_mime_filedata)                                                                                    \
+    X(curl_mime_free)                                                                                        \
+    X(curl_mime_headers)                                                                                     \
+    X(curl_mime_init)                                                                                        \
+    X(curl_mime_subparts)                                                                                    \
+    X(curl_mime_type)                                                                                        \
+    X(curl_slist_append)                                                                                     \
+    X(curl_slist_free_all)
+
 struct CurlCalls {
-    decltype(&::curl_easy_cleanup) curl_easy_cleanup = nullptr;
-    decltype(&::curl_easy_escape) curl_easy_escape = nullptr;
-    decltype(&::curl_easy_getinfo) curl_easy_getinfo = nullptr;
-    decltype(&::curl_easy_init) curl_easy_init = nullptr;
-    decltype(&::curl_easy_perform) curl_easy_perform = nullptr;
-    decltype(&::curl_easy_reset) curl_easy_reset = nullptr;
-    decltype(&::curl_easy_setopt) curl_easy_setopt = nullptr;
-    decltype(&::curl_easy_strerror) curl_easy_strerror = nullptr;
-    decltype(&::curl_easy_unescape) curl_easy_unescape = nullptr;
-    decltype(&::curl_free) curl_free = nullptr;
-    decltype(&::curl_global_init) curl_global_init = nullptr;
-    decltype(&::curl_mime_addpart) curl_mime_addpart = nullptr;
-    decltype(&::curl_mime_data) curl_mime_data = nullptr;
-    decltype(&::curl_mime_encoder) curl_mime_encoder = nullptr;
-    decltype(&::curl_mime_filedata) curl_mime_filedata = nullptr;
-    decltype(&::curl_mime_free) curl_mime_free = nullptr;
-    decltype(&::curl_mime_headers) curl_mime_headers = nullptr;
-    decltype(&::curl_mime_init) curl_mime_init = nullptr;
-    decltype(&::curl_mime_subparts) curl_mime_subparts = nullptr;
-    decltype(&::curl_mime_type) curl_mime_type = nullptr;
-    decltype(&::curl_slist_append) curl_slist_append = nullptr;
-    decltype(&::curl_slist_free_all) curl_slist_free_all = nullptr;
+#define QN_CURL_FIELD(name) decltype(&::name) name = nullptr;
+    QN_CURL_ENTRY_POINTS(QN_CURL_FIELD)
+#undef QN_CURL_FIELD
 };
 
 // The entry points, the library loaded and initialised (curl_global_init)
