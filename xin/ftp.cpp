@@ -1,19 +1,13 @@
 #include "xin/ftp.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+
+#include "platform/os/curl_calls.h"
 
 namespace {
 
 int32_t g_timeout_seconds = 20;
-
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 CURL* Handle(void* session) {
     return static_cast<CURL*>(session);
@@ -44,11 +38,12 @@ bool IsSafeText(const std::string& text) {
 
 std::string Unescaped(const std::string& text) {
     int length = 0;
-    char* raw = curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &length);
+    char* raw =
+        plat::Curl().curl_easy_unescape(nullptr, text.c_str(), static_cast<int>(text.size()), &length);
     if (!raw)
         return text;
     std::string out(raw, static_cast<size_t>(length));
-    curl_free(raw);
+    plat::Curl().curl_free(raw);
     return out;
 }
 
@@ -185,6 +180,9 @@ VurOzaFtp::~VurOzaFtp() {
 bool VurOzaFtp::Connect() {
     if (session_)
         return true;
+    // Without libcurl no FTP location can be reached.
+    if (!plat::LoadCurl())
+        return false;
     const std::string rest = url_.substr(6);
     if (!IsSafeText(rest))
         return false;
@@ -219,24 +217,24 @@ bool VurOzaFtp::Connect() {
     }
     place->host = authority;
     place_ = place;
-    GlobalInit();
-    session_ = curl_easy_init();
+    session_ = plat::Curl().curl_easy_init();
     if (!session_) {
         Disconnect();
         return false;
     }
     // Logging in to the login directory proves the connection.
     PrepareRequest();
-    curl_easy_setopt(Handle(session_), CURLOPT_URL, UrlOf("", true).c_str());
-    curl_easy_setopt(Handle(session_), CURLOPT_NOBODY, 1L);
-    if (curl_easy_perform(Handle(session_)) != CURLE_OK) {
+    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_URL, UrlOf("", true).c_str());
+    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_NOBODY, 1L);
+    if (plat::Curl().curl_easy_perform(Handle(session_)) != CURLE_OK) {
         Disconnect();
         return false;
     }
     // Commands name paths from the login directory, wherever a listing left
     // the connection.
     char* entry = nullptr;
-    if (curl_easy_getinfo(Handle(session_), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry)
+    if (plat::Curl().curl_easy_getinfo(Handle(session_), CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK &&
+        entry)
         place_->entry_path = entry;
     return true;
 }
@@ -252,7 +250,7 @@ std::string VurOzaFtp::Absolute(const std::string& path) const {
 
 void VurOzaFtp::Disconnect() {
     if (session_)
-        curl_easy_cleanup(Handle(session_));
+        plat::Curl().curl_easy_cleanup(Handle(session_));
     session_ = nullptr;
     delete place_;
     place_ = nullptr;
@@ -260,21 +258,24 @@ void VurOzaFtp::Disconnect() {
 
 void VurOzaFtp::PrepareRequest() {
     CURL* curl = Handle(session_);
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-"); // active mode on the control connection's address
-    curl_easy_setopt(curl, CURLOPT_FTP_USE_EPRT, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(g_timeout_seconds));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(g_timeout_seconds));
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, static_cast<long>(g_timeout_seconds) * 1000L);
+    plat::Curl().curl_easy_reset(curl);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_FTPPORT,
+                                  "-"); // active mode on the control connection's address
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_FTP_USE_EPRT, 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(g_timeout_seconds));
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                                  static_cast<long>(g_timeout_seconds));
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS,
+                                  static_cast<long>(g_timeout_seconds) * 1000L);
     // A transfer that stalls (under one byte a second) for that long fails.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(g_timeout_seconds));
-    curl_easy_setopt(curl, CURLOPT_PORT, place_->port);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(g_timeout_seconds));
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_PORT, place_->port);
     if (place_->has_user) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, place_->user.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, place_->password.c_str());
+        plat::Curl().curl_easy_setopt(curl, CURLOPT_USERNAME, place_->user.c_str());
+        plat::Curl().curl_easy_setopt(curl, CURLOPT_PASSWORD, place_->password.c_str());
     }
 }
 
@@ -286,10 +287,11 @@ std::string VurOzaFtp::UrlOf(const std::string& path, bool directory) const {
         if (end == std::string::npos)
             end = path.size();
         const std::string segment = path.substr(at, end - at);
-        char* escaped = curl_easy_escape(nullptr, segment.c_str(), static_cast<int>(segment.size()));
+        char* escaped =
+            plat::Curl().curl_easy_escape(nullptr, segment.c_str(), static_cast<int>(segment.size()));
         if (escaped) {
             url += escaped;
-            curl_free(escaped);
+            plat::Curl().curl_free(escaped);
         }
         if (end < path.size())
             url += '/';
@@ -306,17 +308,17 @@ bool VurOzaFtp::Command(const std::vector<std::string>& commands) {
     curl_slist* list = nullptr;
     for (const std::string& command : commands) {
         if (!IsSafeText(command)) {
-            curl_slist_free_all(list);
+            plat::Curl().curl_slist_free_all(list);
             return false;
         }
-        list = curl_slist_append(list, command.c_str());
+        list = plat::Curl().curl_slist_append(list, command.c_str());
     }
     PrepareRequest();
-    curl_easy_setopt(Handle(session_), CURLOPT_URL, UrlOf("", true).c_str());
-    curl_easy_setopt(Handle(session_), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(Handle(session_), CURLOPT_QUOTE, list);
-    const CURLcode result = curl_easy_perform(Handle(session_));
-    curl_slist_free_all(list);
+    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_URL, UrlOf("", true).c_str());
+    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_NOBODY, 1L);
+    plat::Curl().curl_easy_setopt(Handle(session_), CURLOPT_QUOTE, list);
+    const CURLcode result = plat::Curl().curl_easy_perform(Handle(session_));
+    plat::Curl().curl_slist_free_all(list);
     return result == CURLE_OK;
 }
 
@@ -329,12 +331,12 @@ bool VurOzaFtp::ListOf(const std::string& directory, std::vector<VurOzaFtpEntry>
         std::string text;
         PrepareRequest();
         CURL* curl = Handle(session_);
-        curl_easy_setopt(curl, CURLOPT_URL, UrlOf(directory, true).c_str());
+        plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(directory, true).c_str());
         if (attempt == 0)
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-        if (curl_easy_perform(curl) != CURLE_OK)
+            plat::Curl().curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+        plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
+        plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+        if (plat::Curl().curl_easy_perform(curl) != CURLE_OK)
             continue;
         for (const std::string& line : Lines(text)) {
             VurOzaFtpEntry entry;
@@ -370,11 +372,11 @@ bool VurOzaFtp::Find(VurOzaFtpEntry& out, bool* read_only) {
     std::string text;
     PrepareRequest();
     CURL* curl = Handle(session_);
-    curl_easy_setopt(curl, CURLOPT_URL, UrlOf(parent, true).c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-    if (curl_easy_perform(curl) == CURLE_OK) {
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(parent, true).c_str());
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+    if (plat::Curl().curl_easy_perform(curl) == CURLE_OK) {
         for (const std::string& line : Lines(text)) {
             VurOzaFtpEntry entry;
             bool skip = false;
@@ -446,13 +448,13 @@ int64_t VurOzaFtp::GetModificationTime() {
         return -1; // the login directory has no time of its own to ask for
     PrepareRequest();
     CURL* curl = Handle(session_);
-    curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
-    if (curl_easy_perform(curl) != CURLE_OK)
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    if (plat::Curl().curl_easy_perform(curl) != CURLE_OK)
         return -1;
     curl_off_t seconds = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &seconds) != CURLE_OK)
+    if (plat::Curl().curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &seconds) != CURLE_OK)
         return -1;
     return seconds < 0 ? -1 : static_cast<int64_t>(seconds);
 }
@@ -462,11 +464,11 @@ bool VurOzaFtp::Download(FILE* stream, bool binary) {
         return false;
     PrepareRequest();
     CURL* curl = Handle(session_);
-    curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStream);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
-    return curl_easy_perform(curl) == CURLE_OK && std::fflush(stream) == 0;
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToStream);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_WRITEDATA, stream);
+    return plat::Curl().curl_easy_perform(curl) == CURLE_OK && std::fflush(stream) == 0;
 }
 
 bool VurOzaFtp::Upload(FILE* stream, bool binary) {
@@ -474,12 +476,12 @@ bool VurOzaFtp::Upload(FILE* stream, bool binary) {
         return false;
     PrepareRequest();
     CURL* curl = Handle(session_);
-    curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFromStream);
-    curl_easy_setopt(curl, CURLOPT_READDATA, stream);
-    return curl_easy_perform(curl) == CURLE_OK;
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_URL, UrlOf(remote_path_, false).c_str());
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, binary ? 0L : 1L);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFromStream);
+    plat::Curl().curl_easy_setopt(curl, CURLOPT_READDATA, stream);
+    return plat::Curl().curl_easy_perform(curl) == CURLE_OK;
 }
 
 bool VurOzaFtp::Transfer(const char* local_path, bool upload) {

@@ -1,13 +1,5 @@
 #include "platform/media/avi_file.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +8,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/media/ffmpeg_calls.h"
 #include "platform/media/wave_out.h"
 #include "platform/os/text_1252.h"
 
@@ -24,19 +17,19 @@ namespace plat {
 namespace {
 
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Ffmpeg().av_packet_free(&p); }
 };
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { Ffmpeg().av_frame_free(&f); }
 };
 struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { Ffmpeg().avcodec_free_context(&c); }
 };
 struct ParametersFree {
-    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+    void operator()(AVCodecParameters* p) const { Ffmpeg().avcodec_parameters_free(&p); }
 };
 struct ResamplerFree {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { Ffmpeg().swr_free(&s); }
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
@@ -47,12 +40,12 @@ using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFree>;
 constexpr size_t kDibHeader = sizeof(BITMAPINFOHEADER);
 
 CodecPtr OpenDecoder(const AVCodecParameters* parameters) {
-    const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
+    const AVCodec* decoder = Ffmpeg().avcodec_find_decoder(parameters->codec_id);
     if (!decoder)
         return nullptr;
-    CodecPtr codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), parameters) < 0 ||
-        avcodec_open2(codec.get(), decoder, nullptr) < 0)
+    CodecPtr codec(Ffmpeg().avcodec_alloc_context3(decoder));
+    if (!codec || Ffmpeg().avcodec_parameters_to_context(codec.get(), parameters) < 0 ||
+        Ffmpeg().avcodec_open2(codec.get(), decoder, nullptr) < 0)
         return nullptr;
     return codec;
 }
@@ -109,21 +102,22 @@ public:
             return false;
         AVChannelLayout in{};
         if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec_->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&in, std::max(1, codec_->ch_layout.nb_channels));
+            Ffmpeg().av_channel_layout_default(&in, std::max(1, codec_->ch_layout.nb_channels));
         else
-            av_channel_layout_copy(&in, &codec_->ch_layout);
+            Ffmpeg().av_channel_layout_copy(&in, &codec_->ch_layout);
         const int channels = in.nb_channels == 1 ? 1 : 2;
         AVChannelLayout out{};
-        av_channel_layout_default(&out, channels);
+        Ffmpeg().av_channel_layout_default(&out, channels);
         SwrContext* swr = nullptr;
-        const bool made = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, codec_->sample_rate, &in,
-                                              codec_->sample_fmt, codec_->sample_rate, 0, nullptr) == 0;
+        const bool made =
+            Ffmpeg().swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, codec_->sample_rate, &in,
+                                         codec_->sample_fmt, codec_->sample_rate, 0, nullptr) == 0;
         resampler_.reset(swr);
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        if (!made || swr_init(swr) < 0)
+        Ffmpeg().av_channel_layout_uninit(&in);
+        Ffmpeg().av_channel_layout_uninit(&out);
+        if (!made || Ffmpeg().swr_init(swr) < 0)
             return false;
-        frame_.reset(av_frame_alloc());
+        frame_.reset(Ffmpeg().av_frame_alloc());
         WAVEFORMATEX& f = stream.format;
         f.nChannels = static_cast<WORD>(channels);
         f.nSamplesPerSec = static_cast<DWORD>(codec_->sample_rate);
@@ -133,9 +127,9 @@ public:
         return frame_ != nullptr;
     }
     void Feed(const AVPacket* packet) {
-        if (avcodec_send_packet(codec_.get(), packet) < 0)
+        if (Ffmpeg().avcodec_send_packet(codec_.get(), packet) < 0)
             return; // a damaged packet loses its own sound only
-        while (avcodec_receive_frame(codec_.get(), frame_.get()) == 0)
+        while (Ffmpeg().avcodec_receive_frame(codec_.get(), frame_.get()) == 0)
             Convert(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     }
     void Finish() {
@@ -145,14 +139,14 @@ public:
 
 private:
     void Convert(const uint8_t** in, int count) {
-        const int room = swr_get_out_samples(resampler_.get(), count);
+        const int room = Ffmpeg().swr_get_out_samples(resampler_.get(), count);
         if (room <= 0)
             return;
         std::vector<uint8_t>& pcm = stream_->pcm;
         const size_t at = pcm.size();
         pcm.resize(at + static_cast<size_t>(room) * stream_->format.nBlockAlign);
         uint8_t* out = pcm.data() + at;
-        const int made = swr_convert(resampler_.get(), &out, room, in, count);
+        const int made = Ffmpeg().swr_convert(resampler_.get(), &out, room, in, count);
         pcm.resize(at + static_cast<size_t>(std::max(made, 0)) * stream_->format.nBlockAlign);
     }
 
@@ -187,7 +181,7 @@ LONG FrameOf(const AVStream& s, const AVISTREAMINFO& info, const AVPacket& packe
     const int64_t start = s.start_time != AV_NOPTS_VALUE ? s.start_time : 0;
     // frames = (time - start) * time_base * rate / scale, rounded to the nearest
     const AVRational per_frame{static_cast<int>(info.dwScale), static_cast<int>(info.dwRate)};
-    const int64_t frame = av_rescale_q_rnd(time - start, s.time_base, per_frame, AV_ROUND_NEAR_INF);
+    const int64_t frame = Ffmpeg().av_rescale_q_rnd(time - start, s.time_base, per_frame, AV_ROUND_NEAR_INF);
     return frame >= next && frame < INT32_MAX ? static_cast<LONG>(frame) : next;
 }
 
@@ -202,15 +196,15 @@ HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
         const bool audio = par->codec_type == AVMEDIA_TYPE_AUDIO;
         if (!video && !audio)
             continue;
-        if (!avcodec_find_decoder(par->codec_id)) {
+        if (!Ffmpeg().avcodec_find_decoder(par->codec_id)) {
             if (video)
                 return AVIERR_BADFORMAT; // the file's pictures cannot be shown
             continue;                    // a sound we cannot decode stays silent
         }
         auto stream = std::make_unique<AviStream>();
         stream->file = &file;
-        stream->parameters.reset(avcodec_parameters_alloc());
-        if (!stream->parameters || avcodec_parameters_copy(stream->parameters.get(), par) < 0)
+        stream->parameters.reset(Ffmpeg().avcodec_parameters_alloc());
+        if (!stream->parameters || Ffmpeg().avcodec_parameters_copy(stream->parameters.get(), par) < 0)
             return AVIERR_MEMORY;
         AVISTREAMINFO& info = stream->info;
         if (video) {
@@ -234,25 +228,25 @@ HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
         by_index[i] = stream.get();
         file.streams.push_back(std::move(stream));
     }
-    PacketPtr packet(av_packet_alloc());
+    PacketPtr packet(Ffmpeg().av_packet_alloc());
     if (!packet)
         return AVIERR_MEMORY;
     int read;
-    while ((read = av_read_frame(ctx, packet.get())) >= 0) {
+    while ((read = Ffmpeg().av_read_frame(ctx, packet.get())) >= 0) {
         const int index = packet->stream_index;
         AviStream* stream =
             index >= 0 && index < static_cast<int>(by_index.size()) ? by_index[index] : nullptr;
         if (stream && stream->info.fccType == streamtypeVIDEO) {
-            stream->packets.emplace_back(av_packet_alloc());
+            stream->packets.emplace_back(Ffmpeg().av_packet_alloc());
             if (!stream->packets.back())
                 return AVIERR_MEMORY;
-            av_packet_move_ref(stream->packets.back().get(), packet.get());
+            Ffmpeg().av_packet_move_ref(stream->packets.back().get(), packet.get());
             stream->shows_from.push_back(
                 FrameOf(*ctx->streams[index], stream->info, *stream->packets.back(), stream->shows_from));
         } else if (stream) {
             sounds[index]->Feed(packet.get());
         }
-        av_packet_unref(packet.get());
+        Ffmpeg().av_packet_unref(packet.get());
     }
     if (read != AVERROR_EOF)
         return AVIERR_FILEREAD;
@@ -313,8 +307,11 @@ HRESULT AVIFileOpen(PAVIFILE* out, const char* path, UINT mode, void* handler) {
     *out = nullptr;
     if (!path || !*path)
         return AVIERR_FILEOPEN;
+    // Without FFmpeg's libraries no reader knows any file.
+    if (!LoadFfmpeg())
+        return AVIERR_BADFORMAT;
     static const bool quiet = [] {
-        av_log_set_level(AV_LOG_QUIET); // failures reach the user through the callers' own reports
+        Ffmpeg().av_log_set_level(AV_LOG_QUIET); // failures reach the user through the callers' own reports
         return true;
     }();
     (void)quiet;
@@ -322,13 +319,14 @@ HRESULT AVIFileOpen(PAVIFILE* out, const char* path, UINT mode, void* handler) {
     if (::access(name.c_str(), R_OK) != 0)
         return AVIERR_FILEOPEN;
     AVFormatContext* ctx = nullptr;
-    if (avformat_open_input(&ctx, name.c_str(), nullptr, nullptr) < 0)
+    if (Ffmpeg().avformat_open_input(&ctx, name.c_str(), nullptr, nullptr) < 0)
         return AVIERR_BADFORMAT;
     auto file = std::make_unique<AviFile>();
-    HRESULT result = avformat_find_stream_info(ctx, nullptr) < 0 ? AVIERR_BADFORMAT : ReadStreams(ctx, *file);
+    HRESULT result =
+        Ffmpeg().avformat_find_stream_info(ctx, nullptr) < 0 ? AVIERR_BADFORMAT : ReadStreams(ctx, *file);
     if (result == AVIERR_OK)
         FillFileInfo(*file, ctx);
-    avformat_close_input(&ctx);
+    Ffmpeg().avformat_close_input(&ctx);
     if (result != AVIERR_OK)
         return result;
     *out = file.release();
@@ -448,7 +446,7 @@ PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER* wante
     auto reader = std::make_unique<AviFrameReader>();
     reader->stream = stream;
     reader->codec = OpenDecoder(stream->parameters.get());
-    reader->frame.reset(av_frame_alloc());
+    reader->frame.reset(Ffmpeg().av_frame_alloc());
     if (!reader->codec || !reader->frame)
         return nullptr;
     ++stream->file->references;
@@ -459,9 +457,9 @@ namespace {
 
 void ShowFrame(AviFrameReader& r, LONG position) {
     const AVFrame* f = r.frame.get();
-    r.scaler =
-        sws_getCachedContext(r.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
-                             f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    r.scaler = Ffmpeg().sws_getCachedContext(r.scaler, f->width, f->height,
+                                             static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                                             AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!r.scaler)
         return;
     const size_t row = static_cast<size_t>(f->width) * 4;
@@ -474,7 +472,7 @@ void ShowFrame(AviFrameReader& r, LONG position) {
     std::memcpy(r.dib.data(), &header, kDibHeader);
     uint8_t* out[4] = {r.dib.data() + kDibHeader, nullptr, nullptr, nullptr};
     const int stride[4] = {static_cast<int>(row), 0, 0, 0};
-    sws_scale(r.scaler, f->data, f->linesize, 0, f->height, out, stride);
+    Ffmpeg().sws_scale(r.scaler, f->data, f->linesize, 0, f->height, out, stride);
     r.shown = position;
 }
 
@@ -504,14 +502,14 @@ const BITMAPINFOHEADER* AVIStreamGetFrame(PGETFRAME reader, LONG position) {
     if (target != r.shown) {
         const size_t key = KeyBefore(*r.stream, static_cast<size_t>(target));
         if (r.draining || target < r.next_frame || static_cast<LONG>(key) > r.next_frame) {
-            avcodec_flush_buffers(r.codec.get());
+            Ffmpeg().avcodec_flush_buffers(r.codec.get());
             r.next_packet = key;
             r.next_frame = static_cast<LONG>(key);
             r.draining = false;
         }
         const auto& packets = r.stream->packets;
         while (r.shown != target) {
-            const int got = avcodec_receive_frame(r.codec.get(), r.frame.get());
+            const int got = Ffmpeg().avcodec_receive_frame(r.codec.get(), r.frame.get());
             if (got == 0) {
                 if (r.next_frame++ == target)
                     ShowFrame(r, target);
@@ -520,11 +518,11 @@ const BITMAPINFOHEADER* AVIStreamGetFrame(PGETFRAME reader, LONG position) {
             if (got != AVERROR(EAGAIN) || r.draining)
                 return nullptr;
             if (r.next_packet < packets.size()) {
-                if (avcodec_send_packet(r.codec.get(), packets[r.next_packet++].get()) < 0)
+                if (Ffmpeg().avcodec_send_packet(r.codec.get(), packets[r.next_packet++].get()) < 0)
                     ++r.next_frame; // a frame that cannot be decoded still takes its place
             } else {
                 r.draining = true;
-                avcodec_send_packet(r.codec.get(), nullptr);
+                Ffmpeg().avcodec_send_packet(r.codec.get(), nullptr);
             }
         }
     }
@@ -534,7 +532,7 @@ const BITMAPINFOHEADER* AVIStreamGetFrame(PGETFRAME reader, LONG position) {
 HRESULT AVIStreamGetFrameClose(PGETFRAME reader) {
     if (!reader)
         return AVIERR_OK;
-    sws_freeContext(reader->scaler);
+    Ffmpeg().sws_freeContext(reader->scaler);
     AviFile* file = reader->stream->file;
     delete reader;
     AVIFileRelease(file);

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <curl/curl.h>
+#include "platform/os/curl_calls.h"
 
 namespace plat {
 
@@ -119,14 +119,14 @@ std::string BaseName(const std::string& path) {
 }
 
 struct CurlFree {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-    void operator()(curl_mime* mime) const { curl_mime_free(mime); }
+    void operator()(CURL* curl) const { Curl().curl_easy_cleanup(curl); }
+    void operator()(curl_slist* list) const { Curl().curl_slist_free_all(list); }
+    void operator()(curl_mime* mime) const { Curl().curl_mime_free(mime); }
 };
 using Slist = std::unique_ptr<curl_slist, CurlFree>;
 
 void Append(Slist& list, const std::string& text) {
-    curl_slist* grown = curl_slist_append(list.get(), text.c_str());
+    curl_slist* grown = Curl().curl_slist_append(list.get(), text.c_str());
     if (grown) {
         (void)list.release();
         list.reset(grown);
@@ -134,46 +134,47 @@ void Append(Slist& list, const std::string& text) {
 }
 
 curl_mimepart* TextPart(curl_mime* mime, const std::string& text, const char* subtype) {
-    curl_mimepart* part = curl_mime_addpart(mime);
-    curl_mime_data(part, text.data(), text.size());
+    curl_mimepart* part = Curl().curl_mime_addpart(mime);
+    Curl().curl_mime_data(part, text.data(), text.size());
     const std::string type = std::string("text/") + subtype + "; charset=" + kCharset;
-    curl_mime_type(part, type.c_str());
-    curl_mime_encoder(part, "quoted-printable");
+    Curl().curl_mime_type(part, type.c_str());
+    Curl().curl_mime_encoder(part, "quoted-printable");
     return part;
 }
 
 void FilePart(curl_mime* mime, const std::string& path, bool inlineImage) {
-    curl_mimepart* part = curl_mime_addpart(mime);
-    curl_mime_filedata(part, path.c_str());
-    curl_mime_encoder(part, "base64");
+    curl_mimepart* part = Curl().curl_mime_addpart(mime);
+    Curl().curl_mime_filedata(part, path.c_str());
+    Curl().curl_mime_encoder(part, "base64");
     if (!inlineImage)
         return;
     const std::string name = BaseName(path);
-    curl_slist* headers = curl_slist_append(nullptr, ("Content-ID: <" + name + ">").c_str());
-    headers = curl_slist_append(headers, ("Content-Disposition: inline; filename=\"" + name + "\"").c_str());
-    curl_mime_headers(part, headers, 1);
+    curl_slist* headers = Curl().curl_slist_append(nullptr, ("Content-ID: <" + name + ">").c_str());
+    headers =
+        Curl().curl_slist_append(headers, ("Content-Disposition: inline; filename=\"" + name + "\"").c_str());
+    Curl().curl_mime_headers(part, headers, 1);
 }
 
 // Nests the mime as one part of the parent, of the multipart subtype.
 void NestPart(curl_mime* parent, curl_mime* child, const char* subtype) {
-    curl_mimepart* part = curl_mime_addpart(parent);
-    curl_mime_subparts(part, child);
-    curl_mime_type(part, (std::string("multipart/") + subtype).c_str());
+    curl_mimepart* part = Curl().curl_mime_addpart(parent);
+    Curl().curl_mime_subparts(part, child);
+    Curl().curl_mime_type(part, (std::string("multipart/") + subtype).c_str());
 }
 
 // The message's parts: text (or HTML with its alternative and images),
 // then the attachments.
 curl_mime* BuildBody(CURL* curl, const SmtpMessage& m) {
-    curl_mime* top = curl_mime_init(curl);
+    curl_mime* top = Curl().curl_mime_init(curl);
     if (!m.html) {
         TextPart(top, m.body, "plain");
     } else {
         const std::vector<std::string> images = Items(m.images);
-        curl_mime* related = images.empty() ? top : curl_mime_init(curl);
+        curl_mime* related = images.empty() ? top : Curl().curl_mime_init(curl);
         if (m.alternative.empty()) {
             TextPart(related, m.body, "html");
         } else {
-            curl_mime* alternative = curl_mime_init(curl);
+            curl_mime* alternative = Curl().curl_mime_init(curl);
             TextPart(alternative, m.alternative, "plain");
             TextPart(alternative, m.body, "html");
             NestPart(related, alternative, "alternative");
@@ -283,10 +284,9 @@ int32_t SmtpSend(const SmtpMessage& m) {
     std::vector<std::string> envelope;
     if (const int32_t code = CheckMessage(m, envelope); code != 0)
         return code;
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
+    if (!LoadCurl())
         return -static_cast<int32_t>(CURLE_FAILED_INIT);
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    std::unique_ptr<CURL, CurlFree> curl(Curl().curl_easy_init());
     if (!curl)
         return -static_cast<int32_t>(CURLE_FAILED_INIT);
     CURL* c = curl.get();
@@ -306,27 +306,28 @@ int32_t SmtpSend(const SmtpMessage& m) {
     Append(headers, "Subject: " + HeaderText(m.subject));
     std::unique_ptr<curl_mime, CurlFree> body(BuildBody(c, m));
 
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, body.get());
+    Curl().curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+    Curl().curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+    Curl().curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    Curl().curl_easy_setopt(c, CURLOPT_MIMEPOST, body.get());
     const long seconds = m.timeoutMs > 0 ? (m.timeoutMs + 999) / 1000 : 60;
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+    Curl().curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, seconds);
+    Curl().curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
     // A password travels only inside TLS unless the installation allows
     // otherwise; without one, TLS is taken when the server offers it.
     const bool demandTls = m.login && !m.settings.allowPlainLogin;
-    curl_easy_setopt(c, CURLOPT_USE_SSL,
-                     demandTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
+    Curl().curl_easy_setopt(c, CURLOPT_USE_SSL,
+                            demandTls ? static_cast<long>(CURLUSESSL_ALL)
+                                      : static_cast<long>(CURLUSESSL_TRY));
     if (!m.settings.certificateFile.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, m.settings.certificateFile.c_str());
+        Curl().curl_easy_setopt(c, CURLOPT_CAINFO, m.settings.certificateFile.c_str());
     if (m.login) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
+        Curl().curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
+        Curl().curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
     }
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = Curl().curl_easy_perform(c);
     if (result == CURLE_OK)
         return 0;
     if (result == CURLE_USE_SSL_FAILED && demandTls)
@@ -359,8 +360,8 @@ std::string SmtpErrorText(int32_t code) {
         text = "No mail server";
         break;
     default:
-        if (code < 0 && code > -static_cast<int32_t>(CURL_LAST))
-            text = curl_easy_strerror(static_cast<CURLcode>(-code));
+        if (code < 0 && code > -static_cast<int32_t>(CURL_LAST) && LoadCurl())
+            text = Curl().curl_easy_strerror(static_cast<CURLcode>(-code));
         break;
     }
     if (text.size() > kErrorTextSize)
