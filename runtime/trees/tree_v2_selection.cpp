@@ -38,11 +38,13 @@ template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
         const Walk walk = fn(place);
         if (walk == Walk::kStop)
             return;
+        // The step makes new places over the records of this one and
+        // changes none of them; a row made for a place takes a copy of it.
         XiCvTreeViewIndex next;
         if (walk == Walk::kPastChildren)
-            place->Clone(true, true)->NextPastChildren(next);
+            place->NextPastChildren(next);
         else
-            place->Clone(true, true)->NextInView(next);
+            place->NextInView(next);
         place = next;
     }
 }
