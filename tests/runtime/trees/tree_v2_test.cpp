@@ -753,8 +753,9 @@ TEST_F(SelfDrawnTreeTest, PathWalksPassOverOnlyChildrenThatCannotMatch) {
                     anyBelow =
                         anyBelow || XiCvTreeV2Imp::PathMatches(XiString((std::string(path) + more).c_str()),
                                                                XiString(pattern), partial);
-                if (!XiCvTreeV2Imp::MayMatchBelow(XiString(path), XiString(pattern), partial))
-                    EXPECT_FALSE(anyBelow);
+                // A place with a matching path below is never passed over.
+                EXPECT_TRUE(!anyBelow ||
+                            XiCvTreeV2Imp::MayMatchBelow(XiString(path), XiString(pattern), partial));
             }
     EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a"), XiString("/a/*"), false));
     EXPECT_FALSE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/a/*"), false));
