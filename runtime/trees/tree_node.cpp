@@ -846,11 +846,12 @@ void XiCvTreeAbstractNodeImp::ChangeStateByPath(const XiString& path, int32_t le
     if (!path.IsEmpty()) {
         XiHandleArray nodes(10);
         (void)FindByPath(path, nodes, false, anywhere);
-        for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+        // The tree is laid out once, after the last node found: the
+        // layout of each node between would be laid over by the next.
+        for (int32_t i = 0; i < nodes.GetCount(); ++i)
             nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->ChangeStateByPath(XiString(), levels, expand, anywhere);
-            if (tree_)
-                tree_->Relayout();
-        }
+        if (tree_ && nodes.GetCount() > 0)
+            tree_->Relayout();
         return;
     }
     if (!IsRoot()) {

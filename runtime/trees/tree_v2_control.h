@@ -317,6 +317,10 @@ public:
     // Paths compared from their last segments; with partial the pattern
     // may match the last segments of a longer path.
     static bool PathMatches(const XiString& path, const XiString& pattern, bool partial);
+    // False when no place below the place of the path can match the
+    // pattern (PathMatches with the same partial flag): the walks over the
+    // places pass over their children.
+    static bool MayMatchBelow(const XiString& path, const XiString& pattern, bool partial);
     void SelectByPath(const XiString& pattern, bool partial);
     void SetHiddenByPath(const XiString& pattern, bool hidden, bool partial);
     void SetStateByPath(const XiString& pattern, int16_t depth, bool expanded, bool partial);

@@ -236,6 +236,10 @@ void XiCvTreeDisplayNodeImp::ExpandLevels(const bool& expand, int16_t levels) {
             if (tree)
                 tree->FindDisplayRow(row, place);
             if (row.IsEmpty()) {
+                // The new row reads its texts from the records of its own
+                // place: the levels of a recursive node share their argument
+                // rows, which may still show another level's record.
+                place->GetNode()->PositionOn(place);
                 row = XiMake<XiCvTreeDisplayNodeImp>(place);
                 if (tree)
                     tree->AddDisplayRow(row);

@@ -23,16 +23,37 @@ XiString WithSlash(const XiString& text) {
     return XiString(("/" + std::string(text.c_str())).c_str());
 }
 
-// Calls fn(place) for every place in view order until it answers false.
-template <class Fn> void WalkPlaces(const XiCvTreeV2Imp& tree, Fn&& fn) {
+// What a walk over the places does after a place.
+enum class Walk {
+    kStop,         // ends the walk
+    kInto,         // goes on with the place's children, if any
+    kPastChildren, // goes on after the place's children: none of them can be wanted
+};
+
+// Calls fn(place) for every place in view order until it answers kStop;
+// the children of a place whose answer is kPastChildren are not visited.
+template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
     XiCvTreeViewIndex place = tree.FirstPlace();
     while (place.IsSet()) {
-        if (!fn(place))
+        const Walk walk = fn(place);
+        if (walk == Walk::kStop)
             return;
+        // The step makes new places over the records of this one and
+        // changes none of them; a row made for a place takes a copy of it.
         XiCvTreeViewIndex next;
-        place->Clone(true, true)->NextInView(next);
+        if (walk == Walk::kPastChildren)
+            place->NextPastChildren(next);
+        else
+            place->NextInView(next);
         place = next;
     }
+}
+
+int32_t SlashCount(const XiString& text) {
+    int32_t n = 0;
+    for (const char* c = text.c_str(); *c; ++c)
+        n += *c == '/' ? 1 : 0;
+    return n;
 }
 
 } // namespace
@@ -183,20 +204,28 @@ bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, b
     return false;
 }
 
+bool XiCvTreeV2Imp::MayMatchBelow(const XiString& path, const XiString& pattern, bool partial) {
+    // Without the partial flag a path matches only a pattern of as many
+    // segments, and every level below a place adds a segment to its path.
+    return partial || SlashCount(path) < SlashCount(pattern);
+}
+
 void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, bool partial) {
     XiHandle<XiControlImp> keep(this);
     const XiString pattern = WithSlash(patternText);
     XiHandleArray matches(10);
-    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
-        if (!PathMatches(PathOf(place), pattern, partial))
-            return true;
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
+        const XiString path = PathOf(place);
+        const Walk onward = MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
+        if (!PathMatches(path, pattern, partial))
+            return onward;
         XiCvTreeScriptNodeV2Imp* first =
             matches.GetCount() ? matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
         if (first && first != place->GetNode())
-            return true;
+            return onward;
         XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(place);
         matches.Append(row);
-        return multipleSelection_ && row->GetNode()->AllowsMultipleSelection();
+        return multipleSelection_ && row->GetNode()->AllowsMultipleSelection() ? onward : Walk::kStop;
     });
     if (matches.GetCount() == 0)
         return;
@@ -242,14 +271,15 @@ void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, bo
         return;
     }
     const XiString childPattern((std::string(parentPattern.c_str()) + "/" + last).c_str());
-    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
-        if (PathMatches(PathOf(place), parentPattern, partial)) {
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
+        const XiString path = PathOf(place);
+        if (PathMatches(path, parentPattern, partial)) {
             XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(place);
             place->GetNode()->PositionOn(place);
             if (hideMatching(*place->GetNode(), childPattern) && hidden)
                 (void)row->ViewIndex()->Resync();
         }
-        return true;
+        return MayMatchBelow(path, parentPattern, partial) ? Walk::kInto : Walk::kPastChildren;
     });
 }
 
@@ -267,12 +297,13 @@ void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, b
     // Each row is kept in the cache until all have changed: expanding one
     // lays the panes out, which drops the rows no one keeps, and a row
     // expanded outside the cache would be forgotten.
-    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
-        if (PathMatches(PathOf(place), pattern, partial)) {
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
+        const XiString path = PathOf(place);
+        if (PathMatches(path, pattern, partial)) {
             rows.Append(RowForPlace(place));
             rows.AtAs<XiCvTreeDisplayNodeImp>(rows.GetCount() - 1)->AddKeep();
         }
-        return true;
+        return MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
     });
     // The rows are counted and the panes laid out once, at the end.
     const bool outerBatch = !expandBatch_;
@@ -318,16 +349,19 @@ XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& 
     const XiString start = WithSlash(startText), pattern = WithSlash(patternText);
     bool started = fromTop;
     XiString found;
-    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
         const XiString path = PathOf(place);
+        const bool wanted =
+            MayMatchBelow(path, pattern, partial) || (!started && MayMatchBelow(path, start, partial));
+        const Walk onward = wanted ? Walk::kInto : Walk::kPastChildren;
         if (!started) {
             started = PathMatches(path, start, partial);
-            return true;
+            return onward;
         }
         if (!PathMatches(path, pattern, partial))
-            return true;
+            return onward;
         found = path;
-        return false;
+        return Walk::kStop;
     });
     return found;
 }
@@ -335,11 +369,12 @@ XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& 
 bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, bool partial) {
     const XiString pattern = WithSlash(patternText);
     XiCvTreeViewIndex match;
-    WalkPlaces(*this, [&](const XiCvTreeViewIndex& place) {
-        if (!PathMatches(PathOf(place), pattern, partial))
-            return true;
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
+        const XiString path = PathOf(place);
+        if (!PathMatches(path, pattern, partial))
+            return MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
         match = place;
-        return false;
+        return Walk::kStop;
     });
     if (match.IsEmpty())
         return false;

@@ -75,16 +75,15 @@ XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(bool withRows, bool keepNode) cons
     XiCvTreeScriptNodeV2Imp* holder = node_->GetDatabaseNode();
     XiDbRowGroup rows;
     if (withRows) {
+        // A row group's copy takes the values with the access rows.
         if (rows_.IsSet()) {
             rows = XiDbRowGroup(new XiDbRowGroupImp(*rows_));
-            rows->CopyFrom(*rows_);
         } else if (holder) {
             XiDbRowGroup cursor;
             holder->GetCursor(cursor);
             if (cursor.IsSet()) {
                 holder->SelectInstance(position_);
                 rows = XiDbRowGroup(new XiDbRowGroupImp(*cursor));
-                rows->CopyFrom(*cursor);
             }
         }
     }

@@ -128,6 +128,31 @@ TEST_F(TreeV1Test, RecursiveRowsFollowTheParentsInPreorderAndShowACycleOnce) {
     EXPECT_EQ(repeated->GetChildCount(), 0);
 }
 
+// A path that names several nodes opens them all and leaves the tree laid
+// out as opening the whole tree one level does.
+TEST_F(TreeV1Test, APathNamingSeveralNodesLeavesThemOpenAndLaidOut) {
+    InsertNodes({{1, 0}, {2, 1}, {3, 1}, {5, 0}, {6, 5}});
+    XiCvTreeImp* tree = ShowTree(
+        {DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
+                      {DComp(3897, {DExpr(3142, Id("Nodes.Parent") == Id("Up.Id")), DName(3898, "Up")})})});
+    ASSERT_NE(tree, nullptr);
+    const int32_t closed = tree->GetContentHeight();
+    const bool open = true, shut = false, anywhere = true;
+    tree->ExpandNodesByPath(XiString(), 0, open, false);
+    const int32_t opened = tree->GetContentHeight();
+    ASSERT_GT(opened, closed);
+    tree->ExpandNodesByPath(XiString(), 0, shut, false);
+    ASSERT_EQ(tree->GetContentHeight(), closed);
+    tree->ExpandNodesByPath(XiString("*"), 0, open, anywhere);
+    for (const char* path : {"/1", "/5"}) {
+        XiHandle<Node> node;
+        tree->FindNodeByPath(node, XiString(path), false);
+        ASSERT_TRUE(node.IsSet()) << path;
+        EXPECT_TRUE(node->IsExpanded()) << path;
+    }
+    EXPECT_EQ(tree->GetContentHeight(), opened);
+}
+
 // The same recursive tree, opened everywhere, following records inserted,
 // moved to another parent and deleted: each change reaches the owners whose
 // filter takes the record, as the recursive query over the rows says.

@@ -736,6 +736,50 @@ TEST_F(SelfDrawnTreeTest, PathsMatchTheirPatternsFromTheEnd) {
             << pairs[i].first << " " << pairs[i].second;
 }
 
+// The walks over the places pass over the children of a place whose path
+// leaves the pattern nothing below to match: no path under such a place
+// (one more level, several, keys holding slashes or empty) may match, and
+// a place with a matching path below is never passed over.
+TEST_F(SelfDrawnTreeTest, PathWalksPassOverOnlyChildrenThatCannotMatch) {
+    const char* paths[] = {"/a", "/a/b", "/", "/x/y", "//", "/a/b/c"};
+    const char* patterns[] = {"/*", "/a", "/a/*", "/*/*", "/", "/a/b/c", "b", "/*/b/*"};
+    const char* below[] = {"/b", "/", "/b/c", "//", "/x/y", "/c/d/e"};
+    for (const char* path : paths)
+        for (const char* pattern : patterns)
+            for (const bool partial : {false, true}) {
+                SCOPED_TRACE(std::string(path) + " " + pattern + (partial ? " partial" : ""));
+                bool anyBelow = false;
+                for (const char* more : below)
+                    anyBelow =
+                        anyBelow || XiCvTreeV2Imp::PathMatches(XiString((std::string(path) + more).c_str()),
+                                                               XiString(pattern), partial);
+                // A place with a matching path below is never passed over.
+                EXPECT_TRUE(!anyBelow ||
+                            XiCvTreeV2Imp::MayMatchBelow(XiString(path), XiString(pattern), partial));
+            }
+    EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a"), XiString("/a/*"), false));
+    EXPECT_FALSE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/a/*"), false));
+    EXPECT_TRUE(XiCvTreeV2Imp::MayMatchBelow(XiString("/a/b"), XiString("/*"), true));
+}
+
+TEST_F(SelfDrawnTreeTest, PathOperationsReachRowsBelowKeysWithSlashes) {
+    XiCvTreeV2Imp* tree = ShowTree(
+        {ActionNode("x/y", {ActionNode("c", {ActionNode("d")})}), ActionNode("e", {ActionNode("f")})});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetRowCount(), 2);
+    const bool expand = true, whole = false;
+    tree->SetStateByPath(XiString("/x/y"), 0, expand, whole);
+    EXPECT_EQ(tree->GetRowCount(), 3) << "the top-level row whose key holds a slash opened";
+    tree->SetStateByPath(XiString("/x/y/*"), 0, expand, whole);
+    EXPECT_EQ(tree->GetRowCount(), 4) << "its child opened";
+    EXPECT_STREQ(tree->FindNodePath(XiString("/e"), XiString("/x/y/c/d"), whole).c_str(), "");
+    EXPECT_STREQ(tree->FindNodePath(XiString("/x/y"), XiString("/*/*/*"), whole).c_str(), "/x/y/c");
+    EXPECT_TRUE(tree->FocusByPath(XiString("/e/f"), whole));
+    EXPECT_EQ(tree->GetRowCount(), 5);
+    tree->SelectByPath(XiString("/x/y/c/d"), whole);
+    EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/x/y/c/d");
+}
+
 TEST_F(SelfDrawnTreeTest, PathOperationsExpandFindFocusAndSelect) {
     XiCvTreeV2Imp* tree =
         ShowTree({ActionNode("a", {ActionNode("a1", {ActionNode("a11")}), ActionNode("a2")}),
