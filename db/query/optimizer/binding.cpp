@@ -100,5 +100,7 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
     XiHandleArray inputs(10);
     for (int32_t i = 0; i < inputs_.GetCount(); ++i)
         inputs.Append(InputAt(i)->Extract());
-    return XiMake<XiDbOptExprImp>(current_->Operator()->Copy(), inputs);
+    // The memo's own operator: rules only read the expressions they are
+    // given, and copying an expression into the memo copies its operators.
+    return XiMake<XiDbOptExprImp>(current_->Operator(), inputs);
 }

@@ -43,7 +43,7 @@ double Rows(const XiHandleArray& inputs, int32_t i) {
 }
 
 XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
-    return XiMake<XiDbOptPhysicalPropImp>();
+    return XiDbOptNoOrder();
 }
 
 bool Ordered(const XiDbOptPhysicalPropImp& p) {

@@ -231,6 +231,11 @@ XiHandle<XiDbOptKeyPropImp> StoredOrderOf(const XiDbIndexImp& index, int32_t row
 
 } // namespace
 
+const XiHandle<XiDbOptPhysicalPropImp>& XiDbOptNoOrder() {
+    static const XiHandle<XiDbOptPhysicalPropImp> none = XiMake<XiDbOptPhysicalPropImp>();
+    return none;
+}
+
 XiDbOptPhysicalPropImp::XiDbOptPhysicalPropImp(const XiDbIndexImp& index, int32_t rowIndex, int32_t orderKind)
     : key_(StoredOrderOf(index, rowIndex)), orderKind_(orderKind) {}
 

@@ -119,7 +119,6 @@ private:
     uint8_t last_;
     int32_t nextInput_ = -1;
     int32_t lastRequested_ = -1;
-    XiHandleArray inputProps_{10}; // XiDbOptLogicalPropImp
     XiHandleArray inputCosts_{10}; // XiDbOptCostImp
     XiDbOptCost local_;
     XiDbOptCost epsilon_;
