@@ -303,7 +303,10 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
         }
     }
     possible = true;
-    return AscendingOn(input == 0 ? left_ : right_);
+    XiHandle<XiDbOptPhysicalPropImp>& ascending = ascending_[input == 0 ? 0 : 1];
+    if (ascending.IsNull())
+        ascending = AscendingOn(input == 0 ? left_ : right_);
+    return ascending;
 }
 
 // ---- loops index join ----
