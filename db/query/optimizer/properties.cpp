@@ -406,6 +406,20 @@ int32_t XiDbOptCostImp::Compare(const XiDbOptCostImp& other) const noexcept {
     return value < other.value ? -1 : 1;
 }
 
+void XiDbOptCostImp::SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count,
+                              double factor) {
+    value = local.value;
+    if (value == InfiniteCost)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        if (inputs[i] == InfiniteCost) {
+            value = InfiniteCost;
+            return;
+        }
+        value += (local.multiplyInputs && i > 0) ? factor * inputs[i] : inputs[i];
+    }
+}
+
 void XiDbOptCostImp::SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor) {
     value = local.value;
     if (value == InfiniteCost)

@@ -274,6 +274,8 @@ public:
     // This value = local + inputs; the second and later inputs times the
     // factor when the local cost multiplies inputs; infinite when any is.
     void SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor);
+    // The same over the inputs' values.
+    void SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count, double factor);
 
     double value;
     uint8_t multiplyInputs;

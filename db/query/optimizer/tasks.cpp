@@ -300,16 +300,17 @@ XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
 double XiDbOptTaskOptimizeInputsImp::SumValue() const {
     const double factor = PlanInputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     XiDbOptCostImp total(0.0);
-    total.SetTotal(*local_, inputCosts_, factor);
+    total.SetTotal(*local_, inputCosts_, PlanInputCount(), factor);
     return total.value;
 }
 
 // Step 3: the local cost and a first cost per input.
 bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
-    // Costs are only read once made: every input may start with one zero.
-    static const XiDbOptCost zero = XiMake<XiDbOptCostImp>(0.0);
+    assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
+    if (PlanInputCount() > kMaxPlanInputs)
+        return false;
     for (int32_t i = 0; i < PlanInputCount(); ++i)
-        inputCosts_.Append(zero);
+        inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();
     for (int32_t i = 0; i < PlanInputCount(); ++i) {
         if (IsLeafGroup(i))
@@ -322,7 +323,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
         const bool settled = input->TestWinner(*ri, Unbounded(), more);
         if (!more && !settled)
             return false;
-        inputCosts_.At(i) = more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost;
+        inputCosts_[i] = (more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost)->value;
     }
     nextInput_ = 0;
     return true;
@@ -344,7 +345,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         if (!more && !settled)
             return false;
         if (!more) {
-            inputCosts_.At(k) = input->GetWinner(*rk)->cost;
+            inputCosts_[k] = input->GetWinner(*rk)->cost->value;
             if (AtLeast(XiDbOptCostImp(SumValue()), bound))
                 return false;
             continue;
@@ -354,7 +355,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         lastRequested_ = k;
         nextInput_ = k;
         const double total = SumValue();
-        const double inputCost = inputCosts_.AtAs<XiDbOptCostImp>(k)->value;
+        const double inputCost = inputCosts_[k];
         const bool infinite =
             bound.value == InfiniteCost || total == InfiniteCost || inputCost == InfiniteCost;
         auto inputBound = XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total + inputCost);
