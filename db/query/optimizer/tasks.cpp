@@ -196,7 +196,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()))
             continue;
         const int32_t promise = rule->Promise(*m_->Operator(), *context_);
-        if (rule->TopMatch(*m_->Operator()) && promise > 0)
+        if (rule->TopMatch(*m_->Operator()) && promise > 0 && count < 32)
             moves[count++] = {rule, promise};
     }
     // Higher promise first; equal promises, higher index first. A stable
