@@ -97,8 +97,19 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
         return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(index, XiDbOptGroup(group_)));
     }
     assert(state_ == 1);
+    // The memo's own operator: rules only read the expressions they are
+    // given, and copying an expression into the memo copies its operators.
+    const XiDbOptOp& op = current_->Operator();
+    const int32_t count = inputs_.GetCount();
+    if (count <= 3) {
+        // Straight into the expression, without a list to copy from.
+        XiDbOptExpr inputs[3];
+        for (int32_t i = 0; i < count; ++i)
+            inputs[i] = InputAt(i)->Extract();
+        return XiMake<XiDbOptExprImp>(op, inputs[0], inputs[1], inputs[2]);
+    }
     XiHandleArray inputs(10);
-    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
+    for (int32_t i = 0; i < count; ++i)
         inputs.Append(InputAt(i)->Extract());
-    return XiMake<XiDbOptExprImp>(current_->Operator()->Copy(), inputs);
+    return XiMake<XiDbOptExprImp>(op, inputs);
 }

@@ -52,6 +52,13 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
     }
 }
 
+XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression,
+                                         XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
+    : op_(expression.Operator()->Copy()), space_(&space), hash_(hash) {
+    for (int32_t i = 0; i < count; ++i)
+        inputs_.Append(inputs[i]);
+}
+
 XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
     return space_->CopyIn(expression, group);
 }
@@ -135,6 +142,20 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
         }
     }
     return total;
+}
+
+const XiHandle<XiDbOptCostImp>& XiDbOptMultiExprImp::LocalCost() {
+    if (localCost_.IsNull()) {
+        assert(group_);
+        const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
+        XiHandleArray props(10);
+        for (int32_t i = 0; i < count; ++i)
+            props.Append(Input(i)->LogicalPropRef());
+        localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props);
+        if (localCost_.IsNull())
+            localCost_ = XiMake<XiDbOptCostImp>(0.0);
+    }
+    return localCost_;
 }
 
 // ---- winners ----
@@ -235,25 +256,31 @@ XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
     delete[] buckets_;
 }
 
-XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
-    XiDbOptMultiExpr m = XiMake<XiDbOptMultiExprImp>(*this, expression);
-    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator())) {
-        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(*m)) {
-            XiDbOptGroupImp* theirs = duplicate->Group();
-            if (group.IsNull()) {
-                group = XiDbOptGroup(theirs);
-            } else if (group.Get() != theirs) {
-                for (int32_t i = 0; i < groups_.GetCount(); ++i) {
-                    XiImp* g = groups_.At(i).Get();
-                    if (g == theirs)
-                        group = XiDbOptGroup(theirs);
-                    if (g == theirs || g == group.Get())
-                        break;
-                }
-            }
-            return {};
-        }
+XiDbOptGroupImp* XiDbOptSearchSpaceImp::InputGroup(const XiDbOptExprImp& input) {
+    if (input.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
+        return static_cast<XiDbOptGroupImp*>(input.Operator()->LeafGroup().Get());
+    XiDbOptGroup found;
+    (void)CopyIn(input, found);
+    return found.Get();
+}
+
+void XiDbOptSearchSpaceImp::ResolveDuplicate(XiDbOptGroupImp* theirs, XiDbOptGroup& group) const {
+    if (group.IsNull()) {
+        group = XiDbOptGroup(theirs);
+        return;
     }
+    if (group.Get() == theirs)
+        return;
+    for (int32_t i = 0; i < groups_.GetCount(); ++i) {
+        XiImp* g = groups_.At(i).Get();
+        if (g == theirs)
+            group = XiDbOptGroup(theirs);
+        if (g == theirs || g == group.Get())
+            break;
+    }
+}
+
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(const XiDbOptMultiExpr& m, XiDbOptGroup& group) {
     if (group.IsNull()) {
         group = XiMake<XiDbOptGroupImp>(m, nextGroupId_++);
         groups_.Append(group);
@@ -265,12 +292,61 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
     return m;
 }
 
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
+    // Rules give mostly expressions the memo already holds: a logical one
+    // with few inputs is looked up before a multi-expression is made of it.
+    // The inputs are copied in first all the same, in the same order.
+    constexpr int32_t kFewInputs = 4;
+    const XiDbOptOpImp& op = *expression.Operator();
+    const int32_t count = expression.InputCount();
+    if (count <= kFewInputs && XiDbOptGroupImp::IsKindOfLogicalOrItem(op)) {
+        XiDbOptGroupImp* inputs[kFewInputs];
+        uint32_t hash = op.Hash();
+        for (int32_t i = 0; i < count; ++i) {
+            inputs[i] = InputGroup(*expression.Input(i));
+            assert(inputs[i] && "an input without a group");
+            hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
+        }
+        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, op, inputs, count)) {
+            ResolveDuplicate(duplicate->Group(), group);
+            return {};
+        }
+        return Insert(XiMake<XiDbOptMultiExprImp>(*this, expression, inputs, count, hash), group);
+    }
+    XiDbOptMultiExpr m = XiMake<XiDbOptMultiExprImp>(*this, expression);
+    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator())) {
+        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(*m)) {
+            ResolveDuplicate(duplicate->Group(), group);
+            return {};
+        }
+    }
+    return Insert(m, group);
+}
+
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExprImp& m) const {
     if (entryCount_ == 0)
         return nullptr;
     for (XiDbOptMultiExprImp* x = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)]; x;
          x = x->Next()) {
         if (x->Hash() == m.Hash() && x->Equals(m))
+            return x;
+    }
+    return nullptr;
+}
+
+XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const XiDbOptOpImp& op,
+                                                          XiDbOptGroupImp* const* inputs,
+                                                          int32_t count) const {
+    if (entryCount_ == 0)
+        return nullptr;
+    for (XiDbOptMultiExprImp* x = buckets_[hash % static_cast<uint32_t>(bucketCount_)]; x; x = x->Next()) {
+        if (x->Hash() != hash || x->Operator()->ClassId() != op.ClassId() || x->Arity() != op.Arity() ||
+            x->InputCount() != count)
+            continue;
+        bool same = true;
+        for (int32_t i = count - 1; i >= 0 && same; --i)
+            same = x->Input(i) == inputs[i];
+        if (same && x->Operator()->Equals(op))
             return x;
     }
     return nullptr;

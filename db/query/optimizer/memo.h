@@ -47,6 +47,9 @@ public:
     // Copies the operator and copies every input that is not a bound leaf
     // into the memo first; the hash mixes in each input group's id.
     XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression);
+    // With the input groups already copied in and the hash made from them.
+    XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression,
+                        XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash);
 
     int32_t Arity() const noexcept { return op_->Arity(); }
     const XiDbOptOp& Operator() const noexcept { return op_; }
@@ -93,6 +96,12 @@ public:
     }
     // The cost of the plan that the logical tree itself describes.
     XiHandle<XiDbOptCostImp> EstimateCost() const;
+    // The operator's own cost over its plan inputs' properties (0.0 when it
+    // has none), made once: it depends only on the groups, which never
+    // change, while a group may be searched many times under other bounds.
+    // The plan inputs are the first Arity() input groups (a loops index join
+    // carries its inner table's group beyond them). REQUIRES: a group.
+    const XiHandle<XiDbOptCostImp>& LocalCost();
 
 private:
     uint32_t fired_ = 0; // bit i: rule i applied or barred
@@ -103,6 +112,7 @@ private:
     XiDbOptSearchSpaceImp* space_;
     uint32_t hash_;
     XiDbOptMultiExprImp* next_ = nullptr; // hash chain
+    XiHandle<XiDbOptCostImp> localCost_;  // empty until first asked
 };
 
 using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;
@@ -218,6 +228,10 @@ public:
     // duplicate, the older of the given group and the duplicate's).
     XiDbOptMultiExpr CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group);
     XiDbOptMultiExprImp* FindDuplicate(const XiDbOptMultiExprImp& m) const;
+    // The same search for an operator over input groups, before any
+    // multi-expression is made of them.
+    XiDbOptMultiExprImp* FindDuplicate(uint32_t hash, const XiDbOptOpImp& op, XiDbOptGroupImp* const* inputs,
+                                       int32_t count) const;
     void HashInsert(XiDbOptMultiExprImp& m);
 
     // Searches the root group for the order: epsilon half the estimate of the
@@ -237,6 +251,13 @@ public:
 
 private:
     void Rehash();
+    // The group of an expression's input: the leaf's group, or where the
+    // input was copied in (a new group or its duplicate's).
+    XiDbOptGroupImp* InputGroup(const XiDbOptExprImp& input);
+    // group in/out as for CopyIn, for a duplicate found in theirs.
+    void ResolveDuplicate(XiDbOptGroupImp* theirs, XiDbOptGroup& group) const;
+    // Adds the new multi-expression to group (made when empty) and the hash.
+    XiDbOptMultiExpr Insert(const XiDbOptMultiExpr& m, XiDbOptGroup& group);
 
     XiDbOptGroup root_;
     XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order

@@ -43,7 +43,7 @@ double Rows(const XiHandleArray& inputs, int32_t i) {
 }
 
 XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
-    return XiMake<XiDbOptPhysicalPropImp>();
+    return XiDbOptNoOrder();
 }
 
 bool Ordered(const XiDbOptPhysicalPropImp& p) {
@@ -303,7 +303,10 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
         }
     }
     possible = true;
-    return AscendingOn(input == 0 ? left_ : right_);
+    XiHandle<XiDbOptPhysicalPropImp>& ascending = ascending_[input == 0 ? 0 : 1];
+    if (ascending.IsNull())
+        ascending = AscendingOn(input == 0 ? left_ : right_);
+    return ascending;
 }
 
 // ---- loops index join ----

@@ -231,6 +231,11 @@ XiHandle<XiDbOptKeyPropImp> StoredOrderOf(const XiDbIndexImp& index, int32_t row
 
 } // namespace
 
+const XiHandle<XiDbOptPhysicalPropImp>& XiDbOptNoOrder() {
+    static const XiHandle<XiDbOptPhysicalPropImp> none = XiMake<XiDbOptPhysicalPropImp>();
+    return none;
+}
+
 XiDbOptPhysicalPropImp::XiDbOptPhysicalPropImp(const XiDbIndexImp& index, int32_t rowIndex, int32_t orderKind)
     : key_(StoredOrderOf(index, rowIndex)), orderKind_(orderKind) {}
 
@@ -399,6 +404,20 @@ int32_t XiDbOptCostImp::Compare(const XiDbOptCostImp& other) const noexcept {
     if (other.value == InfiniteCost)
         return -1;
     return value < other.value ? -1 : 1;
+}
+
+void XiDbOptCostImp::SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count,
+                              double factor) {
+    value = local.value;
+    if (value == InfiniteCost)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        if (inputs[i] == InfiniteCost) {
+            value = InfiniteCost;
+            return;
+        }
+        value += (local.multiplyInputs && i > 0) ? factor * inputs[i] : inputs[i];
+    }
 }
 
 void XiDbOptCostImp::SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor) {

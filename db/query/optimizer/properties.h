@@ -210,6 +210,11 @@ private:
     int32_t orderKind_ = kNoOrder;    // 0 none, 2 by the key
 };
 
+// No order, one shared object: properties never change once made, and a
+// winner asked with the very object it was recorded for is found without
+// comparing orders.
+const XiHandle<XiDbOptPhysicalPropImp>& XiDbOptNoOrder();
+
 // Operator codes of the comparisons that bound an index scan.
 enum : int32_t {
     kXiOptCodeLessEqual = 18,
@@ -269,6 +274,8 @@ public:
     // This value = local + inputs; the second and later inputs times the
     // factor when the local cost multiplies inputs; infinite when any is.
     void SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor);
+    // The same over the inputs' values.
+    void SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count, double factor);
 
     double value;
     uint8_t multiplyInputs;

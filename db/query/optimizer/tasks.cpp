@@ -1,8 +1,5 @@
 #include "db/query/optimizer/tasks.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "db/query/optimizer/binding.h"
 #include "db/query/pipe.h"
 
@@ -15,8 +12,8 @@ bool IsItem(const XiDbOptOpImp& op) {
     return op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
 }
 
-XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
-    return XiMake<XiDbOptPhysicalPropImp>();
+const XiHandle<XiDbOptPhysicalPropImp>& NoOrder() {
+    return XiDbOptNoOrder();
 }
 
 XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p, const XiDbOptCost& bound) {
@@ -187,25 +184,36 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         XiDbOptRuleImp* rule;
         int32_t promise;
     };
-    std::vector<Move> moves;
     if (XiDbOptRuleSetImp::Instance().IsNull())
         return; // released: no rules, no plan
     const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
+    // A rule fires at most once per multi-expression, and the fired word
+    // has a bit per rule: never more moves than bits.
+    Move moves[32];
+    int32_t count = 0;
     for (int32_t i = rules.Count() - 1; i >= 0; --i) {
         XiDbOptRuleImp* rule = rules.At(i);
         if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()))
             continue;
         const int32_t promise = rule->Promise(*m_->Operator(), *context_);
-        if (rule->TopMatch(*m_->Operator()) && promise > 0)
-            moves.push_back({rule, promise});
+        if (rule->TopMatch(*m_->Operator()) && promise > 0 && count < 32)
+            moves[count++] = {rule, promise};
     }
-    // Higher promise first; equal promises, higher index first.
-    std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+    // Higher promise first; equal promises, higher index first. A stable
+    // insertion sort: a handful of moves, and no buffer to allocate.
+    const auto before = [](const Move& a, const Move& b) {
         return a.promise != b.promise ? a.promise > b.promise : a.rule->Index() > b.rule->Index();
-    });
+    };
+    for (int32_t i = 1; i < count; ++i) {
+        const Move move = moves[i];
+        int32_t j = i;
+        for (; j > 0 && before(move, moves[j - 1]); --j)
+            moves[j] = moves[j - 1];
+        moves[j] = move;
+    }
     bool last = last_ != 0;
-    for (const Move& move : moves) {
-        move.rule->ScheduleTasks(context_, m_, explore_ != 0, epsilon_, last);
+    for (int32_t i = 0; i < count; ++i) {
+        moves[i].rule->ScheduleTasks(context_, m_, explore_ != 0, epsilon_, last);
         last = false;
     }
 }
@@ -279,7 +287,7 @@ bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptP
         return true;
     }
     bool possible = true;
-    out = op.InputRequirement(*context_->required, *inputProps_.AtAs<XiDbOptLogicalPropImp>(i), i, possible);
+    out = op.InputRequirement(*context_->required, *m_->Input(i)->LogicalPropRef(), i, possible);
     if (possible && out.IsNull())
         out = NoOrder();
     return possible;
@@ -292,21 +300,18 @@ XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
 double XiDbOptTaskOptimizeInputsImp::SumValue() const {
     const double factor = PlanInputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     XiDbOptCostImp total(0.0);
-    total.SetTotal(*local_, inputCosts_, factor);
+    total.SetTotal(*local_, inputCosts_, PlanInputCount(), factor);
     return total.value;
 }
 
-// Step 3: the input properties, the local cost and a first cost per input.
+// Step 3: the local cost and a first cost per input.
 bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
-    XiDbOptGroupImp* group = m_->Group();
-    auto zero = XiMake<XiDbOptCostImp>(0.0);
-    for (int32_t i = 0; i < PlanInputCount(); ++i) {
-        inputProps_.Append(m_->Input(i)->LogicalPropRef());
-        inputCosts_.Append(zero);
-    }
-    local_ = m_->Operator()->LocalCost(*group->LogicalPropRef(), inputProps_);
-    if (local_.IsNull())
-        local_ = XiMake<XiDbOptCostImp>(0.0);
+    assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
+    if (PlanInputCount() > kMaxPlanInputs)
+        return false;
+    for (int32_t i = 0; i < PlanInputCount(); ++i)
+        inputCosts_[i] = 0.0;
+    local_ = m_->LocalCost();
     for (int32_t i = 0; i < PlanInputCount(); ++i) {
         if (IsLeafGroup(i))
             continue;
@@ -318,7 +323,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
         const bool settled = input->TestWinner(*ri, Unbounded(), more);
         if (!more && !settled)
             return false;
-        inputCosts_.At(i) = more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost;
+        inputCosts_[i] = (more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost)->value;
     }
     nextInput_ = 0;
     return true;
@@ -340,7 +345,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         if (!more && !settled)
             return false;
         if (!more) {
-            inputCosts_.At(k) = input->GetWinner(*rk)->cost;
+            inputCosts_[k] = input->GetWinner(*rk)->cost->value;
             if (AtLeast(XiDbOptCostImp(SumValue()), bound))
                 return false;
             continue;
@@ -350,7 +355,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         lastRequested_ = k;
         nextInput_ = k;
         const double total = SumValue();
-        const double inputCost = inputCosts_.AtAs<XiDbOptCostImp>(k)->value;
+        const double inputCost = inputCosts_[k];
         const bool infinite =
             bound.value == InfiniteCost || total == InfiniteCost || inputCost == InfiniteCost;
         auto inputBound = XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total + inputCost);

@@ -119,8 +119,10 @@ private:
     uint8_t last_;
     int32_t nextInput_ = -1;
     int32_t lastRequested_ = -1;
-    XiHandleArray inputProps_{10}; // XiDbOptLogicalPropImp
-    XiHandleArray inputCosts_{10}; // XiDbOptCostImp
+    // The inputs' costs so far, lower bounds until searched: costs never
+    // change once made, so their values are kept.
+    static constexpr int32_t kMaxPlanInputs = 4;
+    double inputCosts_[kMaxPlanInputs] = {};
     XiDbOptCost local_;
     XiDbOptCost epsilon_;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,182 @@ TEST_F(OptimizerPlans, JoinsAreReorderedAndImplemented) {
         EXPECT_TRUE(join.IsOuter());
     }
     EXPECT_TRUE(space.WinningPlan(*none).IsSet());
+}
+
+// Chains of customers, each row following the one before by Id under an
+// outer join, as a view over several tables plans them. Their plans and
+// costs are pinned, so that a cheaper search is seen to choose the same.
+class ChainPlans : public OptimizerPlans {
+protected:
+    // The chain's plan lines, then its cost (nine digits).
+    std::vector<std::string> Plan(int32_t n, int32_t count, bool ordered) {
+        static_cast<CountedTable*>(tables[1].Get())->count = count;
+        auto chain = XiMake<XiDbRowGroupImp>(*tables[1]);
+        for (int32_t i = 1; i < n; ++i)
+            EXPECT_TRUE(chain->AddAccessRow(
+                XiMake<XiDbAccessRowImp>(XiString(("C" + std::to_string(i)).c_str()), *tables[1]),
+                XiError()));
+        const auto get = [&](int32_t row) { return E(XiMake<XiDbOptGetOpImp>(tables[1], row, chain)); };
+        XiDbOptExpr query = get(0);
+        for (int32_t i = 1; i < n; ++i)
+            query = Join(i - 1, 0, i, 0, 0, query, get(i));
+        XiDbOptSearchSpaceImp space;
+        (void)space.CopyIn(*query, space.RootGroup());
+        XiHandle<XiDbOptPhysicalPropImp> required = ordered ? OrderOn({{0, 0}}) : OrderOn({});
+        space.Optimize(required);
+        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*required);
+        if (winner.IsNull() || winner->plan.IsNull())
+            return {"no plan"};
+        std::vector<std::string> lines = PlanLines(*winner->plan, *required);
+        char cost[32];
+        std::snprintf(cost, sizeof cost, "%.9g", winner->cost->value);
+        lines.push_back(cost);
+        return lines;
+    }
+};
+
+TEST_F(ChainPlans, TheSearchChoosesThePinnedPlans) {
+    struct Case {
+        int32_t rows;
+        int32_t count;
+        bool ordered;
+        std::vector<std::string> plan;
+        const char* cost;
+    } cases[] = {
+        {2, 3, false, {"LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "  FileScan[Customer,0,cid]"}, "0.15322"},
+        {2, 3, true, {"LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "  FileScan[Customer,0,cid]"}, "0.15322"},
+        {2,
+         10000,
+         false,
+         {"LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "  FileScan[Customer,0,cid]"},
+         "313.53007"},
+        {2,
+         10000,
+         true,
+         {"LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "  FileScan[Customer,0,cid]"},
+         "313.53007"},
+        {3,
+         3,
+         false,
+         {"LoopsJoin[(1,0)=(0,0) ]", "  LoopsIndexJoin[(1,0)=(2,0) ,Customer,2]",
+          "    FileScan[Customer,1,cid]", "  FileScan[Customer,0,cid]"},
+         "0.24349"},
+        {3,
+         3,
+         true,
+         {"LoopsJoin[(1,0)=(0,0) ]", "  LoopsIndexJoin[(1,0)=(2,0) ,Customer,2]",
+          "    FileScan[Customer,1,cid]", "  FileScan[Customer,0,cid]"},
+         "0.24349"},
+        {3,
+         10000,
+         false,
+         {"LoopsIndexJoin[(1,0)=(2,0) ,Customer,2]", "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]",
+          "    FileScan[Customer,0,cid]"},
+         "614.26107"},
+        {3,
+         10000,
+         true,
+         {"LoopsIndexJoin[(1,0)=(2,0) ,Customer,2]", "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]",
+          "    FileScan[Customer,0,cid]"},
+         "614.26107"},
+        {4,
+         3,
+         false,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]",
+          "    FileScan[Customer,2,cid]", "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]",
+          "    FileScan[Customer,0,cid]"},
+         "0.30648"},
+        {4,
+         3,
+         true,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]",
+          "    FileScan[Customer,2,cid]", "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]",
+          "    FileScan[Customer,0,cid]"},
+         "0.30648"},
+        {4,
+         10000,
+         false,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]",
+          "    FileScan[Customer,2,cid]", "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]",
+          "    FileScan[Customer,0,cid]"},
+         "627.06018"},
+        {4,
+         10000,
+         true,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]",
+          "    FileScan[Customer,2,cid]", "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]",
+          "    FileScan[Customer,0,cid]"},
+         "627.06018"},
+        {5,
+         3,
+         false,
+         {"LoopsJoin[(1,0)=(0,0) ]", "  LoopsJoin[(3,0)=(2,0) ]",
+          "    LoopsIndexJoin[(3,0)=(4,0) ,Customer,4]", "      FileScan[Customer,3,cid]",
+          "    LoopsIndexJoin[(1,0)=(2,0) ,Customer,2]", "      FileScan[Customer,1,cid]",
+          "  FileScan[Customer,0,cid]"},
+         "0.39675"},
+        {5,
+         3,
+         true,
+         {"LoopsJoin[(1,0)=(0,0) ]", "  LoopsJoin[(3,0)=(2,0) ]",
+          "    LoopsIndexJoin[(3,0)=(4,0) ,Customer,4]", "      FileScan[Customer,3,cid]",
+          "    LoopsIndexJoin[(1,0)=(2,0) ,Customer,2]", "      FileScan[Customer,1,cid]",
+          "  FileScan[Customer,0,cid]"},
+         "0.39675"},
+        {5,
+         10000,
+         false,
+         {"LoopsIndexJoin[(3,0)=(4,0) ,Customer,4]", "  LoopsJoin[(2,0)=(1,0) ]",
+          "    LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]", "      FileScan[Customer,2,cid]",
+          "    LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "      FileScan[Customer,0,cid]"},
+         "927.79118"},
+        {5,
+         10000,
+         true,
+         {"LoopsIndexJoin[(3,0)=(4,0) ,Customer,4]", "  LoopsJoin[(2,0)=(1,0) ]",
+          "    LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]", "      FileScan[Customer,2,cid]",
+          "    LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "      FileScan[Customer,0,cid]"},
+         "927.79118"},
+        {6,
+         3,
+         false,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsJoin[(4,0)=(3,0) ]",
+          "    LoopsIndexJoin[(4,0)=(5,0) ,Customer,5]", "      FileScan[Customer,4,cid]",
+          "    LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]", "      FileScan[Customer,2,cid]",
+          "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "    FileScan[Customer,0,cid]"},
+         "0.45974"},
+        {6,
+         3,
+         true,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsJoin[(4,0)=(3,0) ]",
+          "    LoopsIndexJoin[(4,0)=(5,0) ,Customer,5]", "      FileScan[Customer,4,cid]",
+          "    LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]", "      FileScan[Customer,2,cid]",
+          "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "    FileScan[Customer,0,cid]"},
+         "0.45974"},
+        {6,
+         10000,
+         false,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsJoin[(4,0)=(3,0) ]",
+          "    LoopsIndexJoin[(4,0)=(5,0) ,Customer,5]", "      FileScan[Customer,4,cid]",
+          "    LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]", "      FileScan[Customer,2,cid]",
+          "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "    FileScan[Customer,0,cid]"},
+         "940.59029"},
+        {6,
+         10000,
+         true,
+         {"LoopsJoin[(2,0)=(1,0) ]", "  LoopsJoin[(4,0)=(3,0) ]",
+          "    LoopsIndexJoin[(4,0)=(5,0) ,Customer,5]", "      FileScan[Customer,4,cid]",
+          "    LoopsIndexJoin[(2,0)=(3,0) ,Customer,3]", "      FileScan[Customer,2,cid]",
+          "  LoopsIndexJoin[(0,0)=(1,0) ,Customer,1]", "    FileScan[Customer,0,cid]"},
+         "940.59029"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows of " + std::to_string(c.count) +
+                     (c.ordered ? ", ordered" : ""));
+        std::vector<std::string> expected = c.plan;
+        expected.push_back(c.cost);
+        EXPECT_EQ(Plan(c.rows, c.count, c.ordered), expected);
+    }
 }
 
 } // namespace

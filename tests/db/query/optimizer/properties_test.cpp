@@ -83,6 +83,11 @@ TEST(OptimizerCost, SetTotalAddsInputsAndMultipliesLaterOnesWhenFlagged) {
         XiDbOptCostImp total(0.0);
         total.SetTotal(XiDbOptCostImp(c.local, c.multiply), inputs, 10.0);
         EXPECT_DOUBLE_EQ(total.value, c.expected);
+        // The search's own sum over the values gives the same.
+        XiDbOptCostImp overValues(0.0);
+        overValues.SetTotal(XiDbOptCostImp(c.local, c.multiply), c.inputs.data(),
+                            static_cast<int32_t>(c.inputs.size()), 10.0);
+        EXPECT_DOUBLE_EQ(overValues.value, c.expected);
     }
 }
 
