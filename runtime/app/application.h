@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cassert>
-
 #include <cstdint>
+#include <iterator>
 
 #include "core/array.h"
 #include "core/error.h"
@@ -156,17 +156,17 @@ public:
     // kept while saving is allowed, after the question "Save Changes to ..."
     // when confirm is set ("Cancel" keeps it open and answers false), and
     // dropped otherwise. True when it is closed or was not open.
-    bool CloseDatabase(const XiDbDatabase& database, bool confirm);
+    [[nodiscard]] bool CloseDatabase(const XiDbDatabase& database, bool confirm);
     // Brings the database (the default one when empty) up to the source:
     // mode 0 opens only, 1 creates, 2 opens, converting or creating as
     // needed, 3 never converts. Old-format and differing databases are
     // converted with the user's consent. True when the database is usable;
     // a failure leaves its message in the database's error receiver.
-    bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+    [[nodiscard]] bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                          const XiString& text2, const XiString& description, int32_t mode);
     // The database actions' open: ConvertDatabase in modes 0 (open only), 1
     // (create) and 2 (open, else create where no database is).
-    bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
+    [[nodiscard]] bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
                       const XiString& text2, const XiString& name, int32_t mode) {
         return ConvertDatabase(database, path, text1, text2, name, mode);
     }
@@ -188,7 +188,7 @@ public:
     // (or the Application definition's close question) is asked with "OK"
     // and "Cancel", then every database saves; with discard the default
     // database closes. False on "Cancel" or a database that did not save.
-    virtual bool SaveBeforeClose(bool discard, const XiString& question);
+    [[nodiscard]] virtual bool SaveBeforeClose(bool discard, const XiString& question);
     void Shutdown() override;
 
     // --- Slots that later parts of the runtime fill; their defaults ------------------
@@ -236,7 +236,7 @@ public:
         return false;
     }
     // Saving the edited tree of the title; nothing is done here.
-    virtual bool SaveTree(const XiString& title) {
+    [[nodiscard]] virtual bool SaveTree(const XiString& title) {
         (void)title;
         return false;
     }
@@ -333,7 +333,10 @@ public:
     // The key that asks the focus control for its context menu (3938).
     int32_t GetContextMenuKey() const noexcept { return numbers_[1]; }
     const uint8_t* GetWindowOptions() const noexcept { return windowOptions_; }
-    void SetWindowOption(int32_t index, bool on) noexcept { windowOptions_[index] = on ? 1 : 0; }
+    void SetWindowOption(int32_t index, bool on) noexcept {
+        assert(index >= 0 && index < static_cast<int32_t>(std::size(windowOptions_)));
+        windowOptions_[index] = on ? 1 : 0;
+    }
     void SetDisplayFlags(bool first, bool second) noexcept {
         displayFlags_[0] = first ? 1 : 0;
         displayFlags_[1] = second ? 1 : 0;
@@ -450,7 +453,10 @@ public:
     bool GetReportOption() const noexcept { return reportOption_ != 0; }
     bool GetOptionFlag() const noexcept { return optionFlag_ != 0; }
     const XiString& GetProjectText() const noexcept { return projectText_; }
-    const XiString& GetFurtherText(int32_t index) const noexcept { return furtherTexts_[index]; }
+    const XiString& GetFurtherText(int32_t index) const noexcept {
+        assert(index >= 0 && index < static_cast<int32_t>(std::size(furtherTexts_)));
+        return furtherTexts_[index];
+    }
     // The third of the further handles: a project whose bitmaps are asked for
     // after the main and the test-suite project's.
     void SetBitmapProject(const XiHandle<XiResProjectImp>& project) { furtherHandles_[2] = project; }
@@ -458,7 +464,10 @@ public:
     const ActionExpression& GetHelpFileExpression() const noexcept { return helpFile_; }
     const XiStringArray& GetStartImportsExports() const noexcept { return startImportsExports_; }
     int32_t GetDatabaseActionCount() const noexcept { return databaseActions_.GetCount(); }
-    uint8_t GetSetupWindowOption(int32_t index) const noexcept { return windowOptions_[index]; }
+    uint8_t GetSetupWindowOption(int32_t index) const noexcept {
+        assert(index >= 0 && index < static_cast<int32_t>(std::size(windowOptions_)));
+        return windowOptions_[index];
+    }
     // --- What the runtime windows read of the application ---------------------------
     // The runtime menu bar; empty without one.
     const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
@@ -510,9 +519,9 @@ public:
 
 private:
     // Steps of ConvertDatabase.
-    bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+    [[nodiscard]] bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                           const XiString& text2, const XiString& description);
-    bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+    [[nodiscard]] bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                        const XiString& text2, const XiString& description, bool& again);
     bool CompleteConversion(XiDbDatabaseImp& database);
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),

@@ -4,6 +4,7 @@
 // record, so that it survives any change of the row cache. The row of the
 // focus cell carries one lock while the list holds the focus.
 
+#include <cassert>
 #include <algorithm>
 #include <cstring>
 
@@ -303,6 +304,7 @@ XI_TEXT* lm_focus_editor(LM lm) {
 }
 
 void lm_focus_get_selection(LM lm, int32_t* start, int32_t* end) {
+    assert(start != nullptr && end != nullptr);
     *start = *end = 0;
     if (!lm)
         return;

@@ -1,5 +1,6 @@
 // The tree control's mouse, keyboard and scroll-bar events.
 
+#include <cassert>
 #include <algorithm>
 
 #include "core/draw_tools.h"
@@ -94,6 +95,7 @@ XiHierNodeHandle XiHierControlImp::Enabled(XiHierNodeHandle node, bool forward) 
 }
 
 XiHierNodeHandle XiHierControlImp::FirstEnabledChild(const XiHierNodeImp* node, bool last) const {
+    assert(node != nullptr);
     const int32_t n = node->VisibleChildCount();
     for (int32_t k = 0; k < n; ++k) {
         XiHierNodeHandle child = node->VisibleChildAt(last ? n - 1 - k : k);
