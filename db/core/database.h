@@ -230,9 +230,10 @@ public:
     // conversion name and argument choose another target when the stored
     // version differs). False here.
     [[nodiscard]] virtual bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress,
-                                  const XiString& openArgument, const XiString& a3,
-                                  const XiHandleBase& definitions, const XiString& conversionName,
-                                  const XiHandle<XiExprContextImp>& conversionArgument);
+                                                const XiString& openArgument, const XiString& a3,
+                                                const XiHandleBase& definitions,
+                                                const XiString& conversionName,
+                                                const XiHandle<XiExprContextImp>& conversionArgument);
 
     // How a project brings its database up to the schema it defines. Each
     // answers success; a failure leaves its code in the error receiver.
@@ -244,8 +245,8 @@ public:
         return IsOpen() || Open(source, text1, text2, description);
     }
     // Makes the database anew at the source.
-    [[nodiscard]] virtual bool CreateAtSource(const XiString& source, const XiString& text1, const XiString& text2,
-                                const XiString& description) {
+    [[nodiscard]] virtual bool CreateAtSource(const XiString& source, const XiString& text1,
+                                              const XiString& text2, const XiString& description) {
         return Create(source, text1, text2, description);
     }
     // Removes an existing database at the source.

@@ -100,9 +100,10 @@ public:
     // file set of this engine under the same path; the old files stay as a
     // copy beside it (path + "Old"). Every failure leaves the files at the
     // path as they were and removes the copy and the new set.
-    [[nodiscard]] bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress, const XiString& openArgument,
-                          const XiString& a3, const XiHandleBase& definitions, const XiString& conversionName,
-                          const XiHandle<XiExprContextImp>& conversionArgument) override;
+    [[nodiscard]] bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress,
+                                        const XiString& openArgument, const XiString& a3,
+                                        const XiHandleBase& definitions, const XiString& conversionName,
+                                        const XiHandle<XiExprContextImp>& conversionArgument) override;
 
 protected:
     // For the older kind, which reads its definition itself.

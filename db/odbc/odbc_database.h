@@ -189,9 +189,10 @@ private:
                  const XiString& catalog, bool create);
     // Registers a data source for the dialect's driver and connects to it;
     // the connect message is the text of the failed first connect.
-    [[nodiscard]] bool CreateDataSource(const XiString& dataSource, const XiString& user, const XiString& password,
-                          const XiString& connectMessage);
-    [[nodiscard]] bool RegisterDataSource(const char* driver, const XiString& dsn, const std::string& attributes);
+    [[nodiscard]] bool CreateDataSource(const XiString& dataSource, const XiString& user,
+                                        const XiString& password, const XiString& connectMessage);
+    [[nodiscard]] bool RegisterDataSource(const char* driver, const XiString& dsn,
+                                          const std::string& attributes);
     // Sets the dialect of the driver that answered the connection, found by
     // its reported name or by the file the data source's set-up names.
     bool ApplyDriverDialect(const XiString& driverFile, const XiString& dataSource);

@@ -162,12 +162,13 @@ public:
     // needed, 3 never converts. Old-format and differing databases are
     // converted with the user's consent. True when the database is usable;
     // a failure leaves its message in the database's error receiver.
-    [[nodiscard]] bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
-                         const XiString& text2, const XiString& description, int32_t mode);
+    [[nodiscard]] bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source,
+                                       const XiString& text1, const XiString& text2,
+                                       const XiString& description, int32_t mode);
     // The database actions' open: ConvertDatabase in modes 0 (open only), 1
     // (create) and 2 (open, else create where no database is).
     [[nodiscard]] bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
-                      const XiString& text2, const XiString& name, int32_t mode) {
+                                    const XiString& text2, const XiString& name, int32_t mode) {
         return ConvertDatabase(database, path, text1, text2, name, mode);
     }
     // Keeps a database action read from the Application definition.
@@ -518,11 +519,39 @@ public:
     void SetProjectReplaced(bool on) noexcept { projectReplaced_ = on ? 1 : 0; }
 
 private:
+    // Groups of ReadApplicationProperty: each takes the property when its
+    // keyword is one of the group's and answers whether it did.
+    bool ReadWindowProperty(XiResourceImp& reader, int32_t id, XiInterfaceImp* task, XiString& title);
+    bool ReadTextProperty(XiResourceImp& reader, int32_t id, const XiResVariableContext& root);
+    bool ReadRootContextProperty(XiResourceImp& reader, int32_t id);
+    bool ReadLayerDefault(XiResourceImp& reader, int32_t id);
+    bool ReadXiOption(XiResourceImp& reader, int32_t id);
+    // Steps of Start.
+    void MakeTaskInterface();
+    void ReadMainProject(XiResProjectImp& project);
+    void OpenTestSuite(const char* programFolder);
+    // Adds the suite's include path, its entries made absolute from the
+    // program's folder, to the main project's; keeps the project unmodified.
+    void AddSuiteIncludePath(const char* programFolder, const XiString& suitePath);
+    void FillStartSetup(XinSystemSetup& setup);
+    // Steps of StartApplication. Those that answer a bool answer false when
+    // the start ends there (the application was asked to quit, or stops).
+    bool FlushOrQuit();
+    bool QuitAfterErrors();
+    void LoadStartBitmaps();
+    bool MakeTestMenus();
+    bool MakeStartMenuBar();
+    bool RegisterStartImportsExports();
+    void OpenStartWindow();
+    bool RunStartActions(const XiResVariableContext& root);
+    void TakeCommandLineActions(const XiResVariableContext& root);
+    void FinishStart(const XiResVariableContext& root);
     // Steps of ConvertDatabase.
-    [[nodiscard]] bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
-                          const XiString& text2, const XiString& description);
+    [[nodiscard]] bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source,
+                                        const XiString& text1, const XiString& text2,
+                                        const XiString& description);
     [[nodiscard]] bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
-                       const XiString& text2, const XiString& description, bool& again);
+                                     const XiString& text2, const XiString& description, bool& again);
     bool CompleteConversion(XiDbDatabaseImp& database);
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.

@@ -1,7 +1,7 @@
 #include "runtime/controls/activex_host.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <vector>
 

@@ -481,7 +481,9 @@ class XiCvCellHookImp : public XiCvHookImp {
 
 public:
     // REQUIRES: cell is not null; the cell holds the hook.
-    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) { assert(cell != nullptr); }
+    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) {
+        assert(cell != nullptr);
+    }
     bool NeedsFocusValidation() override { return cell_->IsModified(); }
     void ResumeFocus(const XiHandle<XiCvContextImp>& context) override { cell_->OnContextEvent(context); }
 

@@ -1,7 +1,7 @@
 #include "xi/classes/print_run.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "xi/lib/button_container.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "xi/base/font.h"

@@ -1,7 +1,7 @@
 #include "xi/lib/focus.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "xi/lib/access.h"
 #include "xi/lib/events.h"

@@ -1,7 +1,7 @@
 #include "xi/lib/geometry.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "xi/lib/access.h"
 #include "xi/lib/list_events.h"

@@ -1,7 +1,7 @@
 #include "xi/lib/object_events.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"

@@ -1,7 +1,7 @@
 #include "xi/lib/static_draw.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "xi/lib/access.h"

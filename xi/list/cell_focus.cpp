@@ -4,8 +4,8 @@
 // record, so that it survives any change of the row cache. The row of the
 // focus cell carries one lock while the list holds the focus.
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "xi/base/tree_memory.h"

@@ -3,8 +3,8 @@
 // it by its heading's right border. Their outlines are drawn in not-xor mode,
 // so drawing one a second time takes it away.
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"

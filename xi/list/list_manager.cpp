@@ -1,7 +1,7 @@
 #include "xi/list/list_manager.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <vector>
 

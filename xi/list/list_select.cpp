@@ -2,8 +2,8 @@
 // its keyboard: key navigation between cells, the row-mode keys that move
 // the selected row, and type-ahead search.
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "xi/base/tree_memory.h"

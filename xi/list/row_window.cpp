@@ -2,8 +2,8 @@
 // owner, filling the window, moving it, and dropping the rows that nothing
 // holds any more.
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"

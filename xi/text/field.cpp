@@ -1,7 +1,7 @@
 #include "xi/text/field.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 

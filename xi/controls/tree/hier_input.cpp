@@ -1,7 +1,7 @@
 // The tree control's mouse, keyboard and scroll-bar events.
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "core/draw_tools.h"
 #include "xi/classes/draw_context.h"
