@@ -744,6 +744,85 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
     return CursorAt(lm, v, h);
 }
 
+// The release that ends a cell-range drag: the range reaches the point and
+// the owner hears that the selection is complete.
+void RangeDragEnd(LM lm, XinEvent* ev, int32_t v, int32_t h) {
+    RangeStep(lm, v, h);
+    XinWindowMouseRelease();
+    lm->range_drag_active = 0;
+    lm->range_anchor_record = 0;
+    LmEvent e{};
+    e.type = kLmEvSelect;
+    e.row = kLmNone;
+    e.column = kLmNone;
+    e.words[kLmWordSelected] = 1;
+    e.words[kLmWordComplete] = 1;
+    e.words[kLmWordShift] = ev->v.mouse.shift;
+    e.words[kLmWordControl] = ev->v.mouse.control;
+    LmSend(lm, &e);
+}
+
+// The release that ends a row drag: the outline goes and the rows drop.
+void RowDragEnd(LM lm, XinEvent* ev) {
+    DrawRowOutline(lm);
+    XinWindow* window = DragWindow(lm);
+    lm->row_drag_active = 0;
+    lm->drag_window = nullptr;
+    XinWindowMouseRelease();
+    CaptureMouse(lm, false);
+    RowDrop(lm, ev, window);
+}
+
+// The release that ends a column select: on the pressed heading it toggles
+// the column's selection.
+void ColumnSelectEnd(LM lm, const Hit& hit, XinEvent* ev) {
+    const int32_t c = lm->drag_column;
+    lm->column_select_active = 0;
+    lm->columns[c].heading_pressed = 0;
+    InvalidateHeading(lm, c);
+    if (hit.kind != 1 || hit.row >= 0 || hit.column != c)
+        return;
+    const bool on = !(lm->columns[c].attrib & kLmSelected);
+    bool refused = false;
+    if (lm->selection_kind == kLmKindPlain) {
+        if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
+            return;
+        if (!refused)
+            SetColumnSelected(lm, c, on);
+    } else {
+        lm_selection_clear(lm);
+        lm->selection_kind = kLmKindColumns;
+        if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
+            return;
+        SetColumnSelected(lm, c, on);
+        lm->anchor_column = c;
+        TakeFocus(lm);
+    }
+}
+
+// A pending heading click: on the anchor column's heading it toggles the
+// column (with Control) or selects only it. False when the list went.
+bool ColumnClickEnd(LM lm, const Hit& hit, XinEvent* ev) {
+    lm->column_click_pending = 0;
+    if (hit.kind != 1 || hit.row >= 0 || hit.column != lm->anchor_column)
+        return true;
+    if (ev->v.mouse.control) {
+        SetColumnSelected(lm, hit.column, !(lm->columns[hit.column].attrib & kLmSelected));
+        return true;
+    }
+    return SelectOnlyColumn(lm, hit.column);
+}
+
+// The release that ends tracking in a single-select list selects the row under it.
+void RowTrackEnd(LM lm, int32_t v, int32_t h) {
+    lm->row_track_active = 0;
+    int32_t row = -1, column = -1;
+    bool cut = false;
+    lm_hit_test(lm, v, h, &row, &column, &cut);
+    if (LmRowOk(lm, row))
+        lm_select_single_row(lm, row, 0, false, true);
+}
+
 void MouseUp(LM lm, XinEvent* ev) {
     lm->drag_candidate = 0;
     if (lm->single_select && !LmSearchReset(lm))
@@ -751,21 +830,7 @@ void MouseUp(LM lm, XinEvent* ev) {
     const int32_t v = ev->v.mouse.v;
     const int32_t h = ev->v.mouse.h;
     if (lm->range_drag_active) {
-        RangeStep(lm, v, h);
-        XinWindowMouseRelease();
-        lm->range_drag_active = 0;
-        lm->range_anchor_record = 0;
-        bool refused = false;
-        LmEvent e{};
-        e.type = kLmEvSelect;
-        e.row = kLmNone;
-        e.column = kLmNone;
-        e.words[kLmWordSelected] = 1;
-        e.words[kLmWordComplete] = 1;
-        e.words[kLmWordShift] = ev->v.mouse.shift;
-        e.words[kLmWordControl] = ev->v.mouse.control;
-        (void)refused;
-        LmSend(lm, &e);
+        RangeDragEnd(lm, ev, v, h);
         return;
     }
     if (lm->column_resize_active) {
@@ -781,13 +846,7 @@ void MouseUp(LM lm, XinEvent* ev) {
         return;
     }
     if (lm->row_drag_active) {
-        DrawRowOutline(lm);
-        XinWindow* window = DragWindow(lm);
-        lm->row_drag_active = 0;
-        lm->drag_window = nullptr;
-        XinWindowMouseRelease();
-        CaptureMouse(lm, false);
-        RowDrop(lm, ev, window);
+        RowDragEnd(lm, ev);
         return;
     }
     if (lm->click_deferred) {
@@ -798,39 +857,11 @@ void MouseUp(LM lm, XinEvent* ev) {
     }
     const Hit hit = HitAt(lm, v, h);
     if (lm->column_select_active) {
-        const int32_t c = lm->drag_column;
-        lm->column_select_active = 0;
-        lm->columns[c].heading_pressed = 0;
-        InvalidateHeading(lm, c);
-        if (hit.kind == 1 && hit.row < 0 && hit.column == c) {
-            const bool on = !(lm->columns[c].attrib & kLmSelected);
-            bool refused = false;
-            if (lm->selection_kind == kLmKindPlain) {
-                if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
-                    return;
-                if (!refused)
-                    SetColumnSelected(lm, c, on);
-            } else {
-                lm_selection_clear(lm);
-                lm->selection_kind = kLmKindColumns;
-                if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
-                    return;
-                SetColumnSelected(lm, c, on);
-                lm->anchor_column = c;
-                TakeFocus(lm);
-            }
-        }
+        ColumnSelectEnd(lm, hit, ev);
         return;
     }
-    if (lm->column_click_pending) {
-        lm->column_click_pending = 0;
-        if (hit.kind == 1 && hit.row < 0 && hit.column == lm->anchor_column) {
-            if (ev->v.mouse.control)
-                SetColumnSelected(lm, hit.column, !(lm->columns[hit.column].attrib & kLmSelected));
-            else if (!SelectOnlyColumn(lm, hit.column))
-                return;
-        }
-    }
+    if (lm->column_click_pending && !ColumnClickEnd(lm, hit, ev))
+        return;
     if (lm->row_toggle_pending) {
         lm->row_toggle_pending = 0;
         const int32_t row = lm_get_row_of_rec(lm, lm->anchor_record);
@@ -840,12 +871,7 @@ void MouseUp(LM lm, XinEvent* ev) {
         return;
     }
     if (lm->row_track_active) {
-        lm->row_track_active = 0;
-        int32_t row = -1, column = -1;
-        bool cut = false;
-        lm_hit_test(lm, v, h, &row, &column, &cut);
-        if (LmRowOk(lm, row))
-            lm_select_single_row(lm, row, 0, false, true);
+        RowTrackEnd(lm, v, h);
         return;
     }
     if (lm_focus_editor(lm)) {
