@@ -85,7 +85,9 @@ XiResProjectImp::XiResProjectImp(const XiString& path, const XiError& errors, co
         ReportMessage(kXiErrNotFound, kXiMsgInvalidIncludePath, includePath_);
         includePath_.Empty();
     }
-    LoadScriptDefinition(scriptDefinition_);
+    // A definition that does not load has reported why to the project's
+    // error receiver; the project opens without it.
+    (void)LoadScriptDefinition(scriptDefinition_);
     if (createFlag == 1)
         binaryFile_ =
             XiHandle<XiResBinaryFileImp>(new XiResBinaryFileImp(fileName_, 1, errors_, writable_ != 0));

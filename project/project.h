@@ -136,8 +136,8 @@ public:
     [[nodiscard]] bool WriteResource(const XiString& name, const XiResNode& node, const XiString& timestamp,
                                      uint8_t byPosition);
     // Mode 1 of a script project also deletes the resource's file.
-    bool RemoveResource(const XiString& name, int32_t mode);
-    bool RenameResource(const XiString& name, const XiString& newName);
+    [[nodiscard]] bool RemoveResource(const XiString& name, int32_t mode);
+    [[nodiscard]] bool RenameResource(const XiString& name, const XiString& newName);
     bool GetBitmapNameAt(XiString& name, int32_t index) const;
     void GetBitmapTimestamp(XiString& out, const XiString& name) const;
     void GetBitmapData(XiHandle<XiBlobImp>& out, const XiString& name);
@@ -217,7 +217,7 @@ private:
     int32_t LoadFile(const XiString& path);
     // Takes one property of the project node; false for a keyword it does not know.
     bool HandleProjectProperty(XiResourceImp& reader);
-    bool LoadScriptDefinition(const XiString& name);
+    [[nodiscard]] bool LoadScriptDefinition(const XiString& name);
     void ApplyScriptDefinition(XiResourceImp& reader, const XiString& fileName);
     void LoadStringResources();
     void LoadBitmapTable();
@@ -228,7 +228,7 @@ private:
     void InitCommon();
     // Creates every missing directory of the project directory; false
     // (reported, the project directory emptied) when one cannot be made.
-    bool CreateDirectories();
+    [[nodiscard]] bool CreateDirectories();
     // Reports the message id (with its default text when the project
     // defines none) under the error code.
     void ReportMessage(int32_t code, int32_t id, const XiString& argument);
@@ -242,8 +242,8 @@ private:
                    const XiString& typeName, uint8_t flag, bool anyType, bool keepDirectory);
     int32_t CountLeadingStringResources() const;
     void InsertEntry(XiResResourceEntry* entry);
-    bool WriteNodeAsText(const XiString& fileName, const XiResNode& node, uint8_t byPosition);
-    bool WriteNodeAsBlock(const XiResNode& node, uint32_t& first);
+    [[nodiscard]] bool WriteNodeAsText(const XiString& fileName, const XiResNode& node, uint8_t byPosition);
+    [[nodiscard]] bool WriteNodeAsBlock(const XiResNode& node, uint32_t& first);
     void BuildProjectNode(XiResNode& out);
     [[nodiscard]] bool SaveBitmapTable();
 

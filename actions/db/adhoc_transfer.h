@@ -212,8 +212,8 @@ private:
     bool Run(const XiResVariableContext& context, XiDbView listView, int32_t recordLimit, bool keep);
     bool Prepare(const XiResVariableContext& context, XiDbView listView);
     bool BuildExportMap();
-    bool LoadSourceFileTable(const XiResVariableContext& context, bool keep, int32_t limit);
-    bool LoadImportTable(XiCvInterfaceImp* interface, int32_t limit);
+    [[nodiscard]] bool LoadSourceFileTable(const XiResVariableContext& context, bool keep, int32_t limit);
+    [[nodiscard]] bool LoadImportTable(XiCvInterfaceImp* interface, int32_t limit);
     bool Import(const XiResVariableContext& context);
     void Finish();
     int32_t CountColumns();

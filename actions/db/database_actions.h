@@ -97,7 +97,7 @@ protected:
     // The close of both actions: false when the user cancelled; with
     // failedClose set when the engine's close failed (the database counts
     // as closed all the same).
-    bool CloseAsked(bool& failedClose);
+    [[nodiscard]] bool CloseAsked(bool& failedClose);
 };
 
 // DeleteDatabase (3214): closes the database and deletes its storage at the

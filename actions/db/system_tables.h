@@ -35,16 +35,16 @@ public:
     // Fill first, then the memory table's range.
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     // Refused: 214/2145, no row removed.
-    bool DeleteAll() override;
+    [[nodiscard]] bool DeleteAll() override;
     // Fill first, then the memory table's lookup.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
     bool FindRecordAlt(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                        const XiHandleBase& extra) override;
     // Refused (214/2145, false) unless one of the internal writes runs.
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // Loads the rows once: the databases of the application's further
     // context, then those of its root context, each with a name.

@@ -141,7 +141,10 @@ public:
     void AddKeyPair(const XiDbField& field, const XiExpr& expression);
     int32_t GetKeyFieldCount() const noexcept { return keyFields_.GetCount(); }
     // REQUIRES: 0 <= index < GetKeyFieldCount().
-    XiDbFieldImp* KeyFieldAt(int32_t index) const noexcept { return keyFields_.AtAs<XiDbFieldImp>(index); }
+    XiDbFieldImp* KeyFieldAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < keyFields_.GetCount());
+        return keyFields_.AtAs<XiDbFieldImp>(index);
+    }
     int32_t GetBoundKeyCount() const noexcept { return boundKeys_.GetCount(); }
     // Limits the row to listed fields, when the database allows it.
     void AddField(const XiDbField& field);
@@ -157,6 +160,7 @@ public:
     int32_t GetDependentCount() const noexcept { return dependents_.GetCount(); }
     // REQUIRES: 0 <= index < GetDependentCount().
     XiDbAccessRowImp* DependentAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < dependents_.GetCount());
         return dependents_.AtAs<XiDbAccessRowImp>(index);
     }
     // The saved row becomes a new copy of the row.

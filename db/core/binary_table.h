@@ -42,20 +42,20 @@ public:
     bool IsOpen() const override { return open_ != 0; }
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     int32_t GetRecordCount() override { return 0; }
-    bool CreateStorage() override { return false; }
+    [[nodiscard]] bool CreateStorage() override { return false; }
     // Evaluates the file name, then opens the file (shared, text mode).
     bool Open() override;
     bool Close() override;
-    bool DeleteAll() override { return false; }
+    [[nodiscard]] bool DeleteAll() override { return false; }
     bool FindRecord(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
         return false;
     }
     bool FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
         return false;
     }
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // One property of a definition; false for one it does not know.
     bool ReadProperty(XiResourceImp& reader, XiDbDatabaseImp* database,

@@ -1,5 +1,7 @@
 #include "db/core/database.h"
 
+#include <cassert>
+
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
 #include "db/core/db_context.h"
@@ -228,6 +230,7 @@ bool XiDbDatabaseImp::AddDefinedTable(XiResourceImp& reader, const XiHandle<XiDb
 // --- Tables, domains, sets ----------------------------------------------------
 
 XiDbTableImp* XiDbDatabaseImp::TableAt(int32_t index) const noexcept {
+    assert(index >= 0 && index < tables_.GetCount());
     return tables_.AtAs<XiDbTableImp>(index);
 }
 

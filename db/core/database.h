@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -190,7 +191,7 @@ public:
     // replaces the storage at the file name. When that replacement fails
     // the copy is kept and its path reported (211/2174: copy, file name).
     virtual bool Close(bool closeMode);
-    virtual bool CloseDiscard(bool closeMode);
+    [[nodiscard]] virtual bool CloseDiscard(bool closeMode);
     virtual bool Reopen();
     [[nodiscard]] virtual bool SaveAs(const XiString& path);
     // Saves under the database's own file name; an engine whose storage is
@@ -206,8 +207,8 @@ public:
     // to listed fields among them); the name server-held databases use for
     // AllowsAccessRowOption.
     bool HasServerFeature() const { return AllowsAccessRowOption(); }
-    virtual bool CopyDatabase(const XiString& from, const XiString& to);
-    virtual bool DeleteDatabase(const XiString& path);
+    [[nodiscard]] virtual bool CopyDatabase(const XiString& from, const XiString& to);
+    [[nodiscard]] virtual bool DeleteDatabase(const XiString& path);
     virtual bool MoveDatabase(const XiString& from, const XiString& to);
     // Makes this database the current one of its engine; nothing here.
     virtual void MakeCurrent() {}
@@ -228,10 +229,11 @@ public:
     // progress object; openArgument and a3 go to Create; definitions, the
     // conversion name and argument choose another target when the stored
     // version differs). False here.
-    virtual bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress,
-                                  const XiString& openArgument, const XiString& a3,
-                                  const XiHandleBase& definitions, const XiString& conversionName,
-                                  const XiHandle<XiExprContextImp>& conversionArgument);
+    [[nodiscard]] virtual bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress,
+                                                const XiString& openArgument, const XiString& a3,
+                                                const XiHandleBase& definitions,
+                                                const XiString& conversionName,
+                                                const XiHandle<XiExprContextImp>& conversionArgument);
 
     // How a project brings its database up to the schema it defines. Each
     // answers success; a failure leaves its code in the error receiver.
@@ -243,12 +245,12 @@ public:
         return IsOpen() || Open(source, text1, text2, description);
     }
     // Makes the database anew at the source.
-    virtual bool CreateAtSource(const XiString& source, const XiString& text1, const XiString& text2,
-                                const XiString& description) {
+    [[nodiscard]] virtual bool CreateAtSource(const XiString& source, const XiString& text1,
+                                              const XiString& text2, const XiString& description) {
         return Create(source, text1, text2, description);
     }
     // Removes an existing database at the source.
-    virtual bool RemoveAtSource(const XiString& source) { return DeleteDatabase(source); }
+    [[nodiscard]] virtual bool RemoveAtSource(const XiString& source) { return DeleteDatabase(source); }
     // Changes that a close without saving would lose.
     virtual bool HasUnsavedChanges() const { return IsChanged(); }
     // The version text the stored database carries; empty when the engine
@@ -284,7 +286,7 @@ public:
                                            const XiString& a3, const XiString& a4, bool create);
     // Closes every table in list order; a table that fails passes its error
     // on. False when any failed; the other tables are still closed.
-    virtual bool CloseStorage();
+    [[nodiscard]] virtual bool CloseStorage();
 
     // --- Transactions ---------------------------------------------------------
     //
@@ -302,17 +304,17 @@ public:
     // first turned into engine levels; whether an engine level is open
     // (false when the engine refuses, the rest staying deferred).
     virtual bool InTransaction(bool start);
-    virtual bool BeginTransaction(bool bulk);
+    [[nodiscard]] virtual bool BeginTransaction(bool bulk);
     // False when no level is open.
     virtual bool EndTransaction(bool notify);
     virtual bool AbortTransaction();
     // The engine-level operations; engines replace them, keep the engine
     // count and flags as these do and end with EndTransactionChanges.
-    virtual bool BeginEngineTransaction(bool bulk);
-    virtual bool CommitEngineTransaction(bool notify);
-    virtual bool RollbackEngineTransaction();
+    [[nodiscard]] virtual bool BeginEngineTransaction(bool bulk);
+    [[nodiscard]] virtual bool CommitEngineTransaction(bool notify);
+    [[nodiscard]] virtual bool RollbackEngineTransaction();
     // A level opened while records are loaded from definitions or files.
-    virtual bool BeginLoadTransaction(bool bulk);
+    [[nodiscard]] virtual bool BeginLoadTransaction(bool bulk);
     virtual bool EndLoadTransaction(bool notify);
 
     // Takes the entry over: kept while a level is open and no rollback is
@@ -375,7 +377,10 @@ public:
     [[nodiscard]] bool AddDomain(const XiDbDomain& domain);
     int32_t GetDomainCount() const noexcept { return domains_.GetCount(); }
     // REQUIRES: 0 <= index < GetDomainCount().
-    XiDbDomainImp* DomainAt(int32_t index) const noexcept { return domains_.AtAs<XiDbDomainImp>(index); }
+    XiDbDomainImp* DomainAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < domains_.GetCount());
+        return domains_.AtAs<XiDbDomainImp>(index);
+    }
     // False when a set of that name is present; else both linked tables
     // get the set too.
     [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -107,7 +108,10 @@ public:
     static void FindViewDefinitionFor(XiHandleBase& out, const XiExprContextImp* start, const XiString& name);
     int32_t GetViewDefinitionCount() const noexcept { return views_.GetCount(); }
     // REQUIRES: 0 <= index < GetViewDefinitionCount().
-    const XiHandleBase& ViewDefinitionAt(int32_t index) const noexcept { return views_.At(index); }
+    const XiHandleBase& ViewDefinitionAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < views_.GetCount());
+        return views_.At(index);
+    }
     static void SetViewFactory(XiDbViewFactory factory) noexcept;
 
     // Appends the database (no test of its name).
@@ -119,6 +123,7 @@ public:
     int32_t GetDatabaseCount() const noexcept { return databases_.GetCount(); }
     // REQUIRES: 0 <= index < GetDatabaseCount().
     XiDbDatabaseImp* DatabaseAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < databases_.GetCount());
         return databases_.AtAs<XiDbDatabaseImp>(index);
     }
 

@@ -28,9 +28,11 @@ public:
 
     // REQUIRES: 0 <= index < 3.
     const XiValue& GetValue(int32_t index) const noexcept {
+        assert(index >= 0 && index < 3);
         return index == 0 ? first_ : (index == 1 ? second_ : third_);
     }
     void SetValue(int32_t index, const XiValue& value) {
+        assert(index >= 0 && index < 3);
         (index == 0 ? first_ : (index == 1 ? second_ : third_)) = value;
     }
     // REQUIRES: 0 <= index < 3. 0 the condition, 1 the text colour, 2 the
@@ -106,6 +108,7 @@ public:
     int32_t GetColorCount() const noexcept { return colors_.GetCount(); }
     // REQUIRES: 0 <= index < GetColorCount().
     XiDbDomainColorImp* ColorAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < colors_.GetCount());
         return colors_.AtAs<XiDbDomainColorImp>(index);
     }
     // Numbers shown as texts: a LongInt domain whose format is the fill

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -90,7 +91,10 @@ public:
     }
     int32_t GetPartCount() const noexcept { return parts_.GetCount(); }
     // REQUIRES: 0 <= index < GetPartCount().
-    XiDbIndexFieldImp* PartAt(int32_t index) const noexcept { return parts_.AtAs<XiDbIndexFieldImp>(index); }
+    XiDbIndexFieldImp* PartAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < parts_.GetCount());
+        return parts_.AtAs<XiDbIndexFieldImp>(index);
+    }
 
     // Reports with code 101 through the receiver: no referenced table named
     // (2091), a part count other than the primary key's (2084), a part whose

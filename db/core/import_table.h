@@ -28,10 +28,10 @@ public:
     // A range that finds no record.
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     int32_t GetRecordCount() override { return 0; }
-    bool CreateStorage() override { return true; }
+    [[nodiscard]] bool CreateStorage() override { return true; }
     bool Open() override { return true; }
     bool Close() override { return true; }
-    bool DeleteAll() override { return true; }
+    [[nodiscard]] bool DeleteAll() override { return true; }
     bool FindRecord(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -62,7 +63,10 @@ public:
     const XiHandleArray& GetParts() const noexcept { return parts_; }
     int32_t GetPartCount() const noexcept { return parts_.GetCount(); }
     // REQUIRES: 0 <= index < GetPartCount().
-    XiDbIndexFieldImp* PartAt(int32_t index) const noexcept { return parts_.AtAs<XiDbIndexFieldImp>(index); }
+    XiDbIndexFieldImp* PartAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < parts_.GetCount());
+        return parts_.AtAs<XiDbIndexFieldImp>(index);
+    }
 
     // A sort order with one column per part: (row index, field position) in
     // the part's direction.
@@ -107,7 +111,10 @@ public:
     const XiHandleArray& GetParts() const noexcept { return parts_; }
     int32_t GetPartCount() const noexcept { return parts_.GetCount(); }
     // REQUIRES: 0 <= index < GetPartCount().
-    XiDbIndexFieldImp* PartAt(int32_t index) const noexcept { return parts_.AtAs<XiDbIndexFieldImp>(index); }
+    XiDbIndexFieldImp* PartAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < parts_.GetCount());
+        return parts_.AtAs<XiDbIndexFieldImp>(index);
+    }
 
     // The order the index delivers, as the key's (one column per part).
     XiDbSortOrder MakeSortOrder(int32_t rowIndex) const;

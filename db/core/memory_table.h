@@ -154,12 +154,12 @@ public:
 protected:
     // Inserts a record read from a definition or a file into the table,
     // inside a level of its own when the table has a database.
-    bool InsertLoadedRecord(XiDbRowImp& row, bool bulk);
+    [[nodiscard]] bool InsertLoadedRecord(XiDbRowImp& row, bool bulk);
     // The memory table's own insert of a record given as one value per field
     // in field order (an array of GetFieldCount() values, taken over; values
     // may be shared with other records and must not change afterwards): no
     // numbering, a taken key refused (208/2045) and the values dropped.
-    bool InsertValues(XiValue* values);
+    [[nodiscard]] bool InsertValues(XiValue* values);
 
 private:
     friend class XiDbMemoryTableRangeImp;
@@ -172,7 +172,7 @@ private:
     void AddList() { lists_.Append(new XiSkipList(16)); }
     void ReadRecord(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context, bool several);
     // InsertPhysical's storing, under a loan of LendValues.
-    bool InsertStoring(XiDbRowImp& row, bool keepGivenKey);
+    [[nodiscard]] bool InsertStoring(XiDbRowImp& row, bool keepGivenKey);
     // Automatic numbering of InsertPhysical.
     void NumberKey(XiDbRowImp& row, bool keepGivenKey);
     // The first part of the index the first list is ordered by; null when none.

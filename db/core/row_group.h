@@ -158,7 +158,7 @@ public:
 
 private:
     void DefineVariable(XiDbAccessRowImp& row);
-    bool SaveRow(XiDbAccessRowImp& row);
+    [[nodiscard]] bool SaveRow(XiDbAccessRowImp& row);
 
     XiHandleArray rows_{10};                   // XiDbAccessRowImp in order
     XiHandle<XiDbRowGroupContextImp> context_; // made by every constructor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -76,6 +77,7 @@ public:
     int32_t GetColumnCount() const noexcept { return columns_.GetCount(); }
     // REQUIRES: 0 <= index < GetColumnCount().
     XiDbOrderColumnImp* ColumnAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < columns_.GetCount());
         return columns_.AtAs<XiDbOrderColumnImp>(index);
     }
 

@@ -112,10 +112,10 @@ public:
     virtual void CreateRange(XiHandle<XiDbRangeImp>& out,
                              const XiHandle<XiDbRangeArgumentsImp>& arguments) = 0;
     virtual int32_t GetRecordCount() { return 0; }
-    virtual bool CreateStorage() { return false; }
+    [[nodiscard]] virtual bool CreateStorage() { return false; }
     virtual bool Open() { return false; }
     virtual bool Close() { return false; }
-    virtual bool DeleteAll() { return false; }
+    [[nodiscard]] virtual bool DeleteAll() { return false; }
     // Looks the record up by the index and copies it into the out row.
     virtual bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                             const XiHandleBase& extra);
@@ -159,9 +159,9 @@ public:
     // The reference checks of record changes.
     virtual bool CheckReferences(const XiDbRowImp& row, bool isInsert);
     // The engine's physical changes.
-    virtual bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey);
+    [[nodiscard]] virtual bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey);
     virtual bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow);
-    virtual bool DeletePhysical(const XiDbRowImp& row);
+    [[nodiscard]] virtual bool DeletePhysical(const XiDbRowImp& row);
     // The database's write-protect flag; false without database.
     virtual bool IsWriteProtected() const;
 

@@ -52,7 +52,7 @@ public:
                       const XiHandle<XiExprContextImp>& context);
     // True when the stream ended at the end of the file.
     bool ReadFile(std::istream& in);
-    bool WriteFile(std::ostream& out);
+    [[nodiscard]] bool WriteFile(std::ostream& out);
     bool IsChangedSinceLoad() const noexcept { return changed_ != 0; }
     const XiString& GetFileName() const noexcept { return fileName_; }
 

@@ -56,9 +56,9 @@ public:
     bool IsExtendedKind() const override { return true; }
     // A range that refuses every move; the arguments are not used.
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
-    bool InsertPhysical(XiDbRowImp&, bool) override { return false; }
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp&, bool) override { return false; }
     bool UpdatePhysical(const XiDbRowImp&, XiDbRowImp&) override { return false; }
-    bool DeletePhysical(const XiDbRowImp&) override { return false; }
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp&) override { return false; }
 };
 
 // The range of an unresolved table: every move and positioning reports

@@ -47,8 +47,8 @@ public:
     // --- files of the set ---
     // A base path "<prefix>NNNN" under which no .dat file exists.
     XiString MakeTempTableName(const XiString& prefix, bool reuse) override;
-    bool CopyDatabase(const XiString& from, const XiString& to) override;
-    bool DeleteDatabase(const XiString& path) override;
+    [[nodiscard]] bool CopyDatabase(const XiString& from, const XiString& to) override;
+    [[nodiscard]] bool DeleteDatabase(const XiString& path) override;
     // Renames all four files or none; never replaces a file.
     bool MoveDatabase(const XiString& from, const XiString& to) override;
     // Fills the table (base name, modification time of .dat) with the file
@@ -66,7 +66,7 @@ public:
     void MakeCurrent() override;
     [[nodiscard]] bool OpenStorage(const XiString& path, const XiString& openArgument, const XiString& a3,
                                    const XiString& a4, bool create) override;
-    bool CloseStorage() override;
+    [[nodiscard]] bool CloseStorage() override;
     // kfs_verify / kfs_reorganize while open; false when closed.
     bool CheckFiles() override;
     bool Compress() override;
@@ -83,9 +83,9 @@ public:
     // --- transactions ---
     // Refused on a closed database unless definitions are being loaded
     // (210/2122).
-    bool BeginEngineTransaction(bool bulk) override;
-    bool CommitEngineTransaction(bool notify) override;
-    bool RollbackEngineTransaction() override;
+    [[nodiscard]] bool BeginEngineTransaction(bool bulk) override;
+    [[nodiscard]] bool CommitEngineTransaction(bool notify) override;
+    [[nodiscard]] bool RollbackEngineTransaction() override;
 
     // The path of the lock file while open.
     const XiString& GetLockPath() const noexcept { return lockPath_; }
@@ -100,9 +100,10 @@ public:
     // file set of this engine under the same path; the old files stay as a
     // copy beside it (path + "Old"). Every failure leaves the files at the
     // path as they were and removes the copy and the new set.
-    bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress, const XiString& openArgument,
-                          const XiString& a3, const XiHandleBase& definitions, const XiString& conversionName,
-                          const XiHandle<XiExprContextImp>& conversionArgument) override;
+    [[nodiscard]] bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress,
+                                        const XiString& openArgument, const XiString& a3,
+                                        const XiHandleBase& definitions, const XiString& conversionName,
+                                        const XiHandle<XiExprContextImp>& conversionArgument) override;
 
 protected:
     // For the older kind, which reads its definition itself.

@@ -59,11 +59,11 @@ public:
     // count is worked out again at the next ask.
     void ForgetRecordCount() noexcept { cachedRecordCount_ = -1; }
     // Defines the record type and enters it in the catalogue.
-    bool CreateStorage() override;
+    [[nodiscard]] bool CreateStorage() override;
     bool Open() override { return OpenStorage(); }
     // Frees the storage state; true.
     bool Close() override;
-    bool DeleteAll() override;
+    [[nodiscard]] bool DeleteAll() override;
     // The first record whose key under the index equals the key row's
     // columns at the parts' field positions.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
@@ -71,9 +71,9 @@ public:
     // The engine keeps no undo log: a rollback undoes the logged changes.
     bool UndoesFromLog() const override { return true; }
     // keepGivenKey: a non-null Sequential key value is kept.
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // --- storage ---
     // Finds the record type (creating it when the file set has none) and

@@ -76,10 +76,10 @@ public:
     // Loads the driver manager when it is not loaded and counts one
     // reference. A failed load reports 209/705 ("odbc32.dll") to the
     // database, when one is given.
-    static bool LoadCore(XiDbDatabaseImp* database);
+    [[nodiscard]] static bool LoadCore(XiDbDatabaseImp* database);
     // The same for the installer ("odbccp32.dll"); an entry point missing
     // from it answers false without a report, now and at every later load.
-    static bool LoadInstaller(XiDbDatabaseImp* database);
+    [[nodiscard]] static bool LoadInstaller(XiDbDatabaseImp* database);
     // Drop one reference; the last one lets the library go (the driver
     // manager's also frees the shared environment).
     static void ReleaseCore();

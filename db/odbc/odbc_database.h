@@ -120,7 +120,7 @@ public:
     void SetIsolationLevel(int32_t level);
     // A further connection to the data source with the user and password
     // of the last Open; failures report 210 with the driver's text.
-    bool OpenExtraConnection(SQLHDBC& out);
+    [[nodiscard]] bool OpenExtraConnection(SQLHDBC& out);
     // Ranges hand their further connection back when they end, and the next
     // range that needs one takes it instead of connecting again (a connect
     // costs the server a new process). At most one is kept; it is idle (no
@@ -189,9 +189,10 @@ private:
                  const XiString& catalog, bool create);
     // Registers a data source for the dialect's driver and connects to it;
     // the connect message is the text of the failed first connect.
-    bool CreateDataSource(const XiString& dataSource, const XiString& user, const XiString& password,
-                          const XiString& connectMessage);
-    bool RegisterDataSource(const char* driver, const XiString& dsn, const std::string& attributes);
+    [[nodiscard]] bool CreateDataSource(const XiString& dataSource, const XiString& user,
+                                        const XiString& password, const XiString& connectMessage);
+    [[nodiscard]] bool RegisterDataSource(const char* driver, const XiString& dsn,
+                                          const std::string& attributes);
     // Sets the dialect of the driver that answered the connection, found by
     // its reported name or by the file the data source's set-up names.
     bool ApplyDriverDialect(const XiString& driverFile, const XiString& dataSource);
@@ -216,8 +217,8 @@ private:
     bool FailWithText(int32_t code, const XiString& text);
     // The part of a rollback on the connection: SQLTransact and the
     // connection's modes; false when the driver refused a step.
-    bool RollbackConnection(bool lastLevel);
-    bool SetAutocommit(bool on);
+    [[nodiscard]] bool RollbackConnection(bool lastLevel);
+    [[nodiscard]] bool SetAutocommit(bool on);
     // Reads the value of a setting of a data source from the user's or the
     // system's settings; false when the section or the key is missing.
     bool ReadDataSourceSetting(const XiString& dsn, const char* key, UWORD mode, XiString& out) const;

@@ -105,8 +105,9 @@ public:
     // SQL Server's changes through its administration objects (when the
     // platform can reach them): rename, removal, and a changed table's
     // three passes; failures of the objects report their description (206).
-    bool RenameWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
-    bool DropWithDmo(const XiString& user, const XiString& password);
+    [[nodiscard]] bool RenameWithDmo(const XiDbCvtTableImp& item, const XiString& user,
+                                     const XiString& password);
+    [[nodiscard]] bool DropWithDmo(const XiString& user, const XiString& password);
     bool AlterWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
     // The steps of AlterWithDmo over one administration session (a pass
     // holds the session, the table's object and whether the open alter
@@ -115,16 +116,17 @@ public:
     bool AlterColumnsWithDmo(DmoPass& pass, const XiDbCvtTableImp& item,
                              std::vector<const XiDbCvtFieldImp*>& converted);
     bool AddColumnWithDmo(DmoPass& pass, const XiDbCvtFieldImp& entry);
-    bool StoreConvertedWithDmo(DmoPass& pass, const std::vector<const XiDbCvtFieldImp*>& converted);
-    bool RemoveAndRenameWithDmo(DmoPass& pass, const XiDbCvtTableImp& item);
-    bool DropReferringKeysWithDmo(DmoPass& pass);
+    [[nodiscard]] bool StoreConvertedWithDmo(DmoPass& pass,
+                                             const std::vector<const XiDbCvtFieldImp*>& converted);
+    [[nodiscard]] bool RemoveAndRenameWithDmo(DmoPass& pass, const XiDbCvtTableImp& item);
+    [[nodiscard]] bool DropReferringKeysWithDmo(DmoPass& pass);
     bool AddKeysAndIndexesWithDmo(DmoPass& pass, const XiDbCvtTableImp& item);
     // Reports the session's last error, if any; answers false.
     bool DmoFailed(XiDbSqlServerAdminSession& session);
     // Removes every index of this table that holds the field (the primary
     // key commits the pass so far); the removed ones are listed.
-    bool DropIndexesOfColumn(XiDbSqlServerAdminSession& session, const XiDbFieldImp* field, int32_t table,
-                             std::vector<XiDbIndex>& out);
+    [[nodiscard]] bool DropIndexesOfColumn(XiDbSqlServerAdminSession& session, const XiDbFieldImp* field,
+                                           int32_t table, std::vector<XiDbIndex>& out);
     // Puts the listed indexes back with SQL statements.
     bool RecreateIndexes(const std::vector<XiDbIndex>& indexes);
     // The table's name for the administration objects: owner "." name

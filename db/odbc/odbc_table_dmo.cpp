@@ -14,6 +14,10 @@
 
 namespace {
 
+// The Type property of the administration objects' keys and indexes.
+enum DmoKeyType : int32_t { kDmoPrimaryKey = 1, kDmoForeignKey = 3 };
+enum DmoIndexType : int32_t { kDmoUniqueIndex = 2 };
+
 XiDbSqlServerAdminMaker& Maker() {
     static XiDbSqlServerAdminMaker maker;
     return maker;
@@ -409,7 +413,7 @@ bool XiDbODBCTableImp::AddKeysAndIndexesWithDmo(DmoPass& pass, const XiDbCvtTabl
             continue;
         pass.changed = true;
         Held key(s);
-        if (s.Create("Key", key.id) != 0 || s.Invoke(key.id, "Type", {1}) != 0 ||
+        if (s.Create("Key", key.id) != 0 || s.Invoke(key.id, "Type", {kDmoPrimaryKey}) != 0 ||
             s.Invoke(key.id, "Name", {pass.primaryName}) != 0)
             return DmoFailed(s);
         for (int32_t p = 0; p < entry.GetNew()->GetPartCount(); ++p)
@@ -430,7 +434,7 @@ bool XiDbODBCTableImp::AddKeysAndIndexesWithDmo(DmoPass& pass, const XiDbCvtTabl
         if (s.Create("Index", index.id) != 0 ||
             s.Invoke(index.id, "Name", {GetName() + entry.GetNew()->GetName()}) != 0 ||
             s.Invoke(index.id, "IndexedColumns", {columns}) != 0 ||
-            (entry.GetNew()->IsUnique() && s.Invoke(index.id, "Type", {2}) != 0) ||
+            (entry.GetNew()->IsUnique() && s.Invoke(index.id, "Type", {kDmoUniqueIndex}) != 0) ||
             s.Add(pass.table.id, "Indexes", index.id) != 0)
             return DmoFailed(s);
     }
@@ -444,7 +448,7 @@ bool XiDbODBCTableImp::AddKeysAndIndexesWithDmo(DmoPass& pass, const XiDbCvtTabl
         Held key(s);
         if (s.Create("Key", key.id) != 0 ||
             s.Invoke(key.id, "Name", {GetName() + foreignKey.GetName()}) != 0 ||
-            s.Invoke(key.id, "Type", {3}) != 0)
+            s.Invoke(key.id, "Type", {kDmoForeignKey}) != 0)
             return DmoFailed(s);
         for (int32_t p = 0; p < foreignKey.GetPartCount(); ++p)
             if (s.Invoke(key.id, "KeyColumns.Add", {NameOf(foreignKey.PartAt(p)->GetField())}) != 0)

@@ -47,10 +47,10 @@ public:
     explicit XiDbAbstractSqlTableImp(const XiDbTableImp& source);
     ~XiDbAbstractSqlTableImp() override;
 
-    bool DeleteAll() override;
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool DeleteAll() override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // The engine's execution of a statement text; the insert and update
     // forms also receive the rows whose Binary values fill the markers.

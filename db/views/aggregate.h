@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -94,7 +95,10 @@ public:
     void Add(const XiDbAggregate& aggregate) { aggregates_.Append(aggregate); }
     int32_t GetCount() const noexcept { return aggregates_.GetCount(); }
     // REQUIRES: 0 <= index < GetCount().
-    XiDbAggregateImp* At(int32_t index) const noexcept { return aggregates_.AtAs<XiDbAggregateImp>(index); }
+    XiDbAggregateImp* At(int32_t index) const noexcept {
+        assert(index >= 0 && index < aggregates_.GetCount());
+        return aggregates_.AtAs<XiDbAggregateImp>(index);
+    }
     void WriteAll(XiResNodeBuilder& builder) const;
 
 private:

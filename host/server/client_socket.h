@@ -80,7 +80,8 @@ public:
     virtual bool IsConnected() = 0;
     virtual void ResetReceive() = 0;
     virtual XiNetworkResource Request(const XiResNode& message) = 0;
-    virtual bool CreateSessionKey(const uint8_t* serverKey, uint32_t length, std::vector<uint8_t>& blob) = 0;
+    [[nodiscard]] virtual bool CreateSessionKey(const uint8_t* serverKey, uint32_t length,
+                                                std::vector<uint8_t>& blob) = 0;
     virtual bool DuplicateSessionKey() = 0;
 };
 

@@ -81,7 +81,8 @@ public:
     // Loads the cipher, makes an RC4 session key and exports it under the
     // server's public key blob as a simple blob. False for a key that cannot
     // be imported or is shorter than 1024 bits.
-    bool CreateSessionKey(const uint8_t* serverKey, uint32_t length, std::vector<uint8_t>& blob);
+    [[nodiscard]] bool CreateSessionKey(const uint8_t* serverKey, uint32_t length,
+                                        std::vector<uint8_t>& blob);
 
     XiString GetOption(const XiString& name) const;
     void SetOption(const XiString& name, const XiString& value);

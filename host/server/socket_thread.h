@@ -71,7 +71,8 @@ public:
     XiNetworkResource Receive();
     XiNetworkResource TakeDeferred();
     XiNetworkResource Request(const XiResNode& message);
-    bool CreateSessionKey(const uint8_t* serverKey, uint32_t length, std::vector<uint8_t>& blob);
+    [[nodiscard]] bool CreateSessionKey(const uint8_t* serverKey, uint32_t length,
+                                        std::vector<uint8_t>& blob);
     void DuplicateSessionKey();
     // Fetches a file package into the directory; the error text, empty on success.
     XiString TransferFilePackage(const XiString& name, const XiString& directory);

@@ -48,7 +48,7 @@ public:
     explicit XiResVirtualDirectoryImp(const XiString& path);
     // Creates each missing directory of the path, outermost first; reports
     // 102 / 674 and answers false when one cannot be made.
-    bool CreateDirectories(const XiError& errors);
+    [[nodiscard]] bool CreateDirectories(const XiError& errors);
 
     const XiString& GetPath() const noexcept { return path_; }
     const XiString& GetExistingPrefix() const noexcept { return existingPrefix_; }
@@ -142,7 +142,7 @@ private:
                    bool isInclude, const XiResScope& context);
     // Writes the buffer into a temporary file beside the file and renames
     // it over the file; false (the file untouched) on any failure.
-    bool WriteReplacing();
+    [[nodiscard]] bool WriteReplacing();
     void NotifyFileWritten();
 
     XiString fullPath_;                       // absolute path (the file list's key)
@@ -182,7 +182,7 @@ public:
     void RemoveFile(XiResFileImp* file);
     bool FindVirtualDirectory(const XiString& path, XiHandle<XiResVirtualDirectoryImp>& out, bool create);
     bool AddVirtualDirectory(const XiString& path);
-    bool CreateDirectory(const XiString& path, const XiError& errors);
+    [[nodiscard]] bool CreateDirectory(const XiString& path, const XiError& errors);
     static void SplitPath(const XiString& path, XiString& directory, XiString& name);
     // The path made absolute and canonical; empty when it cannot be.
     static XiString MakeAbsolute(const XiString& path);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cassert>
-
 #include <cstdint>
+#include <iterator>
 
 #include "core/array.h"
 #include "core/error.h"
@@ -156,18 +156,19 @@ public:
     // kept while saving is allowed, after the question "Save Changes to ..."
     // when confirm is set ("Cancel" keeps it open and answers false), and
     // dropped otherwise. True when it is closed or was not open.
-    bool CloseDatabase(const XiDbDatabase& database, bool confirm);
+    [[nodiscard]] bool CloseDatabase(const XiDbDatabase& database, bool confirm);
     // Brings the database (the default one when empty) up to the source:
     // mode 0 opens only, 1 creates, 2 opens, converting or creating as
     // needed, 3 never converts. Old-format and differing databases are
     // converted with the user's consent. True when the database is usable;
     // a failure leaves its message in the database's error receiver.
-    bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
-                         const XiString& text2, const XiString& description, int32_t mode);
+    [[nodiscard]] bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source,
+                                       const XiString& text1, const XiString& text2,
+                                       const XiString& description, int32_t mode);
     // The database actions' open: ConvertDatabase in modes 0 (open only), 1
     // (create) and 2 (open, else create where no database is).
-    bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
-                      const XiString& text2, const XiString& name, int32_t mode) {
+    [[nodiscard]] bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
+                                    const XiString& text2, const XiString& name, int32_t mode) {
         return ConvertDatabase(database, path, text1, text2, name, mode);
     }
     // Keeps a database action read from the Application definition.
@@ -188,7 +189,7 @@ public:
     // (or the Application definition's close question) is asked with "OK"
     // and "Cancel", then every database saves; with discard the default
     // database closes. False on "Cancel" or a database that did not save.
-    virtual bool SaveBeforeClose(bool discard, const XiString& question);
+    [[nodiscard]] virtual bool SaveBeforeClose(bool discard, const XiString& question);
     void Shutdown() override;
 
     // --- Slots that later parts of the runtime fill; their defaults ------------------
@@ -236,7 +237,7 @@ public:
         return false;
     }
     // Saving the edited tree of the title; nothing is done here.
-    virtual bool SaveTree(const XiString& title) {
+    [[nodiscard]] virtual bool SaveTree(const XiString& title) {
         (void)title;
         return false;
     }
@@ -333,7 +334,10 @@ public:
     // The key that asks the focus control for its context menu (3938).
     int32_t GetContextMenuKey() const noexcept { return numbers_[1]; }
     const uint8_t* GetWindowOptions() const noexcept { return windowOptions_; }
-    void SetWindowOption(int32_t index, bool on) noexcept { windowOptions_[index] = on ? 1 : 0; }
+    void SetWindowOption(int32_t index, bool on) noexcept {
+        assert(index >= 0 && index < static_cast<int32_t>(std::size(windowOptions_)));
+        windowOptions_[index] = on ? 1 : 0;
+    }
     void SetDisplayFlags(bool first, bool second) noexcept {
         displayFlags_[0] = first ? 1 : 0;
         displayFlags_[1] = second ? 1 : 0;
@@ -450,7 +454,10 @@ public:
     bool GetReportOption() const noexcept { return reportOption_ != 0; }
     bool GetOptionFlag() const noexcept { return optionFlag_ != 0; }
     const XiString& GetProjectText() const noexcept { return projectText_; }
-    const XiString& GetFurtherText(int32_t index) const noexcept { return furtherTexts_[index]; }
+    const XiString& GetFurtherText(int32_t index) const noexcept {
+        assert(index >= 0 && index < static_cast<int32_t>(std::size(furtherTexts_)));
+        return furtherTexts_[index];
+    }
     // The third of the further handles: a project whose bitmaps are asked for
     // after the main and the test-suite project's.
     void SetBitmapProject(const XiHandle<XiResProjectImp>& project) { furtherHandles_[2] = project; }
@@ -458,7 +465,10 @@ public:
     const ActionExpression& GetHelpFileExpression() const noexcept { return helpFile_; }
     const XiStringArray& GetStartImportsExports() const noexcept { return startImportsExports_; }
     int32_t GetDatabaseActionCount() const noexcept { return databaseActions_.GetCount(); }
-    uint8_t GetSetupWindowOption(int32_t index) const noexcept { return windowOptions_[index]; }
+    uint8_t GetSetupWindowOption(int32_t index) const noexcept {
+        assert(index >= 0 && index < static_cast<int32_t>(std::size(windowOptions_)));
+        return windowOptions_[index];
+    }
     // --- What the runtime windows read of the application ---------------------------
     // The runtime menu bar; empty without one.
     const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
@@ -509,11 +519,39 @@ public:
     void SetProjectReplaced(bool on) noexcept { projectReplaced_ = on ? 1 : 0; }
 
 private:
+    // Groups of ReadApplicationProperty: each takes the property when its
+    // keyword is one of the group's and answers whether it did.
+    bool ReadWindowProperty(XiResourceImp& reader, int32_t id, XiInterfaceImp* task, XiString& title);
+    bool ReadTextProperty(XiResourceImp& reader, int32_t id, const XiResVariableContext& root);
+    bool ReadRootContextProperty(XiResourceImp& reader, int32_t id);
+    bool ReadLayerDefault(XiResourceImp& reader, int32_t id);
+    bool ReadXiOption(XiResourceImp& reader, int32_t id);
+    // Steps of Start.
+    void MakeTaskInterface();
+    void ReadMainProject(XiResProjectImp& project);
+    void OpenTestSuite(const char* programFolder);
+    // Adds the suite's include path, its entries made absolute from the
+    // program's folder, to the main project's; keeps the project unmodified.
+    void AddSuiteIncludePath(const char* programFolder, const XiString& suitePath);
+    void FillStartSetup(XinSystemSetup& setup);
+    // Steps of StartApplication. Those that answer a bool answer false when
+    // the start ends there (the application was asked to quit, or stops).
+    bool FlushOrQuit();
+    bool QuitAfterErrors();
+    void LoadStartBitmaps();
+    bool MakeTestMenus();
+    bool MakeStartMenuBar();
+    bool RegisterStartImportsExports();
+    void OpenStartWindow();
+    bool RunStartActions(const XiResVariableContext& root);
+    void TakeCommandLineActions(const XiResVariableContext& root);
+    void FinishStart(const XiResVariableContext& root);
     // Steps of ConvertDatabase.
-    bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
-                          const XiString& text2, const XiString& description);
-    bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
-                       const XiString& text2, const XiString& description, bool& again);
+    [[nodiscard]] bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source,
+                                        const XiString& text1, const XiString& text2,
+                                        const XiString& description);
+    [[nodiscard]] bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+                                     const XiString& text2, const XiString& description, bool& again);
     bool CompleteConversion(XiDbDatabaseImp& database);
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.

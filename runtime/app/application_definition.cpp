@@ -81,7 +81,6 @@ bool XiCvApplication::ReadFunctionDefinition(XiResourceImp& reader) {
 bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterfaceImp* task, XiString& title) {
     const int32_t id = reader.GetKeywordId();
     const XiResVariableContext root(rootContext_);
-    XiCvApplicationSettings& settings = GetApplicationSettings();
     for (const PreferenceRow& row : kPreferences) {
         if (row.keyword != id)
             continue;
@@ -91,8 +90,16 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
         xi_set_pref(row.preference, value);
         return true;
     }
+    return ReadWindowProperty(reader, id, task, title) || ReadTextProperty(reader, id, root) ||
+           ReadRootContextProperty(reader, id) || ReadLayerDefault(reader, id) || ReadXiOption(reader, id) ||
+           ReadScriptDefinition(reader, root);
+}
+
+// The window and its title.
+bool XiCvApplication::ReadWindowProperty(XiResourceImp& reader, int32_t id, XiInterfaceImp* task,
+                                         XiString& title) {
+    XiCvApplicationSettings& settings = GetApplicationSettings();
     switch (id) {
-    // Window and title.
     case 3061:
         if (task)
             task->SetTitle(reader.GetString());
@@ -190,7 +197,14 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
             SetDefaultFont(font);
         return true;
     }
-    // Application texts, actions and lists.
+    default:
+        return false;
+    }
+}
+
+// Application texts, actions and lists.
+bool XiCvApplication::ReadTextProperty(XiResourceImp& reader, int32_t id, const XiResVariableContext& root) {
+    switch (id) {
     case 3011:
         // The name of the application's menu bar (as 3011 is for a window and
         // for the test suite); without it the start never makes one. The
@@ -242,7 +256,15 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
     case 3972:
         SetWatchingFiles(false); // whatever the value
         return true;
-    // The root context.
+    default:
+        return false;
+    }
+}
+
+// The root context.
+bool XiCvApplication::ReadRootContextProperty(XiResourceImp& reader, int32_t id) {
+    XiCvApplicationSettings& settings = GetApplicationSettings();
+    switch (id) {
     case 3494:
         rootContext_->SetDefaultDatabaseDefinition(reader);
         return true;
@@ -269,7 +291,15 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
     case 3915:
         xi_set_pref(58, reader.GetBoolean() ? 1 : 2);
         return true;
-    // Defaults of other layers.
+    default:
+        return false;
+    }
+}
+
+// Defaults of other layers.
+bool XiCvApplication::ReadLayerDefault(XiResourceImp& reader, int32_t id) {
+    XiCvApplicationSettings& settings = GetApplicationSettings();
+    switch (id) {
     case 3259:
         SetFormat(reader.GetString(), XiDateTimeImp::SetDateFormat);
         return true;
@@ -300,7 +330,14 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
     case 3016:
         settings.secondControlStyle = reader.GetKeyword();
         return true;
-    // Options of the XI application.
+    default:
+        return false;
+    }
+}
+
+// Options of the XI application.
+bool XiCvApplication::ReadXiOption(XiResourceImp& reader, int32_t id) {
+    switch (id) {
     case 3118:
         GetOptions().flag1 = reader.GetBoolean();
         return true;
@@ -323,6 +360,6 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
         return true;
     }
     default:
-        return ReadScriptDefinition(reader, root);
+        return false;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -207,6 +208,7 @@ public:
     int32_t GetDefinitionCount() const noexcept { return definitions_.GetCount(); }
     // REQUIRES: 0 <= index < GetDefinitionCount().
     XiCvDatabaseDefinition* DefinitionAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < definitions_.GetCount());
         return static_cast<XiCvDatabaseDefinition*>(definitions_.At(index));
     }
     XiCvDatabaseDefinition* GetDefaultDefinition() const noexcept { return defaultDefinition_; }
@@ -327,6 +329,7 @@ public:
     int32_t GetRowScopeCount() const noexcept { return rowScopes_.GetCount(); }
     // REQUIRES: 0 <= index < GetRowScopeCount().
     XiCvScopeEntry* RowScopeAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < rowScopes_.GetCount());
         return static_cast<XiCvScopeEntry*>(rowScopes_.At(index));
     }
     int32_t GetViewScopeCount() const noexcept { return viewScopes_.GetCount(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -146,7 +147,11 @@ public:
     // for an empty name; field copies always).
     void RunMatching(const XiString& rowName, XiCvInterfaceList& collected, const XiCvContext& context);
     int32_t GetCount() const noexcept { return copies_.GetCount(); }
-    XiCvCopyImp* At(int32_t index) const noexcept { return copies_.AtAs<XiCvCopyImp>(index); }
+    // REQUIRES: 0 <= index < GetCount().
+    XiCvCopyImp* At(int32_t index) const noexcept {
+        assert(index >= 0 && index < GetCount());
+        return copies_.AtAs<XiCvCopyImp>(index);
+    }
 
 private:
     XiHandleArray copies_{10};

@@ -221,7 +221,28 @@ void XiCvApplication::Start(XinSystemSetup& setup) {
     KeepProgramArguments(programArguments_, setup.argc, setup.argv);
     XinErrorHandlerSet(HandleXinError);
     XiResProjectImp::SetResourceReadHook(XinCursorWaitBegin);
+    MakeTaskInterface();
+    startFlag_ = static_cast<uint8_t>(setup.start_flag & 0xFF);
+    rootContext_->CreateSystemDatabase();
 
+    if (!projectGiven_) {
+        XiHandle<XiResProjectImp> project;
+        // The first plain argument of the command line names the project.
+        const XiString& base = firstArgument_.IsEmpty() ? projectBaseName_ : firstArgument_;
+        OpenProject(project, base, versionText_, expectedVersion_, XiError(collectHandler_));
+        mainProject_ = project;
+    }
+    if (mainProject_.IsSet())
+        ReadMainProject(*mainProject_);
+
+    char programFolder[1024];
+    if (testMode_ && XinDirectoryGetProgram(programFolder, sizeof programFolder))
+        OpenTestSuite(programFolder);
+    rootContext_->ResolvePendingReferencesAtRoot();
+    FillStartSetup(setup);
+}
+
+void XiCvApplication::MakeTaskInterface() {
     title_ = XiString(kTitle);
     auto task = XiMake<XiInterfaceImp>(0);
     task->SetTitle(XiString(kTitle) + XiString(" ") + XiString(QN_PROGRAM_VERSION));
@@ -235,122 +256,113 @@ void XiCvApplication::Start(XinSystemSetup& setup) {
     taskInterface_ = task;
     xi_set_pref(35, 1);
     xi_set_pref(11, 1);
-    startFlag_ = static_cast<uint8_t>(setup.start_flag & 0xFF);
-    rootContext_->CreateSystemDatabase();
+}
 
-    if (!projectGiven_) {
-        XiHandle<XiResProjectImp> project;
-        // The first plain argument of the command line names the project.
-        const XiString& base = firstArgument_.IsEmpty() ? projectBaseName_ : firstArgument_;
-        OpenProject(project, base, versionText_, expectedVersion_, XiError(collectHandler_));
-        mainProject_ = project;
+void XiCvApplication::ReadMainProject(XiResProjectImp& project) {
+    (void)project.SetActionsDefinition(XiString("Actions"));
+    (void)project.SetVariableTypeDefinition(XiString("ResVariableDataType"));
+    const XiError& errors = project.GetErrors();
+    if (errors.IsSet() && errors->GetCode() == kErrProjectNotFound)
+        return;
+    LookupString(projectText_, kStrProjectText);
+    auto earlier = XiMake<XiErrorGroupImp>(0);
+    if (errors.IsSet()) {
+        (void)errors->ForwardTo(XiError(earlier));
+        errors->Clear();
     }
-    if (mainProject_.IsSet()) {
-        XiResProjectImp& project = *mainProject_;
-        (void)project.SetActionsDefinition(XiString("Actions"));
-        (void)project.SetVariableTypeDefinition(XiString("ResVariableDataType"));
-        const XiError& errors = project.GetErrors();
-        if (!errors.IsSet() || errors->GetCode() != kErrProjectNotFound) {
-            LookupString(projectText_, kStrProjectText);
-            auto earlier = XiMake<XiErrorGroupImp>(0);
-            if (errors.IsSet()) {
-                (void)errors->ForwardTo(XiError(earlier));
-                errors->Clear();
-            }
-            XiResource definitions;
-            project.GetResource(definitions, XiString("QuorvantelDefinitions"), kXiKwQuorvantelDefinitions,
-                                XiString(), 0);
-            if (definitions.IsEmpty()) {
-                if (errors.IsSet()) // a project without definitions is no error
-                    errors->Clear();
-            } else {
-                if (errors.IsSet()) {
-                    (void)errors->ForwardTo(XiError(earlier));
-                    errors->Clear();
-                }
-                while (definitions->Next())
-                    if (!ReadFunctionDefinition(*definitions))
-                        definitions->ReportUnknownProperty();
-            }
-            if (errors.IsSet())
-                (void)earlier->ForwardTo(errors);
-            XinImageResolverSet(&GetApplicationBitmap);
-            XiResource application;
-            LoadApplicationResource(application);
-            if (application.IsSet()) {
-                WatchProjectSources(*application);
-                auto* taskInterface = static_cast<XiInterfaceImp*>(taskInterface_.Get());
-                while (application->Next())
-                    if (!ReadApplicationProperty(*application, taskInterface, title_))
-                        application->ReportUnknownProperty();
-            }
-            bool listed = false;
-            for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i)
-                listed = listed || loadedProjects_.At(i).SameObject(mainProject_);
-            if (!listed)
-                loadedProjects_.Append(mainProject_);
+    XiResource definitions;
+    project.GetResource(definitions, XiString("QuorvantelDefinitions"), kXiKwQuorvantelDefinitions,
+                        XiString(), 0);
+    if (definitions.IsEmpty()) {
+        if (errors.IsSet()) // a project without definitions is no error
+            errors->Clear();
+    } else {
+        if (errors.IsSet()) {
+            (void)errors->ForwardTo(XiError(earlier));
+            errors->Clear();
         }
+        while (definitions->Next())
+            if (!ReadFunctionDefinition(*definitions))
+                definitions->ReportUnknownProperty();
     }
-
-    char programFolder[1024];
-    if (testMode_ && XinDirectoryGetProgram(programFolder, sizeof programFolder)) {
-        const XiString folder(programFolder);
-        XiHandle<XiResProjectImp> suite;
-        OpenProject(suite, folder + XiString(kTestSuiteFolder), versionText_, expectedVersion_,
-                    XiError(collectHandler_));
-        if (suite.IsEmpty()) {
-            XiString text;
-            LookupString(text, kStrNoTestSuite);
-            ReportError(kErrNoTestSuite, text);
-        } else {
-            (void)suite->SetActionsDefinition(XiString("Actions"));
-            (void)suite->SetVariableTypeDefinition(XiString("ResVariableDataType"));
-            if (suite->GetErrors().IsSet() && suite->GetErrors()->GetCode() == kErrProjectNotFound) {
-                testMode_ = 0;
-            } else {
-                testProject_ = suite;
-                suite->SetApplicationName(XiString(kTestSuiteName));
-                loadedProjects_.Append(suite);
-                if (!suite->GetIncludePath().IsEmpty() && mainProject_.IsSet()) {
-                    // Each entry is made absolute from the program's folder;
-                    // the first one that cannot be entered ends the list.
-                    XiString current;
-                    (void)XinDirectoryGetCurrent(current);
-                    XiString list;
-                    const std::string path = suite->GetIncludePath().c_str();
-                    size_t start = 0;
-                    while (start <= path.size()) {
-                        const size_t end = path.find(';', start);
-                        const std::string entry =
-                            path.substr(start, end == std::string::npos ? end : end - start);
-                        if (!XinDirectorySetCurrent(programFolder) || !XinDirectorySetCurrent(entry.c_str()))
-                            break;
-                        XiString entered;
-                        (void)XinDirectoryGetCurrent(entered);
-                        list = list.IsEmpty() ? entered : list + XiString(";") + entered;
-                        if (end == std::string::npos)
-                            break;
-                        start = end + 1;
-                    }
-                    (void)XinDirectorySetCurrent(current.c_str());
-                    const bool wasModified = mainProject_->IsModified();
-                    const XiString& own = mainProject_->GetIncludePath();
-                    (void)mainProject_->SetIncludePath(own.IsEmpty() ? list : own + XiString(";") + list);
-                    if (!wasModified)
-                        mainProject_->SetModified(false);
-                }
-                XiResource application;
-                suite->GetResource(application, XiString("Application"), kXiKwApplication,
-                                   XiString("Application"), 0);
-                if (application.IsSet())
-                    while (application->Next())
-                        if (!ReadTestSuiteProperty(*application))
-                            application->ReportUnknownProperty();
-            }
-        }
+    if (errors.IsSet())
+        (void)earlier->ForwardTo(errors);
+    XinImageResolverSet(&GetApplicationBitmap);
+    XiResource application;
+    LoadApplicationResource(application);
+    if (application.IsSet()) {
+        WatchProjectSources(*application);
+        auto* taskInterface = static_cast<XiInterfaceImp*>(taskInterface_.Get());
+        while (application->Next())
+            if (!ReadApplicationProperty(*application, taskInterface, title_))
+                application->ReportUnknownProperty();
     }
-    rootContext_->ResolvePendingReferencesAtRoot();
+    bool listed = false;
+    for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i)
+        listed = listed || loadedProjects_.At(i).SameObject(mainProject_);
+    if (!listed)
+        loadedProjects_.Append(mainProject_);
+}
 
+void XiCvApplication::OpenTestSuite(const char* programFolder) {
+    const XiString folder(programFolder);
+    XiHandle<XiResProjectImp> suite;
+    OpenProject(suite, folder + XiString(kTestSuiteFolder), versionText_, expectedVersion_,
+                XiError(collectHandler_));
+    if (suite.IsEmpty()) {
+        XiString text;
+        LookupString(text, kStrNoTestSuite);
+        ReportError(kErrNoTestSuite, text);
+        return;
+    }
+    (void)suite->SetActionsDefinition(XiString("Actions"));
+    (void)suite->SetVariableTypeDefinition(XiString("ResVariableDataType"));
+    if (suite->GetErrors().IsSet() && suite->GetErrors()->GetCode() == kErrProjectNotFound) {
+        testMode_ = 0;
+        return;
+    }
+    testProject_ = suite;
+    suite->SetApplicationName(XiString(kTestSuiteName));
+    loadedProjects_.Append(suite);
+    if (!suite->GetIncludePath().IsEmpty() && mainProject_.IsSet())
+        AddSuiteIncludePath(programFolder, suite->GetIncludePath());
+    XiResource application;
+    suite->GetResource(application, XiString("Application"), kXiKwApplication, XiString("Application"), 0);
+    if (application.IsSet())
+        while (application->Next())
+            if (!ReadTestSuiteProperty(*application))
+                application->ReportUnknownProperty();
+}
+
+void XiCvApplication::AddSuiteIncludePath(const char* programFolder, const XiString& suitePath) {
+    // Each entry is made absolute from the program's folder; the first one
+    // that cannot be entered ends the list.
+    XiString current;
+    (void)XinDirectoryGetCurrent(current);
+    XiString list;
+    const std::string path = suitePath.c_str();
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find(';', start);
+        const std::string entry = path.substr(start, end == std::string::npos ? end : end - start);
+        if (!XinDirectorySetCurrent(programFolder) || !XinDirectorySetCurrent(entry.c_str()))
+            break;
+        XiString entered;
+        (void)XinDirectoryGetCurrent(entered);
+        list = list.IsEmpty() ? entered : list + XiString(";") + entered;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    (void)XinDirectorySetCurrent(current.c_str());
+    const bool wasModified = mainProject_->IsModified();
+    const XiString& own = mainProject_->GetIncludePath();
+    (void)mainProject_->SetIncludePath(own.IsEmpty() ? list : own + XiString(";") + list);
+    if (!wasModified)
+        mainProject_->SetModified(false);
+}
+
+void XiCvApplication::FillStartSetup(XinSystemSetup& setup) {
     // The setup record: the window options, the option word, then what the
     // class layer's setup fills from the task interface.
     setup.system_menu = windowOptions_[5];
@@ -494,29 +506,64 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
 
 bool XiCvApplication::StartApplication() {
     XiCvErrorCollectGuard guard;
-    const auto flushOrQuit = [this] {
-        if (FlushCollectedErrors())
-            return true;
-        XinAppQuit();
-        return false;
-    };
-    const auto quit = [this] {
-        (void)FlushCollectedErrors();
-        XinAppQuit();
-        return false;
-    };
     const XiResVariableContext root(rootContext_);
     taskInterface_.Reset();
 
     if (mainProject_.IsEmpty()) {
         CAboutDlg about;
         about.DoModal();
-        if (!flushOrQuit())
+        if (!FlushOrQuit())
             return false;
     }
     rootContext_->ResolvePendingReferences();
     if (startHooks.registerPdfPrinter)
         startHooks.registerPdfPrinter(GetApplicationSettings().pdfPrinterName);
+    LoadStartBitmaps();
+    if (!FlushOrQuit())
+        return false;
+
+    rootContext_->ReparentDefinitions(root);
+    rootContext_->InitialiseVariables();
+    rootContext_->BindScopes();
+    if (!MakeTestMenus() || !MakeStartMenuBar())
+        return false;
+    if (!XiApplication::OnStartup())
+        return false;
+    for (int32_t i = 0; i < databaseActions_.GetCount(); ++i)
+        BindDatabaseAction(*static_cast<XiCvDatabaseAction*>(databaseActions_.At(i)), rootContext_);
+    if (startHooks.applyPostChangeProcessing)
+        startHooks.applyPostChangeProcessing(rootContext_);
+    if (!rootContext_->OpenDatabases(XiError(collectHandler_)))
+        return QuitAfterErrors();
+    if (!IsClient())
+        return false;
+    if (!RegisterStartImportsExports())
+        return QuitAfterErrors();
+    OpenStartWindow();
+    if (closeAction_.IsSet())
+        closeAction_->Bind(root);
+    OnStartComplete();
+    if (!RunStartActions(root))
+        return false;
+    rootContext_->CheckUnresolvedDatabases(XiError(collectHandler_));
+    FinishStart(root);
+    return FlushOrQuit();
+}
+
+bool XiCvApplication::FlushOrQuit() {
+    if (FlushCollectedErrors())
+        return true;
+    XinAppQuit();
+    return false;
+}
+
+bool XiCvApplication::QuitAfterErrors() {
+    (void)FlushCollectedErrors();
+    XinAppQuit();
+    return false;
+}
+
+void XiCvApplication::LoadStartBitmaps() {
     for (XiHandleBase& held : bitmaps_) {
         auto* bitmap = static_cast<XiBitmapImp*>(held.Get());
         if (!bitmap)
@@ -529,13 +576,9 @@ bool XiCvApplication::StartApplication() {
             held.Reset();
         }
     }
-    if (!flushOrQuit())
-        return false;
+}
 
-    rootContext_->ReparentDefinitions(root);
-    rootContext_->InitialiseVariables();
-    rootContext_->BindScopes();
-
+bool XiCvApplication::MakeTestMenus() {
     if (!testMenuBarName_.IsEmpty() && testProject_.IsSet()) {
         XiResource resource;
         testProject_->GetResource(resource, testMenuBarName_, kXiKwMenuBar, XiString("MenuBar"), 0);
@@ -563,41 +606,39 @@ bool XiCvApplication::StartApplication() {
             return false;
         }
     }
-    if (!menuBarName_.IsEmpty()) {
-        XiHandle<XiResProjectImp> project;
-        FindProjectOf(project, menuBarName_);
-        XiResource resource;
-        if (project.IsSet()) {
-            const int32_t types[] = {kXiKwMenuBar, kXiKwMenuBarV2};
-            project->FindResource(resource, menuBarName_, 2, XiString("MenuBar"), types, 0);
-        }
-        if (resource.IsSet()) {
-            WatchProjectSources(*resource);
-            if (startHooks.makeMenuBar)
-                startHooks.makeMenuBar(menuBar_, menuBarName_, *resource, rootContext_, kFirstMenuCommand);
-            if (menuBar_.IsSet()) {
-                if (testMode_ && testMenuBar_.IsSet() && startHooks.mergeMenuBar)
-                    startHooks.mergeMenuBar(menuBar_, testMenuBar_);
-                if (startHooks.attachMenuBar)
-                    startHooks.attachMenuBar(menuBar_, rootContext_);
-            }
-        }
-        if (!FlushCollectedErrors()) {
-            menuBar_.Reset();
-            XinAppQuit();
-            return false;
+    return true;
+}
+
+bool XiCvApplication::MakeStartMenuBar() {
+    if (menuBarName_.IsEmpty())
+        return true;
+    XiHandle<XiResProjectImp> project;
+    FindProjectOf(project, menuBarName_);
+    XiResource resource;
+    if (project.IsSet()) {
+        const int32_t types[] = {kXiKwMenuBar, kXiKwMenuBarV2};
+        project->FindResource(resource, menuBarName_, 2, XiString("MenuBar"), types, 0);
+    }
+    if (resource.IsSet()) {
+        WatchProjectSources(*resource);
+        if (startHooks.makeMenuBar)
+            startHooks.makeMenuBar(menuBar_, menuBarName_, *resource, rootContext_, kFirstMenuCommand);
+        if (menuBar_.IsSet()) {
+            if (testMode_ && testMenuBar_.IsSet() && startHooks.mergeMenuBar)
+                startHooks.mergeMenuBar(menuBar_, testMenuBar_);
+            if (startHooks.attachMenuBar)
+                startHooks.attachMenuBar(menuBar_, rootContext_);
         }
     }
-    if (!XiApplication::OnStartup())
+    if (!FlushCollectedErrors()) {
+        menuBar_.Reset();
+        XinAppQuit();
         return false;
-    for (int32_t i = 0; i < databaseActions_.GetCount(); ++i)
-        BindDatabaseAction(*static_cast<XiCvDatabaseAction*>(databaseActions_.At(i)), rootContext_);
-    if (startHooks.applyPostChangeProcessing)
-        startHooks.applyPostChangeProcessing(rootContext_);
-    if (!rootContext_->OpenDatabases(XiError(collectHandler_)))
-        return quit();
-    if (!IsClient())
-        return false;
+    }
+    return true;
+}
+
+bool XiCvApplication::RegisterStartImportsExports() {
     for (int32_t i = 0; i < startImportsExports_.GetCount(); ++i) {
         XiResource resource;
         if (mainProject_.IsSet()) {
@@ -606,53 +647,42 @@ bool XiCvApplication::StartApplication() {
                                        XiString("DatabaseImport or DatabaseExport"), types, 1);
         }
         if (resource.IsEmpty())
-            return quit();
+            return false;
         WatchProjectSources(*resource);
         if (startHooks.registerStartImportExport)
             startHooks.registerStartImportExport(*resource, startImportsExports_.At(i));
     }
-    if (!startWindowName_.IsEmpty()) {
-        XiHandle<XiResProjectImp> project;
-        FindProjectOf(project, startWindowName_);
-        XiResource resource;
-        if (project.IsSet())
-            project->GetResource(resource, startWindowName_, kXiKwWindow, XiString("Window"), 0);
-        if (resource.IsSet()) {
-            WatchProjectSources(*resource);
-            // The runtime windows make the window, attach its interface to
-            // the main frame, prepare its context and open it.
-            const XiCvApplicationHooks hooks = CurrentApplicationHooks();
-            if (hooks.openFirstWindow && hooks.openFirstWindow(*resource, startWindowName_))
-                firstWindowOpen_ = 1;
-        }
-    }
-    if (closeAction_.IsSet())
-        closeAction_->Bind(root);
-    OnStartComplete();
+    return true;
+}
+
+void XiCvApplication::OpenStartWindow() {
+    if (startWindowName_.IsEmpty())
+        return;
+    XiHandle<XiResProjectImp> project;
+    FindProjectOf(project, startWindowName_);
+    XiResource resource;
+    if (project.IsSet())
+        project->GetResource(resource, startWindowName_, kXiKwWindow, XiString("Window"), 0);
+    if (resource.IsEmpty())
+        return;
+    WatchProjectSources(*resource);
+    // The runtime windows make the window, attach its interface to the main
+    // frame, prepare its context and open it.
+    const XiCvApplicationHooks hooks = CurrentApplicationHooks();
+    if (hooks.openFirstWindow && hooks.openFirstWindow(*resource, startWindowName_))
+        firstWindowOpen_ = 1;
+}
+
+bool XiCvApplication::RunStartActions(const XiResVariableContext& root) {
     if (startFlag_ && testActions_.IsSet()) {
         testActions_->Bind(root);
         if (currentHandler_.IsEmpty() || currentHandler_->GetCode() == 0)
             (void)testActions_->Execute(root, XiValue());
-        if (!flushOrQuit())
+        if (!FlushOrQuit())
             return false;
     }
-    if (startFlag_ && commandLineActions_.GetCount() > 0) {
-        if (startAction_.IsEmpty()) {
-            auto group = XiMake<XiResActionGroupImp>();
-            group->Bind(root);
-            startAction_ = group;
-        }
-        if (auto* group = dynamic_cast<XiResActionGroupImp*>(startAction_.Get())) {
-            for (int32_t i = commandLineActions_.GetCount() - 1; i >= 0; --i) {
-                XiExpr expression;
-                XiResTextSource source(XiError(collectHandler_), commandLineActions_.At(i), XiResScope(root));
-                source.ParseValue(expression);
-                if (expression.IsSet())
-                    group->InsertFirst(XiMake<XiResActionDoImp>(expression));
-            }
-        }
-        commandLineActions_.RemoveAll();
-    }
+    if (startFlag_ && commandLineActions_.GetCount() > 0)
+        TakeCommandLineActions(root);
     if (startFlag_ && startAction_.IsSet()) {
         startAction_->Bind(root);
         if (XinWindow* frame = XinWindowMainFrameGet()) {
@@ -661,10 +691,31 @@ bool XiCvApplication::StartApplication() {
         }
         if (currentHandler_.IsEmpty() || currentHandler_->GetCode() == 0)
             (void)startAction_->Execute(root, XiValue());
-        if (!flushOrQuit())
+        if (!FlushOrQuit())
             return false;
     }
-    rootContext_->CheckUnresolvedDatabases(XiError(collectHandler_));
+    return true;
+}
+
+void XiCvApplication::TakeCommandLineActions(const XiResVariableContext& root) {
+    if (startAction_.IsEmpty()) {
+        auto group = XiMake<XiResActionGroupImp>();
+        group->Bind(root);
+        startAction_ = group;
+    }
+    if (auto* group = dynamic_cast<XiResActionGroupImp*>(startAction_.Get())) {
+        for (int32_t i = commandLineActions_.GetCount() - 1; i >= 0; --i) {
+            XiExpr expression;
+            XiResTextSource source(XiError(collectHandler_), commandLineActions_.At(i), XiResScope(root));
+            source.ParseValue(expression);
+            if (expression.IsSet())
+                group->InsertFirst(XiMake<XiResActionDoImp>(expression));
+        }
+    }
+    commandLineActions_.RemoveAll();
+}
+
+void XiCvApplication::FinishStart(const XiResVariableContext& root) {
     if (!helpFile_.IsEmpty()) {
         ActionExpression help(helpFile_);
         if (help.Bind(XiResScope(root), XiHandle<XiExprParserImp>())) {
@@ -684,5 +735,4 @@ bool XiCvApplication::StartApplication() {
         RunDatabaseActions(database->GetName(), 1);
     }
     ProcessPendingRequests();
-    return flushOrQuit();
 }

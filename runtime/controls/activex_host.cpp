@@ -1,6 +1,7 @@
 #include "runtime/controls/activex_host.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ void XiCvActiveXImp::ReadPropertyChangeClause(XiResourceImp& node, XiCvInterface
 }
 
 XiResScriptFunctionDefImp* XiCvActiveXImp::HandlerAt(int32_t index) const {
+    assert(index >= 0 && index < handlers_.GetCount());
     return handlers_.AtAs<XiResScriptFunctionDefImp>(index);
 }
 

@@ -179,7 +179,7 @@ public:
     // Transfers the work row of the group's first access row into the real
     // table; on success the work row is deleted, else its flags and message
     // are stored and the group sees them.
-    bool ImportRow(XiDbRowGroupImp& group);
+    [[nodiscard]] bool ImportRow(XiDbRowGroupImp& group);
     // Recomputes the row's errors; write-back 1 stores them in the work table.
     void CheckRow(XiDbRowGroupImp& group, int32_t writeBack);
     // As CheckRow, for the field items of the column name only; the flags stay.

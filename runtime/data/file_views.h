@@ -150,9 +150,9 @@ public:
     bool Open() override { return true; }
     bool Close() override { return true; }
     bool IsCaseSensitive() const override { return false; }
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
 private:
     int32_t kind_;

@@ -46,12 +46,12 @@ public:
     bool Close(bool closeMode) override;
     // Discards the changes on the server (the reset request) and leaves the
     // database closed, as the base's discard does.
-    bool CloseDiscard(bool closeMode) override;
+    [[nodiscard]] bool CloseDiscard(bool closeMode) override;
     bool Reopen() override { return true; }
     // The changed flag is cleared and the location follows.
     [[nodiscard]] bool SaveAs(const XiString& location) override;
     // Deletes the server's storage at the location; no state changes.
-    bool DeleteDatabase(const XiString& location) override;
+    [[nodiscard]] bool DeleteDatabase(const XiString& location) override;
     bool ExecuteStatement(const XiString& statement) override;
     // The server checks references and holds the rows others change: an
     // update reads the stored row back first.
@@ -66,7 +66,7 @@ public:
     [[nodiscard]] bool Reset();
 
     bool InTransaction(bool start) override;
-    bool BeginTransaction(bool changeLogging) override;
+    [[nodiscard]] bool BeginTransaction(bool changeLogging) override;
     bool EndTransaction(bool notify) override;
     bool AbortTransaction() override;
     // Between these two, begin and end send nothing but still count levels

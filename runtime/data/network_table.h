@@ -27,10 +27,10 @@ public:
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     // -1: the client holds no count (a closed database also reports 210/2122).
     int32_t GetRecordCount() override;
-    bool CreateStorage() override { return false; }
+    [[nodiscard]] bool CreateStorage() override { return false; }
     bool Open() override { return IsOpen(); }
     bool Close() override { return true; }
-    bool DeleteAll() override;
+    [[nodiscard]] bool DeleteAll() override;
     // The read by key without telling the listeners of a missing record.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
@@ -43,9 +43,9 @@ public:
                    uint32_t kinds) override;
     void RemoveClient(const XiDbClientImp* client) override;
     void NotifyRefresh() override;
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // One name property per column of the row under the tag, unless the row
     // has exactly as many columns as the table has fields.

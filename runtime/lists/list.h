@@ -310,8 +310,16 @@ public:
     void ResetSortState();
     // The bitmap that shows the state in the heading; empty when the state
     // shows its icon number.
-    const XiHandle<XiBitmapImp>& GetSortBitmap(int32_t state) const { return sortBitmaps_[state]; }
-    int32_t GetSortIcon(int32_t state) const { return sortIcons_[state]; }
+    // REQUIRES: 0 <= state < 3.
+    const XiHandle<XiBitmapImp>& GetSortBitmap(int32_t state) const {
+        assert(state >= 0 && state < 3);
+        return sortBitmaps_[state];
+    }
+    // REQUIRES: 0 <= state < 3.
+    int32_t GetSortIcon(int32_t state) const {
+        assert(state >= 0 && state < 3);
+        return sortIcons_[state];
+    }
     const XiString& GetFieldName() const noexcept { return field_; }
     // Shown or hidden by the column's own wish.
     void SetVisible(bool on) { SetShown(on); }
@@ -473,7 +481,9 @@ class XiCvCellHookImp : public XiCvHookImp {
 
 public:
     // REQUIRES: cell is not null; the cell holds the hook.
-    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) {}
+    explicit XiCvCellHookImp(XiCvCellImp* cell) noexcept : XiCvHookImp(cell), cell_(cell) {
+        assert(cell != nullptr);
+    }
     bool NeedsFocusValidation() override { return cell_->IsModified(); }
     void ResumeFocus(const XiHandle<XiCvContextImp>& context) override { cell_->OnContextEvent(context); }
 
@@ -898,7 +908,7 @@ public:
     // or had nothing to store. A store that fails is rolled back, its
     // error goes to the note receiver, the shown record keeps what was
     // read and the current-row group keeps the user's values.
-    bool WriteBackCurrentRow();
+    [[nodiscard]] bool WriteBackCurrentRow();
     // Writes a row group that is not the current one (a cell edited in
     // another row); false, rolled back and reported, when refused.
     [[nodiscard]] bool WriteBackRowGroup(const XiDbRowGroup& group);
@@ -1081,7 +1091,10 @@ public:
     void AddValueTarget(XiResourceImp& node);
     int32_t GetValueTargetCount() const noexcept { return static_cast<int32_t>(valueTargets_.size()); }
     // REQUIRES: 0 <= index < GetValueTargetCount().
-    ActionExpression& ValueTargetAt(int32_t index) { return *valueTargets_.at(static_cast<size_t>(index)); }
+    ActionExpression& ValueTargetAt(int32_t index) {
+        assert(index >= 0 && static_cast<size_t>(index) < valueTargets_.size());
+        return *valueTargets_.at(static_cast<size_t>(index));
+    }
     // The value object the target at the index stands for in the context
     // (a variable's or a column's own value); empty without one.
     XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
@@ -1454,11 +1467,11 @@ private:
     bool idRegistered_ = false;       // the list's own id is in its interface's list
     // Editing rows and marks (list_current_row.cpp, list_write_back.cpp, list_marks.cpp).
     void PropagateCurrentRecord();
-    bool StoreGroup(XiDbRowGroupImp& group, bool current);
+    [[nodiscard]] bool StoreGroup(XiDbRowGroupImp& group, bool current);
     void ReportStoreFailure(XiDbTableImp* table);
     void RunListAction(const XiResAction& action);
     XiDbDatabaseImp* MarkDatabase() const;
-    bool SetMarkField(const XiDbRowGroup& row, bool mark);
+    [[nodiscard]] bool SetMarkField(const XiDbRowGroup& row, bool mark);
     void RegisterInContext(XiCvInterfaceImp* interface);
     void UnregisterFromContext();
     XiDbRowGroup anchor_;                         // see GetAnchorRecord

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -232,7 +233,11 @@ public:
     bool AreNamesBound() const noexcept { return namesBound_ != 0; }
     bool IsRefreshed() const noexcept { return refreshed_ != 0; }
     int32_t GetValueItemCount() const noexcept { return valueItems_.GetCount(); }
-    XiCvCellIconImp* ValueItemAt(int32_t i) const { return valueItems_.AtAs<XiCvCellIconImp>(i); }
+    // REQUIRES: 0 <= i < GetValueItemCount().
+    XiCvCellIconImp* ValueItemAt(int32_t i) const {
+        assert(i >= 0 && i < GetValueItemCount());
+        return valueItems_.AtAs<XiCvCellIconImp>(i);
+    }
     void AddValueItem(const XiHandle<XiCvCellIconImp>& item);
     const XiString& GetHeadingMenu() const noexcept { return headingMenu_; }
     const XiString& GetCellMenu() const noexcept { return cellMenu_; }

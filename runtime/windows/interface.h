@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -396,7 +397,10 @@ public:
     // order; the interface owns them from then on.
     void AddCopyDefinition(XiCvDefineCopy* definition) { copyDefinitions_.emplace_back(definition); }
     int32_t GetCopyDefinitionCount() const noexcept { return static_cast<int32_t>(copyDefinitions_.size()); }
-    XiCvDefineCopy* CopyDefinitionAt(int32_t index) const noexcept { return copyDefinitions_[index].get(); }
+    XiCvDefineCopy* CopyDefinitionAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < GetCopyDefinitionCount());
+        return copyDefinitions_[index].get();
+    }
     int32_t GetPendingSyncListCount() const noexcept { return pendingSyncLists_.GetCount(); }
     bool IsSyncBusy() const noexcept { return syncBusy_; }
 
@@ -456,9 +460,11 @@ public:
     void SetDetailButtonState(const XiString& name, bool on);
     int32_t GetDetailButtonCount() const noexcept { return detailButtons_.GetCount(); }
     XiControlImp* GetDetailButton(int32_t index) const noexcept {
+        assert(index >= 0 && index < GetDetailButtonCount());
         return detailButtons_.AtAs<XiControlImp>(index);
     }
     const XiString& GetDetailButtonName(int32_t index) const noexcept {
+        assert(index >= 0 && static_cast<size_t>(index) < detailButtonNames_.size());
         return detailButtonNames_[static_cast<size_t>(index)];
     }
 
@@ -498,6 +504,7 @@ private:
     template <typename Offer> bool OfferToSyncSets(Offer&& offer);
 
     XiCvSectionBase* SectionAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < sections_.GetCount());
         return sections_.AtAs<XiCvSectionBase>(index);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/defs/keyword.h"
@@ -75,8 +76,14 @@ public:
     bool HandleKey(const XiKeyEvent& key, const XiCvContext& context);
 
     int32_t GetKeyCount() const noexcept;
-    uint16_t KeyAt(int32_t index) const noexcept { return keys_[index]; }
-    uint8_t MaskAt(int32_t index) const noexcept { return masks_[index]; }
+    uint16_t KeyAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < kCapacity);
+        return keys_[index];
+    }
+    uint8_t MaskAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < kCapacity);
+        return masks_[index];
+    }
 
 private:
     void ReadKeyList(XiResourceImp& reader);

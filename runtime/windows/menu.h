@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -144,7 +145,11 @@ public:
     const XiCvContext& GetContext() const noexcept { return context_; }
     int32_t GetMenuActionCount() const noexcept { return actions_.GetCount(); }
     int32_t GetChangeRuleCount() const noexcept { return rules_.GetCount(); }
-    XiCvChangeImp* GetChangeRuleAt(int32_t index) const { return rules_.AtAs<XiCvChangeImp>(index); }
+    // REQUIRES: 0 <= index < GetChangeRuleCount().
+    XiCvChangeImp* GetChangeRuleAt(int32_t index) const {
+        assert(index >= 0 && index < GetChangeRuleCount());
+        return rules_.AtAs<XiCvChangeImp>(index);
+    }
     int32_t GetMenuGroupCount() const noexcept { return groups_.GetCount(); }
     XiIdListImp& GetIds() noexcept { return *ids_; }
 

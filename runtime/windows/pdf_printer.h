@@ -38,7 +38,7 @@ void SetPdfPrinterDriverPath(const std::string& path);
 // Loads the library, finds its seven entry points and starts the driver
 // for the printer; true when loaded (at once when it already is). On any
 // failure the library is not kept.
-bool LoadPdfPrinterDriver();
+[[nodiscard]] bool LoadPdfPrinterDriver();
 // Ends the driver and unloads the library; nothing when not loaded.
 void UnloadPdfPrinterDriver();
 bool IsPdfPrinterDriverLoaded();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -107,7 +108,11 @@ public:
     void AddTarget(const XiHandle<XiCvEnableItemImp>& target) { targets_.Append(target); }
 
     int32_t GetTargetCount() const noexcept { return targets_.GetCount(); }
-    XiCvEnableItemImp* TargetAt(int32_t index) const { return targets_.AtAs<XiCvEnableItemImp>(index); }
+    // REQUIRES: 0 <= index < GetTargetCount().
+    XiCvEnableItemImp* TargetAt(int32_t index) const {
+        assert(index >= 0 && index < GetTargetCount());
+        return targets_.AtAs<XiCvEnableItemImp>(index);
+    }
 
 private:
     XiHandleArray targets_{10}; // XiCvEnableItemImp

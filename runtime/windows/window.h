@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -150,10 +151,15 @@ public:
     bool IsCloseForced() const noexcept { return closeForced_ != 0; }
     const XiHandle<XiWindowImp>& GetOwner() const noexcept { return owner_; }
     int32_t GetChangeRuleCount() const noexcept { return changeRules_.GetCount(); }
-    XiCvChangeImp* GetChangeRuleAt(int32_t index) const { return changeRules_.AtAs<XiCvChangeImp>(index); }
+    // REQUIRES: 0 <= index < GetChangeRuleCount().
+    XiCvChangeImp* GetChangeRuleAt(int32_t index) const {
+        assert(index >= 0 && index < GetChangeRuleCount());
+        return changeRules_.AtAs<XiCvChangeImp>(index);
+    }
     int32_t GetMenuActionCount() const noexcept { return menuActions_.GetCount(); }
     int32_t GetKeyHandlerCount() const noexcept { return keyHandlers_.GetCount(); }
     XiCvKeyHandler* GetKeyHandlerAt(int32_t index) const {
+        assert(index >= 0 && index < GetKeyHandlerCount());
         return static_cast<XiCvKeyHandler*>(keyHandlers_.At(index));
     }
     int32_t GetUserEventHandlerCount() const noexcept { return userEventHandlers_.GetCount(); }

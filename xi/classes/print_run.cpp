@@ -1,6 +1,7 @@
 #include "xi/classes/print_run.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -806,12 +807,14 @@ void PrintSettingSet(int32_t index, int32_t value) {
 }
 
 int32_t PrintRunScaleX(const XiPrintRunState* s, int32_t x) {
+    assert(s != nullptr);
     if (!s->preview || s->char_width <= 0)
         return x;
     return static_cast<int32_t>(int64_t{x} * s->screen_char_width / s->char_width);
 }
 
 int32_t PrintRunScaleY(const XiPrintRunState* s, int32_t y) {
+    assert(s != nullptr);
     if (!s->preview || s->row_height <= 0)
         return y;
     return static_cast<int32_t>(int64_t{y} * s->screen_row_height / s->row_height);
@@ -842,6 +845,7 @@ XiPrintRunState* PrintRunCreate(XiPrintJobRecord* job) {
 }
 
 void PrintRunUseLayout(XiPrintRunState* s, XiPrintPageLayout* layout) {
+    assert(s != nullptr);
     if (s->current == layout && !layout->columns.empty())
         return;
     s->current = layout;
@@ -962,6 +966,7 @@ bool PrintRunLayOutPage(XiPrintRunState* s) {
 }
 
 void PrintRunSelectBand(XiPrintRunState* s) {
+    assert(s != nullptr);
     const std::vector<XiPrintColumn>& columns = s->current->columns;
     if (columns.empty()) {
         s->band_first = 0;
@@ -1126,6 +1131,7 @@ void PrintRunExport(XiPrintRunState* s, const char* file) {
 }
 
 void PrintRunReleasePageStarts(XiPrintRunState* s) {
+    assert(s != nullptr);
     if (!s->job->loaded_rows_only)
         for (uintptr_t id : s->page_starts)
             ReleaseRow(s, id);

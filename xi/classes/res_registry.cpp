@@ -14,6 +14,7 @@ void XiResMakeInfoImp::Make(XiHandle<XiImp>& out, XiResourceImp& node, const XiH
 }
 
 void XiResMakeInfoList::Register(XiResKeywordId typeCode, XiResCreator creator) {
+    assert(creator);
     entries_.Append(XiHandle<XiResMakeInfoImp>(new XiResMakeInfoImp(typeCode, creator)));
 }
 

@@ -90,7 +90,7 @@ public:
     void RunCommand(int32_t command);
     // Loads the file as the picture (through the image cache, asking
     // AcceptImage); false leaves the picture as it was.
-    bool LoadFile(const char* path);
+    [[nodiscard]] bool LoadFile(const char* path);
 
     bool HasImage() const noexcept { return image_ != nullptr; }
     plat::CBitmap* GetImage() const noexcept { return image_; }

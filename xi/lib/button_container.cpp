@@ -1,6 +1,7 @@
 #include "xi/lib/button_container.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "xi/base/font.h"
@@ -96,10 +97,12 @@ void xi_container_add_bitmap(XiContainerLayout* l, const XI_BITMAP* bitmap) {
 }
 
 void xi_container_set_style(XiContainerLayout* l, uint32_t kind) {
+    assert(l != nullptr);
     l->style = kind;
 }
 
 void xi_container_size(XiContainerLayout* l, XiObj* itf, int32_t longest) {
+    assert(l != nullptr);
     if (l->count <= 0)
         return;
     l->height = l->width = 0;
@@ -138,6 +141,7 @@ void xi_container_size(XiContainerLayout* l, XiObj* itf, int32_t longest) {
 }
 
 void xi_container_button_rect(const XiContainerLayout* l, XiRect* out, int32_t i) {
+    assert(l != nullptr);
     int32_t row = 0, column = 0;
     if (l->orientation == kXiContainerRow || l->orientation == kXiContainerGridByRows) {
         column = i % std::max<int16_t>(1, l->columns);
@@ -153,6 +157,7 @@ void xi_container_button_rect(const XiContainerLayout* l, XiRect* out, int32_t i
 }
 
 int32_t xi_container_height(const XiContainerLayout* l) {
+    assert(l != nullptr);
     if (l->count <= 0)
         return 0;
     const int32_t per_row = std::max(1, (l->area.right - l->area.left) / std::max<int32_t>(1, l->h_pitch));
@@ -160,6 +165,7 @@ int32_t xi_container_height(const XiContainerLayout* l) {
 }
 
 int32_t xi_container_width(const XiContainerLayout* l) {
+    assert(l != nullptr);
     if (l->count <= 0)
         return 0;
     const int32_t per_column = std::max(1, (l->area.bottom - l->area.top) / std::max<int32_t>(1, l->v_pitch));
@@ -183,6 +189,7 @@ void xi_container_layout_buttons(XiContainerLayout* l, XiObj* itf, const XiConta
 }
 
 void xi_container_layout(XiContainerLayout* l, XiObj* container, const XiRect* area) {
+    assert(container != nullptr);
     int32_t longest = 0;
     XiBtnData* last = nullptr;
     for (int16_t i = 0; i < container->nbr_children; ++i) {

@@ -18,6 +18,8 @@
 #include "xin/main_frame.h"
 #include "xin/window_ops.h"
 
+#include <cassert>
+
 namespace {
 
 constexpr uint16_t kRightButton = 1;
@@ -401,6 +403,7 @@ void XiPostEventSend(XiObj* itf, XinEvent* ev) {
 }
 
 XiObj* XiObjAtPoint(XiObj* parent, const XiPoint& point) {
+    assert(parent != nullptr);
     XiObj* answer = nullptr;
     for (int16_t i = 0; i < parent->nbr_children; ++i) {
         XiObj* child = parent->children[i];

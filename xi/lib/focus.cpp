@@ -1,6 +1,7 @@
 #include "xi/lib/focus.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/lib/access.h"
 #include "xi/lib/events.h"
@@ -759,6 +760,7 @@ bool TakesEnterEither(const XiObj* a, const XiObj* b) {
 } // namespace
 
 bool XiFocusLink(const XiObj* obj, int32_t* link) {
+    assert(obj != nullptr);
     switch (obj->type) {
     case XIT_BTN:
         *link = static_cast<const XiBtnData*>(obj->data)->next_cid;

@@ -1,6 +1,7 @@
 #include "xi/lib/geometry.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/lib/access.h"
 #include "xi/lib/list_events.h"
@@ -251,12 +252,14 @@ void XiPixelsToFuWithFont(const XiFontImp* font, XiPoint* points, int32_t n) {
 }
 
 void XiFuToPixelsRect(const XiObj* itf, XiRect* r) {
+    assert(r != nullptr);
     XiPoint p[2] = {{r->top, r->left}, {r->bottom, r->right}};
     XiFuToPixels(itf, p, 2);
     *r = {p[0].vertical, p[0].horizontal, p[1].vertical, p[1].horizontal};
 }
 
 void XiPixelsToFuRect(const XiObj* itf, XiRect* r) {
+    assert(r != nullptr);
     XiPoint p[2] = {{r->top, r->left}, {r->bottom, r->right}};
     XiPixelsToFu(itf, p, 2);
     *r = {p[0].vertical, p[0].horizontal, p[1].vertical, p[1].horizontal};
@@ -267,6 +270,7 @@ int32_t XiRoundFu(int32_t value) {
 }
 
 void XiRoundFuPoint(XiPoint* point) {
+    assert(point != nullptr);
     point->vertical = XiRoundFu(point->vertical);
     point->horizontal = XiRoundFu(point->horizontal);
 }
@@ -280,24 +284,31 @@ XiRect* XiItfFuRect(XiObj* itf, XiRect* out) {
 }
 
 void XiRectGrow(XiRect* r, int32_t n) {
+    assert(r != nullptr);
     *r = {r->top - n, r->left - n, r->bottom + n, r->right + n};
 }
 
 void XiRectMove(XiRect* r, int32_t dv, int32_t dh) {
+    assert(r != nullptr);
     *r = {r->top + dv, r->left + dh, r->bottom + dv, r->right + dh};
 }
 
 bool XiRectIsEmpty(const XiRect* r) {
+    assert(r != nullptr);
     return r->top >= r->bottom || r->left >= r->right;
 }
 
 bool XiRectIntersect(XiRect* out, const XiRect* a, const XiRect* b) {
+    assert(a != nullptr);
+    assert(b != nullptr);
     *out = {std::max(a->top, b->top), std::max(a->left, b->left), std::min(a->bottom, b->bottom),
             std::min(a->right, b->right)};
     return !XiRectIsEmpty(out);
 }
 
 bool XiPointInRect(const XiRect* r, const XiPoint* p) {
+    assert(r != nullptr);
+    assert(p != nullptr);
     return p->vertical >= r->top && p->vertical < r->bottom && p->horizontal >= r->left &&
            p->horizontal < r->right;
 }
@@ -382,6 +393,7 @@ void XiItfScrollBy(XiObj* itf, bool vertical, int32_t change_fu) {
 }
 
 int16_t XiItfScrollEvent(XinWindow* window, XinEvent* event) {
+    assert(event != nullptr);
     XiObj* itf = XiItfFromWindow(window);
     XiItfData* d = XiItfDataOf(itf);
     switch (event->type) {
@@ -429,6 +441,7 @@ int16_t XiItfScrollEvent(XinWindow* window, XinEvent* event) {
 }
 
 void XiObjScrollIntoView(XiObj* obj) {
+    assert(obj != nullptr);
     switch (obj->type) {
     case XIT_CONTAINER:
     case XIT_FORM:
@@ -482,6 +495,7 @@ void XiItfScrollOffsets(XinWindow* window, int32_t* h, int32_t* v) {
 }
 
 void XiToWindowPoint(XinWindow* window, XiPoint* p) {
+    assert(p != nullptr);
     const XiItfData* d = DataOfWindow(window);
     if (!InScrollRegion(d, p->vertical, p->horizontal))
         return;
@@ -490,12 +504,14 @@ void XiToWindowPoint(XinWindow* window, XiPoint* p) {
 }
 
 void XiToWindowRect(XinWindow* window, XiRect* r) {
+    assert(r != nullptr);
     XiPoint corner{r->top, r->left};
     XiToWindowPoint(window, &corner);
     XiRectMove(r, corner.vertical - r->top, corner.horizontal - r->left);
 }
 
 void XiToXiPoint(XinWindow* window, XiPoint* p) {
+    assert(p != nullptr);
     const XiItfData* d = DataOfWindow(window);
     if (!InScrollRegion(d, p->vertical, p->horizontal))
         return;

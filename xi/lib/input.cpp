@@ -1,5 +1,6 @@
 #include "xi/lib/input.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
@@ -371,6 +372,7 @@ void ControlOfObject(XiObj* obj, XinEvent* ev) {
 } // namespace
 
 int32_t XiEventKeyCode(const XinEvent* ev) {
+    assert(ev != nullptr);
     int32_t code = static_cast<int16_t>(ev->v.key.key);
     if (ev->v.key.shift)
         code |= kShift;
@@ -578,6 +580,7 @@ int32_t XiItfEvent(XiObj* itf, XinEvent* ev) {
 }
 
 int32_t XiTextLabelClick(XiObj* text, XinEvent* ev) {
+    assert(text != nullptr);
     auto* t = static_cast<XiTextData*>(text->data);
     XiObj* button = t->button_obj;
     if (!button || (t->attrib & kVisibleEnabled) != kVisibleEnabled || !Inside(t->rect, ev))
@@ -676,6 +679,7 @@ void XiWheelEvent(XiObj* itf, XinEvent* ev) {
 }
 
 void XiMouseTrapSet(XiObj* obj) {
+    assert(obj != nullptr);
     XiItfData* d = XiItfDataOf(obj->itf);
     if (!d)
         return;

@@ -3,6 +3,8 @@
 #include "xi/lib/bitmap.h"
 #include "xi/lib/preferences.h"
 
+#include <cassert>
+
 namespace {
 
 constexpr uint32_t kDropDownMode = 3;
@@ -32,21 +34,25 @@ XI_BITMAP* XiObjDropDownLoad(const char* file) {
 }
 
 void XiContainerInit(XiContainerData* c, const XiContainerDef* def, int16_t count) {
+    assert(c != nullptr);
     xi_container_layout_init(&c->layout, def, &c->fu_rect, &c->rect, count);
     c->packed = def->no_gap;
 }
 
 void XiContainerAddBitmap(XiContainerData* c, XI_BITMAP* bitmap) {
+    assert(c != nullptr);
     xi_container_add_bitmap(&c->layout, bitmap);
 }
 
 void XiContainerLayout(XiContainerData* c, XiObj* itf, int32_t longest_text) {
+    assert(c != nullptr);
     c->layout.area = c->rect;
     xi_container_set_style(&c->layout, static_cast<uint32_t>(c->kind));
     xi_container_size(&c->layout, itf, longest_text);
 }
 
 XiRect XiContainerCellRect(const XiContainerData* c, int32_t i) {
+    assert(c != nullptr);
     XiRect out{};
     xi_container_button_rect(&c->layout, &out, i);
     return out;

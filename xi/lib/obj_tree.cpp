@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -1074,10 +1075,12 @@ void XiObjReleaseTree(XiObj* obj) {
 }
 
 int32_t XiObjChildCapacity(const XiObj* obj) {
+    assert(obj != nullptr);
     return (obj->nbr_children + kXiChildStep - 1) / kXiChildStep * kXiChildStep;
 }
 
 XiObj* XiObjAddChild(XiObj* obj, int32_t position) {
+    assert(obj != nullptr);
     XiObj* parent = obj->parent;
     if (!parent)
         return nullptr;
@@ -1093,6 +1096,7 @@ XiObj* XiObjAddChild(XiObj* obj, int32_t position) {
 }
 
 void XiObjCreateChildren(XiObjDef* def, XiObj* obj, uint16_t in_list) {
+    assert(def != nullptr);
     for (int16_t i = 0; i < def->nbr_children; ++i)
         xi_create(obj, def->children[i], in_list);
 }

@@ -1,6 +1,7 @@
 #include "xi/lib/object_events.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
@@ -105,6 +106,7 @@ void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def) {
 }
 
 void XiFieldEditorDelete(XiObj* field, bool window_dying) {
+    assert(field != nullptr);
     auto* f = static_cast<XiFieldData*>(field->data);
     if (!f->stx)
         return;

@@ -1,6 +1,7 @@
 #include "xi/lib/static_draw.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "xi/lib/access.h"
@@ -528,6 +529,7 @@ void XiItfBackgroundPaint(XiObj* itf) {
 }
 
 void XiItfRectsDraw(XiObj* itf) {
+    assert(itf != nullptr);
     XiObj* order[256];
     int32_t n = 0;
     for (int16_t i = 0; i < itf->nbr_children && n < 256; ++i) {
@@ -697,6 +699,7 @@ void XiButtonDrawInto(XiObj* button, const XiRect& rect, const XiButtonDrawState
 }
 
 bool XiButtonRedrawDeferred(XiObj* button, const XiBtnData* b, const XiRect& rect) {
+    assert(b != nullptr);
     const bool deferred =
         b->kind == kXiBtnRadio2 ||
         ((b->kind == kXiBtnPush || b->kind == kXiBtnRadio || b->kind == kXiBtnDrawn4) && b->draw_option5);

@@ -5,6 +5,7 @@
 // focus cell carries one lock while the list holds the focus.
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "xi/base/tree_memory.h"
@@ -303,6 +304,7 @@ XI_TEXT* lm_focus_editor(LM lm) {
 }
 
 void lm_focus_get_selection(LM lm, int32_t* start, int32_t* end) {
+    assert(start != nullptr && end != nullptr);
     *start = *end = 0;
     if (!lm)
         return;

@@ -4,6 +4,7 @@
 // so drawing one a second time takes it away.
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
@@ -318,6 +319,7 @@ bool lm_resize_hit(LM lm, int32_t v, int32_t h, int32_t* column) {
 }
 
 void LmColumnMoveEvent(LM lm, const XinEvent* ev) {
+    assert(ev != nullptr);
     const int32_t v = ev->v.mouse.v;
     const int32_t h = ev->v.mouse.h;
     switch (ev->type) {
@@ -407,6 +409,7 @@ void LmColumnMoveEvent(LM lm, const XinEvent* ev) {
 }
 
 void LmColumnResizeEvent(LM lm, const XinEvent* ev) {
+    assert(ev != nullptr);
     switch (ev->type) {
     case XinEventMouseDown:
     case XinEventMouseDouble:

@@ -379,6 +379,142 @@ void StartColumnMove(LM lm, int32_t column, const XinEvent* ev) {
     LmColumnMoveEvent(lm, ev);
 }
 
+// A press on the cut bottom row scrolls it into view and repeats the press
+// on it; 1 once done, 0 while a repeat runs.
+int32_t CutRowDown(void* itf, LM lm, XinEvent* ev) {
+    if (g_repeating)
+        return 0;
+    LmScrollRequest request{};
+    request.lm = lm;
+    request.lines = 1;
+    if (!lm_scroll(&request))
+        return 1;
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, lm->rows_rect);
+    XinEvent moved = *ev;
+    moved.v.mouse.v -= request.lines;
+    g_repeating = true;
+    lm_event(itf, lm, &moved);
+    g_repeating = false;
+    return 1;
+}
+
+// A press in a cell range starts a range drag from the cell; false when the
+// point is in no range.
+bool RangeDown(LM lm, int32_t v, int32_t h) {
+    int32_t range_row = -1, range_column = -1;
+    if (!lm->range_select || !lm_range_hit(lm, v, h, &range_row, &range_column))
+        return false;
+    lm_selection_clear(lm);
+    lm->selection_kind = kLmKindCells;
+    if (!TakeFocus(lm))
+        return true;
+    if (LmServicesGet().trap_mouse)
+        LmServicesGet().trap_mouse(lm->owner);
+    lm->range_drag_active = 1;
+    lm->range_anchor_record = lm->range_current_record = lm->rows[range_row].record;
+    lm->range_anchor_column = lm->range_current_column = range_column;
+    const uint32_t a = lm_get_attrib(lm, kLmCell, range_row, range_column);
+    lm_set_attrib(lm, kLmCell, range_row, range_column, a | kLmSelected, 0);
+    if (lm->window)
+        XinWindowMouseTrap(lm->window, 1);
+    return true;
+}
+
+// A press on a column heading: selects the column, starts a column select
+// or a column move.
+void HeadingDown(LM lm, int32_t c, XinEvent* ev, bool double_click, bool plain) {
+    if (!Usable(lm))
+        return;
+    const bool selectable = lm->columns[c].attrib & kLmColumnSelectable;
+    const bool pref11 = LmPref(11) != 0;
+    if (selectable && (double_click || !plain || (!lm->move_columns && !pref11))) {
+        HeadingSelect(lm, c, ev);
+        return;
+    }
+    if (selectable && plain && pref11) {
+        StartColumnSelect(lm, c, ev);
+        return;
+    }
+    if (lm->move_columns && (plain || (double_click && !selectable)))
+        StartColumnMove(lm, c, ev);
+}
+
+// A press in a cell that takes the focus (not a row-select column, not
+// filled by its icon): the focus moves there, a live editor takes the press.
+void FocusCellDown(LM lm, int32_t row, int32_t c, XinEvent* ev, bool double_click) {
+    lm->mouse_focus_pending = 1;
+    if (lm->selection_kind != kLmKindPlain)
+        lm_selection_clear(lm);
+    const bool elsewhere = !lm->has_focus || lm->focus_row != row || lm->focus_column != c;
+    if (elsewhere) {
+        uint16_t refused = 0;
+        if (!Send(lm, kLmEvFocusCell, row, c, ev, &refused))
+            return;
+        if (refused)
+            lm->mouse_focus_pending = 0;
+    }
+    // A live editor in the cell takes the press, so that the caret and a selection follow the mouse.
+    if (lm_focus_editor(lm) && lm->focus_row == row && lm->focus_column == c) {
+        lm->edit_drag_active = 1;
+        if (lm->window)
+            XinWindowMouseTrap(lm->window, 1);
+        LmEditEvent(lm, ev, true);
+        if (!LmLive(lm))
+            return;
+    }
+    if (double_click && LmRowOk(lm, row))
+        (void)Send(lm, kLmEvDoubleClick, row, c, ev); // nothing follows the double click here
+}
+
+// A press on a row (a row-select column or an icon that fills its cell):
+// the row selection by the press's keys, or a drag or toggle to come.
+void RowDown(LM lm, int32_t row, int32_t c, int32_t v, int32_t h, bool double_click, bool shift,
+             bool control) {
+    lm->down_v = v;
+    lm->down_h = h;
+    if (lm->rows[row].attrib & kLmRowDraggable) {
+        lm->drag_candidate = 1;
+        lm->down_record = lm->rows[row].record;
+        lm->drag_row_height = lm->rows[row].height;
+    }
+    if (LmServicesGet().trap_mouse)
+        LmServicesGet().trap_mouse(lm->owner);
+    const bool selected = lm->rows[row].attrib & kLmSelected;
+    if (lm->single_select) {
+        if (!TakeFocus(lm))
+            return;
+        Trap(lm);
+        lm->row_track_active = 1;
+        lm_select_single_row(lm, row, c, double_click, false);
+    } else if (lm->drag_rows && selected && !shift) {
+        lm->click_deferred = 1;
+        lm->deferred_row = row;
+        lm->deferred_column = c;
+        lm->deferred_double = double_click;
+    } else if (double_click || shift || (!control && !selected)) {
+        LmSelectRowByClick(lm, row, c, double_click, shift, control);
+    } else {
+        lm_anchor_set(lm, lm->rows[row].record, c);
+        lm->row_toggle_pending = 1;
+        Trap(lm);
+    }
+}
+
+// A press on a column's right edge starts resizing the column.
+void ResizeDown(LM lm, int32_t v, int32_t h, XinEvent* ev) {
+    int32_t column = -1;
+    if (!lm->resize_columns || !Usable(lm) || !lm_resize_hit(lm, v, h, &column))
+        return;
+    if (LmServicesGet().trap_mouse)
+        LmServicesGet().trap_mouse(lm->owner);
+    lm->resize_column = column;
+    lm->column_resize_active = 1;
+    if (lm->window)
+        XinWindowMouseTrap(lm->window, 1);
+    LmColumnResizeEvent(lm, ev);
+}
+
 // Mouse-down and double click; 1 after the scroll-and-repeat of the cut bottom row.
 int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
     if (ev->v.mouse.button != 0)
@@ -399,130 +535,22 @@ int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
         hit.kind = hit.column >= 0 && Usable(lm) ? 1 : 0;
     }
     lm->last_down_row = hit.row;
-    if (hit.cut) {
-        if (g_repeating)
-            return 0;
-        LmScrollRequest request{};
-        request.lm = lm;
-        request.lines = 1;
-        if (!lm_scroll(&request))
-            return 1;
-        if (lm->attrib & kLmListVisible)
-            LmInvalidate(lm, lm->rows_rect);
-        XinEvent moved = *ev;
-        moved.v.mouse.v -= request.lines;
-        g_repeating = true;
-        lm_event(itf, lm, &moved);
-        g_repeating = false;
-        return 1;
-    }
-    int32_t range_row = -1, range_column = -1;
-    if (lm->range_select && lm_range_hit(lm, v, h, &range_row, &range_column)) {
-        lm_selection_clear(lm);
-        lm->selection_kind = kLmKindCells;
-        if (!TakeFocus(lm))
-            return 0;
-        if (LmServicesGet().trap_mouse)
-            LmServicesGet().trap_mouse(lm->owner);
-        lm->range_drag_active = 1;
-        lm->range_anchor_record = lm->range_current_record = lm->rows[range_row].record;
-        lm->range_anchor_column = lm->range_current_column = range_column;
-        const uint32_t a = lm_get_attrib(lm, kLmCell, range_row, range_column);
-        lm_set_attrib(lm, kLmCell, range_row, range_column, a | kLmSelected, 0);
-        if (lm->window)
-            XinWindowMouseTrap(lm->window, 1);
+    if (hit.cut)
+        return CutRowDown(itf, lm, ev);
+    if (RangeDown(lm, v, h))
         return 0;
-    }
     if (hit.kind == kLmHitButton) {
         CellButtonDown(lm, hit);
-        return 0;
-    }
-    if (hit.kind == 1 && hit.row < 0) {
-        if (!Usable(lm))
-            return 0;
-        const int32_t c = hit.column;
-        const bool selectable = lm->columns[c].attrib & kLmColumnSelectable;
-        const bool pref11 = LmPref(11) != 0;
-        if (selectable && (double_click || !plain || (!lm->move_columns && !pref11))) {
-            HeadingSelect(lm, c, ev);
-            return 0;
-        }
-        if (selectable && plain && pref11) {
-            StartColumnSelect(lm, c, ev);
-            return 0;
-        }
-        if (lm->move_columns && (plain || (double_click && !selectable)))
-            StartColumnMove(lm, c, ev);
-        return 0;
-    }
-    if (hit.kind == 1) {
-        const int32_t row = hit.row;
-        const int32_t c = hit.column;
-        const uint32_t column_attrib = lm->columns[c].attrib;
-        if (!(column_attrib & kLmColumnSelectRow) && !LmCellIconFills(lm, row, c)) {
-            lm->mouse_focus_pending = 1;
-            if (lm->selection_kind != kLmKindPlain)
-                lm_selection_clear(lm);
-            const bool elsewhere = !lm->has_focus || lm->focus_row != row || lm->focus_column != c;
-            if (elsewhere) {
-                uint16_t refused = 0;
-                if (!Send(lm, kLmEvFocusCell, row, c, ev, &refused))
-                    return 0;
-                if (refused)
-                    lm->mouse_focus_pending = 0;
-            }
-            // A live editor in the cell takes the press, so that the caret and a selection follow the mouse.
-            if (lm_focus_editor(lm) && lm->focus_row == row && lm->focus_column == c) {
-                lm->edit_drag_active = 1;
-                if (lm->window)
-                    XinWindowMouseTrap(lm->window, 1);
-                LmEditEvent(lm, ev, true);
-                if (!LmLive(lm))
-                    return 0;
-            }
-            if (double_click && LmRowOk(lm, row) && !Send(lm, kLmEvDoubleClick, row, c, ev))
-                return 0;
-            return 0;
-        }
-        lm->down_v = v;
-        lm->down_h = h;
-        if (lm->rows[row].attrib & kLmRowDraggable) {
-            lm->drag_candidate = 1;
-            lm->down_record = lm->rows[row].record;
-            lm->drag_row_height = lm->rows[row].height;
-        }
-        if (LmServicesGet().trap_mouse)
-            LmServicesGet().trap_mouse(lm->owner);
-        const bool selected = lm->rows[row].attrib & kLmSelected;
-        if (lm->single_select) {
-            if (!TakeFocus(lm))
-                return 0;
-            Trap(lm);
-            lm->row_track_active = 1;
-            lm_select_single_row(lm, row, c, double_click, false);
-        } else if (lm->drag_rows && selected && !shift) {
-            lm->click_deferred = 1;
-            lm->deferred_row = row;
-            lm->deferred_column = c;
-            lm->deferred_double = double_click;
-        } else if (double_click || shift || (!control && !selected)) {
-            LmSelectRowByClick(lm, row, c, double_click, shift, control);
-        } else {
-            lm_anchor_set(lm, lm->rows[row].record, c);
-            lm->row_toggle_pending = 1;
-            Trap(lm);
-        }
-        return 0;
-    }
-    int32_t column = -1;
-    if (lm->resize_columns && Usable(lm) && lm_resize_hit(lm, v, h, &column)) {
-        if (LmServicesGet().trap_mouse)
-            LmServicesGet().trap_mouse(lm->owner);
-        lm->resize_column = column;
-        lm->column_resize_active = 1;
-        if (lm->window)
-            XinWindowMouseTrap(lm->window, 1);
-        LmColumnResizeEvent(lm, ev);
+    } else if (hit.kind == 1 && hit.row < 0) {
+        HeadingDown(lm, hit.column, ev, double_click, plain);
+    } else if (hit.kind == 1) {
+        const bool select_row = lm->columns[hit.column].attrib & kLmColumnSelectRow;
+        if (!select_row && !LmCellIconFills(lm, hit.row, hit.column))
+            FocusCellDown(lm, hit.row, hit.column, ev, double_click);
+        else
+            RowDown(lm, hit.row, hit.column, v, h, double_click, shift, control);
+    } else {
+        ResizeDown(lm, v, h, ev);
     }
     return 0;
 }
@@ -716,6 +744,85 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
     return CursorAt(lm, v, h);
 }
 
+// The release that ends a cell-range drag: the range reaches the point and
+// the owner hears that the selection is complete.
+void RangeDragEnd(LM lm, XinEvent* ev, int32_t v, int32_t h) {
+    RangeStep(lm, v, h);
+    XinWindowMouseRelease();
+    lm->range_drag_active = 0;
+    lm->range_anchor_record = 0;
+    LmEvent e{};
+    e.type = kLmEvSelect;
+    e.row = kLmNone;
+    e.column = kLmNone;
+    e.words[kLmWordSelected] = 1;
+    e.words[kLmWordComplete] = 1;
+    e.words[kLmWordShift] = ev->v.mouse.shift;
+    e.words[kLmWordControl] = ev->v.mouse.control;
+    LmSend(lm, &e);
+}
+
+// The release that ends a row drag: the outline goes and the rows drop.
+void RowDragEnd(LM lm, XinEvent* ev) {
+    DrawRowOutline(lm);
+    XinWindow* window = DragWindow(lm);
+    lm->row_drag_active = 0;
+    lm->drag_window = nullptr;
+    XinWindowMouseRelease();
+    CaptureMouse(lm, false);
+    RowDrop(lm, ev, window);
+}
+
+// The release that ends a column select: on the pressed heading it toggles
+// the column's selection.
+void ColumnSelectEnd(LM lm, const Hit& hit, XinEvent* ev) {
+    const int32_t c = lm->drag_column;
+    lm->column_select_active = 0;
+    lm->columns[c].heading_pressed = 0;
+    InvalidateHeading(lm, c);
+    if (hit.kind != 1 || hit.row >= 0 || hit.column != c)
+        return;
+    const bool on = !(lm->columns[c].attrib & kLmSelected);
+    bool refused = false;
+    if (lm->selection_kind == kLmKindPlain) {
+        if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
+            return;
+        if (!refused)
+            SetColumnSelected(lm, c, on);
+    } else {
+        lm_selection_clear(lm);
+        lm->selection_kind = kLmKindColumns;
+        if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
+            return;
+        SetColumnSelected(lm, c, on);
+        lm->anchor_column = c;
+        TakeFocus(lm);
+    }
+}
+
+// A pending heading click: on the anchor column's heading it toggles the
+// column (with Control) or selects only it. False when the list went.
+bool ColumnClickEnd(LM lm, const Hit& hit, XinEvent* ev) {
+    lm->column_click_pending = 0;
+    if (hit.kind != 1 || hit.row >= 0 || hit.column != lm->anchor_column)
+        return true;
+    if (ev->v.mouse.control) {
+        SetColumnSelected(lm, hit.column, !(lm->columns[hit.column].attrib & kLmSelected));
+        return true;
+    }
+    return SelectOnlyColumn(lm, hit.column);
+}
+
+// The release that ends tracking in a single-select list selects the row under it.
+void RowTrackEnd(LM lm, int32_t v, int32_t h) {
+    lm->row_track_active = 0;
+    int32_t row = -1, column = -1;
+    bool cut = false;
+    lm_hit_test(lm, v, h, &row, &column, &cut);
+    if (LmRowOk(lm, row))
+        lm_select_single_row(lm, row, 0, false, true);
+}
+
 void MouseUp(LM lm, XinEvent* ev) {
     lm->drag_candidate = 0;
     if (lm->single_select && !LmSearchReset(lm))
@@ -723,21 +830,7 @@ void MouseUp(LM lm, XinEvent* ev) {
     const int32_t v = ev->v.mouse.v;
     const int32_t h = ev->v.mouse.h;
     if (lm->range_drag_active) {
-        RangeStep(lm, v, h);
-        XinWindowMouseRelease();
-        lm->range_drag_active = 0;
-        lm->range_anchor_record = 0;
-        bool refused = false;
-        LmEvent e{};
-        e.type = kLmEvSelect;
-        e.row = kLmNone;
-        e.column = kLmNone;
-        e.words[kLmWordSelected] = 1;
-        e.words[kLmWordComplete] = 1;
-        e.words[kLmWordShift] = ev->v.mouse.shift;
-        e.words[kLmWordControl] = ev->v.mouse.control;
-        (void)refused;
-        LmSend(lm, &e);
+        RangeDragEnd(lm, ev, v, h);
         return;
     }
     if (lm->column_resize_active) {
@@ -753,13 +846,7 @@ void MouseUp(LM lm, XinEvent* ev) {
         return;
     }
     if (lm->row_drag_active) {
-        DrawRowOutline(lm);
-        XinWindow* window = DragWindow(lm);
-        lm->row_drag_active = 0;
-        lm->drag_window = nullptr;
-        XinWindowMouseRelease();
-        CaptureMouse(lm, false);
-        RowDrop(lm, ev, window);
+        RowDragEnd(lm, ev);
         return;
     }
     if (lm->click_deferred) {
@@ -770,39 +857,11 @@ void MouseUp(LM lm, XinEvent* ev) {
     }
     const Hit hit = HitAt(lm, v, h);
     if (lm->column_select_active) {
-        const int32_t c = lm->drag_column;
-        lm->column_select_active = 0;
-        lm->columns[c].heading_pressed = 0;
-        InvalidateHeading(lm, c);
-        if (hit.kind == 1 && hit.row < 0 && hit.column == c) {
-            const bool on = !(lm->columns[c].attrib & kLmSelected);
-            bool refused = false;
-            if (lm->selection_kind == kLmKindPlain) {
-                if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
-                    return;
-                if (!refused)
-                    SetColumnSelected(lm, c, on);
-            } else {
-                lm_selection_clear(lm);
-                lm->selection_kind = kLmKindColumns;
-                if (!SendSelect(lm, kLmNone, c, on, false, ev, &refused))
-                    return;
-                SetColumnSelected(lm, c, on);
-                lm->anchor_column = c;
-                TakeFocus(lm);
-            }
-        }
+        ColumnSelectEnd(lm, hit, ev);
         return;
     }
-    if (lm->column_click_pending) {
-        lm->column_click_pending = 0;
-        if (hit.kind == 1 && hit.row < 0 && hit.column == lm->anchor_column) {
-            if (ev->v.mouse.control)
-                SetColumnSelected(lm, hit.column, !(lm->columns[hit.column].attrib & kLmSelected));
-            else if (!SelectOnlyColumn(lm, hit.column))
-                return;
-        }
-    }
+    if (lm->column_click_pending && !ColumnClickEnd(lm, hit, ev))
+        return;
     if (lm->row_toggle_pending) {
         lm->row_toggle_pending = 0;
         const int32_t row = lm_get_row_of_rec(lm, lm->anchor_record);
@@ -812,12 +871,7 @@ void MouseUp(LM lm, XinEvent* ev) {
         return;
     }
     if (lm->row_track_active) {
-        lm->row_track_active = 0;
-        int32_t row = -1, column = -1;
-        bool cut = false;
-        lm_hit_test(lm, v, h, &row, &column, &cut);
-        if (LmRowOk(lm, row))
-            lm_select_single_row(lm, row, 0, false, true);
+        RowTrackEnd(lm, v, h);
         return;
     }
     if (lm_focus_editor(lm)) {

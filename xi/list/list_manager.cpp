@@ -1,6 +1,7 @@
 #include "xi/list/list_manager.h"
 
 #include <algorithm>
+#include <cassert>
 #include <new>
 #include <vector>
 
@@ -114,10 +115,12 @@ void LmInvalidate(LM lm, const XiRect& rect) {
 }
 
 int32_t LmColumnLeft(const LM_RECORD* lm, int32_t column) {
+    assert(lm != nullptr);
     return lm->left + lm->columns[column].x - (column >= lm->fixed_columns ? lm->hscroll_offset : 0);
 }
 
 int32_t LmScrollAreaLeft(const LM_RECORD* lm) {
+    assert(lm != nullptr);
     return lm->left + (lm->fixed_columns < lm->nbr_columns ? lm->columns[lm->fixed_columns].x
                                                            : lm->right - lm->left - 2);
 }
@@ -259,6 +262,7 @@ bool LmSend(LM lm, LmEvent* event) {
 }
 
 LM lm_create(XinWindow* window, const LmDef* def) {
+    assert(def != nullptr);
     void* block = XiTreeAlloc(sizeof(LM_RECORD), nullptr);
     if (!block)
         return nullptr;
@@ -345,6 +349,7 @@ void lm_delete(LM lm) {
 }
 
 void lm_get_metrics(LM lm, LmMetrics* out) {
+    assert(out != nullptr);
     *out = LmMetrics{};
     if (!lm)
         return;
@@ -519,6 +524,7 @@ uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t index2) {
 }
 
 XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out) {
+    assert(out != nullptr);
     if (!lm)
         return out;
     const XiRect list{lm->top, lm->left, lm->bottom, lm->right};
@@ -552,6 +558,7 @@ XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out) {
 }
 
 XiRect* lm_get_list_rect(LM lm, XiRect* out) {
+    assert(out != nullptr);
     if (!lm)
         return out;
     *out = XiRect{lm->top, lm->left, lm->bottom, lm->pix_width ? lm->left + lm->pix_width + 4 : lm->right};
@@ -563,6 +570,7 @@ int32_t lm_get_pix_width(LM lm) {
 }
 
 XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row) {
+    assert(out != nullptr);
     if (!RowOk(lm, row))
         return out;
     out->top = lm->rows[row].top;
@@ -573,6 +581,7 @@ XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row) {
 }
 
 XiRect* lm_get_cell_rect(XiRect* out, LM lm, int32_t row, int32_t column, bool inner, bool window) {
+    assert(out != nullptr);
     if (!ColumnOk(lm, column))
         return out;
     const bool row_ok = RowOk(lm, row);
@@ -617,6 +626,7 @@ int32_t ColumnAt(const LM_RECORD* lm, int32_t h) {
 } // namespace
 
 int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, bool* cut_row) {
+    assert(row != nullptr && column != nullptr);
     *row = -1;
     *column = -1;
     if (cut_row)
@@ -687,6 +697,7 @@ XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32
 }
 
 void lm_set_rect(LM lm, const XiRect* rect) {
+    assert(rect != nullptr);
     if (!lm)
         return;
     lm->top = rect->top;
@@ -859,6 +870,7 @@ int32_t lm_get_fixed_columns(LM lm) {
 }
 
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column) {
+    assert(row != nullptr && column != nullptr);
     *row = lm ? lm->focus_row : 0;
     *column = lm ? lm->focus_column : 0;
 }

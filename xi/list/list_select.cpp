@@ -3,6 +3,7 @@
 // the selected row, and type-ahead search.
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 
 #include "xi/base/tree_memory.h"
@@ -411,6 +412,7 @@ uint32_t lm_selection_kind(LM lm) {
 }
 
 int32_t LmFirstSelectionColumn(const LM_RECORD* lm) {
+    assert(lm != nullptr);
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
         if (lm->columns[c].attrib & kLmColumnSelectRow)
             return c;

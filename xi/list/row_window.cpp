@@ -3,6 +3,7 @@
 // holds any more.
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
@@ -440,6 +441,7 @@ bool LmShowRow(LM lm, int32_t index, bool at_top) {
 }
 
 int32_t LmRowHeight(const LM_RECORD* lm) {
+    assert(lm != nullptr);
     // One line of text and its rule; never taller than the rows area.
     return std::min(lm->row_pitch, std::max(lm->rows_height, 0));
 }
@@ -819,6 +821,7 @@ Fetch Position(LM lm, int32_t row, bool first, int32_t* position) {
 } // namespace
 
 bool lm_vscroll_state(LM lm, LmVScrollState* out) {
+    assert(out != nullptr);
     *out = LmVScrollState{0, 100, 100};
     if (!lm)
         return false;

@@ -1,6 +1,7 @@
 #include "xi/text/field.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -209,6 +210,7 @@ int32_t MouseDown(STX_RECORD* s, XinEvent* e) {
 } // namespace
 
 STX_RECORD* stx_create(XinWindow* window, STX_DEF* def, XiRect* button_rect) {
+    assert(def != nullptr);
     void* memory = xi_tree_alloc(sizeof(STX_RECORD), def->parent);
     if (!memory)
         return nullptr;
@@ -286,6 +288,7 @@ STX_RECORD* stx_create(XinWindow* window, STX_DEF* def, XiRect* button_rect) {
 }
 
 void stx_set_rect(XinWindow* window, STX_RECORD* s, const XiRect* rect, XiRect* button_rect) {
+    assert(s != nullptr);
     const bool was_focused = s->focused != 0;
     if (was_focused)
         stx_focus_set(s, 0);
@@ -426,6 +429,7 @@ void stx_focus_set(STX_RECORD* s, uint16_t on) {
 }
 
 uint32_t stx_get_attrib(const STX_RECORD* s) {
+    assert(s != nullptr);
     return s->attrib;
 }
 
@@ -441,10 +445,12 @@ void stx_set_attrib(STX_RECORD* s, uint32_t attrib) {
 }
 
 void stx_get_rect(const STX_RECORD* s, XiRect* out) {
+    assert(s != nullptr);
     *out = s->rect;
 }
 
 const char* stx_get_text(STX_RECORD* s, char* buffer, int32_t size) {
+    assert(s != nullptr);
     const char* text = s->text && s->text->text ? s->text->text : "";
     if (buffer && size > 0) {
         const size_t n = std::min(std::strlen(text), static_cast<size_t>(size - 1));
@@ -464,31 +470,38 @@ void stx_set_text(STX_RECORD* s, const char* text) {
 }
 
 void stx_get_selection(const STX_RECORD* s, int32_t* start, int32_t* end) {
+    assert(s != nullptr);
     xi_text_selection_get(s->text, start, end);
 }
 
 void stx_set_selection(STX_RECORD* s, int32_t start, int32_t end) {
+    assert(s != nullptr);
     if (!s->focused)
         stx_focus_set(s, 1);
     xi_text_selection_set(s->text, start, end, start, 1, 1, 1);
 }
 
 void stx_set_buf_size(STX_RECORD* s, int32_t size) {
+    assert(s != nullptr);
     s->buf_size = static_cast<uint16_t>(size);
     xi_text_set_buf_size(s->text, size);
 }
 
 void stx_set_font(STX_RECORD* s, const XiFontHandle& font) {
+    assert(s != nullptr);
     s->font = font;
     xi_text_set_font(s->text, font);
 }
 
 XI_TEXT* stx_get_text_editor(const STX_RECORD* s) {
+    assert(s != nullptr);
     return s->text;
 }
 XiObj* stx_get_field_obj(const STX_RECORD* s) {
+    assert(s != nullptr);
     return s->field_obj;
 }
 uint16_t stx_get_editor_flag(const STX_RECORD* s) {
+    assert(s != nullptr);
     return s->editor_flag3;
 }

@@ -21,6 +21,7 @@ SavedState& Saved() {
 }
 
 void SaveState(const XI_TEXT* t) {
+    assert(t != nullptr);
     SavedState& s = Saved();
     s.present = true;
     s.text.assign(t->text ? t->text : "");
@@ -43,10 +44,12 @@ void FreeState() {
 }
 
 int32_t Length(const XI_TEXT* t) {
+    assert(t != nullptr);
     return t->text ? static_cast<int32_t>(std::strlen(t->text)) : 0;
 }
 
 void MapFont(XI_TEXT* t) {
+    assert(t != nullptr);
     if (CXinFont* font = !t->font.IsEmpty() ? t->font->GetXinFont() : nullptr; font && t->window)
         XinWindowFontMap(t->window, font);
 }
@@ -78,11 +81,13 @@ int32_t Width(const XI_TEXT* t, int32_t offset, int32_t count) {
 }
 
 int32_t AverageCharWidth(const XI_TEXT* t) {
+    assert(t != nullptr);
     CXinFont* font = !t->font.IsEmpty() ? t->font->GetXinFont() : nullptr;
     return font ? XinFontCharWidthGet(font) : 0;
 }
 
 int32_t LineOf(const XI_TEXT* t, int32_t offset) {
+    assert(t != nullptr);
     int32_t lo = 0, hi = t->line_count - 1;
     while (lo < hi) {
         const int32_t mid = (lo + hi + 1) / 2;
@@ -101,6 +106,7 @@ int32_t LineLength(const XI_TEXT* t, int32_t line) {
 }
 
 int32_t CaretOffset(const XI_TEXT* t) {
+    assert(t != nullptr);
     return t->anchor == t->sel_start ? t->sel_end : t->sel_start;
 }
 
@@ -178,6 +184,7 @@ void ClampSelection(XI_TEXT* t) {
 }
 
 int32_t ScrollBarWidth(XI_TEXT* t) {
+    assert(t != nullptr);
     if (t->scroll_bar_width == 0)
         t->scroll_bar_width = static_cast<int32_t>(Pref(17));
     return t->scroll_bar_width;
@@ -338,6 +345,7 @@ void WrapFrom(XI_TEXT* t, int32_t pos, const OldLines* old) {
 } // namespace
 
 void xi_text_wrap(XI_TEXT* t, int32_t line, int32_t delta, int32_t offset) {
+    assert(t != nullptr);
     if (!t->text)
         Reserve(t, 1, false);
     // A limit on the lines can move the cut anywhere: those texts break anew.
@@ -480,6 +488,7 @@ void xi_text_set_buf_size(XI_TEXT* t, int32_t size) {
 }
 
 void xi_text_set_right_justify(XI_TEXT* t, uint16_t flag) {
+    assert(t != nullptr);
     t->right_justified = t->multi_line ? 0 : (flag ? 1 : 0);
 }
 
@@ -493,6 +502,7 @@ void xi_text_selection_get(const XI_TEXT* t, int32_t* start, int32_t* end, int32
 }
 
 void xi_text_select(XI_TEXT* t, int32_t start, int32_t end) {
+    assert(t != nullptr);
     xi_text_selection_set(t, start, end, start, t->editing, 1, 0);
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -242,6 +243,7 @@ int32_t MaxFirstLine(const XI_TEXT* t) {
 namespace xi_text_internal {
 
 void CaretHide(XI_TEXT* t) {
+    assert(t != nullptr);
     if (t->window)
         CaretOff(t->window);
 }
@@ -323,6 +325,7 @@ void ScrollToCaretH(XI_TEXT* t) {
 }
 
 void ScrollBarUpdate(XI_TEXT* t, bool force) {
+    assert(t != nullptr);
     if (!t->scroll_bar || ItfClosing(t->itf))
         return;
     int32_t proportion = 0, position = 0;
@@ -343,6 +346,7 @@ void ScrollLines(XI_TEXT* t, int32_t n) {
 }
 
 void DrawBracketed(XI_TEXT* t) {
+    assert(t != nullptr);
     if (!t->window)
         return;
     DrawSuspend(t->window);
@@ -589,6 +593,7 @@ void xi_text_set_first_line(XI_TEXT* t, int32_t line) {
 }
 
 void xi_text_scroll_bar_show(XI_TEXT* t, uint16_t flag) {
+    assert(t != nullptr);
     t->scroll_bar_visible = flag ? 1 : 0;
     if (t->scroll_bar)
         XinWindowVisibleSet(t->scroll_bar, static_cast<int16_t>(t->scroll_bar_visible));

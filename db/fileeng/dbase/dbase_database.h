@@ -42,7 +42,7 @@ public:
     [[nodiscard]] bool OpenStorage(const XiString& path, const XiString& openArgument, const XiString& a3,
                                    const XiString& a4, bool create) override;
     // Closes the table and the file (writing a changed index file); true.
-    bool CloseStorage() override;
+    [[nodiscard]] bool CloseStorage() override;
 
     // The open file; null while closed.
     XiDbDBaseFile* GetFile() const noexcept { return file_.get(); }
@@ -81,15 +81,15 @@ public:
     // False while no file is open; tells the clients when the database is
     // being closed with notices.
     bool Close() override;
-    bool DeleteAll() override { return false; }
+    [[nodiscard]] bool DeleteAll() override { return false; }
     // The record whose key under the index equals the key row's values (by
     // field position); false when one of them is null or none matches.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
-    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     // Refused, except while an aborted transaction takes back an insert.
-    bool DeletePhysical(const XiDbRowImp& row) override;
+    [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
     // The engine keeps no undo of its own: an abort takes the logged
     // appends and rewrites back through the physical operations.
     bool UndoesFromLog() const override { return true; }

@@ -6,6 +6,7 @@
 // below the export root that owns the check items, the progress title and
 // the references by name to items defined later in it.
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -55,6 +56,7 @@ public:
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
     // REQUIRES: 0 <= index < GetChildCount().
     XiDbExportItemImp* ChildAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < children_.GetCount());
         return children_.AtAs<XiDbExportItemImp>(index);
     }
     bool HasOwnView() const noexcept { return ownView_; }

@@ -6,6 +6,7 @@
 // reads a token and hands the rest of the input to the case whose value
 // matches it.
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/array.h"
@@ -73,6 +74,7 @@ public:
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
     // REQUIRES: 0 <= index < GetChildCount().
     XiDbImportItemImp* ChildAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < children_.GetCount());
         return children_.AtAs<XiDbImportItemImp>(index);
     }
     int32_t GetRecordEndMode() const noexcept { return recordEndMode_; }

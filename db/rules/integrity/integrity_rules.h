@@ -208,7 +208,7 @@ private:
     void Apply(const XiDbRowImp& row, int sign);
     // Adds or subtracts the row's amounts and stores the master.
     bool Move(const XiDbRowImp& row, int sign);
-    bool StoreMaster(const XiDbRowImp& snapshot);
+    [[nodiscard]] bool StoreMaster(const XiDbRowImp& snapshot);
 
     XiDbTableImp* table_; // the rule's table, which holds the rule; not counted
     XiDbForeignKey foreignKey_;

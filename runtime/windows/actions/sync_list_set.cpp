@@ -1,5 +1,7 @@
 #include "runtime/windows/actions/sync_list_set.h"
 
+#include <cassert>
+
 #include "core/defs/resource_reader.h"
 #include "runtime/lists/list.h"
 #include "runtime/lists/matrix_list.h"
@@ -70,6 +72,7 @@ void XiCvSyncListSetImp::Report(int32_t code, const XiString& text) const {
 }
 
 XiCvListImp* XiCvSyncListSetImp::ListAt(size_t index) const {
+    assert(index < lists_.size());
     // Resolution made sure of the kind.
     return static_cast<XiCvListImp*>(lists_[index]->GetObject());
 }

@@ -56,7 +56,7 @@ struct Seen {
 // The application with a save that the tests can see.
 class SavingApplication : public XiCvApplication {
 public:
-    bool SaveTree(const XiString& title) override {
+    [[nodiscard]] bool SaveTree(const XiString& title) override {
         saved.push_back(title.c_str());
         return true;
     }

@@ -1,6 +1,7 @@
 // The tree control's mouse, keyboard and scroll-bar events.
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/draw_tools.h"
 #include "xi/classes/draw_context.h"
@@ -94,6 +95,7 @@ XiHierNodeHandle XiHierControlImp::Enabled(XiHierNodeHandle node, bool forward) 
 }
 
 XiHierNodeHandle XiHierControlImp::FirstEnabledChild(const XiHierNodeImp* node, bool last) const {
+    assert(node != nullptr);
     const int32_t n = node->VisibleChildCount();
     for (int32_t k = 0; k < n; ++k) {
         XiHierNodeHandle child = node->VisibleChildAt(last ? n - 1 - k : k);
