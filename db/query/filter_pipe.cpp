@@ -2,23 +2,110 @@
 
 #include "db/query/filter_pipe.h"
 
+#include <algorithm>
+
+#include "core/expr/expr_binary.h"
 #include "core/expr/expr_context.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_unary.h"
+#include "core/expr/expr_variable.h"
+#include "core/values/operator_tables.h"
 #include "core/xin_services.h"
+#include "db/core/column_expr.h"
+#include "db/query/record.h"
 #include "script/model/variable_context.h"
+
+namespace {
+
+// Operators that only compute with their operands' values: arithmetic,
+// comparisons and logic, none that assigns, calls or reaches a member.
+bool IsPlainBinary(int32_t code) {
+    return code >= kXiOpMultiply && code <= kXiOpOr;
+}
+bool IsPlainUnary(int32_t code) {
+    return code >= kXiOpUnaryPlus && code <= kXiOpComplement;
+}
+
+// The variable a node over a column reads; empty for any other node.
+XiHandle<XiVariableImp> ColumnVariableOf(const XiExprImp& node) {
+    if (node.ClassId() == XiDbColumnExprImp::StaticTypeId())
+        return static_cast<const XiDbColumnExprImp&>(node).GetBoundVariable();
+    if (node.ClassId() == XiExprVariableImp::StaticTypeId()) {
+        const auto& variable = static_cast<const XiExprVariableImp&>(node);
+        if (variable.GetKind() == XiExprVariableImp::kPlain)
+            return variable.GetVariableHandle();
+    }
+    return XiHandle<XiVariableImp>();
+}
+
+} // namespace
 
 XiDbFilterPipeImp::XiDbFilterPipeImp(const XiDbPipe& input, const XiExpr& condition,
                                      const XiDbRowGroup& rowGroup)
     : input_(input), condition_(condition), rowGroup_(rowGroup) {
     assert(input.IsSet() && rowGroup.IsSet());
+    PlanConditionColumns();
+}
+
+void XiDbFilterPipeImp::PlanConditionColumns() {
+    readRow_ = -1;
+    readColumns_.clear();
+    if (condition_.IsEmpty() || !CollectColumns(condition_) || readRow_ < 0) {
+        readRow_ = -1;
+        readColumns_.clear();
+    }
+}
+
+bool XiDbFilterPipeImp::CollectColumns(const XiExpr& node) {
+    if (node.IsEmpty())
+        return false;
+    const XiTypeId kind = node->ClassId();
+    if (kind == XiExprValueImp::StaticTypeId())
+        return true;
+    XiExpr child;
+    if (kind == XiExprBinaryImp::StaticTypeId() && IsPlainBinary(node->GetOperatorCode())) {
+        node->GetChild(child, 0);
+        if (!CollectColumns(child))
+            return false;
+        node->GetChild(child, 1);
+        return CollectColumns(child);
+    }
+    if (kind == XiExprUnaryImp::StaticTypeId() && IsPlainUnary(node->GetOperatorCode())) {
+        node->GetChild(child, 0);
+        return CollectColumns(child);
+    }
+    const XiHandle<XiVariableImp> variable = ColumnVariableOf(*node.Get());
+    if (variable.IsEmpty())
+        return false;
+    for (int32_t r = 0; r < rowGroup_->GetAccessRowCount(); ++r) {
+        const XiDbRow& row = rowGroup_->AccessRowAt(r)->GetRow();
+        for (int32_t c = 0; row.IsSet() && c < row->GetColumnCount(); ++c) {
+            if (row->ColumnAt(c)->GetVariable().Get() != variable.Get())
+                continue;
+            if (readRow_ >= 0 && readRow_ != r)
+                return false;
+            readRow_ = r;
+            if (std::find(readColumns_.begin(), readColumns_.end(), c) == readColumns_.end())
+                readColumns_.push_back(c);
+            return true;
+        }
+    }
+    return false; // a variable of no access row: another record may change it
 }
 
 bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope) {
-    record.CopyToRowGroup(*rowGroup_);
+    if (readRow_ < 0)
+        record.CopyToRowGroup(*rowGroup_);
+    else
+        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_);
     if (condition_.IsEmpty())
         return false;
     XiValue value;
     condition_->Evaluate(value, scope);
-    return value.IsSet() && value.AsBoolean();
+    const bool passes = value.IsSet() && value.AsBoolean();
+    if (passes && readRow_ >= 0)
+        record.CompleteRowGroup(*rowGroup_);
+    return passes;
 }
 
 void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
@@ -31,8 +118,18 @@ void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
         if (condition_.IsSet() && !condition_->ContainsConvertToVariable())
             scope_ = scope;
     }
-    while (out.IsSet() && !Passes(*out, scope))
+    while (out.IsSet() && !Passes(*out, scope)) {
+        if (readRow_ < 0) {
+            input_->Next(out);
+            continue;
+        }
+        // The row group keeps the last record tested, whole: the input may
+        // have read others since, so it is written again.
+        XiDbRecord tested = out;
         input_->Next(out);
+        if (out.IsEmpty())
+            tested->CopyToRowGroup(*rowGroup_);
+    }
 }
 
 void XiDbFilterPipeImp::First(XiDbRecord& out) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/expr/expr_node.h"
 #include "db/core/row_group.h"
 #include "db/query/pipe.h"
@@ -8,8 +10,12 @@
 // condition names the query's columns through the row group's access rows,
 // so each candidate record is first written into the row group and the
 // condition is then evaluated in an empty variable scope. After a
-// record is yielded the row group holds its values; a record that does not
-// pass has been written too and is dropped.
+// record is yielded the row group holds its values; at the end of data it
+// holds the last record tested.
+//
+// A condition made only of one access row's columns, literals and plain
+// operators reads nothing else: a record that fails it has only those
+// columns decoded, and one that passes gets the rest before it is yielded.
 class XiDbFilterPipeImp : public XiDbPipeImp {
     XI_TYPE_OWN(XiDbFilterPipeImp)
 
@@ -27,15 +33,25 @@ public:
     void MakeNullRecord(XiDbRecord& out) override { input_->MakeNullRecord(out); }
     // "Filter[condition]", then the input.
     void Dump(int32_t depth) override;
+    // True when a failing record has only the condition's columns decoded.
+    bool ReadsOnlyConditionColumns() const noexcept { return readRow_ >= 0; }
 
 private:
     // True when the condition's value is true for the record.
     bool Passes(XiDbRecordImp& record, const XiExprContext& scope);
     // From the record in out on, the first one that passes, else end of data.
     void SkipFailing(XiDbRecord& out);
+    // Sets readRow_ and readColumns_ when the condition reads only columns
+    // of one access row through plain operators.
+    void PlanConditionColumns();
+    // Adds the columns the node reads to readColumns_ (within readRow_);
+    // false when the node may read anything else.
+    bool CollectColumns(const XiExpr& node);
 
     XiDbPipe input_;
-    XiExpr condition_;      // read as a boolean; empty passes nothing
-    XiDbRowGroup rowGroup_; // through which the condition reads the record
-    XiExprContext scope_;   // the kept empty scope of a condition that makes no variables
+    XiExpr condition_;                 // read as a boolean; empty passes nothing
+    XiDbRowGroup rowGroup_;            // through which the condition reads the record
+    XiExprContext scope_;              // the kept empty scope of a condition that makes no variables
+    int32_t readRow_ = -1;             // the access row the condition reads alone; -1: it may read anything
+    std::vector<int32_t> readColumns_; // the columns of readRow_ the condition reads
 };

@@ -2,6 +2,7 @@
 
 #include "db/query/record.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -240,6 +241,31 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
     if (!RestoreBuffers())
         (void)ReadIntoBuffers();
     if (Table()->GetFieldBuffers())
+        Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
+}
+
+void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
+                                             const std::vector<int32_t>& columns) {
+    if (rowIndex != rowIndex_)
+        return CopyToRowGroup(group);
+    XiDbRowImp* row = AccessRowRow(group, rowIndex_);
+    if (!row)
+        return;
+    if (!RestoreBuffers())
+        (void)ReadIntoBuffers();
+    KfsArray** buffers = Table()->GetFieldBuffers();
+    if (!buffers)
+        return;
+    const int32_t n = std::min(row->GetColumnCount(), Table()->GetFieldCount());
+    for (const int32_t column : columns) {
+        if (column >= 0 && column < n)
+            Table()->DecodeValue(column, buffers, *row->ColumnAt(column)->GetValue());
+    }
+}
+
+void XiDbKFSRecordImp::CompleteRowGroup(XiDbRowGroupImp& group) {
+    XiDbRowImp* row = AccessRowRow(group, rowIndex_);
+    if (row && Table()->GetFieldBuffers())
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }
 

@@ -32,6 +32,18 @@ public:
     virtual XiValue GetValue(const XiDbArrayPositionImp& position);
     // Writes this record's values into the group's access row of its row index.
     virtual void CopyToRowGroup(XiDbRowGroupImp& group) = 0;
+    // Writes at least the listed columns (indexes into the row of access row
+    // rowIndex) into the group; CompleteRowGroup then writes the rest, as
+    // long as nothing was read in between. A test of a few columns is so
+    // spared the decoding of the others. The default writes the whole
+    // record here and leaves nothing to complete.
+    virtual void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
+                                       const std::vector<int32_t>& columns) {
+        (void)rowIndex;
+        (void)columns;
+        CopyToRowGroup(group);
+    }
+    virtual void CompleteRowGroup(XiDbRowGroupImp& group) { (void)group; }
     // True when a stored record this one stands for was removed after its
     // address was listed: its place may hold another record by now, so it
     // is neither read nor handed out.
@@ -120,6 +132,14 @@ public:
     XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
     XiValue GetValue(const XiDbArrayPositionImp& position) override;
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
+    // Reads the record as CopyToRowGroup does and decodes only the listed
+    // columns of its own access row; any other row index writes it whole.
+    void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
+                               const std::vector<int32_t>& columns) override;
+    // Decodes every column from what the last read left in the table's
+    // field buffers. REQUIRES: nothing read into them since this record's
+    // CopyColumnsToRowGroup.
+    void CompleteRowGroup(XiDbRowGroupImp& group) override;
     bool WasRemoved() override;
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/expr/expr_unary.h"
+#include "core/values/operator_tables.h"
 #include "db/query/filter_pipe.h"
 #include "db/query/memory_sort_pipe.h"
 #include "tests/db/query/query_test_support.h"
@@ -58,6 +60,71 @@ TEST_F(FilterPipeTest, AYieldedRecordIsInTheRowGroupAndAnEmptyInputEndsAtOnce) {
     XiDbFilterPipeImp empty(ScanOf(*u, 1, "ByRef"), NumIs(20, 99), group);
     empty.First(r);
     EXPECT_TRUE(r.IsEmpty());
+}
+
+// A condition over T's columns alone decodes only those columns of a record
+// it turns down; every yielded record and, at the end, the last one tested
+// are still in the row group whole. Conditions that read anything else
+// take the general path and answer the same.
+TEST_F(FilterPipeTest, ARecordInTheRowGroupIsWholeWhicheverColumnsTheConditionReads) {
+    Fill(*t, {{"4", "d", "5", "4.5"}});
+    // Scanned by Num: 4 (5), 1 (10), 2 (20), 3 (30); the last tested is 3.
+    const auto literal = [](const XiValue& v) { return XiExpr(new XiExprValueImp(v)); };
+    const auto op = [](int32_t code, const XiExpr& a, const XiExpr& b) {
+        return XiExpr(new XiExprBinaryImp(code, a, b));
+    };
+    const XiExpr id = ColumnExpr(0, 0), name = ColumnExpr(0, 1), num = ColumnExpr(0, 2);
+    const XiExpr outside(
+        new XiExprVariableImp(XiMake<XiVariableImp>(XiString("Limit"), XiValue(int32_t{15})), 0));
+    const XiExpr other = ColumnExpr(1, 1);
+    struct Case {
+        const char* name;
+        XiExpr condition;
+        bool onlyItsColumns;
+        Texts rows;
+    } cases[] = {
+        {"one column",
+         op(kXiOpGreater, num, literal(XiValue(int32_t{15}))),
+         true,
+         {"2,b,20,null", "3,c,30,null"}},
+        {"two columns added",
+         op(kXiOpGreater, op(kXiOpAdd, id, num), literal(XiValue(int32_t{12}))),
+         true,
+         {"2,b,20,null", "3,c,30,null"}},
+        {"not and a text, the last tested failing",
+         op(kXiOpAnd, XiExpr(new XiExprUnaryImp(kXiOpNot, op(kXiOpLess, num, literal(XiValue(int32_t{7}))))),
+            op(kXiOpNotEqual, name, literal(XiValue("c")))),
+         true,
+         {"1,a,10,null", "2,b,20,null"}},
+        {"none passes", op(kXiOpGreater, num, literal(XiValue(int32_t{99}))), true, {}},
+        {"a variable outside the rows",
+         op(kXiOpGreater, num, outside),
+         false,
+         {"2,b,20,null", "3,c,30,null"}},
+        {"columns of two access rows",
+         op(kXiOpOr, op(kXiOpGreater, num, literal(XiValue(int32_t{15}))),
+            op(kXiOpGreater, other, literal(XiValue(int32_t{0})))),
+         false,
+         {"2,b,20,null", "3,c,30,null"}},
+    };
+    const auto groupText = [&] {
+        const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+        std::string text;
+        for (int32_t c = 0; c < 4; ++c)
+            text += (c ? "," : "") + Text(row, c);
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), c.condition, group);
+        EXPECT_EQ(filter.ReadsOnlyConditionColumns(), c.onlyItsColumns);
+        Texts rows;
+        XiDbRecord r;
+        for (filter.First(r); r.IsSet() && rows.size() < 10; filter.Next(r))
+            rows.push_back(groupText());
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(groupText(), "3,c,30,null");
+    }
 }
 
 TEST_F(FilterPipeTest, DumpWritesTheConditionThenTheInputOneDeeper) {
