@@ -387,6 +387,19 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
     return true;
 }
 
+bool XiValueImp::StoreMeasuredText(const char* text, int32_t length) {
+    if (GetTypeCode() != kXiTypeVarString)
+        return false;
+    assert(length >= 0 && std::memchr(text, 0, static_cast<size_t>(length)) == nullptr);
+    assert(!(text >= data_.text && text < data_.text + length_));
+    SetNull(false);
+    ReplaceTextBuffer(length + 1);
+    std::memcpy(data_.text, text, static_cast<size_t>(length));
+    data_.text[length] = '\0';
+    NoteTextLength(static_cast<size_t>(length));
+    return true;
+}
+
 void XiValueImp::AppendToOwnText(int32_t firstLength, const char* second, int32_t secondLength) {
     assert(firstLength >= 0 && secondLength >= 0);
     const auto size = static_cast<size_t>(firstLength) + static_cast<size_t>(secondLength) + 1;

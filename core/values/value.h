@@ -170,6 +170,12 @@ public:
     // REQUIRES: firstLength is first's length up to its terminating zero
     // (LengthOfText gives the own text's).
     bool StoreJoinedText(const char* first, int32_t firstLength, const char* second, int32_t secondLength);
+    // Stores a text whose length the caller knows, as StoreJoinedText with
+    // nothing joined, without measuring it again; false (nothing changed)
+    // for a value of any other type.
+    // REQUIRES: text's first length bytes hold no zero; text is not in the
+    // value's own buffer.
+    bool StoreMeasuredText(const char* text, int32_t length);
     // The same for a Boolean stored into a Boolean value.
     bool StoreBoolean(bool flag) noexcept;
     // Puts a value of a fixed-size number or Boolean type back into the

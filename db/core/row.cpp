@@ -261,9 +261,10 @@ void XiDbCopyColumnValue(const XiValue& target, const XiValue& source) {
             return;
         }
         case kXiTypeVarString: {
-            // The conversion takes a text up to its first zero byte.
+            // The conversion takes a text up to its first zero byte, which
+            // the source has measured when it stored the text.
             const char* text = from.GetText();
-            (void)to.StoreJoinedText(text, static_cast<int32_t>(std::strlen(text)), "", 0);
+            (void)to.StoreMeasuredText(text, from.LengthOfText(text));
             return;
         }
         case kXiTypeDouble:

@@ -644,3 +644,45 @@ TEST(ValueTest, TextsJoinedOntoThemselvesGrowInPlace) {
     ASSERT_TRUE(tail->StoreJoinedText(tail->GetText() + 4, 2, tail->GetText(), 6));
     EXPECT_STREQ(tail->GetText(), "efabcdef");
 }
+
+// A text of a known length stores as the same text joined with nothing:
+// its bytes, the buffer's length and the noted length of the text, over a
+// null value, a shorter, a longer and an equal one; a value of another
+// type is left as it was.
+TEST(ValueTest, AMeasuredTextStoresAsTheTextJoinedWithNothing) {
+    const std::string longText(90, 'm'), midText(40, 'k');
+    struct Case {
+        const char* name;
+        const char* before; // null: a null value
+        std::string text;
+    } cases[] = {
+        {"into a null value", nullptr, "abc"},
+        {"short over long", longText.c_str(), "ab"},
+        {"long over short", "x", longText},
+        {"empty", "held", ""},
+        {"same length", midText.c_str(), std::string(40, 'j')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiValue measured(TypeOf(kXiTypeVarString)), joined(TypeOf(kXiTypeVarString));
+        for (XiValue* value : {&measured, &joined}) {
+            if (c.before)
+                ASSERT_TRUE(
+                    (*value)->StoreJoinedText(c.before, static_cast<int32_t>(std::strlen(c.before)), "", 0));
+            else
+                (*value)->SetNull(true);
+        }
+        const auto length = static_cast<int32_t>(c.text.size());
+        ASSERT_TRUE(measured->StoreMeasuredText(c.text.c_str(), length));
+        ASSERT_TRUE(joined->StoreJoinedText(c.text.c_str(), length, "", 0));
+        EXPECT_FALSE(measured->IsNull());
+        EXPECT_EQ(std::string(measured->GetText()), c.text);
+        EXPECT_EQ(measured->GetLength(), joined->GetLength());
+        EXPECT_EQ(measured->LengthOfText(measured->GetText()), length);
+    }
+    XiValue number(TypeOf(kXiTypeLongInt));
+    const int32_t seven = 7;
+    (void)number->SetFromData(kXiTypeLongInt, &seven);
+    EXPECT_FALSE(number->StoreMeasuredText("12", 2));
+    EXPECT_EQ(number.AsLongInt(), 7);
+}

@@ -339,6 +339,8 @@ void ExpectSameState(const XiValue& copied, const XiValue& assigned) {
     EXPECT_EQ(copied->IsInitialised(), assigned->IsInitialised());
     if (const char* text = assigned->GetText()) {
         EXPECT_STREQ(copied->GetText(), text);
+        // The length the copy noted is the one a measure gives.
+        EXPECT_EQ(copied->LengthOfText(copied->GetText()), static_cast<int32_t>(std::strlen(text)));
         // The buffer is sized to the text as the conversion sizes it.
         EXPECT_EQ(copied->GetLength(), assigned->GetLength());
         return;
