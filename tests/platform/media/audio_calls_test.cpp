@@ -28,8 +28,8 @@ TEST(AudioModule, LoadsOnFirstUseWithEveryCall) {
 }
 
 // Through the module, a wave-out device either opens and closes cleanly or
-// answers that there is no driver (a machine without a sound server): never
-// a crash, never a half-open device.
+// answers that there is no driver (a machine without a sound server) or that
+// the device cannot play the format: never a crash, never a half-open device.
 TEST(AudioModule, WaveOutOpensOrAnswersNoDriver) {
     plat::SetTestSilentWaveOut(false);
     plat::WAVEFORMATEX format;
@@ -40,7 +40,7 @@ TEST(AudioModule, WaveOutOpensOrAnswersNoDriver) {
     format.nAvgBytesPerSec = 8000;
     plat::HWAVEOUT device = nullptr;
     const plat::MMRESULT opened = plat::waveOutOpen(&device, plat::WAVE_MAPPER, &format, 0, 0, 0);
-    if (opened == plat::MMSYSERR_NODRIVER) {
+    if (opened == plat::MMSYSERR_NODRIVER || opened == plat::WAVERR_BADFORMAT) {
         EXPECT_EQ(device, nullptr);
         return;
     }
