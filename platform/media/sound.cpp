@@ -1,13 +1,8 @@
 #include "platform/media/sound.h"
 
-#include <QAudioDevice>
 #include <QFileInfo>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 
-#include <memory>
-
+#include "platform/media/audio_calls.h"
 #include "platform/os/file_share.h"
 #include "platform/os/text_1252.h"
 #include "platform/window/message_queue.h"
@@ -19,21 +14,15 @@ namespace {
 std::string last_sound;
 DWORD last_flags = 0;
 
-// The sound that plays, kept until the next one replaces it or a stop.
-std::unique_ptr<QSoundEffect>& Playing() {
-    static std::unique_ptr<QSoundEffect> effect;
-    return effect;
-}
-
 } // namespace
 
 BOOL PlaySound(const char* sound, void*, DWORD flags) {
     if (!sound) {
         last_sound.clear();
         last_flags = flags;
-        if (Playing())
-            Playing()->stop();
-        Playing().reset();
+        // Nothing plays before the module has been loaded.
+        if (const QnAudioCalls* audio = LoadedAudio())
+            audio->sound_stop();
         return TRUE;
     }
     const std::string path = ResolvePath(sound);
@@ -44,14 +33,10 @@ BOOL PlaySound(const char* sound, void*, DWORD flags) {
         last_flags = flags;
         return TRUE;
     }
-    if (QMediaDevices::defaultAudioOutput().isNull())
+    const QnAudioCalls* audio = LoadAudio();
+    if (!audio || !audio->has_output())
         return FALSE;
-    auto effect = std::make_unique<QSoundEffect>();
-    effect->setSource(QUrl::fromLocalFile(QString::fromStdString(Utf8From1252(path))));
-    effect->setLoopCount((flags & SND_LOOP) ? QSoundEffect::Infinite : 1);
-    effect->play();
-    Playing() = std::move(effect);
-    return TRUE;
+    return audio->sound_play(Utf8From1252(path).c_str(), (flags & SND_LOOP) ? 1 : 0) ? TRUE : FALSE;
 }
 
 namespace test {

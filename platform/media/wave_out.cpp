@@ -1,16 +1,12 @@
 #include "platform/media/wave_out.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QIODevice>
-#include <QMediaDevices>
-
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 
+#include "platform/media/audio_calls.h"
 #include "platform/window/message_queue.h"
 
 namespace plat {
@@ -39,9 +35,9 @@ struct WaveOut {
     std::deque<WAVEHDR*> queue;
     size_t offset = 0;
     bool paused = false;
-    std::unique_ptr<QIODevice> feed;  // what the sink pulls from
-    std::unique_ptr<QAudioSink> sink; // null for the silent device
-    uintptr_t clock = 0;              // the silent device's timer of the front buffer, 0 none
+    const QnAudioCalls* audio = nullptr; // the audio module's calls, null for the silent device
+    QnAudioSink* sink = nullptr;         // the module's output, pulling from Pull; null for the silent device
+    uintptr_t clock = 0;                 // the silent device's timer of the front buffer, 0 none
 
     // The front buffer has been played: it goes back to the window.
     void FrontDone() {
@@ -66,36 +62,29 @@ struct WaveOut {
 namespace {
 
 // Hands the queued buffers to the sink as it asks for data.
-class QueueFeed : public QIODevice {
-public:
-    explicit QueueFeed(WaveOut* device) : device_(device) { open(QIODevice::ReadOnly); }
-
-protected:
-    qint64 readData(char* data, qint64 size) override {
-        qint64 given = 0;
-        while (given < size && !device_->queue.empty()) {
-            WAVEHDR* front = device_->queue.front();
-            const size_t left = front->dwBufferLength - device_->offset;
-            const size_t n = std::min<size_t>(left, static_cast<size_t>(size - given));
-            std::memcpy(data + given, front->lpData + device_->offset, n);
-            given += static_cast<qint64>(n);
-            device_->offset += n;
-            if (device_->offset >= front->dwBufferLength)
-                device_->FrontDone();
-        }
-        return given;
+int64_t Pull(void* feed, char* data, int64_t size) {
+    WaveOut* device = static_cast<WaveOut*>(feed);
+    int64_t given = 0;
+    while (given < size && !device->queue.empty()) {
+        WAVEHDR* front = device->queue.front();
+        const size_t left = front->dwBufferLength - device->offset;
+        const size_t n = std::min<size_t>(left, static_cast<size_t>(size - given));
+        std::memcpy(data + given, front->lpData + device->offset, n);
+        given += static_cast<int64_t>(n);
+        device->offset += n;
+        if (device->offset >= front->dwBufferLength)
+            device->FrontDone();
     }
-    qint64 writeData(const char*, qint64) override { return -1; }
-    qint64 bytesAvailable() const override {
-        qint64 n = QIODevice::bytesAvailable();
-        for (const WAVEHDR* h : device_->queue)
-            n += h->dwBufferLength;
-        return n - static_cast<qint64>(device_->offset);
-    }
+    return given;
+}
 
-private:
-    WaveOut* device_;
-};
+int64_t Available(void* feed) {
+    const WaveOut* device = static_cast<const WaveOut*>(feed);
+    int64_t n = 0;
+    for (const WAVEHDR* h : device->queue)
+        n += h->dwBufferLength;
+    return n - static_cast<int64_t>(device->offset);
+}
 
 } // namespace
 
@@ -105,8 +94,8 @@ void WaveOut::Kick() {
     if (sink) {
         // An idle sink (it ran out of buffers) keeps asking for data by
         // itself; only a stopped one is started.
-        if (sink->state() == QAudio::StoppedState)
-            sink->start(feed.get());
+        if (audio->sink_state(sink) == kQnAudioStopped)
+            audio->sink_start(sink);
         return;
     }
     if (clock)
@@ -148,17 +137,15 @@ MMRESULT waveOutOpen(HWAVEOUT* out, UINT device, const WAVEFORMATEX* format, uin
     wave->format = *format;
     wave->window = (flags & CALLBACK_WINDOW) ? reinterpret_cast<HWND>(callback) : nullptr;
     if (!g_silent) {
-        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-        if (output.isNull())
+        const QnAudioCalls* audio = LoadAudio();
+        if (!audio)
             return MMSYSERR_NODRIVER;
-        QAudioFormat f;
-        f.setSampleRate(static_cast<int>(format->nSamplesPerSec));
-        f.setChannelCount(format->nChannels);
-        f.setSampleFormat(format->wBitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        if (!output.isFormatSupported(f))
-            return WAVERR_BADFORMAT;
-        wave->feed = std::make_unique<QueueFeed>(wave.get());
-        wave->sink = std::make_unique<QAudioSink>(output, f);
+        int32_t error = kQnAudioOpened;
+        wave->sink = audio->sink_open(static_cast<int32_t>(format->nSamplesPerSec), format->nChannels,
+                                      format->wBitsPerSample, Pull, Available, wave.get(), &error);
+        if (!wave->sink)
+            return error == kQnAudioBadFormat ? WAVERR_BADFORMAT : MMSYSERR_NODRIVER;
+        wave->audio = audio;
     }
     *out = wave.release();
     return MMSYSERR_NOERROR;
@@ -170,8 +157,10 @@ MMRESULT waveOutClose(HWAVEOUT device) {
         return MMSYSERR_INVALHANDLE;
     if (!w->queue.empty())
         return WAVERR_STILLPLAYING;
-    if (w->sink)
-        w->sink->stop();
+    if (w->sink) {
+        w->audio->sink_stop(w->sink);
+        w->audio->sink_close(w->sink);
+    }
     w->StopClock();
     delete w;
     return MMSYSERR_NOERROR;
@@ -216,8 +205,8 @@ MMRESULT waveOutPause(HWAVEOUT device) {
     if (!w)
         return MMSYSERR_INVALHANDLE;
     w->paused = true;
-    if (w->sink && w->sink->state() == QAudio::ActiveState)
-        w->sink->suspend();
+    if (w->sink && w->audio->sink_state(w->sink) == kQnAudioActive)
+        w->audio->sink_suspend(w->sink);
     w->StopClock();
     return MMSYSERR_NOERROR;
 }
@@ -227,8 +216,8 @@ MMRESULT waveOutRestart(HWAVEOUT device) {
     if (!w)
         return MMSYSERR_INVALHANDLE;
     w->paused = false;
-    if (w->sink && w->sink->state() == QAudio::SuspendedState)
-        w->sink->resume();
+    if (w->sink && w->audio->sink_state(w->sink) == kQnAudioSuspended)
+        w->audio->sink_resume(w->sink);
     w->Kick();
     return MMSYSERR_NOERROR;
 }
@@ -238,7 +227,7 @@ MMRESULT waveOutReset(HWAVEOUT device) {
     if (!w)
         return MMSYSERR_INVALHANDLE;
     if (w->sink)
-        w->sink->reset();
+        w->audio->sink_reset(w->sink);
     w->StopClock();
     // The buffers are marked done without a message each: the caller
     // unprepares and frees them right after, and a late message would be
