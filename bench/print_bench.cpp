@@ -235,6 +235,8 @@ private:
         s->window = XinPrintWindowCreate(printer, "probe");
         (void)PrintRunMeasure(s);
         PrintRunUseLayout(s, s->first_layout);
+        // The band sets the frame's right edge: one past the last column's line.
+        PrintRunSelectBand(s);
         const XiPrintPageLayout& l = *s->current;
         Geometry& g = geometry_;
         g.body_top = l.body_top;

@@ -146,13 +146,21 @@ QPainter* DC::Painter() {
     }
     QPainter* p = canvas->painter.get();
     if (canvas->applied != this) {
-        p->resetTransform();
         const QRegion visible = has_clip ? area.intersected(clip) : area;
-        p->setClipRegion(visible);
+        const QPoint o = Offset();
+        const QTransform origin = QTransform::fromTranslate(o.x(), o.y());
+        if (p->transform() == origin) {
+            // The clip goes in the coordinates of the origin in force: a page
+            // records every change of its transform as a graphics state of
+            // its own, so an unchanged origin is left as it is.
+            p->setClipRegion(visible.translated(-o));
+        } else {
+            p->resetTransform();
+            p->setClipRegion(visible);
+            p->setTransform(origin);
+        }
         canvas->clip_bounds = visible.boundingRect();
         canvas->clip_is_rect = visible.rectCount() <= 1;
-        QPoint o = Offset();
-        p->setTransform(QTransform::fromTranslate(o.x(), o.y()));
         canvas->applied = this;
     }
     return p;

@@ -52,6 +52,11 @@ public:
 
     // The column text (empty without content).
     XiString Text() const;
+    // The text of a column that holds one literal, read in place (valid
+    // until the column is refilled); null for any other column.
+    const XiString* PeekText() const noexcept {
+        return content_.IsSet() ? content_->PeekSingleLiteral() : nullptr;
+    }
     // The content to refill for the next row: null when another holder
     // than this column shares it (or there is none).
     XiRwTokenListImp* RefillableContent() const noexcept {
@@ -125,8 +130,8 @@ public:
     uint16_t GetLevel() const noexcept { return level_; }
     // The XI font of the default family in the line font's size and style.
     const XiFontHandle& GetXiFont() const;
-    QFont GetFont() const { return font_; }
-    QBrush GetBrush() const { return brush_; }
+    const QFont& GetFont() const noexcept { return font_; }
+    const QBrush& GetBrush() const noexcept { return brush_; }
     QColor GetTextColor() const { return textColor_; }
     const QString& GetPreviewName() const noexcept { return previewName_; }
     bool IsPreviewFooter() const noexcept { return previewFooter_; }

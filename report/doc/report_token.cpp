@@ -14,14 +14,41 @@ XiString XiRwTokenListImp::Text() const {
     return text;
 }
 
+const XiString* XiRwTokenListImp::PeekSingleLiteral() const noexcept {
+    if (tokens_.GetCount() != 1)
+        return nullptr;
+    const XiHandleBase& only = tokens_.At(0);
+    return only.HoldsKind<XiRwTokenStringImp>() ? &static_cast<XiRwTokenStringImp*>(only.Get())->PeekText()
+                                                : nullptr;
+}
+
 XiHandle<XiRwTokenListImp> XiRwTokenListImp::Instantiate() const {
     auto list = XiMake<XiRwTokenListImp>();
     InstantiateInto(*list);
     return list;
 }
 
+bool XiRwTokenListImp::RefillSingleLiteral(XiRwTokenListImp& out) const {
+    if (tokens_.GetCount() != 1 || out.tokens_.GetCount() == 0)
+        return false;
+    XiHandleBase& slot = out.tokens_.At(0);
+    if (!slot.HoldsKind<XiRwTokenStringImp>() || slot.Get()->GetRefCount() != 1)
+        return false;
+    XiRwTokenImp* token = TokenAt(0);
+    auto* literal = static_cast<XiRwTokenStringImp*>(slot.Get());
+    // A token that does not render as a literal leaves the text alone.
+    if (!token->InstantText(literal->TextToRefill(token->GetPosition())))
+        return false;
+    out.Truncate(1);
+    return true;
+}
+
 void XiRwTokenListImp::InstantiateInto(XiRwTokenListImp& out) const {
     assert(&out != this && "a list is not instantiated into itself");
+    // Most columns hold one field: its text is rendered where the line
+    // keeps it, without passing through the working strings.
+    if (RefillSingleLiteral(out))
+        return;
     int32_t filled = 0;
     // Consecutive literals are joined here before they take a place; a
     // joined literal stands at position 0, a single one keeps its own.

@@ -62,6 +62,17 @@ public:
         text_.AppendBytes(text.c_str(), text.GetLength());
         SetPosition(position);
     }
+    // The literal's own text, for a field of the next row to be rendered
+    // straight into it at the position; the caller writes all of it.
+    // REQUIRES: nobody but that line's list holds the token.
+    XiString& TextToRefill(uint16_t position) {
+        assert(GetRefCount() == 1 && "a literal seen elsewhere is not refilled");
+        SetPosition(position);
+        return text_;
+    }
+    // The text read in place, for a reader that is done with it before the
+    // literal changes.
+    const XiString& PeekText() const noexcept { return text_; }
 
 private:
     XiString text_; // the literal text
@@ -81,6 +92,9 @@ public:
     XiRwTokenImp* TokenAt(int32_t index) const noexcept { return tokens_.AtAs<XiRwTokenImp>(index); }
     // Every token's text, joined in order with nothing between.
     XiString Text() const;
+    // The text of a list of one literal, read in place (valid until the
+    // list changes); null for any other list, whose text is Text's.
+    const XiString* PeekSingleLiteral() const noexcept;
     // A new list of each token's Instantiate, consecutive literals merged
     // into one literal at position 0.
     XiHandle<XiRwTokenListImp> Instantiate() const;
@@ -91,6 +105,10 @@ public:
     void InstantiateInto(XiRwTokenListImp& out) const;
 
 private:
+    // InstantiateInto for a template of one token that renders as a
+    // literal, when out's first token is a literal only out holds: the text
+    // goes straight into that literal. False (out untouched) otherwise.
+    bool RefillSingleLiteral(XiRwTokenListImp& out) const;
     // Puts a literal at index (at most the count): a token there that only
     // this list holds is refilled, else a new one takes the place.
     void PlaceLiteral(int32_t index, const XiString& text, uint16_t position);

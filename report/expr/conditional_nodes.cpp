@@ -22,6 +22,12 @@ bool IsDeferredPart(const XiRwExpr& part) {
     return part.IsSet() && part->IsDeferred();
 }
 
+// The number as AsInt reads it, in place where the value holds a LongInt.
+int32_t IntOf(const XiValue& value) {
+    int32_t number = 0;
+    return value.IsSet() && value->PeekLongInt(number) ? number : value.AsInt();
+}
+
 XiRwExpr CloneOf(const XiRwExpr& part) {
     XiRwExpr clone;
     return clone.Assign(part, true);
@@ -164,8 +170,8 @@ XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
         text = made.c_str();
     }
     const auto textLength = static_cast<int32_t>(std::strlen(text));
-    int32_t first = start_->Evaluate(nullOrder).AsInt();
-    int32_t last = end_->Evaluate(nullOrder).AsInt();
+    int32_t first = IntOf(start_->Evaluate(nullOrder));
+    int32_t last = IntOf(end_->Evaluate(nullOrder));
     // Both ends included; a start before the text reads from its beginning
     // and an end past it stops at its last character.
     if (first < 0)
@@ -176,7 +182,7 @@ XiValue XiRwExprSubstringImp::Evaluate(uint32_t nullOrder) {
     const char* cut = length > 0 ? text + first : "";
     if (resultType_.IsEmpty())
         resultType_ = GetTypeHandle();
-    XiValue result(resultType_);
+    XiValue result = result_.Take(resultType_);
     // Stored straight into the result; the assignment of a copy is the way
     // for a result of another type.
     if (!result->StoreJoinedText(cut, length, "", 0))

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "report/expr/report_expression.h"
+#include "report/expr/spare_value.h"
 
 // The two nodes of three operands: the conditional (condition ? then : else,
 // the else-part optional) and the substring (text [start, end]). Both own
@@ -75,4 +76,5 @@ private:
     XiRwExpr start_;
     XiRwExpr end_;
     XiValueType resultType_; // of every result, made at the first evaluation
+    XiRwSpareValue result_;  // the last result, to serve again
 };

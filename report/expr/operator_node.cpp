@@ -68,6 +68,18 @@ void StoreTruth(XiValue& result, bool flag) {
         result.AssignValue(XiValue(kXiLiteralType, flag));
 }
 
+// The operand as a conversion to LongInt or Double reads it, in place
+// where the value holds that number itself.
+int32_t LongIntOf(const XiValue& value) {
+    int32_t number = 0;
+    return value.IsSet() && value->PeekLongInt(number) ? number : value.AsLongInt();
+}
+
+double DoubleOf(const XiValue& value) {
+    double number = 0;
+    return value.IsSet() && value->PeekDouble(number) ? number : value.AsDouble();
+}
+
 bool IsRealResult(uint32_t type) noexcept {
     return type == kXiTypeDouble || type == kXiTypeNumeric;
 }
@@ -144,7 +156,7 @@ bool XiRwExprOperatorImp::IsDeferred() {
 XiValue XiRwExprOperatorImp::Evaluate(uint32_t nullOrder) {
     if (resultTypeHandle_.IsEmpty())
         resultTypeHandle_ = XiRwNewResultType(resultType_);
-    XiValue result(resultTypeHandle_);
+    XiValue result = result_.Take(resultTypeHandle_);
     switch (op_) {
     case kRwOpAdd:
     case kRwOpSubtract:
@@ -212,13 +224,13 @@ void XiRwExprOperatorImp::EvaluateArithmetic(XiValue& result, uint32_t nullOrder
         }
     }
     if (resultType_ == kXiTypeLongInt) {
-        const uint32_t a = static_cast<uint32_t>(lv.AsLongInt());
-        const uint32_t b = static_cast<uint32_t>(rv.AsLongInt());
+        const uint32_t a = static_cast<uint32_t>(LongIntOf(lv));
+        const uint32_t b = static_cast<uint32_t>(LongIntOf(rv));
         const uint32_t bits = op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b;
         StoreNumber(result, Wrap(bits));
     } else if (IsRealResult(resultType_)) {
-        const double a = lv.AsDouble();
-        const double b = rv.AsDouble();
+        const double a = DoubleOf(lv);
+        const double b = DoubleOf(rv);
         StoreNumber(result, op_ == kRwOpAdd ? a + b : op_ == kRwOpSubtract ? a - b : a * b);
     }
 }

@@ -3,14 +3,17 @@
 #include <cstdint>
 
 #include "report/expr/report_expression.h"
+#include "report/expr/spare_value.h"
 
 // The node of every arithmetic, comparison and logical operator, with one
 // operand (negation, logical not) or two. The builders (XiRwExpr::MakeUnary,
 // XiRwExpr::MakeBinary) make it and fix its result type; evaluation computes
 // in that type: text concatenation, wrapping 32-bit integer arithmetic or
 // double arithmetic, comparisons under the null ordering, and logic that
-// evaluates its right operand only when it decides. Each evaluation makes a
-// new result value. The node owns its operands and clones nothing.
+// evaluates its right operand only when it decides. Each evaluation answers
+// a result value of its own: a new one, or the one it answered last when
+// nobody but the node holds that any more. The node owns its operands and
+// clones nothing.
 class XiRwExprOperatorImp : public XiRwExprImp {
     XI_TYPE_KIND(XiRwExprOperatorImp, XiRwExprImp)
 
@@ -63,4 +66,5 @@ private:
     // made for each row, and nobody changes the type of a value it did not
     // make.
     XiValueType resultTypeHandle_;
+    XiRwSpareValue result_; // the last result, to serve again
 };

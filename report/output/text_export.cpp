@@ -161,19 +161,26 @@ bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
         return false;
     const auto columns = static_cast<size_t>(line->GetColumnCount());
     // Kept from line to line, so that a row costs no allocation of its own.
+    cells_.resize(columns);
     texts_.resize(columns);
     widths_.resize(columns);
     pieces_.resize(columns);
+    bool copied = false;
     size_t rows = 1;
     for (size_t c = 0; c < columns; ++c) {
         const XiRwOutputColumnImp& column = *line->ColumnAt(static_cast<int32_t>(c));
         widths_[c] = static_cast<size_t>(column.GetWidth()) * charsPerInch_ / 100;
-        texts_[c] = column.Text();
+        cells_[c] = column.PeekText();
+        if (!cells_[c]) {
+            texts_[c] = column.Text();
+            cells_[c] = &texts_[c];
+            copied = true;
+        }
         pieces_[c].clear();
         if (column.GetAlignment() != kRwAlignWrapped || widths_[c] == 0)
             continue;
         // The pieces of a word-wrapped column, broken on the first row.
-        XiString rest = texts_[c];
+        XiString rest = *cells_[c];
         while (rest.GetLength() > 0)
             pieces_[c].push_back(XiRwNextLineByChars(rest, static_cast<int32_t>(widths_[c])));
         rows = std::max(rows, pieces_[c].size());
@@ -185,7 +192,7 @@ bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
             if (alignment == kRwAlignWrapped)
                 cell = r < pieces_[c].size() ? &pieces_[c][r] : nullptr;
             else if (r == 0)
-                cell = &texts_[c];
+                cell = cells_[c];
             if (cell)
                 AppendCell(pending_, cell->c_str(), static_cast<size_t>(cell->GetLength()), alignment,
                            widths_[c]);
@@ -196,8 +203,9 @@ bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
     }
     // The line's literals keep their bodies to themselves, so that the next
     // step refills them in place instead of making new ones.
-    for (size_t c = 0; c < columns; ++c)
-        texts_[c] = XiString();
+    if (copied)
+        for (size_t c = 0; c < columns; ++c)
+            texts_[c] = XiString();
     return pending_.size() < kPendingLimit || WritePending();
 }
 

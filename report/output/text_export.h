@@ -57,9 +57,11 @@ private:
     static constexpr size_t kPendingLimit = 64 * 1024;
     std::string pending_;
     // Per column of the line being written, the vectors kept from line to
-    // line: its text (held only while the line is written, so that the
-    // report refills its literals in place), its width in characters and a
+    // line: its text (read in place where the column holds one literal,
+    // else a copy held only while the line is written, so that the report
+    // refills its literals in place), its width in characters and a
     // word-wrapped column's pieces.
+    std::vector<const XiString*> cells_;
     std::vector<XiString> texts_;
     std::vector<size_t> widths_;
     std::vector<std::vector<XiString>> pieces_;

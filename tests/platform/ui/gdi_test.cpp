@@ -241,6 +241,45 @@ TEST_F(DrawTest, SlantedLinesKeepToTheClipUnderAMovedOrigin) {
     }
 }
 
+// Clips set one after another while a moved origin stays in force cut at
+// their own device places, and taking the clip away frees the whole area.
+TEST_F(DrawTest, ClipsChangedUnderOneMovedOriginCutAtTheirDevicePlaces) {
+    struct Case {
+        const char* name;
+        RECT first, second; // the clip in device pixels; second empty: one rectangle
+    } cases[] = {
+        {"one rectangle", {10, 10, 30, 30}, {0, 0, 0, 0}},
+        {"two rectangles", {20, 20, 40, 30}, {8, 40, 30, 56}},
+    };
+    const POINT origin{5, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetViewportOrgEx(dc_, origin.x, origin.y, nullptr);
+        PatBlt(dc_, -origin.x, -origin.y, 64, 64, WHITENESS);
+        HRGN clip = CreateRectRgn(c.first.left, c.first.top, c.first.right, c.first.bottom);
+        if (c.second.right > 0) {
+            HRGN other = CreateRectRgn(c.second.left, c.second.top, c.second.right, c.second.bottom);
+            CombineRgn(clip, clip, other, RGN_OR);
+            DeleteObject(other);
+        }
+        SelectClipRgn(dc_, clip);
+        PatBlt(dc_, -origin.x, -origin.y, 64, 64, BLACKNESS);
+        SelectClipRgn(dc_, nullptr);
+        DeleteObject(clip);
+        // Unclipped again: a fill of the bottom row reaches every pixel of it.
+        PatBlt(dc_, -origin.x, 63 - origin.y, 64, 1, BLACKNESS);
+        SetViewportOrgEx(dc_, 0, 0, nullptr);
+        auto inside = [](int x, int y, const RECT& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        for (int py = 0; py < 64; ++py)
+            for (int px = 0; px < 64; ++px)
+                ASSERT_EQ(At(px, py) == kBlack,
+                          py == 63 || inside(px, py, c.first) || inside(px, py, c.second))
+                    << px << "," << py;
+    }
+}
+
 TEST_F(DrawTest, HatchesRepeatFromTheOriginWhereverAFillStarts) {
     HBRUSH cross = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 255));
     SelectObject(dc_, cross);

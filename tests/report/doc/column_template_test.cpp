@@ -189,6 +189,12 @@ TEST_F(ColumnTemplateTest, ARefilledListHoldsWhatANewOneWouldAndLeavesHeldTokens
         {"{page}{page}{page}", "{Orders.Qty}"},
         {"{Orders.Name}", "{}"},
         {"plain", "{page} and {Orders.Qty}"},
+        // A single field rendered where the line keeps its literal, and the
+        // shapes that cannot be.
+        {"{Orders.Qty}", "{page}"},
+        {"{page}", "{Orders.Name}"},
+        {"plain", "{Orders.Qty}"},
+        {"{Orders.Name}", "plain"},
     };
     Set("Qty", XiValue(int32_t{7}));
     Set("Name", XiValue("Ann"));

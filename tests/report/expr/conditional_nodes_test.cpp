@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "core/array.h"
 #include "report/expr/conditional_nodes.h"
 #include "report/expr/leaf_nodes.h"
@@ -172,6 +175,28 @@ TEST(ReportSubstring, TakesBothEndsAndNeverReadsOutsideTheText) {
         EXPECT_EQ(value->GetTypeCode(), kXiTypeVarString);
         EXPECT_EQ(TextOf(value), c.expected);
     }
+}
+
+// Row after row of one node: a cut the caller still holds keeps its text
+// while later rows are cut, longer and shorter.
+TEST(ReportSubstring, CutsOfEarlierRowsKeepTheirTexts) {
+    rwtest::TableRow row("T", {{"name", TypeOf(kXiTypeVarString)}});
+    XiRwExpr node = Substring(row.Node("name", "Q"), 1, 4);
+    struct Case {
+        const char* name;
+        const char* cut;
+    } cases[] = {{"Johnson", "ohns"}, {"Al", "l"}, {"", ""}, {"Bartholomew", "arth"}, {"Eve", "ve"}};
+    std::vector<std::pair<XiValue, const char*>> held;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        row.Set("name", c.name);
+        const XiValue cut = node->Evaluate(kRwNullsFirst);
+        EXPECT_EQ(TextOf(cut), c.cut);
+        if ((&c - cases) % 2 == 0)
+            held.emplace_back(cut, c.cut);
+    }
+    for (const auto& [value, text] : held)
+        EXPECT_EQ(TextOf(value), text);
 }
 
 TEST(ReportSubstring, CutsANumberAsItsText) {

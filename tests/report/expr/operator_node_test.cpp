@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "report/expr/leaf_nodes.h"
 #include "report/expr/operator_node.h"
@@ -97,6 +100,57 @@ TEST_F(ReportOperatorNode, EvaluatesByResultTypeAndNullOrdering) {
 
 // Values of kinds the value layer does not order against each other (a
 // Boolean and a date) compare as 2 under every null ordering.
+// One node evaluated row after row, as a report line does: each result is
+// what a new node gives for the row, and a result the caller still holds
+// keeps its value while the node goes on (a result let go may serve again).
+TEST_F(ReportOperatorNode, ResultsOfEarlierRowsKeepTheirValuesWhileTheNodeGoesOn) {
+    struct Row {
+        bool aNull;
+        int32_t a, b;
+        const char* s;
+        const char* t;
+        double n;
+    } rows[] = {
+        {false, 6, 7, "ab", "cd", 1.25},        {true, 0, 3, "", "x", 2.5},
+        {false, -4, 5, "a longer text", "", 0}, {false, 2147483647, 2, "q", "r", -3.75},
+        {false, 12, 12, "same", "same", 100.5},
+    };
+    struct Node {
+        const char* name;
+        XiRwExpr expr;
+    } nodes[] = {
+        {"a * b", Op(kXiTypeLongInt, kRwOpMultiply, Col("a"), Col("b"))},
+        {"a * 2.5", Op(kXiTypeDouble, kRwOpMultiply, Col("a"), XiRwExpr::MakeConstant(2.5, 0))},
+        {"a * n (Numeric)", Op(kXiTypeDouble, kRwOpMultiply, Col("a"), Col("n"))},
+        {"a < b", Op(kXiTypeBoolean, kRwOpLess, Col("a"), Col("b"))},
+        {"s + t", Op(kXiTypeVarString, kRwOpAdd, Col("s"), Col("t"))},
+        {"-a", Op(kXiTypeLongInt, kRwOpNegate, Col("a"))},
+    };
+    for (const Node& node : nodes) {
+        SCOPED_TRACE(node.name);
+        std::vector<std::pair<XiValue, std::string>> held; // a result and its text then
+        for (const Row& r : rows) {
+            SCOPED_TRACE(&r - rows);
+            if (r.aNull)
+                row.SetNull("a");
+            else
+                row.Set("a", r.a);
+            row.Set("b", r.b);
+            row.Set("s", r.s);
+            row.Set("t", r.t);
+            row.Set("n", r.n);
+            const XiValue result = node.expr->Evaluate(kRwNullsFirst);
+            const XiValue fresh = XiRwExpr(node.expr->Clone())->Evaluate(kRwNullsFirst);
+            EXPECT_EQ(TextOf(result), TextOf(fresh));
+            EXPECT_EQ(result->GetTypeCode(), fresh->GetTypeCode());
+            if ((&r - rows) % 2 == 0)
+                held.emplace_back(result, TextOf(result));
+        }
+        for (const auto& [value, text] : held)
+            EXPECT_EQ(TextOf(value), text);
+    }
+}
+
 TEST_F(ReportOperatorNode, PairsThatCannotBeComparedHoldOnlyForTheNegations) {
     XiRwExpr flag = XiRwExpr::MakeConstant(true, 0);
     XiRwExpr date = XiRwExpr::MakeConstant(XiDateTime(new XiDateTimeImp(2003, 1, 15, -1, -1, -1, -1)), 0);

@@ -157,6 +157,9 @@ TEST_F(TextExportTest, DetailLinesBecomeFixedWidthRows) {
           {kRwDetailDetail, {{50, kRwAlignLeft, "{1 < 2}"}}}},
          "d1   \r\nTrue \r\n"},
         {"no detail lines", {{kRwDetailPageHeader, {{50, kRwAlignLeft, "HEAD"}}}}, ""},
+        {"a field between literals, and an empty column",
+         {{kRwDetailDetail, {{100, kRwAlignLeft, "n={\"ab\"}!"}, {30, kRwAlignRight, ""}}}},
+         "n=ab!        \r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
