@@ -42,7 +42,7 @@
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 #include "xin/window_classes.h"
 
 namespace {

@@ -50,7 +50,7 @@
 #include "tests/report/doc/report_fixture.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 #include "xin/window_classes.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include "core/blob.h"
 #include "host/server/client_socket.h"
 #include "tests/host/server/fake_server.h"
-#include "xin/crypt.h"
+#include "xin/services/crypt.h"
 
 namespace {
 

@@ -47,7 +47,7 @@
 #include "tests/xi/controls/probe_support.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/small.h"
 #include "xin/window_ops.h"
 

@@ -12,7 +12,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 

@@ -20,7 +20,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/drawing.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/small.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"

@@ -24,10 +24,10 @@
 #include "xin/app.h"
 #include "xin/dialogs.h"
 #include "xin/dock_window.h"
-#include "xin/files_help.h"
 #include "xin/image.h"
 #include "xin/image_cache.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
+#include "xin/services/files_help.h"
 #include "xin/window_classes.h"
 #include "xin/xin.h"
 

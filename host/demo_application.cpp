@@ -14,8 +14,8 @@
 #include "platform/os/file_move.h"
 #include "xi/classes/command_line.h"
 #include "xin/app.h"
-#include "xin/crypt.h"
 #include "xin/dialogs.h"
+#include "xin/services/crypt.h"
 #include "xin/xin.h"
 
 extern char** environ;

@@ -26,10 +26,10 @@
 #include "script/reader/text_parser.h"
 #include "testrec/test_controller.h"
 #include "xi/classes/window.h"
-#include "xin/bitmap_window.h"
 #include "xin/dialogs.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/printing/bitmap_window.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "platform/os/directory_guard.h"
 #include "platform/os/temp_file_name.h"
 #include "testrec/test_controller.h"
-#include "xin/bitmap_window.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/printing/bitmap_window.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
-#include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
 #include "xin/tips_mdi.h"
 
 using namespace flowact;

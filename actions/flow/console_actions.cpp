@@ -8,7 +8,7 @@
 #include "xi/classes/text_pane.h"
 #include "xi/classes/window.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 using namespace flowact;

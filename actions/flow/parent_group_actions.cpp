@@ -10,7 +10,7 @@
 #include "runtime/windows/window.h"
 #include "script/model/action_factory.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 using namespace flowact;
 

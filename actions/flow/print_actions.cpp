@@ -12,7 +12,7 @@
 #include "runtime/windows/window.h"
 #include "script/model/action_factory.h"
 #include "xi/classes/print_layout.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 using namespace flowact;
 

@@ -8,7 +8,7 @@
 #include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_factory.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 using namespace flowact;
 

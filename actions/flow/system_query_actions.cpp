@@ -12,7 +12,7 @@
 #include "runtime/windows/interface.h"
 #include "script/model/action_factory.h"
 #include "xi/classes/file_protocols.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 using namespace flowact;
 

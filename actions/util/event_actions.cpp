@@ -10,7 +10,7 @@
 #include "runtime/windows/window.h"
 #include "script/model/action_errors.h"
 #include "xin/app.h"
-#include "xin/help_sound.h"
+#include "xin/services/help_sound.h"
 #include "xin/system_services.h"
 
 namespace {

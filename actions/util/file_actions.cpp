@@ -14,7 +14,7 @@
 #include "xi/classes/application.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/window.h"
-#include "xin/files_help.h"
+#include "xin/services/files_help.h"
 
 namespace {
 

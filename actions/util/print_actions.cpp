@@ -9,8 +9,8 @@
 #include "script/model/action_errors.h"
 #include "xi/classes/file_print.h"
 #include "xin/image.h"
-#include "xin/offscreen.h"
-#include "xin/print.h"
+#include "xin/printing/offscreen.h"
+#include "xin/printing/print.h"
 
 namespace {
 

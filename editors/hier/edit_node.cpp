@@ -12,7 +12,7 @@
 #include "runtime/app/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/lib/lib_init.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

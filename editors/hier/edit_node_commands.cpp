@@ -28,7 +28,7 @@
 #include "xin/geometry.h"
 #include "xin/host_paint.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

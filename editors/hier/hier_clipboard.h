@@ -4,7 +4,7 @@
 
 #include "core/string.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 // The clipboard's plain text, as the hierarchical editor's rows are cut,
 // copied and pasted: a definition's source text.

@@ -25,11 +25,11 @@
 #include "xi/classes/menu.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
-#include "xin/files_help.h"
+#include "xin/services/files_help.h"
 #include "xin/geometry.h"
 #include "xin/host_paint.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xin/app.h"
-#include "xin/files_help.h"
 #include "xin/host_paint.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
 #include "xin/window_ops.h"
 #include "xin/xin.h"
 

@@ -9,7 +9,7 @@
 #include "core/defs/node.h"
 #include "core/string.h"
 #include "host/server/message_frame.h"
-#include "xin/crypt.h"
+#include "xin/services/crypt.h"
 
 // What the installation decides for one server: the limits that bound what a
 // peer may make the session wait for or allocate, and whether a session

@@ -20,8 +20,8 @@
 #include "platform/os/library.h"
 #include "runtime/app/start.h"
 #include "xin/app.h"
-#include "xin/crypt.h"
 #include "xin/dialogs.h"
+#include "xin/services/crypt.h"
 
 namespace {
 

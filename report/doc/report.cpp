@@ -10,7 +10,7 @@
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/window.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

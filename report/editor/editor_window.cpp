@@ -39,12 +39,12 @@
 #include "xi/controls/scroll_bar.h"
 #include "xi/lib/preferences.h"
 #include "xin/event.h"
-#include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
-#include "xin/scroll_clipboard.h"
-#include "xin/window_place.h"
+#include "xin/services/files_help.h"
+#include "xin/services/scroll_clipboard.h"
+#include "xin/services/window_place.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "report/editor/editor_window.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/event_records.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/message_text.h"
 #include "xi/classes/application.h"
 #include "xin/dialogs.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

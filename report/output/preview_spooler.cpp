@@ -15,7 +15,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/event.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

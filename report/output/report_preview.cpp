@@ -14,11 +14,11 @@
 #include "xi/controls/text.h"
 #include "xi/controls/toggle.h"
 #include "xin/app.h"
-#include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
-#include "xin/window_place.h"
+#include "xin/services/files_help.h"
+#include "xin/services/scroll_clipboard.h"
+#include "xin/services/window_place.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/fonts.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "xin/event_core.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

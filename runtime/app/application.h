@@ -19,7 +19,7 @@
 #include "xi/base/font.h"
 #include "xi/classes/application.h"
 #include "xi/classes/event_records.h"
-#include "xin/change_notification.h"
+#include "xin/services/change_notification.h"
 #include "xin/system_setup.h"
 
 class XiInterfaceImp;

@@ -22,13 +22,13 @@
 #include "xi/classes/def_readers.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/preferences.h"
-#include "xin/about_dialog.h"
 #include "xin/app.h"
+#include "xin/controls/about_dialog.h"
 #include "xin/dialogs.h"
-#include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/image_cache.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
 #include "xin/xin.h"
 
 extern char** environ;

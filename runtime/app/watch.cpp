@@ -15,8 +15,8 @@
 #include "xin/app.h"
 #include "xin/dialogs.h"
 #include "xin/event_core.h"
-#include "xin/files_help.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
 #include "xin/system_setup.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "xi/classes/res_registry.h"
 #include "xi/controls/form.h"
 #include "xi/lib/xi_obj.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

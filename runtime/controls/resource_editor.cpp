@@ -18,9 +18,9 @@
 #include "xi/classes/res_registry.h"
 #include "xi/lib/interface.h"
 #include "xin/event.h"
-#include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
 #include "xin/window_ops.h"
 
 namespace {

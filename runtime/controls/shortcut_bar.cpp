@@ -6,7 +6,7 @@
 #include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
-#include "xin/shortcut_bar.h"
+#include "xin/controls/shortcut_bar.h"
 
 namespace {
 

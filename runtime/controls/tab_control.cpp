@@ -4,7 +4,7 @@
 #include "runtime/windows/interface.h"
 #include "script/model/variable_context.h"
 #include "xi/classes/res_registry.h"
-#include "xin/tab_set.h"
+#include "xin/controls/tab_set.h"
 
 XiCvFolderTabsImp::XiCvFolderTabsImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
     XiCvReadDefinition(*this, node, [&](XiResourceImp& n) { return ReadProperty(n, interface); });

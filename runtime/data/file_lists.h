@@ -9,7 +9,7 @@
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
 #include "script/model/action_expression.h"
-#include "xin/change_notification.h"
+#include "xin/services/change_notification.h"
 
 class XiCvContextImp;
 class XiCvInterfaceImp;

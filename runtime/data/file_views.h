@@ -13,7 +13,7 @@
 #include "db/core/table.h"
 #include "db/views/view.h"
 #include "script/model/action_expression.h"
-#include "xin/change_notification.h"
+#include "xin/services/change_notification.h"
 
 class XiCvContextImp;
 

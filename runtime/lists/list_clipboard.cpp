@@ -25,7 +25,7 @@
 #include "xi/lib/list_events.h"
 #include "xi/list/cell_range.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "runtime/lists/list.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/interface.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/res_registry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

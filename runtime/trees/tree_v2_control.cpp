@@ -23,7 +23,7 @@
 #include "xi/lib/bitmap.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 

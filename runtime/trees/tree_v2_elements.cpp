@@ -7,7 +7,7 @@
 #include "xi/classes/bitmap.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/window.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

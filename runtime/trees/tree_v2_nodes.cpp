@@ -17,7 +17,7 @@
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/window.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "runtime/windows/progress_window.h"
 #include "runtime/windows/setup_windows.h"
 #include "xin/app.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

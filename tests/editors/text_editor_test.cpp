@@ -28,7 +28,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_record.h"
 
 namespace xi_test {

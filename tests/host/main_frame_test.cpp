@@ -18,7 +18,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
-#include "xin/about_dialog.h"
+#include "xin/controls/about_dialog.h"
 #include "xin/app.h"
 #include "xin/menu.h"
 #include "xin/toolbar.h"

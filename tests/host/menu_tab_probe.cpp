@@ -11,9 +11,9 @@
 #include "host/main_frame.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "xin/controls/tab_control.h"
+#include "xin/controls/tab_defs.h"
 #include "xin/menu.h"
-#include "xin/tab_control.h"
-#include "xin/tab_defs.h"
 #include "xin/window_create.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "xi/lib/lib_init.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
-#include "xin/files_help.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/files_help.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "xi/classes/event_records.h"
-#include "xin/app_setup.h"
 #include "xin/dialogs.h"
 #include "xin/event.h"
+#include "xin/services/app_setup.h"
 
 class XiInterfaceImp;
 class XiWindowImp;

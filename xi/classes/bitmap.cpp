@@ -3,7 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "xi/classes/xi_calls.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/system_services.h"
 
 namespace {

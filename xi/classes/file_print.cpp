@@ -10,7 +10,7 @@
 #include "xin/app.h"
 #include "xin/drawing.h"
 #include "xin/fonts.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "xi/classes/file_protocols.h"
-#include "xin/ftp.h"
+#include "xin/services/ftp.h"
 
 // The "ftp" protocol: files and directories on FTP servers, each object
 // with one connection for its URL ("ftp://" and the path it was made for).

@@ -11,7 +11,7 @@
 #include "xin/drawing.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 

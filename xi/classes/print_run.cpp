@@ -17,7 +17,7 @@
 #include "xin/drawing.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

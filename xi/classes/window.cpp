@@ -18,9 +18,9 @@
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
+#include "xin/services/window_place.h"
 #include "xin/window_ops.h"
-#include "xin/window_place.h"
 
 namespace {
 

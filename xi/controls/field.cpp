@@ -9,7 +9,7 @@
 #include "xi/lib/def_builders.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "xi/controls/progress_bar.h"
 #include "xi/controls/res_box.h"
 #include "xi/controls/res_interface.h"
+#include "xin/controls/tab_set.h"
 #include "xin/image_cache.h"
-#include "xin/tab_set.h"
 
 // The tab.
 

@@ -9,7 +9,7 @@
 #include "core/string.h"
 #include "xi/classes/control.h"
 #include "xi/controls/self_drawn.h"
-#include "xin/tab_defs.h"
+#include "xin/controls/tab_defs.h"
 
 class XiFolderTabsImp;
 class XiResInterfaceImp;

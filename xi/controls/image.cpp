@@ -19,7 +19,7 @@
 #include "xin/image.h"
 #include "xin/image_cache.h"
 #include "xin/menu.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

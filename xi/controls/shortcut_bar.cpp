@@ -11,7 +11,7 @@
 #include "xi/classes/interface.h"
 #include "xi/controls/progress_bar.h"
 #include "xi/lib/bitmap.h"
-#include "xin/shortcut_bar.h"
+#include "xin/controls/shortcut_bar.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/controls/rect_frame.h"
 #include "xi/lib/def_builders.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 int32_t XiLeadingNumber(const char* text) noexcept {
     if (!text)

@@ -13,7 +13,7 @@
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/menu.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "xi/text/field.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
-#include "xin/files_help.h"
-#include "xin/help_sound.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
+#include "xin/services/help_sound.h"
 #include "xin/window_ops.h"
 
 #include <cassert>

@@ -15,9 +15,9 @@
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
 #include "xin/geometry.h"
-#include "xin/help_sound.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/help_sound.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/tips_mdi.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"

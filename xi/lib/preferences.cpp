@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "xi/text/field.h"
 #include "xin/drawing.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "xin/focus.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 int32_t XiTextSource::CountLineFeeds(int32_t from, int32_t to) const {
     int32_t feeds = 0;

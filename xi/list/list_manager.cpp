@@ -12,7 +12,7 @@
 #include "xin/fonts.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_record.h"
 
 namespace {

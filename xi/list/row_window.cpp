@@ -8,8 +8,8 @@
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
-#include "xin/window_place.h"
+#include "xin/services/scroll_clipboard.h"
+#include "xin/services/window_place.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "xi/text/text_editor_internal.h"
 #include "xin/drawing.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 

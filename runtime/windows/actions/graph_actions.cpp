@@ -12,9 +12,9 @@
 #include "script/model/action_factory.h"
 #include "xi/controls/progress_bar.h"
 #include "xin/app.h"
-#include "xin/bitmap_window.h"
 #include "xin/geometry.h"
-#include "xin/print.h"
+#include "xin/printing/bitmap_window.h"
+#include "xin/printing/print.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "tests/actions/flow/list_statements_fixture.h"
 #include "xi/controls/lists/list_column.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

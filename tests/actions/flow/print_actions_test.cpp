@@ -29,7 +29,7 @@
 #include "xi/classes/print_layout.h"
 #include "xi/classes/print_run.h"
 #include "xin/main_frame.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/window/shell.h"
 #include "tests/actions/flow/list_statements_fixture.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

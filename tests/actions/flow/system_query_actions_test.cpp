@@ -8,7 +8,7 @@
 #include "core/xin_services.h"
 #include "platform/os/system_info.h"
 #include "tests/actions/flow/system_actions_fixture.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "xi/classes/disk_files.h"
 #include "xi/classes/file_protocols.h"
 #include "xi/classes/ftp_files.h"
-#include "xin/files_help.h"
+#include "xin/services/files_help.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "tests/editors/hier/hier_fixture.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/xin.h"
 
 namespace hiertest {

@@ -12,7 +12,7 @@
 #include "core/blob.h"
 #include "fake_server.h"
 #include "host/server/client_socket.h"
-#include "xin/crypt.h"
+#include "xin/services/crypt.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "host/server/executable_signature.h"
 #include "host/server/socket_thread.h"
 #include "platform/os/library.h"
-#include "xin/crypt.h"
+#include "xin/services/crypt.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "fake_server.h"
 #include "host/server/client_socket.h"
 #include "xin/app.h"
-#include "xin/crypt.h"
+#include "xin/services/crypt.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "report/doc/report_environment.h"
 #include "runtime/app/context.h"
 #include "tests/report/doc/report_fixture.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace reporttest {
 namespace {

@@ -10,7 +10,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/event.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace editortest {
 namespace {

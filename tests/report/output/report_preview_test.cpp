@@ -24,7 +24,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
 #include "xin/menu.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace xireporttest {

@@ -13,7 +13,7 @@
 #include "report/doc/report_makers.h"
 #include "report/output/xi_output_maker.h"
 #include "tests/report/output/xi_output_fixture.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace xireporttest {
 namespace {

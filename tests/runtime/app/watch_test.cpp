@@ -11,7 +11,7 @@
 #include "runtime/app/start.h"
 #include "script/model/script_variable.h"
 #include "tests/runtime/app/runtime_test_support.h"
-#include "xin/change_notification.h"
+#include "xin/services/change_notification.h"
 
 namespace {
 

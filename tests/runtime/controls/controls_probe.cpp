@@ -32,9 +32,9 @@
 #include "xi/base/font.h"
 #include "xi/controls/progress_bar.h"
 #include "xi/lib/lib_init.h"
+#include "xin/controls/tab_control.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/tab_control.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "tests/runtime/controls/shown_controls_fixture.h"
 #include "xi/lib/xi_obj.h"
 #include "xi/text/field.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace fieldtest {
 

@@ -13,8 +13,8 @@
 #include "platform/window/input.h"
 #include "tests/runtime/controls/shown_controls_fixture.h"
 #include "xi/classes/event_records.h"
+#include "xin/controls/shortcut_bar.h"
 #include "xin/image_cache.h"
-#include "xin/shortcut_bar.h"
 
 namespace {
 

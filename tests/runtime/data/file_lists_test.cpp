@@ -20,7 +20,7 @@
 #include "script/model/script_variable.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/data/file_system_test_support.h"
-#include "xin/change_notification.h"
+#include "xin/services/change_notification.h"
 
 namespace {
 

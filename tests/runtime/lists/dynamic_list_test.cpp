@@ -16,7 +16,7 @@
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
-#include "xin/bitmap_window.h"
+#include "xin/printing/bitmap_window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tests/runtime/windows/popup_menu_fixture.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

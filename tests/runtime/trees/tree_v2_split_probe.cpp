@@ -17,7 +17,7 @@
 #include "tests/runtime/controls/probe_support.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/window.h"
 #include "xi/lib/preferences.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 #include "xin/window_record.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "xi/classes/interface.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
-#include "xin/app_setup.h"
 #include "xin/dialogs.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/app_setup.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {

@@ -13,7 +13,7 @@
 #include "xin/event_core.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "xi/controls/res_box.h"
 #include "xi/controls/res_interface.h"
 #include "xi/lib/interface.h"
-#include "xin/tab_control.h"
+#include "xin/controls/tab_control.h"
 
 namespace xi_test {
 namespace {

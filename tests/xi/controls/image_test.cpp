@@ -13,7 +13,7 @@
 #include "xin/drawing.h"
 #include "xin/drawing_state.h"
 #include "xin/image.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {

@@ -23,9 +23,9 @@
 #include "xi/controls/layout_box.h"
 #include "xi/controls/text.h"
 #include "xi/lib/interface.h"
+#include "xin/controls/tab_control.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/tab_control.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "xi/controls/scroll_bar.h"
 #include "xi/lib/access.h"
 #include "xin/drawing.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {

@@ -7,7 +7,7 @@
 #include "xi/base/font.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/shortcut_bar.h"
-#include "xin/shortcut_bar.h"
+#include "xin/controls/shortcut_bar.h"
 
 namespace xi_test {
 namespace {

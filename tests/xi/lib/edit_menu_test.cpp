@@ -9,7 +9,7 @@
 #include "xi/list/list_record.h"
 #include "xi/text/field.h"
 #include "xin/menu.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace xi_test {

@@ -18,7 +18,7 @@
 #include "xin/app.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/tips_mdi.h"
 
 namespace xi_test {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "xi/lib/preferences.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "xi/lib/list_events.h"
 #include "xin/app.h"
 #include "xin/fonts.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "xi/controls/lists/list_v2_viewport.h"
 #include "xi/lib/preferences.h"
 #include "xin/main_frame.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 

@@ -11,7 +11,7 @@
 #include "xi/classes/window.h"
 #include "xi/controls/tree/hier_control.h"
 #include "xi/lib/preferences.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "xi/controls/tree/hier_control.h"
 #include "xi/lib/preferences.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 #include "xin/tips_mdi.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"

@@ -11,7 +11,7 @@
 #include "xi/classes/interface.h"
 #include "xi/controls/tree/hier_control.h"
 #include "xin/fonts.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "xin/app.h"
 #include "xin/event.h"
 #include "xin/geometry.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/runtime/controls/graph_fixture.h"
 #include "xin/app.h"
-#include "xin/print.h"
+#include "xin/printing/print.h"
 
 namespace graphtest {
 namespace {

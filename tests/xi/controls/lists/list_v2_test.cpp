@@ -12,7 +12,7 @@
 #include "xi/controls/lists/list_v2_viewport.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {

@@ -11,7 +11,7 @@
 #include "xi/lib/interface.h"
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {

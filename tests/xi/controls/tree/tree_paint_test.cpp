@@ -3,7 +3,7 @@
 #include "platform/gdi/gdi.h"
 #include "tests/xi/controls/tree/tree_fixture.h"
 #include "xin/drawing.h"
-#include "xin/scroll_clipboard.h"
+#include "xin/services/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {
