@@ -26,8 +26,9 @@ std::string OwnFolder() {
 // The module is looked for beside the program (or the system's library),
 // then in the build folder it was built into.
 void* OpenModule(std::string& tried) {
-    const std::string places[] = {OwnFolder() + kModuleName,
-                                  std::string(QN_AUDIO_MODULE_DIR "/") + kModuleName};
+    std::string places[] = {OwnFolder(), QN_AUDIO_MODULE_DIR "/"};
+    for (std::string& place : places)
+        place += kModuleName;
     for (const std::string& place : places) {
         if (void* module = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL))
             return module;
