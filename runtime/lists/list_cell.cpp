@@ -26,19 +26,10 @@
 
 namespace {
 
-// The runtime interface the list lies on; null for a list outside one.
-XiCvInterfaceImp* CvInterfaceOf(XiCvListImp& list) {
-    XiHandle<XiInterfaceImp> owner;
-    list.GetInterface(owner);
-    if (owner.IsSet() && owner->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
-        return static_cast<XiCvInterfaceImp*>(owner.Get());
-    return nullptr;
-}
-
 // Actions run while a cell holds the focus see its field's variable as the
 // context's current one, as they see a field's; leaving the cell clears it.
 void SetCurrentVariable(XiCvListImp& list, const XiHandle<XiVariableImp>& variable) {
-    XiCvInterfaceImp* interface = CvInterfaceOf(list);
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(list);
     if (!interface || interface->GetContext().IsEmpty())
         return;
     XiHandle<XiCvFieldValueObject> current;
@@ -387,7 +378,7 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
     column->SetActiveValidator(XiDbValidate());
     SetCurrentVariable(*list, XiHandle<XiVariableImp>());
     if (LeaveCheck* check = column->GetLeaveCheck()) {
-        XiCvInterfaceImp* interface = CvInterfaceOf(*list);
+        XiCvInterfaceImp* interface = XiCvInterfaceOf(*list);
         if (interface && !check->Run(record, interface->GetContext()))
             return false;
     }
