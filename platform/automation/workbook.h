@@ -20,21 +20,23 @@
 // number becomes a number cell, any other text a text cell (never a
 // formula); cells whose font was made bold are bold.
 //
+// The libraries are called from the spreadsheet module (workbook_calls.h),
+// loaded at the first workbook opened or saved; without the module, opening
+// fails as for a file that cannot be read and saving as for one that cannot
+// be written.
+//
 // Not done: recalculation, writing .xls, protected workbooks.
 // GUI thread only, like the rest of this layer.
 
 #include <string>
 
 #include "platform/automation/automation.h"
+#include "platform/automation/workbook_sheet.h" // IsPlainNumber
 
 namespace plat {
 
 // The class (ProgID "Excel.Application") for a dispatcher's own classes; it
 // is not put into the process-wide registry.
 AutomationClass WorkbookApplicationClass();
-
-// True when the text is a plain decimal number ("-12", "2.5", "1e3"),
-// written as a number cell; false for anything else.
-bool IsPlainNumber(const std::string& text);
 
 } // namespace plat
