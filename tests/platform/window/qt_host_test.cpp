@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <QCoreApplication>
@@ -90,6 +96,49 @@ TEST(SingleInstanceTest, ALaterClaimAsksTheHolderAndGivesUp) {
     EXPECT_TRUE(SingleInstanceClaim(name.c_str(), {}));
     SingleInstanceRelease();
     EXPECT_TRUE(SingleInstanceClaim("", {}));
+}
+
+// A socket left behind by a copy that died does not hold the name: the next
+// claim takes it over, and releasing leaves the user's runtime folder empty.
+// A name too long for a socket address runs without the rule.
+TEST(SingleInstanceTest, AStaleSocketIsTakenOverAndReleaseLeavesNothing) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::TempDir()) / ("qn-claim-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+
+    const std::string name = "stale-test";
+    const std::string path = (folder / ("qncorvel-" + std::to_string(getuid()) + "-" + name)).string();
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        close(fd); // the file stays, nobody listens
+    }
+    ASSERT_TRUE(fs::exists(path));
+    int requests = 0;
+    EXPECT_TRUE(SingleInstanceClaim(name.c_str(), [&requests] { ++requests; }));
+    EXPECT_EQ(requests, 0);
+    EXPECT_FALSE(SingleInstanceClaim(name.c_str(), {})); // now held by this copy
+    for (int i = 0; i < 200 && requests == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(requests, 1);
+    SingleInstanceRelease();
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    EXPECT_TRUE(SingleInstanceClaim(std::string(200, 'n').c_str(), {}));
+    SingleInstanceRelease();
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    if (before)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(folder);
 }
 
 } // namespace
