@@ -51,8 +51,8 @@ public:
     // Makes the table ready: patterns and quote from the database, key
     // numbering by dialect, the table check when it is on, the columns
     // mapped. Once it succeeded it answers true at once.
-    bool Open() override;
-    bool Close() override;
+    [[nodiscard]] bool Open() override;
+    [[nodiscard]] bool Close() override;
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
     bool FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {

@@ -264,7 +264,7 @@ private:
     XiValue Evaluate();
     // The value (as text) into the real column by its type; false with a
     // field error. Dates by the pattern, or the default pattern.
-    bool Store(XiDbColumnImp& real, const XiString& text);
+    [[nodiscard]] bool Store(XiDbColumnImp& real, const XiString& text);
 
     XiString name_;          // the target's name as written
     int32_t realIndex_ = -1; // of the target's name in the real row; -1: none
