@@ -69,6 +69,19 @@ template <class Kind> Kind* ResolvedAs(const ObjectReference& reference) {
     return object && object->IsKindOf(Kind::StaticTypeId()) ? static_cast<Kind*>(object) : nullptr;
 }
 
+// The column list and the list a statement names, once the window's focus
+// has been committed; false when the focus stays, or either is missing or
+// the column list has no view.
+bool ColumnListAndList(const XiHandle<XiResVariableContextImp>& context, const ObjectReference& columnList,
+                       const ObjectReference& listReference, XiCvColumnListImp*& columns,
+                       XiCvListImp*& list) {
+    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
+        return false;
+    columns = ResolvedAs<XiCvColumnListImp>(columnList);
+    list = ResolvedAs<XiCvListImp>(listReference);
+    return columns && columns->GetView().IsSet() && list;
+}
+
 // The value of the record's field of the name; empty when it has none.
 XiValue FieldValue(const XiDbRowGroupImp& record, const XiString& name) {
     const XiDbColumn column = record.FindColumn(name, false);
@@ -244,11 +257,9 @@ void XiCvActionListConfigImp::Bind(const XiHandle<XiResVariableContextImp>& cont
 ExecuteStatus XiCvActionListConfigImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                                const XiValue& result) {
     SetResult(result, false);
-    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
-        return kXiExecuteGoOn;
-    XiCvColumnListImp* columns = ResolvedAs<XiCvColumnListImp>(columnList_);
-    XiCvListImp* list = ResolvedAs<XiCvListImp>(list_);
-    if (!columns || columns->GetView().IsEmpty() || !list)
+    XiCvColumnListImp* columns = nullptr;
+    XiCvListImp* list = nullptr;
+    if (!ColumnListAndList(context, columnList_, list_, columns, list))
         return kXiExecuteGoOn;
     const XiHandle<XiCvListImp> keep(list);
     const XiString idName = Text(kColumnIdField), shownName = Text(kShownField);
@@ -462,11 +473,9 @@ void InstallViewFilters(ViewListReference& views, const XiExpr& combined,
 ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                                const XiValue& result) {
     SetResult(result, false);
-    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
-        return kXiExecuteGoOn;
-    XiCvColumnListImp* columns = ResolvedAs<XiCvColumnListImp>(columnList_);
-    XiCvListImp* list = ResolvedAs<XiCvListImp>(list_);
-    if (!columns || columns->GetView().IsEmpty() || !list)
+    XiCvColumnListImp* columns = nullptr;
+    XiCvListImp* list = nullptr;
+    if (!ColumnListAndList(context, columnList_, list_, columns, list))
         return kXiExecuteGoOn;
     const XiHandle<XiCvListImp> keep(list);
     const XiDbRowGroup listGroup = list->GetView().IsSet() ? list->GetView()->GetRowGroup() : XiDbRowGroup();
