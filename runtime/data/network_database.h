@@ -89,7 +89,7 @@ public:
     // its text (210) and fails, anything else succeeds.
     bool ReadStatus(const XiResNode& reply);
     // The reply to create and open.
-    bool ReadOpenReply(const XiResNode& reply);
+    [[nodiscard]] bool ReadOpenReply(const XiResNode& reply);
 
     // Whether a session exists; without one 210/3158 with the name.
     bool CheckSession();

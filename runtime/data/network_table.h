@@ -61,7 +61,7 @@ private:
     // and (unless suppressed) the table name.
     void AddNames(XiCvServerRequest& request) const;
     // A reply of a row change: empty fails, an error reports 209 and fails.
-    bool ReadChangeReply(const XiResNode& reply);
+    [[nodiscard]] bool ReadChangeReply(const XiResNode& reply);
     // Sends {database, table} under the tag without reading the reply.
     void SendNotice(int32_t tag);
 };
