@@ -1296,124 +1296,163 @@ void XiTextEditorImp::OnPaint(const XiRect& update) {
         ShowCaret();
 }
 
+namespace {
+
+// The colours and font that the text is drawn in at the current offset: the
+// piece's own, or white on black inside the selection; the view's font, or
+// for an emphasised piece the same family and size with the other
+// boldness, in italics.
+class PieceStyle {
+public:
+    PieceStyle(XiDrawContext& dc, const XiTextViewState& v) : dc_(dc), v_(v), font_(&v.font) {
+        rise_ = v.leading + v.ascent;
+    }
+
+    // Takes the piece's colours or the selection's at the offset p.
+    void ChooseAt(int32_t p) {
+        if (v_.sel_start != -1 && p >= v_.sel_start && p < v_.sel_end)
+            SelectionColours();
+        else
+            PieceColours();
+    }
+    // Switches the colours where the selection begins or ends at p.
+    void SwitchAt(int32_t p) {
+        if (p == v_.sel_start && v_.sel_start != -1)
+            SelectionColours();
+        else if (p == v_.sel_end && v_.sel_start != -1)
+            PieceColours();
+    }
+    // Makes piece the current one: its colours at offset p and its font.
+    void EnterPiece(const XiEditDescriptor* piece, int32_t p) {
+        piece_ = piece;
+        ChooseAt(p);
+        TakePieceFont();
+    }
+
+    bool Selected() const noexcept { return selected_; }
+    const XiFontHandle& Font() const noexcept { return *font_; }
+    // From a line's top to its text's base line in the current font.
+    int32_t Rise() const noexcept { return rise_; }
+
+private:
+    void PieceColours() {
+        selected_ = false;
+        XiColor fore, back;
+        piece_->GetForeColor(fore);
+        dc_.SetForeColor(fore);
+        const bool own = piece_->HasBackColor();
+        if (own) {
+            piece_->GetBackColor(back);
+            dc_.SetBackColor(back);
+        }
+        dc_.SetOpaqueText(own);
+    }
+    void SelectionColours() {
+        selected_ = true;
+        dc_.SetForeColor(XiColor(0xFFFFFFu));
+        dc_.SetBackColor(XiColor(0x80000000u));
+        dc_.SetOpaqueText(true);
+    }
+    void TakePieceFont() {
+        font_ = &v_.font;
+        rise_ = v_.leading + v_.ascent;
+        if (!piece_->IsEmphasised() || !v_.font.IsSet())
+            return;
+        const XiFontImp& f = *v_.font;
+        XiFontGet(emphasis_, f.GetFamily(), f.GetSize(), !f.IsBold(), true, f.IsUnderline());
+        if (!emphasis_.IsSet())
+            return;
+        int32_t leading = 0, ascent = 0, descent = 0;
+        emphasis_->GetMetrics(&leading, &ascent, &descent);
+        font_ = &emphasis_;
+        rise_ = leading + ascent;
+    }
+
+    XiDrawContext& dc_;
+    const XiTextViewState& v_;
+    const XiEditDescriptor* piece_ = nullptr; // the piece being drawn
+    bool selected_ = false;                   // the colours are the selection's
+    XiFontHandle emphasis_;                   // the emphasised font, made when a piece needs it
+    const XiFontHandle* font_;                // the view's font or emphasis_
+    int32_t rise_;
+};
+
+// Draws the piece's text from index on, line by line, as far as the window
+// reaches; false when the window's last line is done.
+bool DrawPiece(XiDrawContext& dc, XiTextViewState& view, PieceStyle& style, const char* text, int32_t n,
+               int32_t index, int32_t tab) {
+    const int32_t cw = view.char_width;
+    bool more = true;
+    int32_t i = index;
+    while (i < n && more) {
+        if (view.pen_y <= 0) {
+            // Lines above the window draw nothing: skip them whole, then
+            // take the colours of where the walk lands.
+            while (i < n && more && view.pen_y <= 0) {
+                const int32_t step = StepToNextLine(text + i, n - i);
+                view.layout_offset += step;
+                i += step;
+                if (text[i - 1] == '\n')
+                    more = view.NextLine();
+            }
+            style.ChooseAt(view.layout_offset);
+            continue;
+        }
+        // A segment up to the next line feed or tab, cut at the selection's ends.
+        int32_t len = 0;
+        while (i + len < n && text[i + len] != '\n' && text[i + len] != '\t') {
+            ++len;
+            const int32_t at = view.layout_offset + len;
+            if (at == view.sel_start || at == view.sel_end)
+                break;
+        }
+        if (len > 0 && view.pen_y > 0 && view.pen_x + cw * len > 0) {
+            XiPoint base;
+            base.Set(view.pen_x, view.pen_y + style.Rise());
+            dc.DrawText(style.Font(), base, text + i, len);
+        }
+        view.pen_x += cw * len;
+        view.layout_offset += len;
+        i += len;
+        if (len > 0) {
+            style.SwitchAt(view.layout_offset);
+            continue;
+        }
+        if (text[i] == '\n') {
+            if (style.Selected() && view.pen_y > 0) {
+                // A selected line end shows as one highlighted space.
+                XiPoint base;
+                base.Set(view.pen_x, view.pen_y + view.leading + view.ascent);
+                dc.DrawText(view.font, base, " ", 1);
+            }
+            ++view.layout_offset;
+            ++i;
+            more = view.NextLine();
+        } else {
+            const int32_t column = cw > 0 ? (view.pen_x - view.line_start_x) / cw : 0;
+            view.pen_x += cw * (tab - column % tab);
+            ++view.layout_offset;
+            ++i;
+        }
+        style.SwitchAt(view.layout_offset);
+    }
+    return more;
+}
+
+} // namespace
+
 void XiTextEditorImp::DrawText(XiDrawContext& dc) {
     if (!buffer_->GetFirstDescriptor())
         return;
-    const XiTextViewState& v = view_;
     const int32_t tab = std::max(static_cast<int32_t>(xi_get_pref(kXiPrefTabWidth)), 1);
-    const int32_t cw = v.char_width;
-    bool selected = false;
-    const XiEditDescriptor* piece = nullptr;
-    // Colours of the current offset: the piece's own, or white on black.
-    auto pieceColours = [&]() {
-        selected = false;
-        XiColor fore, back;
-        piece->GetForeColor(fore);
-        dc.SetForeColor(fore);
-        const bool own = piece->HasBackColor();
-        if (own) {
-            piece->GetBackColor(back);
-            dc.SetBackColor(back);
-        }
-        dc.SetOpaqueText(own);
-    };
-    auto selectionColours = [&]() {
-        selected = true;
-        dc.SetForeColor(XiColor(0xFFFFFFu));
-        dc.SetBackColor(XiColor(0x80000000u));
-        dc.SetOpaqueText(true);
-    };
-    auto chooseAt = [&](int32_t p) {
-        if (v.sel_start != -1 && p >= v.sel_start && p < v.sel_end)
-            selectionColours();
-        else
-            pieceColours();
-    };
-    auto switchAt = [&](int32_t p) {
-        if (p == v.sel_start && v.sel_start != -1)
-            selectionColours();
-        else if (p == v.sel_end && v.sel_start != -1)
-            pieceColours();
-    };
-    // The font of the current piece: the view's, or for an emphasised piece
-    // the same family and size with the other boldness, in italics.
-    XiFontHandle emphasis;
-    const XiFontHandle* font = &v.font;
-    int32_t rise = v.leading + v.ascent;
-    auto pieceFont = [&]() {
-        font = &v.font;
-        rise = v.leading + v.ascent;
-        if (!piece->IsEmphasised() || !v.font.IsSet())
-            return;
-        const XiFontImp& f = *v.font;
-        XiFontGet(emphasis, f.GetFamily(), f.GetSize(), !f.IsBold(), true, f.IsUnderline());
-        if (!emphasis.IsSet())
-            return;
-        int32_t leading = 0, ascent = 0, descent = 0;
-        emphasis->GetMetrics(&leading, &ascent, &descent);
-        font = &emphasis;
-        rise = leading + ascent;
-    };
+    PieceStyle style(dc, view_);
     bool more = true;
     int32_t index = 0;
-    for (piece = SkipToFirstLine(&index); piece && more; piece = piece->GetNext(0), index = 0) {
-        const char* text = piece->GetText(*buffer_);
-        const int32_t n = static_cast<int32_t>(piece->GetLength());
-        chooseAt(view_.layout_offset);
-        pieceFont();
-        int32_t i = index;
-        while (i < n && more) {
-            if (view_.pen_y <= 0) {
-                // Lines above the window draw nothing: skip them whole, then
-                // take the colours of where the walk lands.
-                while (i < n && more && view_.pen_y <= 0) {
-                    const int32_t step = StepToNextLine(text + i, n - i);
-                    view_.layout_offset += step;
-                    i += step;
-                    if (text[i - 1] == '\n')
-                        more = view_.NextLine();
-                }
-                chooseAt(view_.layout_offset);
-                continue;
-            }
-            // A segment up to the next line feed or tab, cut at the selection's ends.
-            int32_t len = 0;
-            while (i + len < n && text[i + len] != '\n' && text[i + len] != '\t') {
-                ++len;
-                const int32_t at = view_.layout_offset + len;
-                if (at == v.sel_start || at == v.sel_end)
-                    break;
-            }
-            if (len > 0 && view_.pen_y > 0 && view_.pen_x + cw * len > 0) {
-                XiPoint base;
-                base.Set(view_.pen_x, view_.pen_y + rise);
-                dc.DrawText(*font, base, text + i, len);
-            }
-            view_.pen_x += cw * len;
-            view_.layout_offset += len;
-            i += len;
-            if (len > 0) {
-                switchAt(view_.layout_offset);
-                continue;
-            }
-            if (text[i] == '\n') {
-                if (selected && view_.pen_y > 0) {
-                    // A selected line end shows as one highlighted space.
-                    XiPoint base;
-                    base.Set(view_.pen_x, view_.pen_y + v.leading + v.ascent);
-                    dc.DrawText(v.font, base, " ", 1);
-                }
-                ++view_.layout_offset;
-                ++i;
-                more = view_.NextLine();
-            } else {
-                const int32_t column = cw > 0 ? (view_.pen_x - view_.line_start_x) / cw : 0;
-                view_.pen_x += cw * (tab - column % tab);
-                ++view_.layout_offset;
-                ++i;
-            }
-            switchAt(view_.layout_offset);
-        }
+    for (const XiEditDescriptor* piece = SkipToFirstLine(&index); piece && more;
+         piece = piece->GetNext(0), index = 0) {
+        style.EnterPiece(piece, view_.layout_offset);
+        more = DrawPiece(dc, view_, style, piece->GetText(*buffer_), static_cast<int32_t>(piece->GetLength()),
+                         index, tab);
     }
     const int32_t length = Length();
     if (view_.layout_offset == length && (length == 0 || At(length - 1) != '\n'))

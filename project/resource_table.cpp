@@ -220,8 +220,10 @@ bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode&
         errors_->Report(kXiErrCannotWrite, message);
         ok = false;
     }
+    // The write failed already and has been reported; a temporary that
+    // cannot be removed changes nothing of that.
     if (!ok)
-        plat::DeleteFile(temporary.c_str());
+        (void)plat::DeleteFile(temporary.c_str());
     return ok;
 }
 

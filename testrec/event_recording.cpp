@@ -1,6 +1,8 @@
 // Recording of input, menu, window and control events as row pairs of
 // TestSubItem and TestCycleSubItem, and taking back a recorded menu row.
 
+#include <cassert>
+
 #include "core/xin_services.h"
 #include "db/core/database.h"
 #include "db/core/foreign_key.h"
@@ -32,6 +34,46 @@ int32_t NumberOf(const XiDbRowImp& row, int32_t position) {
     return column && !column->GetValue()->IsNull() ? column->GetValue().AsLongInt() : 0;
 }
 
+// The recorded kind of the event: false for an event that is not recorded;
+// 0 for a control event, whose kind its control's kind gives.
+bool RecordedEventType(const XinEvent& event, int32_t& eventType) {
+    eventType = 0;
+    switch (event.type) {
+    case XinEventFocus:
+        eventType = kXiTestEventFocus;
+        return true;
+    case XinEventMove:
+        eventType = kXiTestEventMove;
+        return true;
+    case XinEventResize:
+        eventType = kXiTestEventSize;
+        return true;
+    case XinEventCloseButton:
+        eventType = kXiTestEventClose;
+        return true;
+    case XinEventMouseDown:
+    case XinEventMouseUp:
+    case XinEventMouseMove:
+    case XinEventMouseDouble:
+    case XinEventMouseWheel:
+        eventType = kXiTestEventMouse;
+        return true;
+    case XinEventCharacter:
+        eventType = kXiTestEventCharacter;
+        return true;
+    case XinEventKeyDown:
+        eventType = kXiTestEventKeyDown;
+        return true;
+    case XinEventMenuCommand:
+        eventType = kXiTestEventMenu;
+        return true;
+    case XinEventControl:
+        return true; // by the control's kind
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event) {
@@ -41,40 +83,8 @@ void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event
         (timingMode_ == kXiTestTimingNone || (timingMode_ == kXiTestTimingDrag && !buttonHeld_)))
         return;
     int32_t eventType = 0;
-    switch (event.type) {
-    case XinEventFocus:
-        eventType = kXiTestEventFocus;
-        break;
-    case XinEventMove:
-        eventType = kXiTestEventMove;
-        break;
-    case XinEventResize:
-        eventType = kXiTestEventSize;
-        break;
-    case XinEventCloseButton:
-        eventType = kXiTestEventClose;
-        break;
-    case XinEventMouseDown:
-    case XinEventMouseUp:
-    case XinEventMouseMove:
-    case XinEventMouseDouble:
-    case XinEventMouseWheel:
-        eventType = kXiTestEventMouse;
-        break;
-    case XinEventCharacter:
-        eventType = kXiTestEventCharacter;
-        break;
-    case XinEventKeyDown:
-        eventType = kXiTestEventKeyDown;
-        break;
-    case XinEventMenuCommand:
-        eventType = kXiTestEventMenu;
-        break;
-    case XinEventControl:
-        break; // by the control's kind below
-    default:
-        return; // not recorded
-    }
+    if (!RecordedEventType(event, eventType))
+        return;
     XiDbRow row, cycleRow;
     NewSubItemRows(row, cycleRow, window, event.type == XinEventMouseDown);
     if (eventType != 0)
@@ -96,6 +106,7 @@ void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event
     case XinEventMouseDouble: {
         static constexpr int32_t kMouseTypes[] = {kXiTestMouseDown, kXiTestMouseUp, kXiTestMouseMove,
                                                   kXiTestMouseDouble};
+        assert(event.type >= XinEventMouseDown && event.type - XinEventMouseDown < 4);
         SetSub(*row, kSubEventMouseType, XiValue(kMouseTypes[event.type - XinEventMouseDown]));
         SetSub(*row, kSubEventMouseX, XiValue(event.v.mouse.h));
         SetSub(*row, kSubEventMouseY, XiValue(event.v.mouse.v));
@@ -127,40 +138,43 @@ void XiCvTestControllerImp::RecordEvent(XinWindow* window, const XinEvent& event
         SetSub(*row, kSubEventMenuTag, XiValue(static_cast<int32_t>(event.v.command.tag)));
         SetSub(*row, kSubEventKeyMode, XiValue(Flags(event.v.command.shift, event.v.command.control)));
         break;
-    case XinEventControl: {
-        SetSub(*row, kSubEventControlID, XiValue(int16_t(event.v.control.id)));
-        switch (event.v.control.kind) {
-        case kControlTabs:
-            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventTabs}));
-            SetSub(*row, kSubEventControlTabID, XiValue(event.v.control.action));
-            SetSub(*row, kSubEventControlTabChanging, XiValue(int16_t(event.v.control.position)));
-            break;
-        case kControlScroll7:
-        case kControlScroll8:
-            SetSub(*row, kSubEventType,
-                   XiValue(int32_t{event.v.control.kind == kControlScroll7 ? kXiTestEventScroll7
-                                                                           : kXiTestEventScroll8}));
-            SetSub(*row, kSubEventControlScrollPosition, XiValue(int16_t(event.v.control.position)));
-            SetSub(*row, kSubEventControlScrollAction, XiValue(event.v.control.action));
-            break;
-        case kControlKind4:
-            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl4}));
-            break;
-        case kControlKind6:
-            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl6}));
-            break;
-        case kControlKind5:
-            SetSub(*row, kSubEventType, XiValue(int32_t{kXiTestEventControl5}));
-            break;
-        default:
-            break; // only the control's id
-        }
+    case XinEventControl:
+        SetControlEventFields(*row, event);
         break;
-    }
     default:
         break;
     }
     StoreSubItemRows(*row, *cycleRow);
+}
+
+void XiCvTestControllerImp::SetControlEventFields(XiDbRowImp& row, const XinEvent& event) {
+    SetSub(row, kSubEventControlID, XiValue(int16_t(event.v.control.id)));
+    switch (event.v.control.kind) {
+    case kControlTabs:
+        SetSub(row, kSubEventType, XiValue(int32_t{kXiTestEventTabs}));
+        SetSub(row, kSubEventControlTabID, XiValue(event.v.control.action));
+        SetSub(row, kSubEventControlTabChanging, XiValue(int16_t(event.v.control.position)));
+        break;
+    case kControlScroll7:
+    case kControlScroll8:
+        SetSub(row, kSubEventType,
+               XiValue(int32_t{event.v.control.kind == kControlScroll7 ? kXiTestEventScroll7
+                                                                       : kXiTestEventScroll8}));
+        SetSub(row, kSubEventControlScrollPosition, XiValue(int16_t(event.v.control.position)));
+        SetSub(row, kSubEventControlScrollAction, XiValue(event.v.control.action));
+        break;
+    case kControlKind4:
+        SetSub(row, kSubEventType, XiValue(int32_t{kXiTestEventControl4}));
+        break;
+    case kControlKind6:
+        SetSub(row, kSubEventType, XiValue(int32_t{kXiTestEventControl6}));
+        break;
+    case kControlKind5:
+        SetSub(row, kSubEventType, XiValue(int32_t{kXiTestEventControl5}));
+        break;
+    default:
+        break; // only the control's id
+    }
 }
 
 void XiCvTestControllerImp::NewSubItemRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window,

@@ -367,6 +367,8 @@ private:
     void CompareFiles(const XiString& name, const XiString& copy);
     // Sleeps until eventTime milliseconds have passed since the start time.
     void WaitUntil(int32_t eventTime);
+    // The fields of a control event: its control's id, kind, position and action.
+    void SetControlEventFields(XiDbRowImp& row, const XinEvent& event);
     void SetSub(XiDbRowImp& row, XiCvSubItemColumn column, const XiValue& value) {
         SetColumn(row, subColumns_[column], value);
     }

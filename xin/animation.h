@@ -35,7 +35,7 @@ public:
     // Opens name (found along the image search path) to play into window;
     // false (with the error shown) when it cannot be found or opened, or
     // has neither video nor sound.
-    bool Open(plat::HWND window, const char* name);
+    [[nodiscard]] bool Open(plat::HWND window, const char* name);
     void Close();
     // Starts the clock and the sound; answers whether the sound started.
     bool Play(bool loop);
@@ -128,7 +128,7 @@ public:
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
 
     // Opens another file (the playing one is stopped and closed first).
-    bool Open(const char* file);
+    [[nodiscard]] bool Open(const char* file);
     void Play(bool loop);
     void Stop();
     void SizeGet(int32_t* width, int32_t* height);

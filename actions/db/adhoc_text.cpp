@@ -240,6 +240,58 @@ int32_t CountColumns(AdHocTransfer& t) {
     return static_cast<int32_t>(starts.size());
 }
 
+namespace {
+
+// The bytes that end a delimited field, and those its run of plain text
+// stops at: outside quotes the separators too, inside them only the quote
+// and the ends.
+struct FieldStops {
+    explicit FieldStops(const AdHocTransfer& t) : outside(Outside(t, separator)), inside(Inside(t)) {}
+
+    bool separator[256] = {}; // ends a delimited field outside quotes
+    StopSet outside;
+    StopSet inside;
+
+private:
+    static StopSet Outside(const AdHocTransfer& t, bool (&separator)[256]) {
+        for (int32_t i = 0; i < t.separators.GetLength(); ++i)
+            separator[static_cast<uint8_t>(t.separators.c_str()[i])] = true;
+        bool stops[256] = {};
+        for (const uint8_t c : {uint8_t{0}, uint8_t{'\n'}, static_cast<uint8_t>(t.quote)})
+            stops[c] = true;
+        for (int32_t c = 0; c < 256; ++c)
+            stops[c] = stops[c] || separator[c];
+        return StopSet(stops);
+    }
+    static StopSet Inside(const AdHocTransfer& t) {
+        bool stops[256] = {};
+        for (const uint8_t c : {uint8_t{0}, uint8_t{'\n'}, static_cast<uint8_t>(t.quote)})
+            stops[c] = true;
+        return StopSet(stops);
+    }
+};
+
+// The field's text into its mapped column, if the field has one.
+void StoreField(const AdHocTransfer& t, XiDbRowImp& row, int32_t fieldIndex, const char* field,
+                int32_t length) {
+    if (fieldIndex >= t.mappedCount || t.columnMap[fieldIndex].target < 0)
+        return;
+    XiDbColumnImp* column = row.ColumnAtOrNull(t.columnMap[fieldIndex].target);
+    // The work tables' text columns take the field in place.
+    if (column && !column->GetValue()->StoreJoinedText(field, length, "", 0))
+        (void)column->GetValue()->SetFromData(kXiTypeVarString, field);
+}
+
+// The record's "Rec" number and its insert.
+void StoreRecord(XiDbTableImp& target, XiDbRowImp& row, int32_t records) {
+    const XiValue& rec = row.ColumnAt(0)->GetValue();
+    if (!rec->StoreLongInt(records))
+        (void)rec->SetFromData(kXiTypeLongInt, &records);
+    (void)target.InsertRecord(row, false); // a refused row is simply not taken
+}
+
+} // namespace
+
 bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
     const char* text = t.buffer.get();
     if (!text || t.mappedCount <= 0)
@@ -249,18 +301,9 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
     if (database)
         (void)database->BeginTransaction(true);
     const bool fixed = t.layout == AdHocTransfer::kLayoutFixed;
-    // Which bytes end a delimited field outside quotes.
-    bool separator[256] = {};
-    for (int32_t i = 0; i < t.separators.GetLength(); ++i)
-        separator[static_cast<uint8_t>(t.separators.c_str()[i])] = true;
-    // The bytes a delimited field's run of plain text stops at: outside
-    // quotes the separators too, inside them only the quote and the ends.
-    bool stopOutside[256] = {}, stopInside[256] = {};
-    for (const uint8_t c : {uint8_t{0}, uint8_t{'\n'}, static_cast<uint8_t>(t.quote)})
-        stopOutside[c] = stopInside[c] = true;
-    for (int32_t c = 0; c < 256; ++c)
-        stopOutside[c] = stopOutside[c] || separator[c];
-    const StopSet findOutside(stopOutside), findInside(stopInside);
+    const FieldStops stops(t);
+    const bool(&separator)[256] = stops.separator;
+    const StopSet &findOutside = stops.outside, &findInside = stops.inside;
     XiDbRowImp row(target);
     row.ResetColumns();
     char field[AdHocTransfer::kFieldBuffer];
@@ -322,22 +365,14 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
             while (length > 0 && field[length - 1] == ' ')
                 --length;
         field[length] = 0;
-        if (inRange() && fieldIndex < t.mappedCount && t.columnMap[fieldIndex].target >= 0) {
-            XiDbColumnImp* column = row.ColumnAtOrNull(t.columnMap[fieldIndex].target);
-            // The work tables' text columns take the field in place.
-            if (column && !column->GetValue()->StoreJoinedText(field, length, "", 0))
-                (void)column->GetValue()->SetFromData(kXiTypeVarString, field);
-        }
+        if (inRange())
+            StoreField(t, row, fieldIndex, field, length);
         length = 0;
         ++fieldIndex;
         if (fieldIndex < t.mappedCount && !recordEnds)
             continue;
-        if (inRange()) {
-            const XiValue& rec = row.ColumnAt(0)->GetValue();
-            if (!rec->StoreLongInt(records))
-                (void)rec->SetFromData(kXiTypeLongInt, &records);
-            (void)target.InsertRecord(row, false); // a refused row is simply not taken
-        }
+        if (inRange())
+            StoreRecord(target, row, records);
         row.ResetColumns();
         position = -1;
         fieldIndex = 0;

@@ -569,22 +569,19 @@ bool XiCvActionAdHocImportExportImp::LoadImportTable(XiCvInterfaceImp* interface
     return ReadInto(*made, limit);
 }
 
-bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context) {
-    AdHocTransfer& t = transfer_;
-    FindTable(t.memoryImport, context.Get(), kAdHocMemoryImportTable, t.defaultDatabase.Get());
-    if (t.memoryImport.IsEmpty() || t.memoryImport->GetFieldCount() < 2 ||
-        t.memoryImport->GetRecordCount() == 0) {
-        t.Report("Corvel field asociations have not been made.");
-        return false;
-    }
-    XiDbTableImp& source = *t.memoryImport;
-    XiDbTableImp& target = *t.table;
-    // The target column of each work-table field, by name; -1 for none.
+namespace {
+
+// The target column of each work-table field, by name; -1 for none.
+std::vector<int32_t> ImportTargets(XiDbTableImp& source, XiDbTableImp& target) {
     std::vector<int32_t> targets(static_cast<size_t>(source.GetFieldCount()), -1);
     for (int32_t j = 2; j < source.GetFieldCount(); ++j)
         targets[static_cast<size_t>(j)] = target.FindFieldIndex(source.FieldAt(j)->GetName());
-    // Imported key values stay as imported when the work table carries the
-    // sequential key's field.
+    return targets;
+}
+
+// Imported key values stay as imported when the work table carries the
+// sequential key's field.
+bool KeepsImportedKeys(XiDbTableImp& source, XiDbTableImp& target) {
     bool numberingOff = false;
     XiDbKeyImp* key = target.PrimaryKey();
     if (key && key->IsSequential() && key->GetPartCount() > 0 && target.NumbersAutomatically()) {
@@ -592,26 +589,45 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
         for (int32_t j = source.GetFieldCount() - 1; j >= 0 && !numberingOff; --j)
             numberingOff = std::strcmp(source.FieldAt(j)->GetName().c_str(), keyName.c_str()) == 0;
     }
-    if (numberingOff)
-        target.SetAutoNumbering(false);
-    // Both databases take part: the project table's, and the work table's,
-    // whose imported rows leave it.
-    XiDbDatabaseImp* database = target.GetDatabase();
-    XiDbDatabaseImp* workDatabase = source.GetDatabase() != database ? source.GetDatabase() : nullptr;
-    if (database)
-        (void)database->BeginTransaction(true);
-    if (workDatabase)
-        (void)workDatabase->BeginTransaction(true);
-    t.ProgressRange(source.GetRecordCount());
+    return numberingOff;
+}
+
+XiDbRow CopyOfWorkRecord(XiDbTableImp& source, const XiDbRowImp& record) {
+    XiDbRow copy(new XiDbRowImp(source));
+    copy->CopyValuesFrom(record);
+    return copy;
+}
+
+// Fills the target row from one work record. Fields that no work-table
+// field fills are null, not the last record's.
+void FillImportRow(XiDbRowImp& row, const XiDbRowImp& record, const std::vector<XiValue>& stored,
+                   const std::vector<int32_t>& targets) {
+    row.ResetColumns();
+    for (size_t j = 2; j < targets.size(); ++j) {
+        if (targets[j] < 0)
+            continue;
+        const XiValue& into = row.ColumnAt(targets[j])->GetValue();
+        const XiValue& through = record.ColumnAt(static_cast<int32_t>(j))->GetValue();
+        // The work table's texts convert by the column's assignment, as
+        // they come out of the work row.
+        if (!stored.empty()) {
+            assert(j < stored.size());
+            if (CopiesStraight(stored[j], through, into)) {
+                XiDbCopyColumnValue(into, stored[j]);
+                continue;
+            }
+            XiDbCopyColumnValue(through, stored[j]);
+        }
+        XiDbCopyColumnValue(into, through);
+    }
+}
+
+// Inserts each work record into the target. The records that stay in the
+// work table go to staying: the refused ones with their error, and after a
+// cancel those not reached. False when the person cancelled.
+bool ImportRecords(AdHocTransfer& t, XiDbTableImp& source, XiDbTableImp& target,
+                   const std::vector<int32_t>& targets, std::vector<XiDbRow>& staying) {
     XiDbRowImp row(target);
-    // The records that stay in the work table: the refused ones with their
-    // error, and after a cancel those not reached.
-    std::vector<XiDbRow> staying;
-    auto copyOf = [&source](const XiDbRowImp& record) {
-        XiDbRow copy(new XiDbRowImp(source));
-        copy->CopyValuesFrom(record);
-        return copy;
-    };
     auto group = XiMake<XiDbRowGroupImp>(source);
     XiHandle<XiDbRangeImp> range;
     source.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiDbRowGroup(group)));
@@ -650,27 +666,10 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
             return record;
         };
         if (!ok) {
-            staying.push_back(copyOf(wholeRecord()));
+            staying.push_back(CopyOfWorkRecord(source, wholeRecord()));
             continue;
         }
-        // Fields that no work-table field fills are null, not the last record's.
-        row.ResetColumns();
-        for (size_t j = 2; j < targets.size(); ++j) {
-            if (targets[j] < 0)
-                continue;
-            const XiValue& into = row.ColumnAt(targets[j])->GetValue();
-            const XiValue& through = record.ColumnAt(static_cast<int32_t>(j))->GetValue();
-            // The work table's texts convert by the column's assignment, as
-            // they come out of the work row.
-            if (!stored.empty()) {
-                if (CopiesStraight(stored[j], through, into)) {
-                    XiDbCopyColumnValue(into, stored[j]);
-                    continue;
-                }
-                XiDbCopyColumnValue(through, stored[j]);
-            }
-            XiDbCopyColumnValue(into, through);
-        }
+        FillImportRow(row, record, stored, targets);
         if (!lent.empty() && !stored.empty())
             LendStoredValues(*memoryTarget, stored, row, targets, lent);
         const bool inserted = target.InsertRecord(row, false);
@@ -679,14 +678,43 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
         if (!inserted) {
             const XiString message =
                 target.GetErrorReceiver().IsSet() ? target.GetErrorReceiver()->GetMessage() : XiString();
-            XiDbRow refused = copyOf(wholeRecord());
+            XiDbRow refused = CopyOfWorkRecord(source, wholeRecord());
             (void)refused->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, message.c_str());
             staying.push_back(refused);
         }
         if (t.Progress(++done))
             ok = false;
     }
-    range.Reset();
+    return ok;
+}
+
+} // namespace
+
+bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context) {
+    AdHocTransfer& t = transfer_;
+    FindTable(t.memoryImport, context.Get(), kAdHocMemoryImportTable, t.defaultDatabase.Get());
+    if (t.memoryImport.IsEmpty() || t.memoryImport->GetFieldCount() < 2 ||
+        t.memoryImport->GetRecordCount() == 0) {
+        t.Report("Corvel field asociations have not been made.");
+        return false;
+    }
+    XiDbTableImp& source = *t.memoryImport;
+    XiDbTableImp& target = *t.table;
+    const std::vector<int32_t> targets = ImportTargets(source, target);
+    const bool numberingOff = KeepsImportedKeys(source, target);
+    if (numberingOff)
+        target.SetAutoNumbering(false);
+    // Both databases take part: the project table's, and the work table's,
+    // whose imported rows leave it.
+    XiDbDatabaseImp* database = target.GetDatabase();
+    XiDbDatabaseImp* workDatabase = source.GetDatabase() != database ? source.GetDatabase() : nullptr;
+    if (database)
+        (void)database->BeginTransaction(true);
+    if (workDatabase)
+        (void)workDatabase->BeginTransaction(true);
+    t.ProgressRange(source.GetRecordCount());
+    std::vector<XiDbRow> staying;
+    const bool ok = ImportRecords(t, source, target, targets, staying);
     // The imported records leave the work table: it is emptied and the
     // staying ones go back under their own "Rec".
     (void)source.DeleteAll();

@@ -214,7 +214,7 @@ private:
     bool BuildExportMap();
     [[nodiscard]] bool LoadSourceFileTable(const XiResVariableContext& context, bool keep, int32_t limit);
     [[nodiscard]] bool LoadImportTable(XiCvInterfaceImp* interface, int32_t limit);
-    bool Import(const XiResVariableContext& context);
+    [[nodiscard]] bool Import(const XiResVariableContext& context);
     void Finish();
     int32_t CountColumns();
     bool ReadInto(XiDbTableImp& target, int32_t limit);

@@ -57,7 +57,7 @@ protected:
     XiCvActionBaseIterateImp(const XiCvActionBaseIterateImp& other);
     // Begins the sequence's transaction level on the database; false (the
     // database's error forwarded to the action error receiver) when refused.
-    bool BeginLevel(XiDbDatabaseImp* database, uint8_t& open);
+    [[nodiscard]] bool BeginLevel(XiDbDatabaseImp* database, uint8_t& open);
     // Ends it (aborts when aborted) and lets the application update its
     // database-changed state.
     void EndLevel(XiDbDatabaseImp* database, uint8_t& open, bool aborted);

@@ -42,7 +42,7 @@ public:
 private:
     // Adds one key field's equality; false when the row part is wrong
     // (reported; the rest of the binding stops).
-    bool AddKeyField(const XiString& text);
+    [[nodiscard]] bool AddKeyField(const XiString& text);
     void AndCondition(const XiExpr& expression);
 };
 

@@ -88,8 +88,8 @@ public:
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 private:
-    bool Store(XiCvScanField& field, const std::string& text, bool present,
-               const XiHandle<XiResVariableContextImp>& context);
+    [[nodiscard]] bool Store(XiCvScanField& field, const std::string& text, bool present,
+                             const XiHandle<XiResVariableContextImp>& context);
 
     ActionExpression separator_;                         // 3795
     ActionExpression collapse_;                          // 3096

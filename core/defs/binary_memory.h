@@ -34,7 +34,7 @@ public:
     int32_t SeekRaw(uint32_t position, bool fromEnd) override;
     // What there is up to the size; 1 only when all count bytes were there.
     int32_t ReadRaw(void* buffer, uint32_t count) override;
-    bool Open(int32_t mode) override;
+    [[nodiscard]] bool Open(int32_t mode) override;
 
     // The bytes in use; valid until the next write.
     void GetData(const uint8_t*& data, int32_t& size) const noexcept {

@@ -54,7 +54,7 @@ public:
     virtual int32_t ReadRaw(void* buffer, uint32_t count) = 0;
     // Mode 0 opens an existing store, mode 1 creates one; false when it
     // cannot be opened (the store has reported why).
-    virtual bool Open(int32_t mode) = 0;
+    [[nodiscard]] virtual bool Open(int32_t mode) = 0;
     // Pushes written bytes to the medium; false when that fails.
     [[nodiscard]] virtual bool Flush();
 
@@ -168,7 +168,7 @@ public:
     uint32_t Tell() override;
     int32_t SeekRaw(uint32_t position, bool fromEnd) override;
     int32_t ReadRaw(void* buffer, uint32_t count) override;
-    bool Open(int32_t mode) override;
+    [[nodiscard]] bool Open(int32_t mode) override;
     [[nodiscard]] bool Flush() override;
 
     bool IsOpen() const noexcept { return file_ != nullptr; }

@@ -44,8 +44,8 @@ public:
     int32_t GetRecordCount() override { return 0; }
     [[nodiscard]] bool CreateStorage() override { return false; }
     // Evaluates the file name, then opens the file (shared, text mode).
-    bool Open() override;
-    bool Close() override;
+    [[nodiscard]] bool Open() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool DeleteAll() override { return false; }
     bool FindRecord(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
         return false;

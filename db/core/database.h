@@ -190,7 +190,7 @@ public:
     // In copy mode an unchanged working copy is discarded and a changed one
     // replaces the storage at the file name. When that replacement fails
     // the copy is kept and its path reported (211/2174: copy, file name).
-    virtual bool Close(bool closeMode);
+    [[nodiscard]] virtual bool Close(bool closeMode);
     [[nodiscard]] virtual bool CloseDiscard(bool closeMode);
     virtual bool Reopen();
     [[nodiscard]] virtual bool SaveAs(const XiString& path);

@@ -119,7 +119,7 @@ public:
     // Points the key at the to-database's tables of the names of those it
     // holds from the from-database. False when either table's database is a
     // placeholder.
-    bool RetargetTables(XiDbDatabaseImp& from, XiDbDatabaseImp& to);
+    [[nodiscard]] bool RetargetTables(XiDbDatabaseImp& from, XiDbDatabaseImp& to);
 
 private:
     // Points one of the two table pointers at the table, keeping both tables'

@@ -29,8 +29,8 @@ public:
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     int32_t GetRecordCount() override { return 0; }
     [[nodiscard]] bool CreateStorage() override { return true; }
-    bool Open() override { return true; }
-    bool Close() override { return true; }
+    [[nodiscard]] bool Open() override { return true; }
+    [[nodiscard]] bool Close() override { return true; }
     [[nodiscard]] bool DeleteAll() override { return true; }
     bool FindRecord(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
         return true;

@@ -154,7 +154,7 @@ public:
     // Makes the other row's column object itself (and its variable) the last
     // column of this row as well. False when the other row has no column of
     // that name or this row has one.
-    bool AttachColumn(XiDbRowImp& other, const XiString& name);
+    [[nodiscard]] bool AttachColumn(XiDbRowImp& other, const XiString& name);
     // Declares a column in the record class and, when the object exists, adds
     // a variable for it there (duplicates allowed).
     void DeclareColumn(const XiString& name, const XiHandle<XiValueTypeImp>& type);

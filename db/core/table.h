@@ -113,8 +113,8 @@ public:
                              const XiHandle<XiDbRangeArgumentsImp>& arguments) = 0;
     virtual int32_t GetRecordCount() { return 0; }
     [[nodiscard]] virtual bool CreateStorage() { return false; }
-    virtual bool Open() { return false; }
-    virtual bool Close() { return false; }
+    [[nodiscard]] virtual bool Open() { return false; }
+    [[nodiscard]] virtual bool Close() { return false; }
     [[nodiscard]] virtual bool DeleteAll() { return false; }
     // Looks the record up by the index and copies it into the out row.
     virtual bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,

@@ -38,9 +38,9 @@ public:
     // Deletes the file and starts an empty loaded table.
     bool CreateStorage() override;
     // Loads the file once; a missing file starts an empty table.
-    bool Open() override;
+    [[nodiscard]] bool Open() override;
     // Writes a changed table, then empties the memory.
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     bool DeleteAll() override;
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;

@@ -52,24 +52,16 @@ std::string CreatedKind(const XiString& statement) {
 
 } // namespace
 
-bool XiDbODBCDatabaseImp::ExecuteConversion(const XiHandleBase& planHandle,
-                                            const XiHandle<XiDbDatabaseImp>& newDatabase,
-                                            const XiHandleBase& progressHandle) {
-    if (planHandle.IsEmpty() || !planHandle.Get()->IsKindOf(XiDbConversionImp::StaticTypeId()) ||
-        newDatabase.IsEmpty())
-        return false;
-    const auto& plan = *static_cast<const XiDbConversionImp*>(planHandle.Get());
-    XiDbProgressBarImp* progress =
-        progressHandle.IsSet() && progressHandle.Get()->IsKindOf(XiDbProgressBarImp::StaticTypeId())
-            ? static_cast<XiDbProgressBarImp*>(progressHandle.Get())
-            : nullptr;
+namespace {
 
-    // Every table is checked before anything changes in the data source.
-    std::vector<XiDbODBCTableImp*> toConvert;
+// Checks each of the database's ODBC tables that the plan converts and
+// lists them; false (reported) when one of them refuses its conversion.
+bool CheckConversions(XiDbODBCDatabaseImp& database, const XiDbConversionImp& plan,
+                      std::vector<XiDbODBCTableImp*>& toConvert) {
     bool refused = false;
     XiString refusal;
-    for (int32_t i = 0; i < GetTableCount(); ++i) {
-        XiDbTableImp* table = TableAt(i);
+    for (int32_t i = 0; i < database.GetTableCount(); ++i) {
+        XiDbTableImp* table = database.TableAt(i);
         if (!table->IsKindOf(XiDbODBCTableImp::TypeId()))
             continue;
         const XiDbCvtTableImp* item = ItemOf(plan, table, false);
@@ -85,15 +77,66 @@ bool XiDbODBCDatabaseImp::ExecuteConversion(const XiHandleBase& planHandle,
             refused = true;
         }
     }
-    if (refused) {
-        XiString text;
-        if (refusal.IsEmpty())
-            LookupString(text, kXiOdbcMsgConversionRefused);
-        else
-            LookupString(text, kXiOdbcMsgConversionRefusedWith, refusal);
-        ReportError(kXiOdbcErrConnection, text);
-        return false;
+    if (!refused)
+        return true;
+    XiString text;
+    if (refusal.IsEmpty())
+        LookupString(text, kXiOdbcMsgConversionRefused);
+    else
+        LookupString(text, kXiOdbcMsgConversionRefusedWith, refusal);
+    database.ReportError(kXiOdbcErrConnection, text);
+    return false;
+}
+
+// Added tables that the new table refers to exist before it changes.
+void CreateReferredAddedTables(const XiDbConversionImp& plan, const XiDbTable& newTable,
+                               XiDbDatabaseImp& newDatabase) {
+    if (newTable.IsEmpty())
+        return;
+    XiHandleArrayConstIterator it = newTable->GetForeignKeyIterator();
+    for (bool more = it.First(); more; more = it.Next()) {
+        const XiDbTable referred = it.CurrentAs<XiDbForeignKeyImp>()->GetReferencedTable();
+        const XiDbCvtTableImp* referredItem = referred.IsSet() ? ItemOf(plan, referred.Get(), true) : nullptr;
+        if (!referredItem || referredItem->GetKind() != kXiCvtAdd)
+            continue;
+        XiDbTable existing;
+        newDatabase.FindTable(existing, referred->GetName());
+        if (existing.IsEmpty())
+            (void)referred->CreateStorage();
     }
+}
+
+// The plan's added tables that do not exist yet.
+void CreateAddedTables(const XiDbConversionImp& plan, XiDbDatabaseImp& newDatabase) {
+    for (int32_t i = 0; i < plan.GetTableConversionCount(); ++i) {
+        const XiDbCvtTableImp* item = plan.TableConversionAt(i);
+        if (item->GetKind() != kXiCvtAdd || item->GetNewTable().IsEmpty())
+            continue;
+        XiDbTable existing;
+        newDatabase.FindTable(existing, item->GetNewTable()->GetName());
+        if (existing.IsEmpty())
+            (void)item->GetNewTable()->CreateStorage();
+    }
+}
+
+} // namespace
+
+bool XiDbODBCDatabaseImp::ExecuteConversion(const XiHandleBase& planHandle,
+                                            const XiHandle<XiDbDatabaseImp>& newDatabase,
+                                            const XiHandleBase& progressHandle) {
+    if (planHandle.IsEmpty() || !planHandle.Get()->IsKindOf(XiDbConversionImp::StaticTypeId()) ||
+        newDatabase.IsEmpty())
+        return false;
+    const auto& plan = *static_cast<const XiDbConversionImp*>(planHandle.Get());
+    XiDbProgressBarImp* progress =
+        progressHandle.IsSet() && progressHandle.Get()->IsKindOf(XiDbProgressBarImp::StaticTypeId())
+            ? static_cast<XiDbProgressBarImp*>(progressHandle.Get())
+            : nullptr;
+
+    // Every table is checked before anything changes in the data source.
+    std::vector<XiDbODBCTableImp*> toConvert;
+    if (!CheckConversions(*this, plan, toConvert))
+        return false;
 
     if (progress) {
         progress->SetPosition(0);
@@ -105,22 +148,7 @@ bool XiDbODBCDatabaseImp::ExecuteConversion(const XiHandleBase& planHandle,
         if (progress)
             progress->SetMessage(table->GetName());
         const XiDbCvtTableImp* item = ItemOf(plan, table, false);
-        const XiDbTable& newTable = item->GetNewTable();
-        if (newTable.IsSet()) {
-            // Added tables that this one refers to exist before it changes.
-            XiHandleArrayConstIterator it = newTable->GetForeignKeyIterator();
-            for (bool more = it.First(); more; more = it.Next()) {
-                const XiDbTable referred = it.CurrentAs<XiDbForeignKeyImp>()->GetReferencedTable();
-                const XiDbCvtTableImp* referredItem =
-                    referred.IsSet() ? ItemOf(plan, referred.Get(), true) : nullptr;
-                if (!referredItem || referredItem->GetKind() != kXiCvtAdd)
-                    continue;
-                XiDbTable existing;
-                newDatabase->FindTable(existing, referred->GetName());
-                if (existing.IsEmpty())
-                    (void)referred->CreateStorage();
-            }
-        }
+        CreateReferredAddedTables(plan, item->GetNewTable(), *newDatabase);
         if (!table->ApplyConversion(*item, GetSchemaName(), password_)) {
             if (table->GetErrorReceiver()->GetCode() != 0)
                 (void)table->GetErrorReceiver()->ForwardTo(GetErrorReceiver());
@@ -129,15 +157,7 @@ bool XiDbODBCDatabaseImp::ExecuteConversion(const XiHandleBase& planHandle,
         if (progress)
             progress->SetPosition(++converted);
     }
-    for (int32_t i = 0; i < plan.GetTableConversionCount(); ++i) {
-        const XiDbCvtTableImp* item = plan.TableConversionAt(i);
-        if (item->GetKind() != kXiCvtAdd || item->GetNewTable().IsEmpty())
-            continue;
-        XiDbTable existing;
-        newDatabase->FindTable(existing, item->GetNewTable()->GetName());
-        if (existing.IsEmpty())
-            (void)item->GetNewTable()->CreateStorage();
-    }
+    CreateAddedTables(plan, *newDatabase);
 
     // The version goes last: a conversion that stopped half-way keeps the
     // old one. Both names are quoted and the version is a literal.

@@ -209,6 +209,18 @@ private:
     // field ends the comparison).
     bool CompareTable(const XiDbTableImp& table, const XiString& schema, const XiString& tableName,
                       XiStringArray* failures, XiStringArray* lengths, bool& failed);
+    // The steps of CheckTable: the Pervasive driver's name and count limits;
+    // the table under its own owner; else under the user's schema or the
+    // one readable schema that holds it.
+    bool CheckPervasiveLimits(const XiDbODBCTableImp& table, const XiString& name);
+    bool CheckTableInOwner(XiDbODBCTableImp& table, const XiString& name, const XiString& owner);
+    bool CheckTableInSchemas(XiDbODBCTableImp& table, const XiString& name);
+    bool CheckTableInOwnSchema(XiDbODBCTableImp& table, const XiString& name, const XiString& schema,
+                               const XiString& listedSchema);
+    bool CheckTableInReadableSchemas(XiDbODBCTableImp& table, const XiString& name, const XiString& schema);
+    // Reports the failed catalogue call (a null statement: the allocation)
+    // and leaves the database closed; always false.
+    bool CatalogueFailed(SQLHSTMT statement);
     bool ReadStoredVersion();
     // Disconnects and frees the connection handle, and a kept further one.
     void EndConnection();

@@ -51,8 +51,8 @@ public:
     // Makes the table ready: patterns and quote from the database, key
     // numbering by dialect, the table check when it is on, the columns
     // mapped. Once it succeeded it answers true at once.
-    bool Open() override;
-    bool Close() override;
+    [[nodiscard]] bool Open() override;
+    [[nodiscard]] bool Close() override;
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
     bool FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
@@ -177,6 +177,19 @@ private:
                           std::vector<SQLLEN>& lengths);
     bool RunWithBinaries(const XiString& text, const XiDbRowImp& row, const XiDbRowImp* oldRow);
 
+    // The steps of AlterWithStatements, in its order; each false at the
+    // first failing statement. AlterHead is "ALTER TABLE" and the table's
+    // name as it stands.
+    XiString AlterHead() const;
+    [[nodiscard]] bool DropIndexesForAlter(int32_t dialect);
+    [[nodiscard]] bool DropForeignKeysForAlter(int32_t dialect);
+    [[nodiscard]] bool DropAndRenameColumns(const XiHandleArray& items, int32_t dialect);
+    [[nodiscard]] bool AddColumns(const XiDbTableImp& newTable, const XiHandleArray& items,
+                                  const XiDbODBCDatabaseImp& database);
+    [[nodiscard]] bool RenameForAlter(const XiDbTableImp& newTable, int32_t dialect);
+    [[nodiscard]] bool AddForeignKeysForAlter(const XiDbTableImp& newTable);
+    [[nodiscard]] bool AddIndexesForAlter(const XiDbTableImp& newTable);
+
     // Inserts through prepared statements (odbc_table_prepared.cpp): the
     // INSERT with a marker for each text and number, its other literals in
     // the text, prepared once per text and kept while the connection keeps
@@ -215,6 +228,19 @@ private:
     void RememberInsertHead();
     // The kept markers-only statement of that shape, or the count of kept.
     size_t FindMarkersOnlyInsert(int32_t columns, int32_t leftOut) const;
+    // The steps of RunPreparedInsert. Fills the parameters of the row's
+    // values that go through markers and notes which do; literals is set
+    // when a value stays in the text. Returns the count of markers.
+    size_t MarkInsertParameters(const XiDbRowImp& row, int32_t leftOut, bool& literals);
+    // The INSERT of the marked row into insertText_.
+    void WriteInsertText(const XiDbRowImp& row, int32_t leftOut);
+    // Finds or prepares the statement of the text; false when the driver
+    // refused it (reported).
+    [[nodiscard]] bool KeepPreparedInsert(const XiString& text, size_t& at);
+    // Moves the kept statement at to the end (the newest); its new place.
+    size_t MakeNewestInsert(size_t at);
+    // Binds the markers whose binding changed; false when one was refused.
+    [[nodiscard]] bool BindInsertParameters(PreparedInsert& prepared, size_t used);
 
 public:
     // One value carried by a marker of a prepared insert. Its text lives in

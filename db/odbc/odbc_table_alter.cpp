@@ -38,8 +38,19 @@ bool XiDbODBCTableImp::AlterWithStatements(const XiDbCvtTableImp& item) {
     const int32_t dialect = database->GetDialect();
     const XiDbTableImp& newTable = *item.GetNewTable();
     const bool keepsReferences = dialect == kXiDialectSqlServer && database->HasReferenceOption();
-    auto alter = [this]() { return XiString("ALTER TABLE ") + QualifiedName(); };
+    const XiHandleArray& items = item.GetFieldConversions();
+    return DropIndexesForAlter(dialect) && (keepsReferences || DropForeignKeysForAlter(dialect)) &&
+           DropAndRenameColumns(items, dialect) && AddColumns(newTable, items, *database) &&
+           RenameForAlter(newTable, dialect) && (keepsReferences || AddForeignKeysForAlter(newTable)) &&
+           AddIndexesForAlter(newTable);
+}
 
+XiString XiDbODBCTableImp::AlterHead() const {
+    // Named as the table is named at the time: a rename changes it.
+    return XiString("ALTER TABLE ") + QualifiedName();
+}
+
+bool XiDbODBCTableImp::DropIndexesForAlter(int32_t dialect) {
     // Indexes after the primary key's, under the names CREATE INDEX gave.
     for (int32_t i = 1; i < GetIndexCount(); ++i) {
         XiDbIndex index;
@@ -49,7 +60,7 @@ bool XiDbODBCTableImp::AlterWithStatements(const XiDbCvtTableImp& item) {
         if (dialect == kXiDialectSqlServer)
             text = XiString("DROP INDEX ") + QualifiedName() + "." + name;
         else if (dialect == kXiDialectMySql)
-            text = alter() + " DROP INDEX " + name;
+            text = AlterHead() + " DROP INDEX " + name;
         else if (dialect == kXiDialectAccess)
             text = XiString("DROP INDEX ") + name + " ON " + QualifiedName();
         else
@@ -57,22 +68,28 @@ bool XiDbODBCTableImp::AlterWithStatements(const XiDbCvtTableImp& item) {
         if (!ExecuteStatement(text))
             return false;
     }
-    if (!keepsReferences) {
-        XiHandleArrayConstIterator it = GetForeignKeyIterator();
-        for (bool more = it.First(); more; more = it.Next()) {
-            const XiString& key = it.CurrentAs<XiDbForeignKeyImp>()->GetName();
-            const XiString name = Quoted(PrefixesForeignKeys(dialect) ? GetName() + key : key);
-            const bool foreignKeyForm = dialect == kXiDialectMySql || dialect == kXiDialectSybase5 ||
-                                        dialect == kXiDialectAsa7 || dialect == kXiDialectAsa8;
-            if (!ExecuteStatement(alter() + (foreignKeyForm ? " DROP FOREIGN KEY " : " DROP CONSTRAINT ") + name))
-                return false;
-        }
+    return true;
+}
+
+bool XiDbODBCTableImp::DropForeignKeysForAlter(int32_t dialect) {
+    XiHandleArrayConstIterator it = GetForeignKeyIterator();
+    for (bool more = it.First(); more; more = it.Next()) {
+        const XiString& key = it.CurrentAs<XiDbForeignKeyImp>()->GetName();
+        const XiString name = Quoted(PrefixesForeignKeys(dialect) ? GetName() + key : key);
+        const bool foreignKeyForm = dialect == kXiDialectMySql || dialect == kXiDialectSybase5 ||
+                                    dialect == kXiDialectAsa7 || dialect == kXiDialectAsa8;
+        if (!ExecuteStatement(AlterHead() + (foreignKeyForm ? " DROP FOREIGN KEY " : " DROP CONSTRAINT ") +
+                              name))
+            return false;
     }
-    const XiHandleArray& items = item.GetFieldConversions();
+    return true;
+}
+
+bool XiDbODBCTableImp::DropAndRenameColumns(const XiHandleArray& items, int32_t dialect) {
     for (int32_t i = 0; i < items.GetCount(); ++i) {
         const XiDbCvtFieldImp* field = items.AtAs<XiDbCvtFieldImp>(i);
         if (field->GetKind() == kXiCvtDrop &&
-            !ExecuteStatement(alter() + " DROP COLUMN " + Quoted(field->GetOldField()->GetName())))
+            !ExecuteStatement(AlterHead() + " DROP COLUMN " + Quoted(field->GetOldField()->GetName())))
             return false;
     }
     for (int32_t i = 0; i < items.GetCount(); ++i) {
@@ -84,11 +101,17 @@ bool XiDbODBCTableImp::AlterWithStatements(const XiDbCvtTableImp& item) {
         const XiString text = dialect == kXiDialectSqlServer
                                   ? XiString("sp_rename ") + Literal(GetName() + "." + from, dialect) + ", " +
                                         Literal(to, dialect) + ", 'COLUMN'"
-                                  : alter() + " RENAME COLUMN " + Quoted(from) + " TO " + Quoted(to);
+                                  : AlterHead() + " RENAME COLUMN " + Quoted(from) + " TO " + Quoted(to);
         if (!ExecuteStatement(text))
             return false;
     }
+    return true;
+}
+
+bool XiDbODBCTableImp::AddColumns(const XiDbTableImp& newTable, const XiHandleArray& items,
+                                  const XiDbODBCDatabaseImp& database) {
     // Added fields, in the new table's order; every type is known first.
+    const int32_t dialect = database.GetDialect();
     std::vector<XiString> added;
     for (int32_t f = 0; f < newTable.GetFieldCount(); ++f) {
         const XiDbFieldImp* newField = newTable.FieldAt(f);
@@ -97,7 +120,7 @@ bool XiDbODBCTableImp::AlterWithStatements(const XiDbCvtTableImp& item) {
             if (field->GetNewField().Get() != newField)
                 continue;
             if (field->GetKind() == kXiCvtAdd) {
-                const XiString type = database->GetColumnTypeText(*newField, nullptr);
+                const XiString type = database.GetColumnTypeText(*newField, nullptr);
                 if (type.IsEmpty())
                     return false;
                 XiString clause = Quoted(newField->GetName()) + type;
@@ -109,38 +132,46 @@ bool XiDbODBCTableImp::AlterWithStatements(const XiDbCvtTableImp& item) {
         }
     }
     for (const XiString& clause : added)
-        if (!ExecuteStatement(alter() + " ADD " + clause))
+        if (!ExecuteStatement(AlterHead() + " ADD " + clause))
             return false;
-    if (newTable.GetName().CompareString(GetName(), true) != 0) {
-        const bool constraint = dialect == kXiDialectOracle || dialect == kXiDialectSqlServer;
-        if (constraint && !ExecuteStatement(alter() + " DROP CONSTRAINT " + GetName() + "PrimaryKey"))
-            return false;
-        const XiString text = dialect == kXiDialectSqlServer
-                                  ? XiString("sp_rename ") + Literal(GetName(), dialect) + ", " +
-                                        Literal(newTable.GetName(), dialect)
-                                  : alter() + " RENAME TO " + Quoted(newTable.GetName());
-        if (!ExecuteStatement(text))
-            return false;
-        SetName(newTable.GetName());
-        if (constraint) {
-            XiString add = alter() + " ADD CONSTRAINT " + GetName() + "PrimaryKey PRIMARY KEY(";
-            const XiDbKeyImp* key = PrimaryKey();
-            for (int32_t i = 0; key && i < key->GetPartCount(); ++i) {
-                if (i > 0)
-                    add.AppendChar(',');
-                add += XiString("\"") + key->PartAt(i)->GetField()->GetName() + "\"";
-            }
-            add.AppendChar(')');
-            if (!ExecuteStatement(add))
-                return false;
-        }
+    return true;
+}
+
+bool XiDbODBCTableImp::RenameForAlter(const XiDbTableImp& newTable, int32_t dialect) {
+    if (newTable.GetName().CompareString(GetName(), true) == 0)
+        return true;
+    const bool constraint = dialect == kXiDialectOracle || dialect == kXiDialectSqlServer;
+    if (constraint && !ExecuteStatement(AlterHead() + " DROP CONSTRAINT " + GetName() + "PrimaryKey"))
+        return false;
+    const XiString text = dialect == kXiDialectSqlServer
+                              ? XiString("sp_rename ") + Literal(GetName(), dialect) + ", " +
+                                    Literal(newTable.GetName(), dialect)
+                              : AlterHead() + " RENAME TO " + Quoted(newTable.GetName());
+    if (!ExecuteStatement(text))
+        return false;
+    SetName(newTable.GetName());
+    if (!constraint)
+        return true;
+    XiString add = AlterHead() + " ADD CONSTRAINT " + GetName() + "PrimaryKey PRIMARY KEY(";
+    const XiDbKeyImp* key = PrimaryKey();
+    for (int32_t i = 0; key && i < key->GetPartCount(); ++i) {
+        if (i > 0)
+            add.AppendChar(',');
+        add += XiString("\"") + key->PartAt(i)->GetField()->GetName() + "\"";
     }
-    if (!keepsReferences) {
-        XiHandleArrayConstIterator it = newTable.GetForeignKeyIterator();
-        for (bool more = it.First(); more; more = it.Next())
-            if (!ExecuteStatement(alter() + " ADD " + ForeignKeyClause(*it.CurrentAs<XiDbForeignKeyImp>())))
-                return false;
-    }
+    add.AppendChar(')');
+    return ExecuteStatement(add);
+}
+
+bool XiDbODBCTableImp::AddForeignKeysForAlter(const XiDbTableImp& newTable) {
+    XiHandleArrayConstIterator it = newTable.GetForeignKeyIterator();
+    for (bool more = it.First(); more; more = it.Next())
+        if (!ExecuteStatement(AlterHead() + " ADD " + ForeignKeyClause(*it.CurrentAs<XiDbForeignKeyImp>())))
+            return false;
+    return true;
+}
+
+bool XiDbODBCTableImp::AddIndexesForAlter(const XiDbTableImp& newTable) {
     for (int32_t i = 1; i < newTable.GetIndexCount(); ++i) {
         XiDbIndex index;
         newTable.GetIndex(index, i);

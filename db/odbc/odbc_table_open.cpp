@@ -254,49 +254,64 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
     }
     if (!IsOpen())
         return Fail(kXiOdbcErrConnection, kXiMsgDatabaseClosed);
-    if (dialect_ == kXiDialectPervasive) {
-        if (name.GetLength() > kPervasiveNameLimit)
-            return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongTableName, name, kPervasiveNameLimit);
-        if (table.GetFieldCount() > kPervasiveFieldLimit)
-            return Fail(kXiOdbcErrDriver, kXiMsgTooManyFields, name, kPervasiveFieldLimit);
-        for (int32_t i = 0; i < table.GetFieldCount(); ++i)
-            if (table.FieldAt(i)->GetName().GetLength() > kPervasiveNameLimit)
-                return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongFieldName, table.FieldAt(i)->GetName(), name,
-                            kPervasiveNameLimit);
-        XiHandleArrayConstIterator it = table.GetForeignKeyIterator();
-        for (bool more = it.First(); more; more = it.Next()) {
-            const XiString& key = it.CurrentAs<XiDbForeignKeyImp>()->GetName();
-            if (name.GetLength() + key.GetLength() > kPervasiveNameLimit)
-                return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongKeyName, key, name, kPervasiveNameLimit);
-        }
-    }
-    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-    auto catalogueFailed = [this](SQLHSTMT statement) {
-        if (statement == SQL_NULL_HSTMT)
-            ReportConnectionDiagnostic(*this, connection_->connection);
-        else
-            ReportStatementDiagnostic(*this, statement);
-        ClearOpenFlag();
+    if (dialect_ == kXiDialectPervasive && !CheckPervasiveLimits(table, name))
         return false;
-    };
+    if (!owner.IsEmpty())
+        return CheckTableInOwner(table, name, owner);
+    return CheckTableInSchemas(table, name);
+}
+
+bool XiDbODBCDatabaseImp::CheckPervasiveLimits(const XiDbODBCTableImp& table, const XiString& name) {
+    if (name.GetLength() > kPervasiveNameLimit)
+        return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongTableName, name, kPervasiveNameLimit);
+    if (table.GetFieldCount() > kPervasiveFieldLimit)
+        return Fail(kXiOdbcErrDriver, kXiMsgTooManyFields, name, kPervasiveFieldLimit);
+    for (int32_t i = 0; i < table.GetFieldCount(); ++i)
+        if (table.FieldAt(i)->GetName().GetLength() > kPervasiveNameLimit)
+            return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongFieldName, table.FieldAt(i)->GetName(), name,
+                        kPervasiveNameLimit);
+    XiHandleArrayConstIterator it = table.GetForeignKeyIterator();
+    for (bool more = it.First(); more; more = it.Next()) {
+        const XiString& key = it.CurrentAs<XiDbForeignKeyImp>()->GetName();
+        if (name.GetLength() + key.GetLength() > kPervasiveNameLimit)
+            return Fail(kXiOdbcErrDriver, kXiOdbcMsgLongKeyName, key, name, kPervasiveNameLimit);
+    }
+    return true;
+}
+
+bool XiDbODBCDatabaseImp::CatalogueFailed(SQLHSTMT statement) {
+    if (statement == SQL_NULL_HSTMT)
+        ReportConnectionDiagnostic(*this, connection_->connection);
+    else
+        ReportStatementDiagnostic(*this, statement);
+    ClearOpenFlag();
+    return false;
+}
+
+bool XiDbODBCDatabaseImp::CheckTableInOwner(XiDbODBCTableImp& table, const XiString& name,
+                                            const XiString& owner) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     Statement statement;
     if (!statement.Allocate(connection_->connection))
-        return catalogueFailed(SQL_NULL_HSTMT);
-
-    if (!owner.IsEmpty()) {
-        if (api.Tables(statement.Get(), nullptr, 0, Sql(owner), static_cast<SQLSMALLINT>(owner.GetLength()),
-                       Sql(name), SQL_NTS, nullptr, 0) != SQL_SUCCESS)
-            return catalogueFailed(statement.Get());
-        const bool found = SQL_SUCCEEDED(api.Fetch(statement.Get()));
-        statement.Free();
-        if (!found) {
-            XiString text;
-            LookupString(text, kXiOdbcMsgNotInOwner, name, owner);
-            table.ReportError(kXiOdbcErrConnection, text);
-        }
-        return found;
+        return CatalogueFailed(SQL_NULL_HSTMT);
+    if (api.Tables(statement.Get(), nullptr, 0, Sql(owner), static_cast<SQLSMALLINT>(owner.GetLength()),
+                   Sql(name), SQL_NTS, nullptr, 0) != SQL_SUCCESS)
+        return CatalogueFailed(statement.Get());
+    const bool found = SQL_SUCCEEDED(api.Fetch(statement.Get()));
+    statement.Free();
+    if (!found) {
+        XiString text;
+        LookupString(text, kXiOdbcMsgNotInOwner, name, owner);
+        table.ReportError(kXiOdbcErrConnection, text);
     }
+    return found;
+}
 
+bool XiDbODBCDatabaseImp::CheckTableInSchemas(XiDbODBCTableImp& table, const XiString& name) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    Statement statement;
+    if (!statement.Allocate(connection_->connection))
+        return CatalogueFailed(SQL_NULL_HSTMT);
     const XiString schema = GetSchemaName();
     if (api.Tables(statement.Get(), nullptr, 0, SchemaArgument(schema),
                    static_cast<SQLSMALLINT>(schema.GetLength()), Sql(name), SQL_NTS, nullptr,
@@ -304,12 +319,12 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
         XiString state, text;
         if (XiDbODBCReadDiagnostic(SQL_HANDLE_STMT, statement.Get(), state, text)) {
             if (state.Compare("HYC00", false) != 0)
-                return catalogueFailed(statement.Get());
+                return CatalogueFailed(statement.Get());
             if (!statement.Allocate(connection_->connection))
-                return catalogueFailed(SQL_NULL_HSTMT);
+                return CatalogueFailed(SQL_NULL_HSTMT);
             if (api.Tables(statement.Get(), nullptr, 0, nullptr, 0, Sql(name), SQL_NTS, nullptr, 0) !=
                 SQL_SUCCESS)
-                return catalogueFailed(statement.Get());
+                return CatalogueFailed(statement.Get());
             const bool exists = SQL_SUCCEEDED(api.Fetch(statement.Get()));
             statement.Free();
             return exists ? true : table.CreateStorage();
@@ -321,24 +336,32 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
     if (inOwnSchema)
         (void)ReadText(statement.Get(), 2, listedSchema);
     statement.Free();
-    if (inOwnSchema) {
-        // PostgreSQL's driver answers for the user's schema with the table
-        // of the same name in "public" when the user has no schema of his
-        // own: the table is then named by the schema that holds it, else
-        // every statement would name a table that does not exist.
-        const XiString& holder = listedSchema.IsEmpty() ? schema : listedSchema;
-        bool failed = false;
-        if (!CompareTable(table, holder, name, nullptr, nullptr, failed)) {
-            ClearOpenFlag();
-            return false;
-        }
-        if (failed)
-            return false;
-        if (dialect_ != kXiDialectMySql && !listedSchema.IsEmpty())
-            table.SetQualifier(listedSchema);
-        return true;
-    }
+    if (inOwnSchema)
+        return CheckTableInOwnSchema(table, name, schema, listedSchema);
+    return CheckTableInReadableSchemas(table, name, schema);
+}
 
+bool XiDbODBCDatabaseImp::CheckTableInOwnSchema(XiDbODBCTableImp& table, const XiString& name,
+                                                const XiString& schema, const XiString& listedSchema) {
+    // PostgreSQL's driver answers for the user's schema with the table
+    // of the same name in "public" when the user has no schema of his
+    // own: the table is then named by the schema that holds it, else
+    // every statement would name a table that does not exist.
+    const XiString& holder = listedSchema.IsEmpty() ? schema : listedSchema;
+    bool failed = false;
+    if (!CompareTable(table, holder, name, nullptr, nullptr, failed)) {
+        ClearOpenFlag();
+        return false;
+    }
+    if (failed)
+        return false;
+    if (dialect_ != kXiDialectMySql && !listedSchema.IsEmpty())
+        table.SetQualifier(listedSchema);
+    return true;
+}
+
+bool XiDbODBCDatabaseImp::CheckTableInReadableSchemas(XiDbODBCTableImp& table, const XiString& name,
+                                                      const XiString& schema) {
     XiStringArray candidates(10);
     if (!FindTableSchemas(table, candidates)) {
         ClearOpenFlag();

@@ -6,6 +6,7 @@
 // text. Rows whose texts agree share one prepared statement, so a table
 // that is filled row after row parses its INSERT once.
 
+#include <cassert>
 #include <cstring>
 
 #include "core/values/value_text.h"
@@ -165,102 +166,32 @@ size_t XiDbODBCTableImp::FindMarkersOnlyInsert(int32_t columns, int32_t leftOut)
 bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
     const int32_t leftOut = LeftOutPosition(keepGivenKey);
     const int32_t columns = row.GetColumnCount();
-    // The parameters and buffers are the table's own, reused row after row.
-    insertMarked_.resize(static_cast<size_t>(columns > 0 ? columns : 0));
-    size_t used = 0;
     bool literals = false;
-    for (int32_t i = 0; i < columns; ++i) {
-        if (i == leftOut)
-            continue;
-        const XiValueImp& value = *row.ColumnAt(i)->GetValue();
-        if (used == insertParameters_.size())
-            insertParameters_.emplace_back();
-        const bool marked = ToParameter(value, insertParameters_[used], insertScratch_);
-        insertMarked_[static_cast<size_t>(i)] = marked;
-        if (marked)
-            ++used;
-        else
-            literals = true;
-    }
+    const size_t used = MarkInsertParameters(row, leftOut, literals);
 
     // A row of markers alone has the text of the head and the column count:
     // while the table's names are those the kept text was made with, its
     // statement is found without writing the text again.
     const bool headUnchanged = InsertHeadUnchanged();
-    size_t at = !literals && headUnchanged ? FindMarkersOnlyInsert(columns, leftOut) : preparedInserts_.size();
+    size_t at =
+        !literals && headUnchanged ? FindMarkersOnlyInsert(columns, leftOut) : preparedInserts_.size();
     if (at == preparedInserts_.size()) {
         if (!headUnchanged)
             RememberInsertHead();
-        XiString& text = insertText_;
-        text.Truncate(0);
-        AppendInsertHead(text, leftOut);
-        bool first = true;
-        for (int32_t i = 0; i < columns; ++i) {
-            if (i == leftOut)
-                continue;
-            if (!first)
-                text.AppendChar(',');
-            first = false;
-            if (insertMarked_[static_cast<size_t>(i)])
-                text.AppendChar('?');
-            else
-                AppendLiteral(text, *row.ColumnAt(i)->GetValue());
-        }
-        text.AppendChar(')');
-
-        // The kept statement of this text, or a new one (the oldest let go).
-        at = 0;
-        while (at < preparedInserts_.size() && !preparedInserts_[at].text.Equals(text))
-            ++at;
-        if (at == preparedInserts_.size()) {
-            PreparedInsert made;
-            made.text = text;
-            if (!PrepareStatement(text, made.statement, SQL_NULL_HDBC))
-                return false;
-            if (preparedInserts_.size() == kKeptInserts) {
-                FreeStatement(preparedInserts_.front().statement);
-                preparedInserts_.erase(preparedInserts_.begin());
-            }
-            preparedInserts_.push_back(std::move(made));
-            at = preparedInserts_.size() - 1;
-        }
+        WriteInsertText(row, leftOut);
+        if (!KeepPreparedInsert(insertText_, at))
+            return false;
         PreparedInsert& found = preparedInserts_[at];
         found.markersOnly = !literals;
         found.columns = columns;
         found.leftOut = leftOut;
     }
-    if (at + 1 != preparedInserts_.size()) {
-        PreparedInsert used = std::move(preparedInserts_[at]);
-        preparedInserts_.erase(preparedInserts_.begin() + static_cast<std::ptrdiff_t>(at));
-        preparedInserts_.push_back(std::move(used));
-        at = preparedInserts_.size() - 1;
-    }
+    at = MakeNewestInsert(at);
     PreparedInsert& prepared = preparedInserts_[at];
     const SQLHSTMT statement = prepared.statement;
 
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
-    bool bound = true;
-    prepared.bound.resize(used);
-    for (size_t k = 0; k < used && bound; ++k) {
-        Parameter& p = insertParameters_[k];
-        BoundMarker marker{p.cType, p.sqlType, 10, &p.number, sizeof p.number, &p.length};
-        if (p.cType == SQL_C_CHAR) {
-            // A text without a zero inside is passed zero-terminated: a
-            // driver then reads it in place, where a counted text is first
-            // copied to add the terminator.
-            p.length = p.counted ? static_cast<SQLLEN>(p.size) : SQL_NTS;
-            marker.data = const_cast<char*>(p.Text());
-            marker.size = p.size == 0 ? 1 : p.size;
-            marker.room = static_cast<SQLLEN>(p.size);
-        }
-        if (prepared.bound[k] == marker)
-            continue;
-        bound = SQL_SUCCEEDED(api.BindParameter(statement, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
-                                                marker.cType, marker.sqlType, marker.size, 0, marker.data,
-                                                marker.room, marker.indicator));
-        // A refused binding leaves the driver's state unknown: bind afresh.
-        prepared.bound[k] = bound ? marker : BoundMarker();
-    }
+    const bool bound = BindInsertParameters(prepared, used);
     const SQLRETURN rc = bound ? api.Execute(statement) : SQL_ERROR;
     if (rc == SQL_SUCCESS_WITH_INFO) {
         // The row was written; the driver's note goes to the log only.
@@ -280,4 +211,104 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
     // which outlive its statements, and every execution first binds each
     // marker whose buffer, type or size is not the one bound.
     return true;
+}
+
+size_t XiDbODBCTableImp::MarkInsertParameters(const XiDbRowImp& row, int32_t leftOut, bool& literals) {
+    const int32_t columns = row.GetColumnCount();
+    // The parameters and buffers are the table's own, reused row after row.
+    insertMarked_.resize(static_cast<size_t>(columns > 0 ? columns : 0));
+    size_t used = 0;
+    for (int32_t i = 0; i < columns; ++i) {
+        if (i == leftOut)
+            continue;
+        const XiValueImp& value = *row.ColumnAt(i)->GetValue();
+        if (used == insertParameters_.size())
+            insertParameters_.emplace_back();
+        const bool marked = ToParameter(value, insertParameters_[used], insertScratch_);
+        insertMarked_[static_cast<size_t>(i)] = marked;
+        if (marked)
+            ++used;
+        else
+            literals = true;
+    }
+    return used;
+}
+
+void XiDbODBCTableImp::WriteInsertText(const XiDbRowImp& row, int32_t leftOut) {
+    const int32_t columns = row.GetColumnCount();
+    assert(insertMarked_.size() == static_cast<size_t>(columns > 0 ? columns : 0));
+    XiString& text = insertText_;
+    text.Truncate(0);
+    AppendInsertHead(text, leftOut);
+    bool first = true;
+    for (int32_t i = 0; i < columns; ++i) {
+        if (i == leftOut)
+            continue;
+        if (!first)
+            text.AppendChar(',');
+        first = false;
+        if (insertMarked_[static_cast<size_t>(i)])
+            text.AppendChar('?');
+        else
+            AppendLiteral(text, *row.ColumnAt(i)->GetValue());
+    }
+    text.AppendChar(')');
+}
+
+bool XiDbODBCTableImp::KeepPreparedInsert(const XiString& text, size_t& at) {
+    // The kept statement of this text, or a new one (the oldest let go).
+    at = 0;
+    while (at < preparedInserts_.size() && !preparedInserts_[at].text.Equals(text))
+        ++at;
+    if (at < preparedInserts_.size())
+        return true;
+    PreparedInsert made;
+    made.text = text;
+    if (!PrepareStatement(text, made.statement, SQL_NULL_HDBC))
+        return false;
+    if (preparedInserts_.size() == kKeptInserts) {
+        FreeStatement(preparedInserts_.front().statement);
+        preparedInserts_.erase(preparedInserts_.begin());
+    }
+    preparedInserts_.push_back(std::move(made));
+    at = preparedInserts_.size() - 1;
+    return true;
+}
+
+size_t XiDbODBCTableImp::MakeNewestInsert(size_t at) {
+    assert(at < preparedInserts_.size());
+    if (at + 1 == preparedInserts_.size())
+        return at;
+    PreparedInsert used = std::move(preparedInserts_[at]);
+    preparedInserts_.erase(preparedInserts_.begin() + static_cast<std::ptrdiff_t>(at));
+    preparedInserts_.push_back(std::move(used));
+    return preparedInserts_.size() - 1;
+}
+
+bool XiDbODBCTableImp::BindInsertParameters(PreparedInsert& prepared, size_t used) {
+    assert(used <= insertParameters_.size());
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    bool bound = true;
+    prepared.bound.resize(used);
+    for (size_t k = 0; k < used && bound; ++k) {
+        Parameter& p = insertParameters_[k];
+        BoundMarker marker{p.cType, p.sqlType, 10, &p.number, sizeof p.number, &p.length};
+        if (p.cType == SQL_C_CHAR) {
+            // A text without a zero inside is passed zero-terminated: a
+            // driver then reads it in place, where a counted text is first
+            // copied to add the terminator.
+            p.length = p.counted ? static_cast<SQLLEN>(p.size) : SQL_NTS;
+            marker.data = const_cast<char*>(p.Text());
+            marker.size = p.size == 0 ? 1 : p.size;
+            marker.room = static_cast<SQLLEN>(p.size);
+        }
+        if (prepared.bound[k] == marker)
+            continue;
+        bound = SQL_SUCCEEDED(api.BindParameter(prepared.statement, static_cast<SQLUSMALLINT>(k + 1),
+                                                SQL_PARAM_INPUT, marker.cType, marker.sqlType, marker.size, 0,
+                                                marker.data, marker.room, marker.indicator));
+        // A refused binding leaves the driver's state unknown: bind afresh.
+        prepared.bound[k] = bound ? marker : BoundMarker();
+    }
+    return bound;
 }

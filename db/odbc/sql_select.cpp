@@ -3,6 +3,7 @@
 
 #include "db/odbc/sql_select.h"
 
+#include <cassert>
 #include <cctype>
 
 #include "core/expr/expr_binary.h"
@@ -312,6 +313,7 @@ XiExpr XiDbSqlSelectBuilder::SplitSearchConditions(const XiExpr& e) {
 }
 
 void XiDbSqlSelectBuilder::AddSearchCondition(int32_t row, const XiExpr& e) {
+    assert(row >= 0 && static_cast<size_t>(row) < searchConditions_.size());
     XiExpr& condition = searchConditions_[static_cast<size_t>(row)];
     condition = condition.IsEmpty() ? e : XiExpr(new XiExprBinaryImp(kXiOpAnd, condition, e));
 }
@@ -467,11 +469,21 @@ XiString XiDbSqlSelectBuilder::BuildSelect() {
         if (IsFalseConstant(value))
             where = "'T'='F'";
     }
+    AppendFrom(out);
+    bool whereWritten = AppendFilter(out, where);
+    AppendNoRecords(out, whereWritten);
+    AppendSearchConditions(out, whereWritten);
+    AppendGroupBy(out);
+    AppendOrderBy(out);
+    return out;
+}
 
+void XiDbSqlSelectBuilder::AppendFrom(XiString& out) {
     out += " FROM ";
     if (leftJoin_ || leftOuterJoin_) {
         out += JoinFromText(0);
     } else if (outerKeyword_) {
+        assert(!unreferenced_.empty());
         unreferenced_[0] = 0;
         out += OuterKeywordFromText(0);
     } else {
@@ -485,29 +497,32 @@ XiString XiDbSqlSelectBuilder::BuildSelect() {
             out += TableText(r, true);
         }
     }
+}
 
-    bool whereWritten = false;
-    if (filter_.IsSet()) {
-        if (where.IsEmpty())
-            filter_->ToText(where, SqlOptions(QueryDatabase()));
-        if (where.IsEmpty()) {
-            // The statement would read rows the filter excludes: the
-            // range is told to deliver none.
-            filterFailed_ = 1;
-            XiString script;
-            filter_->ToText(script, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
-            XiString note;
-            LookupString(note, kMsgFilterNotSql, script);
-            ReportActionNote(kNoteCode, note);
-            if (QueryDatabase()->IsDebug())
-                LogLongText(note);
-        } else {
-            out += " WHERE ";
-            out += where;
-            whereWritten = true;
-        }
+bool XiDbSqlSelectBuilder::AppendFilter(XiString& out, XiString& where) {
+    if (!filter_.IsSet())
+        return false;
+    if (where.IsEmpty())
+        filter_->ToText(where, SqlOptions(QueryDatabase()));
+    if (!where.IsEmpty()) {
+        out += " WHERE ";
+        out += where;
+        return true;
     }
+    // The statement would read rows the filter excludes: the
+    // range is told to deliver none.
+    filterFailed_ = 1;
+    XiString script;
+    filter_->ToText(script, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
+    XiString note;
+    LookupString(note, kMsgFilterNotSql, script);
+    ReportActionNote(kNoteCode, note);
+    if (QueryDatabase()->IsDebug())
+        LogLongText(note);
+    return false;
+}
 
+void XiDbSqlSelectBuilder::AppendNoRecords(XiString& out, bool& whereWritten) {
     for (int32_t i = 0; i < noRecords_.GetCount(); ++i) {
         const auto* condition = noRecords_.AtAs<XiDbNoRecordsImp>(i);
         out += whereWritten ? " AND " : " WHERE ";
@@ -523,7 +538,10 @@ XiString XiDbSqlSelectBuilder::BuildSelect() {
         out += Quoted(condition->secondRow);
         out += " ) ";
     }
+}
 
+void XiDbSqlSelectBuilder::AppendSearchConditions(XiString& out, bool& whereWritten) {
+    assert(searchConditions_.size() == static_cast<size_t>(rowGroup_->GetAccessRowCount()));
     for (int32_t r = 0; r < rowGroup_->GetAccessRowCount(); ++r) {
         const XiExpr& condition = searchConditions_[static_cast<size_t>(r)];
         if (condition.IsEmpty())
@@ -546,27 +564,30 @@ XiString XiDbSqlSelectBuilder::BuildSelect() {
         out += text;
         out += ")";
     }
+}
 
-    if (grouping_.IsSet() && grouping_->GetColumnCount() > 0) {
-        out += " GROUP BY ";
-        for (int32_t i = 0; i < grouping_->GetColumnCount(); ++i) {
-            if (i > 0)
-                out.AppendChar(',');
-            out += ColumnReference(*grouping_->ColumnAt(i)->GetPosition());
-        }
+void XiDbSqlSelectBuilder::AppendGroupBy(XiString& out) {
+    if (!grouping_.IsSet() || grouping_->GetColumnCount() <= 0)
+        return;
+    out += " GROUP BY ";
+    for (int32_t i = 0; i < grouping_->GetColumnCount(); ++i) {
+        if (i > 0)
+            out.AppendChar(',');
+        out += ColumnReference(*grouping_->ColumnAt(i)->GetPosition());
     }
+}
 
-    if (sortOrder_.IsSet() && sortOrder_->GetColumnCount() > 0) {
-        out += " ORDER BY ";
-        for (int32_t i = 0; i < sortOrder_->GetColumnCount(); ++i) {
-            if (i > 0)
-                out.AppendChar(',');
-            out += OrderItem(*sortOrder_->ColumnAt(i));
-            if (sortOrder_->ColumnAt(i)->IsDescending())
-                out += " DESC";
-        }
+void XiDbSqlSelectBuilder::AppendOrderBy(XiString& out) {
+    if (!sortOrder_.IsSet() || sortOrder_->GetColumnCount() <= 0)
+        return;
+    out += " ORDER BY ";
+    for (int32_t i = 0; i < sortOrder_->GetColumnCount(); ++i) {
+        if (i > 0)
+            out.AppendChar(',');
+        out += OrderItem(*sortOrder_->ColumnAt(i));
+        if (sortOrder_->ColumnAt(i)->IsDescending())
+            out += " DESC";
     }
-    return out;
 }
 
 // --- Joins --------------------------------------------------------------------------------

@@ -90,6 +90,15 @@ private:
     XiString AggregateText(int32_t index, const XiExprTextInfo& options) const;
     XiString SelectList();
     XiString OrderItem(const XiDbOrderColumnImp& column);
+    // The steps of BuildSelect after the select list, in its order. where
+    // is the filter's text when known; AppendFilter tells whether it wrote
+    // a WHERE, and the later steps add to it.
+    void AppendFrom(XiString& out);
+    bool AppendFilter(XiString& out, XiString& where);
+    void AppendNoRecords(XiString& out, bool& whereWritten);
+    void AppendSearchConditions(XiString& out, bool& whereWritten);
+    void AppendGroupBy(XiString& out);
+    void AppendOrderBy(XiString& out);
 
     XiDbRowGroup rowGroup_;
     XiExpr filter_;

@@ -186,7 +186,7 @@ private:
     void RefreshCompositeValue();
     void RefreshFieldText();
     // Merges the child rows with the node's children; false: rebuild needed.
-    bool MergeChildren();
+    [[nodiscard]] bool MergeChildren();
     void Rebuild();
     bool ShownInMode(const XiResNodeImp& child) const;
     // Focuses a new row's first field (or its first child's), as paste and

@@ -102,7 +102,7 @@ public:
     void Build(XiHandle<XiWindowImp>& out, const XiHandle<XiEditNodeImp>& editRow,
                const XiHandle<XiHierEditImp>& editControl, bool openedByMouse);
     // Creates the native window at the rectangle.
-    bool Open(const XiRect& rect);
+    [[nodiscard]] bool Open(const XiRect& rect);
     // The interface is ready: the list takes the focus and shows its start row.
     void OnOpen() override;
     void OnSize(XiSizeEvent& record) override;

@@ -260,6 +260,87 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
     ::ConnectToApplication(steps, GetSettings(), name, errors);
 }
 
+namespace {
+
+// Adds the entry's file to the fetch message when the server's copy is
+// newer than ours (or ours is missing); an unsafe name asks for nothing.
+void AskForNewerFile(const XiResNodeImp* entry, int base, std::vector<std::string>& parts, XiResNode& fetch,
+                     bool& wanted) {
+    XiString fileName;
+    int64_t stamp = 0;
+    for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
+        const XiResNodeImp* field = entry->ChildAt(k);
+        if (field->GetKeywordId() == kServerTagFileName)
+            fileName = TextOf(field);
+        else if (field->GetKeywordId() == kServerTagTimeStamp && field->GetValue().IsSet())
+            stamp = static_cast<uint32_t>(field->GetValue().AsLong());
+    }
+    if (!SplitServerPath(fileName, parts) || base < 0)
+        return;
+    Descriptor holder(OpenFolderOf(base, parts, false));
+    struct stat status {};
+    const bool exists =
+        holder.fd >= 0 && ::fstatat(holder.fd, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && stamp <= status.st_mtime)
+        return;
+    fetch->AddChild(StringProperty(kServerTagFileName, fileName), kXiLinkParent);
+    wanted = true;
+}
+
+// Writes all the bytes; false when the file refuses one.
+bool WriteAll(int fd, const uint8_t* bytes, size_t left) {
+    while (left > 0) {
+        const size_t piece = left < 32768 ? left : 32768;
+        const ssize_t written = ::write(fd, bytes, piece);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Stores the entry's file under the base folder: written beside it under
+// a temporary name, synced, then renamed over the old copy, so that a
+// failed download leaves the old file whole. The message when it failed;
+// an unsafe name or a path through a link stores nothing.
+std::optional<XiString> StoreDownloadedFile(const XiResNodeImp* entry, int base, const std::string& folder,
+                                            std::vector<std::string>& parts) {
+    XiString fileName;
+    XiHandle<XiBlobImp> contents;
+    for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
+        const XiResNodeImp* field = entry->ChildAt(k);
+        if (field->GetKeywordId() == kServerTagFileName)
+            fileName = TextOf(field);
+        else if (field->GetKeywordId() == kServerTagFileContents && field->GetKind() == kXiKindBinary)
+            contents = field->GetBlob();
+    }
+    if (!SplitServerPath(fileName, parts) || base < 0)
+        return std::nullopt;
+    Descriptor holder(OpenFolderOf(base, parts, true));
+    if (holder.fd < 0)
+        return std::nullopt; // a part of the path is no folder of ours (a link)
+    const std::string temporary = "." + parts.back() + ".part";
+    Descriptor out(
+        ::openat(holder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const uint8_t* bytes = contents.IsSet() ? static_cast<const uint8_t*>(contents->GetData()) : nullptr;
+    const size_t size = contents.IsSet() ? contents->GetSize() : 0;
+    const bool ok = out.fd >= 0 && WriteAll(out.fd, bytes, size) && ::fsync(out.fd) == 0 &&
+                    ::renameat(holder.fd, temporary.c_str(), holder.fd, parts.back().c_str()) == 0;
+    if (ok)
+        return std::nullopt;
+    if (out.fd >= 0)
+        ::unlinkat(holder.fd, temporary.c_str(), 0);
+    XiString message;
+    const std::string path = folder + fileName.c_str();
+    LookupStringOr(message, kXiMsgCannotWriteFile, "Cannot open file %s.", path.c_str());
+    return message;
+}
+
+} // namespace
+
 XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString& directory) {
     std::string folder(directory.c_str(), static_cast<size_t>(directory.GetLength()));
     for (char& c : folder) {
@@ -283,85 +364,22 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
     fetch->AddChild(StringProperty(kServerTagName, name), kXiLinkParent);
     bool wanted = false;
     std::vector<std::string> parts;
-    const XiResNode& root = answer->GetRoot();
     if (std::optional<XiString> error =
-            WalkFileEntries(root, [&](const XiResNodeImp* entry) -> std::optional<XiString> {
-                XiString fileName;
-                int64_t stamp = 0;
-                for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
-                    const XiResNodeImp* field = entry->ChildAt(k);
-                    if (field->GetKeywordId() == kServerTagFileName)
-                        fileName = TextOf(field);
-                    else if (field->GetKeywordId() == kServerTagTimeStamp && field->GetValue().IsSet())
-                        stamp = static_cast<uint32_t>(field->GetValue().AsLong());
-                }
-                if (!SplitServerPath(fileName, parts) || base.fd < 0)
-                    return std::nullopt;
-                Descriptor holder(OpenFolderOf(base.fd, parts, false));
-                struct stat status {};
-                const bool exists = holder.fd >= 0 && ::fstatat(holder.fd, parts.back().c_str(), &status,
-                                                                AT_SYMLINK_NOFOLLOW) == 0;
-                if (exists && stamp <= status.st_mtime)
-                    return std::nullopt;
-                fetch->AddChild(StringProperty(kServerTagFileName, fileName), kXiLinkParent);
-                wanted = true;
+            WalkFileEntries(answer->GetRoot(), [&](const XiResNodeImp* entry) -> std::optional<XiString> {
+                AskForNewerFile(entry, base.fd, parts, fetch, wanted);
                 return std::nullopt;
             }))
         return *error;
     if (!wanted)
         return XiString();
 
+    // The second answer: the files themselves.
     XiNetworkResource files = Request(fetch);
     if (files.IsEmpty())
         return XiString();
-    const XiResNode& got = files->GetRoot();
-    if (std::optional<XiString> error =
-            WalkFileEntries(got, [&](const XiResNodeImp* entry) -> std::optional<XiString> {
-                XiString fileName;
-                XiHandle<XiBlobImp> contents;
-                for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
-                    const XiResNodeImp* field = entry->ChildAt(k);
-                    if (field->GetKeywordId() == kServerTagFileName)
-                        fileName = TextOf(field);
-                    else if (field->GetKeywordId() == kServerTagFileContents &&
-                             field->GetKind() == kXiKindBinary)
-                        contents = field->GetBlob();
-                }
-                if (!SplitServerPath(fileName, parts) || base.fd < 0)
-                    return std::nullopt;
-                Descriptor holder(OpenFolderOf(base.fd, parts, true));
-                if (holder.fd < 0)
-                    return std::nullopt; // a part of the path is no folder of ours (a link)
-                const std::string temporary = "." + parts.back() + ".part";
-                Descriptor out(::openat(holder.fd, temporary.c_str(),
-                                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-                const uint8_t* bytes =
-                    contents.IsSet() ? static_cast<const uint8_t*>(contents->GetData()) : nullptr;
-                size_t left = contents.IsSet() ? contents->GetSize() : 0;
-                bool ok = out.fd >= 0;
-                while (ok && left > 0) {
-                    const size_t piece = left < 32768 ? left : 32768;
-                    const ssize_t written = ::write(out.fd, bytes, piece);
-                    if (written < 0 && errno == EINTR)
-                        continue;
-                    ok = written > 0;
-                    if (ok) {
-                        bytes += written;
-                        left -= static_cast<size_t>(written);
-                    }
-                }
-                ok = ok && ::fsync(out.fd) == 0 &&
-                     ::renameat(holder.fd, temporary.c_str(), holder.fd, parts.back().c_str()) == 0;
-                if (!ok) {
-                    if (out.fd >= 0)
-                        ::unlinkat(holder.fd, temporary.c_str(), 0);
-                    XiString message;
-                    const std::string path = folder + fileName.c_str();
-                    LookupStringOr(message, kXiMsgCannotWriteFile, "Cannot open file %s.", path.c_str());
-                    return message;
-                }
-                return std::nullopt;
-            }))
+    if (std::optional<XiString> error = WalkFileEntries(files->GetRoot(), [&](const XiResNodeImp* entry) {
+            return StoreDownloadedFile(entry, base.fd, folder, parts);
+        }))
         return *error;
     return XiString();
 }

@@ -58,7 +58,7 @@ public:
     // and impossible, or the connection is gone).
     bool SendMessage(const XiResNode& message);
     // The same with replyTo kMessageNoReply, leaving the pending replyTo.
-    bool SendUnsolicited(const XiResNode& message);
+    [[nodiscard]] bool SendUnsolicited(const XiResNode& message);
     // One receive step; false on a loss, a time-out or a dropped frame.
     bool ReceiveFrame();
     // The waiting message (then none waits), setting the next replyTo.
@@ -99,7 +99,7 @@ public:
     bool HasReceivedAhead() const noexcept { return aheadStart_ < aheadEnd_; }
 
     // Sends every byte; false on an error.
-    bool SendAll(const uint8_t* bytes, size_t length);
+    [[nodiscard]] bool SendAll(const uint8_t* bytes, size_t length);
 
 protected:
     // A message arrived outside a request.

@@ -11,9 +11,9 @@ bool GetCurrentDir(std::string& out);
 // Makes the directory current. The text may use '\' and another letter case
 // than the directory's own name (ResolvePath); false when it cannot be
 // entered (also for an empty text).
-bool SetCurrentDir(const char* directory);
+[[nodiscard]] bool SetCurrentDir(const char* directory);
 
 // Creates one directory (its parent must exist); false when it cannot.
-bool MakeDir(const char* directory);
+[[nodiscard]] bool MakeDir(const char* directory);
 
 } // namespace plat

@@ -50,11 +50,11 @@ bool CanAccess(const char* path, bool write);
 bool GetModificationTime(const char* path, long long& seconds);
 
 // Deletes the (resolved) file; false when it cannot.
-bool DeleteFile(const char* path);
+[[nodiscard]] bool DeleteFile(const char* path);
 
 // Moves the file from over to (replacing a file there) in one step, so that
 // readers see either the old or the new file; false when it cannot. Both
 // paths are resolved.
-bool ReplaceFile(const char* from, const char* to);
+[[nodiscard]] bool ReplaceFile(const char* from, const char* to);
 
 } // namespace plat

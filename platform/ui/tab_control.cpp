@@ -498,10 +498,57 @@ LRESULT Keys(HWND hwnd, TabState& s, WPARAM key) {
     return 0;
 }
 
+// The tab control's own messages after the item ones.
+LRESULT ControlMessage(HWND hwnd, TabState& s, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case TCM_GETITEMCOUNT:
+        return static_cast<LRESULT>(s.items.size());
+    case TCM_GETCURSEL:
+    case TCM_SETCURSEL:
+    case TCM_GETCURFOCUS:
+    case TCM_SETCURFOCUS:
+    case TCM_HITTEST:
+        return SelectionMessage(hwnd, s, message, wparam, lparam);
+    case TCM_ADJUSTRECT:
+        if (lparam) {
+            AdjustRect(hwnd, s, wparam != 0, reinterpret_cast<RECT*>(lparam));
+        }
+        return 0;
+    case TCM_GETROWCOUNT:
+        return s.rows;
+    case TCM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(s.images);
+    case TCM_SETIMAGELIST: {
+        HIMAGELIST old = s.images;
+        s.images = reinterpret_cast<HIMAGELIST>(lparam);
+        Changed(hwnd, s);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TCM_SETITEMSIZE: {
+        LRESULT old = MAKELPARAM(static_cast<WORD>(s.fixed.cx), static_cast<WORD>(s.fixed.cy));
+        s.fixed = SIZE{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        Changed(hwnd, s);
+        return old;
+    }
+    case TCM_SETPADDING:
+        s.pad_x = GET_X_LPARAM(lparam);
+        s.pad_y = GET_Y_LPARAM(lparam);
+        Changed(hwnd, s);
+        return 0;
+    case TCM_GETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(s.tips ? s.tips->m_hWnd : nullptr);
+    default:
+        return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
 LRESULT TabProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     TabState& s = Tabs()[hwnd];
     if (message >= TCM_GETITEMA && message <= TCM_GETITEMRECT) {
         return ItemMessage(hwnd, s, message, wparam, lparam);
+    }
+    if (message >= TCM_FIRST && message <= TCM_SETCURFOCUS) {
+        return ControlMessage(hwnd, s, message, wparam, lparam);
     }
     switch (message) {
     case WM_CREATE:
@@ -557,42 +604,6 @@ LRESULT TabProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s.font);
-    case TCM_GETITEMCOUNT:
-        return static_cast<LRESULT>(s.items.size());
-    case TCM_GETCURSEL:
-    case TCM_SETCURSEL:
-    case TCM_GETCURFOCUS:
-    case TCM_SETCURFOCUS:
-    case TCM_HITTEST:
-        return SelectionMessage(hwnd, s, message, wparam, lparam);
-    case TCM_ADJUSTRECT:
-        if (lparam) {
-            AdjustRect(hwnd, s, wparam != 0, reinterpret_cast<RECT*>(lparam));
-        }
-        return 0;
-    case TCM_GETROWCOUNT:
-        return s.rows;
-    case TCM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(s.images);
-    case TCM_SETIMAGELIST: {
-        HIMAGELIST old = s.images;
-        s.images = reinterpret_cast<HIMAGELIST>(lparam);
-        Changed(hwnd, s);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TCM_SETITEMSIZE: {
-        LRESULT old = MAKELPARAM(static_cast<WORD>(s.fixed.cx), static_cast<WORD>(s.fixed.cy));
-        s.fixed = SIZE{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-        Changed(hwnd, s);
-        return old;
-    }
-    case TCM_SETPADDING:
-        s.pad_x = GET_X_LPARAM(lparam);
-        s.pad_y = GET_Y_LPARAM(lparam);
-        Changed(hwnd, s);
-        return 0;
-    case TCM_GETTOOLTIPS:
-        return reinterpret_cast<LRESULT>(s.tips ? s.tips->m_hWnd : nullptr);
     case WM_NCDESTROY:
         if (s.tips) {
             s.tips->DestroyWindow();

@@ -22,6 +22,8 @@
 #include "xin/services/change_notification.h"
 #include "xin/system_setup.h"
 
+class XiDbConversionDefImp;
+class XiDbConversionImp;
 class XiInterfaceImp;
 class XiResourceImp;
 
@@ -552,6 +554,20 @@ private:
                                         const XiString& description);
     [[nodiscard]] bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                                      const XiString& text2, const XiString& description, bool& again);
+    // Steps of ConvertSchema, each false when the conversion stops there
+    // (what it found reported; a target made is dropped).
+    [[nodiscard]] bool FindConversionTarget(XiDbDatabaseImp& database, XiResProjectImp& project,
+                                            const XiString& lookupName, int32_t engineType,
+                                            XiHandle<XiDbConversionDefImp>& definition, XiDbDatabase& target);
+    [[nodiscard]] bool OpenConversionTarget(XiDbDatabaseImp& database, const XiDbDatabase& target,
+                                            const XiString& source, const XiString& text1,
+                                            const XiString& text2, const XiString& description);
+    [[nodiscard]] bool MakeConversionPlan(XiDbDatabaseImp& database,
+                                          const XiHandle<XiDbConversionDefImp>& definition,
+                                          const XiDbDatabase& target, bool analyse,
+                                          XiHandle<XiDbConversionImp>& plan);
+    [[nodiscard]] bool RunConversion(XiDbDatabaseImp& database, const XiDbDatabase& target,
+                                     const XiHandle<XiDbConversionImp>& plan, const XiString& source);
     bool CompleteConversion(XiDbDatabaseImp& database);
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.

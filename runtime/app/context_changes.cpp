@@ -1,3 +1,4 @@
+#include <cassert>
 #include <vector>
 
 #include "core/values/variable.h"
@@ -28,6 +29,8 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
     // The columns of every current row: a column not seen before, or whose
     // value differs from the copy, reports its member variable. Columns no
     // longer met (a row replaced) are dropped afterwards.
+    // The snapshot holds a copy of each column's value at the same place.
+    assert(columnValues_.GetCount() == columnSnapshot_.GetCount());
     std::vector<bool> met(static_cast<size_t>(columnSnapshot_.GetCount()), false);
     for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
         const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
@@ -60,6 +63,7 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
             }
         }
     }
+    assert(met.size() == static_cast<size_t>(columnSnapshot_.GetCount()));
     for (int32_t n = columnSnapshot_.GetCount() - 1; n >= 0; --n)
         if (!met[static_cast<size_t>(n)]) {
             columnSnapshot_.RemoveAt(n);

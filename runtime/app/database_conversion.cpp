@@ -154,20 +154,34 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
     FindProjectOf(project, lookupName);
     if (project.IsEmpty())
         return false;
+    XiHandle<XiDbConversionDefImp> definition;
+    XiDbDatabase target;
+    if (!FindConversionTarget(database, *project, lookupName, engineType, definition, target) ||
+        !OpenConversionTarget(database, target, source, text1, text2, description))
+        return false;
+    XiDbConversion plan;
+    if (!MakeConversionPlan(database, definition, target, answer == kThirdButton, plan) ||
+        !RunConversion(database, target, plan, source))
+        return false;
+    converted = true;
+    return true;
+}
+
+bool XiCvApplication::FindConversionTarget(XiDbDatabaseImp& database, XiResProjectImp& project,
+                                           const XiString& lookupName, int32_t engineType,
+                                           XiHandle<XiDbConversionDefImp>& definition, XiDbDatabase& target) {
     XiResource resource;
     {
         XiCvErrorCollectGuard collect;
-        project->GetResource(resource, lookupName, kXiKwDatabaseConversionResource,
-                             XiString("DatabaseConversion"), 0);
+        project.GetResource(resource, lookupName, kXiKwDatabaseConversionResource,
+                            XiString("DatabaseConversion"), 0);
     }
     (void)FlushCollectedErrors();
     if (resource.IsEmpty())
         return false;
     auto definitions = XiMake<XiDbConversionDefListImp>(*resource);
-    XiHandle<XiDbConversionDefImp> definition;
-    XiDbDatabase target;
     const XiString storedVersion = database.GetStoredVersionText();
-    definitions->FindApplicable(definition, *project, storedVersion, engineType,
+    definitions->FindApplicable(definition, project, storedVersion, engineType,
                                 XiHandle<XiExprContextImp>(rootContext_), dialogHandler_, target);
     if (target.IsEmpty()) {
         XiString text;
@@ -175,6 +189,13 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
         Warning("%s", text.c_str());
         return false;
     }
+    return true;
+}
+
+bool XiCvApplication::OpenConversionTarget(XiDbDatabaseImp& database, const XiDbDatabase& target,
+                                           const XiString& source, const XiString& text1,
+                                           const XiString& text2, const XiString& description) {
+    const XiError& errors = database.GetErrorReceiver();
     target->SetOpenMode(database.GetRequestedCopyMode());
     target->SetEngineSwitch(database.GetEngineSwitch());
     if (!target->MatchSource(source, text1, text2, description)) {
@@ -192,7 +213,13 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
         DropTarget(target);
         return false;
     }
-    XiDbConversion plan;
+    return true;
+}
+
+bool XiCvApplication::MakeConversionPlan(XiDbDatabaseImp& database,
+                                         const XiHandle<XiDbConversionDefImp>& definition,
+                                         const XiDbDatabase& target, bool analyse, XiDbConversion& plan) {
+    const XiError& errors = database.GetErrorReceiver();
     {
         XiCvErrorCollectGuard collect;
         plan = XiMake<XiDbConversionImp>(definition, target, XiDbDatabase(&database), dialogHandler_);
@@ -202,7 +229,7 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
         DropTarget(target);
         return false;
     }
-    if (answer == kThirdButton) {
+    if (analyse) {
         XiString analysis;
         plan->Describe(analysis);
         if (!ShowConversionAnalysis(analysis)) {
@@ -210,7 +237,12 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
             return false;
         }
     }
+    return true;
+}
 
+bool XiCvApplication::RunConversion(XiDbDatabaseImp& database, const XiDbDatabase& target,
+                                    const XiDbConversion& plan, const XiString& source) {
+    const XiError& errors = database.GetErrorReceiver();
     XinCursorWaitBegin();
     XiString title;
     LookupString(title, kXiStrConvertingFromTo, target->GetFileName(), source);
@@ -237,7 +269,6 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
     if (target->IsOpen())
         (void)target->Close(true);
     DropTarget(target);
-    converted = true;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <vector>
 
 #include "core/defs/keyword.h"
@@ -36,7 +37,11 @@ public:
     void Refresh() override;
 
     int32_t GetLineCount() const noexcept { return static_cast<int32_t>(lines_.size()); }
-    const XiFontHandle& GetLineFont(int32_t index) const { return lines_[static_cast<size_t>(index)].font; }
+    // REQUIRES: 0 <= index < GetLineCount().
+    const XiFontHandle& GetLineFont(int32_t index) const {
+        assert(index >= 0 && index < GetLineCount());
+        return lines_[static_cast<size_t>(index)].font;
+    }
 
 private:
     struct Line {

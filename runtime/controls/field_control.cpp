@@ -114,9 +114,12 @@ bool XiCvFieldImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface
     case 1529:
     case 1530:
     case 1531:
-    case 1752:
-        colors_[SlotOfPart(id == 1752 ? 8 : id - 1525)].Read(node);
+    case 1752: {
+        const int32_t slot = SlotOfPart(id == 1752 ? 8 : id - 1525);
+        assert(slot >= 0); // each of these keywords names a part with a slot
+        colors_[slot].Read(node);
         return true;
+    }
     case kXiKwFieldNullColor:
         nullColor_.Read(node);
         nullColorGiven_ = 1;

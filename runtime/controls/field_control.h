@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -134,7 +135,11 @@ public:
     int32_t GetColumnIndex() const noexcept { return columnIndex_; }
     int32_t GetBoundPosition() const noexcept { return columnIndex_; }
     const XiDbValidate& GetValidator() const noexcept { return validator_; }
-    const ActionExpression& GetColorExpression(int32_t slot) const noexcept { return colors_[slot]; }
+    // REQUIRES: 0 <= slot < 6.
+    const ActionExpression& GetColorExpression(int32_t slot) const noexcept {
+        assert(slot >= 0 && slot < 6);
+        return colors_[slot];
+    }
     XiColor GetBackgroundColor() const noexcept { return background_; }
     // The pending text a refused key left; empty without one.
     const XiString& GetPendingText() const noexcept { return pendingText_; }

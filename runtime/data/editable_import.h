@@ -69,7 +69,7 @@ public:
     // Transfers every work row through the record, in key order, stopping at
     // the first that fails (it and the rows after it stay); false then, and
     // false without a record.
-    bool ReimportAll();
+    [[nodiscard]] bool ReimportAll();
 
     const XiDbTable& GetSourceTable() const noexcept { return sourceTable_; }
     const XiDbTable& GetWorkTable() const noexcept { return workTable_; }
@@ -92,8 +92,8 @@ private:
     bool ReadsInSequenceOrder() const;
     // The two ways of the transfer: reading the live table, or taking the
     // rows first and ordering them by their sequence.
-    bool TransferReadingLive();
-    bool TransferTakenRows();
+    [[nodiscard]] bool TransferReadingLive();
+    [[nodiscard]] bool TransferTakenRows();
 
     XiString workTableName_; // may carry "database." in front
     XiDbTable sourceTable_;  // the real table
@@ -200,7 +200,7 @@ private:
     void CopyOut(XiDbRowGroupImp& group);
     // Stores the work row over its stored copy (found by the primary key).
     void WriteBackWorkRow();
-    bool TransferChildren(const XiString* onlyField);
+    [[nodiscard]] bool TransferChildren(const XiString* onlyField);
     // Finds the stored record of the real row's primary key into a row of
     // the real row's shape; empty when there is none.
     XiDbRow FindExisting(XiDbTableImp& real, const XiDbIndex& primary, const XiDbRowImp& row);
@@ -222,7 +222,7 @@ public:
 
     ImportParseStatus Parse(XiDbImportSource& source, const XiDbProgressBar& progress) override;
     // Converts the work text into the real row; false with a field error.
-    bool Transfer();
+    [[nodiscard]] bool Transfer();
     // The real column's value of one row into another of the same table.
     void CopyValue(XiDbRowImp& to, const XiDbRowImp& from) const;
     const XiString& GetColumnName() const noexcept { return name_; }
@@ -254,7 +254,7 @@ public:
 
     ImportParseStatus Parse(XiDbImportSource& source, const XiDbProgressBar& progress) override;
     // Converts into the real row; false with a field error.
-    bool Transfer();
+    [[nodiscard]] bool Transfer();
     void CopyValue(XiDbRowImp& to, const XiDbRowImp& from) const;
 
     static XiDbImportItemImp* Make(XiResourceImp& reader, XiDbImportExportImp* parent,
@@ -264,7 +264,7 @@ private:
     XiValue Evaluate();
     // The value (as text) into the real column by its type; false with a
     // field error. Dates by the pattern, or the default pattern.
-    bool Store(XiDbColumnImp& real, const XiString& text);
+    [[nodiscard]] bool Store(XiDbColumnImp& real, const XiString& text);
 
     XiString name_;          // the target's name as written
     int32_t realIndex_ = -1; // of the target's name in the real row; -1: none

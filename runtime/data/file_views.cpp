@@ -187,6 +187,7 @@ void XiCvFileTableRangeImp::CopyEntryToRow(XiDbRowGroupImp& group, const XiCvFil
 
 bool XiCvFileTableRangeImp::SeekAccepted(XiDbRowGroupImp& out) {
     XiDbRowGroupImp& group = rowGroup_.IsSet() ? *rowGroup_ : out;
+    assert(position_ >= 0); // MoveFirst and MoveNext come here past the start
     for (; position_ < GetEntryCount(); ++position_) {
         CopyEntryToRow(group, entries_[static_cast<size_t>(position_)]);
         if (filter_.IsSet()) {

@@ -147,8 +147,8 @@ public:
     int32_t GetKind() const noexcept { return kind_; }
 
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
-    bool Open() override { return true; }
-    bool Close() override { return true; }
+    [[nodiscard]] bool Open() override { return true; }
+    [[nodiscard]] bool Close() override { return true; }
     bool IsCaseSensitive() const override { return false; }
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] bool Open(const XiString& location, const XiString& user, const XiString& password,
                             const XiString& catalog) override;
     // A closed database answers true and sends nothing.
-    bool Close(bool closeMode) override;
+    [[nodiscard]] bool Close(bool closeMode) override;
     // Discards the changes on the server (the reset request) and leaves the
     // database closed, as the base's discard does.
     [[nodiscard]] bool CloseDiscard(bool closeMode) override;
@@ -89,7 +89,7 @@ public:
     // its text (210) and fails, anything else succeeds.
     bool ReadStatus(const XiResNode& reply);
     // The reply to create and open.
-    bool ReadOpenReply(const XiResNode& reply);
+    [[nodiscard]] bool ReadOpenReply(const XiResNode& reply);
 
     // Whether a session exists; without one 210/3158 with the name.
     bool CheckSession();

@@ -28,8 +28,8 @@ public:
     // -1: the client holds no count (a closed database also reports 210/2122).
     int32_t GetRecordCount() override;
     [[nodiscard]] bool CreateStorage() override { return false; }
-    bool Open() override { return IsOpen(); }
-    bool Close() override { return true; }
+    [[nodiscard]] bool Open() override { return IsOpen(); }
+    [[nodiscard]] bool Close() override { return true; }
     [[nodiscard]] bool DeleteAll() override;
     // The read by key without telling the listeners of a missing record.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
@@ -61,7 +61,7 @@ private:
     // and (unless suppressed) the table name.
     void AddNames(XiCvServerRequest& request) const;
     // A reply of a row change: empty fails, an error reports 209 and fails.
-    bool ReadChangeReply(const XiResNode& reply);
+    [[nodiscard]] bool ReadChangeReply(const XiResNode& reply);
     // Sends {database, table} under the tag without reading the reply.
     void SendNotice(int32_t tag);
 };

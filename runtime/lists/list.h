@@ -949,7 +949,7 @@ public:
     virtual bool IsRecordMarked(const XiDbRowGroup& row);
     // One record marked or unmarked; false when the table refused (its
     // errors shown).
-    bool SetMark(const XiDbRowGroup& row, bool mark);
+    [[nodiscard]] bool SetMark(const XiDbRowGroup& row, bool mark);
     // The records from .. to (in the view's order) marked; in mark-field
     // mode every other record is unmarked; in mark-table mode the mark
     // table is emptied first when asked. False when a mark was refused.
@@ -996,7 +996,7 @@ public:
     // row is left (LeaveRow); false, staying, when one of them refuses or
     // there is no such record. A row whose record has left the view is
     // dropped without checks.
-    bool SetCurrentRow(int32_t index);
+    [[nodiscard]] bool SetCurrentRow(int32_t index);
     // The list's work when the current row is left: a row the list's
     // cells modified is written to its tables; false when a table refuses.
     virtual bool LeaveRow();

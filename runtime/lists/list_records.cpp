@@ -19,6 +19,7 @@
 XiCvListRow* XiCvListRowTable::Take() {
     if (!free_.empty()) {
         XiCvListRow* row = free_.back();
+        assert(row->IsFree() && Find(row->GetNumber()) == row);
         free_.pop_back();
         row->free_ = false;
         row->SetPosition(-1);

@@ -1,6 +1,8 @@
 // The matrix list's cell records: the cell filter's pairs, the lookup
 // index check, finding, preparing, editing and writing a cell's record,
 // clearing and pasting cells, and following changes made elsewhere.
+#include <cassert>
+
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/database.h"
@@ -118,6 +120,7 @@ void XiCvMatrixListImp::CheckLookupIndex() {
             continue;
         const XiDbColumnImp* column = row.IsSet() ? row->ColumnAtOrNull(position) : nullptr;
         bool covered = false;
+        assert(filterValues_.size() == filterFields_.size());
         for (size_t f = 0; column && f < filterFields_.size() && !covered; ++f) {
             if (filterFields_[f].Get() != column->GetValue().Get())
                 continue;
@@ -154,6 +157,7 @@ void XiCvMatrixListImp::CopyKeyValues(const XiDbForeignKeyImp* key, const XiDbRo
 
 void XiCvMatrixListImp::ApplyFilterValues() {
     const XiExprContext context(cellGroup_->GetContext().Get());
+    assert(filterValues_.size() == filterFields_.size());
     for (size_t i = 0; i < filterFields_.size(); ++i) {
         XiValue value;
         filterValues_[i]->Evaluate(value, context);

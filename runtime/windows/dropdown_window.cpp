@@ -58,6 +58,7 @@ void XiCvDDLWindowImp::AddItem(const XiString& text, int32_t second, int32_t thi
             currentValueListed_ = true;
         return;
     }
+    // Without its table the list shows no item: there is nothing to add to.
     (void)InsertItems(items_.size() - 1);
 }
 

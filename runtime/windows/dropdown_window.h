@@ -71,7 +71,7 @@ private:
     static void InsertItem(XiDbTableImp& table, XiDbRowImp& row, const Item& item);
     // The items from first on into the first table, in one transaction;
     // false without a table.
-    bool InsertItems(size_t first);
+    [[nodiscard]] bool InsertItems(size_t first);
 
     void* userData_ = nullptr;
     Callback callback_ = nullptr;

@@ -48,8 +48,8 @@ bool IsPdfPrinterDriverLoaded();
 // orientation for the next printout; nothing is written now. False, with
 // 3280 and the printer's name reported with code 106 to errors, when the
 // driver cannot be used.
-bool PresetPdfPrinter(const XiString& file, bool landscape, const XiError& errors,
-                      XiString* placed = nullptr);
+[[nodiscard]] bool PresetPdfPrinter(const XiString& file, bool landscape, const XiError& errors,
+                                    XiString* placed = nullptr);
 // Steers the driver to write the file (a bare name goes into the current
 // directory) in the orientation, and makes the record that writes it.
 // Null, with 3280 and the printer's name reported with code 106 to errors,

@@ -1,6 +1,7 @@
 #include "runtime/windows/progress_window.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -39,6 +40,13 @@ constexpr ControlPlace kPlaces[] = {
 
 int32_t SlotOf(int32_t id) {
     return id - XiCvBarWindowImp::kBarId;
+}
+
+// The slot of one of the window's own controls.
+int32_t OwnSlot(int32_t id) {
+    const int32_t slot = SlotOf(id);
+    assert(slot >= 0 && slot < 6);
+    return slot;
 }
 
 XiString TextOf(const XiControlImp& control) {
@@ -97,15 +105,15 @@ XiCvBarWindowImp::XiCvBarWindowImp(const XiHandle<XiCvInterfaceImp>& interface, 
                     : XiHandle<XiControlImp>(XiMake<XiButtonImp>(place.id, XiString(place.text), place.rect));
         else
             made = XiMake<FixedTextImp>(place.id, place.rect, XiString(place.text));
-        controls_[SlotOf(place.id)] = made;
+        controls_[OwnSlot(place.id)] = made;
     }
     if (noCancel)
         interface->SetDefinitionFlag(false);
     // The number and the percentage stand right-aligned.
-    controls_[SlotOf(kPercentId)]->SetAttributeBits(kXiTextRight, true);
-    controls_[SlotOf(kPositionId)]->SetAttributeBits(kXiTextRight, true);
+    controls_[OwnSlot(kPercentId)]->SetAttributeBits(kXiTextRight, true);
+    controls_[OwnSlot(kPositionId)]->SetAttributeBits(kXiTextRight, true);
     for (const ControlPlace& place : kPlaces)
-        if (const XiHandle<XiControlImp>& control = controls_[SlotOf(place.id)]; control.IsSet())
+        if (const XiHandle<XiControlImp>& control = controls_[OwnSlot(place.id)]; control.IsSet())
             interface->AddChild(control);
 }
 
@@ -120,7 +128,7 @@ XiControlImp* XiCvBarWindowImp::Control(int32_t id) const {
 }
 
 XiProgressBarImp* XiCvBarWindowImp::Bar() const {
-    return static_cast<XiProgressBarImp*>(controls_[SlotOf(kBarId)].Get());
+    return static_cast<XiProgressBarImp*>(controls_[OwnSlot(kBarId)].Get());
 }
 
 int32_t XiCvBarWindowImp::GetMaximum() const {
@@ -140,12 +148,12 @@ void XiCvBarWindowImp::SetPosition(int32_t position) {
     bar->SetPosition(position);
     XiString number;
     number.Format("%li", static_cast<long>(position));
-    controls_[SlotOf(kPositionId)]->SetText(number);
+    controls_[OwnSlot(kPositionId)]->SetText(number);
     const bool percentChanged = bar->GetPercent() != before;
     if (percentChanged) {
         XiString percent;
         percent.Format("%i%%", static_cast<int>(bar->GetPercent()));
-        controls_[SlotOf(kPercentId)]->SetText(percent);
+        controls_[OwnSlot(kPercentId)]->SetText(percent);
     }
     // The pending events (the repaint among them) run at least every
     // kEventInterval and whenever the percentage moved or the run reached
@@ -159,7 +167,7 @@ void XiCvBarWindowImp::SetPosition(int32_t position) {
 }
 
 void XiCvBarWindowImp::SetLine(int32_t id, const XiString& text) {
-    XiControlImp& line = *controls_[SlotOf(id)];
+    XiControlImp& line = *controls_[OwnSlot(id)];
     if (TextOf(line).CompareString(text, false) == 0)
         return;
     line.SetText(text);

@@ -21,7 +21,8 @@
 bool XiCvReadWindowVariable(XiValue& out, XiCvInterfaceImp& interface, const char* name);
 // Assigns the value to the context's variable of the name; false when
 // there is none.
-bool XiCvLoadWindowVariable(XiCvInterfaceImp& interface, const char* name, const XiValue& value);
+[[nodiscard]] bool XiCvLoadWindowVariable(XiCvInterfaceImp& interface, const char* name,
+                                          const XiValue& value);
 
 // The font window: the start font goes into "Family", "Size", "Bold",
 // "Italic" and "Underline"; an unforced close hands them back.

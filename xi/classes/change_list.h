@@ -46,7 +46,7 @@ public:
     void Clear();
     // Runs undo, redo, undo all or redo all (kXiCmdUndo ...); false, and
     // nothing done, for any other command.
-    bool RunEditCommand(int32_t tag);
+    [[nodiscard]] bool RunEditCommand(int32_t tag);
 
     int32_t GetCount() const noexcept { return changes_.GetCount(); }
     int32_t GetCursor() const noexcept { return cursor_; }
@@ -58,7 +58,7 @@ public:
 private:
     // Undoes or redoes the change at index; beeps on a refusal. False when
     // it refused or when the list changed under the call (the walk stops).
-    bool Apply(int32_t index, bool undo);
+    [[nodiscard]] bool Apply(int32_t index, bool undo);
     void Undo(bool all);
     void Redo(bool all);
     void CheckInvariants() const;

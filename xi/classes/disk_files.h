@@ -19,8 +19,8 @@ public:
     // "r" for read, else "w" for write, else "a+" for append, then "b" for
     // binary (and "x" for an exclusive write); other readers and writers
     // are not kept out.
-    bool Open(int32_t mode) override;
-    bool Close() override;
+    [[nodiscard]] bool Open(int32_t mode) override;
+    [[nodiscard]] bool Close() override;
     XiString GetName() const override { return path_; }
     int32_t GetChar() override;
     int32_t Write(const void* buffer, int32_t size) override;

@@ -15,8 +15,8 @@ public:
 
     // Reads when bit 1 is set, writes when only bit 2 is; binary with bit 8;
     // append alone is not supported.
-    bool Open(int32_t mode) override;
-    bool Close() override { return ftp_.Close(); }
+    [[nodiscard]] bool Open(int32_t mode) override;
+    [[nodiscard]] bool Close() override { return ftp_.Close(); }
     XiString GetName() const override { return XiString(ftp_.GetName().c_str()); }
     // The byte as 0-255, -1 only when none could be read.
     int32_t GetChar() override;

@@ -122,6 +122,40 @@ char* CopyToXinMemory(const char* text, int32_t length) {
 
 // A list's request for the contents of one cell: the handler fills the
 // record, and the answers go back into the list's record.
+// The record requests 19, 20, 21 and 23: the window answers through the
+// record's words, which go back into the event.
+void RecordRequest(XiWindowImp& w, XiEvent& event) {
+    auto& rec = event.v.record;
+    XiRecordRequest r;
+    if (event.type == kRecord21 || event.type == kRecord23)
+        r.first = rec.first;
+    r.second = rec.second;
+    r.third = rec.third;
+    r.color = XiColor(rec.color);
+    r.value = static_cast<int16_t>(rec.value);
+    r.flag = rec.flag;
+    const XiHandle<XiControlImp> c = ControlOf(XiEventObj(&event));
+    bool answer = true;
+    switch (event.type) {
+    case kRecord19:
+        answer = w.OnRecordRequest19(c, r);
+        break;
+    case kRecord20:
+        answer = w.OnRecordRequest20(c, r);
+        break;
+    case kRecord21:
+        answer = w.OnRecordRequest21(c, r);
+        break;
+    default:
+        answer = w.OnRecordRequest23(c, r);
+        break;
+    }
+    Refuse(event, answer);
+    rec.second = r.second;
+    rec.third = r.third;
+    rec.color = r.color;
+}
+
 void CellRequest(XiWindowImp& w, XiEvent& event) {
     auto& cell = event.v.cell;
     XiCellRequest r;
@@ -446,38 +480,9 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
     case kRecord19:
     case kRecord20:
     case kRecord21:
-    case kRecord23: {
-        auto& rec = event.v.record;
-        XiRecordRequest r;
-        if (event.type == kRecord21 || event.type == kRecord23)
-            r.first = rec.first;
-        r.second = rec.second;
-        r.third = rec.third;
-        r.color = XiColor(rec.color);
-        r.value = static_cast<int16_t>(rec.value);
-        r.flag = rec.flag;
-        const XiHandle<XiControlImp> c = ControlOf(obj);
-        bool answer = true;
-        switch (event.type) {
-        case kRecord19:
-            answer = w.OnRecordRequest19(c, r);
-            break;
-        case kRecord20:
-            answer = w.OnRecordRequest20(c, r);
-            break;
-        case kRecord21:
-            answer = w.OnRecordRequest21(c, r);
-            break;
-        default:
-            answer = w.OnRecordRequest23(c, r);
-            break;
-        }
-        Refuse(event, answer);
-        rec.second = r.second;
-        rec.third = r.third;
-        rec.color = r.color;
+    case kRecord23:
+        RecordRequest(w, event);
         break;
-    }
     case kEvent22: {
         auto& e22 = event.v.event22;
         XiEvent22Record r{e22.word, 50, static_cast<uint8_t>(e22.flag & 0xFF), 0};

@@ -66,11 +66,11 @@ public:
     // Toolbars. A name already in this menu's list (ignoring case), an
     // empty name or one the main frame knows fails. Sides below 0 become
     // every side.
-    bool AddToolBar(const XiString& name, int32_t sides, int32_t initialSide, int32_t placement1,
-                    int32_t placement2, bool hidden);
+    [[nodiscard]] bool AddToolBar(const XiString& name, int32_t sides, int32_t initialSide,
+                                  int32_t placement1, int32_t placement2, bool hidden);
     // Adds the button to the toolbar of the name (ignoring case); false when
     // this menu has no such toolbar, else true whatever the button answers.
-    bool AddToolBarButton(const XiString& name, XiToolBarButtonImp& button);
+    [[nodiscard]] bool AddToolBarButton(const XiString& name, XiToolBarButtonImp& button);
     // Shows or hides every toolbar of the list for the window.
     void ShowToolBars(bool show, const XiHandle<XiWindowImp>& window);
     // Removes every toolbar of the list from the main frame and frees it.

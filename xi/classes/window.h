@@ -204,7 +204,7 @@ public:
     // Places the window and has its interface created. While another
     // window's creation is under way the window waits in the queue (true).
     // False when the interface cannot be created.
-    bool CreateFrame();
+    [[nodiscard]] bool CreateFrame();
     // The interface's focus control; empty without an interface.
     void GetFocusControl(XiHandle<XiControlImp>& out) const;
     // The native window's client area, its window rectangle, and a

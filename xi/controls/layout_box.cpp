@@ -1,6 +1,7 @@
 #include "xi/controls/layout_box.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "xi/controls/layer_box.h"
 #include "xi/controls/line.h"
@@ -114,35 +115,68 @@ void XiBoxImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     const Axis main = Main(s), cross = Cross(s);
     equalPreferred_ = equalMinimum_ = equalMaximum_ = widestLabel_ = 0;
     const bool defaultUnbounded = maxMargin_ == 0 && margin_ != 0;
-    bool mainUnbounded = defaultUnbounded, crossUnbounded = false;
 
-    if (alignColumns_) {
-        // Grown, never shrunk, so that a child box that gained children
-        // since the last measure still finds its positions.
-        size_t positions = 0;
-        for (XiControlImp* child : children_)
-            positions = std::max(positions, static_cast<size_t>(std::max(child->GetChildCount(), 0)));
-        if (ownColumns_.preferred.size() < positions) {
-            ownColumns_.preferred.resize(positions, 0);
-            ownColumns_.minimum.resize(positions, 0);
-            ownColumns_.maximum.resize(positions, -1);
-        }
-        columns_ = &ownColumns_;
+    if (alignColumns_)
+        GrowOwnColumns();
+    MeasureChildren(window);
+
+    MeasureTotals totals = SumChildren(main, cross, defaultUnbounded);
+    if (!totals.anyReal) {
+        s = XiLayoutSizes{};
+        equalPreferred_ = equalMinimum_ = equalMaximum_ = widestLabel_ = 0;
+        totals.count = 0;
+        totals.mainUnbounded = defaultUnbounded;
+        totals.crossUnbounded = false;
     }
+    if (totals.mainUnbounded)
+        main.maximum = 0;
+    if (totals.crossUnbounded)
+        cross.maximum = 0;
+
+    if (labelFirst_ && !children_.empty()) {
+        const XiLayoutSizes& first = children_.front()->GetLayoutSizes();
+        if (first.preferred_width == first.maximum_width)
+            XiControlImp::SetLabelWidth(first.preferred_width);
+    }
+    if (equal_ && totals.count > 0)
+        ShareEqually(main, cross, totals.count);
+    if (!horizontal_ && widestLabel_ != 0)
+        GiveWidestLabel(cross, totals.crossUnbounded);
+    if (alignColumns_ && totals.anyReal)
+        CrossFromColumns(cross);
+    PlaceAtPreferredSize(s);
+}
+
+void XiBoxImp::GrowOwnColumns() {
+    // Grown, never shrunk, so that a child box that gained children
+    // since the last measure still finds its positions.
+    size_t positions = 0;
+    for (XiControlImp* child : children_)
+        positions = std::max(positions, static_cast<size_t>(std::max(child->GetChildCount(), 0)));
+    if (ownColumns_.preferred.size() < positions) {
+        ownColumns_.preferred.resize(positions, 0);
+        ownColumns_.minimum.resize(positions, 0);
+        ownColumns_.maximum.resize(positions, -1);
+    }
+    columns_ = &ownColumns_;
+}
+
+void XiBoxImp::MeasureChildren(const XiHandle<XiWindowImp>& window) {
     for (XiControlImp* child : children_) {
         child->MeasureLayout(window);
         if (alignColumns_ && IsBox(*child))
             static_cast<XiBoxImp*>(child)->ShareColumns(&ownColumns_);
     }
+}
 
-    int32_t count = 0;
-    bool anyReal = false;
+XiBoxImp::MeasureTotals XiBoxImp::SumChildren(const Axis& main, const Axis& cross, bool defaultUnbounded) {
+    MeasureTotals totals{0, false, defaultUnbounded, false};
     for (XiControlImp* child : children_) {
         if (!CountsInMeasure(*child))
             continue;
-        ++count;
+        ++totals.count;
         if (!child->IsKindOf(XiSpaceHolderImp::StaticTypeId()))
-            anyReal = true;
+            totals.anyReal = true;
         XiLayoutSizes& c = child->GetLayoutSizes();
         const Axis cm = Main(c), cc = Cross(c);
         if (!equal_) {
@@ -150,14 +184,14 @@ void XiBoxImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
             main.minimum += cm.minimum + 2 * minMargin_;
             main.maximum += cm.maximum + 2 * maxMargin_;
             if (cm.maximum == 0)
-                mainUnbounded = true;
+                totals.mainUnbounded = true;
             if (!alignColumns_) {
                 cross.preferred = std::max(cross.preferred, cc.preferred);
                 cross.minimum = std::max(cross.minimum, cc.minimum);
                 cross.maximum = std::max(cross.maximum, cc.maximum);
             }
             if (cc.maximum == 0)
-                crossUnbounded = true;
+                totals.crossUnbounded = true;
             if (!horizontal_)
                 widestLabel_ = std::max(widestLabel_, child->GetLabelWidth());
         } else {
@@ -171,68 +205,58 @@ void XiBoxImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
             cross.preferred += cc.preferred;
         }
     }
-    if (!anyReal) {
-        s = XiLayoutSizes{};
-        equalPreferred_ = equalMinimum_ = equalMaximum_ = widestLabel_ = 0;
-        count = 0;
-        mainUnbounded = defaultUnbounded;
-        crossUnbounded = false;
+    return totals;
+}
+
+void XiBoxImp::ShareEqually(const Axis& main, const Axis& cross, int32_t count) {
+    assert(count > 0);
+    equalPreferred_ = RoundedShare(equalPreferred_, count);
+    if (equalMaximum_ != 0)
+        equalMaximum_ = std::max(equalMaximum_, equalMinimum_);
+    equalPreferred_ = std::max(equalPreferred_, equalMinimum_);
+    main.minimum = (equalMinimum_ + 2 * minMargin_) * count;
+    main.preferred = (equalPreferred_ + 2 * margin_) * count;
+    // Children without a limit leave the box without one.
+    main.maximum = equalMaximum_ != 0 ? (equalMaximum_ + 2 * maxMargin_) * count : 0;
+    cross.preferred = std::max(RoundedShare(cross.preferred, count), cross.minimum);
+    if (cross.maximum < cross.minimum)
+        cross.maximum = cross.minimum;
+}
+
+void XiBoxImp::GiveWidestLabel(const Axis& cross, bool crossUnbounded) {
+    // Every row gets the same label column.
+    cross.preferred = cross.minimum = cross.maximum = 0;
+    for (XiControlImp* child : children_) {
+        child->SetLabelWidth(widestLabel_);
+        XiLayoutSizes& c = child->GetLayoutSizes();
+        const Axis cc = Cross(c);
+        cross.preferred = std::max(cross.preferred, cc.preferred);
+        cross.minimum = std::max(cross.minimum, cc.minimum);
+        cross.maximum = std::max(cross.maximum, cc.maximum);
     }
-    if (mainUnbounded)
-        main.maximum = 0;
     if (crossUnbounded)
         cross.maximum = 0;
+}
 
-    if (labelFirst_ && !children_.empty()) {
-        const XiLayoutSizes& first = children_.front()->GetLayoutSizes();
-        if (first.preferred_width == first.maximum_width)
-            XiControlImp::SetLabelWidth(first.preferred_width);
+void XiBoxImp::CrossFromColumns(const Axis& cross) {
+    bool crossOpen = false;
+    for (XiControlImp* child : children_) {
+        if (IsBox(*child) && child->GetLayoutSizes().preferred_width != 0 &&
+            child->GetLayoutSizes().preferred_height != 0)
+            static_cast<XiBoxImp*>(child)->MeasureFromColumns();
+        XiLayoutSizes& c = child->GetLayoutSizes();
+        const Axis cc = Cross(c);
+        cross.preferred = std::max(cross.preferred, cc.preferred);
+        cross.minimum = std::max(cross.minimum, cc.minimum);
+        cross.maximum = std::max(cross.maximum, cc.maximum);
+        if (cc.maximum == 0)
+            crossOpen = true;
     }
-    if (equal_ && count > 0) {
-        equalPreferred_ = RoundedShare(equalPreferred_, count);
-        if (equalMaximum_ != 0)
-            equalMaximum_ = std::max(equalMaximum_, equalMinimum_);
-        equalPreferred_ = std::max(equalPreferred_, equalMinimum_);
-        main.minimum = (equalMinimum_ + 2 * minMargin_) * count;
-        main.preferred = (equalPreferred_ + 2 * margin_) * count;
-        // Children without a limit leave the box without one.
-        main.maximum = equalMaximum_ != 0 ? (equalMaximum_ + 2 * maxMargin_) * count : 0;
-        cross.preferred = std::max(RoundedShare(cross.preferred, count), cross.minimum);
-        if (cross.maximum < cross.minimum)
-            cross.maximum = cross.minimum;
-    }
-    if (!horizontal_ && widestLabel_ != 0) {
-        // Every row gets the same label column.
-        cross.preferred = cross.minimum = cross.maximum = 0;
-        for (XiControlImp* child : children_) {
-            child->SetLabelWidth(widestLabel_);
-            XiLayoutSizes& c = child->GetLayoutSizes();
-            const Axis cc = Cross(c);
-            cross.preferred = std::max(cross.preferred, cc.preferred);
-            cross.minimum = std::max(cross.minimum, cc.minimum);
-            cross.maximum = std::max(cross.maximum, cc.maximum);
-        }
-        if (crossUnbounded)
-            cross.maximum = 0;
-    }
-    if (alignColumns_ && anyReal) {
-        bool crossOpen = false;
-        for (XiControlImp* child : children_) {
-            if (IsBox(*child) && child->GetLayoutSizes().preferred_width != 0 &&
-                child->GetLayoutSizes().preferred_height != 0)
-                static_cast<XiBoxImp*>(child)->MeasureFromColumns();
-            XiLayoutSizes& c = child->GetLayoutSizes();
-            const Axis cc = Cross(c);
-            cross.preferred = std::max(cross.preferred, cc.preferred);
-            cross.minimum = std::max(cross.minimum, cc.minimum);
-            cross.maximum = std::max(cross.maximum, cc.maximum);
-            if (cc.maximum == 0)
-                crossOpen = true;
-        }
-        if (crossOpen)
-            cross.maximum = 0;
-    }
+    if (crossOpen)
+        cross.maximum = 0;
+}
 
+void XiBoxImp::PlaceAtPreferredSize(const XiLayoutSizes& s) {
     // The box takes its preferred size at its top-left corner.
     if (IsCreated()) {
         XiRect r;

@@ -98,6 +98,21 @@ private:
     };
     Axis Main(XiLayoutSizes& s) const;
     Axis Cross(XiLayoutSizes& s) const;
+    // The steps of MeasureLayout, in its order.
+    struct MeasureTotals {
+        int32_t count;       // children that take part in measuring
+        bool anyReal;        // one of them is more than a space holder
+        bool mainUnbounded;  // a child without limit on the main axis
+        bool crossUnbounded; // a child without limit on the cross axis
+    };
+    void GrowOwnColumns();
+    void MeasureChildren(const XiHandle<XiWindowImp>& window);
+    MeasureTotals SumChildren(const Axis& main, const Axis& cross, bool defaultUnbounded);
+    // REQUIRES: count > 0.
+    void ShareEqually(const Axis& main, const Axis& cross, int32_t count);
+    void GiveWidestLabel(const Axis& cross, bool crossUnbounded);
+    void CrossFromColumns(const Axis& cross);
+    void PlaceAtPreferredSize(const XiLayoutSizes& s);
     // One pass of arranging at the scale: the fixed preferred and fixed
     // sizes that the clamps took.
     void ArrangePass(double scale, int32_t mainStart, int32_t mainSize, int32_t crossStart, int32_t crossSize,

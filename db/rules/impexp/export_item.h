@@ -42,9 +42,9 @@ struct ExportWriter {
     ~ExportWriter() { (void)Close(); }
 
     // False when the file cannot be made.
-    bool Open(const char* path, bool tabbed);
+    [[nodiscard]] bool Open(const char* path, bool tabbed);
     // True when everything written reached the file.
-    bool Close();
+    [[nodiscard]] bool Close();
     void Put(char c) {
         if (used_ + 2 > kBufferSize)
             Flush();

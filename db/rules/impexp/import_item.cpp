@@ -68,36 +68,36 @@ bool XiDbImportItemImp::ReportAt(XiDbImportSource& source, int32_t code, const X
     return errors_->Report(code, text);
 }
 
-bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
-    const int32_t width = GetWidth();
-    const bool separated = IsSeparated();
-    const bool quoted = IsQuoted();
-    const bool escapes = !EscapesDisabled();
-    // The characters go into the item's own buffer, whose room serves the
-    // next value again.
-    std::string& text = readBuffer_;
-    text.clear();
-    int32_t stored = 0, escaped = 0, skipped = 0;
-    bool inQuotes = false, storing = true, keepSpaces = false;
+namespace {
 
-    // One line end left before the value belongs to no value.
-    if (source.Peek() == '\n')
-        (void)source.GetCountingLines();
-    if (quoted) {
-        int c = source.Get();
-        for (; c == ' '; c = source.Get())
-            ++skipped;
-        if (c == '"') {
-            inQuotes = true;
-            ++skipped;
-        } else if (c >= 0) {
-            source.Unget();
-        }
+// Where the reading of one text value stands.
+struct TextScan {
+    int32_t stored = 0, escaped = 0, skipped = 0; // characters kept, escapes, characters dropped
+    bool inQuotes = false;                        // the value opened with a quote
+    bool storing = true;                          // false after the closing quote
+    bool keepSpaces = false;                      // the value began with a quote character
+    bool byWidth = false;                         // the item's width ended the value
+    int last = -1;                                // the last character read, -1 for none
+};
+
+// The blanks and the opening quote before a quoted value.
+void SkipToQuotedValue(XiDbImportSource& source, TextScan& scan) {
+    int c = source.Get();
+    for (; c == ' '; c = source.Get())
+        ++scan.skipped;
+    if (c == '"') {
+        scan.inQuotes = true;
+        ++scan.skipped;
+    } else if (c >= 0) {
+        source.Unget();
     }
+}
 
+// Reads the value's characters into text up to the line end (left in the
+// source), the separating comma, or the width.
+void ScanCharacters(XiDbImportSource& source, std::string& text, int32_t width, bool separated, bool quoted,
+                    bool escapes, TextScan& scan) {
     bool first = true;
-    bool byWidth = false;
-    int last = -1;
     for (;;) {
         const int c = source.Get();
         if (c < 0)
@@ -106,26 +106,26 @@ bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
             source.Unget();
             break;
         }
-        last = c;
+        scan.last = c;
         int ch = c;
         bool ordinary = true;
         bool stop = false;
         if (c == '"') {
             if (first)
-                keepSpaces = true;
-            if (quoted && inQuotes) {
+                scan.keepSpaces = true;
+            if (quoted && scan.inQuotes) {
                 // The closing quote: it and the rest of the value are dropped.
-                storing = false;
+                scan.storing = false;
                 ordinary = false;
-                ++skipped;
+                ++scan.skipped;
             }
         } else if (c == ',') {
-            if (!(inQuotes && storing) && separated) {
+            if (!(scan.inQuotes && scan.storing) && separated) {
                 ordinary = false;
                 stop = true;
             }
         } else if (c == '\\' && escapes) {
-            ++escaped;
+            ++scan.escaped;
             const int next = source.Get();
             if (next < 0) {
                 ordinary = false;
@@ -140,22 +140,57 @@ bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
         }
         first = false;
         if (ordinary) {
-            if (storing) {
+            if (scan.storing) {
                 text.push_back(static_cast<char>(ch));
-                ++stored;
+                ++scan.stored;
             } else {
-                ++skipped;
+                ++scan.skipped;
             }
         }
         if (stop)
             break;
-        if (width > 0 && stored + escaped + skipped == width) {
-            byWidth = true;
+        if (width > 0 && scan.stored + scan.escaped + scan.skipped == width) {
+            scan.byWidth = true;
             break;
         }
     }
+}
 
-    if (byWidth && inQuotes && separated && last == '"') {
+// Sets out to the text, without its outer blanks unless they are kept.
+void AssignValueText(XiString& out, const std::string& text, bool keepSpaces) {
+    size_t begin = 0, end = text.size();
+    if (!keepSpaces) {
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+        while (begin < end && text[begin] == ' ')
+            ++begin;
+    }
+    // Into out's own body where nothing else holds it, as the new text.
+    out.Truncate(0);
+    out.AppendBytes(text.data() + begin, static_cast<int32_t>(end - begin));
+}
+
+} // namespace
+
+bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
+    const int32_t width = GetWidth();
+    const bool separated = IsSeparated();
+    const bool quoted = IsQuoted();
+    const bool escapes = !EscapesDisabled();
+    // The characters go into the item's own buffer, whose room serves the
+    // next value again.
+    std::string& text = readBuffer_;
+    text.clear();
+    TextScan scan;
+
+    // One line end left before the value belongs to no value.
+    if (source.Peek() == '\n')
+        (void)source.GetCountingLines();
+    if (quoted)
+        SkipToQuotedValue(source, scan);
+    ScanCharacters(source, text, width, separated, quoted, escapes, scan);
+
+    if (scan.byWidth && scan.inQuotes && separated && scan.last == '"') {
         // The width ended at the closing quote: only blanks may follow
         // before the comma.
         int c = source.Get();
@@ -171,17 +206,7 @@ bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
             source.Unget();
         }
     }
-
-    size_t begin = 0, end = text.size();
-    if (!keepSpaces) {
-        while (end > begin && text[end - 1] == ' ')
-            --end;
-        while (begin < end && text[begin] == ' ')
-            ++begin;
-    }
-    // Into out's own body where nothing else holds it, as the new text.
-    out.Truncate(0);
-    out.AppendBytes(text.data() + begin, static_cast<int32_t>(end - begin));
+    AssignValueText(out, text, scan.keepSpaces);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/windows/actions/control_actions.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/defs/resource_reader.h"
@@ -473,7 +474,9 @@ ExecuteStatus XiCvActionControlRectImp::Execute(const XiHandle<XiResVariableCont
 
 namespace {
 
+// REQUIRES: 0 <= index < 4 (top, left, bottom, right).
 int32_t& Edge(XiRect& rect, int index) {
+    assert(index >= 0 && index < 4);
     int32_t* edges[] = {&rect.top, &rect.left, &rect.bottom, &rect.right};
     return *edges[index];
 }

@@ -190,6 +190,87 @@ void XiCvActionDropDownListImp::Bind(const XiHandle<XiResVariableContextImp>& co
         keys_.clear();
 }
 
+void XiCvActionDropDownListImp::AddListColumns(XiCvListImp& list) {
+    bool anyShown = false;
+    for (int32_t i = 0; i < columns_.GetCount(); ++i) {
+        const XiCvColumnImp& column = *columns_.AtAs<XiCvColumnImp>(i);
+        list.AddColumn(XiMake<XiCvColumnImp>(column));
+        anyShown = anyShown || column.IsCreated() || const_cast<XiCvColumnImp&>(column).IsMultiLine();
+    }
+    if (!anyShown)
+        list.SetLinesPerCell(1);
+}
+
+void XiCvActionDropDownListImp::SetUpList(XiCvListImp& list, XiCvInterfaceImp& interface) {
+    list.SetVerticalScrollBar(true);
+    list.SetNoHeading(noHeading_ != 0);
+    list.SetView(view_, viewErrorReference_);
+    list.SetSelectAction(selectAction_, &interface);
+    list.SetHeight(list.IsInLayoutBox() ? kXiDropDownRowsInBox : kXiDropDownRows);
+    list.SetFlag1665(true);
+    list.SetDropDownMark(true);
+    list.SetFitHeightOnce(true);
+    if (searchColumnSet_)
+        list.SetSearchColumn(searchColumn_, searchColumnIsId_ != 0);
+    list.CreateSelectionTable(&interface, XiError());
+}
+
+void XiCvActionDropDownListImp::AddInitialKeys(XiCvListImp& list,
+                                               const XiHandle<XiResVariableContextImp>& context) {
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        const XiValue value = XiCvEvaluateArgument(*keys_[i], context);
+        XiString name;
+        name.Format("v%d", static_cast<int>(i + 1));
+        XiValue own = value.IsSet() ? XiValue(value->GetType()) : XiValue(XiString());
+        if (value.IsSet())
+            own.AssignValue(value);
+        auto variable = XiMake<XiResVariableImp>(name, own);
+        list.AddInitialKey(
+            XiExpr(new XiExprVariableImp(XiHandle<XiVariableImp>(variable), XiExprVariableImp::kPlain)));
+    }
+}
+
+namespace {
+
+void PrepareInterface(XiCvInterfaceImp& interface, XiCvInterfaceImp& calling,
+                      const XiHandle<XiResVariableContextImp>& context) {
+    interface.SetFrameKind(kXiDropDownFrameKind);
+    interface.SetWindowType(kXiDropDownWindowType);
+    interface.SetSizeA(0); // 1689
+    interface.SetSizeB(0); // 1688
+    interface.GetContext()->SetParent(XiResScope(context.Get()));
+    for (int32_t i = 0; i < calling.GetTexts().GetCount(); ++i)
+        interface.AddText(calling.GetTexts().At(i));
+    interface.PrepareContext(true);
+}
+
+// Over the active control; without one the calling window's origin.
+void PlaceOverControl(XiCvInterfaceImp& interface, XiCvInterfaceImp& calling,
+                      const XiHandle<XiControlImp>& active) {
+    XiHandle<XiWindowImp> callingWindow;
+    calling.GetWindow(callingWindow);
+    interface.SetAnchored(true);
+    XiRect rect{};
+    if (active.IsSet())
+        active->GetRect(rect);
+    XinWindow* native = callingWindow.IsSet() ? callingWindow->GetNativeWindow() : nullptr;
+    if (native) {
+        XinPoint corners[2];
+        corners[0].vertical = rect.top;
+        corners[0].horizontal = rect.left;
+        corners[1].vertical = rect.bottom;
+        corners[1].horizontal = rect.right;
+        // The drop-down is a top-level window: the XI window places an
+        // anchored frame in task-window coordinates.
+        XinWindowPointsTranslate(native, XinWindowTaskGet(), corners, 2);
+        rect = XiRect{corners[0].vertical, corners[0].horizontal, corners[1].vertical, corners[1].horizontal};
+        interface.AttachWindowId(*callingWindow);
+    }
+    interface.SetDefinitionRect(rect);
+}
+
+} // namespace
+
 ExecuteStatus XiCvActionDropDownListImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                                  const XiValue& result) {
     (void)result;
@@ -218,50 +299,12 @@ ExecuteStatus XiCvActionDropDownListImp::Execute(const XiHandle<XiResVariableCon
         interface->AddChild(box);
     }
 
-    bool anyShown = false;
-    for (int32_t i = 0; i < columns_.GetCount(); ++i) {
-        const XiCvColumnImp& column = *columns_.AtAs<XiCvColumnImp>(i);
-        list->AddColumn(XiMake<XiCvColumnImp>(column));
-        anyShown = anyShown || column.IsCreated() || const_cast<XiCvColumnImp&>(column).IsMultiLine();
-    }
-    if (!anyShown)
-        list->SetLinesPerCell(1);
-
+    AddListColumns(*list);
     auto window = XiMake<XiCvWindowImp>(interface);
     window->SetNoMenuBar();
-
-    list->SetVerticalScrollBar(true);
-    list->SetNoHeading(noHeading_ != 0);
-    list->SetView(view_, viewErrorReference_);
-    list->SetSelectAction(selectAction_, interface.Get());
-    list->SetHeight(list->IsInLayoutBox() ? kXiDropDownRowsInBox : kXiDropDownRows);
-    list->SetFlag1665(true);
-    list->SetDropDownMark(true);
-    list->SetFitHeightOnce(true);
-    if (searchColumnSet_)
-        list->SetSearchColumn(searchColumn_, searchColumnIsId_ != 0);
-    list->CreateSelectionTable(interface.Get(), XiError());
-
-    for (size_t i = 0; i < keys_.size(); ++i) {
-        const XiValue value = XiCvEvaluateArgument(*keys_[i], context);
-        XiString name;
-        name.Format("v%d", static_cast<int>(i + 1));
-        XiValue own = value.IsSet() ? XiValue(value->GetType()) : XiValue(XiString());
-        if (value.IsSet())
-            own.AssignValue(value);
-        auto variable = XiMake<XiResVariableImp>(name, own);
-        list->AddInitialKey(
-            XiExpr(new XiExprVariableImp(XiHandle<XiVariableImp>(variable), XiExprVariableImp::kPlain)));
-    }
-
-    interface->SetFrameKind(kXiDropDownFrameKind);
-    interface->SetWindowType(kXiDropDownWindowType);
-    interface->SetSizeA(0); // 1689
-    interface->SetSizeB(0); // 1688
-    interface->GetContext()->SetParent(XiResScope(context.Get()));
-    for (int32_t i = 0; i < calling->GetTexts().GetCount(); ++i)
-        interface->AddText(calling->GetTexts().At(i));
-    interface->PrepareContext(true);
+    SetUpList(*list, *interface);
+    AddInitialKeys(*list, context);
+    PrepareInterface(*interface, *calling, context);
 
     XiCvApplication* application = XiCvApplication::Get();
     if (application && application->GetCollectHandler().IsSet() &&
@@ -271,27 +314,7 @@ ExecuteStatus XiCvActionDropDownListImp::Execute(const XiHandle<XiResVariableCon
         return kXiExecuteGoOn;
     }
 
-    XiHandle<XiWindowImp> callingWindow;
-    calling->GetWindow(callingWindow);
-    interface->SetAnchored(true);
-    // Over the active control; without one the calling window's origin.
-    XiRect rect{};
-    if (active.IsSet())
-        active->GetRect(rect);
-    XinWindow* native = callingWindow.IsSet() ? callingWindow->GetNativeWindow() : nullptr;
-    if (native) {
-        XinPoint corners[2];
-        corners[0].vertical = rect.top;
-        corners[0].horizontal = rect.left;
-        corners[1].vertical = rect.bottom;
-        corners[1].horizontal = rect.right;
-        // The drop-down is a top-level window: the XI window places an
-        // anchored frame in task-window coordinates.
-        XinWindowPointsTranslate(native, XinWindowTaskGet(), corners, 2);
-        rect = XiRect{corners[0].vertical, corners[0].horizontal, corners[1].vertical, corners[1].horizontal};
-        interface->AttachWindowId(*callingWindow);
-    }
-    interface->SetDefinitionRect(rect);
+    PlaceOverControl(*interface, *calling, active);
     (void)window->Show();
     return kXiExecuteGoOn;
 }

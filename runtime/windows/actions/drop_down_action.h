@@ -65,6 +65,11 @@ private:
     bool TakeSource(XiResourceImp& reader, const XiDbView& view);
     void ReadKeys(XiResourceImp& reader);
     void ReadSearchColumn(XiResourceImp& reader);
+    // Steps of Execute: the list's columns, its settings and selection
+    // table, the initial keys from the key expressions.
+    void AddListColumns(XiCvListImp& list);
+    void SetUpList(XiCvListImp& list, XiCvInterfaceImp& interface);
+    void AddInitialKeys(XiCvListImp& list, const XiHandle<XiResVariableContextImp>& context);
 
     XiResAction selectAction_;
     XiDbView view_;

@@ -69,6 +69,19 @@ template <class Kind> Kind* ResolvedAs(const ObjectReference& reference) {
     return object && object->IsKindOf(Kind::StaticTypeId()) ? static_cast<Kind*>(object) : nullptr;
 }
 
+// The column list and the list a statement names, once the window's focus
+// has been committed; false when the focus stays, or either is missing or
+// the column list has no view.
+bool ColumnListAndList(const XiHandle<XiResVariableContextImp>& context, const ObjectReference& columnList,
+                       const ObjectReference& listReference, XiCvColumnListImp*& columns,
+                       XiCvListImp*& list) {
+    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
+        return false;
+    columns = ResolvedAs<XiCvColumnListImp>(columnList);
+    list = ResolvedAs<XiCvListImp>(listReference);
+    return columns && columns->GetView().IsSet() && list;
+}
+
 // The value of the record's field of the name; empty when it has none.
 XiValue FieldValue(const XiDbRowGroupImp& record, const XiString& name) {
     const XiDbColumn column = record.FindColumn(name, false);
@@ -244,11 +257,9 @@ void XiCvActionListConfigImp::Bind(const XiHandle<XiResVariableContextImp>& cont
 ExecuteStatus XiCvActionListConfigImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                                const XiValue& result) {
     SetResult(result, false);
-    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
-        return kXiExecuteGoOn;
-    XiCvColumnListImp* columns = ResolvedAs<XiCvColumnListImp>(columnList_);
-    XiCvListImp* list = ResolvedAs<XiCvListImp>(list_);
-    if (!columns || columns->GetView().IsEmpty() || !list)
+    XiCvColumnListImp* columns = nullptr;
+    XiCvListImp* list = nullptr;
+    if (!ColumnListAndList(context, columnList_, list_, columns, list))
         return kXiExecuteGoOn;
     const XiHandle<XiCvListImp> keep(list);
     const XiString idName = Text(kColumnIdField), shownName = Text(kShownField);
@@ -332,77 +343,84 @@ void XiCvActionListFilterImp::Bind(const XiHandle<XiResVariableContextImp>& cont
     views_.Resolve(context);
 }
 
-ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableContextImp>& context,
-                                               const XiValue& result) {
-    SetResult(result, false);
-    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CommitFocus())
-        return kXiExecuteGoOn;
-    XiCvColumnListImp* columns = ResolvedAs<XiCvColumnListImp>(columnList_);
-    XiCvListImp* list = ResolvedAs<XiCvListImp>(list_);
-    if (!columns || columns->GetView().IsEmpty() || !list)
-        return kXiExecuteGoOn;
-    const XiHandle<XiCvListImp> keep(list);
-    const XiDbRowGroup listGroup = list->GetView().IsSet() ? list->GetView()->GetRowGroup() : XiDbRowGroup();
+namespace {
 
-    XiCvErrorCollectGuard collect;
-    XiCvApplication* application = XiCvApplication::Get();
+// The options of the conditions made from the typed filter texts.
+XiFieldConditionOptions ConditionOptions(ActionExpression& exact, ActionExpression& dateFormat,
+                                         const XiHandle<XiResVariableContextImp>& context) {
     XiFieldConditionOptions options;
-    if (!exact_.IsEmpty()) {
-        const XiValue value = XiCvEvaluateArgument(exact_, context);
+    if (!exact.IsEmpty()) {
+        const XiValue value = XiCvEvaluateArgument(exact, context);
         options.exact = value.IsSet() && !value->IsNull() && value.AsBoolean();
     }
-    if (!dateFormat_.IsEmpty()) {
-        const XiValue value = XiCvEvaluateArgument(dateFormat_, context);
+    if (!dateFormat.IsEmpty()) {
+        const XiValue value = XiCvEvaluateArgument(dateFormat, context);
         if (value.IsSet() && !value->IsNull())
             options.dateFormat = value.AsString();
     }
+    return options;
+}
 
-    const XiString idName = Text(kColumnIdField), displayName = Text(kDisplayNameField),
-                   filterName = Text(kFilterTextField);
+// What turning the column list's records into the list's column filters
+// needs, and the conjunction of the conditions made.
+struct ColumnFilterRun {
+    XiCvListImp& list;
+    const XiDbRowGroup& listGroup;
+    const XiFieldConditionOptions& options;
+    const XiHandle<XiResVariableContextImp>& context;
+    XiCvApplication* application;
+    XiString idName, displayName, filterName;
     XiExpr combined;
-    ForEachRecord(*columns->GetView(), [&](const XiDbRowGroupImp& record) {
-        XiHandle<XiCvColumnImp> column;
-        list->FindColumnObject(column, IntegerField(record, idName));
-        if (column.IsEmpty())
-            return;
-        const XiString typed = TextField(record, filterName);
-        if (typed.IsEmpty()) {
-            column->SetFilter(XiExpr());
-            return;
-        }
-        const XiHandle<XiDbArrayPositionImp> bound = column->GetBoundPosition();
-        if (bound.IsEmpty() || listGroup.IsEmpty() || bound->GetRowIndex() < 0 ||
-            bound->GetRowIndex() >= listGroup->GetAccessRowCount())
-            return;
-        const XiDbAccessRowImp& row = *listGroup->AccessRowAt(bound->GetRowIndex());
-        const XiDbColumn field = listGroup->GetColumn(*bound);
-        if (field.IsEmpty())
-            return;
-        const XiString rowName = row.GetAlias().IsEmpty() ? row.GetName() : row.GetAlias();
-        // The column's variable is known as "row.field" already; the
-        // alias takes the row's place.
-        const XiDbTableImp* table = row.GetTable();
-        const int32_t at = bound->GetColumnIndex();
-        const XiString fieldName = table && at >= 0 && at < table->GetFieldCount()
-                                       ? table->FieldAt(at)->GetName()
-                                       : field->GetName();
-        const XiString qualified = rowName.PlusText(".") + fieldName;
-        const XiValueType type = field->GetValue()->GetType();
-        auto errors = XiMake<XiErrorImp>();
-        XiExpr condition;
-        MakeFieldCondition(condition, XiCvNormalizeFilterText(typed, field->GetDataType()), options,
-                           qualified, type, XiResScope(context.Get()), XiError(errors));
-        if (errors->GetCode() != 0 && application) {
-            XiString text;
-            LookupString(text, kXiMsgBadFilterText, TextField(record, displayName), errors->GetMessage());
-            application->ReportError(kXiErrContent, text);
-        }
-        column->SetFilter(condition);
-        if (condition.IsSet())
-            combined = combined.IsEmpty() ? condition : (combined && condition);
-    });
-    list->ClearLinkValues();
+};
 
+// One record of the column list: its column's filter from the typed text
+// (none when the text is empty); a text that makes no condition is
+// reported under the column's display name.
+void FilterColumnOfRecord(ColumnFilterRun& run, const XiDbRowGroupImp& record) {
+    XiHandle<XiCvColumnImp> column;
+    run.list.FindColumnObject(column, IntegerField(record, run.idName));
+    if (column.IsEmpty())
+        return;
+    const XiString typed = TextField(record, run.filterName);
+    if (typed.IsEmpty()) {
+        column->SetFilter(XiExpr());
+        return;
+    }
+    const XiDbRowGroup& listGroup = run.listGroup;
+    const XiHandle<XiDbArrayPositionImp> bound = column->GetBoundPosition();
+    if (bound.IsEmpty() || listGroup.IsEmpty() || bound->GetRowIndex() < 0 ||
+        bound->GetRowIndex() >= listGroup->GetAccessRowCount())
+        return;
+    const XiDbAccessRowImp& row = *listGroup->AccessRowAt(bound->GetRowIndex());
+    const XiDbColumn field = listGroup->GetColumn(*bound);
+    if (field.IsEmpty())
+        return;
+    const XiString rowName = row.GetAlias().IsEmpty() ? row.GetName() : row.GetAlias();
+    // The column's variable is known as "row.field" already; the
+    // alias takes the row's place.
+    const XiDbTableImp* table = row.GetTable();
+    const int32_t at = bound->GetColumnIndex();
+    const XiString fieldName =
+        table && at >= 0 && at < table->GetFieldCount() ? table->FieldAt(at)->GetName() : field->GetName();
+    const XiString qualified = rowName.PlusText(".") + fieldName;
+    const XiValueType type = field->GetValue()->GetType();
+    auto errors = XiMake<XiErrorImp>();
+    XiExpr condition;
+    MakeFieldCondition(condition, XiCvNormalizeFilterText(typed, field->GetDataType()), run.options,
+                       qualified, type, XiResScope(run.context.Get()), XiError(errors));
+    if (errors->GetCode() != 0 && run.application) {
+        XiString text;
+        LookupString(text, kXiMsgBadFilterText, TextField(record, run.displayName), errors->GetMessage());
+        run.application->ReportError(kXiErrContent, text);
+    }
+    column->SetFilter(condition);
+    if (condition.IsSet())
+        run.combined = run.combined.IsEmpty() ? condition : (run.combined && condition);
+}
+
+// The conjunction as the list's filter, bound in the list's row scope.
+void InstallListFilter(XiCvListImp& list, const XiExpr& combined, const XiDbRowGroup& listGroup,
+                       const XiHandle<XiResVariableContextImp>& context, XiCvApplication* application) {
     ActionExpression installed;
     installed.Set(combined);
     if (application)
@@ -411,15 +429,21 @@ ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableConte
                                                   ? XiHandle<XiResScopeImp>(listGroup->GetContext().Get())
                                                   : XiHandle<XiResScopeImp>();
     if (combined.IsEmpty()) {
-        list->SetFilter(XiExpr());
+        list.SetFilter(XiExpr());
     } else if (listScope.IsSet()) {
         ScopeLink link(*listScope, XiResScope(context.Get()));
         const bool bound = BindIn(installed, XiResScope(listScope.Get()));
-        list->SetFilter(bound ? installed.Bound : XiExpr());
+        list.SetFilter(bound ? installed.Bound : XiExpr());
     }
-    for (int32_t i = 0; i < views_.GetViewCount(); ++i) {
+}
+
+// The conjunction as the filter of each further view, bound in its own
+// row scope.
+void InstallViewFilters(ViewListReference& views, const XiExpr& combined,
+                        const XiHandle<XiResVariableContextImp>& context, XiCvApplication* application) {
+    for (int32_t i = 0; i < views.GetViewCount(); ++i) {
         XiDbView view;
-        views_.GetView(view, i);
+        views.GetView(view, i);
         if (view.IsEmpty())
             continue;
         if (combined.IsEmpty()) {
@@ -442,6 +466,38 @@ ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableConte
         if (!bound)
             view->SetFilter(XiExpr(XiMake<XiExprValueImp>(XiValue(false))));
     }
+}
+
+} // namespace
+
+ExecuteStatus XiCvActionListFilterImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                               const XiValue& result) {
+    SetResult(result, false);
+    XiCvColumnListImp* columns = nullptr;
+    XiCvListImp* list = nullptr;
+    if (!ColumnListAndList(context, columnList_, list_, columns, list))
+        return kXiExecuteGoOn;
+    const XiHandle<XiCvListImp> keep(list);
+    const XiDbRowGroup listGroup = list->GetView().IsSet() ? list->GetView()->GetRowGroup() : XiDbRowGroup();
+
+    XiCvErrorCollectGuard collect;
+    XiCvApplication* application = XiCvApplication::Get();
+    const XiFieldConditionOptions options = ConditionOptions(exact_, dateFormat_, context);
+    ColumnFilterRun run{*list,
+                        listGroup,
+                        options,
+                        context,
+                        application,
+                        Text(kColumnIdField),
+                        Text(kDisplayNameField),
+                        Text(kFilterTextField),
+                        XiExpr()};
+    ForEachRecord(*columns->GetView(),
+                  [&](const XiDbRowGroupImp& record) { FilterColumnOfRecord(run, record); });
+    list->ClearLinkValues();
+
+    InstallListFilter(*list, run.combined, listGroup, context, application);
+    InstallViewFilters(views_, run.combined, context, application);
     if (application)
         (void)application->FlushCollectedErrors();
     SetResult(result, true);

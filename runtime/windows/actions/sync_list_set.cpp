@@ -92,6 +92,8 @@ int32_t XiCvSyncListSetImp::IdAt(int32_t list, int32_t column) const {
     if (list < 0 || static_cast<size_t>(list) >= inTable_.size() || !inTable_[list] || column < 0 ||
         column >= columns_)
         return 0;
+    // Both tables are made together, a row of columns_ ids for each list.
+    assert(idTable_.size() == inTable_.size() * static_cast<size_t>(columns_));
     return idTable_[static_cast<size_t>(list) * columns_ + column];
 }
 
