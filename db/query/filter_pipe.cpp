@@ -97,7 +97,9 @@ bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope
     if (readRow_ < 0)
         record.CopyToRowGroup(*rowGroup_);
     else
-        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_);
+        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_,
+                                     yield_ == XiDbYield::kRecordOnly ? XiDbColumnCopy::kListedOnly
+                                                                      : XiDbColumnCopy::kCompletable);
     if (condition_.IsEmpty())
         return false;
     XiValue value;

@@ -373,13 +373,17 @@ void kfs_prefetch_after(uint32_t current, uint32_t later) {
 }
 
 int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
+    return kfs_read_fields(type, address, values, INT32_MAX);
+}
+
+int kfs_read_fields(int16_t type, uint32_t address, KfsArray** values, int fieldLimit) {
     if (!Begin(type))
         return 0;
     if (!values) {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
-    if (KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values))
+    if (KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values, fieldLimit))
         return 1;
     if (KfsDamagedFile() >= 0)
         KfsSetError(kKfsErrorDamaged);

@@ -19,6 +19,14 @@ protected:
         QueryTest::SetUp();
         Fill(*t, {{"1", "a", "10", nullptr}, {"2", "b", "20", nullptr}, {"3", "c", "30", nullptr}});
     }
+    // The four columns of T's row in the row group, as text.
+    std::string GroupText() const {
+        const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+        std::string text;
+        for (int32_t c = 0; c < 4; ++c)
+            text += (c ? "," : "") + Text(row, c);
+        return text;
+    }
     // T.Num <code> limit.
     XiExpr NumIs(int32_t code, int32_t limit) const {
         return XiExpr(
@@ -107,13 +115,7 @@ TEST_F(FilterPipeTest, ARecordInTheRowGroupIsWholeWhicheverColumnsTheConditionRe
          false,
          {"2,b,20,null", "3,c,30,null"}},
     };
-    const auto groupText = [&] {
-        const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
-        std::string text;
-        for (int32_t c = 0; c < 4; ++c)
-            text += (c ? "," : "") + Text(row, c);
-        return text;
-    };
+    const auto groupText = [&] { return GroupText(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), c.condition, group);
@@ -151,13 +153,7 @@ TEST_F(FilterPipeTest, KeptRecordsLeaveTheRowGroupAsTheWholeYield) {
         {"none passes", op(kXiOpGreater, num, literal(99))},
         {"a variable outside the rows", op(kXiOpGreater, num, outside)},
     };
-    const auto groupText = [&] {
-        const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
-        std::string text;
-        for (int32_t c = 0; c < 4; ++c)
-            text += (c ? "," : "") + Text(row, c);
-        return text;
-    };
+    const auto groupText = [&] { return GroupText(); };
     // The ids yielded and the row group after each step (empty while the
     // records are only kept), the last entry at end of data; kept after
     // step `from`, switched back at step `back`.
