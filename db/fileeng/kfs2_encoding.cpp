@@ -85,8 +85,10 @@ std::string TextOf(const KfsArray* buffer) {
 // value without a copy aside; false (nothing changed) for other values.
 bool StoreTextInPlace(const KfsArray* buffer, XiValueImp& value) {
     const char* bytes = reinterpret_cast<const char*>(buffer->data);
+    // Measured to its first zero, the text holds none: it is stored without
+    // being searched for one again.
     const auto length = static_cast<int32_t>(strnlen(bytes, static_cast<size_t>(buffer->count)));
-    return value.StoreJoinedText(bytes, length, "", 0);
+    return value.StoreMeasuredText(bytes, length);
 }
 
 bool StartsNull(const KfsArray* buffer) {

@@ -256,7 +256,11 @@ bool XiDbKFS2TableImp::Close() {
 }
 
 bool XiDbKFS2TableImp::ReadRecordAt(uint32_t address) {
-    if (kfs_read(typeNumber_, address, fieldBuffers_) == 1)
+    return ReadFieldsAt(address, INT32_MAX);
+}
+
+bool XiDbKFS2TableImp::ReadFieldsAt(uint32_t address, int32_t fieldLimit) {
+    if (kfs_read_fields(typeNumber_, address, fieldBuffers_, fieldLimit) == 1)
         return true;
     for (int32_t i = 0; fieldBuffers_ && i < fieldBufferCount_; ++i)
         fieldBuffers_[i]->count = 0;

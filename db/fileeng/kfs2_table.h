@@ -89,6 +89,9 @@ public:
     // kfs_read of the record into the field buffers; on failure the buffers
     // are emptied, so that nothing of another record is taken for it.
     bool ReadRecordAt(uint32_t address);
+    // ReadRecordAt of the fields below fieldLimit; the buffers of the later
+    // ones are left empty.
+    bool ReadFieldsAt(uint32_t address, int32_t fieldLimit);
     // False, with the damaged file reported (210, the file's path), once the
     // engine has found this table's file set damaged; true otherwise.
     bool CheckSound();

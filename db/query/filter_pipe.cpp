@@ -97,15 +97,31 @@ bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope
     if (readRow_ < 0)
         record.CopyToRowGroup(*rowGroup_);
     else
-        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_);
+        record.CopyColumnsToRowGroup(*rowGroup_, readRow_, readColumns_,
+                                     yield_ == XiDbYield::kRecordOnly ? XiDbColumnCopy::kListedOnly
+                                                                      : XiDbColumnCopy::kCompletable);
     if (condition_.IsEmpty())
         return false;
     XiValue value;
     condition_->Evaluate(value, scope);
     const bool passes = value.IsSet() && value.AsBoolean();
-    if (passes && readRow_ >= 0)
+    if (passes && readRow_ >= 0 && yield_ == XiDbYield::kInRowGroup)
         record.CompleteRowGroup(*rowGroup_);
     return passes;
+}
+
+void XiDbFilterPipeImp::CompleteTested() {
+    if (partial_.IsEmpty())
+        return;
+    // The input may have read others since: the record is written again.
+    partial_->CopyToRowGroup(*rowGroup_);
+    partial_.Reset();
+}
+
+void XiDbFilterPipeImp::SetYield(XiDbYield yield) {
+    yield_ = yield;
+    if (yield == XiDbYield::kInRowGroup)
+        CompleteTested();
 }
 
 void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
@@ -118,18 +134,17 @@ void XiDbFilterPipeImp::SkipFailing(XiDbRecord& out) {
         if (condition_.IsSet() && !condition_->ContainsConvertToVariable())
             scope_ = scope;
     }
-    while (out.IsSet() && !Passes(*out, scope)) {
-        if (readRow_ < 0) {
-            input_->Next(out);
-            continue;
-        }
-        // The row group keeps the last record tested, whole: the input may
-        // have read others since, so it is written again.
-        XiDbRecord tested = out;
+    while (out.IsSet()) {
+        const bool passes = Passes(*out, scope);
+        // The row group keeps the last record tested, whole: one that holds
+        // only the condition's columns is written whole at end of data.
+        if (readRow_ >= 0)
+            partial_ = passes && yield_ == XiDbYield::kInRowGroup ? XiDbRecord() : out;
+        if (passes)
+            return;
         input_->Next(out);
-        if (out.IsEmpty())
-            tested->CopyToRowGroup(*rowGroup_);
     }
+    CompleteTested();
 }
 
 void XiDbFilterPipeImp::First(XiDbRecord& out) {

@@ -15,7 +15,10 @@
 //
 // A condition made only of one access row's columns, literals and plain
 // operators reads nothing else: a record that fails it has only those
-// columns decoded, and one that passes gets the rest before it is yielded.
+// columns decoded, and one that passes gets the rest before it is yielded,
+// unless the consumer asked for kRecordOnly: then the rest of the last
+// record tested is written when the row group is due again (end of data,
+// or the switch back to kInRowGroup).
 class XiDbFilterPipeImp : public XiDbPipeImp {
     XI_TYPE_OWN(XiDbFilterPipeImp)
 
@@ -31,6 +34,7 @@ public:
     void First(XiDbRecord& out) override;
     void Next(XiDbRecord& out) override;
     void MakeNullRecord(XiDbRecord& out) override { input_->MakeNullRecord(out); }
+    void SetYield(XiDbYield yield) override;
     // "Filter[condition]", then the input.
     void Dump(int32_t depth) override;
     // True when a failing record has only the condition's columns decoded.
@@ -41,6 +45,9 @@ private:
     bool Passes(XiDbRecordImp& record, const XiExprContext& scope);
     // From the record in out on, the first one that passes, else end of data.
     void SkipFailing(XiDbRecord& out);
+    // Writes the last record tested whole when the row group holds only its
+    // condition's columns.
+    void CompleteTested();
     // Sets readRow_ and readColumns_ when the condition reads only columns
     // of one access row through plain operators.
     void PlanConditionColumns();
@@ -54,4 +61,6 @@ private:
     XiExprContext scope_;              // the kept empty scope of a condition that makes no variables
     int32_t readRow_ = -1;             // the access row the condition reads alone; -1: it may read anything
     std::vector<int32_t> readColumns_; // the columns of readRow_ the condition reads
+    XiDbYield yield_ = XiDbYield::kInRowGroup;
+    XiDbRecord partial_; // the last record tested while the row group holds only its condition's columns
 };

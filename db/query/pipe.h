@@ -27,6 +27,15 @@
 //    and never call Last, Previous or RecordAt (the index scan has them).
 // 5. Dump writes one line per pipe to the debug log, indented two spaces per
 //    depth, and its inputs at depth + 1.
+// What a consumer needs of the row group while it takes records: the pipes
+// that write their records into a row group to test them leave each
+// yielded record whole there, unless their consumer only keeps the records
+// (to count them) and reads none until it asks for the row group again.
+enum class XiDbYield : uint8_t {
+    kInRowGroup, // after First and Next the row group holds the last record tested, whole
+    kRecordOnly, // the row group is left as it falls until end of data or the switch back
+};
+
 class XiDbPipeImp : public XiImp {
 public:
     // The number of records the pipe yields; -1 when it cannot tell without
@@ -42,6 +51,11 @@ public:
     // A record standing for a missing record of this pipe's output.
     virtual void MakeNullRecord(XiDbRecord& out) = 0;
     virtual void Dump(int32_t depth) = 0;
+    // Sets what the consumer needs of the row group; kInRowGroup from the
+    // start. Switching back to kInRowGroup, and end of data in either way,
+    // leave the row group as kInRowGroup would have. Pipes that write no row
+    // group of their own take no notice.
+    virtual void SetYield(XiDbYield yield) { (void)yield; }
     virtual void Last(XiDbRecord& out) { out.Reset(); }
     virtual void Previous(XiDbRecord& out) { out.Reset(); }
     virtual void RecordAt(XiDbRecord& out, int32_t index) {

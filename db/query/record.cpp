@@ -124,7 +124,7 @@ void XiDbKFSRecordImp::MakeValues() {
     }
 }
 
-bool XiDbKFSRecordImp::ReadIntoBuffers() {
+bool XiDbKFSRecordImp::ReadIntoBuffers(int32_t fieldLimit) {
     Table()->MakeDatabaseCurrent();
     KfsArray** buffers = Table()->GetFieldBuffers();
     if (!buffers)
@@ -137,7 +137,7 @@ bool XiDbKFSRecordImp::ReadIntoBuffers() {
             buffers[f]->count = 0;
         return false;
     }
-    return Table()->ReadRecordAt(recordNumber_);
+    return Table()->ReadFieldsAt(recordNumber_, fieldLimit);
 }
 
 bool XiDbKFSRecordImp::WasRemoved() {
@@ -245,18 +245,24 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
 }
 
 void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
-                                             const std::vector<int32_t>& columns) {
+                                             const std::vector<int32_t>& columns, XiDbColumnCopy copy) {
     if (rowIndex != rowIndex_)
         return CopyToRowGroup(group);
     XiDbRowImp* row = AccessRowRow(group, rowIndex_);
     if (!row)
         return;
+    const int32_t n = std::min(row->GetColumnCount(), Table()->GetFieldCount());
+    int32_t fieldLimit = INT32_MAX;
+    if (copy == XiDbColumnCopy::kListedOnly) {
+        fieldLimit = 0;
+        for (const int32_t column : columns)
+            fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
+    }
     if (!RestoreBuffers())
-        (void)ReadIntoBuffers();
+        (void)ReadIntoBuffers(fieldLimit);
     KfsArray** buffers = Table()->GetFieldBuffers();
     if (!buffers)
         return;
-    const int32_t n = std::min(row->GetColumnCount(), Table()->GetFieldCount());
     for (const int32_t column : columns) {
         if (column >= 0 && column < n)
             Table()->DecodeValue(column, buffers, *row->ColumnAt(column)->GetValue());

@@ -13,6 +13,12 @@
 
 class XiDbKFS2TableImp;
 
+// What a copy of a few columns of a record leaves for CompleteRowGroup.
+enum class XiDbColumnCopy : uint8_t {
+    kCompletable, // CompleteRowGroup may follow and write the rest from the same read
+    kListedOnly,  // no completion follows: the read may take only what the listed columns need
+};
+
 // Records: what flows between the pipes of an executing query, one at a
 // time. A record answers the value of a column the query addresses by
 // (row index, column index) and writes itself into the row group through
@@ -33,14 +39,15 @@ public:
     // Writes this record's values into the group's access row of its row index.
     virtual void CopyToRowGroup(XiDbRowGroupImp& group) = 0;
     // Writes at least the listed columns (indexes into the row of access row
-    // rowIndex) into the group; CompleteRowGroup then writes the rest, as
-    // long as nothing was read in between. A test of a few columns is so
-    // spared the decoding of the others. The default writes the whole
-    // record here and leaves nothing to complete.
+    // rowIndex) into the group; after a kCompletable copy CompleteRowGroup
+    // then writes the rest, as long as nothing was read in between. A test
+    // of a few columns is so spared the decoding of the others. The default
+    // writes the whole record here and leaves nothing to complete.
     virtual void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
-                                       const std::vector<int32_t>& columns) {
+                                       const std::vector<int32_t>& columns, XiDbColumnCopy copy) {
         (void)rowIndex;
         (void)columns;
+        (void)copy;
         CopyToRowGroup(group);
     }
     virtual void CompleteRowGroup(XiDbRowGroupImp& group) { (void)group; }
@@ -134,11 +141,13 @@ public:
     void CopyToRowGroup(XiDbRowGroupImp& group) override;
     // Reads the record as CopyToRowGroup does and decodes only the listed
     // columns of its own access row; any other row index writes it whole.
-    void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
-                               const std::vector<int32_t>& columns) override;
+    // kListedOnly reads the fields up to the last listed one (the others
+    // are checked, and their buffers left empty).
+    void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex, const std::vector<int32_t>& columns,
+                               XiDbColumnCopy copy) override;
     // Decodes every column from what the last read left in the table's
     // field buffers. REQUIRES: nothing read into them since this record's
-    // CopyColumnsToRowGroup.
+    // kCompletable CopyColumnsToRowGroup.
     void CompleteRowGroup(XiDbRowGroupImp& group) override;
     bool WasRemoved() override;
 
@@ -180,10 +189,11 @@ private:
     void MakeValues();
     // The kept value of the column, loading first; null when none.
     const Value* FindValue(const XiDbArrayPositionImp& position);
-    // Reads the record into the table's field buffers; false when the table
+    // Reads the record into the table's field buffers (those of the fields
+    // below fieldLimit; the others are left empty); false when the table
     // has no open storage, the record was removed since it was listed (the
     // buffers are emptied then) or the engine refuses.
-    bool ReadIntoBuffers();
+    bool ReadIntoBuffers(int32_t fieldLimit = INT32_MAX);
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
     void KeepBuffers();

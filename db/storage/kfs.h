@@ -148,6 +148,9 @@ int kfs_select_type(int16_t type);
 // failure.
 [[nodiscard]] int kfs_insert(int16_t type, KfsArray** values, uint32_t* address);
 [[nodiscard]] int kfs_read(int16_t type, uint32_t address, KfsArray** values);
+// kfs_read of the fields below fieldLimit: the later ones are checked as
+// kfs_read checks them (a damaged record fails alike) and left empty.
+[[nodiscard]] int kfs_read_fields(int16_t type, uint32_t address, KfsArray** values, int fieldLimit);
 // A null array keeps the stored value. 1, 3 or 0; nothing is changed unless
 // the result is 1. The address does not change.
 [[nodiscard]] int kfs_update(int16_t type, uint32_t address, KfsArray** values);

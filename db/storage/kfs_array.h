@@ -58,13 +58,35 @@ inline int32_t kfs_array_bytes(const KfsArray* array) {
     return array->count * array->elementSize;
 }
 
+// Copies size bytes that do not overlap. Most appends are a field of a
+// record, a few bytes long: those move as two words (overlapping where the
+// size is no whole word) instead of a call to the library's copy.
+inline void KfsCopyBytes(uint8_t* to, const uint8_t* from, size_t size) {
+    if (size >= 8 && size <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4 && size < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
 // Every record read appends each field's bytes to a list that already has
 // room for them: that append weighs no growth.
 inline int kfs_array_append(KfsArray* array, int32_t n, const void* data) {
     if (n < 1 || n > array->capacity - array->count)
         return kfs_array_append_growing(array, n, data);
     if (data)
-        std::memcpy(kfs_array_at(array, array->count), data, static_cast<size_t>(n) * array->elementSize);
+        KfsCopyBytes(kfs_array_at(array, array->count), static_cast<const uint8_t*>(data),
+                     static_cast<size_t>(n) * array->elementSize);
     array->count += n;
     return 1;
 }

@@ -373,13 +373,17 @@ void kfs_prefetch_after(uint32_t current, uint32_t later) {
 }
 
 int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
+    return kfs_read_fields(type, address, values, INT32_MAX);
+}
+
+int kfs_read_fields(int16_t type, uint32_t address, KfsArray** values, int fieldLimit) {
     if (!Begin(type))
         return 0;
     if (!values) {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
-    if (KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values))
+    if (KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values, fieldLimit))
         return 1;
     if (KfsDamagedFile() >= 0)
         KfsSetError(kKfsErrorDamaged);
@@ -582,6 +586,10 @@ struct ScanRun {
     uint8_t code;
     bool upward;
     KfsArray* out;
+    // An upward walk has taken an entry: the index is in key order, so every
+    // entry of the index behind it stands above the key as well, and only
+    // the end key is compared from then on.
+    mutable bool aboveKey = false;
 
     // Appends the entry's address when it stands in the mode's relation to
     // the key; kStop at the first entry past the scan (another index, the
@@ -592,11 +600,13 @@ struct ScanRun {
             return Visit::kStop;
         if (end && KfsKeyCompare(entry, end->bytes, endParts) > 0)
             return Visit::kStop;
-        const int c = KfsKeyCompare(entry, key.bytes, partLimit);
-        const bool holds = Holds(mode, c, entry, key.bytes);
-        // Walking up, entries equal to the key come before those above it.
-        if (!holds)
-            return upward && c >= 0 ? Visit::kPassed : Visit::kStop;
+        if (!aboveKey) {
+            const int c = KfsKeyCompare(entry, key.bytes, partLimit);
+            // Walking up, entries equal to the key come before those above it.
+            if (!Holds(mode, c, entry, key.bytes))
+                return upward && c >= 0 ? Visit::kPassed : Visit::kStop;
+            aboveKey = upward;
+        }
         // A full list doubles: the array's own growth by 256 bytes would
         // copy a long list over and over.
         if ((out->count == out->capacity && !kfs_array_reserve(out, out->count)) ||

@@ -979,16 +979,17 @@ bool AppendPiece(KfsArray* value, const uint8_t* data, int32_t length) {
     return false;
 }
 
-// Reads the pieces of one chunk into the values; false when they do not fit
-// the chunk or the type.
+// Reads the pieces of one chunk into the values, those of the fields from
+// limit on only checked; false when they do not fit the chunk or the type.
 bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end,
-                KfsArray* const* values, int32_t& field) {
+                KfsArray* const* values, int32_t& field, int32_t limit) {
     while (pos < end) {
         if (field >= def.fieldCount)
             return false;
         int32_t fixed = KfsFieldFixedSize(def, field);
         if (fixed) {
-            if (pos + fixed > end || !AppendPiece(values[field], bytes + pos, fixed))
+            if (pos + fixed > end ||
+                !AppendPiece(field < limit ? values[field] : nullptr, bytes + pos, fixed))
                 return false;
             pos += Even(fixed);
             ++field;
@@ -996,7 +997,8 @@ bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
         }
         int16_t word = KfsGetI16(bytes + pos);
         int32_t size = word < 0 ? -static_cast<int32_t>(word) : word;
-        if (size < 2 || pos + size > end || !AppendPiece(values[field], bytes + pos + 2, size - 2))
+        if (size < 2 || pos + size > end ||
+            !AppendPiece(field < limit ? values[field] : nullptr, bytes + pos + 2, size - 2))
             return false;
         pos += Even(size);
         if (word >= 0)
@@ -1378,7 +1380,8 @@ void KfsPrefetchRecordLater(KfsDataFile* file, uint32_t address) {
     }
 }
 
-int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values) {
+int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values,
+                  int fieldLimit) {
     for (int f = 0; f < def.fieldCount; ++f) {
         if (values[f])
             values[f]->count = 0;
@@ -1389,7 +1392,8 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     if (!FindChunk(file, address, first, true, ChunkUse::kRead))
         return 0;
     if (first.last) {
-        if (ReadPieces(def, first.bytes, first.offset + 2, first.offset + first.length, values, field) &&
+        if (ReadPieces(def, first.bytes, first.offset + 2, first.offset + first.length, values, field,
+                       fieldLimit) &&
             field == def.fieldCount)
             return 1;
         return PiecesDamaged(file);
@@ -1402,7 +1406,7 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
         if (!FindChunk(file, at, chunk, false, ChunkUse::kRead))
             return 0;
         int32_t start = chunk.offset + (chunk.last ? 2 : 6);
-        if (!ReadPieces(def, chunk.bytes, start, chunk.offset + chunk.length, values, field) ||
+        if (!ReadPieces(def, chunk.bytes, start, chunk.offset + chunk.length, values, field, fieldLimit) ||
             chunk.last != (field == def.fieldCount))
             return PiecesDamaged(file);
     }

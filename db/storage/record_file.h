@@ -149,7 +149,10 @@ int KfsDataReload(KfsDataFile* file);
 uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
                         uint32_t address);
 // Reads a record into the value list (null arrays skip their field); 1/0.
-int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values);
+// The fields from fieldLimit on are checked as every read checks them, but
+// their arrays are left empty.
+int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values,
+                  int fieldLimit = INT32_MAX);
 // Rewrites a record in place; the address, or kKfsNone with the old record
 // unchanged when the new one cannot be placed.
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,

@@ -125,7 +125,26 @@ void XiDbKFS2TableRangeImp::Fetch() {
         fetched_.push_back(std::move(record));
 }
 
+void XiDbKFS2TableRangeImp::FetchKeptTo(int32_t index) {
+    // The records fetched on the way are only kept: the pipe need not write
+    // each one whole into the row group, and leaves the group as it would
+    // have once the run is over.
+    pipe_->SetYield(XiDbYield::kRecordOnly);
+    while (FetchedCount() <= index && !exhausted_)
+        Fetch();
+    pipe_->SetYield(XiDbYield::kInRowGroup);
+}
+
+void XiDbKFS2TableRangeImp::FetchAll() {
+    if (!exhausted_)
+        FetchKeptTo(INT32_MAX);
+}
+
 bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
+    // A step forward fetches one record; a move, count or search further on
+    // fetches a run of them.
+    if (FetchedCount() < index && !exhausted_)
+        FetchKeptTo(index);
     while (FetchedCount() <= index && !exhausted_)
         Fetch();
     return FetchedCount() > index;
@@ -194,8 +213,7 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
     const int32_t n = pipe_->GetCount();
     if (quick || n != -1)
         return n;
-    while (!exhausted_)
-        Fetch();
+    FetchAll();
     return FetchedCount();
 }
 
@@ -219,8 +237,7 @@ bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
 bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
     if (pipe_.IsNull())
         return false;
-    while (!exhausted_)
-        Fetch();
+    FetchAll();
     const int32_t last = PresentFrom(FetchedCount() - 1, -1);
     if (last < 0)
         return false;

@@ -72,6 +72,11 @@ private:
     using ValueAt = XiValue (*)(const void* source, const XiDbArrayPositionImp& position);
     int32_t Compare(ValueAt a, const void* sa, ValueAt b, const void* sb) const;
     void Fetch();
+    // Fetches until the list holds more than index records or the pipe's
+    // end of data, the records only kept on the way.
+    void FetchKeptTo(int32_t index);
+    // Fetches until the pipe's end of data.
+    void FetchAll();
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
     XiDbRecordImp* At(int32_t i) const { return fetched_[static_cast<size_t>(i)].Get(); }

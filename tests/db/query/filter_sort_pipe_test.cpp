@@ -19,6 +19,14 @@ protected:
         QueryTest::SetUp();
         Fill(*t, {{"1", "a", "10", nullptr}, {"2", "b", "20", nullptr}, {"3", "c", "30", nullptr}});
     }
+    // The four columns of T's row in the row group, as text.
+    std::string GroupText() const {
+        const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+        std::string text;
+        for (int32_t c = 0; c < 4; ++c)
+            text += (c ? "," : "") + Text(row, c);
+        return text;
+    }
     // T.Num <code> limit.
     XiExpr NumIs(int32_t code, int32_t limit) const {
         return XiExpr(
@@ -107,13 +115,7 @@ TEST_F(FilterPipeTest, ARecordInTheRowGroupIsWholeWhicheverColumnsTheConditionRe
          false,
          {"2,b,20,null", "3,c,30,null"}},
     };
-    const auto groupText = [&] {
-        const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
-        std::string text;
-        for (int32_t c = 0; c < 4; ++c)
-            text += (c ? "," : "") + Text(row, c);
-        return text;
-    };
+    const auto groupText = [&] { return GroupText(); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), c.condition, group);
@@ -124,6 +126,72 @@ TEST_F(FilterPipeTest, ARecordInTheRowGroupIsWholeWhicheverColumnsTheConditionRe
             rows.push_back(groupText());
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(groupText(), "3,c,30,null");
+    }
+}
+
+// A consumer that only keeps the records gets the same records; the row
+// group, whatever it held on the way, is at end of data and after the
+// switch back what the whole yield leaves there, for every shape of
+// condition and wherever the walk switches back.
+TEST_F(FilterPipeTest, KeptRecordsLeaveTheRowGroupAsTheWholeYield) {
+    Fill(*t, {{"4", "d", "5", "4.5"}, {"5", "e", "25", "1.5"}});
+    // Scanned by Num: 4 (5), 1 (10), 2 (20), 5 (25), 3 (30).
+    const auto literal = [](int32_t v) { return XiExpr(new XiExprValueImp(XiValue(v))); };
+    const auto op = [](int32_t code, const XiExpr& a, const XiExpr& b) {
+        return XiExpr(new XiExprBinaryImp(code, a, b));
+    };
+    const XiExpr num = ColumnExpr(0, 2);
+    const XiExpr outside(
+        new XiExprVariableImp(XiMake<XiVariableImp>(XiString("Limit"), XiValue(int32_t{15})), 0));
+    struct Case {
+        const char* name;
+        XiExpr condition;
+    } cases[] = {
+        {"the last tested passes", op(kXiOpGreater, num, literal(15))},
+        {"the last tested fails", op(kXiOpLess, num, literal(22))},
+        {"every record passes", op(kXiOpGreater, num, literal(0))},
+        {"none passes", op(kXiOpGreater, num, literal(99))},
+        {"a variable outside the rows", op(kXiOpGreater, num, outside)},
+    };
+    const auto groupText = [&] { return GroupText(); };
+    // The ids yielded and the row group after each step (empty while the
+    // records are only kept), the last entry at end of data; kept after
+    // step `from`, switched back at step `back`.
+    const auto walk = [&](const XiExpr& condition, int from, int back) {
+        XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), condition, group);
+        filter.AddAttribute(At(0, 0));
+        std::vector<std::pair<std::string, std::string>> steps;
+        XiDbRecord r;
+        int step = 0;
+        for (filter.First(r);; filter.Next(r), ++step) {
+            if (step == from)
+                filter.SetYield(XiDbYield::kRecordOnly);
+            if (step == back)
+                filter.SetYield(XiDbYield::kInRowGroup);
+            const bool kept = step > from && step < back && r.IsSet();
+            steps.emplace_back(r.IsSet() ? ValueText(*r, 0, 0) : "end", kept ? "" : groupText());
+            if (r.IsEmpty())
+                return steps;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto whole = walk(c.condition, 99, 99);
+        for (int from = 0; from <= 2; ++from) {
+            for (int back : {from, from + 1, from + 2, from + 3, 99}) {
+                SCOPED_TRACE("kept after step " + std::to_string(from) + " until " + std::to_string(back));
+                const auto steps = walk(c.condition, from, back);
+                ASSERT_EQ(steps.size(), whole.size());
+                for (size_t i = 0; i < steps.size(); ++i) {
+                    SCOPED_TRACE("step " + std::to_string(i));
+                    EXPECT_EQ(steps[i].first, whole[i].first);
+                    if (!steps[i].second.empty()) {
+                        EXPECT_EQ(steps[i].second, whole[i].second);
+                    }
+                }
+                EXPECT_FALSE(steps.back().second.empty()) << "end of data shows the row group";
+            }
+        }
     }
 }
 

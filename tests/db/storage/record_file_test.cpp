@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include <fcntl.h>
@@ -241,6 +242,68 @@ TEST_F(RecordFileTest, LargeRecordsChainAndReadBack) {
         EXPECT_EQ(out.AsBytes(2), bytes);
     }
     EXPECT_EQ(kfs_verify(), 1);
+}
+
+// A read of the first fields gives what the whole read gives of them and
+// leaves the later fields empty, over records of one chunk and chains; a
+// record whose later piece is damaged fails it as the whole read does.
+TEST_F(RecordFileTest, AReadOfTheFirstFieldsTakesThemAsTheWholeReadDoes) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, 0}, {kKfsTypeI32, 4}, {kKfsTypeBytes, 0}});
+    struct Case {
+        const char* name;
+        size_t text;
+    } cases[] = {{"one chunk", 20}, {"a chain", 9000}};
+    for (const Case& c : cases) {
+        Values in(4);
+        const std::vector<uint8_t> bytes(300, 5);
+        in.I32(0, 42).Text(1, std::string(c.text, 't')).I32(2, 7).Bytes(3, bytes.data(), 300);
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, in.get(), &address), 1);
+        Values whole(4);
+        ASSERT_EQ(kfs_read(type, address, whole.get()), 1);
+        for (int limit = 0; limit <= 5; ++limit) {
+            SCOPED_TRACE(std::string(c.name) + ", fields below " + std::to_string(limit));
+            Values part(4);
+            part.I32(0, 1).Text(1, "stale").I32(2, 1).Bytes(3, bytes.data(), 3);
+            ASSERT_EQ(kfs_read_fields(type, address, part.get(), limit), 1);
+            for (int f = 0; f < 4; ++f) {
+                const KfsArray* got = part.get()[f];
+                const KfsArray* want = whole.get()[f];
+                if (f >= limit) {
+                    EXPECT_EQ(got->count, 0) << "field " << f;
+                    continue;
+                }
+                ASSERT_EQ(kfs_array_bytes(got), kfs_array_bytes(want)) << "field " << f;
+                EXPECT_EQ(std::memcmp(got->data, want->data, static_cast<size_t>(kfs_array_bytes(got))), 0);
+            }
+        }
+    }
+    // The last piece's length word of a one-chunk record made to run past
+    // its chunk: both reads refuse the record, whatever the limit.
+    Values in(4);
+    in.I32(0, 1).Text(1, "abc").I32(2, 2).Empty(3);
+    uint32_t address;
+    ASSERT_EQ(kfs_insert(type, in.get(), &address), 1);
+    KfsBlock* block = Block(static_cast<int32_t>(address / static_cast<uint32_t>(g_kfs.data.blockSize)));
+    ASSERT_NE(block, nullptr);
+    const int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(g_kfs.data.blockSize));
+    const int32_t offset = KfsGet16(block->bytes + 2 * slot);
+    const int32_t length = KfsGetI16(block->bytes + offset);
+    // The chunk: its length word, I32 (4), the text's word and bytes ("abc\0"
+    // even: 2 + 4), I32 (4), then the bytes' word.
+    const int32_t last = offset + 2 + 4 + 6 + 4;
+    ASSERT_EQ(last + 2, offset + length);
+    KfsPut16(block->bytes + last, 200);
+    for (int limit : {1, 3, INT32_MAX}) {
+        SCOPED_TRACE("damaged, fields below " + std::to_string(limit));
+        g_kfs.data.damagedDat = false;
+        Values out(4);
+        EXPECT_EQ(kfs_read_fields(type, address, out.get(), limit), 0);
+        EXPECT_TRUE(g_kfs.data.damagedDat);
+    }
+    g_kfs.data.damagedDat = false;
+    KfsPut16(block->bytes + last, 2);
 }
 
 TEST_F(RecordFileTest, SlotsGrowAndShrinkBackToTheEmptyBlock) {

@@ -234,6 +234,74 @@ TEST_F(RangeTest, SeeksBehindAFilterReadNoFurtherThanTheKeysPlace) {
     }
 }
 
+// Behind a filter, a count, a move or a search that fetches ahead takes the
+// records without decoding them whole; every row delivered afterwards, and
+// the row group after a count, are what a range read one step at a time
+// gives.
+TEST_F(RangeTest, FetchingAheadBehindAFilterDeliversTheRowsOfAStepwiseWalk) {
+    std::vector<std::vector<const char*>> records;
+    static const char* const names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    static const char* const ids[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+    static const char* const amounts[] = {"1", "4", "2", "4", "3", "5", "4", "6", "7", "4"};
+    for (int i = 0; i < 10; ++i)
+        records.push_back({ids[i], names[i], ids[i], amounts[i]});
+    Fill(*t, records);
+    // Amount other than 4 passes: ids 1, 3, 5, 6, 8, 9; the last tested (10) fails.
+    const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
+    const XiExpr four(new XiExprValueImp(XiValue(XiMake<XiValueImp>(4))));
+    const XiExpr filter(new XiExprBinaryImp(23, amount, four));
+    const auto filtered = [&] {
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
+        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 0), false));
+        XiDbRange made;
+        t->CreateRange(made, arguments);
+        return XiHandle<XiDbKFS2TableRangeImp>::Cast(made);
+    };
+    const auto rowText = [&] {
+        std::string text;
+        for (int32_t c = 0; c < 4; ++c)
+            text += (c ? "," : "") + Text(*rows->AccessRowAt(0)->GetRow(), c);
+        return text;
+    };
+    // A range read one step at a time: its rows, then the row group at its end.
+    std::vector<std::string> stepwise;
+    auto walked = filtered();
+    for (bool more = walked->MoveFirst(*rows); more; more = walked->MoveNext(*rows))
+        stepwise.push_back(rowText());
+    ASSERT_EQ(stepwise.size(), 6u);
+    const std::string atEnd = rowText();
+    EXPECT_EQ(atEnd, "10,j,10,4");
+
+    struct Case {
+        const char* name;
+        std::function<bool(XiDbKFS2TableRangeImp&)> ahead;
+        int32_t position; // where the move leaves the range; -1 none
+    } cases[] = {
+        {"count", [&](XiDbKFS2TableRangeImp& r) { return r.GetRecordCount(false) == 6; }, -1},
+        {"move to the fourth", [&](XiDbKFS2TableRangeImp& r) { return r.MoveTo(3, *rows); }, 3},
+        {"last", [&](XiDbKFS2TableRangeImp& r) { return r.MoveLast(*rows); }, 5},
+        {"seek behind the rows", [&](XiDbKFS2TableRangeImp& r) { return r.Seek(*Key(20), *rows); }, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto range = filtered();
+        ASSERT_TRUE(c.ahead(*range));
+        if (c.position < 0) {
+            EXPECT_EQ(rowText(), atEnd) << "a count leaves the last record tested";
+        } else {
+            EXPECT_EQ(range->GetPosition(), c.position);
+            EXPECT_EQ(rowText(), stepwise[static_cast<size_t>(c.position)]);
+        }
+        std::vector<std::string> delivered;
+        for (bool more = range->MoveFirst(*rows); more; more = range->MoveNext(*rows))
+            delivered.push_back(rowText());
+        EXPECT_EQ(delivered, stepwise);
+        for (int32_t back = 5; range->MoveTo(back, *rows) && back >= 0; --back)
+            EXPECT_EQ(rowText(), stepwise[static_cast<size_t>(back)]);
+    }
+}
+
 // A view steps on as RecordsIterate drives it: it finds the record it
 // stands on again by its key, then moves to the next. Over a unique order
 // (a view completes its order with the key) that walks every record once.
