@@ -310,8 +310,6 @@ bool XiExprCode::RunShort(int32_t& out) const {
             return false;
         return Fused(second.op, number, other, out);
     }
-    if (shape_ == kDouble)
-        return RunDouble(out);
     if (shape_ == kLoneStep)
         return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
     if (shape_ == kLeafChain) {

@@ -92,6 +92,9 @@ public:
             const XiValueImp* value = steps_.front().slot->Get();
             return value && value->PeekLongInt(out);
         }
+        // Double arithmetic goes to its own loop without RunShort's frame.
+        if (shape_ == kDouble)
+            return RunDouble(out);
         if (shape_ >= kLoneStep)
             return RunShort(out);
         return RunFrom<false>(nullptr, nullptr, -1, out);
