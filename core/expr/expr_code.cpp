@@ -298,7 +298,9 @@ bool XiExprCode::RunShort(int32_t& out) const {
     const Step& first = steps_.front();
     const Step& second = steps_[1];
     // Each shape makes its steps' own checks, in order; the most frequent
-    // one, two leaves and a fused operator, is asked first.
+    // one, two leaves and a fused operator, is asked first. The shapes
+    // here call nothing, so that this function needs no frame; those that
+    // store or call go on in RunStores.
     if (shape_ == kLeafPair) {
         const XiValueImp* left = first.slot->Get();
         int32_t number = 0;
@@ -327,6 +329,12 @@ bool XiExprCode::RunShort(int32_t& out) const {
         out = number;
         return true;
     }
+    return RunStores(out);
+}
+
+bool XiExprCode::RunStores(int32_t& out) const {
+    const Step& first = steps_.front();
+    const Step& second = steps_[1];
     if (shape_ == kLeafToMember) {
         // A leaf stored or combined into a member (`o.k = n`, `k = k + x`),
         // as the member steps store it.

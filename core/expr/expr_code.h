@@ -198,6 +198,8 @@ private:
     // Run of the shapes kLoneStep, kLeafPair, kLeafChain, kLeafStore,
     // kLoneMember and kLeafToMember.
     bool RunShort(int32_t& out) const;
+    // RunShort of kLeafStore, kLoneMember and kLeafToMember.
+    [[gnu::noinline]] bool RunStores(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
     static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
