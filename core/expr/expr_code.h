@@ -86,7 +86,7 @@ public:
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.
     // REQUIRES: IsSet().
-    bool Run(int32_t& out) const {
+    [[gnu::always_inline]] bool Run(int32_t& out) const {
         // A lone variable or literal, the most frequent argument, read here.
         if (shape_ == kSingle) {
             const XiValueImp* value = steps_.front().slot->Get();
