@@ -200,6 +200,10 @@ private:
     bool RunShort(int32_t& out) const;
     // RunShort of kLeafStore, kLoneMember and kLeafToMember.
     [[gnu::noinline]] bool RunStores(int32_t& out) const;
+    // Whether the steps make a kChain.
+    bool IsChain() const;
+    // RunShort of kChain: the steps over one number kept out of memory.
+    [[gnu::noinline]] bool RunChain(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
     static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
@@ -245,8 +249,11 @@ private:
         kLeafStore,
         kLeafChain,
         kDouble,
-        kLoneMember,  // a member read alone (a method's `Return(n)`)
-        kLeafToMember // a leaf stored or combined into a member
+        kLoneMember,   // a member read alone (a method's `Return(n)`)
+        kLeafToMember, // a leaf stored or combined into a member
+        // A leaf and fused operators, each with a leaf on its right or its
+        // left, perhaps stored into a plain variable (`s = s + (i * 3) % 7`).
+        kChain
     };
     Shape shape_ = kSteps;
 };
