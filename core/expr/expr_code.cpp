@@ -298,7 +298,9 @@ bool XiExprCode::RunShort(int32_t& out) const {
     const Step& first = steps_.front();
     const Step& second = steps_[1];
     // Each shape makes its steps' own checks, in order; the most frequent
-    // one, two leaves and a fused operator, is asked first.
+    // one, two leaves and a fused operator, is asked first. The shapes
+    // here call nothing, so that this function needs no frame; those that
+    // store or call go on in RunStores.
     if (shape_ == kLeafPair) {
         const XiValueImp* left = first.slot->Get();
         int32_t number = 0;
@@ -310,8 +312,6 @@ bool XiExprCode::RunShort(int32_t& out) const {
             return false;
         return Fused(second.op, number, other, out);
     }
-    if (shape_ == kDouble)
-        return RunDouble(out);
     if (shape_ == kLoneStep)
         return StepBy(first.slot, (first.operand & kStepUp) ? 1 : -1, (first.operand & kStepPost) != 0, out);
     if (shape_ == kLeafChain) {
@@ -329,6 +329,98 @@ bool XiExprCode::RunShort(int32_t& out) const {
         out = number;
         return true;
     }
+    if (shape_ == kChain)
+        return RunChain(out);
+    return RunStores(out);
+}
+
+bool XiExprCode::IsChain() const {
+    const auto fused = [](const Step& step) { return step.op >= kAddLoad && step.op <= kRemainderLeft; };
+    if (steps_.size() < 2 || steps_.front().op != kLoad)
+        return false;
+    const bool stored = steps_.back().op == kAssign || steps_.back().op == kCompound;
+    return std::all_of(steps_.begin() + 1, stored ? steps_.end() - 1 : steps_.end(), fused) &&
+           steps_.size() > (stored ? 2u : 1u);
+}
+
+bool XiExprCode::RunChain(int32_t& out) const {
+    // RunFrom's steps with the one number on the stack kept in number.
+    const Step* step = steps_.data();
+    int32_t number = 0;
+    const XiValueImp* first = step->slot->Get();
+    if (!first || !first->PeekLongInt(number))
+        return false;
+    // Threaded dispatch, as RunFrom's; only the steps a chain holds have
+    // code, the others decline (Compile makes none of them here).
+    static const void* const kCode[] = {
+        &&decline,       &&decline,          &&decline,      &&decline,       &&decline,      &&decline,
+        &&decline,       &&decline,          &&decline,      &&decline,       &&decline,      &&decline,
+        &&decline,       &&decline,          &&decline,      &&decline,       &&decline,      &&assign,
+        &&compound,      &&decline,          &&decline,      &&decline,       &&decline,      &&decline,
+        &&decline,       &&decline,          &&addLoad,      &&subtractLoad,  &&multiplyLoad, &&remainderLoad,
+        &&lessEqualLoad, &&greaterEqualLoad, &&lessLoad,     &&greaterLoad,   &&equalLoad,    &&notEqualLoad,
+        &&addLeft,       &&subtractLeft,     &&multiplyLeft, &&remainderLeft, &&end,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
+#define XI_NEXT goto* kCode[(++step)->op]
+// The step's leaf, loaded as a load step loads it, into other.
+#define XI_LEAF                                                                                              \
+    const XiValueImp* value = step->slot->Get();                                                             \
+    int32_t other = 0;                                                                                       \
+    if (!value || !value->PeekLongInt(other))                                                                \
+    return false
+#define XI_CHAIN(label, op, left, right)                                                                     \
+    label : {                                                                                                \
+        XI_LEAF;                                                                                             \
+        if (!Fused(op, left, right, number))                                                                 \
+            return false;                                                                                    \
+        XI_NEXT;                                                                                             \
+    }
+    XI_NEXT;
+    XI_CHAIN(addLoad, kAddLoad, number, other)
+    XI_CHAIN(subtractLoad, kSubtractLoad, number, other)
+    XI_CHAIN(multiplyLoad, kMultiplyLoad, number, other)
+    XI_CHAIN(remainderLoad, kRemainderLoad, number, other)
+    XI_CHAIN(lessEqualLoad, kLessEqualLoad, number, other)
+    XI_CHAIN(greaterEqualLoad, kGreaterEqualLoad, number, other)
+    XI_CHAIN(lessLoad, kLessLoad, number, other)
+    XI_CHAIN(greaterLoad, kGreaterLoad, number, other)
+    XI_CHAIN(equalLoad, kEqualLoad, number, other)
+    XI_CHAIN(notEqualLoad, kNotEqualLoad, number, other)
+    // The leaf is the left operand, the number so far the right one.
+    XI_CHAIN(addLeft, kAddLoad, other, number)
+    XI_CHAIN(subtractLeft, kSubtractLoad, other, number)
+    XI_CHAIN(multiplyLeft, kMultiplyLoad, other, number)
+    XI_CHAIN(remainderLeft, kRemainderLoad, other, number)
+#undef XI_CHAIN
+#undef XI_LEAF
+assign : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    if (!target || !target->StoreLongInt(number))
+        return false;
+    XI_NEXT;
+}
+compound : {
+    // The result apart, so that number stays out of memory.
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    int32_t current = 0, combined = 0;
+    if (!target || !target->PeekLongInt(current) || !Arithmetic(step->operand, current, number, combined) ||
+        !target->StoreLongInt(combined))
+        return false;
+    number = combined;
+    XI_NEXT;
+}
+#undef XI_NEXT
+end:
+    out = number;
+    return true;
+decline:
+    return false;
+}
+
+bool XiExprCode::RunStores(int32_t& out) const {
+    const Step& first = steps_.front();
+    const Step& second = steps_[1];
     if (shape_ == kLeafToMember) {
         // A leaf stored or combined into a member (`o.k = n`, `k = k + x`),
         // as the member steps store it.
@@ -429,6 +521,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
         : steps_.size() == 2 && steps_.front().op == kLoad &&
                 (steps_.back().op == kAssignMember || steps_.back().op == kCompoundMember)
             ? kLeafToMember
+        : IsChain()                                                                           ? kChain
         : members_.empty() && patterns_.empty() && joins_.empty() && textComparisons_.empty() ? kSteps
                                                                                               : kWithMembers;
     Append(kEnd);

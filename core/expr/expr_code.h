@@ -86,12 +86,15 @@ public:
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.
     // REQUIRES: IsSet().
-    bool Run(int32_t& out) const {
+    [[gnu::always_inline]] bool Run(int32_t& out) const {
         // A lone variable or literal, the most frequent argument, read here.
         if (shape_ == kSingle) {
             const XiValueImp* value = steps_.front().slot->Get();
             return value && value->PeekLongInt(out);
         }
+        // Double arithmetic goes to its own loop without RunShort's frame.
+        if (shape_ == kDouble)
+            return RunDouble(out);
         if (shape_ >= kLoneStep)
             return RunShort(out);
         return RunFrom<false>(nullptr, nullptr, -1, out);
@@ -195,6 +198,12 @@ private:
     // Run of the shapes kLoneStep, kLeafPair, kLeafChain, kLeafStore,
     // kLoneMember and kLeafToMember.
     bool RunShort(int32_t& out) const;
+    // RunShort of kLeafStore, kLoneMember and kLeafToMember.
+    [[gnu::noinline]] bool RunStores(int32_t& out) const;
+    // Whether the steps make a kChain.
+    bool IsChain() const;
+    // RunShort of kChain: the steps over one number kept out of memory.
+    [[gnu::noinline]] bool RunChain(int32_t& out) const;
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
     static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
@@ -240,8 +249,11 @@ private:
         kLeafStore,
         kLeafChain,
         kDouble,
-        kLoneMember,  // a member read alone (a method's `Return(n)`)
-        kLeafToMember // a leaf stored or combined into a member
+        kLoneMember,   // a member read alone (a method's `Return(n)`)
+        kLeafToMember, // a leaf stored or combined into a member
+        // A leaf and fused operators, each with a leaf on its right or its
+        // left, perhaps stored into a plain variable (`s = s + (i * 3) % 7`).
+        kChain
     };
     Shape shape_ = kSteps;
 };

@@ -1,5 +1,7 @@
 #include "script/actions/loop_statements.h"
 
+#include <typeinfo>
+
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -27,13 +29,19 @@ XiResActionWhileImp::XiResActionWhileImp(const XiResActionWhileImp& other) : XiR
 }
 
 void XiResActionWhileImp::Bind(const XiResVariableContext& context) {
-    if (body_.IsSet())
-        body_->Bind(context);
+    if (body_.IsEmpty())
+        return;
+    body_->Bind(context);
+    // A derived group may execute its own way, so only the plain class.
+    const XiResActionImp& body = *body_;
+    plainGroupBody_ = typeid(body) == typeid(XiResActionGroupImp);
 }
 
 ExecuteStatus XiResActionWhileImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     if (body_.IsEmpty())
         return kXiExecuteGoOn; // a loop without a body would never end
+    if (plainGroupBody_)
+        return static_cast<XiResActionGroupImp*>(body_.Get())->ExecuteAsLoopBody(context, result);
     for (;;) {
         const ExecuteStatus status = body_->Execute(context, result);
         if (status == kXiExecuteBreak)

@@ -29,6 +29,9 @@ public:
 
 private:
     XiResAction body_; // the statement group run by the loop; may be empty
+    // Bind found the body a group of the plain class, whose loop of runs
+    // the group makes itself (see ExecuteAsLoopBody).
+    bool plainGroupBody_ = false;
 };
 
 // The expression statement: evaluates its expression for its effect (an

@@ -170,12 +170,14 @@ ExecuteStatus XiExecuteCompactFirst(Statement& statement, const XiResVariableCon
                                                          const XiValue& result, ExecuteStatus& status) {
     int32_t number = 0;
     ActionExpression& expression = *form.expression;
-    switch (form.kind) {
-    case XiCompactStatement::kDo:
+    // The most frequent kind is asked first.
+    if (form.kind == XiCompactStatement::kDo) {
         if (!expression.RunCompact(number, context.Get()))
             return expression.Calls.code.IsSet() && expression.RunCallsStatement(context, nullptr, status);
         status = kXiExecuteGoOn;
         return true;
+    }
+    switch (form.kind) {
     case XiCompactStatement::kJump:
         // A number is left to the condition's general conversion.
         if (expression.Code.GetTypeCode() != kXiTypeBoolean || !expression.RunCompact(number, context.Get()))

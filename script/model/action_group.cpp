@@ -86,6 +86,21 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    return RunStatements(context, result);
+}
+
+ExecuteStatus XiResActionGroupImp::ExecuteAsLoopBody(const XiResVariableContext& context,
+                                                     const XiValue& result) {
+    for (;;) {
+        const ExecuteStatus status = RunStatements(context, result);
+        if (status == kXiExecuteBreak)
+            return kXiExecuteGoOn;
+        if (status == kXiExecuteAbort || status == kXiExecuteReturn)
+            return status;
+    }
+}
+
+ExecuteStatus XiResActionGroupImp::RunStatements(const XiResVariableContext& context, const XiValue& result) {
     // Linked anew only when the parent changes: relinking to the same parent
     // searches its list of children for nothing.
     XiResVariableContextImp* scope = localScope_.Get();
@@ -135,13 +150,15 @@ ExecuteStatus XiResActionGroupImp::RunCompactly(const XiCompactStatement& form, 
     ExecuteStatus status = kXiExecuteGoOn;
     // A statement that runs script is held, as Execute holds it; a compact
     // run runs none.
-    if (form.kind == XiCompactStatement::kBranch) {
+    if (form.kind != XiCompactStatement::kBranch) {
+        if (!XiRunCompactStatement(form, localScope_, result, status)) {
+            const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
+            status = statement->ExecuteGeneral(localScope_, result);
+        }
+    } else {
         const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
         if (!XiRunCompactStatement(form, localScope_, result, status))
             status = statement->ExecuteGeneral(localScope_, result);
-    } else if (!XiRunCompactStatement(form, localScope_, result, status)) {
-        const XiResAction statement(statements_.AtAs<XiResActionImp>(index));
-        status = statement->ExecuteGeneral(localScope_, result);
     }
     SetExecuting(false);
     return status;

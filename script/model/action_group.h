@@ -38,6 +38,10 @@ public:
     // Links the scope under the context and binds every statement in it.
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    // What a loop does with its body: Execute again and again until it
+    // answers break (0 then), abort or return (that status). Only for a
+    // group of this very class, whose Execute is this class's.
+    ExecuteStatus ExecuteAsLoopBody(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     void Clone(XiResAction& out) const override;
     // Passed to every statement in order.
     void CheckReturn(const XiValueType& resultType, const XiError& errors) override;
@@ -81,9 +85,13 @@ private:
     // Sets plainScope_ for the scope just set.
     void NoteScopeClass();
 
+    // Execute's body, for Execute and the loop.
+    [[gnu::always_inline]] inline ExecuteStatus
+    RunStatements(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     // Runs the statement at index by its compact form, else its general
     // way, as Execute runs a statement.
-    ExecuteStatus RunCompactly(const XiCompactStatement& form, int32_t index, const XiValue& result);
+    [[gnu::always_inline]] inline ExecuteStatus RunCompactly(const XiCompactStatement& form, int32_t index,
+                                                             const XiValue& result);
 
     XiHandleArray statements_{10};                 // XiResActionImp, in execution order
     XiHandle<XiResVariableContextImp> localScope_; // the group's own scope; never empty

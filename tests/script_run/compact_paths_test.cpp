@@ -50,6 +50,17 @@ const Row kRows[] = {
      "Do(z = z + 7 % (n - 3) - 9 % (1 - n)) Do(h = 3 * (n + 1)) Do(i = u + (n + 1)) "
      "Do(r = r * (n - 1) + 65537 * (r + 2147483000)) Do(n++) }",
      true},
+    // A leaf and fused operators with leaves on either side run over one
+    // number, alone, in a condition or stored and compound-stored: a
+    // remainder by 0 and by -1 with the leaf on the left, a null leaf
+    // first and last, numbers that wrap, targets of other types.
+    {"ChainsWithLeftLeavesAndStores",
+     "Variable { Name(u) Type(LongInt) } Do(n = 0) "
+     "While { Break(n >= 5) Do(r += (n * 3) % 7 - 1) Do(i = 100 - (n - 2) * 40 + 2147483600) "
+     "Do(z = 9 % (n - 2) + 1) Do(h = 5 - (n + 1) * 1000) Do(d = 3 - (n + 1) * 2) Do(t = 7 - n * 2) "
+     "If { Condition(12 % (n - 1) == 0) Then { Do(i -= 1) } } Do(z *= 1 - (n - 3)) "
+     "Do(i = i + (u + 1) * 2) Do(r = r - 2 * (n + 1)) Do(n++) } Do(z = 1 - (u - 3)) Do(h = 2 - h * 2)",
+     true},
     // The shortest codes (two leaves and an operator, an increment alone)
     // run without the step loop: a null on either side, a remainder by 0.
     {"ShortestCodes",

@@ -140,6 +140,30 @@ TEST_F(StatementsTest, WhileMapsBreakToZeroAndPassesAbortAndReturnUp) {
     }
 }
 
+// A loop in a function that calls itself from the loop's body, the body
+// with a local of its own, and a Return from inside a loop: each call's
+// loop keeps its own count (f(k) = 1 + f(0) + .. + f(k - 1) = 2^k), the
+// Return ends the loop and the call, and a second run answers the same.
+TEST_F(StatementsTest, LoopsInsideRecursiveCallsKeepTheirOwnPasses) {
+    ASSERT_TRUE(run.Load(
+        "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+        "Body { Variable { Name(s) Type(LongInt) } Variable { Name(m) Type(LongInt) } Do(s = 1) Do(m = 0) "
+        "While { Variable { Name(t) Type(LongInt) } Break(m >= k) Do(t = f{ k(m) }) Do(s = s + t) Do(m++) } "
+        "Return(s) } }\n"
+        "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+        "Body { Variable { Name(m) Type(LongInt) } Do(m = 0) "
+        "While { If { Condition(m * m >= k) Then { Return(m) } } Do(m++) } Return(0 - 1) } }\n"
+        "Do(r = f{ k(5) }) Do(n = g{ k(10) })"));
+    EXPECT_EQ(run.ErrorIds(), "");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_EQ(run.Value("r").AsLongInt(), 32);
+        EXPECT_EQ(run.Value("n").AsLongInt(), 4);
+    }
+    EXPECT_EQ(run.NoteIds(), "");
+}
+
 TEST_F(StatementsTest, IfRunsOneBranchAndAnswersItsStatus) {
     struct Case {
         const char* script;
