@@ -82,6 +82,15 @@ XiCvTreeDatabaseNodeImp::DefinitionFilters& XiCvTreeDatabaseNodeImp::Filters() {
     return *filters_;
 }
 
+XiDbRowGroup& XiCvTreeDatabaseNodeImp::ProbeGroup(const XiDbView& view) {
+    // An aggregating view makes its group anew from each range's result row.
+    if (probe_.IsEmpty() || probeView_ != view.Get() || view->HasAggregates()) {
+        probe_ = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+        probeView_ = view.Get();
+    }
+    return probe_;
+}
+
 XiHandle<XiCvTreeDatabaseNodeImp> XiCvTreeDatabaseNodeImp::MakeRowNode() const {
     return XiHandle<XiCvTreeDatabaseNodeImp>(new XiCvTreeDatabaseNodeImp(*this));
 }

@@ -614,8 +614,7 @@ void XiCvTreeAbstractNodeImp::ProbeRows(XiCvTreeDatabaseNodeImp& definition, con
     bool rows = false;
     if (view.IsSet()) {
         view->Invalidate();
-        XiDbRowGroup probe = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
-        rows = view->First(probe);
+        rows = view->First(definition.ProbeGroup(view));
     }
     hasRows_ = rows;
     UpdateExpandBox();

@@ -497,6 +497,9 @@ public:
     bool IsAffectedBy(const XiHandleArray& changes);
     bool RowMatchesFilter(bool ownerRecursive, const XiDbRowImp& row);
     bool HasInstalledChildFilter() const noexcept { return childFilterInstalled_; }
+    // A group of the view's make for the probes of collapsed owners to read
+    // a first record into; nothing reads its values.
+    XiDbRowGroup& ProbeGroup(const XiDbView& view);
 
     // The change handlers of the definition.
     void OnRowInserted(XiDbTableImp& table, const XiDbRowImp& row);
@@ -530,4 +533,6 @@ private:
     bool childFilterInstalled_ = false;
     bool opened_ = false;
     XiHandle<XiCvContextImp> scopeContext_; // where the argument rows are variables
+    XiDbRowGroup probe_;                    // see ProbeGroup; empty until the first probe
+    const XiDbViewImp* probeView_ = nullptr; // the view probe_ was made for; not counted
 };
