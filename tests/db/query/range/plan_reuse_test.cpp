@@ -72,12 +72,12 @@ protected:
         std::vector<int32_t> ids;
         int32_t count = 0;
         int32_t lastPosition = -1, previousPosition = -1;
-        bool operator==(const Answer&) const = default;
     };
     Answer Run(const Open& open) {
-        if (open.change > 0)
+        if (open.change > 0) {
             EXPECT_TRUE(Insert(*c, *Row(*c, {std::to_string(open.changeParent).c_str(),
                                              std::to_string(open.change).c_str(), "x"})));
+        }
         if (open.change < 0) {
             (void)db->BeginTransaction(false);
             EXPECT_TRUE(c->DeleteRecord(*Row(*c, {std::to_string(open.changeParent).c_str(),
