@@ -58,6 +58,17 @@ public:
     // "IndexedFilter[table,row index,index,( equal start-end ) IncludeStart IncludeEnd]".
     void Dump(int32_t depth) override;
 
+    // What the pipe was made of, so that a plan can be made into a pipe
+    // again with other bound values: the bound values as handed over, the
+    // bound part as kept (at most the index's last part).
+    const XiDbIndex& GetIndex() const noexcept { return index_; }
+    int32_t GetRowIndex() const noexcept { return rowIndex_; }
+    const XiHandleArray& GetStartValues() const noexcept { return start_; }
+    const XiHandleArray& GetEndValues() const noexcept { return end_; }
+    bool IncludesStart() const noexcept { return includeStart_ != 0; }
+    bool IncludesEnd() const noexcept { return includeEnd_ != 0; }
+    int32_t GetBoundDepth() const noexcept { return depth_; }
+
 private:
     enum Check : uint8_t {
         kNoCheck = 0,  // every listed record is in the range

@@ -1,6 +1,7 @@
 // The database node of the first-generation tree: its definition, row
 // nodes, row contexts, current record, fills with the recursion guard, and
 // the handlers of its view's changes.
+#include <memory>
 #include <vector>
 
 #include "core/defs/node_builder.h"
@@ -75,6 +76,21 @@ XiCvTreeDatabaseNodeImp::~XiCvTreeDatabaseNodeImp() {
         (void)scopeContext_->PopRowScope(argumentGroup_.Get(), nullptr);
 }
 
+XiCvTreeDatabaseNodeImp::DefinitionFilters& XiCvTreeDatabaseNodeImp::Filters() {
+    if (!filters_)
+        filters_ = std::make_unique<DefinitionFilters>();
+    return *filters_;
+}
+
+XiDbRowGroup& XiCvTreeDatabaseNodeImp::ProbeGroup(const XiDbView& view) {
+    // An aggregating view makes its group anew from each range's result row.
+    if (probe_.IsEmpty() || probeView_ != view.Get() || view->HasAggregates()) {
+        probe_ = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+        probeView_ = view.Get();
+    }
+    return probe_;
+}
+
 XiHandle<XiCvTreeDatabaseNodeImp> XiCvTreeDatabaseNodeImp::MakeRowNode() const {
     return XiHandle<XiCvTreeDatabaseNodeImp>(new XiCvTreeDatabaseNodeImp(*this));
 }
@@ -113,7 +129,7 @@ bool XiCvTreeDatabaseNodeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceI
                 // A filter before the view has nothing to relate to.
                 if (view_.IsSet() && view_->GetRowGroup().IsSet()) {
                     childView_ = XiMake<XiDbViewImp>(CopyOf(view_->GetRowGroup()));
-                    recursionFilter_.Read(reader);
+                    Filters().recursion.Read(reader);
                 }
                 break;
             case kXiKwTreeNodeRowName:
@@ -212,20 +228,21 @@ void XiCvTreeDatabaseNodeImp::OpenData() {
     if (view_.IsSet() && rowGroup_.IsSet() && !opened_) {
         opened_ = true;
         view_->Bind(XiResScope(rowGroup_->GetContext().Get()));
-        filter_.Set(view_->GetFilter());
-        if (recursive_ && childView_.IsSet() && childRowGroup_.IsSet() && !recursionFilter_.IsEmpty()) {
+        Filters().view.Set(view_->GetFilter());
+        ActionExpression& recursion = Filters().recursion;
+        if (recursive_ && childView_.IsSet() && childRowGroup_.IsSet() && !recursion.IsEmpty()) {
             const XiResScope scope(childRowGroup_->GetContext().Get());
-            if (recursionFilter_.Bind(scope, XiHandle<XiExprParserImp>()) && recursionFilter_.Bound.IsSet()) {
+            if (recursion.Bind(scope, XiHandle<XiExprParserImp>()) && recursion.Bound.IsSet()) {
                 // The view binds its filter itself, so that the candidate's
                 // row name means the view's own record.
-                childView_->SetFilter(recursionFilter_.Defined);
+                childView_->SetFilter(recursion.Defined);
                 childView_->Bind(scope);
-                recursionFilter_.Set(childView_->GetFilter());
+                recursion.Set(childView_->GetFilter());
                 if (const XiDbSortOrder& order = view_->GetSortOrder(); order.IsSet())
                     childView_->SetSortOrder(XiMake<XiDbSortOrderImp>(*order));
                 childFilterInstalled_ = true;
             } else {
-                recursionFilter_.Set(XiExpr());
+                recursion.Set(XiExpr());
             }
         }
         tableClient_ = XiMake<XiCvTreeClientImp>(this, false);
@@ -343,11 +360,11 @@ bool XiCvTreeDatabaseNodeImp::RowMatchesFilter(bool ownerRecursive, const XiDbRo
         childView_->GetRowGroup()->AssignRow(row);
     XiValue value;
     if (ownerRecursive) {
-        if (recursionFilter_.IsEmpty() || childRowGroup_.IsEmpty())
+        if (Filters().recursion.IsEmpty() || childRowGroup_.IsEmpty())
             return false;
-        recursionFilter_.Evaluate(value, XiExprContext(childRowGroup_->GetContext().Get()), false);
-    } else if (!filter_.IsEmpty()) {
-        filter_.Evaluate(value, XiExprContext(rowGroup_->GetContext().Get()), false);
+        Filters().recursion.Evaluate(value, XiExprContext(childRowGroup_->GetContext().Get()), false);
+    } else if (!Filters().view.IsEmpty()) {
+        Filters().view.Evaluate(value, XiExprContext(rowGroup_->GetContext().Get()), false);
     } else {
         return true;
     }

@@ -87,43 +87,48 @@ void AddString(XiResNodeBuilder& builder, XiResKeywordId id, const XiString& val
 
 // --- Construction ---------------------------------------------------------------
 
+XiCvTreeNodeExpressionsImp::XiCvTreeNodeExpressionsImp(const XiCvTreeNodeExpressionsImp& source)
+    : text(source.text), foreground(source.foreground), background(source.background),
+      expanded(source.expanded), disabling(source.disabling), tip(source.tip), hint(source.hint),
+      key(source.key), drag(source.drag), shortcut(source.shortcut) {
+    // Clones are made after the names were bound and are not bound again:
+    // they take the source's bound expressions, which run in the same
+    // definition context.
+    for (auto [to, from] : {std::pair{&text, &source.text},
+                            {&foreground, &source.foreground},
+                            {&background, &source.background},
+                            {&expanded, &source.expanded},
+                            {&disabling, &source.disabling},
+                            {&tip, &source.tip},
+                            {&hint, &source.hint},
+                            {&key, &source.key},
+                            {&drag, &source.drag},
+                            {&shortcut, &source.shortcut}})
+        to->Set(from->Bound.IsSet() ? from->Bound : from->Defined);
+}
+
 XiCvTreeAbstractNodeImp::XiCvTreeAbstractNodeImp(XiResourceImp& reader, XiCvTreeImp* tree, bool isRoot)
-    : XiHierNodeImp(XiHierControlHandle(tree), isRoot), tree_(tree), font_(DefaultFont()) {
+    : XiHierNodeImp(XiHierControlHandle(tree), isRoot), tree_(tree),
+      expressions_(XiMake<XiCvTreeNodeExpressionsImp>()), font_(DefaultFont()) {
     reader.MakeErrorReference(errors_);
     MakeExpandBox();
 }
 
 XiCvTreeAbstractNodeImp::XiCvTreeAbstractNodeImp(XiCvTreeImp* tree, bool isRoot)
-    : XiHierNodeImp(XiHierControlHandle(tree), isRoot), tree_(tree), font_(DefaultFont()) {
+    : XiHierNodeImp(XiHierControlHandle(tree), isRoot), tree_(tree),
+      expressions_(XiMake<XiCvTreeNodeExpressionsImp>()), font_(DefaultFont()) {
     MakeExpandBox();
 }
 
 XiCvTreeAbstractNodeImp::XiCvTreeAbstractNodeImp(const XiCvTreeAbstractNodeImp& source)
     : XiHierNodeImp(XiHierControlHandle(source.tree_), source.IsRoot()), tree_(source.tree_),
-      databaseNode_(source.databaseNode_), text_(source.text_), foreground_(source.foreground_),
-      background_(source.background_), expanded_(source.expanded_), disabling_(source.disabling_),
-      tip_(source.tip_), hint_(source.hint_), key_(source.key_), drag_(source.drag_),
-      shortcut_(source.shortcut_), clickAction_(source.clickAction_),
-      textClickAction_(source.textClickAction_), selectAction_(source.selectAction_),
-      dragAllowed_(source.dragAllowed_), font_(source.font_), popupMenu_(source.popupMenu_),
-      template_(const_cast<XiCvTreeAbstractNodeImp*>(&source)), dropInfo_(source.dropInfo_),
-      dropMarker_(source.dropMarker_), multipleSelection_(source.multipleSelection_),
-      bitmap_(source.bitmap_) {
+      databaseNode_(source.databaseNode_), expressions_(source.SetForClones()),
+      clickAction_(source.clickAction_), textClickAction_(source.textClickAction_),
+      selectAction_(source.selectAction_), dragAllowed_(source.dragAllowed_), font_(source.font_),
+      popupMenu_(source.popupMenu_), template_(const_cast<XiCvTreeAbstractNodeImp*>(&source)),
+      dropInfo_(source.dropInfo_), dropMarker_(source.dropMarker_),
+      multipleSelection_(source.multipleSelection_), bitmap_(source.bitmap_) {
     IncRef();
-    // Clones are made after the names were bound and are not bound again:
-    // they take the source's bound expressions, which run in the same
-    // definition context.
-    for (auto [to, from] : {std::pair{&text_, &source.text_},
-                            {&foreground_, &source.foreground_},
-                            {&background_, &source.background_},
-                            {&expanded_, &source.expanded_},
-                            {&disabling_, &source.disabling_},
-                            {&tip_, &source.tip_},
-                            {&hint_, &source.hint_},
-                            {&key_, &source.key_},
-                            {&drag_, &source.drag_},
-                            {&shortcut_, &source.shortcut_}})
-        TakeBound(*to, *from);
     // The hierarchy part keeps its own flags: the clone starts as the source stands.
     XiHierNodeImp::SetExpanded(source.IsExpanded());
     XiHierNodeImp::SetEnabled(source.IsEnabled());
@@ -143,6 +148,21 @@ XiCvTreeAbstractNodeImp::~XiCvTreeAbstractNodeImp() = default;
 
 void XiCvTreeAbstractNodeImp::TakeBound(ActionExpression& to, const ActionExpression& from) {
     to.Set(from.Bound.IsSet() ? from.Bound : from.Defined);
+}
+
+XiCvTreeNodeExpressionsImp& XiCvTreeAbstractNodeImp::Own() {
+    // A clone set is its source's bound expressions, unchecked and without
+    // compact forms: its copy is exact.
+    if (expressions_->GetRefCount() > 1)
+        expressions_ = XiMake<XiCvTreeNodeExpressionsImp>(*expressions_);
+    forClones_.Reset();
+    return *expressions_;
+}
+
+const XiHandle<XiCvTreeNodeExpressionsImp>& XiCvTreeAbstractNodeImp::SetForClones() const {
+    if (forClones_.IsEmpty())
+        forClones_ = XiMake<XiCvTreeNodeExpressionsImp>(*expressions_);
+    return forClones_;
 }
 
 void XiCvTreeAbstractNodeImp::MakeExpandBox() {
@@ -173,31 +193,31 @@ bool XiCvTreeAbstractNodeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceI
     const XiHandle<XiResVariableContextImp> context = ContextOf(interface);
     switch (reader.GetKeywordId()) {
     case kXiKwTreeNodeText:
-        text_.Read(reader);
+        Own().text.Read(reader);
         return true;
     case kXiKwTreeNodeForeground:
-        foreground_.Read(reader);
+        Own().foreground.Read(reader);
         return true;
     case kXiKwTreeNodeBackground:
-        background_.Read(reader);
+        Own().background.Read(reader);
         return true;
     case kXiKwTreeNodeExpanded:
-        expanded_.Read(reader);
+        Own().expanded.Read(reader);
         return true;
     case kXiKwTreeNodeDisabling:
-        disabling_.Read(reader);
+        Own().disabling.Read(reader);
         return true;
     case kXiKwTreeNodeTip:
-        tip_.Read(reader);
+        Own().tip.Read(reader);
         return true;
     case kXiKwTreeNodeHint:
-        hint_.Read(reader);
+        Own().hint.Read(reader);
         return true;
     case kXiKwTreeNodeKey:
-        key_.Read(reader);
+        Own().key.Read(reader);
         return true;
     case kXiKwTreeNodeShortcut:
-        shortcut_.Read(reader);
+        Own().shortcut.Read(reader);
         return true;
     case kXiKwTreeNodeClick:
         MakeGroupAction(clickAction_, reader, context);
@@ -335,13 +355,13 @@ void XiCvTreeAbstractNodeImp::SetExpanded(bool flag) {
     XiHierNodeImp::SetExpanded(flag);
     if (!childrenBuilt_ && flag)
         (void)RefreshDatabaseChildren(XiHandleArray(10), false);
-    if (!expanded_.IsEmpty() && expanded_.IsEvaluable()) {
+    if (!Expressions().expanded.IsEmpty() && Expressions().expanded.IsEvaluable()) {
         // An expression that names a Boolean variable receives the new state.
         XiValue place;
-        expanded_.Evaluate(place, XiExprContext(GetContext(true)), true);
+        Expressions().expanded.Evaluate(place, XiExprContext(GetContext(true)), true);
         if (place.IsSet())
             place.AssignValue(XiValue(flag));
-        expanded_.Release();
+        Expressions().expanded.Release();
     }
     if (flag && tree_ && tree_->WantsResizeRemeasure())
         UpdateClippedTip(true);
@@ -447,10 +467,10 @@ bool XiCvTreeAbstractNodeImp::ShowPopupMenuAt(const XiPoint& point) {
 }
 
 void XiCvTreeAbstractNodeImp::EvaluateHint(XiMouseEvent& record) {
-    if (hint_.IsEmpty())
+    if (Expressions().hint.IsEmpty())
         return;
     XiHandle<XiHierNodeImp> keep(this);
-    record.SetHoverText(TextOf(hint_, GetContext(true)));
+    record.SetHoverText(TextOf(Expressions().hint, GetContext(true)));
 }
 
 void XiCvTreeAbstractNodeImp::Selected() {
@@ -493,9 +513,9 @@ bool XiCvTreeAbstractNodeImp::FilterKey(const XiKeyEvent& key) {
 }
 
 bool XiCvTreeAbstractNodeImp::MatchesShortcut(int32_t character) {
-    if (shortcut_.IsEmpty() || !shortcut_.IsEvaluable())
+    if (Expressions().shortcut.IsEmpty() || !Expressions().shortcut.IsEvaluable())
         return false;
-    const XiString text = TextOf(shortcut_, GetContext(true));
+    const XiString text = TextOf(Expressions().shortcut, GetContext(true));
     return !text.IsEmpty() && static_cast<unsigned char>(text.c_str()[0]) == character;
 }
 
@@ -563,16 +583,17 @@ void XiCvTreeAbstractNodeImp::BindNames(const XiHandle<XiResVariableContextImp>&
     const XiResScope binding = GetContext(false);
     const XiHandle<XiResVariableContextImp> scope(
         binding.IsSet() ? static_cast<XiResVariableContextImp*>(binding.Get()) : nullptr);
-    BindOrEmpty(text_, binding);
+    XiCvTreeNodeExpressionsImp& own = Own();
+    BindOrEmpty(own.text, binding);
     for (XiResAction* action : {&clickAction_, &selectAction_, &textClickAction_})
         if (action->IsSet())
             (*action)->Bind(scope);
-    for (ActionExpression* expression : {&expanded_, &disabling_, &foreground_, &background_})
+    for (ActionExpression* expression : {&own.expanded, &own.disabling, &own.foreground, &own.background})
         BindOrEmpty(*expression, binding);
     // The tip then comes from the clipped text.
     if (tree_ && tree_->WantsResizeRemeasure())
-        tip_.Set(XiExpr());
-    for (ActionExpression* expression : {&tip_, &hint_, &key_, &shortcut_})
+        own.tip.Set(XiExpr());
+    for (ActionExpression* expression : {&own.tip, &own.hint, &own.key, &own.shortcut})
         BindOrEmpty(*expression, binding);
     if (dropInfo_.IsSet())
         dropInfo_->Bind(context);
@@ -593,8 +614,7 @@ void XiCvTreeAbstractNodeImp::ProbeRows(XiCvTreeDatabaseNodeImp& definition, con
     bool rows = false;
     if (view.IsSet()) {
         view->Invalidate();
-        XiDbRowGroup probe = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
-        rows = view->First(probe);
+        rows = view->First(definition.ProbeGroup(view));
     }
     hasRows_ = rows;
     UpdateExpandBox();
@@ -772,10 +792,10 @@ XiString XiCvTreeAbstractNodeImp::TextOf(ActionExpression& expression, const XiE
 }
 
 XiString XiCvTreeAbstractNodeImp::Key() {
-    if (!key_.IsEmpty() && key_.IsEvaluable())
-        return TextOf(key_, GetContext(true));
-    if (!text_.IsEmpty())
-        return TextOf(text_, GetContext(true));
+    if (!Expressions().key.IsEmpty() && Expressions().key.IsEvaluable())
+        return TextOf(Expressions().key, GetContext(true));
+    if (!Expressions().text.IsEmpty())
+        return TextOf(Expressions().text, GetContext(true));
     if (XiHandle<XiNodeElementImp> text = FindTextElement(); text.IsSet())
         return static_cast<XiNodeTextElementImp&>(*text).GetText();
     return XiString();
@@ -923,13 +943,13 @@ void XiCvTreeAbstractNodeImp::WriteTestState(XiResNodeBuilder& builder) {
             (void)builder.AddProperty(kXiKwTreeNodeExpanded, kXiKindNone);
         if (IsSelected())
             (void)builder.AddProperty(kXiKwTreeSnapshotSelected, kXiKindNone);
-        const bool keyed = !key_.IsEmpty();
+        const bool keyed = !Expressions().key.IsEmpty();
         if (keyed)
-            AddString(builder, kXiKwTreeNodeKey, TextOf(key_, GetContext(true)));
+            AddString(builder, kXiKwTreeNodeKey, TextOf(Expressions().key, GetContext(true)));
         XiString text;
         bool hasText = false;
-        if (!text_.IsEmpty()) {
-            text = TextOf(text_, GetContext(true));
+        if (!Expressions().text.IsEmpty()) {
+            text = TextOf(Expressions().text, GetContext(true));
             hasText = true;
         } else if (XiHandle<XiNodeElementImp> element = FindTextElement(); element.IsSet()) {
             text = static_cast<XiNodeTextElementImp&>(*element).GetText();

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -89,6 +90,23 @@ public:
 private:
     XiHandle<XiBitmapImp> bitmap_;
     ActionExpression condition_;
+};
+
+// The ten expressions of a first-generation node. A definition owns its
+// set; its clones share one set of its bound expressions (each unbound
+// again, as a clone's own copy would be) until a clone changes one of them,
+// which copies the set for that clone alone. Evaluating changes no field of
+// such a set: its expressions are unchecked and have no compact form.
+class XiCvTreeNodeExpressionsImp : public XiImp {
+    XI_TYPE_OWN(XiCvTreeNodeExpressionsImp)
+
+public:
+    XiCvTreeNodeExpressionsImp() = default;
+    // The set of a clone of the source's node: each expression the source's
+    // bound one (its defined one while unbound).
+    explicit XiCvTreeNodeExpressionsImp(const XiCvTreeNodeExpressionsImp& source);
+
+    ActionExpression text, foreground, background, expanded, disabling, tip, hint, key, drag, shortcut;
 };
 
 // Where a node's connector lines run, in the control's scrolled
@@ -312,16 +330,26 @@ protected:
     static void DropIfConstant(ActionExpression& expression);
     // The hook of derived kinds (the report wizard's nodes) to name their
     // nodes without a definition.
-    ActionExpression& KeyExpression() noexcept { return key_; }
-    ActionExpression& TextExpression() noexcept { return text_; }
+    ActionExpression& KeyExpression() { return Own().key; }
+    ActionExpression& TextExpression() { return Own().text; }
     // The expanded and disabling expressions, emptied by the recursion guard.
-    ActionExpression& ExpandedExpression() noexcept { return expanded_; }
-    ActionExpression& DisablingExpression() noexcept { return disabling_; }
+    ActionExpression& ExpandedExpression() { return Own().expanded; }
+    ActionExpression& DisablingExpression() { return Own().disabling; }
     XiCvTreeImp* OwningTree() const noexcept { return tree_; }
     // The default font handle of the class layer.
     static XiFontHandle DefaultFont();
 
 private:
+    // The node's expressions to read and evaluate; perhaps shared with other
+    // clones of the same source.
+    XiCvTreeNodeExpressionsImp& Expressions() const noexcept { return *expressions_; }
+    // The node's expressions to change: copied first while shared. A node
+    // that changes its own set makes its later clones share a new one.
+    XiCvTreeNodeExpressionsImp& Own();
+    // DropIfConstant on one expression of the node's set.
+    void DropIfConstant(ActionExpression XiCvTreeNodeExpressionsImp::*expression);
+    // The set this node's clones share, made on the first clone.
+    const XiHandle<XiCvTreeNodeExpressionsImp>& SetForClones() const;
     void MakeExpandBox();
     // The merge of an expanded or built owner with its view (the rows of
     // the definition, the owner being this node).
@@ -343,8 +371,9 @@ private:
     XiCvTreeAbstractNodeImp* owner_ = nullptr;       // a definition's owner (not a child of it); not counted
     XiHandle<XiCvTreeDatabaseNodeImp> databaseNode_; // the definition whose rows are the children
     XiNodeExpandBoxElementImp* expandBox_ = nullptr; // owned through the element list (first)
-    ActionExpression text_, foreground_, background_, expanded_, disabling_, tip_, hint_, key_, drag_,
-        shortcut_;
+    XiHandle<XiCvTreeNodeExpressionsImp> expressions_; // never empty; see Expressions and Own
+    mutable XiHandle<XiCvTreeNodeExpressionsImp>
+        forClones_; // empty until the first clone, and after a change
     XiResAction clickAction_, textClickAction_, selectAction_;
     bool pressOnBox_ = false;
     bool dragAllowed_ = false; // the drag expression's value when it was constant
@@ -468,6 +497,9 @@ public:
     bool IsAffectedBy(const XiHandleArray& changes);
     bool RowMatchesFilter(bool ownerRecursive, const XiDbRowImp& row);
     bool HasInstalledChildFilter() const noexcept { return childFilterInstalled_; }
+    // A group of the view's make for the probes of collapsed owners to read
+    // a first record into; nothing reads its values.
+    XiDbRowGroup& ProbeGroup(const XiDbView& view);
 
     // The change handlers of the definition.
     void OnRowInserted(XiDbTableImp& table, const XiDbRowImp& row);
@@ -486,7 +518,14 @@ private:
     XiDbView view_, childView_;
     XiDbRowGroup rowGroup_, childRowGroup_, argumentGroup_, definitionGroup_, definitionChildGroup_;
     XiHandleArray owners_{10}; // XiCvTreeAbstractNodeImp; never the same twice
-    ActionExpression filter_, recursionFilter_;
+    // The filters the definition tests changed rows with: its view's and
+    // the recursion's child filter. Made on first use, so that row nodes,
+    // which never use them, do not carry them.
+    struct DefinitionFilters {
+        ActionExpression view, recursion;
+    };
+    DefinitionFilters& Filters();
+    std::unique_ptr<DefinitionFilters> filters_;
     XiString recursionRowName_;
     XiHandle<XiCvTreeClientImp> tableClient_, viewClient_;
     bool recursive_ = false;
@@ -494,4 +533,6 @@ private:
     bool childFilterInstalled_ = false;
     bool opened_ = false;
     XiHandle<XiCvContextImp> scopeContext_; // where the argument rows are variables
+    XiDbRowGroup probe_;                    // see ProbeGroup; empty until the first probe
+    const XiDbViewImp* probeView_ = nullptr; // the view probe_ was made for; not counted
 };

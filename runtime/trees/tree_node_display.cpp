@@ -58,6 +58,12 @@ void XiCvTreeAbstractNodeImp::DropIfConstant(ActionExpression& expression) {
         expression.Set(XiExpr());
 }
 
+void XiCvTreeAbstractNodeImp::DropIfConstant(ActionExpression XiCvTreeNodeExpressionsImp::*expression) {
+    // Only a constant is dropped: a shared set stays shared otherwise.
+    if (IsConstantExpression(Expressions().*expression))
+        (Own().*expression).Set(XiExpr());
+}
+
 XiHandle<XiNodeElementImp> XiCvTreeAbstractNodeImp::FindTextElement() const {
     for (int32_t i = 0; i < GetElementCount(); ++i)
         if (ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
@@ -100,8 +106,8 @@ void XiCvTreeAbstractNodeImp::BuildElements() {
     for (int32_t i = 0; i < moreBitmaps_.GetCount(); ++i)
         AddElement(XiMake<XiNodeBitmapElementImp>(XiHandle<XiBitmapImp>(moreBitmaps_.AtAs<XiBitmapImp>(i))));
     XiNodeTextElementImp* textElement = nullptr;
-    if (!text_.IsEmpty() && text_.IsEvaluable()) {
-        const XiValue value = ValueOf(text_, context);
+    if (!Expressions().text.IsEmpty() && Expressions().text.IsEvaluable()) {
+        const XiValue value = ValueOf(Expressions().text, context);
         const XiFontHandle treeFont = tree_ ? tree_->GetFont() : XiFontHandle();
         auto element = XiMake<XiNodeTextElementImp>(XiHierNodeHandle(this),
                                                     value.IsSet() ? value.AsString() : XiString(), treeFont);
@@ -110,40 +116,41 @@ void XiCvTreeAbstractNodeImp::BuildElements() {
             element->CalcSize(tree_->GetTreeWindow(), XiRect{});
         textElement = element.Get();
         AddElement(element);
-        DropIfConstant(text_);
+        DropIfConstant(&XiCvTreeNodeExpressionsImp::text);
     }
     if (textElement) {
-        if (!foreground_.IsEmpty() && foreground_.IsEvaluable()) {
-            if (const XiValue value = ValueOf(foreground_, context); value.IsSet())
+        if (!Expressions().foreground.IsEmpty() && Expressions().foreground.IsEvaluable()) {
+            if (const XiValue value = ValueOf(Expressions().foreground, context); value.IsSet())
                 textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
-            DropIfConstant(foreground_);
+            DropIfConstant(&XiCvTreeNodeExpressionsImp::foreground);
         }
-        if (!background_.IsEmpty() && background_.IsEvaluable()) {
-            if (const XiValue value = ValueOf(background_, context); value.IsSet())
+        if (!Expressions().background.IsEmpty() && Expressions().background.IsEvaluable()) {
+            if (const XiValue value = ValueOf(Expressions().background, context); value.IsSet())
                 textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
-            DropIfConstant(background_);
+            DropIfConstant(&XiCvTreeNodeExpressionsImp::background);
         }
     }
     if (!IsEnabled())
         XiHierNodeImp::SetEnabled(false); // the new elements take the state
-    if (!disabling_.IsEmpty() && disabling_.IsEvaluable() && IsEnabled()) {
-        if (BooleanOf(disabling_, context))
+    if (!Expressions().disabling.IsEmpty() && Expressions().disabling.IsEvaluable() && IsEnabled()) {
+        if (BooleanOf(Expressions().disabling, context))
             SetEnabled(false);
-        DropIfConstant(disabling_);
+        DropIfConstant(&XiCvTreeNodeExpressionsImp::disabling);
     }
-    if (!tip_.IsEmpty() && tip_.IsEvaluable()) {
-        const XiValue value = ValueOf(tip_, context);
+    if (!Expressions().tip.IsEmpty() && Expressions().tip.IsEvaluable()) {
+        const XiValue value = ValueOf(Expressions().tip, context);
         tipText_ = value.IsSet() ? value.AsString() : XiString();
-        DropIfConstant(tip_);
+        DropIfConstant(&XiCvTreeNodeExpressionsImp::tip);
     }
     if (dropInfo_.IsSet()) {
-        drag_.Set(dropInfo_->GetDropCondition().Defined);
+        ActionExpression& drag = Own().drag;
+        drag.Set(dropInfo_->GetDropCondition().Defined);
         XiCvInterfaceImp* interface = tree_ ? tree_->GetRuntimeInterface() : nullptr;
-        if (!drag_.IsEmpty() && interface && interface->GetContext().IsSet()) {
+        if (!drag.IsEmpty() && interface && interface->GetContext().IsSet()) {
             const XiHandle<XiResVariableContextImp> scope(interface->GetContext().Get());
-            if (drag_.Bind(XiResScope(scope), XiHandle<XiExprParserImp>()) && drag_.IsEvaluable()) {
-                dragAllowed_ = BooleanOf(drag_, XiExprContext(interface->GetContext().Get()));
-                DropIfConstant(drag_);
+            if (drag.Bind(XiResScope(scope), XiHandle<XiExprParserImp>()) && drag.IsEvaluable()) {
+                dragAllowed_ = BooleanOf(drag, XiExprContext(interface->GetContext().Get()));
+                DropIfConstant(&XiCvTreeNodeExpressionsImp::drag);
             }
         }
     }
@@ -151,9 +158,9 @@ void XiCvTreeAbstractNodeImp::BuildElements() {
         bitmap->SetBitmap(ChooseBitmap(context));
     for (int32_t i = 0; i < GetChildCount(); ++i)
         ChildNodeAt(i)->BuildElements();
-    if (!expanded_.IsEmpty() && expanded_.IsEvaluable()) {
-        SetExpanded(IsEnabled() && BooleanOf(expanded_, GetContext(true)));
-        DropIfConstant(expanded_);
+    if (!Expressions().expanded.IsEmpty() && Expressions().expanded.IsEvaluable()) {
+        SetExpanded(IsEnabled() && BooleanOf(Expressions().expanded, GetContext(true)));
+        DropIfConstant(&XiCvTreeNodeExpressionsImp::expanded);
     }
 }
 
@@ -161,22 +168,22 @@ void XiCvTreeAbstractNodeImp::RefreshAll() {
     XiHandle<XiHierNodeImp> keep(this);
     const XiExprContext context = GetContext(true);
     XiNodeTextElementImp* textElement = AsText(FindTextElement());
-    if (textElement && !text_.IsEmpty()) {
-        const XiValue value = ValueOf(text_, context);
+    if (textElement && !Expressions().text.IsEmpty()) {
+        const XiValue value = ValueOf(Expressions().text, context);
         textElement->SetText(value.IsSet() ? value.AsString() : XiString());
     }
-    if (!expanded_.IsEmpty())
-        SetExpanded(BooleanOf(expanded_, context));
-    if (!disabling_.IsEmpty())
-        SetEnabled(!BooleanOf(disabling_, context));
-    if (textElement && !foreground_.IsEmpty())
-        if (const XiValue value = ValueOf(foreground_, context); value.IsSet())
+    if (!Expressions().expanded.IsEmpty())
+        SetExpanded(BooleanOf(Expressions().expanded, context));
+    if (!Expressions().disabling.IsEmpty())
+        SetEnabled(!BooleanOf(Expressions().disabling, context));
+    if (textElement && !Expressions().foreground.IsEmpty())
+        if (const XiValue value = ValueOf(Expressions().foreground, context); value.IsSet())
             textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
-    if (textElement && !background_.IsEmpty())
-        if (const XiValue value = ValueOf(background_, context); value.IsSet())
+    if (textElement && !Expressions().background.IsEmpty())
+        if (const XiValue value = ValueOf(Expressions().background, context); value.IsSet())
             textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
-    if (!tip_.IsEmpty()) {
-        const XiValue value = ValueOf(tip_, context);
+    if (!Expressions().tip.IsEmpty()) {
+        const XiValue value = ValueOf(Expressions().tip, context);
         tipText_ = value.IsSet() ? value.AsString() : XiString();
     } else if (tree_ && tree_->WantsResizeRemeasure()) {
         UpdateClippedTip(false);
@@ -192,41 +199,41 @@ bool XiCvTreeAbstractNodeImp::DataChanged(const XiHandleArray& changes) {
     const XiExprContext context = GetContext(true);
     bool answer = false;
     XiNodeTextElementImp* textElement = AsText(FindTextElement());
-    if (textElement && RefersTo(changes, text_, context)) {
-        const XiValue value = ValueOf(text_, context);
+    if (textElement && RefersTo(changes, Expressions().text, context)) {
+        const XiValue value = ValueOf(Expressions().text, context);
         textElement->SetText(value.IsSet() ? value.AsString() : XiString());
         answer = true;
     }
-    if (RefersTo(changes, expanded_, context)) {
-        const bool expand = BooleanOf(expanded_, context);
+    if (RefersTo(changes, Expressions().expanded, context)) {
+        const bool expand = BooleanOf(Expressions().expanded, context);
         if (expand != IsExpanded())
             SetExpanded(expand);
         if (ShowsExpandBox())
             answer = true;
     }
-    if (RefersTo(changes, disabling_, context)) {
-        const bool enabled = !BooleanOf(disabling_, context);
+    if (RefersTo(changes, Expressions().disabling, context)) {
+        const bool enabled = !BooleanOf(Expressions().disabling, context);
         if (enabled != IsEnabled())
             SetEnabled(enabled);
         answer = true;
     }
     if (textElement) {
         bool colored = false;
-        if (RefersTo(changes, foreground_, context))
-            if (const XiValue value = ValueOf(foreground_, context); value.IsSet()) {
+        if (RefersTo(changes, Expressions().foreground, context))
+            if (const XiValue value = ValueOf(Expressions().foreground, context); value.IsSet()) {
                 textElement->SetTextColor(static_cast<XiColor>(value.AsLong()));
                 colored = true;
             }
-        if (RefersTo(changes, background_, context))
-            if (const XiValue value = ValueOf(background_, context); value.IsSet()) {
+        if (RefersTo(changes, Expressions().background, context))
+            if (const XiValue value = ValueOf(Expressions().background, context); value.IsSet()) {
                 textElement->SetBackColor(static_cast<XiColor>(value.AsLong()));
                 colored = true;
             }
         if (colored && tree_)
             PaintRow(XiHierControlHandle(tree_));
     }
-    if (RefersTo(changes, tip_, context)) {
-        const XiValue value = ValueOf(tip_, context);
+    if (RefersTo(changes, Expressions().tip, context)) {
+        const XiValue value = ValueOf(Expressions().tip, context);
         tipText_ = value.IsSet() ? value.AsString() : XiString();
     } else if (tree_ && tree_->WantsResizeRemeasure()) {
         UpdateClippedTip(false);
@@ -451,8 +458,8 @@ bool XiCvTreeAbstractNodeImp::PaintTree(const XiWindowHandle& window, XiHierPain
 bool XiCvTreeAbstractNodeImp::CanDrag(const XiExprContext& context) {
     if (dropInfo_.IsEmpty())
         return false;
-    if (drag_.IsEmpty())
+    if (Expressions().drag.IsEmpty())
         return dragAllowed_;
     XiHandle<XiHierNodeImp> keep(this); // the expression may close the window
-    return BooleanOf(drag_, context);
+    return BooleanOf(Expressions().drag, context);
 }

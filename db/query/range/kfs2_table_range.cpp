@@ -1,10 +1,16 @@
 #include "db/query/range/kfs2_table_range.h"
 
+#include <array>
+#include <cstdint>
+
 #include "db/core/database.h"
 #include "db/core/row_group.h"
 #include "db/core/sort_order.h"
 #include "db/fileeng/kfs2_range.h"
 #include "db/fileeng/kfs2_table.h"
+#include "db/query/indexed_filter_pipe.h"
+#include "db/query/optimizer/logical_ops.h"
+#include "db/query/optimizer/operator.h"
 #include "db/query/range/query_builder.h"
 #include "db/views/aggregate.h"
 
@@ -51,6 +57,183 @@ int32_t CompareValues(const XiValue& a, const XiValue& b, bool descending) {
     return c;
 }
 
+// ---- plans made again ----
+//
+// A child view that reads its records again for each record of the view
+// above it compiles the same query each time with another value in it.
+// Where the compiled query selects from one table by comparisons of its
+// columns with a single value, the plan the optimizer chooses does not
+// depend on that value: the estimates come from the table's record count
+// and fixed selectivities, and a single value meets no other bound to be
+// compared with. While the query's shape, the table's record count and its
+// indexes stay as they were, a plan that reads an index range is made into
+// its pipe again with the new value instead of being sought again.
+
+// The nodes of a compiled tree, one run of numbers per node: its input
+// count, its kind and what the plan depends on.
+enum ShapeToken : int64_t { kShapeSelect = 1, kShapeGet, kShapeComparison, kShapeAttribute, kShapeValue };
+
+struct QueryShape {
+    std::vector<int64_t> tokens;
+    XiHandle<XiValueImp> value; // the query's one value
+    XiDbTableImp* table = nullptr;
+};
+
+void AddIndexes(const XiDbTableImp& table, std::vector<int64_t>& tokens) {
+    tokens.push_back(table.GetIndexCount());
+    for (int32_t i = 0; i < table.GetIndexCount(); ++i) {
+        XiDbIndex index;
+        table.GetIndex(index, i);
+        tokens.push_back(index.IsSet() ? index->GetPartCount() : -1);
+        for (int32_t p = 0; index.IsSet() && p < index->GetPartCount(); ++p) {
+            tokens.push_back(index->PartAt(p)->GetFieldPosition());
+            tokens.push_back(index->PartAt(p)->IsDescending() ? 1 : 0);
+        }
+    }
+}
+
+// False for a tree whose plan may depend on its values: other kinds of
+// nodes, more than one table or value, a null value.
+bool AddShape(const XiDbOptExprImp& e, QueryShape& shape) {
+    const XiDbOptOpImp& op = *e.Operator();
+    std::vector<int64_t>& tokens = shape.tokens;
+    tokens.push_back(e.InputCount());
+    if (op.IsKindOf(XiDbOptSelectOpImp::StaticTypeId())) {
+        tokens.push_back(kShapeSelect);
+    } else if (op.IsKindOf(XiDbOptGetOpImp::StaticTypeId())) {
+        const auto& get = static_cast<const XiDbOptGetOpImp&>(op);
+        if (shape.table || get.Table().IsNull())
+            return false;
+        shape.table = get.Table().Get();
+        tokens.insert(tokens.end(),
+                      {kShapeGet, static_cast<int64_t>(reinterpret_cast<uintptr_t>(shape.table)),
+                       get.RowIndex(), shape.table->GetRecordCount()});
+        AddIndexes(*shape.table, tokens);
+    } else if (op.IsKindOf(XiDbOptComparisonOpImp::StaticTypeId())) {
+        tokens.insert(tokens.end(),
+                      {kShapeComparison, static_cast<const XiDbOptComparisonOpImp&>(op).Code()});
+    } else if (op.IsKindOf(XiDbOptAttributeOpImp::StaticTypeId())) {
+        const XiDbOptAttribute& attribute = static_cast<const XiDbOptAttributeOpImp&>(op).Attribute();
+        tokens.insert(tokens.end(), {kShapeAttribute, attribute->GetRowIndex(), attribute->GetColumnIndex()});
+    } else if (op.IsKindOf(XiDbOptValueOpImp::StaticTypeId())) {
+        const XiHandle<XiValueImp>& value = static_cast<const XiDbOptValueOpImp&>(op).Value();
+        if (shape.value.IsSet() || value.IsNull() || value->IsNull())
+            return false;
+        shape.value = value;
+        tokens.insert(tokens.end(), {kShapeValue, value->GetTypeCode()});
+    } else {
+        return false;
+    }
+    for (int32_t i = 0; i < e.InputCount(); ++i)
+        if (!AddShape(*e.Input(i), shape))
+            return false;
+    return true;
+}
+
+// A plan read from the index range pipe it made: which bound entries held
+// the query's value (the others were empty).
+struct KeptPlan {
+    std::vector<int64_t> shape; // empty: no plan kept
+    int32_t indexPosition = -1;
+    int32_t rowIndex = 0;
+    std::vector<uint8_t> startHolds, endHolds; // per entry, 1 where the value stood
+    bool includeStart = false, includeEnd = false;
+    int32_t depth = -1;
+};
+
+// Ranges may be opened on any thread; each keeps its own few plans, the
+// oldest making room for a new one.
+struct KeptPlans {
+    std::array<KeptPlan, 4> plans;
+    size_t next = 0;
+    bool enabled = true;
+    int64_t reused = 0;
+};
+
+KeptPlans& ThreadPlans() {
+    thread_local KeptPlans plans;
+    return plans;
+}
+
+// Which entries hold the value; false when one holds anything else.
+bool HoldsOnly(const XiHandleArray& values, const XiHandle<XiValueImp>& value, std::vector<uint8_t>& holds) {
+    holds.clear();
+    for (int32_t i = 0; i < values.GetCount(); ++i) {
+        const XiHandleBase& entry = values.At(i);
+        if (entry.IsSet() && entry.Get() != value.Get())
+            return false;
+        holds.push_back(entry.IsSet() ? 1 : 0);
+    }
+    return true;
+}
+
+void KeepPlan(const QueryShape& shape, const XiDbPipe& pipe) {
+    if (pipe.IsNull() || !pipe->IsKindOf(XiDbKFSIndexedFilterPipeImp::StaticTypeId()))
+        return;
+    const auto& range = static_cast<const XiDbKFSIndexedFilterPipeImp&>(*pipe);
+    KeptPlan plan;
+    for (int32_t i = 0; i < shape.table->GetIndexCount() && plan.indexPosition < 0; ++i) {
+        XiDbIndex index;
+        shape.table->GetIndex(index, i);
+        if (index.Get() == range.GetIndex().Get())
+            plan.indexPosition = i;
+    }
+    if (plan.indexPosition < 0 || !HoldsOnly(range.GetStartValues(), shape.value, plan.startHolds) ||
+        !HoldsOnly(range.GetEndValues(), shape.value, plan.endHolds))
+        return;
+    plan.shape = shape.tokens;
+    plan.rowIndex = range.GetRowIndex();
+    plan.includeStart = range.IncludesStart();
+    plan.includeEnd = range.IncludesEnd();
+    plan.depth = range.GetBoundDepth();
+    KeptPlans& kept = ThreadPlans();
+    kept.plans[kept.next] = std::move(plan);
+    kept.next = (kept.next + 1) % kept.plans.size();
+}
+
+void FillValues(const std::vector<uint8_t>& holds, const XiHandle<XiValueImp>& value, XiHandleArray& out) {
+    for (uint8_t held : holds)
+        out.Append(held ? XiHandleBase(value) : XiHandleBase());
+}
+
+// The pipe of the kept plan of the shape with the shape's value; empty
+// when none is kept.
+XiDbPipe PipeAgain(const QueryShape& shape) {
+    KeptPlans& kept = ThreadPlans();
+    if (!shape.table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()))
+        return {};
+    for (const KeptPlan& plan : kept.plans) {
+        if (plan.shape != shape.tokens)
+            continue;
+        XiDbIndex index;
+        shape.table->GetIndex(index, plan.indexPosition);
+        XiHandleArray start(10), end(10);
+        FillValues(plan.startHolds, shape.value, start);
+        FillValues(plan.endHolds, shape.value, end);
+        ++kept.reused;
+        return XiMake<XiDbKFSIndexedFilterPipeImp>(*static_cast<XiDbKFS2TableImp*>(shape.table),
+                                                   plan.rowIndex, index, start, end, plan.includeStart,
+                                                   plan.includeEnd, plan.depth);
+    }
+    return {};
+}
+
+// The query's plan made into pipes: a kept one made again, else the
+// optimizer's, kept when it can be made again.
+XiDbPipe PlanPipes(XiDbKFS2QueryBuilder& query, const XiDbRangeArgumentsImp& arguments, bool debug) {
+    QueryShape shape;
+    // An asked order would have the plan meet it; the debug flag logs the
+    // optimizer's run.
+    if (debug || !ThreadPlans().enabled || arguments.sortOrder.IsSet() || query.Root().IsNull() ||
+        !AddShape(*query.Root(), shape) || !shape.value.IsSet() || !shape.table)
+        return query.RunOptimizer(debug);
+    if (XiDbPipe pipe = PipeAgain(shape); pipe.IsSet())
+        return pipe;
+    XiDbPipe pipe = query.RunOptimizer(false);
+    KeepPlan(shape, pipe);
+    return pipe;
+}
+
 void MakeRange(XiHandle<XiDbRangeImp>& out, XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments) {
     out = XiHandle<XiDbRangeImp>(new XiDbKFS2TableRangeImp(table, arguments));
 }
@@ -59,6 +242,16 @@ void MakeRange(XiHandle<XiDbRangeImp>& out, XiDbKFS2TableImp& table, const XiDbR
 
 void XiDbRegisterKFS2TableRange() {
     XiDbSetKFS2RangeMaker(&MakeRange);
+}
+
+void XiDbKFS2SetPlanReuse(bool on) {
+    ThreadPlans().enabled = on;
+    if (!on)
+        ThreadPlans().plans = {};
+}
+
+int64_t XiDbKFS2PlansReused() {
+    return ThreadPlans().reused;
 }
 
 XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
@@ -76,7 +269,7 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     XiDbKFS2QueryBuilder query(*arguments);
     sortOrder_ = arguments->sortOrder;
     const XiDbDatabaseImp* database = table_->GetDatabase();
-    pipe_ = query.RunOptimizer(database && database->IsDebug());
+    pipe_ = PlanPipes(query, *arguments, database && database->IsDebug());
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
         pipe_->GetSortOrder(delivered);

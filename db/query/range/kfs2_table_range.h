@@ -116,3 +116,9 @@ private:
 
 // Lets the newer file database's tables make ranges of this kind.
 void XiDbRegisterKFS2TableRange();
+
+// Whether ranges opened on this thread make a kept plan into pipes again
+// for a query that differs from an earlier one only in its one value (on
+// unless turned off; off forgets the kept plans), and how many did so.
+void XiDbKFS2SetPlanReuse(bool on);
+int64_t XiDbKFS2PlansReused();

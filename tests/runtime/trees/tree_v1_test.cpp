@@ -387,6 +387,28 @@ TEST_F(TreeV1Test, ConstantTextsAreEvaluatedOnceAndVariablesFollowed) {
     EXPECT_EQ(TopTexts(root), (std::vector<std::string>{"fixed", "two", ""}));
 }
 
+// Row nodes share their definition's expressions until one changes its
+// own: the constants that each node evaluates once and then drops reach
+// every row node, also one made after the others dropped theirs.
+TEST_F(TreeV1Test, EveryRowNodeTakesTheDefinitionsConstantsOnce) {
+    InsertNodes({{1, 0}, {2, 0}, {3, 0}});
+    XiCvTreeImp* tree = ShowTree(
+        {DatabaseNode("Nodes", Id("Nodes.Parent") == XiExpr(XiValue(int32_t{0})),
+                      {DExpr(1754, XiExpr(XiValue("tip"))), DExpr(3046, XiExpr(XiValue(int32_t{255})))})});
+    ASSERT_NE(tree, nullptr);
+    Node& root = tree->RootNode();
+    InsertNodes({{4, 0}});
+    ASSERT_EQ(TopTexts(root), (std::vector<std::string>{"1", "2", "3", "4"}));
+    for (int32_t i = 0; i < root.GetChildCount(); ++i) {
+        Node* row = root.ChildNodeAt(i);
+        SCOPED_TRACE(TopTexts(root)[static_cast<size_t>(i)]);
+        EXPECT_EQ(std::string(row->GetTipText().c_str()), "tip");
+        const XiHandle<XiNodeElementImp> text = row->FindTextElement();
+        ASSERT_TRUE(text.IsSet());
+        EXPECT_EQ(static_cast<XiNodeTextElementImp*>(text.Get())->GetTextColor(), XiColor{255});
+    }
+}
+
 // The node is disabled by a Boolean variable, and its expansion is kept in
 // another one.
 TEST_F(TreeV1Test, DisablingCollapsesTheFocusNodeAndTheExpandedExpressionReceivesTheState) {
