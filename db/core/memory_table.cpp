@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "core/message_text.h"
 #include "db/core/client.h"
@@ -118,6 +120,33 @@ const XiDbColumnImp* ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp
 
 // ---------------------------------------------------------------------------
 // Entries.
+
+namespace {
+
+// Where the values stand behind an entry.
+constexpr size_t kValuesOffset =
+    (sizeof(XiDbMemoryIndexEntry) + alignof(XiValue) - 1) / alignof(XiValue) * alignof(XiValue);
+
+} // namespace
+
+XiDbMemoryIndexEntry* XiDbMemoryIndexEntry::New(const XiDbIndex& ofIndex, uint8_t caseFlag, int32_t count) {
+    assert(count >= 0);
+    void* block = ::operator new(kValuesOffset + sizeof(XiValue) * static_cast<size_t>(count));
+    auto* entry = ::new (block) XiDbMemoryIndexEntry(ofIndex, caseFlag);
+    if (count == 0)
+        return entry;
+    auto* values = reinterpret_cast<XiValue*>(static_cast<char*>(block) + kValuesOffset);
+    for (int32_t i = 0; i < count; ++i)
+        ::new (values + i) XiValue();
+    entry->values = values;
+    entry->count = count;
+    return entry;
+}
+
+XiDbMemoryIndexEntry::~XiDbMemoryIndexEntry() {
+    for (int32_t i = count; i-- > 0;)
+        values[i].~XiValue();
+}
 
 const XiValue* XiDbMemoryIndexEntry::ValueAt(int32_t position) const noexcept {
     if (!IsCompact()) {
@@ -390,15 +419,13 @@ bool XiDbMemoryTableImp::HasOwnShape(const XiDbRowImp& row) const {
 }
 
 XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const {
-    auto* entry = new XiDbMemoryIndexEntry(index, caseSensitive_);
     if (!HasOwnShape(row)) {
+        XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, 0);
         entry->row = XiDbRow(new XiDbRowImp(row));
         entry->row->CopyValuesFrom(row);
         return entry;
     }
-    entry->count = row.GetColumnCount();
-    assert(entry->count >= 0);
-    entry->values = new XiValue[static_cast<uint32_t>(entry->count)];
+    XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, row.GetColumnCount());
     const XiValue* lent = lentTo_ == &row ? lent_ : nullptr;
     for (int32_t i = 0; i < entry->count; ++i) {
         const XiValue& own = row.ColumnAt(i)->GetValue();
@@ -422,9 +449,10 @@ bool XiDbMemoryTableImp::InsertValues(XiValue* values) {
     }
     XiDbIndex index;
     GetIndex(index, 0);
-    auto* entry = new XiDbMemoryIndexEntry(index, caseSensitive_);
-    entry->values = values;
-    entry->count = GetFieldCount();
+    XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, GetFieldCount());
+    for (int32_t i = 0; i < entry->count; ++i)
+        entry->values[i] = std::move(values[i]);
+    delete[] values;
     if (ListAt(0)->Insert(entry, CompareEntries))
         return true;
     delete entry;
