@@ -418,7 +418,8 @@ bool XiDbMemoryTableImp::HasOwnShape(const XiDbRowImp& row) const {
     return true;
 }
 
-XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const {
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const XiDbIndex& index,
+                                                   const XiDbMemoryIndexEntry* sharing) const {
     if (!HasOwnShape(row)) {
         XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, 0);
         entry->row = XiDbRow(new XiDbRowImp(row));
@@ -427,9 +428,16 @@ XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const 
     }
     XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, row.GetColumnCount());
     const XiValue* lent = lentTo_ == &row ? lent_ : nullptr;
+    if (sharing && (!sharing->IsCompact() || sharing->count != entry->count))
+        sharing = nullptr;
     for (int32_t i = 0; i < entry->count; ++i) {
         const XiValue& own = row.ColumnAt(i)->GetValue();
-        if (lent && MayShare(lent[i], own))
+        // The other entry's value is a stored copy of this same column; an
+        // object, array or binary keeps a value object of its own, as a
+        // row copy would give it.
+        if (sharing && !CopiedByAssigning(own->GetTypeCode()))
+            entry->values[i] = sharing->values[i];
+        else if (lent && MayShare(lent[i], own))
             entry->values[i] = lent[i];
         else
             entry->values[i] = StoredCopy(own);
@@ -461,8 +469,9 @@ bool XiDbMemoryTableImp::InsertValues(XiValue* values) {
 }
 
 XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertCopy(XiSkipList& list, const XiDbRowImp& row,
-                                                     const XiDbIndex& index) const {
-    XiDbMemoryIndexEntry* entry = NewEntry(row, index);
+                                                     const XiDbIndex& index,
+                                                     const XiDbMemoryIndexEntry* sharing) const {
+    XiDbMemoryIndexEntry* entry = NewEntry(row, index, sharing);
     if (list.Insert(entry, CompareEntries))
         return entry;
     delete entry;
@@ -488,10 +497,11 @@ const XiValue* XiDbMemoryTableImp::TakeStoredValues(const XiDbRowImp& row) {
     return entry ? entry->values : nullptr;
 }
 
-XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row,
+                                                        const XiDbMemoryIndexEntry* sharing) {
     XiDbIndex index;
     GetIndex(index, list);
-    return InsertCopy(*ListAt(list), row, index);
+    return InsertCopy(*ListAt(list), row, index, sharing);
 }
 
 void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
@@ -573,10 +583,15 @@ bool XiDbMemoryTableImp::InsertStoring(XiDbRowImp& row, bool keepGivenKey) {
             return false;
         }
     }
+    // Every list takes the record (no key is taken): the first list's
+    // entry lends its values to the others.
+    const XiDbMemoryIndexEntry* first = nullptr;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
-        const XiDbMemoryIndexEntry* entry = InsertEntryOf(i, row);
-        if (i == 0)
+        const XiDbMemoryIndexEntry* entry = InsertEntryOf(i, row, first);
+        if (i == 0) {
             KeepJustStored(entry, row);
+            first = entry;
+        }
     }
     return true;
 }

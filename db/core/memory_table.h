@@ -188,7 +188,10 @@ private:
     const XiDbIndexFieldImp* FirstPartOfFirstList() const;
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
-    XiDbMemoryIndexEntry* InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    // A compact copy of the row may take the values of sharing, an entry
+    // stored from the same row just before (see NewEntry).
+    XiDbMemoryIndexEntry* InsertEntryOf(int32_t list, const XiDbRowImp& row,
+                                        const XiDbMemoryIndexEntry* sharing = nullptr);
     // The row holds the table's fields in order under their names, or is a
     // row over the table's own row class.
     bool HasOwnShape(const XiDbRowImp& row) const;
@@ -197,10 +200,15 @@ private:
     bool FieldNamesDistinct() const;
     // A new entry of the index's list holding its own copy of the row:
     // compact in the table's own shape, else a row copy.
-    XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const;
+    // With sharing, a compact entry of the row's values made from this very
+    // row, the new compact entry holds the same value objects: a record's
+    // entries in the several lists then keep one copy of its values.
+    XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index,
+                                   const XiDbMemoryIndexEntry* sharing = nullptr) const;
     // Stores a new entry in the list; null (nothing stored) when the list
     // holds its key already.
-    XiDbMemoryIndexEntry* InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const;
+    XiDbMemoryIndexEntry* InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index,
+                                     const XiDbMemoryIndexEntry* sharing = nullptr) const;
     // Notes the entry just stored from the row for TakeStoredValues.
     void KeepJustStored(const XiDbMemoryIndexEntry* entry, const XiDbRowImp& row);
     void RemoveEntryOf(int32_t list, const XiDbRowImp& row);
