@@ -136,6 +136,17 @@ public:
         return IsValid();
     }
 
+    // The item of the next node (null at the end), read to start loading
+    // it; the node after that starts loading too. A forward walk doing work
+    // between its steps so finds them in the cache. Nothing changes.
+    const void* PeekNextItem() const noexcept {
+        const XiSkipListNode* next = node_ ? node_->links[0] : nullptr;
+        if (!next)
+            return nullptr;
+        __builtin_prefetch(next->links[0]);
+        return next->item;
+    }
+
     // True when standing on a node that has not been removed.
     bool IsValid() const noexcept { return node_ && !node_->removed; }
     // The item of the current node (the iterator must stand on one).

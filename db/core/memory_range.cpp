@@ -54,6 +54,14 @@ bool FilterNeverTrue(const XiExpr& filter) {
     return value.IsSet() && !value->IsNull() && !value.AsBoolean();
 }
 
+// Starts loading an entry with the values behind it (two cache lines).
+void PrefetchEntry(const void* entry) {
+    if (!entry)
+        return;
+    __builtin_prefetch(entry);
+    __builtin_prefetch(static_cast<const char*>(entry) + 64);
+}
+
 } // namespace
 
 XiDbMemoryTableRangeImp::XiDbMemoryTableRangeImp(XiDbMemoryTableImp& table,
@@ -232,6 +240,10 @@ bool XiDbMemoryTableRangeImp::Deliver(XiDbRowGroupImp& out, bool stepFirst) {
             const bool moved = backward_ ? iterator_->Prev() : iterator_->Next();
             if (!moved || !iterator_->IsValid())
                 return false;
+            // The caller works on this record before it asks for the next:
+            // the next record's loads overlap that work.
+            if (!backward_)
+                PrefetchEntry(iterator_->PeekNextItem());
         }
         if (!iterator_->IsValid())
             return false;

@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "core/message_text.h"
 #include "db/core/client.h"
@@ -118,6 +120,33 @@ const XiDbColumnImp* ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp
 
 // ---------------------------------------------------------------------------
 // Entries.
+
+namespace {
+
+// Where the values stand behind an entry.
+constexpr size_t kValuesOffset =
+    (sizeof(XiDbMemoryIndexEntry) + alignof(XiValue) - 1) / alignof(XiValue) * alignof(XiValue);
+
+} // namespace
+
+XiDbMemoryIndexEntry* XiDbMemoryIndexEntry::New(const XiDbIndex& ofIndex, uint8_t caseFlag, int32_t count) {
+    assert(count >= 0);
+    void* block = ::operator new(kValuesOffset + sizeof(XiValue) * static_cast<size_t>(count));
+    auto* entry = ::new (block) XiDbMemoryIndexEntry(ofIndex, caseFlag);
+    if (count == 0)
+        return entry;
+    auto* values = reinterpret_cast<XiValue*>(static_cast<char*>(block) + kValuesOffset);
+    for (int32_t i = 0; i < count; ++i)
+        ::new (values + i) XiValue();
+    entry->values = values;
+    entry->count = count;
+    return entry;
+}
+
+XiDbMemoryIndexEntry::~XiDbMemoryIndexEntry() {
+    for (int32_t i = count; i-- > 0;)
+        values[i].~XiValue();
+}
 
 const XiValue* XiDbMemoryIndexEntry::ValueAt(int32_t position) const noexcept {
     if (!IsCompact()) {
@@ -389,20 +418,26 @@ bool XiDbMemoryTableImp::HasOwnShape(const XiDbRowImp& row) const {
     return true;
 }
 
-XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const {
-    auto* entry = new XiDbMemoryIndexEntry(index, caseSensitive_);
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::NewEntry(const XiDbRowImp& row, const XiDbIndex& index,
+                                                   const XiDbMemoryIndexEntry* sharing) const {
     if (!HasOwnShape(row)) {
+        XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, 0);
         entry->row = XiDbRow(new XiDbRowImp(row));
         entry->row->CopyValuesFrom(row);
         return entry;
     }
-    entry->count = row.GetColumnCount();
-    assert(entry->count >= 0);
-    entry->values = new XiValue[static_cast<uint32_t>(entry->count)];
+    XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, row.GetColumnCount());
     const XiValue* lent = lentTo_ == &row ? lent_ : nullptr;
+    if (sharing && (!sharing->IsCompact() || sharing->count != entry->count))
+        sharing = nullptr;
     for (int32_t i = 0; i < entry->count; ++i) {
         const XiValue& own = row.ColumnAt(i)->GetValue();
-        if (lent && MayShare(lent[i], own))
+        // The other entry's value is a stored copy of this same column; an
+        // object, array or binary keeps a value object of its own, as a
+        // row copy would give it.
+        if (sharing && !CopiedByAssigning(own->GetTypeCode()))
+            entry->values[i] = sharing->values[i];
+        else if (lent && MayShare(lent[i], own))
             entry->values[i] = lent[i];
         else
             entry->values[i] = StoredCopy(own);
@@ -422,9 +457,10 @@ bool XiDbMemoryTableImp::InsertValues(XiValue* values) {
     }
     XiDbIndex index;
     GetIndex(index, 0);
-    auto* entry = new XiDbMemoryIndexEntry(index, caseSensitive_);
-    entry->values = values;
-    entry->count = GetFieldCount();
+    XiDbMemoryIndexEntry* entry = XiDbMemoryIndexEntry::New(index, caseSensitive_, GetFieldCount());
+    for (int32_t i = 0; i < entry->count; ++i)
+        entry->values[i] = std::move(values[i]);
+    delete[] values;
     if (ListAt(0)->Insert(entry, CompareEntries))
         return true;
     delete entry;
@@ -433,8 +469,9 @@ bool XiDbMemoryTableImp::InsertValues(XiValue* values) {
 }
 
 XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertCopy(XiSkipList& list, const XiDbRowImp& row,
-                                                     const XiDbIndex& index) const {
-    XiDbMemoryIndexEntry* entry = NewEntry(row, index);
+                                                     const XiDbIndex& index,
+                                                     const XiDbMemoryIndexEntry* sharing) const {
+    XiDbMemoryIndexEntry* entry = NewEntry(row, index, sharing);
     if (list.Insert(entry, CompareEntries))
         return entry;
     delete entry;
@@ -460,10 +497,11 @@ const XiValue* XiDbMemoryTableImp::TakeStoredValues(const XiDbRowImp& row) {
     return entry ? entry->values : nullptr;
 }
 
-XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row,
+                                                        const XiDbMemoryIndexEntry* sharing) {
     XiDbIndex index;
     GetIndex(index, list);
-    return InsertCopy(*ListAt(list), row, index);
+    return InsertCopy(*ListAt(list), row, index, sharing);
 }
 
 void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
@@ -545,10 +583,15 @@ bool XiDbMemoryTableImp::InsertStoring(XiDbRowImp& row, bool keepGivenKey) {
             return false;
         }
     }
+    // Every list takes the record (no key is taken): the first list's
+    // entry lends its values to the others.
+    const XiDbMemoryIndexEntry* first = nullptr;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
-        const XiDbMemoryIndexEntry* entry = InsertEntryOf(i, row);
-        if (i == 0)
+        const XiDbMemoryIndexEntry* entry = InsertEntryOf(i, row, first);
+        if (i == 0) {
             KeepJustStored(entry, row);
+            first = entry;
+        }
     }
     return true;
 }

@@ -30,16 +30,25 @@ enum XiDbMemoryTableKeyword : int32_t {
 // ever appended to a table, so a compact record of fewer values than the
 // table has fields lacks the later ones, as a row copy would. A compact
 // record's values are never changed in place (an update gives it new value
-// objects), so records may share them.
+// objects), so records may share them. A compact entry is one allocation
+// with its values behind it (see New): a walk over the records reads the
+// entry and its values without a second dependent load.
 struct XiDbMemoryIndexEntry {
+    // A row-form entry (count 0) or a compact one of count empty values.
+    // REQUIRES: count >= 0.
+    static XiDbMemoryIndexEntry* New(const XiDbIndex& ofIndex, uint8_t caseFlag, int32_t count);
+    // A row-form entry of its own (a probe on the stack); it never holds values.
     XiDbMemoryIndexEntry(const XiDbIndex& ofIndex, uint8_t caseFlag)
         : index(ofIndex), caseSensitive(caseFlag) {}
-    ~XiDbMemoryIndexEntry() { delete[] values; }
+    ~XiDbMemoryIndexEntry();
     XiDbMemoryIndexEntry(const XiDbMemoryIndexEntry&) = delete;
     XiDbMemoryIndexEntry& operator=(const XiDbMemoryIndexEntry&) = delete;
+    // An entry on the heap is made by New, so its storage is the block New took.
+    static void operator delete(void* block) noexcept { ::operator delete(block); }
 
     XiDbRow row;               // the record in a shape of its own; empty when compact
-    XiValue* values = nullptr; // owned; the compact record's values in field order
+    XiValue* values =
+        nullptr; // owned, the storage behind the entry; the compact record's values in field order
     int32_t count = 0;         // number of values
     XiDbIndex index;
     uint8_t caseSensitive;
@@ -179,7 +188,10 @@ private:
     const XiDbIndexFieldImp* FirstPartOfFirstList() const;
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
-    XiDbMemoryIndexEntry* InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    // A compact copy of the row may take the values of sharing, an entry
+    // stored from the same row just before (see NewEntry).
+    XiDbMemoryIndexEntry* InsertEntryOf(int32_t list, const XiDbRowImp& row,
+                                        const XiDbMemoryIndexEntry* sharing = nullptr);
     // The row holds the table's fields in order under their names, or is a
     // row over the table's own row class.
     bool HasOwnShape(const XiDbRowImp& row) const;
@@ -188,10 +200,15 @@ private:
     bool FieldNamesDistinct() const;
     // A new entry of the index's list holding its own copy of the row:
     // compact in the table's own shape, else a row copy.
-    XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index) const;
+    // With sharing, a compact entry of the row's values made from this very
+    // row, the new compact entry holds the same value objects: a record's
+    // entries in the several lists then keep one copy of its values.
+    XiDbMemoryIndexEntry* NewEntry(const XiDbRowImp& row, const XiDbIndex& index,
+                                   const XiDbMemoryIndexEntry* sharing = nullptr) const;
     // Stores a new entry in the list; null (nothing stored) when the list
     // holds its key already.
-    XiDbMemoryIndexEntry* InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index) const;
+    XiDbMemoryIndexEntry* InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index,
+                                     const XiDbMemoryIndexEntry* sharing = nullptr) const;
     // Notes the entry just stored from the row for TakeStoredValues.
     void KeepJustStored(const XiDbMemoryIndexEntry* entry, const XiDbRowImp& row);
     void RemoveEntryOf(int32_t list, const XiDbRowImp& row);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -755,6 +758,77 @@ TEST_F(RecordChangesTest, MemoryTableKeysNumbersAndMisses) {
     EXPECT_TRUE(people->DeleteAll());
     EXPECT_EQ(client->log, "RPeople ");
     EXPECT_EQ(people->GetRecordCount(), 0);
+}
+
+// A record stored in several lists reads the same, every column, through
+// each of them after each kind of change: an update that keeps both keys,
+// one that moves the record in one list only, one that moves it in both, a
+// delete, and an insert after them.
+TEST_F(RecordChangesTest, EveryListOfAMemoryTableHoldsTheWholeRecord) {
+    XiDbTable table =
+        Memory("Name(T) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(20)} "
+               "Field{Name(Town) DataType(VarString) Length(20) AllowNull(true)} Key{Part(Id)} "
+               "Index{Name(ByName) Part(Name)} Index{Name(ByTown) Part(Town) Part(Id)}");
+    auto& memory = static_cast<XiDbMemoryTableImp&>(*table);
+    ASSERT_TRUE(database->BeginTransaction(false));
+    for (const auto& [id, name, town] :
+         {std::tuple{"1", "Ann", "Oslo"}, {"2", "Bob", "Rome"}, {"3", "Cid", "Oslo"}})
+        ASSERT_TRUE(Insert(*table, {id, name, town}));
+    auto records = [&](const char* index) {
+        std::string out;
+        XiSkipListIterator walk(*memory.GetIndexList(XiString(index)));
+        for (bool on = walk.First(); on; on = walk.Next()) {
+            const auto* entry = static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
+            for (int32_t i = 0; i < 3; ++i)
+                out += std::string((*entry->ValueAt(i))->IsNull() ? "-"
+                                                                  : entry->ValueAt(i)->AsString().c_str()) +
+                       (i < 2 ? ":" : " ");
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::initializer_list<const char*> before, after; // after empty: a delete; before empty: an insert
+        const char* byKey;                                // every list holds these records
+    } changes[] = {
+        {"keys kept", {"1", "Ann", "Oslo"}, {"1", "Ann", "Oslo"}, "1:Ann:Oslo 2:Bob:Rome 3:Cid:Oslo "},
+        {"moved in one list",
+         {"2", "Bob", "Rome"},
+         {"2", "Bob", "Bern"},
+         "1:Ann:Oslo 2:Bob:Bern 3:Cid:Oslo "},
+        {"moved in two", {"3", "Cid", "Oslo"}, {"3", "Al", nullptr}, "1:Ann:Oslo 2:Bob:Bern 3:Al:- "},
+        {"deleted", {"1", "Ann", "Oslo"}, {}, "2:Bob:Bern 3:Al:- "},
+        {"inserted", {}, {"4", "Dee", "Rome"}, "2:Bob:Bern 3:Al:- 4:Dee:Rome "},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        if (c.after.size() == 0)
+            ASSERT_TRUE(table->DeleteRecord(*Row(*table, c.before), XiHandleBase()));
+        else if (c.before.size() == 0)
+            ASSERT_TRUE(Insert(*table, c.after));
+        else
+            ASSERT_TRUE(table->UpdateRecord(*Row(*table, c.before), *Row(*table, c.after)));
+        const std::string byKey = records("Primary");
+        EXPECT_EQ(byKey, c.byKey);
+        // The other lists hold the same records in their own orders.
+        for (const char* index : {"ByName", "ByTown"}) {
+            std::string sorted = records(index), expected = byKey;
+            auto words = [](const std::string& text) {
+                std::vector<std::string> out;
+                for (size_t at = 0; at < text.size();) {
+                    const size_t end = text.find(' ', at);
+                    out.push_back(text.substr(at, end - at));
+                    at = end + 1;
+                }
+                std::sort(out.begin(), out.end());
+                return out;
+            };
+            EXPECT_EQ(words(sorted), words(expected)) << index;
+        }
+    }
+    ASSERT_TRUE(database->EndTransaction(true));
+    EXPECT_EQ(records("ByName"), "3:Al:- 2:Bob:Bern 4:Dee:Rome ");
+    EXPECT_EQ(records("ByTown"), "3:Al:- 2:Bob:Bern 4:Dee:Rome ");
 }
 
 // A memory table that takes records as values, as a system table's fill
