@@ -127,6 +127,9 @@ private:
 
     Chunk* NewChunk(int32_t capacity);
     void DeleteChunk(Chunk* chunk) noexcept;
+    // The header rounded up to the blocks' alignment, and a chunk's whole size.
+    static constexpr size_t ChunkHeaderBytes() noexcept { return (sizeof(Chunk) + 15) & ~size_t{15}; }
+    static size_t ChunkBytes(const Chunk* chunk) noexcept;
     Chunk* FindChunk(const void* block) const noexcept;
     void MarkNonFull(const Chunk* chunk, bool nonFull) noexcept;
     void AdvancePastFull() noexcept;
