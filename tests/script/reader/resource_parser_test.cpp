@@ -138,8 +138,9 @@ TEST_F(ResourceParserTest, RepeatedSourceTextsStayThoseOfTheirNodes) {
             const std::string& expected = written[static_cast<size_t>(w * 5 + p)];
             XiResNodeImp* node = window->ChildAt(p);
             ASSERT_EQ(node->HasSourceText(), expected.size() > 1) << "window " << w << " property " << p;
-            if (node->HasSourceText())
+            if (node->HasSourceText()) {
                 EXPECT_EQ(node->GetRawSourceText().c_str(), expected) << "window " << w << " property " << p;
+            }
         }
     }
     // Windows 0 and 35 wrote the same title (35 % 7 == 0).
