@@ -1,6 +1,7 @@
 #include "core/block_pool.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -43,8 +44,9 @@ public:
         std::lock_guard<std::mutex> lock(lock_);
         auto spare = spare_.find(bytes);
         if (spare != spare_.end() && !spare->second.empty()) {
-            void* chunk = spare->second.back();
+            char* chunk = static_cast<char*>(spare->second.back());
             spare->second.pop_back();
+            Populate(chunk, bytes);
             return chunk;
         }
         if (bytes > kRegionBytes / 4)
@@ -59,10 +61,16 @@ public:
             MakePresent();
         return chunk;
     }
-    // Takes back what Take gave for the same bytes.
+    // Takes back what Take gave for the same bytes. Its whole pages go back
+    // to the system, as a trim means; the addresses serve the next chunk of
+    // its size.
     void Give(void* chunk, size_t bytes) {
+        bytes = RoundUp(bytes, kCutAlign);
+        const auto [first, length] = InnerPages(static_cast<char*>(chunk), bytes);
+        if (length > 0)
+            (void)madvise(first, length, MADV_DONTNEED);
         std::lock_guard<std::mutex> lock(lock_);
-        spare_[RoundUp(bytes, kCutAlign)].push_back(chunk);
+        spare_[bytes].push_back(chunk);
     }
     // Whether the memory came from Take.
     bool Holds(const void* chunk) const {
@@ -83,6 +91,30 @@ private:
     static constexpr size_t kPresentStep = size_t{256} << 10;
 
     static size_t RoundUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
+    static size_t PageBytes() {
+        static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        return page;
+    }
+    // The whole pages of a chunk, as a start and a length (maybe 0).
+    static std::pair<char*, size_t> InnerPages(char* chunk, size_t bytes) {
+        const size_t page = PageBytes();
+        char* first = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(chunk), page));
+        char* last = chunk + bytes;
+        if (first >= last)
+            return {first, 0};
+        return {first, static_cast<size_t>(last - first) & ~(page - 1)};
+    }
+    // Makes the whole pages of a reused chunk present again.
+    void Populate(char* chunk, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+        const auto [first, length] = InnerPages(chunk, bytes);
+        if (populate_ && length > 0)
+            (void)madvise(first, length, MADV_POPULATE_WRITE);
+#else
+        (void)chunk;
+        (void)bytes;
+#endif
+    }
 
     bool Reserve() {
         void* region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE,
