@@ -42,6 +42,16 @@ public:
             c->Give(block);
             return;
         }
+        // A tree released in the order it was built gives its blocks back
+        // in runs to one older chunk: the one the last search found. While
+        // that chunk has room and lies after the current one, giving the
+        // block back changes nothing else (see FreeSlow).
+        Chunk* found = lastFound_;
+        if (found && c && found->Holds(block) && !releaseMode_ && !found->Full() &&
+            found->sequence < c->sequence) {
+            found->Give(block);
+            return;
+        }
         FreeSlow(block);
     }
     // Returns the wholly idle chunks to the heap; never the last chunk.

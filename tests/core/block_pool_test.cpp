@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,48 @@ TEST(BlockPoolTest, AWhollyFreedChunkHandsOutItsBlocksInAddressOrderAgain) {
             pool.Free(b);
         EXPECT_EQ(pool.GetChunkCount(), 1);
     }
+}
+
+// A run of blocks given back to an older chunk that was full (as a tree
+// released in the order it was built gives them) makes that chunk one with
+// room again: once the current chunk fills, the blocks come from it, not
+// from a new chunk.
+TEST(BlockPoolTest, ARunFreedIntoAnOlderFullChunkIsHandedOutAgain) {
+    XiBlockPool pool(16, 4);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 13; ++i)
+        blocks.push_back(pool.Alloc(16));
+    ASSERT_EQ(pool.GetChunkCount(), 4);
+    ASSERT_EQ(pool.ChunkIndexOf(blocks[0]), 3); // the oldest chunk, full
+    for (int i = 0; i < 3; ++i)
+        pool.Free(blocks[i]);
+    std::vector<void*> again;
+    for (int i = 0; i < 6; ++i)
+        again.push_back(pool.Alloc(16));
+    EXPECT_EQ(pool.GetChunkCount(), 4);
+    int fromOldest = 0;
+    for (void* b : again)
+        fromOldest += pool.ChunkIndexOf(b) == 3 ? 1 : 0;
+    EXPECT_EQ(fromOldest, 3);
+    // The oldest chunk is full again and still the one found last: a block
+    // given back to it while a newer chunk is current makes it one with
+    // room again as well.
+    again.push_back(pool.Alloc(16));
+    ASSERT_EQ(pool.GetChunkCount(), 5);
+    void* inOldest = nullptr;
+    for (void* b : again)
+        if (pool.ChunkIndexOf(b) == 4)
+            inOldest = b;
+    ASSERT_NE(inOldest, nullptr);
+    pool.Free(inOldest);
+    again.erase(std::find(again.begin(), again.end(), inOldest));
+    for (int i = 0; i < 4; ++i)
+        again.push_back(pool.Alloc(16));
+    EXPECT_EQ(pool.GetChunkCount(), 5);
+    for (size_t i = 3; i < blocks.size(); ++i)
+        pool.Free(blocks[i]);
+    for (void* b : again)
+        pool.Free(b);
 }
 
 TEST(BlockPoolTest, DistinctBlocksDoNotOverlap) {
