@@ -1,12 +1,20 @@
 #include "core/block_pool.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 constexpr uint32_t kMaxChunkBytes = 32000;
@@ -21,6 +29,147 @@ bool g_ownerClaimed = false;
 std::thread::id g_owner;
 std::mutex g_waitingLock;
 std::vector<std::pair<XiBlockPool**, void*>>* g_waiting = nullptr;
+
+// The memory of the chunks. A large text read into nodes takes thousands of
+// fresh pages, and the kernel makes a run of pages present in one call for
+// much less than it takes to fault them in one at a time: chunks are cut
+// one after the other from large reserved regions, whose pages are made
+// present a stretch ahead of the cut. A chunk given back is kept for the
+// next chunk of its size, as the heap would keep it.
+class ChunkSlabs {
+public:
+    // At least bytes of memory, aligned to kCutAlign; null when none is left.
+    void* Take(size_t bytes) {
+        bytes = RoundUp(bytes, kCutAlign);
+        std::lock_guard<std::mutex> lock(lock_);
+        auto spare = spare_.find(bytes);
+        if (spare != spare_.end() && !spare->second.empty()) {
+            char* chunk = static_cast<char*>(spare->second.back());
+            spare->second.pop_back();
+            Populate(chunk, bytes);
+            return chunk;
+        }
+        if (bytes > kRegionBytes / 4)
+            return nullptr;
+        if (!next_ || bytes > static_cast<size_t>(end_ - next_)) {
+            if (!Reserve())
+                return nullptr;
+        }
+        char* chunk = next_;
+        next_ += bytes;
+        if (next_ > present_)
+            MakePresent();
+        return chunk;
+    }
+    // Takes back what Take gave for the same bytes. Its whole pages go back
+    // to the system, as a trim means; the addresses serve the next chunk of
+    // its size.
+    void Give(void* chunk, size_t bytes) {
+        bytes = RoundUp(bytes, kCutAlign);
+        const auto [first, length] = InnerPages(static_cast<char*>(chunk), bytes);
+        if (length > 0)
+            (void)madvise(first, length, MADV_DONTNEED);
+        std::lock_guard<std::mutex> lock(lock_);
+        spare_[bytes].push_back(chunk);
+    }
+    // Whether the memory came from Take.
+    bool Holds(const void* chunk) const {
+        std::lock_guard<std::mutex> lock(lock_);
+        const char* p = static_cast<const char*>(chunk);
+        for (const char* region : regions_)
+            if (region <= p && p < region + kRegionBytes)
+                return true;
+        return false;
+    }
+
+    static constexpr size_t kCutAlign = 64;
+
+private:
+    static constexpr size_t kRegionBytes = size_t{64} << 20;
+    // Pages made present in one call: small enough that a short run leaves
+    // few of them unused.
+    static constexpr size_t kPresentStep = size_t{256} << 10;
+
+    static size_t RoundUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
+    static size_t PageBytes() {
+        static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        return page;
+    }
+    // The whole pages of a chunk, as a start and a length (maybe 0).
+    static std::pair<char*, size_t> InnerPages(char* chunk, size_t bytes) {
+        const size_t page = PageBytes();
+        char* first = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(chunk), page));
+        char* last = chunk + bytes;
+        if (first >= last)
+            return {first, 0};
+        return {first, static_cast<size_t>(last - first) & ~(page - 1)};
+    }
+    // Makes the whole pages of a reused chunk present again.
+    void Populate(char* chunk, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+        const auto [first, length] = InnerPages(chunk, bytes);
+        if (populate_ && length > 0)
+            (void)madvise(first, length, MADV_POPULATE_WRITE);
+#else
+        (void)chunk;
+        (void)bytes;
+#endif
+    }
+
+    bool Reserve() {
+        void* region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (region == MAP_FAILED)
+            return false;
+#if defined(__SANITIZE_ADDRESS__)
+        // Pooled objects hold the only pointers to some heap blocks.
+        __lsan_register_root_region(region, kRegionBytes);
+#endif
+        regions_.push_back(static_cast<char*>(region));
+        next_ = present_ = static_cast<char*>(region);
+        end_ = next_ + kRegionBytes;
+        return true;
+    }
+    void MakePresent() {
+        char* upTo = present_ + RoundUp(static_cast<size_t>(next_ - present_), kPresentStep);
+        if (upTo > end_)
+            upTo = end_;
+#ifdef MADV_POPULATE_WRITE
+        // A kernel without it faults the pages in as they are touched.
+        if (populate_ && madvise(present_, static_cast<size_t>(upTo - present_), MADV_POPULATE_WRITE) != 0)
+            populate_ = false;
+#endif
+        present_ = upTo;
+    }
+
+    mutable std::mutex lock_;
+    std::vector<char*> regions_;                 // every region reserved, never unmapped
+    char* next_ = nullptr;                       // the next byte to cut in the newest region
+    char* present_ = nullptr;                    // the newest region's pages below here are present
+    char* end_ = nullptr;                        // the end of the newest region
+    bool populate_ = true;                       // the kernel makes pages present on request
+    std::map<size_t, std::vector<void*>> spare_; // chunks given back, by their rounded size
+};
+
+ChunkSlabs& Slabs() {
+    // Never destroyed: pools may give chunks back during the exit.
+    static ChunkSlabs* slabs = new ChunkSlabs();
+    return *slabs;
+}
+
+// Chunk memory from the slabs, or from the heap when they have none.
+void* NewChunkMemory(size_t bytes) {
+    if (void* memory = Slabs().Take(bytes))
+        return memory;
+    return ::operator new(bytes, std::align_val_t(kChunkAlign));
+}
+
+void DeleteChunkMemory(void* memory, size_t bytes) noexcept {
+    if (Slabs().Holds(memory))
+        Slabs().Give(memory, bytes);
+    else
+        ::operator delete(memory, std::align_val_t(kChunkAlign));
+}
 } // namespace
 
 std::atomic<bool> g_xiPoolFreesWaiting{false};
@@ -68,11 +217,16 @@ void XiPoolFreeWaiting() noexcept {
 
 bool XiBlockPool::releaseMode_ = false;
 
+size_t XiBlockPool::ChunkBytes(const Chunk* chunk) noexcept {
+    return ChunkHeaderBytes() + static_cast<size_t>(chunk->blockSize) * static_cast<size_t>(chunk->capacity);
+}
+
 XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     const uint32_t blockSize = blockSize_;
-    size_t header = (sizeof(Chunk) + kChunkAlign - 1) & ~(kChunkAlign - 1);
+    static_assert(ChunkHeaderBytes() % kChunkAlign == 0, "blocks start aligned after the header");
+    const size_t header = ChunkHeaderBytes();
     size_t bytes = static_cast<size_t>(blockSize) * static_cast<size_t>(capacity);
-    void* raw = ::operator new(header + bytes, std::align_val_t(kChunkAlign));
+    void* raw = NewChunkMemory(header + bytes);
     Chunk* c = static_cast<Chunk*>(raw);
     c->next = nullptr;
     c->blockSize = blockSize;
@@ -108,7 +262,7 @@ void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
                                [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
     if (at != byAddress_.end() && *at == chunk)
         byAddress_.erase(at);
-    ::operator delete(chunk, std::align_val_t(kChunkAlign));
+    DeleteChunkMemory(chunk, ChunkBytes(chunk));
 }
 
 XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
@@ -146,7 +300,7 @@ XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
 XiBlockPool::~XiBlockPool() {
     for (Chunk* c = first_; c;) {
         Chunk* n = c->next;
-        ::operator delete(c, std::align_val_t(kChunkAlign));
+        DeleteChunkMemory(c, ChunkBytes(c));
         c = n;
     }
     byAddress_.clear();

@@ -42,6 +42,16 @@ public:
             c->Give(block);
             return;
         }
+        // A tree released in the order it was built gives its blocks back
+        // in runs to one older chunk: the one the last search found. While
+        // that chunk has room and lies after the current one, giving the
+        // block back changes nothing else (see FreeSlow).
+        Chunk* found = lastFound_;
+        if (found && c && found->Holds(block) && !releaseMode_ && !found->Full() &&
+            found->sequence < c->sequence) {
+            found->Give(block);
+            return;
+        }
         FreeSlow(block);
     }
     // Returns the wholly idle chunks to the heap; never the last chunk.
@@ -127,6 +137,9 @@ private:
 
     Chunk* NewChunk(int32_t capacity);
     void DeleteChunk(Chunk* chunk) noexcept;
+    // The header rounded up to the blocks' alignment, and a chunk's whole size.
+    static constexpr size_t ChunkHeaderBytes() noexcept { return (sizeof(Chunk) + 15) & ~size_t{15}; }
+    static size_t ChunkBytes(const Chunk* chunk) noexcept;
     Chunk* FindChunk(const void* block) const noexcept;
     void MarkNonFull(const Chunk* chunk, bool nonFull) noexcept;
     void AdvancePastFull() noexcept;

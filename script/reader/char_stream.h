@@ -342,6 +342,11 @@ private:
     // is shared by the recent words of the same spelling. The reference is
     // good until the next word is read.
     const XiString& WordText(const char* word, int32_t length);
+    // A property value's source text: once the text has had some values,
+    // one body is shared by the recent values written the same way (most
+    // flags, numbers and expressions of a project repeat). The reference
+    // is good until the next source text is asked for.
+    const XiString& SharedSourceText(const char* text, int32_t length);
     // False when ExpandMacro surely gives false for the name: most names
     // are no symbol, and this answers them without a call.
     bool MayExpand(const XiString& name) const noexcept {
@@ -451,6 +456,11 @@ protected:
     int32_t wordsRead_ = 0;                        // words read without the cache, up to kWordsBeforeCache
     std::unique_ptr<XiString[]> wordCache_;        // kWordCacheSize recent word texts by hash; made on use
     XiString lastUncachedWord_;                    // the latest word text made outside the cache
+    static constexpr int32_t kSourceTextsBeforeCache = 64;
+    static constexpr int32_t kSourceTextCacheSize = 512;
+    int32_t sourceTextsMade_ = 0;                 // source texts made without the cache, up to the bound
+    std::unique_ptr<XiString[]> sourceTextCache_; // recent source texts by hash; made on use
+    XiString lastSourceText_;                     // the latest source text made outside the cache
 };
 
 using XiResCharStream = XiHandle<XiResCharStreamImp>;

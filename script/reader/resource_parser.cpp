@@ -238,7 +238,7 @@ bool XiResCharStreamImp::ParseRecordedValue(XiResNode& node, const XiResScope& c
     }
     const int32_t length = recordedText_.GetLength();
     if (length > 2)
-        node->SetSourceText(recordedText_.c_str(), length - 1);
+        node->SetSourceText(SharedSourceText(recordedText_.c_str(), length - 1));
     OnNodeEnd();
     gotNode = true;
     return true;

@@ -141,10 +141,10 @@ inline uint32_t Load32(const char* p) noexcept {
     return v;
 }
 
-// A word's slot in the word table: a multiplicative hash of all its bytes,
-// taken eight at a time (the last piece overlapping the one before).
+// A multiplicative hash of all the bytes of a text, taken eight at a time
+// (the last piece overlapping the one before); its top bits pick a slot.
 // REQUIRES: length > 0.
-inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
+inline uint64_t TextHash(const char* word, int32_t length) noexcept {
     assert(length > 0);
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     uint64_t hash = static_cast<uint64_t>(length);
@@ -160,7 +160,13 @@ inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
                                static_cast<uint8_t>(word[length - 1]) << 16;
         hash = (hash ^ bytes) * kMultiplier;
     }
-    return static_cast<uint32_t>(hash >> 56) % kWordSlots;
+    return hash;
+}
+
+// A word's slot in the word table.
+inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
+    static_assert(kWordSlots == 256);
+    return static_cast<uint32_t>(TextHash(word, length) >> 56);
 }
 
 // The same bytes, compared a machine word at a time where the length allows.
@@ -305,6 +311,21 @@ void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
     XiString& cached = wordCache_[WordSlot(word, length)];
     if (!SameBytes(cached, word, length))
         cached = XiString(word, length);
+    return cached;
+}
+
+const XiString& XiResCharStreamImp::SharedSourceText(const char* text, int32_t length) {
+    if (sourceTextsMade_ < kSourceTextsBeforeCache || length == 0) {
+        ++sourceTextsMade_;
+        lastSourceText_ = XiString(text, length);
+        return lastSourceText_;
+    }
+    if (!sourceTextCache_)
+        sourceTextCache_ = std::make_unique<XiString[]>(kSourceTextCacheSize);
+    static_assert(kSourceTextCacheSize == 512);
+    XiString& cached = sourceTextCache_[TextHash(text, length) >> 55];
+    if (!SameBytes(cached, text, length))
+        cached = XiString(text, length);
     return cached;
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -103,6 +105,48 @@ TEST(BlockPoolTest, AWhollyFreedChunkHandsOutItsBlocksInAddressOrderAgain) {
     }
 }
 
+// A run of blocks given back to an older chunk that was full (as a tree
+// released in the order it was built gives them) makes that chunk one with
+// room again: once the current chunk fills, the blocks come from it, not
+// from a new chunk.
+TEST(BlockPoolTest, ARunFreedIntoAnOlderFullChunkIsHandedOutAgain) {
+    XiBlockPool pool(16, 4);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 13; ++i)
+        blocks.push_back(pool.Alloc(16));
+    ASSERT_EQ(pool.GetChunkCount(), 4);
+    ASSERT_EQ(pool.ChunkIndexOf(blocks[0]), 3); // the oldest chunk, full
+    for (int i = 0; i < 3; ++i)
+        pool.Free(blocks[i]);
+    std::vector<void*> again;
+    for (int i = 0; i < 6; ++i)
+        again.push_back(pool.Alloc(16));
+    EXPECT_EQ(pool.GetChunkCount(), 4);
+    int fromOldest = 0;
+    for (void* b : again)
+        fromOldest += pool.ChunkIndexOf(b) == 3 ? 1 : 0;
+    EXPECT_EQ(fromOldest, 3);
+    // The oldest chunk is full again and still the one found last: a block
+    // given back to it while a newer chunk is current makes it one with
+    // room again as well.
+    again.push_back(pool.Alloc(16));
+    ASSERT_EQ(pool.GetChunkCount(), 5);
+    void* inOldest = nullptr;
+    for (void* b : again)
+        if (pool.ChunkIndexOf(b) == 4)
+            inOldest = b;
+    ASSERT_NE(inOldest, nullptr);
+    pool.Free(inOldest);
+    again.erase(std::find(again.begin(), again.end(), inOldest));
+    for (int i = 0; i < 4; ++i)
+        again.push_back(pool.Alloc(16));
+    EXPECT_EQ(pool.GetChunkCount(), 5);
+    for (size_t i = 3; i < blocks.size(); ++i)
+        pool.Free(blocks[i]);
+    for (void* b : again)
+        pool.Free(b);
+}
+
 TEST(BlockPoolTest, DistinctBlocksDoNotOverlap) {
     XiBlockPool pool(24, 50);
     std::vector<char*> blocks;
@@ -117,6 +161,73 @@ TEST(BlockPoolTest, DistinctBlocksDoNotOverlap) {
             ASSERT_EQ(blocks[i][k], static_cast<char>(i));
     for (char* p : blocks)
         pool.Free(p);
+}
+
+// Chunks of pools of odd sizes are cut one after another from shared
+// memory, and trimmed chunks serve later ones: no block of one pool may
+// share a byte with a block of another, before or after a trim and the
+// deletion of a whole pool.
+TEST(BlockPoolTest, BlocksOfPoolsOfOddSizesStayWholeAcrossTrimsAndPoolDeletion) {
+    struct Filled {
+        XiBlockPool* pool;
+        unsigned char* block;
+        unsigned char mark;
+    };
+    const uint32_t sizes[] = {13, 24, 40, 72, 250, 3001};
+    std::vector<XiBlockPool*> pools;
+    for (uint32_t size : sizes)
+        pools.push_back(new XiBlockPool(size, 7));
+    std::vector<Filled> live;
+    unsigned char mark = 0;
+    auto fill = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            for (XiBlockPool* pool : pools) {
+                auto* block = static_cast<unsigned char*>(pool->Alloc(pool->GetBlockSize()));
+                std::memset(block, ++mark, pool->GetBlockSize());
+                live.push_back({pool, block, mark});
+            }
+        }
+    };
+    auto check = [&](const char* when) {
+        for (const Filled& f : live)
+            for (uint32_t k = 0; k < f.pool->GetBlockSize(); ++k)
+                ASSERT_EQ(f.block[k], f.mark)
+                    << when << ": a block of " << f.pool->GetBlockSize() << " bytes";
+    };
+    fill(40);
+    check("filled");
+    // Every other block back, then the wholly idle chunks trimmed.
+    std::vector<Filled> kept;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 2 == 0 || i >= live.size() / 2)
+            kept.push_back(live[i]);
+        else
+            live[i].pool->Free(live[i].block);
+    }
+    live.swap(kept);
+    for (XiBlockPool* pool : pools)
+        pool->Trim();
+    fill(40);
+    check("refilled after a trim");
+    // A deleted pool's chunks serve the pools that remain.
+    XiBlockPool* gone = pools[2];
+    std::vector<Filled> others;
+    for (const Filled& f : live) {
+        if (f.pool == gone)
+            gone->Free(f.block);
+        else
+            others.push_back(f);
+    }
+    live.swap(others);
+    pools.erase(pools.begin() + 2);
+    delete gone;
+    pools.push_back(new XiBlockPool(40, 7));
+    fill(40);
+    check("refilled after a pool was deleted");
+    for (const Filled& f : live)
+        f.pool->Free(f.block);
+    for (XiBlockPool* pool : pools)
+        delete pool;
 }
 
 TEST(BlockPoolTest, ManyChunksFreedInAnyOrderAllGoBackAndTrimToOne) {

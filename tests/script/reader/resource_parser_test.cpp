@@ -114,6 +114,42 @@ TEST_F(ResourceParserTest, SourceTextIsKeptForLongerValues) {
     EXPECT_STREQ(window->ChildAt(1)->GetRawSourceText().c_str(), " 7 ");
 }
 
+// Source texts that repeat share their text once a text has had many
+// values: every node still shows exactly what was written for it, and a
+// change to one node's text leaves the others as they were.
+TEST_F(ResourceParserTest, RepeatedSourceTextsStayThoseOfTheirNodes) {
+    std::string text;
+    std::vector<std::string> written;
+    for (int w = 0; w < 120; ++w) {
+        const std::string pieces[] = {"\"Title " + std::to_string(w % 7) + "\"", " 7 ",
+                                      std::to_string(w * 1000), w % 3 ? "TRUE" : "FALSE",
+                                      "a * " + std::to_string(w % 5) + " + b"};
+        text += "Window { Title(" + pieces[0] + ") Width(" + pieces[1] + ") Height(" + pieces[2] +
+                ") Visible(" + pieces[3] + ") Expr(" + pieces[4] + ") }\n";
+        written.insert(written.end(), std::begin(pieces), std::end(pieces));
+    }
+    XiResNode root = Read(text.c_str());
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    ASSERT_EQ(root->GetChildCount(), 120);
+    for (int w = 0; w < 120; ++w) {
+        XiResNodeImp* window = root->ChildAt(w);
+        ASSERT_EQ(window->GetChildCount(), 5);
+        for (int p = 0; p < 5; ++p) {
+            const std::string& expected = written[static_cast<size_t>(w * 5 + p)];
+            XiResNodeImp* node = window->ChildAt(p);
+            ASSERT_EQ(node->HasSourceText(), expected.size() > 1) << "window " << w << " property " << p;
+            if (node->HasSourceText()) {
+                EXPECT_EQ(node->GetRawSourceText().c_str(), expected) << "window " << w << " property " << p;
+            }
+        }
+    }
+    // Windows 0 and 35 wrote the same title (35 % 7 == 0).
+    root->ChildAt(0)->ChildAt(0)->SetSourceText(XiString("\"Changed\""));
+    EXPECT_STREQ(root->ChildAt(0)->ChildAt(0)->GetRawSourceText().c_str(), "\"Changed\"");
+    EXPECT_STREQ(root->ChildAt(35)->ChildAt(0)->GetRawSourceText().c_str(), "\"Title 0\"");
+    EXPECT_STREQ(root->ChildAt(119)->ChildAt(4)->GetRawSourceText().c_str(), "a * 4 + b");
+}
+
 TEST_F(ResourceParserTest, ValueErrors) {
     struct Case {
         const char* text;
