@@ -15,6 +15,7 @@
 #include "core/defs/property_def.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
+#include "platform/os/raw_file.h"
 
 namespace {
 
@@ -287,21 +288,6 @@ void AskForNewerFile(const XiResNodeImp* entry, int base, std::vector<std::strin
     wanted = true;
 }
 
-// Writes all the bytes; false when the file refuses one.
-bool WriteAll(int fd, const uint8_t* bytes, size_t left) {
-    while (left > 0) {
-        const size_t piece = left < 32768 ? left : 32768;
-        const ssize_t written = ::write(fd, bytes, piece);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Stores the entry's file under the base folder: written beside it under
 // a temporary name, synced, then renamed over the old copy, so that a
 // failed download leaves the old file whole. The message when it failed;
@@ -327,7 +313,7 @@ std::optional<XiString> StoreDownloadedFile(const XiResNodeImp* entry, int base,
         ::openat(holder.fd, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
     const uint8_t* bytes = contents.IsSet() ? static_cast<const uint8_t*>(contents->GetData()) : nullptr;
     const size_t size = contents.IsSet() ? contents->GetSize() : 0;
-    const bool ok = out.fd >= 0 && WriteAll(out.fd, bytes, size) && ::fsync(out.fd) == 0 &&
+    const bool ok = out.fd >= 0 && plat::RawWriteAll(out.fd, bytes, size) && ::fsync(out.fd) == 0 &&
                     ::renameat(holder.fd, temporary.c_str(), holder.fd, parts.back().c_str()) == 0;
     if (ok)
         return std::nullopt;

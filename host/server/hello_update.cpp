@@ -18,6 +18,7 @@
 #include "host/server/executable_signature.h"
 #include "host/server/socket_thread.h"
 #include "platform/os/library.h"
+#include "platform/os/raw_file.h"
 #include "runtime/app/start.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
@@ -84,19 +85,6 @@ bool OptionOf(const XiResNodeImp* group, XiString& name, XiString& value) {
     return !name.IsEmpty();
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, bytes, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // Writes the bytes as a new "qn_tmp1.exe": an older one is removed first,
 // and the file is made afresh (never through a link, never one that
 // somebody else made), executable by its owner alone.
@@ -105,7 +93,7 @@ bool WriteNewExecutable(const uint8_t* bytes, size_t size) {
     const int fd = ::open(kNewExecutable, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
+    bool ok = plat::RawWriteAll(fd, bytes, size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok)
         ::unlink(kNewExecutable);
@@ -175,7 +163,7 @@ void Restart(const ServerUpdateHooks& hooks) {
 bool ApplyPatch(const XiHandle<XiBlobImp>& patch, PatchEntry entry, const ServerUpdateHooks& hooks) {
     ::unlink(kPatchFile);
     const int fd = ::open(kPatchFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool written = fd >= 0 && WriteAll(fd, patch->GetData(), patch->GetSize());
+    bool written = fd >= 0 && plat::RawWriteAll(fd, patch->GetData(), patch->GetSize());
     if (fd >= 0)
         written = ::close(fd) == 0 && written;
     if (!written) {

@@ -9,25 +9,11 @@
 #include <cerrno>
 
 #include "platform/os/file_share.h"
+#include "platform/os/raw_file.h"
 
 namespace plat {
 
 namespace {
-
-// Writes all n bytes, going on after short writes and interrupts.
-bool WriteAll(int fd, const char* data, ssize_t n) {
-    while (n > 0) {
-        const ssize_t done = write(fd, data, static_cast<size_t>(n));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += done;
-        n -= done;
-    }
-    return true;
-}
 
 bool CopyBytes(int in, int out) {
     char buffer[65536];
@@ -40,7 +26,7 @@ bool CopyBytes(int in, int out) {
                 continue;
             return false;
         }
-        if (!WriteAll(out, buffer, n))
+        if (!RawWriteAll(out, buffer, static_cast<size_t>(n)))
             return false;
     }
 }

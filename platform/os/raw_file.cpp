@@ -68,6 +68,20 @@ bool RawWriteAt(int fd, int64_t offset, const void* buffer, int32_t n) noexcept 
     return true;
 }
 
+bool RawWriteAll(int fd, const void* buffer, size_t n) noexcept {
+    const char* in = static_cast<const char*>(buffer);
+    while (n > 0) {
+        const ssize_t put = ::write(fd, in, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        in += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
 int64_t RawSize(int fd) noexcept {
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Descriptor-level binary files as the C runtime's _open/_read/_write give
@@ -21,6 +22,9 @@ int32_t RawReadAt(int fd, int64_t offset, void* buffer, int32_t n) noexcept;
 // Writes n bytes at the absolute offset; false when the seek failed (the
 // write is then not done) or fewer than n bytes were written.
 [[nodiscard]] bool RawWriteAt(int fd, int64_t offset, const void* buffer, int32_t n) noexcept;
+// Writes n bytes at the descriptor's position, going on after short writes
+// and interrupts; false when a write fails (part may have been written).
+[[nodiscard]] bool RawWriteAll(int fd, const void* buffer, size_t n) noexcept;
 // The length of the open file, -1 on failure.
 int64_t RawSize(int fd) noexcept;
 // Cuts or extends the open file to the length; false when it cannot.
