@@ -972,9 +972,13 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     XiValueObjectImp* object = value->GetObjectPointer();
     if (!object || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
         return nullptr;
+    return PlainMemberValue(*object, *member.name);
+}
+
+XiValueImp* XiExprCode::PlainMemberValue(XiValueObjectImp& object, const XiExprIdentifierImp& name) {
     XiVariableImp* found = nullptr;
-    XiMemberLookupMemo& memo = member.name->MemberMemo();
-    if (object->FindMemberKept(found, member.name->GetName(), memo)) {
+    XiMemberLookupMemo& memo = name.MemberMemo();
+    if (object.FindMemberKept(found, name.GetName(), memo)) {
         if (!found)
             return nullptr;
         // The member's class is asked once for its place (see the memo).
@@ -987,7 +991,7 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
         return memo.plain ? found->GetValueHandle().Get() : nullptr;
     }
     XiHandle<XiVariableImp> made; // the answer of a kind that makes it on request
-    object->LookupMemberKept(made, member.name->GetName(), memo);
+    object.LookupMemberKept(made, name.GetName(), memo);
     found = made.Get();
     if (!found || !found->HasPlainAccess())
         return nullptr;

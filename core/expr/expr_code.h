@@ -8,6 +8,7 @@
 
 class XiValueImp;
 class XiExprIdentifierImp;
+class XiValueObjectImp;
 
 // The compact form of a bound expression tree over LongInt numbers and
 // Boolean flags: plain variables and literals, members named by an
@@ -82,6 +83,11 @@ public:
     int32_t GetTypeCode() const noexcept { return typeCode_; }
     // True when the root changes a variable.
     bool HasSideEffect() const noexcept { return sideEffect_; }
+    // The value of the object's member that the identifier names, found as
+    // the member operator finds it (through the identifier's lookup memo);
+    // null where the member is missing or read and stored another way than
+    // through its value.
+    static XiValueImp* PlainMemberValue(XiValueObjectImp& object, const XiExprIdentifierImp& name);
 
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.

@@ -1,6 +1,7 @@
 #include "script/model/flat_function.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 #include "core/expr/expr_binary.h"
@@ -8,6 +9,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
+#include "core/values/value.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_expression.h"
 #include "script/model/action_group.h"
@@ -62,7 +64,7 @@ bool XiFlatFunction::IsEnabled() noexcept {
 
 XiFlatFunction::~XiFlatFunction() = default;
 
-int32_t XiFlatFunction::RunIn(int32_t* slots) const {
+int32_t XiFlatFunction::RunIn(int32_t* slots, XiValueImp* const* members) const {
     const Statement* const first = statements_.data();
     const Statement* statement = first;
     for (;;) {
@@ -83,6 +85,12 @@ int32_t XiFlatFunction::RunIn(int32_t* slots) const {
             return number;
         case kIf:
             statement = number != 0 ? statement + 1 : first + statement->target;
+            continue;
+        case kStoreMember:
+            // The member's value is a LongInt of its own (see RunMethod).
+            (void)members[statement->target - slots_ - locals_]->StoreLongInt(number);
+            slots[statement->target] = number;
+            ++statement;
             continue;
         default:
             slots[statement->target] = number;
@@ -215,6 +223,44 @@ public:
         return made ? form : nullptr;
     }
 
+    std::shared_ptr<XiFlatFunction> Method(const XiResActionImp& body, const XiResVariableContextImp& scope,
+                                           const XiHandleArray& formals) {
+        const int32_t count = formals.GetCount();
+        if (count < 1 || typeid(body) != typeid(XiResActionGroupImp) ||
+            typeid(scope) != typeid(XiResVariableContextImp))
+            return nullptr;
+        const auto& group = static_cast<const XiResActionGroupImp&>(body);
+        if (!group.HasPlainScope() || group.GetScope()->GetParentPointer() != &scope)
+            return nullptr;
+        std::shared_ptr<XiFlatFunction> form(new XiFlatFunction());
+        form->slots_ = count - 1;
+        form->focusScope_ = group.GetScope();
+        form->body_ = const_cast<XiResActionImp*>(&body);
+        form->held_.emplace_back(form->body_);
+        Compiling compiling{form.get(), nullptr, &body, {}, 0};
+        compiling.self = formals.AtAs<XiResArgumentImp>(0)->GetVariable();
+        if (!compiling.self)
+            return nullptr;
+        // The arguments after "this", each a LongInt passed by value.
+        for (int32_t i = 1; i < count; ++i) {
+            const XiResArgumentImp* formal = formals.AtAs<XiResArgumentImp>(i);
+            if (formal->IsByReference() || !formal->GetVariable() || formal->GetType().IsEmpty() ||
+                formal->GetType()->GetTypeCode() != kXiTypeLongInt)
+                return nullptr;
+            compiling.variables.push_back(formal->GetVariable());
+        }
+        if (!Locals(*group.GetScope(), compiling))
+            return nullptr;
+        form->locals_ = static_cast<int32_t>(compiling.variables.size()) - form->slots_;
+        active_.push_back(&compiling);
+        bool ends = false;
+        const bool made =
+            Block(group, true, ends) && ends && !form->statements_.empty() &&
+            compiling.variables.size() + form->members_.size() <= static_cast<size_t>(kMaxFlatFrame);
+        active_.pop_back();
+        return made ? form : nullptr;
+    }
+
 private:
     // What one function's compilation needs at hand.
     struct Compiling {
@@ -225,6 +271,9 @@ private:
         // The locals assigned on every way to the statement being compiled,
         // one bit per local slot (the first local lowest).
         uint32_t assigned;
+        // A method's "this", whose LongInt members take slots; null for a
+        // function.
+        const XiVariableImp* self = nullptr;
     };
 
     // The body group's local variables as slots after the formal ones:
@@ -258,6 +307,43 @@ private:
                 return static_cast<int32_t>(i);
         return -1;
     }
+    // The identifier of a member of a method's "this" that the node reads
+    // (`n` in a method's body stands for `this.n`); null for any other node.
+    const XiExprIdentifierImp* MemberOfThis(const XiExprImp& node) {
+        const XiVariableImp* self = Current().self;
+        if (!self || !IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpMember)
+            return nullptr;
+        XiExpr object, name;
+        node.GetChild(object, 0);
+        node.GetChild(name, 1);
+        if (object.IsEmpty() || name.IsEmpty() || !IsClass<XiExprVariableImp>(*object.Get()) ||
+            !IsClass<XiExprIdentifierImp>(*name.Get()))
+            return nullptr;
+        const auto& variable = static_cast<const XiExprVariableImp&>(*object.Get());
+        if (variable.GetKind() != XiExprVariableImp::kPlain || variable.GetVariableHandle().Get() != self)
+            return nullptr;
+        return static_cast<const XiExprIdentifierImp*>(name.Get());
+    }
+
+    // The slot of the member the identifier names: one per name, after the
+    // locals (a run checks that two names do not find one member).
+    int32_t MemberSlot(const XiExprIdentifierImp& name) {
+        XiFlatFunction& out = *Current().form;
+        const XiString& text = name.GetName();
+        size_t i = 0;
+        for (; i < out.members_.size(); ++i) {
+            const XiString& other = out.members_[i]->GetName();
+            if (other.GetLength() == text.GetLength() &&
+                std::memcmp(other.c_str(), text.c_str(), static_cast<size_t>(text.GetLength())) == 0)
+                break;
+        }
+        if (i == out.members_.size()) {
+            out.members_.push_back(&name);
+            out.held_.emplace_back(const_cast<XiExprIdentifierImp*>(&name));
+        }
+        return out.slots_ + out.locals_ + static_cast<int32_t>(i);
+    }
+
     // The bit of a local slot in Compiling::assigned.
     uint32_t LocalBit(int32_t slot) { return 1u << (slot - Current().form->slots_); }
 
@@ -332,6 +418,11 @@ private:
         XiExpr target, source;
         root.GetChild(target, 0);
         root.GetChild(source, 1);
+        if (target.IsSet() && source.IsSet())
+            if (const XiExprIdentifierImp* name = MemberOfThis(*target.Get()))
+                return compact && target->GetTypeCode() == kXiTypeLongInt &&
+                       source->GetTypeCode() == kXiTypeLongInt &&
+                       StoreMember(*name, *source.Get(), expression);
         if (target.IsEmpty() || source.IsEmpty() || !IsClass<XiExprVariableImp>(*target.Get()) ||
             source->GetTypeCode() != kXiTypeLongInt)
             return false;
@@ -346,6 +437,19 @@ private:
         out.statements_.push_back(
             {begin, static_cast<int32_t>(out.steps_.size()), slot, XiFlatFunction::kStore, AreLeaves(begin)});
         Current().assigned |= LocalBit(slot);
+        return true;
+    }
+
+    // An assignment of LongInt arithmetic to a member of "this".
+    bool StoreMember(const XiExprIdentifierImp& name, const XiExprImp& source, ActionExpression& expression) {
+        XiFlatFunction& out = *Current().form;
+        const int32_t begin = static_cast<int32_t>(out.steps_.size());
+        if (!Expression(source, 0))
+            return false;
+        const int32_t slot = MemberSlot(name);
+        out.held_.emplace_back(expression.Bound.Get());
+        out.statements_.push_back({begin, static_cast<int32_t>(out.steps_.size()), slot,
+                                   XiFlatFunction::kStoreMember, AreLeaves(begin)});
         return true;
     }
 
@@ -478,6 +582,12 @@ private:
         }
         if (IsClass<XiExprFunctionImp>(node))
             return code == kXiTypeLongInt && Call(static_cast<const XiExprFunctionImp&>(node), depth);
+        if (const XiExprIdentifierImp* name = MemberOfThis(node)) {
+            if (code != kXiTypeLongInt)
+                return false;
+            Append(XiFlatFunction::kSlot, MemberSlot(*name));
+            return true;
+        }
         if (!IsClass<XiExprBinaryImp>(node))
             return false;
         bool comparison = false;
@@ -500,6 +610,10 @@ private:
     // A call of a function the form takes: its focus check, its actuals in
     // order (left on the stack), the call.
     bool Call(const XiExprFunctionImp& node, int32_t depth) {
+        // A method's form calls nothing: its members stay in slots only
+        // while nothing else can reach them.
+        if (Current().self)
+            return false;
         const XiResAction& statement = node.GetStatement();
         if (!node.IsPrepared()) {
             waiting_ = true;
@@ -559,6 +673,13 @@ private:
     std::vector<Compiling*> active_;
     bool waiting_ = false;
 };
+
+std::shared_ptr<XiFlatFunction> XiFlatFunction::CompileMethod(const XiResActionImp& body,
+                                                              const XiResVariableContextImp& scope,
+                                                              const XiHandleArray& formals) {
+    XiFlatCompiler compiler(XiFlatEpoch());
+    return compiler.Method(body, scope, formals);
+}
 
 std::shared_ptr<XiFlatFunction> XiFlatFunction::Compile(XiResActionUserFunctionImp& call, bool& waiting) {
     XiFlatCompiler compiler(XiFlatEpoch());

@@ -7,10 +7,12 @@
 #include "core/object.h"
 #include "script/model/variable_context.h"
 
+class XiExprIdentifierImp;
 class XiExprImp;
 class XiResActionImp;
 class XiResActionUserFunctionImp;
 class XiResVariableContextImp;
+class XiValueImp;
 struct XiCompactStatement;
 
 // The flat form of a simple script function: a body of If, Return and
@@ -46,6 +48,14 @@ public:
     // in once a call in it is bound (its first evaluation binds it). Called
     // only between runs of the form.
     static std::shared_ptr<XiFlatFunction> Compile(XiResActionUserFunctionImp& call, bool& waiting);
+    // The form of a method's body as a call built it in its own scope
+    // (formals[0] is "this", the others by-value LongInt arguments): its
+    // statements may also read and assign LongInt members of "this", which
+    // take slots after the locals; it calls no function. Empty when the
+    // body is outside the form.
+    static std::shared_ptr<XiFlatFunction> CompileMethod(const XiResActionImp& body,
+                                                         const XiResVariableContextImp& scope,
+                                                         const XiHandleArray& formals);
 
     // The body run with the arguments' numbers (one per formal slot); the
     // number of the Return it reached.
@@ -54,6 +64,17 @@ public:
             return RunIn(const_cast<int32_t*>(arguments));
         return RunWithLocals(arguments);
     }
+
+    // A method's body run with the slots of its arguments, locals and
+    // members (the members' numbers after the locals); an assignment to a
+    // member stores into its value as well, one per member slot, each a
+    // LongInt value of its own.
+    int32_t RunMethod(int32_t* slots, XiValueImp* const* members) const { return RunIn(slots, members); }
+
+    // The members of "this" a method's form reads, by member slot: the
+    // identifiers that name them.
+    int32_t GetMemberCount() const noexcept { return static_cast<int32_t>(members_.size()); }
+    const XiExprIdentifierImp& MemberName(int32_t i) const { return *members_[static_cast<size_t>(i)]; }
 
     // The number of formal slots the run reads.
     int32_t GetSlotCount() const noexcept { return slots_; }
@@ -103,9 +124,10 @@ private:
     enum Kind : uint8_t {
         kReturn,
         kIf,
-        kStore,     // the number into the local slot at target
-        kJump,      // no statement: nothing checked
-        kGroupJump, // the end of a branch's group, which clears the action errors as it ends
+        kStore,       // the number into the local slot at target
+        kStoreMember, // the number into the member slot at target and its value
+        kJump,        // no statement: nothing checked
+        kGroupJump,   // the end of a branch's group, which clears the action errors as it ends
     };
     struct Statement {
         int32_t begin;
@@ -115,8 +137,9 @@ private:
         bool leaves; // one leaf, or an operator over two leaves: see Leaves
     };
 
-    // The run over slots that hold the arguments and room for the locals.
-    int32_t RunIn(int32_t* slots) const;
+    // The run over slots that hold the arguments and room for the locals
+    // (and a method's members, with their values).
+    int32_t RunIn(int32_t* slots, XiValueImp* const* members = nullptr) const;
     // The arguments copied into slots with room for the locals, then RunIn.
     int32_t RunWithLocals(const int32_t* arguments) const;
 
@@ -137,6 +160,7 @@ private:
     XiResActionImp* body_ = nullptr;                       // the function's body, held in held_
     int32_t slots_ = 0;                                    // formal slots
     int32_t locals_ = 0;                                   // local slots after them
+    std::vector<const XiExprIdentifierImp*> members_;      // a method's member slots after the locals; held
 };
 
 // Moves whenever a group or a call of a script is bound again or a

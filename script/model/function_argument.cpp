@@ -285,6 +285,16 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
 }
 
 bool XiResArgumentImp::PassVariableReference(const XiExprImp* actual) {
+    if (!TakesVariableReference(actual))
+        return false;
+    const XiValue& value =
+        static_cast<const XiExprVariableImp*>(actual)->GetVariableHandle()->GetValueHandle();
+    savedValue_ = variable_->GetValueHandle();
+    variable_->SetValueHandle(value);
+    return true;
+}
+
+bool XiResArgumentImp::TakesVariableReference(const XiExprImp* actual) const {
     // A derived node may evaluate or type itself its own way.
     if (!byReference_ || !variable_ || !actual || !PlainPass() ||
         typeid(*actual) != typeid(XiExprVariableImp))
@@ -304,11 +314,7 @@ bool XiResArgumentImp::PassVariableReference(const XiExprImp* actual) {
             object->GetClass(classDef);
         actualClass = classDef.IsSet() ? classDef.Get() : value->GetType()->GetClassDefPointer();
     }
-    if (!Accepts(code, actualClass, value->GetType().IsSet()))
-        return false;
-    savedValue_ = variable_->GetValueHandle();
-    variable_->SetValueHandle(value);
-    return true;
+    return Accepts(code, actualClass, value->GetType().IsSet());
 }
 
 void XiResArgumentImp::PassObject(const XiValue& value) {

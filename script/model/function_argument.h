@@ -72,6 +72,17 @@ public:
     // variable, without the node's general evaluation. False, nothing
     // changed, for anything else; the caller then passes it the general way.
     bool PassVariableReference(const XiExprImp* actual);
+    // Whether PassVariableReference would pass the actual; nothing changed.
+    bool TakesVariableReference(const XiExprImp* actual) const;
+    // Whether PassNumber would take a number in place (the argument's own
+    // LongInt value); nothing changed.
+    bool TakesNumber() const noexcept {
+        if (!PlainPass() || !variable_ || byReference_ ||
+            (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !VariablePlain())
+            return false;
+        const XiValueImp* own = variable_->GetValueHandle().Get();
+        return own && own->GetTypeCode() == kXiTypeLongInt;
+    }
     // True when PassActual and RestoreVariable are this class's own for
     // this argument, so that PassNumber may stand in for them. Each class
     // answers for itself alone: one deriving from it answers false until it

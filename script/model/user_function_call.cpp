@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "core/defs/resource_reader.h"
+#include "core/expr/expr_code.h"
+#include "core/expr/expr_variable.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "script/model/action_errors.h"
@@ -540,6 +542,8 @@ XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, c
 // which costs a method call more than this call saves.
 [[gnu::noinline]] ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
                                                                        const XiValue& result) {
+    if (RunCompactMethod(context, result))
+        return kXiExecuteGoOn;
     std::unique_ptr<Frame> frame = TakeFrame(true);
     const XiResVariableContext scope = frame->scope;
     const XiHandleArray& formals = frame->formals;
@@ -580,6 +584,117 @@ XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context, c
     UndoArguments(formals, scope, context);
     KeepFrame(std::move(frame), true);
     return status;
+}
+
+const XiFlatFunction* XiResActionUserFunctionImp::MethodForm(Frame& frame) {
+    const uint64_t epoch = XiFlatEpoch();
+    if (frame.flatEpoch != epoch || frame.flatBody != frame.body.Get()) {
+        frame.flat = XiFlatFunction::CompileMethod(*frame.body, *frame.scope, frame.formals);
+        frame.flatEpoch = epoch;
+        frame.flatBody = frame.body.Get();
+    }
+    return frame.flat.get();
+}
+
+[[gnu::always_inline]] inline bool
+XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context, const XiValue& result) {
+    // Each check stands for a step of the general way that would go
+    // otherwise than the form: asked in that way's order, before anything
+    // is changed.
+    const int32_t count = argumentCount_;
+    std::vector<std::unique_ptr<Frame>>& idle = (sharedFrames_ ? *sharedFrames_ : ownFrames_).idle[1];
+    if (qualified_ || idle.empty() || gFlatRuns != 0 || !XiFlatFunction::IsEnabled() || count < 1 ||
+        count > kMaxFlatSlots || actuals_.GetCount() != count || result.IsEmpty() ||
+        result->GetTypeCode() != kXiTypeLongInt || GetResultTypeCode() != kXiTypeLongInt)
+        return false;
+    // The frame the general way would take, with a body kept for the
+    // method's class, its scope linked where that way leaves it.
+    Frame& frame = *idle.back();
+    if (frame.body.IsEmpty() || frame.formals.GetCount() != count ||
+        frame.argumentTypes.size() != static_cast<size_t>(count) || !frame.scope->IsMethodContext() ||
+        frame.scope->GetParentPointer() != localContext_->GetParentPointer())
+        return false;
+    // "this": a plain variable passed by reference, holding a live object
+    // of the class in which the call last found the method itself.
+    XiExprImp* objectExpression = ActualAt(actuals_, 0);
+    XiResArgumentImp* self = FormalAt(frame.formals, 0);
+    if (!self->TakesVariableReference(objectExpression))
+        return false;
+    const XiValueImp* thisValue =
+        static_cast<XiExprVariableImp*>(objectExpression)->GetVariableHandle()->GetValueHandle().Get();
+    XiValueObjectImp* object = thisValue->IsInitialised() ? thisValue->GetObjectPointer() : nullptr;
+    if (!object || object->GetScriptRefs() == 0)
+        return false;
+    XiHandle<XiValueObjectDefImp> held;
+    object->GetClass(held);
+    XiResClassDefImp* start = ScriptClassOf(held.Get());
+    if (!start || start != memoClass_ || XiFlatEpoch() != memoEpoch_ ||
+        start->MemberContext().Get() != memoScope_ ||
+        memoScope_->FunctionPointerAt(memoIndex_) != memoMethod_)
+        return false;
+    XiResNode bodyNode;
+    memoMethod_->GetBodyNode(bodyNode);
+    if (bodyNode.IsEmpty() || !frame.bodyNode.SameObject(bodyNode) || !frame.objectClass.SameObject(held))
+        return false;
+    // The formal's own value, given back after a general call, holds no
+    // object that the call would let go of (a reference variable lets go
+    // of none).
+    const XiResVariableImp* thisVariable = self->GetVariable();
+    const XiValueImp* ownThis = thisVariable->GetValueHandle().Get();
+    if (!thisVariable->IsReferenceVariable() && ownThis && ownThis->GetTypeCode() == kXiTypeObject &&
+        ownThis->IsInitialised() && ownThis->GetObjectPointer())
+        return false;
+    // The kept body was built for "this" of the class (its type replaced
+    // for the call) and the arguments' own types.
+    const XiValueTypeImp* builtThis = frame.argumentTypes[0].Get();
+    if (!builtThis || builtThis->GetTypeCode() != kXiTypeObject ||
+        builtThis->GetClassDefPointer() != held.Get())
+        return false;
+    for (int32_t i = 1; i < count; ++i) {
+        XiResArgumentImp* formal = FormalAt(frame.formals, i);
+        if (!formal->TakesNumber() ||
+            frame.argumentTypes[static_cast<size_t>(i)].Get() != PassedType(frame.formals, i))
+            return false;
+    }
+    const XiFlatFunction* flat = MethodForm(frame);
+    if (!flat || flat->GetSlotCount() != count - 1)
+        return false;
+    // What the body group checks and sets up around its statements (see
+    // RunFlat); no focus check that could run script between them, which
+    // could change the members the slots hold.
+    XiResVariableContextImp* scope = flat->GetScope();
+    if (scope->GetParentPointer() != frame.scope.Get() ||
+        scope->GetVariableCount() != flat->GetLocalCount() || scope->HasPendingError() ||
+        scope->FocusTarget())
+        return false;
+    // The arguments as the general pass computes them (each pure), then
+    // the members, each a LongInt of its own with a number.
+    int32_t slots[kMaxFlatSlots];
+    for (int32_t i = 1; i < count; ++i) {
+        if (!HasCompactForm(ActualAt(actuals_, i), i) ||
+            !actualCodes_[static_cast<size_t>(i)].Run(slots[i - 1]))
+            return false;
+    }
+    const int32_t members = flat->GetMemberCount();
+    const int32_t base = count - 1 + flat->GetLocalCount();
+    if (base + members > kMaxFlatSlots)
+        return false;
+    XiValueImp* memberValues[kMaxFlatSlots];
+    for (int32_t i = 0; i < members; ++i) {
+        XiValueImp* value = XiExprCode::PlainMemberValue(*object, flat->MemberName(i));
+        if (!value || !value->PeekLongInt(slots[base + i]) ||
+            std::find(memberValues, memberValues + i, value) != memberValues + i)
+            return false;
+        memberValues[i] = value;
+    }
+    frame.scope->SetOuterContext(context);
+    ++gFlatRuns;
+    frame.body->SetExecuting(true);
+    const int32_t number = flat->RunMethod(slots, memberValues);
+    frame.body->SetExecuting(false);
+    --gFlatRuns;
+    (void)result->StoreLongInt(number);
+    return true;
 }
 
 ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObjectImp>& object,

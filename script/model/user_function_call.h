@@ -51,6 +51,11 @@ struct XiResCallFrame {
     XiResNode bodyNode;
     XiHandle<XiValueObjectDefImp> objectClass;
     std::vector<XiValueType> argumentTypes;
+    // A method body's flat form (see XiFlatFunction::CompileMethod),
+    // compiled from flatBody at flatEpoch; empty where the body has none.
+    std::shared_ptr<XiFlatFunction> flat;
+    const XiResActionImp* flatBody = nullptr;
+    uint64_t flatEpoch = 0;
 
     // The type a method's "this" takes for one call, of the class: the one
     // kept here while nothing else holds it and it reads as it was made,
@@ -167,6 +172,15 @@ private:
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus RecursiveCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus MethodCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    // A method call through the flat form of the body its idle frame holds,
+    // without taking the frame or passing the arguments: true, with the
+    // result stored, where the form ran; false, nothing changed, where the
+    // general way must run (it would report something, take another way or
+    // build another body, or the form does not take the call's values).
+    bool RunCompactMethod(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
+    // The frame's flat form for its body, compiled anew when the body or
+    // the bindings changed; null when there is none.
+    const XiFlatFunction* MethodForm(Frame& frame);
     ExecuteStatus RunMethod(const XiHandle<XiValueObjectImp>& object, XiResArgumentImp* self,
                             const XiValue& thisValue, Frame& frame,
                             const XiHandle<XiResVariableContextImp>& context, const XiValue& result);

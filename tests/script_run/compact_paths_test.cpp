@@ -573,6 +573,115 @@ INSTANTIATE_TEST_SUITE_P(Statements, FocusChecksTest, ::testing::ValuesIn(kFocus
 // and runs in the later ones; some turns leave the form's set (an argument
 // that is no number, a call the form cannot stand for) and some functions
 // are never in it.
+// Method calls of a class instance whose body the flat form takes (LongInt
+// arguments, locals and members of "this"), against the general way; the
+// plain runner has no focus target, so that the form runs wherever it
+// takes the call.
+const Row kMethodRows[] = {
+    // Two objects of a class, members that wrap, a method without
+    // arguments, and members read outside between the calls.
+    {"MembersChangedAndReadByMethods",
+     "Class { Name(C) Variable { Name(k) Type(LongInt) } Variable { Name(m) Type(LongInt) } "
+     "Constructor { Body { Do(k = 2147483000) Do(m = 1) } } "
+     "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(k = k + x * 100) Do(m = m * 3 - k) Return(k + m) } } "
+     "Method { Name(get) Result { Type(LongInt) } Body { Return(k - m) } } }\n"
+     "Variable { Name(a) New(C{ }) }\nVariable { Name(b) New(C{ }) }\n"
+     "Do(n = 0) While { Break(n >= 6) Do(r = r + a.add{ x(n) }) "
+     "If { Condition(n % 2 == 0) Then { Do(i = i + b.add{ x(n + 1) } % 1000) } } "
+     "Do(z = a.get{ } - b.get{ }) Do(a.m = a.m + 1) Do(n++) } Do(n = a.k) Do(d = b.get{ })",
+     false},
+    // A local, an If with an Else, two arguments.
+    {"LocalsAndBranchesInAMethod",
+     "Class { Name(S) Variable { Name(s) Type(LongInt) } Constructor { Body { Do(s = 0) } } "
+     "Method { Name(step) Argument { Name(a) Type(LongInt) } Argument { Name(b) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Variable { Name(v) Type(LongInt) } "
+     "If { Condition(a < b) Then { Do(v = b - a) } Else { Do(v = a * 2) Do(s = s + 1) } } "
+     "Do(s = s + v) Return(s) } } }\n"
+     "Variable { Name(o) New(S{ }) }\n"
+     "Do(n = 0) While { Break(n >= 8) Do(r = r * 7 + o.step{ a(n) b(4) }) Do(n++) } Do(i = o.s)",
+     false},
+    // A member null until the loop sets it, a null argument that makes it
+    // null again.
+    {"NullMembersAndArguments",
+     "Class { Name(N) Variable { Name(k) Type(LongInt) } Variable { Name(j) Type(LongInt) } "
+     "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(k = k + x) Return(k) } } "
+     "Method { Name(put) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(j = x) Return(j) } } }\n"
+     "Variable { Name(o) New(N{ }) }\nVariable { Name(w) Type(LongInt) }\n"
+     "Do(n = 0) While { Break(n >= 5) Do(r = o.add{ x(n) }) If { Condition(n == 1) Then { Do(o.k = 5) } } "
+     "Do(i = i + o.put{ x(n) }) If { Condition(n == 3) Then { Do(z = o.add{ x(w) }) } } Do(n++) }",
+     true},
+    // A method calling itself, and one calling a function: the general way.
+    {"MethodsThatCall",
+     "Function { Name(f) Argument { Name(a) Type(LongInt) } Result { Type(LongInt) } Body { Return(a * 2) } "
+     "}\n"
+     "Class { Name(R) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 0) } } "
+     "Method { Name(down) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(k = k + 1) If { Condition(x < 1) Then { Return(k) } } Return(down{ x(x - 1) } + x) } } "
+     "Method { Name(twice) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(k = k + f{ a(x) }) Return(k) } } }\n"
+     "Variable { Name(o) New(R{ }) }\n"
+     "Do(n = 0) While { Break(n >= 4) Do(r = r + o.down{ x(n) }) Do(i = o.twice{ x(n) }) Do(n++) }",
+     true},
+    // A method of a base class called on objects of it and of a derived
+    // class, and a method of the derived class reading an inherited member.
+    {"MethodsOfDerivedClasses",
+     "Class { Name(A) Variable { Name(a) Type(LongInt) } Constructor { Body { Do(a = 10) } } "
+     "Method { Name(inc) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(a = a + x) Return(a) } } }\n"
+     "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } Constructor { Body { Do(b = 1) } } "
+     "Method { Name(both) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(a = a - x) Do(b = b * 2 + a) Return(a + b) } } }\n"
+     "Variable { Name(p) New(A{ }) }\nVariable { Name(q) New(B{ }) }\n"
+     "Do(n = 0) While { Break(n >= 5) Do(r = r + p.inc{ x(n) } + q.inc{ x(n) }) "
+     "Do(i = i + q.both{ x(n) } % 1000) Do(n++) } Do(z = q.a + q.b)",
+     false},
+    // Objects that no script variable holds any more, reached through a
+    // variable that still refers to one, a variable without an object, and
+    // a method that gives the variable it was called through another object.
+    {"ObjectsGoneMissingOrReplaced",
+     "Class { Name(G) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 5) } } "
+     "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(k = k + x) Return(k) } } "
+     "Method { Name(drop) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(e = f) Do(k = k + x) Return(k) } } }\n"
+     "Variable { Name(g) Class(G) }\nVariable { Name(none) Class(G) }\n"
+     "Variable { Name(e) New(G{ }) }\nVariable { Name(f) New(G{ }) }\n"
+     "Do(n = 0) While { Break(n >= 3) Variable { Name(p) New(G{ }) } Do(r = r + p.add{ x(n) }) Do(g = p) "
+     "Do(n++) } "
+     "Do(i = g.add{ x(1) }) Do(z = none.add{ x(2) }) Do(n = e.add{ x(1) }) Do(n = n * 100 + e.drop{ x(3) }) "
+     "Do(r = r * 100 + e.add{ x(1) } + f.k)",
+     true},
+    // Methods of a LongInt result that end without a Return, on every call
+    // or on some.
+    {"MethodsWithoutAReturn",
+     "Class { Name(M) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 1) } } "
+     "Method { Name(bump) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } Body { Do(k = k + x) } "
+     "} "
+     "Method { Name(maybe) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(x > 1) Then { Return(k) } } Do(k = k * 2) } } }\n"
+     "Variable { Name(o) New(M{ }) }\n"
+     "Do(n = 0) While { Break(n >= 4) Do(r = o.bump{ x(n) }) Do(i = o.maybe{ x(n) }) Do(n++) } Do(z = o.k)",
+     true},
+};
+
+class CompactMethodsTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(CompactMethodsTest, AnswerAsTheGeneralPath) {
+    const Row& row = GetParam();
+    bool reported = false, compactReported = false;
+    const std::string general = Outcome(false, row, reported);
+    EXPECT_EQ(Outcome(true, row, compactReported), general);
+    EXPECT_EQ(reported, row.reports) << general;
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, CompactMethodsTest, ::testing::ValuesIn(kMethodRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
 struct FlatRow {
     const char* name;
     const char* script;
