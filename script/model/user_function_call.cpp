@@ -627,9 +627,10 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
         return false;
     XiHandle<XiValueObjectDefImp> held;
     object->GetClass(held);
-    XiResClassDefImp* start = ScriptClassOf(held.Get());
-    if (!start || start != memoClass_ || XiFlatEpoch() != memoEpoch_ ||
-        start->MemberContext().Get() != memoScope_ ||
+    // The memo's class itself (a script class: no kind test needed).
+    const XiResClassDefImp* start = memoClass_;
+    if (!start || held.Get() != static_cast<const XiValueObjectDefImp*>(start) ||
+        XiFlatEpoch() != memoEpoch_ || start->MemberContext().Get() != memoScope_ ||
         memoScope_->FunctionPointerAt(memoIndex_) != memoMethod_)
         return false;
     XiResNode bodyNode;
