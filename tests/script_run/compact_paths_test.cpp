@@ -602,24 +602,27 @@ const Row kMethodRows[] = {
      "Do(n = 0) While { Break(n >= 8) Do(r = r * 7 + o.step{ a(n) b(4) }) Do(n++) } Do(i = o.s)",
      false},
     // A member null until the loop sets it, a null argument that makes it
-    // null again.
+    // null again, and a member made null between calls of a method whose
+    // form ran before.
     {"NullMembersAndArguments",
      "Class { Name(N) Variable { Name(k) Type(LongInt) } Variable { Name(j) Type(LongInt) } "
+     "Constructor { Body { Do(j = 0) } } "
      "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(k = k + x) Return(k) } } "
      "Method { Name(put) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(j = x) Return(j) } } }\n"
      "Variable { Name(o) New(N{ }) }\nVariable { Name(w) Type(LongInt) }\n"
      "Do(n = 0) While { Break(n >= 5) Do(r = o.add{ x(n) }) If { Condition(n == 1) Then { Do(o.k = 5) } } "
-     "Do(i = i + o.put{ x(n) }) If { Condition(n == 3) Then { Do(z = o.add{ x(w) }) } } Do(n++) }",
-     true},
+     "Do(i = i + o.put{ x(n) }) If { Condition(n == 3) Then { Do(z = o.add{ x(w) }) } } Do(n++) } "
+     "Do(o.j = w) Do(i = o.put{ x(o.j) }) Do(r = o.add{ x(1) })",
+     false},
     // A method calling itself, and one calling a function: the general way.
     {"MethodsThatCall",
      "Function { Name(f) Argument { Name(a) Type(LongInt) } Result { Type(LongInt) } Body { Return(a * 2) } "
      "}\n"
      "Class { Name(R) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 0) } } "
      "Method { Name(down) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
-     "Body { Do(k = k + 1) If { Condition(x < 1) Then { Return(k) } } Return(down{ x(x - 1) } + x) } } "
+     "Body { Do(k = k + 1) If { Condition(x < 1) Then { Return(k) } } Return(this.down{ x(x - 1) } + x) } } "
      "Method { Name(twice) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(k = k + f{ a(x) }) Return(k) } } }\n"
      "Variable { Name(o) New(R{ }) }\n"
