@@ -19,7 +19,9 @@ struct XiCompactStatement;
 // assignment statements over LongInt arguments, LongInt locals of the body,
 // literals, the arithmetic operators +, - and *, the comparisons, and calls
 // of such functions, compiled once into a list of steps over numbered slots
-// (the arguments by position, then the locals).
+// (the arguments by position, then the locals). A method's body may also
+// read and assign LongInt members of "this", whose numbers take slots after
+// the locals for one call (see CompileMethod).
 // A call of such a function runs the steps with the arguments' numbers,
 // not through the argument variables, the body's statement groups and the
 // result values: nothing in the form can fail, report or give way, so it
