@@ -12,30 +12,40 @@ XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiDbOptExpr& input1, c
     for (const XiDbOptExpr* input : inputs) {
         if (input->IsNull())
             break;
-        inputs_.Append(*input);
+        AppendInput(*input);
     }
 }
 
 XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs) : op_(op) {
     for (int32_t i = 0; i < inputs.GetCount(); ++i)
-        inputs_.Append(inputs.At(i));
+        AppendInput(XiDbOptExpr::Cast(inputs.At(i)));
+}
+
+void XiDbOptExprImp::AppendInput(const XiDbOptExpr& input) {
+    if (count_ < kInlineInputs)
+        near_[count_] = input;
+    else
+        far_.Append(input);
+    ++count_;
 }
 
 XiDbOptExpr XiDbOptExprImp::Input(int32_t i) const {
-    assert(i >= 0 && i < inputs_.GetCount());
-    return XiDbOptExpr::Cast(inputs_.At(i));
+    assert(i >= 0 && i < count_);
+    return i < kInlineInputs ? near_[i] : XiDbOptExpr::Cast(far_.At(i - kInlineInputs));
 }
 
 void XiDbOptExprImp::Dump(int32_t depth) const {
     op_->DumpLine(depth);
-    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
-        inputs_.AtAs<XiDbOptExprImp>(i)->Dump(depth + 1);
+    for (int32_t i = 0; i < count_; ++i)
+        Input(i)->Dump(depth + 1);
 }
 
 // ---- multi-expressions ----
 
+// Operators never change once made, so the memo shares the expression's
+// operator instead of copying it (a join's copy makes two attribute lists).
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
-    : op_(expression.Operator()->Copy()), space_(&space), hash_(op_->Hash()) {
+    : op_(expression.Operator()), space_(&space), hash_(op_->Hash()) {
     for (int32_t i = 0; i < expression.InputCount(); ++i) {
         XiDbOptExpr input = expression.Input(i);
         XiDbOptGroupImp* group = nullptr;
@@ -54,7 +64,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
 
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression,
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
-    : op_(expression.Operator()->Copy()), space_(&space), hash_(hash) {
+    : op_(expression.Operator()), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
         inputs_.Append(inputs[i]);
 }
