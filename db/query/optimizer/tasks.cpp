@@ -7,6 +7,7 @@ namespace {
 
 bool g_epsilonZero = false;
 bool g_running = false;
+constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
     return op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
@@ -46,7 +47,11 @@ bool XiDbOptEpsilonZeroForTest() {
 void (*XiDbOptTaskStack::performObserver)(const XiDbOptTaskImp& task) = nullptr;
 
 XiHandleArray& XiDbOptTaskStack::Tasks() {
-    static XiHandleArray tasks(10);
+    // The array grows whenever its count reaches its step times a power of
+    // two, also when it only comes back there: the stack rises and falls by
+    // a few tasks all the time, so a small step would copy it at every turn.
+    // A search of six joined rows stays well below this step.
+    static XiHandleArray tasks(kTaskStackStep);
     return tasks;
 }
 
