@@ -320,7 +320,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
     for (int32_t i = 0; i < PlanInputCount(); ++i) {
         if (IsLeafGroup(i))
             continue;
-        XiHandle<XiDbOptPhysicalPropImp> ri;
+        XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
         if (!InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
@@ -341,9 +341,8 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
     for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
         if (IsLeafGroup(k))
             continue;
-        XiHandle<XiDbOptPhysicalPropImp> rk;
-        if (!InputRequirement(k, rk))
-            return false;
+        const XiHandle<XiDbOptPhysicalPropImp>& rk = requirements_[k];
+        assert(rk.IsSet() && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
         bool more = false;
         const bool settled = input->TestWinner(*rk, Unbounded(), more);
