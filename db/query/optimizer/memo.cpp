@@ -228,14 +228,18 @@ XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) co
 }
 
 XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {
+    return XiHandle<XiDbOptWinnerImp>(FindWinner(p));
+}
+
+XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
     // often the very same object: that needs no comparison of orders.
     for (int32_t i = 0; i < winners_.GetCount(); ++i) {
-        const XiDbOptWinnerImp& winner = *winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner.property.Get() == &p || winner.HasProperty(p))
-            return XiHandle<XiDbOptWinnerImp>::Cast(winners_.At(i));
+        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner->property.Get() == &p || winner->HasProperty(p))
+            return winner;
     }
-    return {};
+    return nullptr;
 }
 
 void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
@@ -251,11 +255,8 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
 
 bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,
                                  bool& more) const {
-    for (int32_t i = 0; i < winners_.GetCount(); ++i) {
-        const XiDbOptWinnerImp& winner = *winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner.property.Get() == &required || winner.HasProperty(required))
-            return winner.Fits(bound, more);
-    }
+    if (const XiDbOptWinnerImp* winner = FindWinner(required))
+        return winner->Fits(bound, more);
     more = true;
     return false;
 }

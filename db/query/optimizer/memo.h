@@ -181,6 +181,8 @@ public:
 
     // The winner recorded for exactly this order, or empty.
     XiHandle<XiDbOptWinnerImp> GetWinner(const XiDbOptPhysicalPropImp& p) const;
+    // The same winner without a handle, or null; valid until the next SetWinner.
+    XiDbOptWinnerImp* FindWinner(const XiDbOptPhysicalPropImp& p) const;
     // Replaces the winner for the same order, else appends.
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
     const XiHandleArray& Winners() const noexcept { return winners_; }

@@ -27,6 +27,18 @@ const XiDbOptCostImp& Unbounded() {
     return unbounded;
 }
 
+// The group's TestWinner with no bound, also giving the winner it tested
+// (null when there is none): one look through the winners instead of two.
+bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& required,
+               const XiDbOptWinnerImp*& winner, bool& more) {
+    winner = group.FindWinner(required);
+    if (!winner) {
+        more = true;
+        return false;
+    }
+    return winner->Fits(Unbounded(), more);
+}
+
 // a >= b in cost order (infinite above every finite cost).
 bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
     return a.Compare(b) >= 0;
@@ -325,10 +337,11 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
         bool more = false;
-        const bool settled = input->TestWinner(*ri, Unbounded(), more);
+        const XiDbOptWinnerImp* winner = nullptr;
+        const bool settled = AskWinner(*input, *ri, winner, more);
         if (!more && !settled)
             return false;
-        inputCosts_[i] = (more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost)->value;
+        inputCosts_[i] = (more ? input->LowerBoundRef() : winner->cost)->value;
     }
     nextInput_ = 0;
     return true;
@@ -345,11 +358,12 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         assert(rk.IsSet() && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
         bool more = false;
-        const bool settled = input->TestWinner(*rk, Unbounded(), more);
+        const XiDbOptWinnerImp* winner = nullptr;
+        const bool settled = AskWinner(*input, *rk, winner, more);
         if (!more && !settled)
             return false;
         if (!more) {
-            inputCosts_[k] = input->GetWinner(*rk)->cost->value;
+            inputCosts_[k] = winner->cost->value;
             if (AtLeast(XiDbOptCostImp(SumValue()), bound))
                 return false;
             continue;
@@ -409,7 +423,6 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
             group->SetOptimized();
         return;
     }
-    XiHandle<XiDbOptWinnerImp> previous = group->GetWinner(*context_->required);
     if (nextInput_ < 0 && !PrepareInputs())
         return Complete();
     if (AtLeast(XiDbOptCostImp(SumValue()), *context_->upperBound))
@@ -428,6 +441,6 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
         if (delivered.IsNull() || !required->IsSatisfiedBy(*delivered))
             return Complete();
     }
-    FinishWith(previous, Sum());
+    FinishWith(group->GetWinner(*required), Sum());
     Complete();
 }
