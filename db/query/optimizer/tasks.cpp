@@ -62,7 +62,6 @@ XiHandleArray& XiDbOptTaskStack::Tasks() {
     // The array grows whenever its count reaches its step times a power of
     // two, also when it only comes back there: the stack rises and falls by
     // a few tasks all the time, so a small step would copy it at every turn.
-    // A search of six joined rows stays well below this step.
     static XiHandleArray tasks(kTaskStackStep);
     return tasks;
 }
