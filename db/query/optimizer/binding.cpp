@@ -14,12 +14,14 @@ XiDbOptBinding::XiDbOptBinding(XiDbOptGroupImp* group, const XiDbOptExpr& patter
 
 XiDbOptBinding::~XiDbOptBinding() {
     DeleteInputs();
+    if (inputs_ != near_)
+        delete[] inputs_;
 }
 
 void XiDbOptBinding::DeleteInputs() {
-    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
-        delete InputAt(i);
-    inputs_.RemoveAll();
+    for (int32_t i = 0; i < count_; ++i)
+        delete inputs_[i];
+    count_ = 0;
 }
 
 bool XiDbOptBinding::Advance() {
@@ -59,8 +61,10 @@ bool XiDbOptBinding::MatchCurrent() {
         state_ = 2;
         return false;
     }
+    if (n > kInlineInputs && inputs_ == near_)
+        inputs_ = new XiDbOptBinding*[static_cast<size_t>(pattern_->InputCount())];
     for (int32_t i = 0; i < n; ++i)
-        inputs_.Append(new XiDbOptBinding(current_->Input(i), pattern_->Input(i)));
+        inputs_[count_++] = new XiDbOptBinding(current_->Input(i), pattern_->Input(i));
     for (int32_t i = 0; i < n; ++i) {
         if (!InputAt(i)->Advance()) {
             DeleteInputs();
@@ -73,14 +77,14 @@ bool XiDbOptBinding::MatchCurrent() {
 }
 
 bool XiDbOptBinding::NextCombination() {
-    const int32_t n = inputs_.GetCount();
+    const int32_t n = count_;
     for (int32_t i = n - 1; i >= 0; --i) {
         if (!InputAt(i)->Advance())
             continue;
         for (int32_t j = i + 1; j < n; ++j) {
             delete InputAt(j);
             auto* fresh = new XiDbOptBinding(current_->Input(j), pattern_->Input(j));
-            *inputs_.SlotAt(j) = fresh;
+            inputs_[j] = fresh;
             (void)fresh->Advance();
         }
         return true;
@@ -100,7 +104,7 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
     // The memo's own operator: rules only read the expressions they are
     // given, and copying an expression into the memo copies its operators.
     const XiDbOptOp& op = current_->Operator();
-    const int32_t count = inputs_.GetCount();
+    const int32_t count = count_;
     if (count <= 3) {
         // Straight into the expression, without a list to copy from.
         XiDbOptExpr inputs[3];

@@ -40,12 +40,20 @@ private:
     bool MatchCurrent();
     bool NextCombination();
     void DeleteInputs();
-    XiDbOptBinding* InputAt(int32_t i) const { return static_cast<XiDbOptBinding*>(inputs_.At(i)); }
+    XiDbOptBinding* InputAt(int32_t i) const {
+        assert(i >= 0 && i < count_);
+        return inputs_[i];
+    }
 
     XiDbOptMultiExpr current_; // being matched; empty before an input binding's first advance
     XiDbOptExpr pattern_;      // the pattern node of this level
     XiDbOptGroupImp* group_;   // whose logical list this level walks
     uint8_t single_;           // the top binding: one multi-expression only
     int32_t state_ = 0;
-    XiPtrArray inputs_{10}; // owned XiDbOptBinding, one per pattern input
+    // A binding is made for every candidate of every pattern input: its
+    // inputs stay in place up to four, the common case, instead of a list.
+    static constexpr int32_t kInlineInputs = 4;
+    int32_t count_ = 0;                        // input bindings made for the current match
+    XiDbOptBinding* near_[kInlineInputs] = {}; // owned, when the pattern has at most four inputs
+    XiDbOptBinding** inputs_ = near_;          // owned input bindings: near_ or an owned array
 };

@@ -12,30 +12,40 @@ XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiDbOptExpr& input1, c
     for (const XiDbOptExpr* input : inputs) {
         if (input->IsNull())
             break;
-        inputs_.Append(*input);
+        AppendInput(*input);
     }
 }
 
 XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs) : op_(op) {
     for (int32_t i = 0; i < inputs.GetCount(); ++i)
-        inputs_.Append(inputs.At(i));
+        AppendInput(XiDbOptExpr::Cast(inputs.At(i)));
+}
+
+void XiDbOptExprImp::AppendInput(const XiDbOptExpr& input) {
+    if (count_ < kInlineInputs)
+        near_[count_] = input;
+    else
+        far_.Append(input);
+    ++count_;
 }
 
 XiDbOptExpr XiDbOptExprImp::Input(int32_t i) const {
-    assert(i >= 0 && i < inputs_.GetCount());
-    return XiDbOptExpr::Cast(inputs_.At(i));
+    assert(i >= 0 && i < count_);
+    return i < kInlineInputs ? near_[i] : XiDbOptExpr::Cast(far_.At(i - kInlineInputs));
 }
 
 void XiDbOptExprImp::Dump(int32_t depth) const {
     op_->DumpLine(depth);
-    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
-        inputs_.AtAs<XiDbOptExprImp>(i)->Dump(depth + 1);
+    for (int32_t i = 0; i < count_; ++i)
+        Input(i)->Dump(depth + 1);
 }
 
 // ---- multi-expressions ----
 
+// Operators never change once made, so the memo shares the expression's
+// operator instead of copying it (a join's copy makes two attribute lists).
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
-    : op_(expression.Operator()->Copy()), space_(&space), hash_(op_->Hash()) {
+    : op_(expression.Operator()), space_(&space), hash_(op_->Hash()) {
     for (int32_t i = 0; i < expression.InputCount(); ++i) {
         XiDbOptExpr input = expression.Input(i);
         XiDbOptGroupImp* group = nullptr;
@@ -54,7 +64,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
 
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression,
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
-    : op_(expression.Operator()->Copy()), space_(&space), hash_(hash) {
+    : op_(expression.Operator()), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
         inputs_.Append(inputs[i]);
 }
@@ -218,14 +228,18 @@ XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) co
 }
 
 XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {
+    return XiHandle<XiDbOptWinnerImp>(FindWinner(p));
+}
+
+XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
     // often the very same object: that needs no comparison of orders.
     for (int32_t i = 0; i < winners_.GetCount(); ++i) {
-        const XiDbOptWinnerImp& winner = *winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner.property.Get() == &p || winner.HasProperty(p))
-            return XiHandle<XiDbOptWinnerImp>::Cast(winners_.At(i));
+        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner->property.Get() == &p || winner->HasProperty(p))
+            return winner;
     }
-    return {};
+    return nullptr;
 }
 
 void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
@@ -241,11 +255,8 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
 
 bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,
                                  bool& more) const {
-    for (int32_t i = 0; i < winners_.GetCount(); ++i) {
-        const XiDbOptWinnerImp& winner = *winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner.property.Get() == &required || winner.HasProperty(required))
-            return winner.Fits(bound, more);
-    }
+    if (const XiDbOptWinnerImp* winner = FindWinner(required))
+        return winner->Fits(bound, more);
     more = true;
     return false;
 }

@@ -25,15 +25,23 @@ public:
     XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs);
 
     const XiDbOptOp& Operator() const noexcept { return op_; }
-    int32_t InputCount() const noexcept { return inputs_.GetCount(); }
+    int32_t InputCount() const noexcept { return count_; }
     // REQUIRES: 0 <= i < InputCount().
     XiHandle<XiDbOptExprImp> Input(int32_t i) const;
     // The operator's line, then every input one level deeper.
     void Dump(int32_t depth) const;
 
 private:
+    void AppendInput(const XiHandle<XiDbOptExprImp>& input);
+
+    // Rules make and drop these by the thousand while they search, and
+    // nearly every operator has at most three inputs: those stay in place,
+    // without a list to allocate.
+    static constexpr int32_t kInlineInputs = 3;
     XiDbOptOp op_;
-    XiHandleArray inputs_{10}; // XiDbOptExprImp, in input order
+    int32_t count_ = 0;                            // inputs in all
+    XiHandle<XiDbOptExprImp> near_[kInlineInputs]; // the first inputs, in input order
+    XiHandleArray far_{10};                        // XiDbOptExprImp, the inputs past the first three
 };
 
 using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
@@ -44,7 +52,7 @@ class XiDbOptMultiExprImp : public XiImp {
     XI_POOLED(XiDbOptMultiExprImp, 200)
 
 public:
-    // Copies the operator and copies every input that is not a bound leaf
+    // Shares the operator and copies every input that is not a bound leaf
     // into the memo first; the hash mixes in each input group's id.
     XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression);
     // With the input groups already copied in and the hash made from them.
@@ -106,7 +114,7 @@ public:
 private:
     uint32_t fired_ = 0; // bit i: rule i applied or barred
     uint32_t reserved_ = 0;
-    XiDbOptOp op_;          // own copy
+    XiDbOptOp op_;          // shared with the expression it was made from
     XiPtrArray inputs_{10}; // XiDbOptGroupImp, not counted
     XiDbOptGroupImp* group_ = nullptr;
     XiDbOptSearchSpaceImp* space_;
@@ -173,6 +181,8 @@ public:
 
     // The winner recorded for exactly this order, or empty.
     XiHandle<XiDbOptWinnerImp> GetWinner(const XiDbOptPhysicalPropImp& p) const;
+    // The same winner without a handle, or null; valid until the next SetWinner.
+    XiDbOptWinnerImp* FindWinner(const XiDbOptPhysicalPropImp& p) const;
     // Replaces the winner for the same order, else appends.
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
     const XiHandleArray& Winners() const noexcept { return winners_; }

@@ -7,6 +7,7 @@ namespace {
 
 bool g_epsilonZero = false;
 bool g_running = false;
+constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
     return op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
@@ -24,6 +25,18 @@ XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p
 const XiDbOptCostImp& Unbounded() {
     static const XiDbOptCostImp unbounded(InfiniteCost);
     return unbounded;
+}
+
+// The group's TestWinner with no bound, also giving the winner it tested
+// (null when there is none): one look through the winners instead of two.
+bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& required,
+               const XiDbOptWinnerImp*& winner, bool& more) {
+    winner = group.FindWinner(required);
+    if (!winner) {
+        more = true;
+        return false;
+    }
+    return winner->Fits(Unbounded(), more);
 }
 
 // a >= b in cost order (infinite above every finite cost).
@@ -46,7 +59,10 @@ bool XiDbOptEpsilonZeroForTest() {
 void (*XiDbOptTaskStack::performObserver)(const XiDbOptTaskImp& task) = nullptr;
 
 XiHandleArray& XiDbOptTaskStack::Tasks() {
-    static XiHandleArray tasks(10);
+    // The array grows whenever its count reaches its step times a power of
+    // two, also when it only comes back there: the stack rises and falls by
+    // a few tasks all the time, so a small step would copy it at every turn.
+    static XiHandleArray tasks(kTaskStackStep);
     return tasks;
 }
 
@@ -315,15 +331,16 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
     for (int32_t i = 0; i < PlanInputCount(); ++i) {
         if (IsLeafGroup(i))
             continue;
-        XiHandle<XiDbOptPhysicalPropImp> ri;
+        XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
         if (!InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
         bool more = false;
-        const bool settled = input->TestWinner(*ri, Unbounded(), more);
+        const XiDbOptWinnerImp* winner = nullptr;
+        const bool settled = AskWinner(*input, *ri, winner, more);
         if (!more && !settled)
             return false;
-        inputCosts_[i] = (more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost)->value;
+        inputCosts_[i] = (more ? input->LowerBoundRef() : winner->cost)->value;
     }
     nextInput_ = 0;
     return true;
@@ -336,16 +353,16 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
     for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
         if (IsLeafGroup(k))
             continue;
-        XiHandle<XiDbOptPhysicalPropImp> rk;
-        if (!InputRequirement(k, rk))
-            return false;
+        const XiHandle<XiDbOptPhysicalPropImp>& rk = requirements_[k];
+        assert(rk.IsSet() && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
         bool more = false;
-        const bool settled = input->TestWinner(*rk, Unbounded(), more);
+        const XiDbOptWinnerImp* winner = nullptr;
+        const bool settled = AskWinner(*input, *rk, winner, more);
         if (!more && !settled)
             return false;
         if (!more) {
-            inputCosts_[k] = input->GetWinner(*rk)->cost->value;
+            inputCosts_[k] = winner->cost->value;
             if (AtLeast(XiDbOptCostImp(SumValue()), bound))
                 return false;
             continue;
@@ -405,7 +422,6 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
             group->SetOptimized();
         return;
     }
-    XiHandle<XiDbOptWinnerImp> previous = group->GetWinner(*context_->required);
     if (nextInput_ < 0 && !PrepareInputs())
         return Complete();
     if (AtLeast(XiDbOptCostImp(SumValue()), *context_->upperBound))
@@ -424,6 +440,6 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
         if (delivered.IsNull() || !required->IsSatisfiedBy(*delivered))
             return Complete();
     }
-    FinishWith(previous, Sum());
+    FinishWith(group->GetWinner(*required), Sum());
     Complete();
 }

@@ -123,6 +123,10 @@ private:
     // change once made, so their values are kept.
     static constexpr int32_t kMaxPlanInputs = 4;
     double inputCosts_[kMaxPlanInputs] = {};
+    // What each input must deliver, made once by PrepareInputs: it depends
+    // only on the context's order and the input's group, and the task is
+    // performed again after every input search.
+    XiHandle<XiDbOptPhysicalPropImp> requirements_[kMaxPlanInputs];
     XiDbOptCost local_;
     XiDbOptCost epsilon_;
 };

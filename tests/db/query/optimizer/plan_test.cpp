@@ -14,6 +14,7 @@
 #include "db/query/optimizer/physical_ops.h"
 #include "db/query/optimizer/rule.h"
 #include "db/query/optimizer/tasks.h"
+#include "db/views/aggregate.h"
 #include "tests/db/core/db_test_support.h"
 
 namespace {
@@ -336,6 +337,61 @@ TEST_F(OptimizerPlans, JoinsAreReorderedAndImplemented) {
         EXPECT_TRUE(join.IsOuter());
     }
     EXPECT_TRUE(space.WinningPlan(*none).IsSet());
+}
+
+// The shapes the query benchmark plans, at its sizes (200,000 orders,
+// 10,000 customers): an equality join filtered on the customer, a grouping,
+// a range, each with and without an order. Plans and costs are pinned, so
+// that a cheaper search is seen to choose the same.
+TEST_F(OptimizerPlans, TheBenchmarkQueriesKeepTheirPlansAndCosts) {
+    static_cast<CountedTable*>(tables[0].Get())->count = 200000;
+    static_cast<CountedTable*>(tables[1].Get())->count = 10000;
+    auto grouping = XiMake<XiDbSortOrderImp>();
+    auto column = XiMake<XiDbOrderColumnImp>(Attr(0, 2), false);
+    column->SetText(XiString("Cust"));
+    (void)grouping->AddOrderColumn(column);
+    auto aggregates = XiMake<XiDbAggregateListImp>();
+    aggregates->Add(XiMake<XiDbAggregateImp>(XiString("N"), 4, XiExpr(), XiExpr(), false));
+    const XiDbOptExpr join = Select(Join(0, 2, 1, 0, 2, Get(0), Get(1)), Compare(22, 1, 1, 7));
+    const XiDbOptExpr group = E(XiMake<XiDbOptAggregateOpImp>(grouping, aggregates, *rows), Get(0));
+    const XiDbOptExpr range = Select(Get(0), And(Compare(19, 0, 1, 100), Compare(20, 0, 1, 120)));
+    struct Case {
+        const char* name;
+        XiDbOptExpr query;
+        std::vector<std::pair<int32_t, int32_t>> order;
+        std::vector<std::string> plan;
+    } cases[] = {
+        {"join",
+         join,
+         {},
+         {"LoopsIndexJoin[(1,0)=(0,2) ,Order,0]", "  Filter[]", "    FileScan[Customer,1,cid]", "631.76014"}},
+        {"join by day, id and customer",
+         join,
+         {{0, 1}, {0, 0}, {1, 0}},
+         {"Sort[]", "  LoopsIndexJoin[(1,0)=(0,2) ,Order,0]", "    Filter[]",
+          "      FileScan[Customer,1,cid]", "631.76038"}},
+        {"join by customer: the customers' scan delivers it",
+         join,
+         {{1, 0}},
+         {"LoopsIndexJoin[(1,0)=(0,2) ,Order,0]", "  Filter[]", "    FileScan[Customer,1,cid]", "631.76014"}},
+        {"group", group, {}, {"MemoryAggregate[Group(0,2 ) COUNT() ]", "  FileScan[Order,0,cust]", "6035"}},
+        {"range", range, {}, {"IndexedFilter[Order,0]", "1501"}},
+        {"range by id", range, {{0, 0}}, {"Sort[]", "  IndexedFilter[Order,0]", "1594.65784"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbOptSearchSpaceImp space;
+        (void)space.CopyIn(*c.query, space.RootGroup());
+        XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
+        space.Optimize(required);
+        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*required);
+        ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
+        std::vector<std::string> lines = PlanLines(*winner->plan, *required);
+        char cost[32];
+        std::snprintf(cost, sizeof cost, "%.9g", winner->cost->value);
+        lines.push_back(cost);
+        EXPECT_EQ(lines, c.plan);
+    }
 }
 
 // Chains of customers, each row following the one before by Id under an
