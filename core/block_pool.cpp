@@ -121,7 +121,10 @@ private:
         // Reserved one huge page longer, so that the region can start on a
         // huge-page boundary: the kernel may then back it with huge pages,
         // which are made present for far less per byte and take far fewer
-        // TLB entries for a large tree.
+        // TLB entries for a large tree. Only the first region asks for them:
+        // it holds what a start and an ordinary project read, while for
+        // hundreds of megabytes a kernel short of free huge pages compacts
+        // memory, which costs more than the huge pages save.
         const size_t mapped = kRegionBytes + kHugePageBytes;
         void* raw =
             mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -134,7 +137,8 @@ private:
         if (char* tail = region + kRegionBytes; tail < start + mapped)
             (void)munmap(tail, static_cast<size_t>(start + mapped - tail));
 #ifdef MADV_HUGEPAGE
-        (void)madvise(region, kRegionBytes, MADV_HUGEPAGE);
+        if (regions_.empty())
+            (void)madvise(region, kRegionBytes, MADV_HUGEPAGE);
 #endif
 #if defined(__SANITIZE_ADDRESS__)
         // Pooled objects hold the only pointers to some heap blocks.
