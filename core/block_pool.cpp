@@ -86,6 +86,7 @@ public:
 
 private:
     static constexpr size_t kRegionBytes = size_t{64} << 20;
+    static constexpr size_t kHugePageBytes = size_t{2} << 20;
     // Pages made present in one call: small enough that a short run leaves
     // few of them unused.
     static constexpr size_t kPresentStep = size_t{256} << 10;
@@ -117,16 +118,34 @@ private:
     }
 
     bool Reserve() {
-        void* region = mmap(nullptr, kRegionBytes, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (region == MAP_FAILED)
+        // Reserved one huge page longer, so that the region can start on a
+        // huge-page boundary: the kernel may then back it with huge pages,
+        // which are made present for far less per byte and take far fewer
+        // TLB entries for a large tree. Only the first region asks for them:
+        // it holds what a start and an ordinary project read, while for
+        // hundreds of megabytes a kernel short of free huge pages compacts
+        // memory, which costs more than the huge pages save.
+        const size_t mapped = kRegionBytes + kHugePageBytes;
+        void* raw =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (raw == MAP_FAILED)
             return false;
+        char* start = static_cast<char*>(raw);
+        char* region = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePageBytes));
+        if (region > start)
+            (void)munmap(start, static_cast<size_t>(region - start));
+        if (char* tail = region + kRegionBytes; tail < start + mapped)
+            (void)munmap(tail, static_cast<size_t>(start + mapped - tail));
+#ifdef MADV_HUGEPAGE
+        if (regions_.empty())
+            (void)madvise(region, kRegionBytes, MADV_HUGEPAGE);
+#endif
 #if defined(__SANITIZE_ADDRESS__)
         // Pooled objects hold the only pointers to some heap blocks.
         __lsan_register_root_region(region, kRegionBytes);
 #endif
-        regions_.push_back(static_cast<char*>(region));
-        next_ = present_ = static_cast<char*>(region);
+        regions_.push_back(region);
+        next_ = present_ = region;
         end_ = next_ + kRegionBytes;
         return true;
     }

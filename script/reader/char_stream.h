@@ -335,6 +335,14 @@ private:
         if (recording_)
             recordedText_.AppendChar(c);
     }
+    // Adds bytes the window gave to the recorded text. Runs of blanks and
+    // digits are mostly one byte long, which is no copy of its own.
+    void Record(const char* bytes, int32_t count) {
+        if (count == 1)
+            recordedText_.AppendChar(*bytes);
+        else
+            recordedText_.AppendBytes(bytes, count);
+    }
     // A literal token that a ")" directly follows is the value by itself:
     // its value into out, the ")" read. False, with nothing read, otherwise.
     bool ReadLoneLiteral(XiValue& out);

@@ -454,8 +454,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         return false;
     window_->next = p;
     if (recording_)
-        for (const char* q = start; q < p; ++q)
-            recordedText_.AppendChar(*q);
+        Record(start, static_cast<int32_t>(p - start));
     if (fraction) {
         double value = 0.0;
         std::from_chars(start, p, value);
@@ -510,8 +509,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     if (p != start) {
         window_->next = p;
         if (recording_)
-            for (const char* q = start; q < p; ++q)
-                recordedText_.AppendChar(*q);
+            Record(start, static_cast<int32_t>(p - start));
     }
     // A closed window has its limit below next.
     if (p >= limit)
