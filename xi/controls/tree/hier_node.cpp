@@ -646,8 +646,11 @@ bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext&
     const XiRect row{
         rect_.top + context.pane.top - context.scrollV, rect_.left + context.pane.left - context.scrollH,
         rect_.bottom + context.pane.top - context.scrollV, rect_.right + context.pane.left - context.scrollH};
+    // Only field elements have an edit to place: the others are passed over
+    // without working out where they stand.
     for (int32_t i = 0; i < elements_.GetCount(); ++i)
-        ElementAt(i)->PlaceEdit(window, ElementOrigin(i, row), context.pane, selected_);
+        if (XiNodeElementImp* e = ElementAt(i); e->IsKindOf(XiNodeFieldElementTypeId()))
+            e->PlaceEdit(window, ElementOrigin(i, row), context.pane, selected_);
     RaiseRight(row.left, maxRight);
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i)
