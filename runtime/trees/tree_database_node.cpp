@@ -52,12 +52,17 @@ XiCvTreeDatabaseNodeImp::XiCvTreeDatabaseNodeImp(XiResourceImp& reader, XiCvInte
 
 XiCvTreeDatabaseNodeImp::XiCvTreeDatabaseNodeImp(const XiCvTreeDatabaseNodeImp& definition)
     : XiCvTreeAbstractNodeImp(definition), view_(definition.view_), childView_(definition.childView_),
-      argumentGroup_(definition.argumentGroup_), definitionGroup_(definition.rowGroup_),
+      argumentGroup_(definition.argumentGroup_), definitionGroup_(definition.GetRowGroup()),
       definitionChildGroup_(definition.childRowGroup_), recursive_(definition.recursive_),
       fromMainView_(definition.fromMainView_) {
-    if (view_.IsSet() && definition.rowGroup_.IsSet()) {
-        rowGroup_ = CopyOf(view_->GetRowGroup());
-        rowGroup_->CopyFrom(*definition.rowGroup_);
+    if (view_.IsSet() && definition.HasRecord()) {
+        const XiDbRowGroup& source = definition.GetRowGroup();
+        // Most row nodes are only shown and compared: their values suffice
+        // until someone asks for the group.
+        if (!TakeRecordValues(*source)) {
+            rowGroup_ = CopyOf(view_->GetRowGroup());
+            rowGroup_->CopyFrom(*source);
+        }
     }
     if (childView_.IsSet() && definition.childRowGroup_.IsSet()) {
         childRowGroup_ = CopyOf(childView_->GetRowGroup());
@@ -89,6 +94,110 @@ XiDbRowGroup& XiCvTreeDatabaseNodeImp::ProbeGroup(const XiDbView& view) {
         probeView_ = view.Get();
     }
     return probe_;
+}
+
+// --- The record of a row node ------------------------------------------------------
+
+namespace {
+
+// The kinds of values a record held as values may have: those the column
+// copy stores directly, so that a copy of a copy is the copy.
+bool KeepsAsValue(const XiValue& value) {
+    if (value.IsEmpty())
+        return false;
+    const int32_t code = value->GetTypeCode();
+    return code == kXiTypeLongInt || code == kXiTypeVarString || code == kXiTypeDouble;
+}
+
+} // namespace
+
+bool XiCvTreeDatabaseNodeImp::TakeRecordValues(const XiDbRowGroupImp& source) {
+    // An aggregating view makes its group anew: the group of a later call
+    // may be of another make.
+    if (view_->HasAggregates() || definitionGroup_.Get() != &source)
+        return false;
+    const XiDbRowGroup& make = view_->GetRowGroup();
+    if (make.IsEmpty() || make->GetAccessRowCount() != source.GetAccessRowCount())
+        return false;
+    int32_t count = 0;
+    for (int32_t i = 0; i < source.GetAccessRowCount(); ++i) {
+        const XiDbRow& row = source.AccessRowAt(i)->GetRow();
+        const XiDbRow& made = make->AccessRowAt(i)->GetRow();
+        if (row.IsEmpty() || made.IsEmpty() || row->GetColumnCount() != made->GetColumnCount())
+            return false;
+        for (int32_t j = 0; j < row->GetColumnCount(); ++j)
+            if (!KeepsAsValue(row->ColumnAt(j)->GetValue()) ||
+                made->ColumnAt(j)->GetDataType() != row->ColumnAt(j)->GetDataType())
+                return false;
+        count += row->GetColumnCount();
+    }
+    if (count == 0)
+        return false;
+    record_.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < source.GetAccessRowCount(); ++i) {
+        const XiDbRow& row = source.AccessRowAt(i)->GetRow();
+        for (int32_t j = 0; j < row->GetColumnCount(); ++j)
+            record_.emplace_back(new XiValueImp(*row->ColumnAt(j)->GetValue()));
+    }
+    return true;
+}
+
+void XiCvTreeDatabaseNodeImp::CopyRecordInto(XiDbRowGroupImp& target) const {
+    if (rowGroup_.IsSet()) {
+        target.CopyFrom(*rowGroup_);
+        return;
+    }
+    // The layout of record_ is the definition's group's.
+    const XiDbRowGroupImp& layout = *definitionGroup_;
+    size_t at = 0;
+    for (int32_t i = 0; i < target.GetAccessRowCount() && i < layout.GetAccessRowCount(); ++i) {
+        const int32_t held = layout.AccessRowAt(i)->GetRow()->GetColumnCount();
+        if (const XiDbRow& mine = target.AccessRowAt(i)->GetRow(); mine.IsSet())
+            for (int32_t j = 0; j < mine->GetColumnCount(); ++j) {
+                const XiValue& value = mine->ColumnAt(j)->GetValue();
+                if (j < held)
+                    XiDbCopyColumnValue(value, record_[at + static_cast<size_t>(j)]);
+                else
+                    value->SetNull(true);
+            }
+        at += static_cast<size_t>(held);
+    }
+    assert(at <= record_.size());
+}
+
+const XiDbRowGroup& XiCvTreeDatabaseNodeImp::GetRowGroup() const {
+    if (rowGroup_.IsEmpty() && !record_.empty()) {
+        // The group the node would have made when it was cloned.
+        XiDbRowGroup group = CopyOf(view_->GetRowGroup());
+        CopyRecordInto(*group);
+        rowGroup_ = group;
+        record_.clear();
+        record_.shrink_to_fit();
+    }
+    return rowGroup_;
+}
+
+XiDbRowGroup& XiCvTreeDatabaseNodeImp::CompareGroup(CompareSlot slot) {
+    const XiDbRowGroup& make = view_->GetRowGroup();
+    if (compareMake_ != make.Get()) {
+        for (XiDbRowGroup& group : compareGroups_)
+            group.Reset();
+        compareMake_ = make.Get();
+    }
+    XiDbRowGroup& group = compareGroups_[slot == CompareSlot::kOwn ? 0 : 1];
+    if (group.IsEmpty())
+        group = CopyOf(make);
+    return group;
+}
+
+const XiDbRowGroup& XiCvTreeDatabaseNodeImp::RecordToCompare(CompareSlot slot) const {
+    if (rowGroup_.IsSet() || record_.empty() || !GetTemplate() ||
+        !GetTemplate()->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()))
+        return GetRowGroup();
+    XiDbRowGroup& group = static_cast<XiCvTreeDatabaseNodeImp*>(GetTemplate())->CompareGroup(slot);
+    if (group.IsSet())
+        CopyRecordInto(*group);
+    return group;
 }
 
 XiHandle<XiCvTreeDatabaseNodeImp> XiCvTreeDatabaseNodeImp::MakeRowNode() const {
@@ -164,12 +273,12 @@ XiResScope XiCvTreeDatabaseNodeImp::GetContext(bool loadRows) {
 
 void XiCvTreeDatabaseNodeImp::LoadCurrentRows(bool force) {
     if (!(recursive_ && !force)) {
-        if (definitionGroup_.IsSet() && rowGroup_.IsSet()) {
-            definitionGroup_->CopyFrom(*rowGroup_);
+        if (definitionGroup_.IsSet() && HasRecord()) {
+            CopyRecordInto(*definitionGroup_);
             definitionGroup_->Refresh();
         }
-        if (definitionChildGroup_.IsSet() && rowGroup_.IsSet()) {
-            definitionChildGroup_->CopyFrom(*rowGroup_);
+        if (definitionChildGroup_.IsSet() && HasRecord()) {
+            CopyRecordInto(*definitionChildGroup_);
             definitionChildGroup_->Refresh();
             force = false;
         }
@@ -179,8 +288,8 @@ void XiCvTreeDatabaseNodeImp::LoadCurrentRows(bool force) {
 }
 
 void XiCvTreeDatabaseNodeImp::MakeRowsCurrent(bool force) {
-    if (!(recursive_ && !force) && argumentGroup_.IsSet() && rowGroup_.IsSet()) {
-        argumentGroup_->CopyFrom(*rowGroup_);
+    if (!(recursive_ && !force) && argumentGroup_.IsSet() && HasRecord()) {
+        CopyRecordInto(*argumentGroup_);
         argumentGroup_->WriteBack();
         argumentGroup_->Refresh();
         XiCvInterfaceImp* interface = OwningTree() ? OwningTree()->GetRuntimeInterface() : nullptr;
@@ -194,7 +303,7 @@ void XiCvTreeDatabaseNodeImp::MakeRowsCurrent(bool force) {
 
 void XiCvTreeDatabaseNodeImp::CompleteDefinition() {
     XiCvTreeAbstractNodeImp* parent = ParentNode();
-    if (view_.IsEmpty() || !parent || rowGroup_.IsEmpty())
+    if (view_.IsEmpty() || !parent || GetRowGroup().IsEmpty())
         return;
     const XiResScope above = parent->GetContext(false);
     rowGroup_->Bind(above);
@@ -211,7 +320,7 @@ const XiDbRowGroup& XiCvTreeDatabaseNodeImp::GetRecord() const {
         static const XiDbRowGroup none;
         return none;
     }
-    return rowGroup_;
+    return GetRowGroup();
 }
 
 bool XiCvTreeDatabaseNodeImp::GetSelectedViewName(XiString& out) {
@@ -225,7 +334,7 @@ bool XiCvTreeDatabaseNodeImp::GetSelectedViewName(XiString& out) {
 // --- Opening -------------------------------------------------------------------------
 
 void XiCvTreeDatabaseNodeImp::OpenData() {
-    if (view_.IsSet() && rowGroup_.IsSet() && !opened_) {
+    if (view_.IsSet() && GetRowGroup().IsSet() && !opened_) {
         opened_ = true;
         view_->Bind(XiResScope(rowGroup_->GetContext().Get()));
         Filters().view.Set(view_->GetFilter());
@@ -273,7 +382,7 @@ void XiCvTreeDatabaseNodeImp::UnregisterOwner(const XiCvTreeAbstractNodeImp* nod
 }
 
 void XiCvTreeDatabaseNodeImp::FillChildren(XiCvTreeAbstractNodeImp& owner) {
-    if (view_.IsEmpty() || rowGroup_.IsEmpty())
+    if (view_.IsEmpty() || GetRowGroup().IsEmpty())
         return;
     XiHandle<XiHierNodeImp> keep(&owner);
     owner.SetChildrenBuilt(true);
@@ -291,7 +400,7 @@ void XiCvTreeDatabaseNodeImp::FillChildren(XiCvTreeAbstractNodeImp& owner) {
 void XiCvTreeDatabaseNodeImp::FillChildrenFromChildView(XiCvTreeAbstractNodeImp& owner) {
     // Without a filter that relates the records every node would list the
     // whole view under itself.
-    if (!childFilterInstalled_ || childView_.IsEmpty() || childRowGroup_.IsEmpty())
+    if (!childFilterInstalled_ || childView_.IsEmpty() || childRowGroup_.IsEmpty() || GetRowGroup().IsEmpty())
         return;
     XiHandle<XiHierNodeImp> keep(&owner);
     owner.SetChildrenBuilt(true);
@@ -310,13 +419,13 @@ void XiCvTreeDatabaseNodeImp::FillChildrenFromChildView(XiCvTreeAbstractNodeImp&
 }
 
 void XiCvTreeDatabaseNodeImp::GuardRecursion() {
-    if (rowGroup_.IsEmpty() || rowGroup_->GetFirstRow().IsEmpty())
+    if (GetRowGroup().IsEmpty() || rowGroup_->GetFirstRow().IsEmpty())
         return;
     for (XiCvTreeAbstractNodeImp* up = ParentNode(); up && up->IsRecursiveRow(); up = up->ParentNode()) {
         auto* ancestor = static_cast<XiCvTreeDatabaseNodeImp*>(up);
         if (ancestor->IsDefinition())
             break;
-        const XiDbRowGroup& record = ancestor->rowGroup_;
+        const XiDbRowGroup& record = ancestor->GetRowGroup();
         if (record.IsSet() && record->GetFirstRow().IsSet() &&
             record->GetFirstRow()->Compare(*rowGroup_->GetFirstRow()) == 0) {
             // A record of its own ancestry: shown once, never expanded.
@@ -333,9 +442,9 @@ void XiCvTreeDatabaseNodeImp::GuardRecursion() {
 
 int32_t XiCvTreeDatabaseNodeImp::CompareRowWith(const XiDbRowGroup& group) {
     const XiDbView& view = fromMainView_ ? view_ : childView_;
-    if (view.IsEmpty() || rowGroup_.IsEmpty() || group.IsEmpty())
+    if (view.IsEmpty() || !HasRecord() || group.IsEmpty())
         return -1;
-    const int32_t order = view->CompareRecords(rowGroup_, group);
+    const int32_t order = view->CompareRecords(RecordToCompare(CompareSlot::kOwn), group);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

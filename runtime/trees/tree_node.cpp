@@ -668,7 +668,14 @@ void XiCvTreeAbstractNodeImp::ReleaseRows() {
 }
 
 void XiCvTreeAbstractNodeImp::InsertChildSorted(const XiHandle<XiCvTreeAbstractNodeImp>& node) {
-    const XiDbRowGroup& group = node->GetRecord();
+    // A row node holding its record as values compares through a group
+    // loaded with them, made for it only when someone asks for its record.
+    auto* row = node->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId())
+                    ? static_cast<XiCvTreeDatabaseNodeImp*>(node.Get())
+                    : nullptr;
+    const XiDbRowGroup& group = row && !row->IsDefinition()
+                                    ? row->RecordToCompare(XiCvTreeDatabaseNodeImp::CompareSlot::kInserted)
+                                    : node->GetRecord();
     for (int32_t i = GetChildCount() - 1; i >= 0; --i) {
         XiCvTreeAbstractNodeImp* child = ChildNodeAt(i);
         if (group.IsSet() && child->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()) &&

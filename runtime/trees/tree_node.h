@@ -480,7 +480,9 @@ public:
     const XiDbView& GetView() const override { return fromMainView_ ? view_ : childView_; }
 
     bool IsDefinition() const noexcept { return definitionGroup_.IsEmpty(); }
-    const XiDbRowGroup& GetRowGroup() const noexcept { return rowGroup_; }
+    // The node's record as a group of the view's make; a row node that held
+    // only its values makes the group now, once.
+    const XiDbRowGroup& GetRowGroup() const;
     const XiDbRowGroup& GetChildRowGroup() const noexcept { return childRowGroup_; }
     void SetMainViewRow(bool on) noexcept { fromMainView_ = on; }
     void RegisterOwner(XiCvTreeAbstractNodeImp* node);
@@ -515,8 +517,36 @@ private:
     void Repaint();
     XiHandle<XiCvTreeDatabaseNodeImp> MakeRowNode() const;
 
+    // The record of a row node (see record_). A node whose record is held
+    // as values answers exactly as one holding a group: the group it makes
+    // on demand, and every copy out of it, take the values as a copy of
+    // the definition's group would have taken them.
+    friend class XiCvTreeAbstractNodeImp;
+    enum class CompareSlot { kOwn, kInserted };
+    bool HasRecord() const noexcept { return rowGroup_.IsSet() || !record_.empty(); }
+    // Takes the values of the definition's group when the group can be made
+    // from them later (the same make as the view's group, every column a
+    // LongInt, VarString or Double); false leaves the node without them.
+    bool TakeRecordValues(const XiDbRowGroupImp& source);
+    // The record copied into the target as XiDbRowGroupImp::CopyFrom copies
+    // a group: the values at the positions both have, further columns null.
+    void CopyRecordInto(XiDbRowGroupImp& target) const;
+    // The record as a group to compare with: its own group, or while it
+    // holds values a group of its definition loaded with them (one per
+    // slot, so that two records loaded at once never share one).
+    const XiDbRowGroup& RecordToCompare(CompareSlot slot) const;
+    XiDbRowGroup& CompareGroup(CompareSlot slot);
+
     XiDbView view_, childView_;
-    XiDbRowGroup rowGroup_, childRowGroup_, argumentGroup_, definitionGroup_, definitionChildGroup_;
+    // A definition's current record; a row node's record, empty while the
+    // node holds its values in record_ instead.
+    mutable XiDbRowGroup rowGroup_;
+    XiDbRowGroup childRowGroup_, argumentGroup_, definitionGroup_, definitionChildGroup_;
+    // A row node's record while it has no group: the values of every column
+    // of every access row of the definition's group, in order (the
+    // definition's group gives the rows' column counts). Empty once the
+    // group is made, and in definitions.
+    mutable std::vector<XiValue> record_;
     XiHandleArray owners_{10}; // XiCvTreeAbstractNodeImp; never the same twice
     // The filters the definition tests changed rows with: its view's and
     // the recursion's child filter. Made on first use, so that row nodes,
@@ -535,4 +565,6 @@ private:
     XiHandle<XiCvContextImp> scopeContext_; // where the argument rows are variables
     XiDbRowGroup probe_;                    // see ProbeGroup; empty until the first probe
     const XiDbViewImp* probeView_ = nullptr; // the view probe_ was made for; not counted
+    XiDbRowGroup compareGroups_[2];          // see RecordToCompare; made on first use
+    const XiDbRowGroupImp* compareMake_ = nullptr; // the view's group they were made from; not counted
 };

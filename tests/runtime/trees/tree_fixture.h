@@ -134,15 +134,8 @@ protected:
         RegisterRuntimeTree();
         dir = std::filesystem::temp_directory_path() / ("runtime_trees_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        XiResource reader = dbtest::ReaderOf(
-            "Name( Shop ) Version( \"1.0\" ) Table { Name( Groups ) Field { Name( Id ) DataType( LongInt ) } "
-            "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } Key { Part( Id ) } "
-            "} "
-            "Table { Name( Nodes ) Field { Name( Id ) DataType( LongInt ) } "
-            "Field { Name( Parent ) DataType( LongInt ) AllowNull( true ) } "
-            "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } Key { Part( Id ) } "
-            "}",
-            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        XiResource reader = dbtest::ReaderOf(Schema().c_str(), fileengtest::FileDatabaseSchema(),
+                                             XiMake<XiResVariableContextImp>(), dbErrors);
         CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
                        XiString());
         ASSERT_TRUE(shop.IsSet());
@@ -151,6 +144,19 @@ protected:
         shop->FindTable(groups, XiString("Groups"));
         shop->FindTable(nodes, XiString("Nodes"));
         ASSERT_TRUE(groups.IsSet() && nodes.IsSet());
+    }
+    // The definition of the database; a fixture may add tables.
+    virtual std::string Schema() const {
+        return "Name( Shop ) Version( \"1.0\" ) Table { Name( Groups ) Field { Name( Id ) DataType( LongInt "
+               ") } "
+               "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } Key { Part( Id ) "
+               "} "
+               "} "
+               "Table { Name( Nodes ) Field { Name( Id ) DataType( LongInt ) } "
+               "Field { Name( Parent ) DataType( LongInt ) AllowNull( true ) } "
+               "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } Key { Part( Id ) "
+               "} "
+               "}";
     }
     void TearDown() override {
         XiWindowImp::CloseAll(XiHandle<XiWindowImp>());

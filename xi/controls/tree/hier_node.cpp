@@ -611,11 +611,14 @@ XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor)
 void XiHierNodeImp::LayoutRow(const XiWindowHandle& window, int32_t top, int32_t left, const XiRect& pane) {
     int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
     bool pending = false;
+    fieldElements_ = false;
     for (int32_t i = 0; i < elements_.GetCount(); ++i) {
         XiNodeElementImp* e = ElementAt(i);
         e->CalcSize(window, pane);
         tallestAll = std::max(tallestAll, e->GetHeight());
-        if (!e->IsKindOf(XiNodeFieldElementTypeId()))
+        if (e->IsKindOf(XiNodeFieldElementTypeId()))
+            fieldElements_ = true;
+        else
             tallest = std::max(tallest, e->GetHeight());
         width += e->GetWidthBound() + 4;
         pending = pending || e->IsWidthPending();
@@ -646,9 +649,16 @@ bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext&
     const XiRect row{
         rect_.top + context.pane.top - context.scrollV, rect_.left + context.pane.left - context.scrollH,
         rect_.bottom + context.pane.top - context.scrollV, rect_.right + context.pane.left - context.scrollH};
-    for (int32_t i = 0; i < elements_.GetCount(); ++i)
-        ElementAt(i)->PlaceEdit(window, ElementOrigin(i, row), context.pane, selected_);
-    RaiseRight(row.left, maxRight);
+    // Only field elements have an edit to place: a row that the layout just
+    // found without any is passed over without looking at its elements.
+    if (isRoot_ || fieldElements_)
+        for (int32_t i = 0; i < elements_.GetCount(); ++i)
+            if (XiNodeElementImp* e = ElementAt(i); e->IsKindOf(XiNodeFieldElementTypeId()))
+                e->PlaceEdit(window, ElementOrigin(i, row), context.pane, selected_);
+    if (isRoot_)
+        RaiseRight(row.left, maxRight);
+    else if (row.right > maxRight) // the laid-out right edge is never left of the measured one
+        maxRight = std::max(maxRight, row.left + RowWidth(true));
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i)
             ChildAt(i)->PlaceEdits(window, context, maxRight);

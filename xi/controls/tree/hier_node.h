@@ -140,6 +140,9 @@ public:
     // Lays this row (not for the root) and the open subtree out from the
     // cursor; answers the cursor of the next sibling.
     XiRect Layout(const XiWindowHandle& window, const XiRect& cursor);
+    // Places the field elements' edits of this subtree's shown rows and
+    // raises maxRight to the widest row's right edge that could pass it.
+    // REQUIRES: the subtree was laid out (Layout) since its rows changed.
     bool PlaceEdits(const XiWindowHandle& window, XiHierPaintContext& context, int32_t& maxRight);
     void PaintVisibleRows(const XiHierControlHandle& control);
     XiHierNodeHandle FindNodeAtY(int32_t y, bool pickPane) const;
@@ -235,6 +238,7 @@ private:
     bool hidden_ = false;
     XiRect rect_{};
     bool rightPending_ = false; // rect_.right is the row's bound, not yet measured
+    bool fieldElements_ = false; // the last LayoutRow met a field element
     XiHandle<XiNodeElementImp> pressedElement_;
     XiHierControlImp* control_; // not counted: the control outlives its nodes
     int32_t rowHeight_ = 10;

@@ -41,6 +41,8 @@ public:
     // Draws the element with its top-left corner at the point.
     virtual void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,
                        bool selected) = 0;
+    // Moves the element's edit to the point; the control calls it for field
+    // elements only (no other kind has an edit).
     virtual void PlaceEdit(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,
                            bool selected) {
         (void)window, (void)at, (void)update, (void)selected;

@@ -95,6 +95,42 @@ TEST_F(TreeFieldTest, OnlyAChangedTextIsReportedWhenTheEditEnds) {
     EXPECT_FALSE(field->IsEditing());
 }
 
+// A field's edit that is not being edited follows its row when the rows
+// above change: laying the tree out places it again, before any paint.
+TEST_F(TreeFieldTest, AnIdleFieldsEditFollowsItsRowWhenTheRowsAboveChange) {
+    Create();
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    std::vector<XiHandle<XiHierNodeImp>> above;
+    for (const char* text : {"First", "Second"}) {
+        above.push_back(XiMake<XiHierNodeImp>(tree, false));
+        above.back()->AddElement(XiMake<XiNodeTextElementImp>(above.back(), XiString(text), font));
+        tree->GetRoot()->AddChild(above.back());
+    }
+    node = XiMake<RecordingNode>(tree);
+    field = XiMake<XiNodeFieldElementImp>(100, XiFontHandle(), false);
+    field->SetText(XiString("Name"));
+    node->AddElement(XiMake<XiNodeTextElementImp>(node, XiString("Label"), font));
+    node->AddElement(field);
+    tree->GetRoot()->AddChild(node);
+    tree->RecalcLayout();
+    ASSERT_NE(field->GetEditor(), nullptr);
+    ASSERT_FALSE(field->IsEditing());
+    const XiRect before = field->GetEditor()->rect;
+    const int32_t rowTop = node->GetRect().top;
+    ASSERT_GT(rowTop, 0);
+    for (const XiHandle<XiHierNodeImp>& row : above) {
+        SCOPED_TRACE(row->GetRect().top);
+        row->SetHidden(true);
+        tree->RecalcLayout();
+        const XiRect after = field->GetEditor()->rect;
+        EXPECT_EQ(before.top - after.top, rowTop - node->GetRect().top);
+        EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+        EXPECT_EQ(after.left, before.left) << "right of the label, as before";
+    }
+    EXPECT_EQ(node->GetRect().top, 0);
+}
+
 TEST_F(TreeFieldTest, KeysTheTreeKeeps) {
     AddField(false, "");
     ASSERT_TRUE(Edit());
