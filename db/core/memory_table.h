@@ -104,8 +104,8 @@ public:
     // The number of entries of the first index list; 0 without index.
     int32_t GetRecordCount() override;
     bool CreateStorage() override { return true; }
-    bool Open() override { return true; }
-    bool Close() override { return true; }
+    [[nodiscard]] bool Open() override { return true; }
+    [[nodiscard]] bool Close() override { return true; }
     // Empties every list and tells the clients at once (kind 8).
     bool DeleteAll() override;
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
