@@ -277,12 +277,12 @@ void XiCvContextImp::AddDatabaseDefinition(XiResourceImp& reader) {
 
 void XiCvContextImp::SetDefaultDatabaseDefinition(XiResourceImp& reader) {
     XiCvDatabaseDefinition* record = ReadDefinition(reader);
-    assert(record && DefinitionAt(GetDefinitionCount() - 1) == record);
     if (!record->isDefault && defaultDefinition_ && defaultDefinition_->isDefault)
         return;
     if (defaultDefinition_ && defaultDefinition_->database.IsSet())
         defaultDefinition_->database->SetWorkFlag(false);
     defaultDefinition_ = record;
+    assert(DefaultIsOwn());
     if (record->database.IsSet()) {
         record->database->SetWorkFlag(true);
         GlobalLookupScopeRef() = record->database;
