@@ -142,7 +142,7 @@ public:
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     // Every index examined, every conflict reported (208/2045, 209/2050);
     // nothing changes unless all pass.
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     // A record missing from any list is refused (209/2050).
     bool DeletePhysical(const XiDbRowImp& row) override;
     bool IsWriteProtected() const override { return false; }

@@ -87,7 +87,7 @@ public:
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     // Refused, except while an aborted transaction takes back an insert.
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
     // The engine keeps no undo of its own: an abort takes the logged
