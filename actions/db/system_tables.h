@@ -43,7 +43,7 @@ public:
                        const XiHandleBase& extra) override;
     // Refused (214/2145, false) unless one of the internal writes runs.
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // Loads the rows once: the databases of the application's further

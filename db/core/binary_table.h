@@ -54,7 +54,7 @@ public:
         return false;
     }
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // One property of a definition; false for one it does not know.

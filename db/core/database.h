@@ -305,9 +305,9 @@ public:
     // (false when the engine refuses, the rest staying deferred).
     virtual bool InTransaction(bool start);
     [[nodiscard]] virtual bool BeginTransaction(bool bulk);
-    // False when no level is open.
-    virtual bool EndTransaction(bool notify);
-    virtual bool AbortTransaction();
+    // False when no level is open or the engine refuses to end it.
+    [[nodiscard]] virtual bool EndTransaction(bool notify);
+    [[nodiscard]] virtual bool AbortTransaction();
     // The engine-level operations; engines replace them, keep the engine
     // count and flags as these do and end with EndTransactionChanges.
     [[nodiscard]] virtual bool BeginEngineTransaction(bool bulk);

@@ -104,8 +104,8 @@ public:
     // The number of entries of the first index list; 0 without index.
     int32_t GetRecordCount() override;
     bool CreateStorage() override { return true; }
-    bool Open() override { return true; }
-    bool Close() override { return true; }
+    [[nodiscard]] bool Open() override { return true; }
+    [[nodiscard]] bool Close() override { return true; }
     // Empties every list and tells the clients at once (kind 8).
     bool DeleteAll() override;
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
@@ -142,7 +142,7 @@ public:
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     // Every index examined, every conflict reported (208/2045, 209/2050);
     // nothing changes unless all pass.
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     // A record missing from any list is refused (209/2050).
     bool DeletePhysical(const XiDbRowImp& row) override;
     bool IsWriteProtected() const override { return false; }

@@ -160,7 +160,7 @@ public:
     virtual bool CheckReferences(const XiDbRowImp& row, bool isInsert);
     // The engine's physical changes.
     [[nodiscard]] virtual bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey);
-    virtual bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow);
+    [[nodiscard]] virtual bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow);
     [[nodiscard]] virtual bool DeletePhysical(const XiDbRowImp& row);
     // The database's write-protect flag; false without database.
     virtual bool IsWriteProtected() const;

@@ -45,7 +45,7 @@ public:
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     bool DeletePhysical(const XiDbRowImp& row) override;
 
     bool ReadProperty(XiResourceImp& reader, XiDbDatabaseImp* database,

@@ -57,7 +57,7 @@ public:
     // A range that refuses every move; the arguments are not used.
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     [[nodiscard]] bool InsertPhysical(XiDbRowImp&, bool) override { return false; }
-    bool UpdatePhysical(const XiDbRowImp&, XiDbRowImp&) override { return false; }
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp&, XiDbRowImp&) override { return false; }
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp&) override { return false; }
 };
 

@@ -60,9 +60,9 @@ public:
     void ForgetRecordCount() noexcept { cachedRecordCount_ = -1; }
     // Defines the record type and enters it in the catalogue.
     [[nodiscard]] bool CreateStorage() override;
-    bool Open() override { return OpenStorage(); }
+    [[nodiscard]] bool Open() override { return OpenStorage(); }
     // Frees the storage state; true.
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool DeleteAll() override;
     // The first record whose key under the index equals the key row's
     // columns at the parts' field positions.
@@ -72,7 +72,7 @@ public:
     bool UndoesFromLog() const override { return true; }
     // keepGivenKey: a non-null Sequential key value is kept.
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // --- storage ---

@@ -49,7 +49,7 @@ public:
 
     [[nodiscard]] bool DeleteAll() override;
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // The engine's execution of a statement text; the insert and update

@@ -472,7 +472,9 @@ XiHandle<XiDbTableImp> XiDbViewImp::MakeColumnsTable() const {
             (void)table->InsertRecord(*record, true);
         }
     }
+    // The records are in the memory table already; what the end could
+    // refuse is only the announcement, which nobody hears yet.
     if (database)
-        database->EndTransaction(true);
+        (void)database->EndTransaction(true);
     return table;
 }

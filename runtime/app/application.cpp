@@ -219,6 +219,7 @@ void XiCvApplication::AddLoadedProject(const XiHandle<XiResProjectImp>& project)
 // --- Databases --------------------------------------------------------------------------
 
 void XiCvApplication::GetDefaultDatabase(XiDbDatabase& out) const {
+    assert(rootContext_.IsSet());
     rootContext_->GetDefaultDatabase(out);
 }
 
@@ -366,6 +367,7 @@ void XiCvApplication::Shutdown() {
     XiCvConsoleTable::CloseAll(); // the consoles scripts opened, hidden ones too
     XiApplication::Shutdown();
     XiFsOpenFileTable::CloseAll(); // the files scripts opened by number and left open
+    assert(rootContext_.IsSet());
     rootContext_->CloseAndForgetDatabases();
 }
 
@@ -434,6 +436,7 @@ bool XiCvApplication::HasMenuGroup(int32_t id) const {
 void XiCvApplication::AddMenuGroup(const XiHandleBase& group, int32_t id) {
     menuGroups_.Append(group);
     menuGroupIds_.Append(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+    assert(menuGroupIds_.GetCount() == menuGroups_.GetCount());
 }
 
 void XiCvApplication::SetDefaultFont(const XiFontHandle& font) {
@@ -449,6 +452,7 @@ void XiCvApplication::PostServerMessage() {
 }
 
 void XiCvApplication::RequestChangePass(XiCvContextImp* context) {
+    assert(context);
     for (int32_t i = 0; i < changePassContexts_.GetCount(); ++i)
         if (changePassContexts_.AtAs<XiCvContextImp>(i) == context)
             return;

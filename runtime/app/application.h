@@ -314,6 +314,7 @@ public:
     static void PostServerClosed();
     static void PostServerMessage();
     // The contexts that asked for the next change pass.
+    // REQUIRES (RequestChangePass): context is not null.
     void RequestChangePass(XiCvContextImp* context);
     void WithdrawChangePass(const XiCvContextImp* context);
     int32_t GetChangePassCount() const noexcept { return changePassContexts_.GetCount(); }
@@ -605,7 +606,7 @@ private:
     uint8_t setupFlag_ = 1;
     uint8_t windowOptions_[6] = {0, 0, 1, 0, 1, 1}; // third: paint the frame background
     XiString startWindowName_;
-    XiCvContext rootContext_;
+    XiCvContext rootContext_;                  // made by the constructor, let go only by the destructor
     XiResNode hierEditNode_;                   // see GetHierEditNode
     XiError dialogHandler_;                    // shows errors
     XiHandle<XiErrorGroupImp> collectHandler_; // collects while collecting

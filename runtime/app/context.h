@@ -330,7 +330,9 @@ public:
     // REQUIRES: 0 <= index < GetRowScopeCount().
     XiCvScopeEntry* RowScopeAt(int32_t index) const noexcept {
         assert(index >= 0 && index < rowScopes_.GetCount());
-        return static_cast<XiCvScopeEntry*>(rowScopes_.At(index));
+        auto* entry = static_cast<XiCvScopeEntry*>(rowScopes_.At(index));
+        assert(entry->rowGroup.IsSet()); // a row scope always has rows
+        return entry;
     }
     int32_t GetViewScopeCount() const noexcept { return viewScopes_.GetCount(); }
 
@@ -376,6 +378,9 @@ private:
     const XiCvContextImp* Root() const;
     // The first database of this context's own list flagged default.
     XiDbDatabaseImp* FlaggedDefault() const;
+    // The debug check of the default definition: null or one of the
+    // context's own definitions (which leave only all together).
+    bool DefaultIsOwn() const noexcept;
     // Reads a record and makes its database.
     XiCvDatabaseDefinition* ReadDefinition(XiResourceImp& reader);
     void PrepareDatabase(XiCvDatabaseDefinition& record);

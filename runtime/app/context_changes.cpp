@@ -53,6 +53,7 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
                     columnValues_.Append(copy);
                     met.push_back(true);
                 } else {
+                    assert(seen < columnValues_.GetCount()); // one kept value per snapshot column
                     met[static_cast<size_t>(seen)] = true;
                     XiValue kept(columnValues_.AtAs<XiValueImp>(seen));
                     changed = kept->Compare(value, kXiNullsFirst) != 0;
@@ -164,6 +165,8 @@ void XiCvContextImp::TakeSnapshot() {
             kept.SetValueHandle(XiValue(now->GetValueType()));
         XiValue(kept.GetValueHandle()).AssignValue(now->GetValueHandle());
     }
+    // One kept copy a variable, at the variable's own place.
+    assert(snapshot_.GetCount() == count);
 }
 
 void XiCvContextImp::NotifyModifiedStates() {

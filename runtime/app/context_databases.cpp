@@ -227,7 +227,17 @@ XiDbDatabaseImp* XiCvContextImp::FlaggedDefault() const {
     return nullptr;
 }
 
+bool XiCvContextImp::DefaultIsOwn() const noexcept {
+    if (!defaultDefinition_)
+        return true;
+    for (int32_t i = 0; i < GetDefinitionCount(); ++i)
+        if (DefinitionAt(i) == defaultDefinition_)
+            return true;
+    return false;
+}
+
 void XiCvContextImp::GetDefaultDatabase(XiDbDatabase& out) const {
+    assert(DefaultIsOwn());
     out.Reset();
     if (defaultDefinition_) {
         out = defaultDefinition_->database;
@@ -272,6 +282,7 @@ void XiCvContextImp::SetDefaultDatabaseDefinition(XiResourceImp& reader) {
     if (defaultDefinition_ && defaultDefinition_->database.IsSet())
         defaultDefinition_->database->SetWorkFlag(false);
     defaultDefinition_ = record;
+    assert(DefaultIsOwn());
     if (record->database.IsSet()) {
         record->database->SetWorkFlag(true);
         GlobalLookupScopeRef() = record->database;
@@ -429,6 +440,7 @@ bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineT
     XiDbAccessRowImp::ResolvePendingRows(*previous, *made);
     record->database = made;
     record->engineType = engineType;
+    assert(DefaultIsOwn());
     if (record == defaultDefinition_)
         GlobalLookupScopeRef() = made;
     (void)made->BindTables();

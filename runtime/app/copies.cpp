@@ -46,6 +46,7 @@ XiCvCopyImp::~XiCvCopyImp() {
 }
 
 void XiCvCopyImp::Touch(XiCvContextImp* context) {
+    assert(!detached_ || contexts_.empty()); // a detached copy touches nothing
     if (!context || detached_ || std::find(contexts_.begin(), contexts_.end(), context) != contexts_.end())
         return;
     contexts_.push_back(context);
@@ -58,6 +59,7 @@ void XiCvCopyImp::ContextGone(XiCvContextImp* gone) {
     contexts_.clear();
     detached_ = 1;
     ForgetContexts();
+    assert(contexts_.empty());
     for (XiCvContextImp* context : contexts) {
         if (context == gone)
             continue;

@@ -104,12 +104,16 @@ public:
     const XiDbRowGroup& GetRowGroup() const noexcept { return rowGroup_; }
     bool HasClient() const noexcept { return client_.IsSet(); }
     int32_t GetSeriesDefCount() const noexcept { return static_cast<int32_t>(series_.size()); }
+    // REQUIRES: 0 <= index < GetSeriesDefCount().
     const GraphSeriesDef& GetSeriesDef(int32_t index) const {
+        assert(index >= 0 && index < GetSeriesDefCount());
         return *series_.at(static_cast<size_t>(index));
     }
     // Slots of the series colours; a slot without colour is null.
     int32_t GetSeriesColorSlots() const noexcept { return static_cast<int32_t>(seriesColors_.size()); }
+    // REQUIRES: 0 <= index < GetSeriesColorSlots().
     const ActionExpression* GetSeriesColorSlot(int32_t index) const {
+        assert(index >= 0 && index < GetSeriesColorSlots());
         return seriesColors_.at(static_cast<size_t>(index)).get();
     }
 

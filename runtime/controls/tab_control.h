@@ -77,7 +77,9 @@ public:
     // 3713{1050 id[, 1616 selected tab id]}.
     void WriteState(XiResNodeBuilder& builder);
 
+    // REQUIRES: 0 <= index < GetTabCount().
     XiCvFolderTabsTabImp* GetCvTab(int32_t index) const {
+        assert(index >= 0 && index < GetTabCount());
         return static_cast<XiCvFolderTabsTabImp*>(GetTab(index));
     }
     // The selected tab's id; -1 when none can be told.

@@ -151,7 +151,7 @@ public:
     [[nodiscard]] bool Close() override { return true; }
     bool IsCaseSensitive() const override { return false; }
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
 private:

@@ -294,6 +294,7 @@ bool XiCvNetworkDatabaseImp::BeginTransaction(bool changeLogging) {
         }
     }
     (void)XiDbDatabaseImp::BeginEngineTransaction(false);
+    assert(GetEngineLevelCount() > 0);
     if (changeLogging) {
         if (GetEngineLevelCount() > 1 && !changeLogging_) {
             ReportMessage(kXiDbErrAccess, kXiMsgNestedTransaction);

@@ -67,8 +67,8 @@ public:
 
     bool InTransaction(bool start) override;
     [[nodiscard]] bool BeginTransaction(bool changeLogging) override;
-    bool EndTransaction(bool notify) override;
-    bool AbortTransaction() override;
+    [[nodiscard]] bool EndTransaction(bool notify) override;
+    [[nodiscard]] bool AbortTransaction() override;
     // Between these two, begin and end send nothing but still count levels
     // (an abort is sent all the same).
     void BeginInternalTransaction() noexcept { internal_ = 1; }

@@ -44,7 +44,7 @@ public:
     void RemoveClient(const XiDbClientImp* client) override;
     void NotifyRefresh() override;
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
 
     // One name property per column of the row under the tag, unless the row

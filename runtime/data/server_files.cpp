@@ -1,6 +1,7 @@
 #include "runtime/data/server_files.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "core/blob.h"
@@ -69,6 +70,9 @@ bool XiFsServerFileImp::Close() {
 }
 
 uint32_t XiFsServerFileImp::TakeBuffered(uint8_t* out, uint32_t size) {
+    assert(out || size == 0);
+    // The unread part lies inside the one block the buffer holds.
+    assert(offset_ + buffered_ <= kBlockSize);
     const uint32_t count = std::min(size, buffered_);
     if (count > 0)
         std::memcpy(out, buffer_ + offset_, count);

@@ -50,6 +50,7 @@ public:
 private:
     bool QueryAttribute(int32_t tag);
     // Up to size bytes from the buffer; the count taken.
+    // REQUIRES: out holds size bytes.
     uint32_t TakeBuffered(uint8_t* out, uint32_t size);
 
     XiString path_;         // the file's name on the server

@@ -198,8 +198,11 @@ void XiCvBrowserListImp::SetUpFrom(const XiCvBrowserSource& source, const XiErro
 }
 
 void XiCvBrowserListImp::AddGeneratedColumn(const XiCvBrowserSource& source, int32_t index) {
+    assert(GetView().IsSet());
     const XiDbRowGroup group = GetView()->GetRowGroup();
+    assert(group.IsSet());
     const XiHandle<XiDbArrayPositionImp> position(source.columns.AtAs<XiDbArrayPositionImp>(index));
+    assert(position.IsSet()); // the statement keeps only positions it resolved
     const XiDbColumn data = group->GetColumn(*position);
     auto column = XiMake<XiCvColumnImp>(index + kFirstColumnId, 0, XiString());
     column->SetBoundField(position);

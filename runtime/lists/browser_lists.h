@@ -46,6 +46,7 @@ public:
 
 private:
     void SetUpFrom(const XiCvBrowserSource& source, const XiError& errors);
+    // REQUIRES: the view, with its row group, is set; 0 <= index < the source's column count.
     void AddGeneratedColumn(const XiCvBrowserSource& source, int32_t index);
     void BindFixedFilter(const XiCvBrowserSource& source);
     void LimitColumnWidths();

@@ -388,6 +388,8 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
 int32_t XiCvListImp::CurrentRecordIndex() const {
     if (currentRow_ < 0)
         return -1;
+    // A current row is only ever set from a record of the view.
+    assert(view_.IsSet() && currentGroup_.IsSet());
     XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     read->CopySavedFrom(*currentGroup_);
     return view_->IndexOf(read);
@@ -493,6 +495,7 @@ void XiCvListImp::SelectRecord(const XiDbRowGroup& group, bool select) {
 }
 
 void XiCvListImp::StoreSelection(const XiDbRowImp& record, bool select) {
+    assert(selection_.IsSet());
     XiDbRow row(new XiDbRowImp(*selection_));
     row->CopyValuesFrom(record);
     XiDbDatabaseImp* database = selection_->GetDatabase();

@@ -498,7 +498,8 @@ class XiCvCellTextImp : public XiDbTextControlImp {
     XI_TYPE_KIND(XiCvCellTextImp, XiDbTextControlImp)
 
 public:
-    explicit XiCvCellTextImp(const XiHandle<XiCvCellImp>& cell) : cell_(cell) {}
+    // REQUIRES: cell is set.
+    explicit XiCvCellTextImp(const XiHandle<XiCvCellImp>& cell) : cell_(cell) { assert(cell_.IsSet()); }
 
     XiString GetText() const override;
     void GetSelection(int32_t& start, int32_t& end) const override;
@@ -1307,6 +1308,7 @@ protected:
 
 private:
     // The record joins or leaves the selection table, in a level of its own.
+    // REQUIRES: a selection table.
     void StoreSelection(const XiDbRowImp& record, bool select);
     // The drop row group: a row of the view's table named after the view,
     // bound in the context; false without a view's table or context.
@@ -1318,6 +1320,7 @@ private:
     int32_t CurrentRecordIndex() const;
 
     // The clipboard's steps (list_clipboard.cpp).
+    // REQUIRES: a view, and record is set.
     XiString ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record);
     XiHandle<XiCellRangeImp> MakeSelectionRange() const;
     bool AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, const XiString& text);
@@ -1337,16 +1340,20 @@ private:
     virtual void XiSelectRow(int32_t row);
     virtual void XiScroll(int32_t request);
     // The insert row into out (a new copy of the view's row group when empty).
+    // REQUIRES: a view and an insert row.
     void CopyInsertRow(XiDbRowGroup& out);
     // A view without a first record: its table's error goes to the
     // application's errors and is cleared.
+    // REQUIRES: a view.
     void ReportReadFailure();
     // OnSearchText's search: false when nothing fitting was found (beeped).
     bool SearchFor(const XiString& text);
     bool HasInsertRow() const noexcept { return insertRow_ != InsertRow::kNone && insertGroup_.IsSet(); }
     // Single record changes (list_row_changes.cpp).
+    // REQUIRES (MakeKeyOf): a view.
     XiDbRowGroup MakeKeyOf(const XiDbRowImp& row) const;
     bool IsCurrentRow(const XiDbRowImp& row) const;
+    // REQUIRES: a view; at (an insertion point) and held (the held rows) not negative.
     bool FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held);
     void RedrawRowNumbers();
     void StoreRecordCount();
@@ -1363,6 +1370,7 @@ private:
     void RestoreCellFocus(int32_t row, int32_t column);
     // The current record takes an update of its record made elsewhere: the
     // user's changes merged (CopyRecordByName), else the new values.
+    // REQUIRES: a current row group.
     void MergeIntoCurrentRecord(const XiDbRowImp& after);
     bool positioned_ = false;          // see WasPositioned
     bool loadCurrentAtReload_ = false; // see SetLoadCurrentAtReload
@@ -1372,9 +1380,11 @@ private:
     XiCvColumnImp* RestoreColumn(XiResourceImp& reader);
     // SearchText's steps (list_search.cpp): the first record to test and
     // its view index; the text of the column for a record at the index.
+    // REQUIRES (SearchStart): a view.
     bool SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index);
     XiString SearchedText(XiControlImp& column, const XiDbRowGroup& searchRow, int32_t index);
     // WriteTestState's parts (list_snapshot.cpp).
+    // REQUIRES (WriteViewSnapshot): a view.
     void WriteViewSnapshot(XiResNodeBuilder& builder);
     void WriteSelectionSnapshot(XiResNodeBuilder& builder);
     bool listening_ = true; // client_ is among the view's clients (see ApplyVisibility)
@@ -1443,6 +1453,7 @@ private:
     // The fetches' shared ends: the give-up step (clearing the current-row
     // group when the list has no rows) and the reuse, selection, current
     // row and drag steps.
+    // REQUIRES: row is not null; FinishFetch also a view.
     bool GiveUpFetch(XiCvListRow* row, bool clear);
     bool FinishFetch(XiRecordRequest& request, XiCvListRow* row);
     bool FetchNeighbour(XiRecordRequest& request, bool next);
@@ -1488,7 +1499,11 @@ public:
     // EndColumnChange carries out the noted ones once (a reload before the
     // refresh). Begin and End nest and must pair.
 
-    void BeginColumnChange() noexcept { ++columnChangeDepth_; }
+    void BeginColumnChange() noexcept {
+        // Idle, nothing is noted: the outermost end took what was.
+        assert(columnChangeDepth_ > 0 || (!reloadAfterChange_ && !refreshAfterChange_));
+        ++columnChangeDepth_;
+    }
     // REQUIRES: a BeginColumnChange that is not yet ended.
     void EndColumnChange();
     bool IsChangingColumns() const noexcept { return columnChangeDepth_ > 0; }

@@ -21,6 +21,7 @@ void XiCvListClientImp::OnRefresh(XiDbTableImp& table, bool defer) {
 XiCvColumnHookImp::XiCvColumnHookImp(XiCvColumnImp* column) noexcept : XiCvHookImp(column) {}
 
 XiCvColumnImp& XiCvColumnHookImp::Column() const noexcept {
+    assert(GetControl()->IsKindOf(XiCvColumnImp::StaticTypeId()));
     return *static_cast<XiCvColumnImp*>(GetControl());
 }
 

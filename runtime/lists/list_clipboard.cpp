@@ -144,6 +144,7 @@ void XiCvListImp::BuildColumnTable(XiHandle<XiDbTableImp>& out, ColumnTableMode 
 // --- Copying ------------------------------------------------------------------------------
 
 XiString XiCvListImp::ShownCellText(XiCvColumnImp& column, const XiDbRowGroup& record) {
+    assert(view_.IsSet() && record.IsSet());
     if (cellGroup_.IsEmpty())
         cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     cellGroup_->CopyFrom(*record);

@@ -100,6 +100,7 @@ XiCvCellIconImp::XiCvCellIconImp(XiResourceImp& node) : match_(NullText()) {
 bool XiCvCellIconImp::Matches(const XiValue& value) const {
     if (value.IsEmpty())
         return false;
+    assert(match_.IsSet());
     return value->Compare(match_, kXiNullsFirst) == 0;
 }
 

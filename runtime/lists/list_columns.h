@@ -71,7 +71,10 @@ public:
     // the bitmap, 3028 the match value (evaluated once, here); others are
     // skipped.
     explicit XiCvCellIconImp(XiResourceImp& node);
-    XiCvCellIconImp(int32_t icon, const XiValue& match) : icon_(icon), match_(match) {}
+    // REQUIRES: match is set.
+    XiCvCellIconImp(int32_t icon, const XiValue& match) : icon_(icon), match_(match) {
+        assert(match_.IsSet());
+    }
 
     // Whether the value equals the match value (nulls equal each other).
     bool Matches(const XiValue& value) const;

@@ -19,6 +19,7 @@ bool XiCvListImp::GiveUpFetch(XiCvListRow* row, bool clear) {
 }
 
 bool XiCvListImp::FinishFetch(XiRecordRequest& request, XiCvListRow* row) {
+    assert(view_.IsSet() && row);
     XiCvListRow* answer = row;
     XiCvListRow* offered = rows_.FindShown(request.second);
     if (offered && offered != row && offered->GetRecord().IsSet() &&

@@ -9,6 +9,7 @@
 XiCvListHookImp::XiCvListHookImp(XiCvListImp* list) noexcept : XiCvHookImp(list) {}
 
 XiCvListImp& XiCvListHookImp::List() const noexcept {
+    assert(GetControl()->IsKindOf(XiCvListImp::StaticTypeId()));
     return *static_cast<XiCvListImp*>(GetControl());
 }
 

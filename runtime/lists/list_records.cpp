@@ -28,6 +28,8 @@ XiCvListRow* XiCvListRowTable::Take() {
     // Numbers stay below the 32-bit limit the list manager keeps.
     assert(rows_.size() < static_cast<size_t>(INT32_MAX));
     rows_.push_back(std::make_unique<XiCvListRow>(XiDbRowGroup(), static_cast<int32_t>(rows_.size() + 1)));
+    // A row record's number is its place in the table plus one: Find relies on it.
+    assert(Find(rows_.back()->GetNumber()) == rows_.back().get());
     return rows_.back().get();
 }
 
@@ -85,6 +87,7 @@ bool XiCvListImp::IsInsertRow(const XiDbRowGroup& record) {
 }
 
 void XiCvListImp::CopyInsertRow(XiDbRowGroup& out) {
+    assert(view_.IsSet() && HasInsertRow());
     if (out.IsEmpty())
         out = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     if (!out.SameObject(insertGroup_))
@@ -92,6 +95,7 @@ void XiCvListImp::CopyInsertRow(XiDbRowGroup& out) {
 }
 
 void XiCvListImp::ReportReadFailure() {
+    assert(view_.IsSet());
     XiDbTableImp* table = view_->GetTable();
     if (!table)
         return;
@@ -242,6 +246,7 @@ bool XiCvListImp::FindRowIndex(const XiDbRowGroup& key, int32_t& index) {
     XiDbRowGroup shown;
     while (low <= high) {
         const int32_t middle = (low + high) / 2;
+        assert(middle >= 0 && middle < XiRowCount());
         if (!XiRowRecord(middle, shown))
             break;
         const int32_t order = view_->CompareRecords(shown, key);

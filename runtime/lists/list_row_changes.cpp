@@ -21,6 +21,7 @@ bool SameRecord(const XiHandleArray* keyFields, const XiDbRowImp& a, const XiDbR
 } // namespace
 
 XiDbRowGroup XiCvListImp::MakeKeyOf(const XiDbRowImp& row) const {
+    assert(view_.IsSet());
     XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
     key->AssignRow(row);
     return key;
@@ -36,6 +37,8 @@ bool XiCvListImp::IsCurrentRow(const XiDbRowImp& row) const {
 }
 
 bool XiCvListImp::FallsAmongHeldRows(const XiDbRowGroup& key, int32_t at, int32_t held) {
+    assert(view_.IsSet());
+    assert(at >= 0 && held >= 0);
     if (held == 0)
         return true;
     const int32_t index = view_->IndexOf(key);
@@ -325,6 +328,7 @@ void XiCvListImp::OnRowUpdated(XiDbTableImp& source, const XiDbRowImp& before, c
 }
 
 void XiCvListImp::MergeIntoCurrentRecord(const XiDbRowImp& after) {
+    assert(currentGroup_.IsSet());
     if (HasChangedValues(*currentGroup_)) {
         // The update becomes the values the record was read with, and the
         // user's edits are kept where they do not clash with it.

@@ -35,6 +35,7 @@ bool XiCvListImp::StartSearch(XiControlImp* column, const XiString& pattern, boo
 }
 
 bool XiCvListImp::SearchStart(XiDbRowGroup& searchRow, bool fromFocus, int32_t& index) {
+    assert(view_.IsSet());
     if (!fromFocus) {
         index = 0;
         return view_->First(searchRow) && searchRow.IsSet();

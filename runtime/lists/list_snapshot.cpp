@@ -83,6 +83,7 @@ void XiCvListImp::WriteTestState(XiResNodeBuilder& builder) {
 }
 
 void XiCvListImp::WriteViewSnapshot(XiResNodeBuilder& builder) {
+    assert(view_.IsSet());
     const XiDbSortOrder order = view_->GetSortOrder();
     const XiDbRowGroup& group = view_->GetRowGroup();
     if (order.IsSet() && order->GetColumnCount() > 0 && Open(builder, kXiKwSnapshotOrder)) {

@@ -143,6 +143,7 @@ void XiCvMatrixListImp::CheckLookupIndex() {
 
 void XiCvMatrixListImp::CopyKeyValues(const XiDbForeignKeyImp* key, const XiDbRowImp& source,
                                       const std::vector<int32_t>& positions) {
+    assert(cellGroup_.IsSet());
     const XiDbRow& target = cellGroup_->GetFirstRow();
     if (!key || target.IsEmpty())
         return;
@@ -156,6 +157,7 @@ void XiCvMatrixListImp::CopyKeyValues(const XiDbForeignKeyImp* key, const XiDbRo
 }
 
 void XiCvMatrixListImp::ApplyFilterValues() {
+    assert(cellGroup_.IsSet());
     const XiExprContext context(cellGroup_->GetContext().Get());
     assert(filterValues_.size() == filterFields_.size());
     for (size_t i = 0; i < filterFields_.size(); ++i) {
@@ -169,6 +171,7 @@ void XiCvMatrixListImp::ApplyFilterValues() {
 }
 
 XiDbAccessRowImp* XiCvMatrixListImp::FindCell(const XiDbRowImp& rowRecord, const XiDbRowImp& columnRecord) {
+    assert(CellPartsAgree());
     cellFound_ = false;
     if (cellGroup_.IsEmpty() || cellTable_.IsEmpty() || cellIndex_ >= cellTable_->GetIndexCount())
         return nullptr;

@@ -272,6 +272,7 @@ XiHandle<XiResVariableContextImp> XiCvMatrixListImp::CellRowGroupContext() const
 }
 
 void XiCvMatrixListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    assert(CellPartsAgree());
     if (cellGroup_.IsSet() && context.IsSet()) {
         cellGroup_->Bind(XiResScope(context.Get()));
         editBuffer_->Bind(XiResScope(context.Get()));
@@ -309,6 +310,7 @@ void XiCvMatrixListImp::BuildKeyPositions(const XiDbView& view, std::vector<int3
 }
 
 void XiCvMatrixListImp::RegisterClients() {
+    assert(CellPartsAgree());
     if (cellTable_.IsSet()) {
         cellsClient_ = XiMake<XiCvMatrixCellsClientImp>(this);
         cellTable_->AddClient(XiDbClient(cellsClient_.Get()), cellGroup_->GetFirstRow(), XiExpr(),

@@ -355,6 +355,7 @@ private:
     // The column row group takes the record, then the column's heading.
     void ApplyHeading(XiCvMatrixColumnImp& column, const XiDbRowImp& record);
     // Cell lookup: the key values and filter values into the cell access row.
+    // REQUIRES: the cell row group is set.
     void CopyKeyValues(const XiDbForeignKeyImp* key, const XiDbRowImp& source,
                        const std::vector<int32_t>& positions);
     void ApplyFilterValues();
@@ -364,6 +365,11 @@ private:
     // The XI row that shows the row record; -1 when none.
     int32_t RowOfRecord(const XiDbRowImp& rowRecord);
     void RefreshCell(int32_t row, const XiCvMatrixColumnImp& column);
+    // The debug check: the cell table, its row group and the edit buffer are
+    // set together or not at all (ReadProperty makes them as one).
+    bool CellPartsAgree() const noexcept {
+        return cellGroup_.IsSet() == cellTable_.IsSet() && editBuffer_.IsSet() == cellTable_.IsSet();
+    }
 
     XiDbTable cellTable_;                          // the cell records' table
     XiHandle<XiDbTableImp> ownCellTable_;          // a table the definition made, adopted by the interface

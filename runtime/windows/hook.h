@@ -43,7 +43,8 @@ class XiCvHookImp : public XiHookImp {
     XI_TYPE_OWN(XiCvHookImp)
 
 public:
-    explicit XiCvHookImp(XiControlImp* control) noexcept : control_(control) {}
+    // REQUIRES: control is not null.
+    explicit XiCvHookImp(XiControlImp* control) noexcept : control_(control) { assert(control_); }
     ~XiCvHookImp() override = default;
     XiCvHookImp(const XiCvHookImp&) = delete;
     XiCvHookImp& operator=(const XiCvHookImp&) = delete;

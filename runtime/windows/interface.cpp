@@ -244,11 +244,13 @@ bool XiCvInterfaceImp::CanClose(bool skipPendingChanges) {
 }
 
 void XiCvInterfaceImp::RunPendingChangesGroup() {
+    assert(context_.IsSet());
     if (pendingChangesGroup_.IsSet() && context_->AnyScopeModified())
         RunGroup(pendingChangesGroup_);
 }
 
 void XiCvInterfaceImp::RunAfterCopyGroup() {
+    assert(context_.IsSet());
     if (afterCopyGroup_.IsSet() && context_->AnyScopeModified())
         RunGroup(afterCopyGroup_);
 }

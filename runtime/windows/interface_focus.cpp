@@ -25,6 +25,7 @@ XiCvWindowOpenerImp* WindowOpenerOf(const XiResAction& opener) {
 void XiCvInterfaceImp::PrepareContext(bool finish) {
     XiHandle<XiControlImp> keep(this);
     const XiHandle<XiCvContextImp> context = context_;
+    assert(context.IsSet());
     context->ReparentDefinitions(XiHandle<XiResVariableContextImp>(context));
     context->InitialiseVariables();
     context->BindScopes();
@@ -36,6 +37,7 @@ void XiCvInterfaceImp::FinishPreparation() {
     // The values the window opens with are its starting point, not changes:
     // the change pass's first snapshot is taken here.
     XiChangedVariableList opening;
+    assert(context_.IsSet());
     (void)context_->CollectChanges(opening);
 }
 
@@ -150,10 +152,12 @@ void XiCvInterfaceImp::GetOpenerTarget(XiHandle<XiControlImp>& out) const {
 }
 
 void XiCvInterfaceImp::FindVariable(XiDbAccessRow& out, const XiString& name) const {
+    assert(context_.IsSet());
     context_->FindAccessRow(out, name);
 }
 
 void XiCvInterfaceImp::FindObject(XiHandleBase& out, const XiString& name) {
+    assert(context_.IsSet());
     XiDbView view;
     context_->FindView(view, name);
     out = view;

@@ -83,6 +83,7 @@ void XiCvInterfaceImp::AddTable(XiHandle<XiDbTableImp>& out, const XiHandle<XiDb
     out = table;
     if (table.IsEmpty())
         return;
+    assert(context_.IsSet());
     context_->AddTable(table);
     tables_.Append(table);
 }
@@ -156,6 +157,7 @@ void XiCvInterfaceImp::OnRowUpdated(const XiDbTableImp& table, const XiDbRowImp&
 
 void XiCvInterfaceImp::OnRowDeleted(const XiDbTableImp& table, const XiDbRowImp& row) {
     XiHandle<XiControlImp> keep(this);
+    assert(context_.IsSet()); // the client that calls here is forgotten before the context goes
     if (context_->OnRecordChanged(table, row))
         return;
     NoteMessage(kXiMsgShownRowDeleted);

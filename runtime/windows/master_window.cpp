@@ -56,6 +56,7 @@ bool XiCvMasterWindowImp::Show() {
 }
 
 void XiCvMasterWindowImp::AddDetail(XiCvWindowImp* detail) {
+    assert(detail);
     if (singleDetail_) {
         for (const XiHandle<XiCvWindowImp>& other : Details()) {
             if (!other->IsVisible())
@@ -69,6 +70,7 @@ void XiCvMasterWindowImp::AddDetail(XiCvWindowImp* detail) {
 }
 
 void XiCvMasterWindowImp::RemoveDetail(const XiCvWindowImp* detail) {
+    assert(detail);
     bool removed = false;
     for (int32_t i = details_.GetCount() - 1; i >= 0; --i) {
         if (details_.At(i) == detail) {

@@ -36,6 +36,7 @@ public:
     // leaves the list when it goes. Registering checks the master's detail
     // buttons of the detail's name, removing unchecks them; with single
     // detail set, registering first asks every visible detail to close.
+    // REQUIRES: detail is not null.
     void AddDetail(XiCvWindowImp* detail);
     void RemoveDetail(const XiCvWindowImp* detail);
     int32_t GetDetailCount() const noexcept { return details_.GetCount(); }

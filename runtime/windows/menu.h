@@ -142,7 +142,10 @@ public:
     void AppendMenuAction(const XiHandle<XiCvMenuActionImp>& action) { actions_.Append(action); }
     void AddChangeRule(const XiHandle<XiCvChangeImp>& rule) { rules_.Append(rule); }
 
-    const XiCvContext& GetContext() const noexcept { return context_; }
+    const XiCvContext& GetContext() const noexcept {
+        assert(context_.IsSet());
+        return context_;
+    }
     int32_t GetMenuActionCount() const noexcept { return actions_.GetCount(); }
     int32_t GetChangeRuleCount() const noexcept { return rules_.GetCount(); }
     // REQUIRES: 0 <= index < GetChangeRuleCount().

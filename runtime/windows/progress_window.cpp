@@ -141,6 +141,7 @@ void XiCvBarWindowImp::SetMaximum(int32_t maximum) {
 
 void XiCvBarWindowImp::SetPosition(int32_t position) {
     XiProgressBarImp* bar = Bar();
+    assert(step_ >= 1); // SetStep keeps it so; the division below relies on it
     if (position / step_ == lastPosition_ / step_ && position != bar->GetMaximum())
         return;
     lastPosition_ = position;

@@ -188,6 +188,7 @@ ViewListReference::ViewListReference() : views_(XiMake<XiDbViewListImp>()) {}
 
 ViewListReference::ViewListReference(const ViewListReference& other)
     : views_(XiMake<XiDbViewListImp>()), inherit_(other.inherit_), listViews_(other.listViews_) {
+    assert(other.errorReferences_.GetCount() == other.names_.GetCount());
     for (int32_t i = 0; i < other.names_.GetCount(); ++i) {
         names_.Append(other.names_.At(i));
         errorReferences_.Append(other.errorReferences_.At(i));
@@ -211,6 +212,7 @@ void ViewListReference::Resolve(const XiResVariableContext& context) {
                 views_->Add(inherited.views_->GetAt(i));
         }
     }
+    assert(errorReferences_.GetCount() == names_.GetCount());
     for (int32_t i = 0; i < names_.GetCount(); ++i) {
         const XiString& name = names_.At(i);
         XiDbView view;

@@ -84,6 +84,7 @@ void RowGroupReference::SetRecord(const XiDbAccessRowImp& record) {
 }
 
 void RowGroupReference::AfterAssign() {
+    assert(rowGroup_.IsSet());
     rowGroup_->Refresh();
     rowGroup_->WriteBack();
     if (context_ && rowGroup_->GetAccessRowCount() > 0)

@@ -57,6 +57,7 @@ public:
     void ReportError(const XiString& message) const;
 
 private:
+    // REQUIRES: a resolved row group.
     void AfterAssign();
 
     XiString name_;

@@ -728,6 +728,7 @@ void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChange
         }
         interface.FlushListSync();
     }
+    assert(windowsPassRunning); // an inner call returned without touching it
     windowsPassRunning = false;
 }
 

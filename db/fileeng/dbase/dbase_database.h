@@ -77,17 +77,17 @@ public:
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     // 0 while closed; else the records not flagged deleted.
     int32_t GetRecordCount() override;
-    bool Open() override;
+    [[nodiscard]] bool Open() override;
     // False while no file is open; tells the clients when the database is
     // being closed with notices.
-    bool Close() override;
+    [[nodiscard]] bool Close() override;
     [[nodiscard]] bool DeleteAll() override { return false; }
     // The record whose key under the index equals the key row's values (by
     // field position); false when one of them is null or none matches.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
     [[nodiscard]] bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
-    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    [[nodiscard]] bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
     // Refused, except while an aborted transaction takes back an insert.
     [[nodiscard]] bool DeletePhysical(const XiDbRowImp& row) override;
     // The engine keeps no undo of its own: an abort takes the logged

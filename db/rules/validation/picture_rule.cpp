@@ -49,105 +49,81 @@ void RoundUp(char* digits, size_t count) {
     }
 }
 
-} // namespace
+// The number of a raw text: its sign, whole digits without leading zeros
+// and fraction digits, each a run of the raw text until rounding needs a
+// copy.
+struct PictureNumber {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+};
 
-// --- the definition -------------------------------------------------------
-
-XiDbValidateDefPictureImp::XiDbValidateDefPictureImp(XiResourceImp& reader) {
-    expression_.Set(reader.GetValue());
-}
-
-void XiDbValidateDefPictureImp::SetPictureText(const XiString& picture) {
-    picture_ = picture;
-    RecomputeDecimalIndex();
-}
-
-void XiDbValidateDefPictureImp::RecomputeDecimalIndex() {
-    const char* point = std::strchr(picture_.c_str(), kPoint);
-    decimalIndex_ = point ? static_cast<int32_t>(point - picture_.c_str()) : picture_.GetLength();
-}
-
-bool XiDbValidateDefPictureImp::HasSignPosition() const {
-    const int32_t length = picture_.GetLength();
-    if (length == 0)
-        return false;
-    const char first = picture_[0];
-    const char last = picture_[length - 1];
-    return first == '(' || first == '+' || first == '-' || last == ')' || last == '+' || last == '-' ||
-           last == 'R';
-}
-
-std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& full) const {
-    std::string out(static_cast<size_t>(picture_.GetLength()), ' ');
-    if (!FormatInto(raw, full, out.data()))
-        out.clear();
-    return out;
-}
-
-bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, char* out) const {
-    const std::string_view picture(picture_.c_str(), static_cast<size_t>(picture_.GetLength()));
-    const int32_t length = picture_.GetLength();
-    if (raw.empty() && ShowNullAsBlank()) {
-        full = false;
-        return false;
-    }
-    full = true;
-    // The number: sign, whole digits without leading zeros, fraction digits,
-    // each a run of the raw text until rounding needs a copy.
+PictureNumber ParsePictureNumber(std::string_view raw) {
+    PictureNumber number;
     size_t i = 0;
     while (i < raw.size() && raw[i] == ' ')
         ++i;
-    const bool negative = i < raw.size() && raw[i] == '-';
-    if (negative)
+    number.negative = i < raw.size() && raw[i] == '-';
+    if (number.negative)
         ++i;
     while (i < raw.size() && (raw[i] == '0' || raw[i] == ' '))
         ++i;
     const size_t wholeStart = i;
     while (i < raw.size() && IsDigitChar(raw[i]))
         ++i;
-    std::string_view whole = raw.substr(wholeStart, i - wholeStart);
-    std::string_view fraction;
+    number.whole = raw.substr(wholeStart, i - wholeStart);
     if (i < raw.size() && raw[i] == kPoint) {
         const size_t fractionStart = ++i;
         while (i < raw.size() && IsDigitChar(raw[i]))
             ++i;
-        fraction = raw.substr(fractionStart, i - fractionStart);
+        number.fraction = raw.substr(fractionStart, i - fractionStart);
     }
+    return number;
+}
 
-    const size_t dot = picture.find(kPoint);
-    const int32_t point = dot == std::string_view::npos ? length : static_cast<int32_t>(dot);
-    int32_t shownFraction = 0;
-    for (int32_t p = point + 1; p < length; ++p)
-        shownFraction +=
-            (picture[static_cast<size_t>(p)] == '9' || picture[static_cast<size_t>(p)] == 'Z') ? 1 : 0;
-    // Rounding writes the kept digits behind a spare '0' that takes a carry
-    // out of the first digit.
-    char small[64];
-    std::string large;
-    if (shownFraction < Size(fraction)) {
-        const bool up = fraction[static_cast<size_t>(shownFraction)] >= '5';
-        fraction = fraction.substr(0, static_cast<size_t>(shownFraction));
-        if (up) {
-            const size_t count = whole.size() + fraction.size();
-            char* digits = small;
-            if (count + 1 > sizeof(small)) {
-                large.resize(count + 1);
-                digits = large.data();
-            }
-            digits[0] = '0';
-            std::memcpy(digits + 1, whole.data(), whole.size());
-            std::memcpy(digits + 1 + whole.size(), fraction.data(), fraction.size());
-            RoundUp(digits, count + 1);
-            const size_t first = digits[0] == '0' ? 1 : 0;
-            whole = std::string_view(digits + first, count + 1 - first - fraction.size());
-            fraction = std::string_view(digits + first + whole.size(), fraction.size());
-        }
+// The digit positions ('9' or 'Z') of the picture behind its point.
+int32_t ShownFractionDigits(std::string_view picture, int32_t point) {
+    int32_t shown = 0;
+    for (int32_t p = point + 1; p < Size(picture); ++p)
+        shown += (picture[static_cast<size_t>(p)] == '9' || picture[static_cast<size_t>(p)] == 'Z') ? 1 : 0;
+    return shown;
+}
+
+constexpr size_t kRoundingBufferSize = 64;
+
+// Cuts the fraction to the shown digits, rounding half up. Rounding writes
+// the kept digits behind a spare '0' that takes a carry out of the first
+// digit, into small when they fit, else into large; the number's parts
+// then look into that buffer.
+void RoundToShownFraction(PictureNumber& number, int32_t shownFraction, char (&small)[kRoundingBufferSize],
+                          std::string& large) {
+    if (shownFraction >= Size(number.fraction))
+        return;
+    const bool up = number.fraction[static_cast<size_t>(shownFraction)] >= '5';
+    number.fraction = number.fraction.substr(0, static_cast<size_t>(shownFraction));
+    if (!up)
+        return;
+    const std::string_view whole = number.whole, fraction = number.fraction;
+    const size_t count = whole.size() + fraction.size();
+    char* digits = small;
+    if (count + 1 > sizeof(small)) {
+        large.resize(count + 1);
+        digits = large.data();
     }
+    digits[0] = '0';
+    std::memcpy(digits + 1, whole.data(), whole.size());
+    std::memcpy(digits + 1 + whole.size(), fraction.data(), fraction.size());
+    RoundUp(digits, count + 1);
+    const size_t first = digits[0] == '0' ? 1 : 0;
+    number.whole = std::string_view(digits + first, count + 1 - first - fraction.size());
+    number.fraction = std::string_view(digits + first + number.whole.size(), fraction.size());
+}
 
-    std::memset(out, ' ', static_cast<size_t>(length));
-    if (point < length)
-        out[point] = kPoint;
-    // The fraction part, left to right.
+// The positions behind the point, left to right: fraction digits, signs,
+// the percent sign and the CR/DR markers.
+void FillFractionPart(std::string_view picture, int32_t point, const PictureNumber& number, char* out) {
+    const int32_t length = Size(picture);
+    const bool negative = number.negative;
     size_t nextFraction = 0;
     for (int32_t p = point + 1; p < length; ++p) {
         char& shown = out[p];
@@ -155,7 +131,8 @@ bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, cha
         const bool marker =
             (c == 'C' || c == 'D') && p + 1 < length && picture[static_cast<size_t>(p + 1)] == 'R';
         if (c == '9' || c == 'Z') {
-            shown = nextFraction < fraction.size() ? fraction[nextFraction++] : (c == '9' ? '0' : ' ');
+            shown = nextFraction < number.fraction.size() ? number.fraction[nextFraction++]
+                                                          : (c == '9' ? '0' : ' ');
         } else if (c == '+') {
             shown = negative ? '-' : '+';
         } else if (c == '-') {
@@ -170,7 +147,15 @@ bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, cha
             out[++p] = text[1];
         }
     }
-    // The whole part, right to left.
+}
+
+// The positions before the point, right to left: whole digits, separators,
+// the currency symbol, fill characters and signs; full goes false where a
+// position is left without a digit of its own.
+void FillWholePart(std::string_view picture, int32_t point, const PictureNumber& number, char* out,
+                   bool& full) {
+    const std::string_view whole = number.whole;
+    const bool negative = number.negative;
     int32_t digitsLeft = Size(whole);
     bool symbolPlaced = false;
     for (int32_t p = point - 1; p >= 0; --p) {
@@ -226,6 +211,64 @@ bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, cha
             break;
         }
     }
+}
+
+} // namespace
+
+// --- the definition -------------------------------------------------------
+
+XiDbValidateDefPictureImp::XiDbValidateDefPictureImp(XiResourceImp& reader) {
+    expression_.Set(reader.GetValue());
+}
+
+void XiDbValidateDefPictureImp::SetPictureText(const XiString& picture) {
+    picture_ = picture;
+    RecomputeDecimalIndex();
+}
+
+void XiDbValidateDefPictureImp::RecomputeDecimalIndex() {
+    const char* point = std::strchr(picture_.c_str(), kPoint);
+    decimalIndex_ = point ? static_cast<int32_t>(point - picture_.c_str()) : picture_.GetLength();
+}
+
+bool XiDbValidateDefPictureImp::HasSignPosition() const {
+    const int32_t length = picture_.GetLength();
+    if (length == 0)
+        return false;
+    const char first = picture_[0];
+    const char last = picture_[length - 1];
+    return first == '(' || first == '+' || first == '-' || last == ')' || last == '+' || last == '-' ||
+           last == 'R';
+}
+
+std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& full) const {
+    std::string out(static_cast<size_t>(picture_.GetLength()), ' ');
+    if (!FormatInto(raw, full, out.data()))
+        out.clear();
+    return out;
+}
+
+bool XiDbValidateDefPictureImp::FormatInto(std::string_view raw, bool& full, char* out) const {
+    const std::string_view picture(picture_.c_str(), static_cast<size_t>(picture_.GetLength()));
+    const int32_t length = picture_.GetLength();
+    if (raw.empty() && ShowNullAsBlank()) {
+        full = false;
+        return false;
+    }
+    full = true;
+    PictureNumber number = ParsePictureNumber(raw);
+    const size_t dot = picture.find(kPoint);
+    const int32_t point = dot == std::string_view::npos ? length : static_cast<int32_t>(dot);
+    // Rounding writes the kept digits into one of these; the number's parts
+    // look into it from then on.
+    char small[kRoundingBufferSize];
+    std::string large;
+    RoundToShownFraction(number, ShownFractionDigits(picture, point), small, large);
+    std::memset(out, ' ', static_cast<size_t>(length));
+    if (point < length)
+        out[point] = kPoint;
+    FillFractionPart(picture, point, number, out);
+    FillWholePart(picture, point, number, out, full);
     return true;
 }
 
