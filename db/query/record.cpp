@@ -45,12 +45,10 @@ XiDbRecordColumnsImp::XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHand
     }
 }
 
-const XiDbRecordColumns& XiDbRecordColumnsCache::For(XiDbKFS2TableImp& table,
-                                                     const XiHandleArray& requested) {
-    if (columns_.IsNull() || madeFor_ != requested.GetCount()) {
-        columns_ = XiMake<XiDbRecordColumnsImp>(table, requested);
-        madeFor_ = requested.GetCount();
-    }
+const XiDbRecordColumns& XiDbRecordColumnsCache::Remake(XiDbKFS2TableImp& table,
+                                                        const XiHandleArray& requested) {
+    columns_ = XiMake<XiDbRecordColumnsImp>(table, requested);
+    madeFor_ = requested.GetCount();
     return columns_;
 }
 

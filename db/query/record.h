@@ -93,9 +93,16 @@ using XiDbRecordColumns = XiHandle<XiDbRecordColumnsImp>;
 class XiDbRecordColumnsCache {
 public:
     // The columns of the requested positions over the table; never empty.
-    const XiDbRecordColumns& For(XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    // Every record a pipe makes asks: the list made before serves inline.
+    const XiDbRecordColumns& For(XiDbKFS2TableImp& table, const XiHandleArray& requested) {
+        if (columns_.IsSet() && madeFor_ == requested.GetCount())
+            return columns_;
+        return Remake(table, requested);
+    }
 
 private:
+    const XiDbRecordColumns& Remake(XiDbKFS2TableImp& table, const XiHandleArray& requested);
+
     XiDbRecordColumns columns_; // empty until the first For
     int32_t madeFor_ = -1;      // count of the requested list columns_ was made from
 };
