@@ -54,6 +54,60 @@ void XiDbFilterPipeImp::PlanConditionColumns() {
         readRow_ = -1;
         readColumns_.clear();
     }
+    PlanDirectComparison();
+}
+
+void XiDbFilterPipeImp::PlanDirectComparison() {
+    directCode_ = 0;
+    if (readRow_ < 0 || condition_->ClassId() != XiExprBinaryImp::StaticTypeId())
+        return;
+    const int32_t code = condition_->GetOperatorCode();
+    if (code < kXiOpLessEqual || code > kXiOpNotEqual)
+        return;
+    XiExpr left, right;
+    condition_->GetChild(left, 0);
+    condition_->GetChild(right, 1);
+    if (left.IsEmpty() || right.IsEmpty())
+        return;
+    const bool columnLeft = right->ClassId() == XiExprValueImp::StaticTypeId();
+    const XiExpr& literal = columnLeft ? right : left;
+    if (literal->ClassId() != XiExprValueImp::StaticTypeId())
+        return;
+    directColumn_ = ColumnVariableOf(*(columnLeft ? left : right).Get());
+    if (directColumn_.IsEmpty())
+        return;
+    directLiteral_ = literal;
+    directColumnLeft_ = columnLeft;
+    directCode_ = code;
+}
+
+int32_t XiDbFilterPipeImp::CompareDirectly(const XiExprContext& scope) const {
+    // What the evaluation checks before it compares: a condition that may
+    // convert into a variable, or whose result is not a plain boolean, is
+    // evaluated.
+    if (condition_->ContainsConvertToVariable() || condition_->GetTypeCode() != kXiTypeBoolean)
+        return -1;
+    XiValue literal;
+    directLiteral_->Evaluate(literal, scope);
+    const XiValue& column = directColumn_->GetValueHandle();
+    int32_t a = 0, b = 0;
+    if (literal.IsEmpty() || column.IsEmpty() || !(directColumnLeft_ ? column : literal)->PeekLongInt(a) ||
+        !(directColumnLeft_ ? literal : column)->PeekLongInt(b))
+        return -1;
+    switch (directCode_) {
+    case kXiOpLessEqual:
+        return a <= b;
+    case kXiOpGreaterEqual:
+        return a >= b;
+    case kXiOpLess:
+        return a < b;
+    case kXiOpGreater:
+        return a > b;
+    case kXiOpEqual:
+        return a == b;
+    default:
+        return a != b;
+    }
 }
 
 bool XiDbFilterPipeImp::CollectColumns(const XiExpr& node) {
@@ -102,9 +156,14 @@ bool XiDbFilterPipeImp::Passes(XiDbRecordImp& record, const XiExprContext& scope
                                                                       : XiDbColumnCopy::kCompletable);
     if (condition_.IsEmpty())
         return false;
-    XiValue value;
-    condition_->Evaluate(value, scope);
-    const bool passes = value.IsSet() && value.AsBoolean();
+    bool passes;
+    if (const int32_t direct = directCode_ != 0 ? CompareDirectly(scope) : -1; direct >= 0) {
+        passes = direct == 1;
+    } else {
+        XiValue value;
+        condition_->Evaluate(value, scope);
+        passes = value.IsSet() && value.AsBoolean();
+    }
     if (passes && readRow_ >= 0 && yield_ == XiDbYield::kInRowGroup)
         record.CompleteRowGroup(*rowGroup_);
     return passes;

@@ -19,6 +19,10 @@
 // unless the consumer asked for kRecordOnly: then the rest of the last
 // record tested is written when the row group is due again (end of data,
 // or the switch back to kInRowGroup).
+//
+// A condition that only compares such a column with a literal compares two
+// LongInt numbers itself, as the comparison operator would, without the
+// expression's evaluation; other values take the evaluation.
 class XiDbFilterPipeImp : public XiDbPipeImp {
     XI_TYPE_OWN(XiDbFilterPipeImp)
 
@@ -39,6 +43,8 @@ public:
     void Dump(int32_t depth) override;
     // True when a failing record has only the condition's columns decoded.
     bool ReadsOnlyConditionColumns() const noexcept { return readRow_ >= 0; }
+    // True when the condition is one column compared with a literal.
+    bool ComparesDirectly() const noexcept { return directCode_ != 0; }
 
 private:
     // True when the condition's value is true for the record.
@@ -54,6 +60,13 @@ private:
     // Adds the columns the node reads to readColumns_ (within readRow_);
     // false when the node may read anything else.
     bool CollectColumns(const XiExpr& node);
+    // Sets the direct comparison when the condition is one of readRow_'s
+    // columns compared with a literal.
+    void PlanDirectComparison();
+    // The comparison's answer (1 or 0) where both values are LongInt
+    // numbers and the condition's evaluation would answer a plain boolean;
+    // else -1: the condition is evaluated.
+    int32_t CompareDirectly(const XiExprContext& scope) const;
 
     XiDbPipe input_;
     XiExpr condition_;                 // read as a boolean; empty passes nothing
@@ -61,6 +74,10 @@ private:
     XiExprContext scope_;              // the kept empty scope of a condition that makes no variables
     int32_t readRow_ = -1;             // the access row the condition reads alone; -1: it may read anything
     std::vector<int32_t> readColumns_; // the columns of readRow_ the condition reads
+    int32_t directCode_ = 0;           // the comparison operator of a direct comparison; 0 none
+    XiHandle<XiVariableImp> directColumn_; // its column's variable
+    XiExpr directLiteral_;                 // its literal
+    bool directColumnLeft_ = true;         // the column is the left operand
     XiDbYield yield_ = XiDbYield::kInRowGroup;
     XiDbRecord partial_; // the last record tested while the row group holds only its condition's columns
 };

@@ -49,8 +49,8 @@ void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t st
     const int32_t ahead = at + step * kKfsPrefetchDistance;
     if (ahead >= 0 && ahead < list_.GetCount())
         kfs_prefetch_after(address, list_.At(ahead));
-    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, address, columns_.For(*table_, requested_),
-                                          list_.GetListedStamp()));
+    out = XiDbRecord(
+        new XiDbKFSRecordImp(address, columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp())));
 }
 
 int32_t XiDbKFSIndexScanPipeImp::GetCount() {

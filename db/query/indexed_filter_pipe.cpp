@@ -243,8 +243,8 @@ void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
         const int32_t ahead = position_ + (ascending_ ? kKfsPrefetchDistance : -kKfsPrefetchDistance);
         if (ahead >= 0 && ahead < list_.GetCount())
             kfs_prefetch_after(list_.At(position_), list_.At(ahead)); // index order, not the records'
-        XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_),
-                                               columns_.For(*table_, requested_), list_.GetListedStamp()));
+        XiDbRecord record(new XiDbKFSRecordImp(
+            list_.At(position_), columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp())));
         // Without a cut-off to judge, the record is read only when someone
         // asks for its values.
         const int32_t verdict = exact_ ? 1 : Judge(*record);

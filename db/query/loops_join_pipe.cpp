@@ -177,8 +177,9 @@ bool XiDbKFSLoopsIndexJoinPipeImp::TakeMatch(XiDbRecord& out) {
     while (position_ > 0) {
         if (position_ > kKfsPrefetchDistance)
             kfs_prefetch(matches_.At(position_ - 1 - kKfsPrefetchDistance)); // index order, not the records'
-        XiDbRecord inner(new XiDbKFSRecordImp(*table_, rowIndex_, matches_.At(--position_),
-                                              columns_.For(*table_, requested_), matches_.GetListedStamp()));
+        const uint32_t address = matches_.At(--position_);
+        XiDbRecord inner(new XiDbKFSRecordImp(
+            address, columns_.For(*table_, requested_, rowIndex_, matches_.GetListedStamp())));
         if (XiDbCompareJoinKeys(*outerCurrent_, *leftKeys_, inner, *rightKeys_) != 0)
             continue;
         matched_ = 1;

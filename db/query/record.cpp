@@ -34,8 +34,9 @@ XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& posit
 
 // --- table records ---------------------------------------------------------------
 
-XiDbRecordColumnsImp::XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested)
-    : held_(&table), table_(&table) {
+XiDbRecordColumnsImp::XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested,
+                                           int32_t rowIndex, uint64_t listedStamp)
+    : held_(&table), table_(&table), rowIndex_(rowIndex), listedStamp_(listedStamp) {
     const int32_t n = requested.GetCount();
     columns_.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
@@ -45,20 +46,17 @@ XiDbRecordColumnsImp::XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHand
     }
 }
 
-const XiDbRecordColumns& XiDbRecordColumnsCache::For(XiDbKFS2TableImp& table,
-                                                     const XiHandleArray& requested) {
-    if (columns_.IsNull() || madeFor_ != requested.GetCount()) {
-        columns_ = XiMake<XiDbRecordColumnsImp>(table, requested);
-        madeFor_ = requested.GetCount();
-    }
+const XiDbRecordColumns& XiDbRecordColumnsCache::Remake(XiDbKFS2TableImp& table,
+                                                        const XiHandleArray& requested, int32_t rowIndex,
+                                                        uint64_t listedStamp) {
+    columns_ = XiMake<XiDbRecordColumnsImp>(table, requested, rowIndex, listedStamp);
+    madeFor_ = requested.GetCount();
     return columns_;
 }
 
-XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
-                                   const XiDbRecordColumns& columns, uint64_t listedStamp)
-    : rowIndex_(rowIndex), recordNumber_(recordNumber), columns_(columns), listedStamp_(listedStamp) {
-    assert(columns_.IsSet() && &columns_->Table() == &table);
-    (void)table;
+XiDbKFSRecordImp::XiDbKFSRecordImp(uint32_t recordNumber, const XiDbRecordColumns& columns)
+    : recordNumber_(recordNumber), columns_(columns) {
+    assert(columns_.IsSet());
 }
 
 namespace {
@@ -72,8 +70,8 @@ uint64_t RecordStampOf(XiDbKFS2TableImp& table) {
 
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                                    const XiHandleArray& requestedColumns)
-    : XiDbKFSRecordImp(table, rowIndex, recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns),
-                       RecordStampOf(table)) {}
+    : XiDbKFSRecordImp(recordNumber, XiMake<XiDbRecordColumnsImp>(table, requestedColumns, rowIndex,
+                                                                  RecordStampOf(table))) {}
 
 namespace {
 
@@ -129,8 +127,8 @@ bool XiDbKFSRecordImp::ReadIntoBuffers(int32_t fieldLimit) {
     KfsArray** buffers = Table()->GetFieldBuffers();
     if (!buffers)
         return false;
-    if (kfs_latest_removal_stamp() > listedStamp_ &&
-        kfs_record_removed_since(recordNumber_, listedStamp_) == 1) {
+    const uint64_t listed = columns_->GetListedStamp();
+    if (kfs_latest_removal_stamp() > listed && kfs_record_removed_since(recordNumber_, listed) == 1) {
         // Whatever now lies at the address is not this record: nothing of
         // it is taken, and no other table's record is read as damage.
         for (int32_t f = 0; f < Table()->GetFieldBufferCount(); ++f)
@@ -141,10 +139,11 @@ bool XiDbKFSRecordImp::ReadIntoBuffers(int32_t fieldLimit) {
 }
 
 bool XiDbKFSRecordImp::WasRemoved() {
-    if (kfs_latest_removal_stamp() <= listedStamp_)
+    const uint64_t listed = columns_->GetListedStamp();
+    if (kfs_latest_removal_stamp() <= listed)
         return false;
     Table()->MakeDatabaseCurrent();
-    return kfs_record_removed_since(recordNumber_, listedStamp_) == 1;
+    return kfs_record_removed_since(recordNumber_, listed) == 1;
 }
 
 void XiDbKFSRecordImp::KeepBuffers() {
@@ -209,7 +208,7 @@ void XiDbKFSRecordImp::Load() {
 }
 
 const XiDbKFSRecordImp::Value* XiDbKFSRecordImp::FindValue(const XiDbArrayPositionImp& position) {
-    if (position.GetRowIndex() != rowIndex_)
+    if (position.GetRowIndex() != GetRowIndex())
         return nullptr;
     if (!loaded_)
         Load();
@@ -235,7 +234,7 @@ XiValue XiDbKFSRecordImp::GetValue(const XiDbArrayPositionImp& position) {
 }
 
 void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
-    XiDbRowImp* row = AccessRowRow(group, rowIndex_);
+    XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
     if (!row)
         return;
     if (!RestoreBuffers())
@@ -246,9 +245,9 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
 
 void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,
                                              const std::vector<int32_t>& columns, XiDbColumnCopy copy) {
-    if (rowIndex != rowIndex_)
+    if (rowIndex != GetRowIndex())
         return CopyToRowGroup(group);
-    XiDbRowImp* row = AccessRowRow(group, rowIndex_);
+    XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
     if (!row)
         return;
     const int32_t n = std::min(row->GetColumnCount(), Table()->GetFieldCount());
@@ -270,7 +269,7 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
 }
 
 void XiDbKFSRecordImp::CompleteRowGroup(XiDbRowGroupImp& group) {
-    XiDbRowImp* row = AccessRowRow(group, rowIndex_);
+    XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
     if (row && Table()->GetFieldBuffers())
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }

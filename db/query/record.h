@@ -63,39 +63,59 @@ using XiDbRecord = XiHandle<XiDbRecordImp>;
 // answer for the column.
 XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position);
 
-// The fields that the records of one table convert when first asked for a
-// value: the requested positions (XiDbArrayPositionImp) whose column index
-// names one of the table's fields, in request order, repeats kept. Made once
-// for a list of requested positions and shared, never changed, by every
-// record made from it, so that a record costs no copy of the list.
+// What the records of one list of a table share: the fields they convert
+// when first asked for a value (the requested positions,
+// XiDbArrayPositionImp, whose column index names one of the table's
+// fields, in request order, repeats kept), the access row they fill and the
+// engine's record stamp of the table's set when their addresses were
+// listed. Made once for a list and shared, never changed, by every record
+// made from it, so that a record costs no copy of these and stays small (a
+// range keeps one per row it fetched).
 class XiDbRecordColumnsImp : public XiImp {
     XI_TYPE_OWN(XiDbRecordColumnsImp)
 
 public:
     // Holds the table while it lives (its records reach their table here).
-    XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    XiDbRecordColumnsImp(XiDbKFS2TableImp& table, const XiHandleArray& requested, int32_t rowIndex,
+                         uint64_t listedStamp);
 
     int32_t GetCount() const noexcept { return static_cast<int32_t>(columns_.size()); }
     const int16_t* GetColumns() const noexcept { return columns_.data(); }
     XiDbKFS2TableImp& Table() const noexcept { return *table_; }
+    int32_t GetRowIndex() const noexcept { return rowIndex_; }
+    uint64_t GetListedStamp() const noexcept { return listedStamp_; }
 
 private:
     XiHandle<XiDbKFS2TableImp> held_; // keeps table_ alive
     XiDbKFS2TableImp* table_;
     std::vector<int16_t> columns_; // field positions of the table
+    int32_t rowIndex_;             // access row of the table in the query
+    uint64_t listedStamp_;         // the set's record stamp when the addresses were listed
 };
 
 using XiDbRecordColumns = XiHandle<XiDbRecordColumnsImp>;
 
 // A pipe's shared column list for its requested positions, made again only
-// when positions were added since. Pipes only ever append to their list of
-// requested positions, so its count tells whether it changed.
+// when positions were added since or the row index or the stamp differ.
+// Pipes only ever append to their list of requested positions, so its count
+// tells whether it changed.
 class XiDbRecordColumnsCache {
 public:
-    // The columns of the requested positions over the table; never empty.
-    const XiDbRecordColumns& For(XiDbKFS2TableImp& table, const XiHandleArray& requested);
+    // The columns of the requested positions over the table, for records
+    // of the row index listed at the stamp; never empty. Every record a pipe
+    // makes asks: the list made before serves inline.
+    const XiDbRecordColumns& For(XiDbKFS2TableImp& table, const XiHandleArray& requested, int32_t rowIndex,
+                                 uint64_t listedStamp) {
+        if (columns_.IsSet() && madeFor_ == requested.GetCount() && columns_->GetRowIndex() == rowIndex &&
+            columns_->GetListedStamp() == listedStamp && &columns_->Table() == &table)
+            return columns_;
+        return Remake(table, requested, rowIndex, listedStamp);
+    }
 
 private:
+    const XiDbRecordColumns& Remake(XiDbKFS2TableImp& table, const XiHandleArray& requested, int32_t rowIndex,
+                                    uint64_t listedStamp);
+
     XiDbRecordColumns columns_; // empty until the first For
     int32_t madeFor_ = -1;      // count of the requested list columns_ was made from
 };
@@ -119,11 +139,10 @@ class XiDbKFSRecordImp : public XiDbRecordImp {
     XI_POOLED(XiDbKFSRecordImp, 400)
 
 public:
-    // One value per column of the list (shared, not copied). Nothing is read
-    // here. listedStamp: the engine's record stamp of the table's set when
-    // the address was listed. REQUIRES: columns set and made over this table.
-    XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
-                     const XiDbRecordColumns& columns, uint64_t listedStamp);
+    // One value per column of the list (shared, not copied), for the list's
+    // row index; the address was listed at the list's stamp. Nothing is
+    // read here. REQUIRES: columns set.
+    XiDbKFSRecordImp(uint32_t recordNumber, const XiDbRecordColumns& columns);
     // One value per requested position (XiDbArrayPositionImp), in list order,
     // for the table's field at the position's column index; positions outside
     // the table's fields are left out. Nothing is read here; the address
@@ -152,7 +171,7 @@ public:
     bool WasRemoved() override;
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
-    int32_t GetRowIndex() const noexcept { return rowIndex_; }
+    int32_t GetRowIndex() const noexcept { return columns_->GetRowIndex(); }
     bool IsLoaded() const noexcept { return loaded_ != nullptr; }
     // True while CopyToRowGroup would write the kept copy of the load
     // instead of reading the record again.
@@ -205,11 +224,9 @@ private:
     // column list: a record stays small and costs no count of its own.
     XiDbKFS2TableImp* Table() const noexcept { return &columns_->Table(); }
 
-    int32_t rowIndex_;          // access row of the table in the query
     uint32_t recordNumber_;     // the engine's address of the record
-    XiDbRecordColumns columns_; // the columns the load converts, and the table; never empty
+    XiDbRecordColumns columns_; // what the load converts, the table, the row index and stamp; never empty
     Loaded* loaded_ = nullptr;  // owned; null until the load
-    uint64_t listedStamp_;      // the set's record stamp when recordNumber_ was listed
 };
 
 // A record held in memory (a result of aggregation): a private copy of a row,

@@ -60,24 +60,39 @@ int32_t CompareValues(const XiValue& a, const XiValue& b, bool descending) {
 // ---- plans made again ----
 //
 // A child view that reads its records again for each record of the view
-// above it compiles the same query each time with another value in it.
-// Where the compiled query selects from one table by comparisons of its
-// columns with a single value, the plan the optimizer chooses does not
-// depend on that value: the estimates come from the table's record count
-// and fixed selectivities, and a single value meets no other bound to be
-// compared with. While the query's shape, the table's record count and its
-// indexes stay as they were, a plan that reads an index range is made into
-// its pipe again with the new value instead of being sought again.
+// above it compiles the same query each time with another value in it, and
+// a list that pages through a key range compiles the same two bounds with
+// other values. Where the compiled query selects from one table by
+// comparisons of its columns with values, the plan the optimizer chooses
+// depends on the values only through how they compare with each other: the
+// estimates come from the table's record count and fixed selectivities,
+// and an index bound is kept, tightened or found empty by comparing the
+// values the query holds. While the query's shape (with those comparisons),
+// the table's record count and its indexes stay as they were, a plan that
+// reads an index range is made into its pipe again with the new values
+// instead of being sought again.
 
 // The nodes of a compiled tree, one run of numbers per node: its input
 // count, its kind and what the plan depends on.
 enum ShapeToken : int64_t { kShapeSelect = 1, kShapeGet, kShapeComparison, kShapeAttribute, kShapeValue };
 
+// The most values a query may hold and still have its plan made again.
+constexpr size_t kShapeValuesMax = 4;
+
 struct QueryShape {
     std::vector<int64_t> tokens;
-    XiHandle<XiValueImp> value; // the query's one value
+    std::vector<XiHandle<XiValueImp>> values; // the query's values, in tree order
     XiDbTableImp* table = nullptr;
 };
+
+// Adds how every value compares with every other one (both ways round), as
+// the optimizer compares them when it merges bounds and equal operators.
+void AddValueOrder(QueryShape& shape) {
+    for (size_t i = 0; i < shape.values.size(); ++i)
+        for (size_t j = 0; j < shape.values.size(); ++j)
+            if (i != j)
+                shape.tokens.push_back(shape.values[i]->Compare(shape.values[j], 1));
+}
 
 void AddIndexes(const XiDbTableImp& table, std::vector<int64_t>& tokens) {
     tokens.push_back(table.GetIndexCount());
@@ -92,8 +107,9 @@ void AddIndexes(const XiDbTableImp& table, std::vector<int64_t>& tokens) {
     }
 }
 
-// False for a tree whose plan may depend on its values: other kinds of
-// nodes, more than one table or value, a null value.
+// False for a tree whose plan may depend on its values other than by their
+// order: other kinds of nodes, more than one table, too many values, a
+// null value.
 bool AddShape(const XiDbOptExprImp& e, QueryShape& shape) {
     const XiDbOptOpImp& op = *e.Operator();
     std::vector<int64_t>& tokens = shape.tokens;
@@ -117,9 +133,9 @@ bool AddShape(const XiDbOptExprImp& e, QueryShape& shape) {
         tokens.insert(tokens.end(), {kShapeAttribute, attribute->GetRowIndex(), attribute->GetColumnIndex()});
     } else if (op.IsKindOf(XiDbOptValueOpImp::StaticTypeId())) {
         const XiHandle<XiValueImp>& value = static_cast<const XiDbOptValueOpImp&>(op).Value();
-        if (shape.value.IsSet() || value.IsNull() || value->IsNull())
+        if (shape.values.size() == kShapeValuesMax || value.IsNull() || value->IsNull())
             return false;
-        shape.value = value;
+        shape.values.push_back(value);
         tokens.insert(tokens.end(), {kShapeValue, value->GetTypeCode()});
     } else {
         return false;
@@ -130,13 +146,13 @@ bool AddShape(const XiDbOptExprImp& e, QueryShape& shape) {
     return true;
 }
 
-// A plan read from the index range pipe it made: which bound entries held
-// the query's value (the others were empty).
+// A plan read from the index range pipe it made: which of the query's
+// values each bound entry held (the others were empty).
 struct KeptPlan {
     std::vector<int64_t> shape; // empty: no plan kept
     int32_t indexPosition = -1;
     int32_t rowIndex = 0;
-    std::vector<uint8_t> startHolds, endHolds; // per entry, 1 where the value stood
+    std::vector<uint8_t> startHolds, endHolds; // per entry, 1 + the value's index; 0 empty
     bool includeStart = false, includeEnd = false;
     int32_t depth = -1;
 };
@@ -155,14 +171,20 @@ KeptPlans& ThreadPlans() {
     return plans;
 }
 
-// Which entries hold the value; false when one holds anything else.
-bool HoldsOnly(const XiHandleArray& values, const XiHandle<XiValueImp>& value, std::vector<uint8_t>& holds) {
+// Which of the query's values each entry holds; false when one holds
+// anything else.
+bool HoldsOnly(const XiHandleArray& entries, const std::vector<XiHandle<XiValueImp>>& values,
+               std::vector<uint8_t>& holds) {
     holds.clear();
-    for (int32_t i = 0; i < values.GetCount(); ++i) {
-        const XiHandleBase& entry = values.At(i);
-        if (entry.IsSet() && entry.Get() != value.Get())
+    for (int32_t i = 0; i < entries.GetCount(); ++i) {
+        const XiHandleBase& entry = entries.At(i);
+        uint8_t held = 0;
+        for (size_t v = 0; entry.IsSet() && held == 0 && v < values.size(); ++v)
+            if (entry.Get() == values[v].Get())
+                held = static_cast<uint8_t>(v + 1);
+        if (entry.IsSet() && held == 0)
             return false;
-        holds.push_back(entry.IsSet() ? 1 : 0);
+        holds.push_back(held);
     }
     return true;
 }
@@ -178,8 +200,8 @@ void KeepPlan(const QueryShape& shape, const XiDbPipe& pipe) {
         if (index.Get() == range.GetIndex().Get())
             plan.indexPosition = i;
     }
-    if (plan.indexPosition < 0 || !HoldsOnly(range.GetStartValues(), shape.value, plan.startHolds) ||
-        !HoldsOnly(range.GetEndValues(), shape.value, plan.endHolds))
+    if (plan.indexPosition < 0 || !HoldsOnly(range.GetStartValues(), shape.values, plan.startHolds) ||
+        !HoldsOnly(range.GetEndValues(), shape.values, plan.endHolds))
         return;
     plan.shape = shape.tokens;
     plan.rowIndex = range.GetRowIndex();
@@ -191,12 +213,13 @@ void KeepPlan(const QueryShape& shape, const XiDbPipe& pipe) {
     kept.next = (kept.next + 1) % kept.plans.size();
 }
 
-void FillValues(const std::vector<uint8_t>& holds, const XiHandle<XiValueImp>& value, XiHandleArray& out) {
+void FillValues(const std::vector<uint8_t>& holds, const std::vector<XiHandle<XiValueImp>>& values,
+                XiHandleArray& out) {
     for (uint8_t held : holds)
-        out.Append(held ? XiHandleBase(value) : XiHandleBase());
+        out.Append(held ? XiHandleBase(values[held - 1u]) : XiHandleBase());
 }
 
-// The pipe of the kept plan of the shape with the shape's value; empty
+// The pipe of the kept plan of the shape with the shape's values; empty
 // when none is kept.
 XiDbPipe PipeAgain(const QueryShape& shape) {
     KeptPlans& kept = ThreadPlans();
@@ -208,8 +231,8 @@ XiDbPipe PipeAgain(const QueryShape& shape) {
         XiDbIndex index;
         shape.table->GetIndex(index, plan.indexPosition);
         XiHandleArray start(10), end(10);
-        FillValues(plan.startHolds, shape.value, start);
-        FillValues(plan.endHolds, shape.value, end);
+        FillValues(plan.startHolds, shape.values, start);
+        FillValues(plan.endHolds, shape.values, end);
         ++kept.reused;
         return XiMake<XiDbKFSIndexedFilterPipeImp>(*static_cast<XiDbKFS2TableImp*>(shape.table),
                                                    plan.rowIndex, index, start, end, plan.includeStart,
@@ -225,8 +248,9 @@ XiDbPipe PlanPipes(XiDbKFS2QueryBuilder& query, const XiDbRangeArgumentsImp& arg
     // An asked order would have the plan meet it; the debug flag logs the
     // optimizer's run.
     if (debug || !ThreadPlans().enabled || arguments.sortOrder.IsSet() || query.Root().IsNull() ||
-        !AddShape(*query.Root(), shape) || !shape.value.IsSet() || !shape.table)
+        !AddShape(*query.Root(), shape) || shape.values.empty() || !shape.table)
         return query.RunOptimizer(debug);
+    AddValueOrder(shape);
     if (XiDbPipe pipe = PipeAgain(shape); pipe.IsSet())
         return pipe;
     XiDbPipe pipe = query.RunOptimizer(false);

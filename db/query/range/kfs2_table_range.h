@@ -118,7 +118,8 @@ private:
 void XiDbRegisterKFS2TableRange();
 
 // Whether ranges opened on this thread make a kept plan into pipes again
-// for a query that differs from an earlier one only in its one value (on
-// unless turned off; off forgets the kept plans), and how many did so.
+// for a query that differs from an earlier one only in its values, which
+// compare with each other as before (on unless turned off; off forgets the
+// kept plans), and how many did so.
 void XiDbKFS2SetPlanReuse(bool on);
 int64_t XiDbKFS2PlansReused();

@@ -7,6 +7,7 @@
 #include "core/values/operator_tables.h"
 #include "db/query/filter_pipe.h"
 #include "db/query/memory_sort_pipe.h"
+#include "script/model/variable_context.h"
 #include "tests/db/query/query_test_support.h"
 
 namespace {
@@ -126,6 +127,65 @@ TEST_F(FilterPipeTest, ARecordInTheRowGroupIsWholeWhicheverColumnsTheConditionRe
             rows.push_back(groupText());
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(groupText(), "3,c,30,null");
+    }
+}
+
+// A column compared with a literal is answered without the expression's
+// evaluation where both are LongInt numbers: every operator, either side,
+// a null column and values of other types answer as evaluating the
+// condition over each record does.
+TEST_F(FilterPipeTest, AColumnComparedWithALiteralAnswersAsTheEvaluation) {
+    Fill(*t, {{"4", "d", nullptr, "4.5"}, {"5", "e", "-7", "20"}, {"6", "f", "20", nullptr}});
+    const auto literal = [](const XiValue& v) { return XiExpr(new XiExprValueImp(v)); };
+    const auto op = [](int32_t code, const XiExpr& a, const XiExpr& b) {
+        return XiExpr(new XiExprBinaryImp(code, a, b));
+    };
+    const XiExpr num = ColumnExpr(0, 2), amount = ColumnExpr(0, 3), name = ColumnExpr(0, 1);
+    struct Case {
+        std::string name;
+        XiExpr condition;
+        bool direct;
+    };
+    std::vector<Case> cases;
+    const int32_t codes[] = {kXiOpLessEqual, kXiOpGreaterEqual, kXiOpLess,
+                             kXiOpGreater,   kXiOpEqual,        kXiOpNotEqual};
+    for (const int32_t code : codes) {
+        const std::string c = std::to_string(code);
+        cases.push_back({"num " + c + " 20", op(code, num, literal(XiValue(int32_t{20}))), true});
+        cases.push_back({"20 " + c + " num", op(code, literal(XiValue(int32_t{20})), num), true});
+        cases.push_back({"num " + c + " -7", op(code, num, literal(XiValue(int32_t{-7}))), true});
+        cases.push_back({"num " + c + " 20.5", op(code, num, literal(XiValue(20.5))), true});
+        cases.push_back({"num " + c + " text 20", op(code, num, literal(XiValue("20"))), true});
+        cases.push_back({"amount " + c + " 20", op(code, amount, literal(XiValue(int32_t{20}))), true});
+        cases.push_back({"name " + c + " text e", op(code, name, literal(XiValue("e"))), true});
+    }
+    XiValue none(XiMake<XiValueTypeImp>(kXiTypeLongInt));
+    none->SetNull(true);
+    cases.push_back({"num = null", op(kXiOpEqual, num, literal(none)), true});
+    cases.push_back(
+        {"num + 0 > 5",
+         op(kXiOpGreater, op(kXiOpAdd, num, literal(XiValue(int32_t{0}))), literal(XiValue(int32_t{5}))),
+         false});
+    cases.push_back({"num > num", op(kXiOpGreater, num, num), false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What evaluating the condition over each record in scan order gives.
+        Texts expected;
+        XiDbPipe scan = ScanOf(*t, 0, "I");
+        XiDbRecord r;
+        for (scan->First(r); r.IsSet(); scan->Next(r)) {
+            r->CopyToRowGroup(*group);
+            XiValue value;
+            c.condition->Evaluate(value, XiExprContext(XiMake<XiResVariableContextImp>()));
+            if (value.IsSet() && value.AsBoolean())
+                expected.push_back(GroupText());
+        }
+        XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), c.condition, group);
+        EXPECT_EQ(filter.ComparesDirectly(), c.direct);
+        Texts rows;
+        for (filter.First(r); r.IsSet() && rows.size() < 10; filter.Next(r))
+            rows.push_back(GroupText());
+        EXPECT_EQ(rows, expected);
     }
 }
 

@@ -1,5 +1,5 @@
-// A range over a query that differs from an earlier one only in its one
-// value makes the earlier plan into pipes again instead of optimizing. The
+// A range over a query that differs from an earlier one only in its values
+// makes the earlier plan into pipes again instead of optimizing. The
 // same sequence of opens runs with the kept plans turned off and on; every
 // open must deliver the same records, counts and positions both ways.
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kLess = 20, kGreaterEqual = 19, kEqual = 22;
+constexpr int32_t kLess = 20, kGreaterEqual = 19, kEqual = 22, kLessEqual = 21, kAnd = 29;
 
 // C (row 0): Parent, Id, Name; key (Parent, Id); index N (Name).
 class PlanReuseTest : public fileengtest::FileDbTest {
@@ -101,7 +101,30 @@ protected:
         return answer;
     }
 
+    // Runs the opens with the kept plans off, then on, and expects the same
+    // answers; the answers without them, and in reused how many opens the
+    // kept plans served.
+    std::vector<Answer> RunBothWays(const std::vector<Open>& opens) {
+        XiDbKFS2SetPlanReuse(false);
+        std::vector<Answer> optimized;
+        for (const Open& open : opens)
+            optimized.push_back(Run(open));
+        const int64_t before = XiDbKFS2PlansReused();
+        XiDbKFS2SetPlanReuse(true);
+        for (size_t i = 0; i < opens.size(); ++i) {
+            SCOPED_TRACE(opens[i].name);
+            const Answer answer = Run(opens[i]);
+            EXPECT_EQ(answer.ids, optimized[i].ids);
+            EXPECT_EQ(answer.count, optimized[i].count);
+            EXPECT_EQ(answer.lastPosition, optimized[i].lastPosition);
+            EXPECT_EQ(answer.previousPosition, optimized[i].previousPosition);
+        }
+        reused = XiDbKFS2PlansReused() - before;
+        return optimized;
+    }
+
     XiHandle<XiDbKFS2DatabaseImp> db;
+    int64_t reused = 0;
     XiDbTableImp* c = nullptr;
     XiDbRowGroup rows;
 };
@@ -136,26 +159,63 @@ TEST_F(PlanReuseTest, OpensWithAnotherValueAnswerAsIfOptimizedAgain) {
         {"the name index", Bin(kEqual, Column(2), Literal(XiValue("g")))},
         {"the name index again", Bin(kEqual, Column(2), Literal(XiValue("b")))},
     };
-    XiDbKFS2SetPlanReuse(false);
-    std::vector<Answer> optimized;
-    for (const Open& open : opens)
-        optimized.push_back(Run(open));
-    const int64_t before = XiDbKFS2PlansReused();
-    XiDbKFS2SetPlanReuse(true);
-    for (size_t i = 0; i < opens.size(); ++i) {
-        SCOPED_TRACE(opens[i].name);
-        const Answer answer = Run(opens[i]);
-        EXPECT_EQ(answer.ids, optimized[i].ids);
-        EXPECT_EQ(answer.count, optimized[i].count);
-        EXPECT_EQ(answer.lastPosition, optimized[i].lastPosition);
-        EXPECT_EQ(answer.previousPosition, optimized[i].previousPosition);
-    }
+    const std::vector<Answer> optimized = RunBothWays(opens);
     // The opens the kept plans served: the path under test ran.
-    EXPECT_GE(XiDbKFS2PlansReused() - before, 8);
+    EXPECT_GE(reused, 8);
     // A spot check against the records themselves.
     EXPECT_EQ(optimized[3].ids, (std::vector<int32_t>{6, 7, 8, 9}));
     EXPECT_EQ(optimized[2].ids, std::vector<int32_t>{});
     EXPECT_EQ(optimized[17].ids, std::vector<int32_t>{10});
+}
+
+// Bounds of several values: the kept plan serves values that compare with
+// each other as those it was made with, and the optimizer plans again where
+// they compare otherwise (an empty range, equal bounds, a value of another
+// type).
+TEST_F(PlanReuseTest, OpensWithOtherBoundsAnswerAsIfOptimizedAgain) {
+    const XiExpr parent = Column(0), id = Column(1);
+    auto between = [&](const XiValue& from, const XiValue& to) {
+        return Bin(kAnd, Bin(kGreaterEqual, parent, Literal(from)), Bin(kLess, parent, Literal(to)));
+    };
+    auto upTo = [&](int32_t from, int32_t to) {
+        return Bin(kAnd, Bin(kGreaterEqual, parent, Literal(XiValue(from))),
+                   Bin(kLessEqual, parent, Literal(XiValue(to))));
+    };
+    auto idsOf = [&](int32_t p, int32_t from, int32_t to) {
+        return Bin(
+            kAnd, Bin(kEqual, parent, Literal(XiValue(p))),
+            Bin(kAnd, Bin(kGreaterEqual, id, Literal(XiValue(from))), Bin(kLess, id, Literal(XiValue(to)))));
+    };
+    const std::vector<Open> opens = {
+        {"parents 1 to 2", between(XiValue(1), XiValue(3))},
+        {"parents 2 to 3", between(XiValue(2), XiValue(4))},
+        {"parents 4 on", between(XiValue(4), XiValue(99))},
+        {"an empty range", between(XiValue(2), XiValue(2))},
+        {"another empty range", between(XiValue(4), XiValue(4))},
+        {"bounds crossed", between(XiValue(4), XiValue(1))},
+        {"bounds crossed again", between(XiValue(3), XiValue(2))},
+        {"parents 1 to 4 after them", between(XiValue(1), XiValue(5))},
+        {"a text bound", between(XiValue("1"), XiValue(3))},
+        {"after the text bound", between(XiValue(2), XiValue(5))},
+        {"an inclusive upper bound", upTo(1, 2)},
+        {"one parent so", upTo(4, 4)},
+        {"another inclusive bound", upTo(2, 4)},
+        {"ids of parent 1", idsOf(1, 2, 4)},
+        {"ids of parent 4", idsOf(4, 7, 9)},
+        {"no ids", idsOf(4, 8, 8)},
+        {"ids of parent 2", idsOf(2, 1, 5)},
+        {"a record more inside", between(XiValue(3), XiValue(4)), 11, 3},
+        {"the range over it", between(XiValue(2), XiValue(4))},
+        {"the record gone", between(XiValue(1), XiValue(4)), -11, 3},
+    };
+    const std::vector<Answer> optimized = RunBothWays(opens);
+    EXPECT_GE(reused, 7);
+    // A spot check against the records themselves.
+    EXPECT_EQ(optimized[1].ids, (std::vector<int32_t>{4, 5}));
+    EXPECT_EQ(optimized[3].ids, std::vector<int32_t>{});
+    EXPECT_EQ(optimized[5].ids, std::vector<int32_t>{});
+    EXPECT_EQ(optimized[13].ids, (std::vector<int32_t>{2, 3}));
+    EXPECT_EQ(optimized[18].ids, (std::vector<int32_t>{4, 5, 11}));
 }
 
 } // namespace
