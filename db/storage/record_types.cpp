@@ -205,12 +205,18 @@ void PreparePart(KfsSearchPart& part, const uint8_t* bytes, int32_t length, uint
 // length only to bound the common prefix, and that prefix stops at the
 // entry's first zero whichever bound it is given, since the prepared text
 // holds no zero before its end. Only a text without its zero is copied.
-int CompareEntryText(const KfsSearchPart& part, const uint8_t* b, int lb) {
-    if (lb > 0 && b[lb - 1] == 0)
-        return plat::XinStringCompare(part.text, part.textLength, reinterpret_cast<const char*>(b), lb - 1);
+// The copying way, out of line: its buffer would otherwise cost every
+// comparison the stack guard's check.
+[[gnu::noinline]] int CompareCopiedEntryText(const KfsSearchPart& part, const uint8_t* b, int lb) {
     char copy[kKfsKeyBytesMax + 1];
     const char* text = TerminatedText(b, lb, copy);
     return plat::XinStringCompare(part.text, part.textLength, text, lb);
+}
+
+int CompareEntryText(const KfsSearchPart& part, const uint8_t* b, int lb) {
+    if (lb > 0 && b[lb - 1] == 0)
+        return plat::XinStringCompare(part.text, part.textLength, reinterpret_cast<const char*>(b), lb - 1);
+    return CompareCopiedEntryText(part, b, lb);
 }
 
 // A prepared value against an entry's value of the same field, as
