@@ -1,6 +1,5 @@
 #include "platform/os/collation.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -286,44 +285,14 @@ const bool kHasAvx2 = [] {
 }();
 #endif
 
-// The common prefix of the first n bytes by the widest routine there is.
-size_t CommonPrefixWide(const char* a, const char* b, size_t n) {
+// Length of the common prefix of the first n bytes; it stops before a NUL,
+// where a C text ends.
+size_t CommonPrefix(const char* a, const char* b, size_t n) {
 #ifdef QN_COLLATE_AVX2
     if (kHasAvx2)
         return CommonPrefixAvx2(a, b, n);
 #endif
     return CommonPrefixSse(a, b, n);
-}
-
-// The common prefix within the first eight bytes of both texts, read as one
-// word each on a little-endian host: the place of the first byte that
-// differs or is a's NUL, or 8 when the eight are equal and none is NUL.
-inline size_t CommonPrefixOfWord(const char* a, const char* b) {
-    uint64_t x;
-    uint64_t y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    // The lowest byte this flags is a's first NUL; flags above it may be
-    // false, but only the lowest is looked at.
-    const uint64_t zero = (x - kOnes) & ~x & kHighs;
-    const uint64_t stop = (x ^ y) | zero;
-    return stop == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(stop)) / 8;
-}
-
-// Length of the common prefix of the first n bytes; it stops before a NUL,
-// where a C text ends. Most texts an index search compares differ within
-// their first eight bytes, which one word each answers without the wide
-// routines.
-size_t CommonPrefix(const char* a, const char* b, size_t n) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (n >= 8) {
-            const size_t word = CommonPrefixOfWord(a, b);
-            return word < 8 ? word : 8 + CommonPrefixWide(a + 8, b + 8, n - 8);
-        }
-    }
-    return CommonPrefixWide(a, b, n);
 }
 
 // The same, sixteen bytes a step where SSE2 is there.

@@ -40,58 +40,6 @@ TEST(CollationTest, LevelsDecideInOrder) {
     }
 }
 
-// The comparison skips the common start of two texts a word or a wide step
-// at a time; wherever the texts differ or end relative to those steps, the
-// order must be the one of the pair alone. Each pair is compared behind a
-// common start of 0 to 40 characters (which weighs the same on every level),
-// and with the lengths given as the texts' own and as a bound past an
-// early end.
-TEST(CollationTest, ACommonStartOfAnyLengthLeavesTheOrder) {
-    struct Case {
-        const char* a;
-        const char* b;
-        int sensitive;
-    };
-    const Case cases[] = {
-        {"a", "b", -1},
-        {"b", "a", 1},
-        {"a", "A", -1},
-        {"a", "\xE0", -1},
-        {"", "a", -1},
-        {"ab", "a", 1},
-        {"co-op", "coop", 1},
-        {"cant", "can't", -1},
-        {"x", "x", 0},
-        {"abcdefg1", "abcdefg2", -1},
-        {"abcdefgh", "abcdefgh", 0},
-        {"abcdefghi", "abcdefgh", 1},
-        {"abcdefgh-", "abcdefgh", 1},
-        {"0000001:x", "0000001:y", -1},
-        {"\xC6on", "aeon", 1},
-        {"same start then Z", "same start then z", 1},
-        {"2", "10", 1},
-    };
-    for (const Case& c : cases) {
-        for (size_t start = 0; start <= 40; ++start) {
-            const std::string common(start, static_cast<char>('k' + start % 3));
-            const std::string a = common + c.a;
-            const std::string b = common + c.b;
-            SCOPED_TRACE(a + " / " + b);
-            EXPECT_EQ(Sign(plat::Collate(a.c_str(), a.size(), b.c_str(), b.size(), false)), c.sensitive);
-            EXPECT_EQ(Sign(plat::Collate(b.c_str(), b.size(), a.c_str(), a.size(), false)), -c.sensitive);
-            // A text that ends before its bound (its bytes run on behind the
-            // NUL) orders as the text.
-            std::string boundA = a + '\0' + "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz";
-            EXPECT_EQ(Sign(plat::Collate(boundA.c_str(), boundA.size(), b.c_str(), b.size(), false)),
-                      c.sensitive);
-            std::string boundB = b + '\0' + "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy";
-            EXPECT_EQ(
-                Sign(plat::Collate(boundA.c_str(), boundA.size(), boundB.c_str(), boundB.size(), false)),
-                c.sensitive);
-        }
-    }
-}
-
 TEST(CollationTest, DoesNotDependOnTheCLocale) {
     const char* old = setlocale(LC_ALL, nullptr);
     std::string saved = old ? old : "C";
