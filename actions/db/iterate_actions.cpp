@@ -57,7 +57,46 @@ bool Cancelled(const XiDbProgressBar& progress) {
     return progress.IsSet() && progress->IsCancelled();
 }
 
+// The row takes the values of from, and its saved row (when it has one)
+// takes them from it: CopyValuesFrom twice, the saved row's copy of each
+// column made right after that column's, in one walk over the columns.
+void CopyRowKeeping(XiDbRowImp& row, const XiDbRowImp& from, XiDbRowImp* saved) {
+    const int32_t count = row.GetColumnCount();
+    if (!saved || saved == &row || saved == &from || &from == &row || saved->GetColumnCount() != count) {
+        row.CopyValuesFrom(from);
+        if (saved)
+            saved->CopyValuesFrom(row);
+        return;
+    }
+    const int32_t given = from.GetColumnCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const XiValue& mine = row.ColumnAt(i)->GetValue();
+        if (i < given)
+            XiDbCopyColumnValue(mine, from.ColumnAt(i)->GetValue());
+        else
+            mine->SetNull(true);
+        XiDbCopyColumnValue(saved->ColumnAt(i)->GetValue(), mine);
+    }
+}
+
 } // namespace
+
+void XiCvTakeIterationRows(XiDbRowGroupImp& rows, const XiDbRowGroupImp& read) {
+    const int32_t readCount = &read == &rows ? 0 : read.GetAccessRowCount();
+    for (int32_t i = 0; i < rows.GetAccessRowCount(); ++i) {
+        const XiDbAccessRowImp* access = rows.AccessRowAt(i);
+        const XiDbRow& row = access->GetRow();
+        if (row.IsEmpty())
+            continue;
+        XiDbRowImp* saved = access->GetSavedRow().Get();
+        const XiDbRow* from = i < readCount ? &read.AccessRowAt(i)->GetRow() : nullptr;
+        if (from && from->IsSet()) {
+            CopyRowKeeping(*row, **from, saved);
+        } else if (saved) {
+            saved->CopyValuesFrom(*row);
+        }
+    }
+}
 
 // --- XiCvActionBaseIterateImp ------------------------------------------------------------
 
@@ -288,8 +327,7 @@ int32_t XiCvActionRecordsIterateImp::GetCount() {
 }
 
 void XiCvActionRecordsIterateImp::TakeRecord() {
-    iterationRows->CopyFrom(*readRows);
-    iterationRows->WriteBack();
+    XiCvTakeIterationRows(*iterationRows, *readRows);
 }
 
 bool XiCvActionRecordsIterateImp::First() {

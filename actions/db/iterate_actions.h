@@ -15,6 +15,12 @@ class XiCvListImp;
 class XiResourceImp;
 class XiDbDatabaseImp;
 
+// The step of an iteration to the record just read: leaves rows as
+// rows.CopyFrom(read) and then rows.WriteBack() leave them (each row takes
+// the read row's values, then its saved row takes them from it), in one
+// walk over the rows and their columns.
+void XiCvTakeIterationRows(XiDbRowGroupImp& rows, const XiDbRowGroupImp& read);
+
 // Base of the statements that run a body once per item of a sequence. The
 // loop: First, then the body and Next until the end; a body that answers
 // break (1), abort (3) or return (4) ends the loop, End closes the

@@ -267,11 +267,14 @@ void XiDbCopyColumnValue(const XiValue& target, const XiValue& source) {
             (void)to.StoreMeasuredText(text, from.LengthOfText(text));
             return;
         }
-        case kXiTypeDouble:
-            // Double into Double converts bit for bit.
-            std::memcpy(to.DataPointer(), from.DataPointer(), sizeof(double));
-            to.SetNull(false);
+        case kXiTypeDouble: {
+            // Double into Double converts bit for bit: the number moves in
+            // place, through no conversion.
+            double number = 0;
+            (void)from.PeekDouble(number);
+            (void)to.StoreDouble(number);
             return;
+        }
         default:
             break;
         }

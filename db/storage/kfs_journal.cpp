@@ -1,8 +1,10 @@
 #include "db/storage/kfs_journal.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/storage/kfs_bytes.h"
@@ -78,13 +80,28 @@ private:
     uint32_t cycle_ = 1;
 };
 
+// The buffer of entries grows without zeroing its new bytes: each entry is
+// written whole (its header, then the saved bytes read into it) before the
+// buffer goes to the file, and a save that fails to read them fails the
+// journal, which then writes nothing more.
+template <class T> struct GrowUnfilled : std::allocator<T> {
+    template <class U> struct rebind { using other = GrowUnfilled<U>; };
+    GrowUnfilled() = default;
+    template <class U> GrowUnfilled(const GrowUnfilled<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using EntryBytes = std::vector<uint8_t, GrowUnfilled<uint8_t>>;
+
 struct KfsJournal {
     std::string path;
     int fd = -1;
     int64_t end = 0;                    // bytes of entries since the last commit
     uint32_t generation = 1;            // of the entries being saved
     bool reuse = false;                 // the file holds committed entries: written over, not cut
-    std::vector<uint8_t> entries;       // entries not yet written, reused
+    EntryBytes entries;                 // entries not yet written, reused
     bool gathering = false;             // saves wait for KfsJournalWriteGathered
     bool failed = false;                // a gathered save failed: nothing more is written
     bool sized[kKfsNameCount] = {};     // the file's length is saved
@@ -140,8 +157,7 @@ bool KnownFile(int file) {
 
 // Appends an entry's header and room for its n bytes to the buffer, and
 // answers where the bytes go; SealEntry completes it once they are there.
-uint8_t* AppendEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
-                     int32_t n) {
+uint8_t* AppendEntry(EntryBytes& out, uint32_t generation, int file, uint8_t kind, int64_t value, int32_t n) {
     size_t at = out.size();
     out.resize(at + kHeader + static_cast<size_t>(n));
     uint8_t* p = out.data() + at;
@@ -182,7 +198,7 @@ bool OpenJournal(KfsJournal* journal) {
 }
 
 bool WriteEntries(KfsJournal* journal) {
-    std::vector<uint8_t>& entries = journal->entries;
+    EntryBytes& entries = journal->entries;
     if (entries.empty())
         return true;
     if (!OpenJournal(journal) ||
@@ -256,7 +272,7 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
     const uint64_t key = RegionKey(file, offset);
     if (journal->saved.Find(key) >= n)
         return true;
-    std::vector<uint8_t>& entries = journal->entries;
+    EntryBytes& entries = journal->entries;
     if (!journal->gathering)
         entries.clear();
     if (!journal->sized[file]) {
@@ -361,13 +377,13 @@ namespace {
 // together. One buffer is kept, of at most kSpareEntriesMax bytes.
 // Never destroyed: a set may be closed while the process ends.
 constexpr size_t kSpareEntriesMax = size_t{8} << 20;
-std::vector<uint8_t>& SpareEntries() {
-    static auto* spare = new std::vector<uint8_t>;
+EntryBytes& SpareEntries() {
+    static auto* spare = new EntryBytes;
     return *spare;
 }
 
-void KeepSpareEntries(std::vector<uint8_t>& entries) {
-    std::vector<uint8_t>& spare = SpareEntries();
+void KeepSpareEntries(EntryBytes& entries) {
+    EntryBytes& spare = SpareEntries();
     if (entries.capacity() > kSpareEntriesMax || entries.capacity() <= spare.capacity())
         return;
     entries.clear();

@@ -708,18 +708,34 @@ bool CollectChain(KfsDataFile* file, uint32_t address, AddressList& chain) {
     }
 }
 
+// Moves the offset of every slot whose chunk stands behind the offset down
+// by length. Every slot is stored back, changed or not, so that the loop
+// has no branch and runs several slots a step.
+void ShiftSlotsBehind(KfsBlock* block, int32_t offset, int32_t length) {
+    uint8_t* slot = block->bytes + 2;
+    const int32_t slots = SlotCount(block);
+    for (int32_t s = 0; s < slots; ++s, slot += 2) {
+        uint16_t off;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&off, slot, 2); // the stored order: one load, one store
+        else
+            off = KfsGet16(slot);
+        const bool behind = off != kFreeSlot && off > offset;
+        off = static_cast<uint16_t>(behind ? off - length : off);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(slot, &off, 2);
+        else
+            KfsPut16(slot, off);
+    }
+}
+
 void RemoveChunk(KfsDataFile* file, const Chunk& chunk) {
     int32_t number = chunk.block->number;
     int32_t fill = KfsFillLevel(file, number);
     uint8_t* bytes = chunk.block->bytes;
     std::memmove(bytes + chunk.offset, bytes + chunk.offset + chunk.length,
                  static_cast<size_t>(fill - chunk.offset - chunk.length));
-    int32_t slots = SlotCount(chunk.block);
-    for (int32_t s = 1; s <= slots; ++s) {
-        uint16_t off = SlotOffset(chunk.block, s);
-        if (off != kFreeSlot && off > chunk.offset)
-            SetSlot(chunk.block, s, static_cast<uint16_t>(off - chunk.length));
-    }
+    ShiftSlotsBehind(chunk.block, chunk.offset, chunk.length);
     SetSlot(chunk.block, chunk.slot, kFreeSlot);
     SetFill(file, number, fill - chunk.length);
     chunk.block->changed = true;

@@ -199,14 +199,32 @@ void PreparePart(KfsSearchPart& part, const uint8_t* bytes, int32_t length, uint
         copies += textLength + 1;
 }
 
+// A prepared text against an entry's text, as CompareStrings compares them.
+// A stored text ends with its zero, so it is compared where it stands,
+// bounded by its bytes rather than measured: the comparison looks at a
+// length only to bound the common prefix, and that prefix stops at the
+// entry's first zero whichever bound it is given, since the prepared text
+// holds no zero before its end. Only a text without its zero is copied.
+// The copying way, out of line: its buffer would otherwise cost every
+// comparison the stack guard's check.
+[[gnu::noinline]] int CompareCopiedEntryText(const KfsSearchPart& part, const uint8_t* b, int lb) {
+    char copy[kKfsKeyBytesMax + 1];
+    const char* text = TerminatedText(b, lb, copy);
+    return plat::XinStringCompare(part.text, part.textLength, text, lb);
+}
+
+int CompareEntryText(const KfsSearchPart& part, const uint8_t* b, int lb) {
+    if (lb > 0 && b[lb - 1] == 0)
+        return plat::XinStringCompare(part.text, part.textLength, reinterpret_cast<const char*>(b), lb - 1);
+    return CompareCopiedEntryText(part, b, lb);
+}
+
 // A prepared value against an entry's value of the same field, as
 // CompareValues compares them.
 int ComparePart(const KfsSearchPart& part, const uint8_t* b, int lb) {
     if (part.type != kKfsTypeString)
         return CompareValues(part.type, part.fixed, part.bytes, part.length, b, lb);
-    char copy[kKfsKeyBytesMax + 1];
-    const char* text = TerminatedText(b, lb, copy);
-    return plat::XinStringCompare(part.text, part.textLength, text, lb);
+    return CompareEntryText(part, b, lb);
 }
 
 // The entry's parts against the prepared ones, as CompareCompound walks

@@ -20,7 +20,8 @@ namespace plat {
 int lstrcmpA(const char* a, const char* b) noexcept;
 int lstrcmpiA(const char* a, const char* b) noexcept;
 // The same order for texts whose lengths are known (each NUL-terminated
-// at its length); ignoreCase as lstrcmpiA.
+// at its length or before it: a length only bounds the text); ignoreCase
+// as lstrcmpiA.
 int Collate(const char* a, size_t lengthA, const char* b, size_t lengthB, bool ignoreCase) noexcept;
 // A hash of the NUL-terminated text that is the same for every two texts
 // Collate finds equal with ignoreCase: it takes the base letters and their

@@ -8,8 +8,9 @@ namespace plat {
 // Negative, 0 or positive as the user's collation (lstrcmpA) orders a
 // against b. Both texts are zero-terminated.
 int XinStringCompare(const char* a, const char* b) noexcept;
-// The same for texts whose lengths are known (each zero-terminated at its
-// length), which spares measuring them.
+// The same for texts whose lengths are known, which spares measuring them.
+// Each is zero-terminated at its length or before it: a length only bounds
+// the text.
 int XinStringCompare(const char* a, int lengthA, const char* b, int lengthB) noexcept;
 
 // The same over the first n characters of both texts (a shorter text ends

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,95 @@ protected:
 };
 
 // --- Opening, creating, closing ------------------------------------------------------------
+
+// --- The iteration's step to the next record ------------------------------------------------
+
+// Each step of an iteration copies the record read into the statement's row
+// and that into its saved row in one walk. Over a run of records (nulls,
+// texts of several lengths after longer and shorter ones, numbers), each
+// changed by the body before the next step, both rows must end exactly as
+// CopyFrom and then WriteBack leave them, with saved rows and without.
+TEST_F(DatabaseActionsTest, TheIterationStepLeavesTheRowsAsCopyAndWriteBack) {
+    XiDbDatabase work;
+    Root().GetWorkDatabase(work);
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("Steps"), work.Get(), false);
+    const int32_t types[] = {kXiTypeLongInt, kXiTypeVarString, kXiTypeDouble};
+    const char* names[] = {"Id", "Label", "Price"};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(table->AddField(
+            XiMake<XiDbFieldImp>(XiString(names[i]), XiValueType(XiMake<XiDbDomainImp>(types[i]))), true));
+    const std::string longText(200, 'w');
+    const std::string label40 = "00000017:label-of-record-00000119-abcdef";
+    struct Step {
+        const char* name;
+        const char* values[3]; // null: a null value
+    } steps[] = {
+        {"plain record", {"1", "first", "0.25"}},
+        {"a long text", {"2", longText.c_str(), "-0"}},
+        {"a short text after it", {"3", "x", "1e300"}},
+        {"nulls", {nullptr, nullptr, nullptr}},
+        {"values after nulls", {"5", label40.c_str(), "2.5"}},
+        {"an empty text", {"6", "", "0"}},
+        {"a text of 16", {"7", "0123456789abcdef", "-1.5"}},
+        {"the same again", {"7", "0123456789abcdef", "-1.5"}},
+    };
+    auto read = XiMake<XiDbRowGroupImp>(*table);
+    auto plainSaved = XiMake<XiDbRowGroupImp>(*read);
+    auto takenSaved = XiMake<XiDbRowGroupImp>(*read);
+    plainSaved->MakeSavedRows();
+    takenSaved->MakeSavedRows();
+    auto plain = XiMake<XiDbRowGroupImp>(*read);
+    auto taken = XiMake<XiDbRowGroupImp>(*read);
+    auto expectSame = [](const XiDbRow& got, const XiDbRow& want) {
+        ASSERT_TRUE(got.IsSet() && want.IsSet());
+        for (int32_t c = 0; c < want->GetColumnCount(); ++c) {
+            SCOPED_TRACE(c);
+            const XiValueImp& g = *got->ColumnAt(c)->GetValue();
+            const XiValueImp& w = *want->ColumnAt(c)->GetValue();
+            ASSERT_EQ(g.GetTypeCode(), w.GetTypeCode());
+            EXPECT_EQ(g.IsNull(), w.IsNull());
+            EXPECT_EQ(g.IsInitialised(), w.IsInitialised());
+            if (const char* text = w.GetText()) {
+                EXPECT_STREQ(g.GetText(), text);
+                EXPECT_EQ(g.LengthOfText(g.GetText()), static_cast<int32_t>(std::strlen(text)));
+                EXPECT_EQ(g.GetLength(), w.GetLength());
+            } else if (!w.IsNull()) {
+                const double a = g.GetStoredNumber();
+                const double b = w.GetStoredNumber();
+                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+                int32_t x = 0, y = 0;
+                EXPECT_EQ(g.PeekLongInt(x), w.PeekLongInt(y));
+                EXPECT_EQ(x, y);
+            }
+        }
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const XiDbRow& row = read->AccessRowAt(0)->GetRow();
+        for (int c = 0; c < 3; ++c) {
+            const XiValue& value = row->ColumnAt(c)->GetValue();
+            if (step.values[c])
+                (void)value->SetFromData(kXiTypeVarString, step.values[c]);
+            else
+                value->SetNull(true);
+        }
+        plainSaved->CopyFrom(*read);
+        plainSaved->WriteBack();
+        XiCvTakeIterationRows(*takenSaved, *read);
+        plain->CopyFrom(*read);
+        plain->WriteBack();
+        XiCvTakeIterationRows(*taken, *read);
+        expectSame(takenSaved->AccessRowAt(0)->GetRow(), plainSaved->AccessRowAt(0)->GetRow());
+        expectSame(takenSaved->AccessRowAt(0)->GetSavedRow(), plainSaved->AccessRowAt(0)->GetSavedRow());
+        expectSame(taken->AccessRowAt(0)->GetRow(), plain->AccessRowAt(0)->GetRow());
+        EXPECT_TRUE(taken->AccessRowAt(0)->GetSavedRow().IsEmpty());
+        // The body changes the row; the saved row keeps the record as read.
+        for (const XiDbRowGroup& group : {plainSaved, takenSaved, plain, taken})
+            (void)group->AccessRowAt(0)->GetRow()->ColumnAt(1)->GetValue()->SetFromData(
+                kXiTypeVarString, "changed by the body, longer than most");
+        expectSame(takenSaved->AccessRowAt(0)->GetSavedRow(), plainSaved->AccessRowAt(0)->GetSavedRow());
+    }
+}
 
 TEST_F(DatabaseActionsTest, TheModeDecidesBetweenOpeningAndCreating) {
     struct Case {

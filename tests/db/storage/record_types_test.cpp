@@ -184,6 +184,75 @@ TEST_F(RecordTypesTest, APreparedSearchKeyOrdersEntriesAsThePlainComparison) {
     }
 }
 
+// Texts of entries are compared where they stand in the node, bounded by
+// their bytes; the order must be the plain comparison's for texts of every
+// length the wide steps of the comparison meet (short, around 16 and 32
+// bytes, longer), differing early, late or only in case, accent or an
+// ignored hyphen, one a prefix of the other, with a zero inside at several
+// places, or without their zero (the bytes behind them differ).
+TEST_F(RecordTypesTest, EntryTextsCompareInPlaceAsThePlainComparison) {
+    const int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}}, {1}, {0});
+    ASSERT_GT(type, 0);
+    const auto t = static_cast<uint8_t>(type);
+    const std::string x31(31, 'x');
+    const std::string texts[] = {"",
+                                 "a",
+                                 "A",
+                                 "\xe0",
+                                 "a-b",
+                                 "ab",
+                                 std::string(15, 'k'),
+                                 std::string(16, 'k'),
+                                 std::string(17, 'k'),
+                                 std::string(15, 'k') + "l",
+                                 x31,
+                                 x31 + "x",
+                                 x31 + "y",
+                                 x31 + "Y",
+                                 x31 + "xx",
+                                 "00000017:label-of-record-00000119",
+                                 "00000017:label-of-record-00000120",
+                                 "00000018:label-of-record-00000119",
+                                 "updated-00000017:label-of-rec",
+                                 std::string(40, 'z'),
+                                 std::string(39, 'z') + "-",
+                                 std::string(70, 'q') + "r"};
+    // Raw keys: a field key (code 0) and a compound key (code 240) of the
+    // text; the text ends with its zero, has one inside, or lacks its zero.
+    enum class Form { kZero, kZeroInside, kNoZero };
+    auto key = [t](uint8_t code, const std::string& text, Form form) {
+        std::vector<uint8_t> value(text.begin(), text.end());
+        if (form == Form::kZeroInside)
+            value.insert(value.begin() + static_cast<std::ptrdiff_t>(value.size() / 2), 0);
+        if (form != Form::kNoZero)
+            value.push_back(0);
+        std::vector<uint8_t> bytes = value;
+        if (code != 0) {
+            bytes.insert(bytes.begin(), static_cast<uint8_t>(value.size()));
+        }
+        std::vector<uint8_t> k = {9, 0, 0, 0, t, 0, code, static_cast<uint8_t>(bytes.size())};
+        k.insert(k.end(), bytes.begin(), bytes.end());
+        k.resize(kKfsNodeBuffer, form == Form::kNoZero ? 'w' : 0xEE); // bytes behind the key
+        return k;
+    };
+    for (uint8_t code : {uint8_t{0}, uint8_t{240}}) {
+        std::vector<std::vector<uint8_t>> keys;
+        for (const std::string& text : texts)
+            for (Form form : {Form::kZero, Form::kZeroInside, Form::kNoZero})
+                keys.push_back(key(code, text, form));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            KfsSearchKey prepared;
+            KfsPrepareSearchKey(prepared, keys[i].data(), 0);
+            for (size_t j = 0; j < keys.size(); ++j) {
+                SCOPED_TRACE("code " + std::to_string(code) + ", key " + std::to_string(i) + " against " +
+                             std::to_string(j));
+                const int plain = KfsKeyCompare(keys[i].data(), keys[j].data(), 0);
+                EXPECT_EQ(KfsSearchKeyCompare(prepared, keys[j].data()), plain);
+            }
+        }
+    }
+}
+
 TEST_F(RecordTypesTest, OverlongValuesAreRefusedNotCut) {
     int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}}, {1}, {1});
     ASSERT_GT(type, 0);
