@@ -250,13 +250,16 @@ bool FindMethodOfThis(XiResFunctionDef& fn, XiExpr& object, int32_t& mode, CallT
     if (colons) {
         const XiString prefix(name.c_str(), static_cast<int32_t>(colons - name.c_str()));
         found = FindMethodOnChain(fn, attempt, cls, XiString(colons + 2), &prefix, thisNode);
-        mode = kXiCallQualified;
     } else {
         found = FindMethodOnChain(fn, attempt, cls, name, nullptr, thisNode);
-        mode = kXiCallMethod;
     }
-    if (found)
+    // Only a method found makes the call a method call: a name that "this"
+    // lacks goes on to the outer scopes, where a plain function of that
+    // name is called as one.
+    if (found) {
         object = thisNode;
+        mode = colons ? kXiCallQualified : kXiCallMethod;
+    }
     return found;
 }
 

@@ -627,7 +627,7 @@ const Row kMethodRows[] = {
      "Body { Do(k = k + f{ a(x) }) Return(k) } } }\n"
      "Variable { Name(o) New(R{ }) }\n"
      "Do(n = 0) While { Break(n >= 4) Do(r = r + o.down{ x(n) }) Do(i = o.twice{ x(n) }) Do(n++) }",
-     true},
+     false},
     // A method of a base class called on objects of it and of a derived
     // class, and a method of the derived class reading an inherited member.
     {"MethodsOfDerivedClasses",
