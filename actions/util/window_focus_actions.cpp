@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include "actions/util/action_reading.h"
 #include "core/values/value_type.h"
+#include "platform/os/crypto_calls.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/window.h"
@@ -158,13 +157,13 @@ ExecuteStatus XiCvActionFocusNextImp::Execute(const XiResVariableContext& contex
 // --- MachineId --------------------------------------------------------------------------
 
 XiString XiApplicationMachineId(const char* systemId) {
-    if (!systemId || !*systemId)
+    if (!systemId || !*systemId || !plat::LoadCrypto())
         return XiString();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), systemId, static_cast<int>(std::strlen(systemId)),
-              reinterpret_cast<const unsigned char*>(kMachineIdApplicationKey),
-              sizeof(kMachineIdApplicationKey) - 1, digest, &length) ||
+    if (!plat::Crypto().HMAC(plat::Crypto().EVP_sha256(), systemId, static_cast<int>(std::strlen(systemId)),
+                             reinterpret_cast<const unsigned char*>(kMachineIdApplicationKey),
+                             sizeof(kMachineIdApplicationKey) - 1, digest, &length) ||
         length < 16)
         return XiString();
     // Braced GUID form: 8-4-4-4-12 hexadecimal digits.

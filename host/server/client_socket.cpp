@@ -1,8 +1,6 @@
 #include "host/server/client_socket.h"
 
 #include <fcntl.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +13,7 @@
 #include "core/defs/property_def.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
+#include "platform/os/crypto_calls.h"
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -126,7 +125,9 @@ void MakeDirectories(const std::string& path) {
 std::string ServerKeyDigest(const uint8_t* blob, uint32_t length) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (!EVP_Digest(blob, length, digest, &size, EVP_sha256(), nullptr))
+    if (!plat::LoadCrypto())
+        return std::string(); // no digest, as when the digest itself fails
+    if (!plat::Crypto().EVP_Digest(blob, length, digest, &size, plat::Crypto().EVP_sha256(), nullptr))
         return std::string();
     static const char kHex[] = "0123456789abcdef";
     std::string text;
@@ -227,7 +228,7 @@ void ConnectToApplication(ServerConnectSteps& steps, const ServerSessionSettings
         XiResNode sessionKey = Property(kServerTagSessionKey, kXiKindBinary);
         sessionKey->SetBinary(
             XiHandle<XiBlobImp>(new XiBlobImp(static_cast<uint32_t>(blob.size()), blob.data())));
-        OPENSSL_cleanse(blob.data(), blob.size());
+        plat::WipeSecret(blob.data(), blob.size());
         offer->AddChild(sessionKey, kXiLinkParent);
         XiNetworkResource accepted = steps.Request(offer);
         const XiResNodeImp* first = accepted.IsSet() && accepted->GetRoot()->GetChildCount() > 0

@@ -3,7 +3,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -14,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/os/crypto_calls.h"
 #include "xin/xin.h"
 
 namespace {
@@ -61,7 +61,7 @@ CorvelEncryptedSocket::~CorvelEncryptedSocket() {
     }
     for (; cryptLoads_ > 0; --cryptLoads_)
         XinCryptUnload();
-    OPENSSL_cleanse(pieceBuffer_.data(), pieceBuffer_.size());
+    plat::WipeSecret(pieceBuffer_.data(), pieceBuffer_.size());
     DropReceivedAhead();
 }
 
@@ -217,7 +217,7 @@ void CorvelEncryptedSocket::ResetReceive() {
     expectingHeader_ = true;
     pieceLength_ = kMessageHeaderSize;
     // A body given up part way may be clear text.
-    OPENSSL_cleanse(pieceBuffer_.data(), pieceBuffer_.size());
+    plat::WipeSecret(pieceBuffer_.data(), pieceBuffer_.size());
     if (pieceBuffer_.capacity() > kKeptReceiveBlock)
         MessageBytes().swap(pieceBuffer_);
     pieceBuffer_.clear();
@@ -240,7 +240,7 @@ bool CorvelEncryptedSocket::WaitReadable() {
 
 void CorvelEncryptedSocket::DropReceivedAhead() noexcept {
     // In a plain session these are clear text.
-    OPENSSL_cleanse(ahead_.data(), aheadEnd_);
+    plat::WipeSecret(ahead_.data(), aheadEnd_);
     aheadStart_ = aheadEnd_ = 0;
 }
 
@@ -337,18 +337,18 @@ bool CorvelEncryptedSocket::FinishBody() {
     if (good && (header.flags & kMessageZipped)) {
         good = UnzipMemory(body.data(), length, settings_.largestMessage, unzipped);
         if (good) {
-            OPENSSL_cleanse(body.data(), body.size());
+            plat::WipeSecret(body.data(), body.size());
             body.swap(unzipped);
             length = static_cast<uint32_t>(body.size());
         } else {
             // A member that failed part way leaves what it unzipped in the block.
-            OPENSSL_cleanse(unzipped.data(), unzipped.capacity());
+            plat::WipeSecret(unzipped.data(), unzipped.capacity());
         }
     }
     XiNetworkResource message;
     if (good)
         message = ReadMessageBody(body, length, definitions_, header);
-    OPENSSL_cleanse(body.data(), body.size());
+    plat::WipeSecret(body.data(), body.size());
     keep(body);
     if (message.IsEmpty())
         return false;
@@ -443,7 +443,7 @@ bool CorvelEncryptedSocket::DuplicateSessionKey() {
         std::vector<uint8_t> blob(size);
         ok = ok && XinCryptKeyExport(&sessionKey_, &exchange, XIN_CRYPT_BLOB_SIMPLE, blob.data(), &size) &&
              XinCryptKeyImport(&provider_, blob.data(), size, &sendKey_);
-        OPENSSL_cleanse(blob.data(), blob.size());
+        plat::WipeSecret(blob.data(), blob.size());
         XinCryptKeyDestroy(&exchange);
         if (!ok)
             return false;

@@ -1,9 +1,5 @@
 #include "host/server/executable_signature.h"
 
-#include <openssl/bio.h>
-#include <openssl/cms.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,22 +7,26 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/os/crypto_calls.h"
+
 namespace {
 
 struct BioFree {
-    void operator()(BIO* bio) const { BIO_free(bio); }
+    void operator()(BIO* bio) const { plat::Crypto().BIO_free(bio); }
 };
 struct X509Free {
-    void operator()(X509* cert) const { X509_free(cert); }
+    void operator()(X509* cert) const { plat::Crypto().X509_free(cert); }
 };
 struct CmsFree {
-    void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
+    void operator()(CMS_ContentInfo* cms) const { plat::Crypto().CMS_ContentInfo_free(cms); }
 };
 struct StoreFree {
-    void operator()(X509_STORE* store) const { X509_STORE_free(store); }
+    void operator()(X509_STORE* store) const { plat::Crypto().X509_STORE_free(store); }
 };
 struct StackFree {
-    void operator()(STACK_OF(X509) * stack) const { sk_X509_free(stack); }
+    void operator()(STACK_OF(X509) * stack) const {
+        plat::Crypto().OPENSSL_sk_free(reinterpret_cast<OPENSSL_STACK*>(stack));
+    }
 };
 
 // The whole file behind the descriptor, or false.
@@ -48,10 +48,11 @@ bool ReadAll(int fd, std::vector<uint8_t>& out) {
 }
 
 std::unique_ptr<X509, X509Free> ReadCertificate(const std::string& path) {
-    std::unique_ptr<BIO, BioFree> file(BIO_new_file(path.c_str(), "r"));
+    std::unique_ptr<BIO, BioFree> file(plat::Crypto().BIO_new_file(path.c_str(), "r"));
     if (!file)
         return nullptr;
-    return std::unique_ptr<X509, X509Free>(PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr));
+    return std::unique_ptr<X509, X509Free>(
+        plat::Crypto().PEM_read_bio_X509(file.get(), nullptr, nullptr, nullptr));
 }
 
 } // namespace
@@ -65,7 +66,8 @@ void AppendSignatureTrailer(std::vector<uint8_t>& out, const std::vector<uint8_t
 }
 
 bool VerifyExecutableSignature(int fd, const std::string& publisherCertificate) {
-    if (publisherCertificate.empty())
+    // Without libcrypto no signature can be checked, so none is trusted.
+    if (publisherCertificate.empty() || !plat::LoadCrypto())
         return false;
     std::unique_ptr<X509, X509Free> publisher = ReadCertificate(publisherCertificate);
     if (!publisher)
@@ -84,16 +86,20 @@ bool VerifyExecutableSignature(int fd, const std::string& publisherCertificate) 
         return false;
     const uint8_t* der = file.data() + signedSize;
     std::unique_ptr<CMS_ContentInfo, CmsFree> cms(
-        d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(length)));
+        plat::Crypto().d2i_CMS_ContentInfo(nullptr, &der, static_cast<long>(length)));
     if (!cms || der != file.data() + signedSize + length)
         return false;
-    std::unique_ptr<BIO, BioFree> content(BIO_new_mem_buf(file.data(), static_cast<int>(signedSize)));
-    std::unique_ptr<STACK_OF(X509), StackFree> signers(sk_X509_new_null());
-    std::unique_ptr<X509_STORE, StoreFree> store(X509_STORE_new());
-    if (!content || !signers || !store || !sk_X509_push(signers.get(), publisher.get()))
+    std::unique_ptr<BIO, BioFree> content(
+        plat::Crypto().BIO_new_mem_buf(file.data(), static_cast<int>(signedSize)));
+    std::unique_ptr<STACK_OF(X509), StackFree> signers(
+        reinterpret_cast<STACK_OF(X509)*>(plat::Crypto().OPENSSL_sk_new_null()));
+    std::unique_ptr<X509_STORE, StoreFree> store(plat::Crypto().X509_STORE_new());
+    if (!content || !signers || !store ||
+        !plat::Crypto().OPENSSL_sk_push(reinterpret_cast<OPENSSL_STACK*>(signers.get()), publisher.get()))
         return false;
     // Only the pinned certificate may be the signer; it is trusted as such,
     // so no chain is built.
     const unsigned int flags = CMS_BINARY | CMS_NOINTERN | CMS_NO_SIGNER_CERT_VERIFY;
-    return CMS_verify(cms.get(), signers.get(), store.get(), content.get(), nullptr, flags) == 1;
+    return plat::Crypto().CMS_verify(cms.get(), signers.get(), store.get(), content.get(), nullptr, flags) ==
+           1;
 }

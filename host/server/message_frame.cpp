@@ -1,7 +1,6 @@
 #include "host/server/message_frame.h"
 
 #include <sys/mman.h>
-#include <openssl/crypto.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "core/blob.h"
 #include "core/defs/property_def.h"
 #include "host/server/socket_record.h"
+#include "platform/os/crypto_calls.h"
 
 namespace {
 
@@ -279,7 +279,7 @@ struct AdoptedBody {
 void ReleaseAdoptedBody(void* context) noexcept {
     auto* body = static_cast<AdoptedBody*>(context);
     // A received body is plaintext: not left in freed memory.
-    OPENSSL_cleanse(body->bytes.data(), body->bytes.size());
+    plat::WipeSecret(body->bytes.data(), body->bytes.size());
     delete body;
 }
 
@@ -304,9 +304,9 @@ public:
         if (adopted_.IsEmpty())
             return;
         MessageBytes& bytes = adoptedBody_->bytes;
-        OPENSSL_cleanse(bytes.data(), blobOffset_);
+        plat::WipeSecret(bytes.data(), blobOffset_);
         const size_t end = size_t{blobOffset_} + adopted_->GetSize();
-        OPENSSL_cleanse(bytes.data() + end, bytes.size() - end);
+        plat::WipeSecret(bytes.data() + end, bytes.size() - end);
         adopted_.Reset();
         adoptedBody_ = nullptr;
     }
@@ -514,7 +514,7 @@ template <typename Buffer> bool Inflate(const uint8_t* packed, uint32_t packedSi
             Buffer larger;
             larger.resize(std::min<size_t>(size, done * 2));
             std::memcpy(larger.data(), out.data(), done);
-            OPENSSL_cleanse(out.data(), out.capacity());
+            plat::WipeSecret(out.data(), out.capacity());
             out.swap(larger);
             zip.next_out = out.data() + done;
             zip.avail_out = static_cast<uInt>(out.size() - done);

@@ -1,14 +1,5 @@
 #include "xin/services/crypt.h"
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/param_build.h>
-#include <openssl/provider.h>
-#include <openssl/rand.h>
-#include <openssl/rsa.h>
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -24,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/os/crypto_calls.h"
 
 // The provider of this process: keys and contexts are objects in tables named
 // by handles, as a cryptographic service provider keeps them behind its
@@ -49,12 +42,12 @@ constexpr int kExchangeKeyBits = 2048;
 constexpr size_t kMaxLogonName = 498;
 
 struct PkeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+    void operator()(EVP_PKEY* key) const { plat::Crypto().EVP_PKEY_free(key); }
 };
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
 Pkey SharePkey(EVP_PKEY* key) {
-    EVP_PKEY_up_ref(key);
+    plat::Crypto().EVP_PKEY_up_ref(key);
     return Pkey(key);
 }
 
@@ -74,10 +67,10 @@ struct KeyObject {
 
     ~KeyObject() {
         if (!secret.empty())
-            OPENSSL_cleanse(secret.data(), secret.size());
+            plat::WipeSecret(secret.data(), secret.size());
         // Freeing a context cleanses its key schedule.
-        EVP_CIPHER_CTX_free(rc4_keyed);
-        EVP_CIPHER_CTX_free(rc4);
+        plat::Crypto().EVP_CIPHER_CTX_free(rc4_keyed);
+        plat::Crypto().EVP_CIPHER_CTX_free(rc4);
     }
 };
 
@@ -112,12 +105,12 @@ void FreeLibrary() {
     p.keys.clear();
     p.contexts.clear();
     p.container_pairs.clear();
-    EVP_CIPHER_free(p.rc4);
+    plat::Crypto().EVP_CIPHER_free(p.rc4);
     if (p.legacy_provider)
-        OSSL_PROVIDER_unload(p.legacy_provider);
+        plat::Crypto().OSSL_PROVIDER_unload(p.legacy_provider);
     if (p.default_provider)
-        OSSL_PROVIDER_unload(p.default_provider);
-    OSSL_LIB_CTX_free(p.libctx);
+        plat::Crypto().OSSL_PROVIDER_unload(p.default_provider);
+    plat::Crypto().OSSL_LIB_CTX_free(p.libctx);
     p.rc4 = nullptr;
     p.legacy_provider = nullptr;
     p.default_provider = nullptr;
@@ -227,68 +220,71 @@ bool CreateContainer(const std::string& folder, const std::string& path) {
 }
 
 Pkey GenerateExchangePair() {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(g_provider.libctx, "RSA", nullptr);
+    EVP_PKEY_CTX* ctx = plat::Crypto().EVP_PKEY_CTX_new_from_name(g_provider.libctx, "RSA", nullptr);
     EVP_PKEY* key = nullptr;
-    if (ctx && EVP_PKEY_keygen_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_keygen_bits(ctx, kExchangeKeyBits) > 0)
-        EVP_PKEY_generate(ctx, &key);
-    EVP_PKEY_CTX_free(ctx);
+    if (ctx && plat::Crypto().EVP_PKEY_keygen_init(ctx) > 0 &&
+        plat::Crypto().EVP_PKEY_CTX_set_rsa_keygen_bits(ctx, kExchangeKeyBits) > 0)
+        plat::Crypto().EVP_PKEY_generate(ctx, &key);
+    plat::Crypto().EVP_PKEY_CTX_free(ctx);
     return Pkey(key);
 }
 
 // The public key of n and e, both little-endian as the blob holds them.
 Pkey PublicKeyFrom(const uint8_t* modulus, size_t modulus_size, uint32_t exponent) {
-    BIGNUM* n = BN_lebin2bn(modulus, static_cast<int>(modulus_size), nullptr);
-    BIGNUM* e = BN_new();
+    BIGNUM* n = plat::Crypto().BN_lebin2bn(modulus, static_cast<int>(modulus_size), nullptr);
+    BIGNUM* e = plat::Crypto().BN_new();
     EVP_PKEY* key = nullptr;
-    OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+    OSSL_PARAM_BLD* build = plat::Crypto().OSSL_PARAM_BLD_new();
     OSSL_PARAM* params = nullptr;
     EVP_PKEY_CTX* ctx = nullptr;
-    if (n && e && build && BN_set_word(e, exponent) &&
-        OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n) &&
-        OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e) &&
-        (params = OSSL_PARAM_BLD_to_param(build)) &&
-        (ctx = EVP_PKEY_CTX_new_from_name(g_provider.libctx, "RSA", nullptr)) &&
-        EVP_PKEY_fromdata_init(ctx) > 0)
-        EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params);
-    EVP_PKEY_CTX_free(ctx);
-    OSSL_PARAM_free(params);
-    OSSL_PARAM_BLD_free(build);
-    BN_free(e);
-    BN_free(n);
+    if (n && e && build && plat::Crypto().BN_set_word(e, exponent) &&
+        plat::Crypto().OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n) &&
+        plat::Crypto().OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e) &&
+        (params = plat::Crypto().OSSL_PARAM_BLD_to_param(build)) &&
+        (ctx = plat::Crypto().EVP_PKEY_CTX_new_from_name(g_provider.libctx, "RSA", nullptr)) &&
+        plat::Crypto().EVP_PKEY_fromdata_init(ctx) > 0)
+        plat::Crypto().EVP_PKEY_fromdata(ctx, &key, EVP_PKEY_PUBLIC_KEY, params);
+    plat::Crypto().EVP_PKEY_CTX_free(ctx);
+    plat::Crypto().OSSL_PARAM_free(params);
+    plat::Crypto().OSSL_PARAM_BLD_free(build);
+    plat::Crypto().BN_free(e);
+    plat::Crypto().BN_free(n);
     return Pkey(key);
 }
 
 size_t ModulusBytes(EVP_PKEY* key) {
-    int size = EVP_PKEY_get_size(key);
+    int size = plat::Crypto().EVP_PKEY_get_size(key);
     return size > 0 ? static_cast<size_t>(size) : 0;
 }
 
 bool WritePublicBlob(EVP_PKEY* key, uint8_t* out, size_t modulus_size) {
     BIGNUM* n = nullptr;
     BIGNUM* e = nullptr;
-    bool ok = EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &n) &&
-              EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &e) && BN_num_bytes(e) <= 4;
+    bool ok = plat::Crypto().EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_N, &n) &&
+              plat::Crypto().EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_E, &e) &&
+              (plat::Crypto().BN_num_bits(e) + 7) / 8 <= 4;
     if (ok) {
         PutBlobHeader(out, kPublicKeyBlob, kAlgRsaKeyExchange);
         PutWord(out + 8, kRsaMagic);
         PutWord(out + 12, static_cast<uint32_t>(modulus_size * 8));
-        PutWord(out + 16, static_cast<uint32_t>(BN_get_word(e)));
-        ok = BN_bn2lebinpad(n, out + kPublicKeyHeaderSize, static_cast<int>(modulus_size)) ==
+        PutWord(out + 16, static_cast<uint32_t>(plat::Crypto().BN_get_word(e)));
+        ok = plat::Crypto().BN_bn2lebinpad(n, out + kPublicKeyHeaderSize, static_cast<int>(modulus_size)) ==
              static_cast<int>(modulus_size);
     }
-    BN_free(n);
-    BN_free(e);
+    plat::Crypto().BN_free(n);
+    plat::Crypto().BN_free(e);
     return ok;
 }
 
 // PKCS #1 v1.5 under key, the result little-endian as the blob carries it.
 bool EncryptSessionKey(EVP_PKEY* key, const std::vector<uint8_t>& secret, uint8_t* out, size_t modulus_size) {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(g_provider.libctx, key, nullptr);
+    EVP_PKEY_CTX* ctx = plat::Crypto().EVP_PKEY_CTX_new_from_pkey(g_provider.libctx, key, nullptr);
     size_t written = modulus_size;
-    bool ok =
-        ctx && EVP_PKEY_encrypt_init(ctx) > 0 && EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
-        EVP_PKEY_encrypt(ctx, out, &written, secret.data(), secret.size()) > 0 && written == modulus_size;
-    EVP_PKEY_CTX_free(ctx);
+    bool ok = ctx && plat::Crypto().EVP_PKEY_encrypt_init(ctx) > 0 &&
+              plat::Crypto().EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
+              plat::Crypto().EVP_PKEY_encrypt(ctx, out, &written, secret.data(), secret.size()) > 0 &&
+              written == modulus_size;
+    plat::Crypto().EVP_PKEY_CTX_free(ctx);
     if (ok)
         std::reverse(out, out + modulus_size);
     return ok;
@@ -299,15 +295,16 @@ bool DecryptSessionKey(EVP_PKEY* pair, const uint8_t* in, size_t size, std::vect
     std::reverse(big_endian.begin(), big_endian.end());
     std::vector<uint8_t> plain(size);
     size_t written = plain.size();
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_pkey(g_provider.libctx, pair, nullptr);
-    bool ok = ctx && EVP_PKEY_decrypt_init(ctx) > 0 &&
-              EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
-              EVP_PKEY_decrypt(ctx, plain.data(), &written, big_endian.data(), big_endian.size()) > 0 &&
+    EVP_PKEY_CTX* ctx = plat::Crypto().EVP_PKEY_CTX_new_from_pkey(g_provider.libctx, pair, nullptr);
+    bool ok = ctx && plat::Crypto().EVP_PKEY_decrypt_init(ctx) > 0 &&
+              plat::Crypto().EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING) > 0 &&
+              plat::Crypto().EVP_PKEY_decrypt(ctx, plain.data(), &written, big_endian.data(),
+                                              big_endian.size()) > 0 &&
               written > 0 && written <= 32;
-    EVP_PKEY_CTX_free(ctx);
+    plat::Crypto().EVP_PKEY_CTX_free(ctx);
     if (ok)
         secret.assign(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(written));
-    OPENSSL_cleanse(plain.data(), plain.size());
+    plat::WipeSecret(plain.data(), plain.size());
     return ok;
 }
 
@@ -352,24 +349,26 @@ int32_t ImportSimpleBlob(const ContextObject& context, const uint8_t* blob, uint
 // stream's first byte.
 bool Rc4(KeyObject& key, uint8_t* buffer, uint32_t length) {
     if (!key.rc4_keyed) {
-        EVP_CIPHER_CTX* keyed = EVP_CIPHER_CTX_new();
-        EVP_CIPHER_CTX* work = EVP_CIPHER_CTX_new();
-        if (!keyed || !work || EVP_EncryptInit_ex2(keyed, g_provider.rc4, nullptr, nullptr, nullptr) <= 0 ||
-            EVP_CIPHER_CTX_set_key_length(keyed, static_cast<int>(key.secret.size())) <= 0 ||
-            EVP_EncryptInit_ex2(keyed, nullptr, key.secret.data(), nullptr, nullptr) <= 0) {
-            EVP_CIPHER_CTX_free(keyed);
-            EVP_CIPHER_CTX_free(work);
+        EVP_CIPHER_CTX* keyed = plat::Crypto().EVP_CIPHER_CTX_new();
+        EVP_CIPHER_CTX* work = plat::Crypto().EVP_CIPHER_CTX_new();
+        if (!keyed || !work ||
+            plat::Crypto().EVP_EncryptInit_ex2(keyed, g_provider.rc4, nullptr, nullptr, nullptr) <= 0 ||
+            plat::Crypto().EVP_CIPHER_CTX_set_key_length(keyed, static_cast<int>(key.secret.size())) <= 0 ||
+            plat::Crypto().EVP_EncryptInit_ex2(keyed, nullptr, key.secret.data(), nullptr, nullptr) <= 0) {
+            plat::Crypto().EVP_CIPHER_CTX_free(keyed);
+            plat::Crypto().EVP_CIPHER_CTX_free(work);
             return false;
         }
         key.rc4_keyed = keyed;
         key.rc4 = work;
     }
     EVP_CIPHER_CTX* ctx = key.rc4;
-    bool ok = EVP_CIPHER_CTX_copy(ctx, key.rc4_keyed) > 0;
+    bool ok = plat::Crypto().EVP_CIPHER_CTX_copy(ctx, key.rc4_keyed) > 0;
     for (uint32_t done = 0; ok && done < length;) {
         int chunk = static_cast<int>(std::min<uint32_t>(length - done, INT_MAX / 2));
         int written = 0;
-        ok = EVP_EncryptUpdate(ctx, buffer + done, &written, buffer + done, chunk) > 0 && written == chunk;
+        ok = plat::Crypto().EVP_EncryptUpdate(ctx, buffer + done, &written, buffer + done, chunk) > 0 &&
+             written == chunk;
         done += static_cast<uint32_t>(chunk);
     }
     return ok;
@@ -381,13 +380,17 @@ int32_t XinCryptLoad() {
     std::lock_guard lock(g_mutex);
     Provider& p = g_provider;
     if (!Loaded()) {
-        p.libctx = OSSL_LIB_CTX_new();
+        // Without libcrypto there is no provider: the caller's session goes
+        // unencrypted or is refused, as when the legacy provider is missing.
+        if (!plat::LoadCrypto())
+            return 0;
+        p.libctx = plat::Crypto().OSSL_LIB_CTX_new();
         if (p.libctx) {
-            p.default_provider = OSSL_PROVIDER_load(p.libctx, "default");
-            p.legacy_provider = OSSL_PROVIDER_load(p.libctx, "legacy");
+            p.default_provider = plat::Crypto().OSSL_PROVIDER_load(p.libctx, "default");
+            p.legacy_provider = plat::Crypto().OSSL_PROVIDER_load(p.libctx, "legacy");
         }
         if (p.default_provider && p.legacy_provider)
-            p.rc4 = EVP_CIPHER_fetch(p.libctx, "RC4", nullptr);
+            p.rc4 = plat::Crypto().EVP_CIPHER_fetch(p.libctx, "RC4", nullptr);
         if (!p.rc4) {
             FreeLibrary();
             return 0;
@@ -457,7 +460,8 @@ int32_t XinCryptKeyGenerate(XinCryptContext* context, int32_t kind, int32_t flag
         g_provider.container_pairs[owner->container] = std::move(pair);
     } else if (kind == XIN_CRYPT_KEY_SESSION) {
         object->secret.resize(kSessionKeyBytes);
-        if (RAND_bytes_ex(g_provider.libctx, object->secret.data(), object->secret.size(), 0) != 1)
+        if (plat::Crypto().RAND_bytes_ex(g_provider.libctx, object->secret.data(), object->secret.size(),
+                                         0) != 1)
             return 0;
     } else {
         return 0;
