@@ -35,7 +35,8 @@ std::vector<std::pair<XiBlockPool**, void*>>* g_waiting = nullptr;
 // much less than it takes to fault them in one at a time: chunks are cut
 // one after the other from large reserved regions, whose pages are made
 // present a stretch ahead of the cut. A chunk given back is kept for the
-// next chunk of its size, as the heap would keep it.
+// next chunk of its size, as the heap would keep it, and up to a bound it
+// keeps its pages (see Give).
 class ChunkSlabs {
 public:
     // At least bytes of memory, aligned to kCutAlign; null when none is left.
@@ -43,11 +44,19 @@ public:
         bytes = RoundUp(bytes, kCutAlign);
         std::lock_guard<std::mutex> lock(lock_);
         auto spare = spare_.find(bytes);
-        if (spare != spare_.end() && !spare->second.empty()) {
-            char* chunk = static_cast<char*>(spare->second.back());
-            spare->second.pop_back();
-            Populate(chunk, bytes);
-            return chunk;
+        if (spare != spare_.end()) {
+            if (!spare->second.present.empty()) {
+                char* chunk = static_cast<char*>(spare->second.present.back());
+                spare->second.present.pop_back();
+                presentSpareBytes_ -= bytes;
+                return chunk;
+            }
+            if (!spare->second.handedBack.empty()) {
+                char* chunk = static_cast<char*>(spare->second.handedBack.back());
+                spare->second.handedBack.pop_back();
+                Populate(chunk, bytes);
+                return chunk;
+            }
         }
         if (bytes > kRegionBytes / 4)
             return nullptr;
@@ -61,16 +70,33 @@ public:
             MakePresent();
         return chunk;
     }
-    // Takes back what Take gave for the same bytes. Its whole pages go back
-    // to the system, as a trim means; the addresses serve the next chunk of
-    // its size.
+    // Takes back what Take gave for the same bytes; the addresses serve the
+    // next chunk of its size. While the spare chunks that keep their pages
+    // stay within kKeptPresentBytes, this one keeps its pages too: a trim
+    // comes after each command and window, and the next scan of the same
+    // rows takes the same chunks again, which would otherwise cost it their
+    // pages zeroed and faulted in afresh. Beyond the bound the whole pages go
+    // back to the system, so that what a huge result took is returned.
     void Give(void* chunk, size_t bytes) {
         bytes = RoundUp(bytes, kCutAlign);
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            if (presentSpareBytes_ + bytes <= kKeptPresentBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+                // The regions are roots of the leak checker: no pointer left
+                // in a spare chunk may keep a leaked block looking reachable.
+                std::memset(chunk, 0, bytes);
+#endif
+                presentSpareBytes_ += bytes;
+                spare_[bytes].present.push_back(chunk);
+                return;
+            }
+        }
         const auto [first, length] = InnerPages(static_cast<char*>(chunk), bytes);
         if (length > 0)
             (void)madvise(first, length, MADV_DONTNEED);
         std::lock_guard<std::mutex> lock(lock_);
-        spare_[bytes].push_back(chunk);
+        spare_[bytes].handedBack.push_back(chunk);
     }
     // Whether the memory came from Take.
     bool Holds(const void* chunk) const {
@@ -86,6 +112,9 @@ public:
 
 private:
     static constexpr size_t kRegionBytes = size_t{64} << 20;
+    // Spare chunks that keep their pages, at most: about what the records
+    // and values of a scan of a few hundred thousand rows take.
+    static constexpr size_t kKeptPresentBytes = size_t{16} << 20;
     static constexpr size_t kHugePageBytes = size_t{2} << 20;
     // Pages made present in one call: small enough that a short run leaves
     // few of them unused.
@@ -167,7 +196,14 @@ private:
     char* present_ = nullptr;                    // the newest region's pages below here are present
     char* end_ = nullptr;                        // the end of the newest region
     bool populate_ = true;                       // the kernel makes pages present on request
-    std::map<size_t, std::vector<void*>> spare_; // chunks given back, by their rounded size
+    // Chunks given back, of one rounded size: those that keep their pages,
+    // and those whose pages went back to the system.
+    struct Spare {
+        std::vector<void*> present;
+        std::vector<void*> handedBack;
+    };
+    std::map<size_t, Spare> spare_; // by the chunks' rounded size
+    size_t presentSpareBytes_ = 0;  // bytes of the spare chunks that keep their pages
 };
 
 ChunkSlabs& Slabs() {

@@ -1,6 +1,8 @@
 #include "core/block_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -433,6 +435,94 @@ TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree
             std::_Exit(testing::Test::HasFailure() ? 1 : 0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// The whole pages inside [begin, begin + bytes), and how many of them are
+// present in memory.
+struct Pages {
+    size_t whole = 0;
+    size_t present = 0;
+};
+Pages ResidentPages(const void* begin, size_t bytes) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+    Pages pages;
+    if (last <= first)
+        return pages;
+    pages.whole = (last - first) / page;
+    std::vector<unsigned char> present(pages.whole);
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(first), last - first, present.data()), 0);
+    pages.present = static_cast<size_t>(
+        std::count_if(present.begin(), present.end(), [](unsigned char p) { return p & 1; }));
+    return pages;
+}
+
+// Blocks of one chunk each: the first block of every chunk of a pool of
+// kChunkBlocks per chunk, allocated one after the other, and all the blocks.
+constexpr uint32_t kBigBlock = 2992; // a size no other test uses: its spare chunks are its own
+constexpr int32_t kChunkBlocks = 10;
+struct FilledChunks {
+    std::vector<void*> blocks;
+    std::vector<char*> chunkStarts;
+};
+FilledChunks FillChunks(XiBlockPool& pool, int32_t chunks) {
+    FilledChunks f;
+    for (int32_t i = 0; i < chunks * kChunkBlocks; ++i) {
+        void* b = pool.Alloc(kBigBlock);
+        std::memset(b, 0x5a, kBigBlock);
+        f.blocks.push_back(b);
+    }
+    for (int32_t c = 0; c < chunks; ++c)
+        f.chunkStarts.push_back(static_cast<char*>(*std::min_element(
+            f.blocks.begin() + c * kChunkBlocks, f.blocks.begin() + (c + 1) * kChunkBlocks)));
+    return f;
+}
+
+// A trim after a scan, and the next scan of the same size: the chunks the
+// trim dropped serve again with their pages still present, instead of
+// having them zeroed and faulted in afresh.
+TEST(BlockPoolTest, ChunksTrimmedAndTakenAgainForTheSameSizeKeepTheirPages) {
+    XiBlockPool pool(kBigBlock, kChunkBlocks);
+    FilledChunks f = FillChunks(pool, 3);
+    ASSERT_EQ(pool.GetChunkCount(), 3);
+    for (void* b : f.blocks)
+        pool.Free(b);
+    pool.Trim();
+    ASSERT_EQ(pool.GetChunkCount(), 1);
+    const size_t storage = size_t{kBigBlock} * kChunkBlocks;
+    for (int32_t c = 0; c < 2; ++c) { // the two older chunks went back to the slabs
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(pool.Owns(f.chunkStarts[c]));
+        const Pages pages = ResidentPages(f.chunkStarts[c], storage);
+        EXPECT_GT(pages.whole, 0u);
+        EXPECT_EQ(pages.present, pages.whole);
+    }
+    FilledChunks again = FillChunks(pool, 3);
+    std::vector<void*> before = f.blocks, after = again.blocks;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after); // the same chunks, taken back
+    for (void* b : again.blocks)
+        pool.Free(b);
+}
+
+// What a huge result took goes back to the system at a trim, beyond what
+// the slabs keep for the next one (16 MiB).
+TEST(BlockPoolTest, ATrimAfterAHugeResultGivesMostOfItsPagesBack) {
+    XiBlockPool pool(kBigBlock, kChunkBlocks);
+    constexpr int32_t kChunks = 1400; // about 40 MiB
+    FilledChunks f = FillChunks(pool, kChunks);
+    for (void* b : f.blocks)
+        pool.Free(b);
+    XiBlockPool::TrimAll();
+    ASSERT_EQ(pool.GetChunkCount(), 1);
+    const size_t storage = size_t{kBigBlock} * kChunkBlocks;
+    int32_t handedBack = 0;
+    for (char* start : f.chunkStarts)
+        handedBack += !pool.Owns(start) && ResidentPages(start, storage).present == 0;
+    const int32_t keptAtMost = static_cast<int32_t>((size_t{16} << 20) / storage) + 1;
+    EXPECT_GE(handedBack, kChunks - 1 - keptAtMost);
 }
 
 } // namespace
