@@ -56,7 +56,7 @@ public:
 
     // Sends one message; false when nothing could be sent (encryption wanted
     // and impossible, or the connection is gone).
-    bool SendMessage(const XiResNode& message);
+    [[nodiscard]] bool SendMessage(const XiResNode& message);
     // The same with replyTo kMessageNoReply, leaving the pending replyTo.
     [[nodiscard]] bool SendUnsolicited(const XiResNode& message);
     // One receive step; false on a loss, a time-out or a dropped frame.

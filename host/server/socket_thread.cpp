@@ -159,7 +159,9 @@ void CXINSocketThread::RunRequest(int32_t code) {
             wantReply_ = false;
             incoming_ = socket_->RequestFrom(message, [this] { HandOverPeerRequest(); });
         } else {
-            socket_->SendMessage(message);
+            // Nothing waits for this message: a connection lost on the way
+            // is found by the next receive, which reports the loss.
+            (void)socket_->SendMessage(message);
         }
         return;
     }

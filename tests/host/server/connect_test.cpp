@@ -114,7 +114,7 @@ TEST_F(ConnectTest, KeyExchangeThenEveryBodyEncryptedFromTheStart) {
     ASSERT_TRUE(sealed.IsSet());
     ASSERT_TRUE(sealed->Next());
     EXPECT_STREQ(sealed->GetString().c_str(), "sealed");
-    socket->SendMessage(MessageWith({}));
+    (void)socket->SendMessage(MessageWith({}));
     server.Join();
     EXPECT_EQ(name, "App");
     EXPECT_EQ(blobSize, 268u);
@@ -177,7 +177,7 @@ TEST_F(ConnectTest, ConnectToApplicationTrustsOnlyThePinnedKey) {
         CorvelClientSocket& socket = Connect(server, settings);
         socket.ConnectToApplication("App", errors_);
         EXPECT_EQ(Reports(), c.reports);
-        socket.SendMessage(MessageWith({}));
+        (void)socket.SendMessage(MessageWith({}));
         socket_.reset();
         server.Join();
         EXPECT_EQ(offered, c.expectOffer);

@@ -102,7 +102,7 @@ TEST_F(DownloadTest, OnlyNewerFilesAreFetchedAndWrittenWhole) {
     CorvelClientSocket& socket = Connect(server);
     const std::string directory = (dir_ / "a").string() + "\\b/c";
     EXPECT_STREQ(socket.DownloadFiles("package", directory.c_str()).c_str(), "");
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
     server.Join();
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(asked, (std::vector<std::string>{"big.bin", "sub\\new.txt"}));
@@ -162,7 +162,7 @@ TEST_F(DownloadTest, NamesOutsideTheDirectoryWriteNothing) {
     });
     CorvelClientSocket& socket = Connect(server);
     EXPECT_STREQ(socket.DownloadFiles("package", target.c_str()).c_str(), "");
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
     server.Join();
     EXPECT_EQ(Read(target / "good.txt"), "ok");
     EXPECT_EQ(Read(target / "also" / "ok.txt"), "ok");
@@ -181,7 +181,7 @@ TEST_F(DownloadTest, ServerErrorTextEndsTheTransfer) {
     });
     CorvelClientSocket& socket = Connect(server);
     EXPECT_STREQ(socket.DownloadFiles("package", dir_.c_str()).c_str(), "No package 'package'.");
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
 }
 
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(SessionTest, FramesAssembleFromAnyPieces) {
         ASSERT_EQ(message->GetSequence(), 100 + i);
     }
     EXPECT_EQ(posted_, 1000);
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
 }
 
 // What the wait dialog was told while a body came in.
@@ -194,7 +194,7 @@ TEST_F(SessionTest, ABodyInSeveralReadsShowsItsProgressInTheWaitDialog) {
         last = position;
     }
     EXPECT_EQ(gProgress.front().first, 0) << "the first read starts the body";
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
 }
 
 // Bodies of many megabytes are received and unzipped into blocks of their
@@ -236,7 +236,7 @@ TEST_F(SessionTest, BodiesOfManyMegabytesArriveWhole) {
         EXPECT_EQ(std::memcmp(blob->GetData(), payloads[i].data(), payloads[i].size()), 0);
     }
     EXPECT_EQ(closed_, 0);
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
 }
 
 // A file of many megabytes keeps the block its body came in rather than a
@@ -276,7 +276,7 @@ TEST_F(SessionTest, LargeFileKeepsItsBodyBlockWhole) {
         ASSERT_TRUE(socket.ReceiveMessage().IsSet()); // the next body, received and dropped
         kept.push_back(message);
     }
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
     socket_.reset();
     for (size_t k = 0; k < kept.size(); ++k) {
         SCOPED_TRACE(cases[k].what);
@@ -505,7 +505,7 @@ TEST_F(SessionTest, PeerRequestsDuringARequest) {
             request->Next();
             handled.push_back(request->GetString().c_str());
             if (handled.size() == 1) {
-                socket.SendMessage(MessageWith({XiResNode(new XiResNodeImp(
+                (void)socket.SendMessage(MessageWith({XiResNode(new XiResNodeImp(
                     XiResProperty(new XiResPropertyImp(XiString(), 4563, kXiKindNone)), 1, false))}));
                 innerAnswer = socket.RequestFrom(MessageWith({StringNode(1, "inner")}), handOver);
             }
@@ -518,7 +518,7 @@ TEST_F(SessionTest, PeerRequestsDuringARequest) {
     EXPECT_EQ(FirstId(innerAnswer), 3);
     // The inner request met the server's own message 52 and kept it.
     EXPECT_EQ(handled, (std::vector<std::string>{"first", "second", "reply seen"}));
-    socket.SendMessage(MessageWith({}));
+    (void)socket.SendMessage(MessageWith({}));
 }
 
 } // namespace
