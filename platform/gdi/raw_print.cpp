@@ -3,6 +3,8 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
+#include "platform/os/entry_point.h"
+
 namespace plat {
 
 namespace {
@@ -24,12 +26,7 @@ struct CupsCalls {
     decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
 };
 
-template <typename Entry> [[nodiscard]] bool Find(void* library, const char* name, Entry& entry) {
-    entry = reinterpret_cast<Entry>(::dlsym(library, name));
-    return entry != nullptr;
-}
-
-#define QN_CUPS_FIND(name) Find(library, #name, calls.name)
+#define QN_CUPS_FIND(name) FindEntryPoint(library, #name, calls.name)
 
 [[nodiscard]] bool LoadCupsCalls(CupsCalls& calls) {
     void* library = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);

@@ -4,6 +4,8 @@
 
 #include <cassert>
 
+#include "platform/os/entry_point.h"
+
 namespace plat {
 
 namespace {
@@ -17,12 +19,7 @@ void* OpenLibrary(const char* soname) {
     return ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
 }
 
-template <typename Entry> [[nodiscard]] bool Find(void* library, const char* name, Entry& entry) {
-    entry = reinterpret_cast<Entry>(::dlsym(library, name));
-    return entry != nullptr;
-}
-
-#define QN_FFMPEG_FIND(library, name) Find(library, #name, calls.name)
+#define QN_FFMPEG_FIND(library, name) FindEntryPoint(library, #name, calls.name)
 
 [[nodiscard]] bool LoadAll(FfmpegCalls& calls) {
     void* util = OpenLibrary(QN_FFMPEG_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR));

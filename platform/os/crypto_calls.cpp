@@ -7,14 +7,11 @@
 #include <cassert>
 #include <cstdio>
 
+#include "platform/os/entry_point.h"
+
 namespace plat {
 
 namespace {
-
-template <typename Entry> [[nodiscard]] bool Find(void* library, const char* name, Entry& entry) {
-    entry = reinterpret_cast<Entry>(::dlsym(library, name));
-    return entry != nullptr;
-}
 
 [[nodiscard]] bool LoadAll(CryptoCalls& calls) {
     // The soname of OpenSSL 3's ABI, whose headers the callers are built with.
@@ -26,7 +23,7 @@ template <typename Entry> [[nodiscard]] bool Find(void* library, const char* nam
     }
     const char* missing = nullptr;
 #define QN_CRYPTO_FIND(name)                                                                                 \
-    if (!missing && !Find(library, #name, calls.name))                                                       \
+    if (!missing && !FindEntryPoint(library, #name, calls.name))                                             \
         missing = #name;
     QN_CRYPTO_ENTRY_POINTS(QN_CRYPTO_FIND)
 #undef QN_CRYPTO_FIND

@@ -5,14 +5,11 @@
 #include <atomic>
 #include <cassert>
 
+#include "platform/os/entry_point.h"
+
 namespace plat {
 
 namespace {
-
-template <typename Entry> [[nodiscard]] bool Find(void* library, const char* name, Entry& entry) {
-    entry = reinterpret_cast<Entry>(::dlsym(library, name));
-    return entry != nullptr;
-}
 
 [[nodiscard]] bool LoadAll(CurlCalls& calls) {
     // The soname of the library's ABI, unchanged since libcurl 7.16.
@@ -20,7 +17,7 @@ template <typename Entry> [[nodiscard]] bool Find(void* library, const char* nam
     if (!library)
         return false;
     bool found = true;
-#define QN_CURL_FIND(name) found = found && Find(library, #name, calls.name);
+#define QN_CURL_FIND(name) found = found && FindEntryPoint(library, #name, calls.name);
     QN_CURL_ENTRY_POINTS(QN_CURL_FIND)
 #undef QN_CURL_FIND
     return found && calls.curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;

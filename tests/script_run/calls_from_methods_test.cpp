@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/expr/expr_code.h"
+#include "script/model/flat_function.h"
 #include "tests/script_run/statement_runner.h"
 
 // Calls made from inside a method: the method itself (by its bare name and
@@ -75,7 +76,10 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 // What a run leaves: the notes and the three results.
 std::string Outcome(bool compact, const Row& row, std::string& errors) {
+    // The general way takes neither the compact expressions nor the flat
+    // function and method forms.
     XiExprCode::SetEnabled(compact);
+    XiFlatFunction::SetEnabled(compact);
     StatementRunner run;
     for (const char* name : {"r", "i", "z", "n"})
         run.Declare(name, kXiTypeLongInt, "0");
@@ -83,6 +87,7 @@ std::string Outcome(bool compact, const Row& row, std::string& errors) {
     errors = run.ErrorIds();
     const int32_t status = loaded ? run.Run() : -1;
     XiExprCode::SetEnabled(true);
+    XiFlatFunction::SetEnabled(true);
     std::string outcome = std::to_string(status) + " notes:" + run.NoteIds();
     for (const char* name : {"r", "i", "z"})
         outcome += std::string(" ") + name + "=" + run.Value(name).AsString().c_str();
