@@ -1333,6 +1333,13 @@ bool DoubleArithmetic(int32_t op, double l, double r, double& out) {
     }
 }
 
+// The number of a Double step's leaf, a LongInt or a Double one; false
+// where the general path must run.
+[[gnu::always_inline]] inline bool LoadDouble(const XiHandle<XiValueImp>* slot, double& number) {
+    const XiValueImp* value = slot->Get();
+    return value && value->PeekDouble(number);
+}
+
 } // namespace
 
 bool XiExprCode::CompileDoubleRoot(const XiExprImp& node) {
@@ -1403,10 +1410,6 @@ bool XiExprCode::RunDouble(int32_t& out) const {
     int32_t depth = 0; // numbers on the stack, top included
     double top = 0;
     double other = 0; // a fused or loaded operand
-    const auto load = [](const Step* step, double& number) {
-        const XiValueImp* value = step->slot->Get();
-        return value && value->PeekDouble(number);
-    };
     const Step* step = steps_.data();
     // Threaded dispatch, as RunFrom's; the table follows the order of Op
     // from kEnd, the only other step a Double code holds.
@@ -1425,7 +1428,7 @@ bool XiExprCode::RunDouble(int32_t& out) const {
     assert(step->op >= kEnd);
     goto* kCode[step->op - kEnd];
 load:
-    if (!load(step, other))
+    if (!LoadDouble(step->slot, other))
         return false;
     stack[depth - 1] = top;
     ++depth;
@@ -1468,43 +1471,26 @@ compound : {
 }
 // Each fused operator has code of its own: the operator is known where it
 // is computed.
-addLoad:
-    if (!load(step, other))
-        return false;
-    top = top + other;
+#define XI_FUSED_DOUBLE(label, number)                                                                       \
+    label:                                                                                                   \
+    if (!LoadDouble(step->slot, other))                                                                      \
+        return false;                                                                                        \
+    top = number;                                                                                            \
     XI_NEXT_DOUBLE;
-subtractLoad:
-    if (!load(step, other))
-        return false;
-    top = top - other;
-    XI_NEXT_DOUBLE;
-multiplyLoad:
-    if (!load(step, other))
-        return false;
-    top = top * other;
-    XI_NEXT_DOUBLE;
+    XI_FUSED_DOUBLE(addLoad, top + other)
+    XI_FUSED_DOUBLE(subtractLoad, top - other)
+    XI_FUSED_DOUBLE(multiplyLoad, top * other)
 divideLoad:
-    if (!load(step, other) || other == 0.0)
+    if (!LoadDouble(step->slot, other) || other == 0.0)
         return false; // a divisor of 0 is reported by the general path
     top = top / other;
     XI_NEXT_DOUBLE;
-addLeft:
-    if (!load(step, other))
-        return false;
-    top = other + top;
-    XI_NEXT_DOUBLE;
-subtractLeft:
-    if (!load(step, other))
-        return false;
-    top = other - top;
-    XI_NEXT_DOUBLE;
-multiplyLeft:
-    if (!load(step, other))
-        return false;
-    top = other * top;
-    XI_NEXT_DOUBLE;
+    XI_FUSED_DOUBLE(addLeft, other + top)
+    XI_FUSED_DOUBLE(subtractLeft, other - top)
+    XI_FUSED_DOUBLE(multiplyLeft, other * top)
+#undef XI_FUSED_DOUBLE
 divideLeft:
-    if (top == 0.0 || !load(step, other))
+    if (top == 0.0 || !LoadDouble(step->slot, other))
         return false;
     top = other / top;
     XI_NEXT_DOUBLE;
