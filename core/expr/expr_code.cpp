@@ -1287,7 +1287,8 @@ bool IsDoubleLeaf(const XiExprImp& node) {
            (PlainVariable(node) || IsClass<XiExprValueImp>(node));
 }
 
-// The Double step of a plain operator; kEnd for any other.
+// The Double step of a plain operator, as its distance from kDoubleLoad (1
+// for +, 2 for -, 3 for *, 4 for /); 0 for any other.
 int32_t DoubleStepOf(int32_t op) {
     switch (op) {
     case kXiOpAdd:
