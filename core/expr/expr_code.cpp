@@ -1334,13 +1334,6 @@ bool DoubleArithmetic(int32_t op, double l, double r, double& out) {
     }
 }
 
-// The number of a Double step's leaf, a LongInt or a Double one; false
-// where the general path must run.
-[[gnu::always_inline]] inline bool LoadDouble(const XiHandle<XiValueImp>* slot, double& number) {
-    const XiValueImp* value = slot->Get();
-    return value && value->PeekDouble(number);
-}
-
 } // namespace
 
 bool XiExprCode::CompileDoubleRoot(const XiExprImp& node) {
@@ -1411,6 +1404,10 @@ bool XiExprCode::RunDouble(int32_t& out) const {
     int32_t depth = 0; // numbers on the stack, top included
     double top = 0;
     double other = 0; // a fused or loaded operand
+    const auto load = [](const Step* step, double& number) {
+        const XiValueImp* value = step->slot->Get();
+        return value && value->PeekDouble(number);
+    };
     const Step* step = steps_.data();
     // Threaded dispatch, as RunFrom's; the table follows the order of Op
     // from kEnd, the only other step a Double code holds.
@@ -1429,7 +1426,7 @@ bool XiExprCode::RunDouble(int32_t& out) const {
     assert(step->op >= kEnd);
     goto* kCode[step->op - kEnd];
 load:
-    if (!LoadDouble(step->slot, other))
+    if (!load(step, other))
         return false;
     stack[depth - 1] = top;
     ++depth;
@@ -1474,7 +1471,7 @@ compound : {
 // is computed.
 #define XI_FUSED_DOUBLE(label, number)                                                                       \
     label:                                                                                                   \
-    if (!LoadDouble(step->slot, other))                                                                      \
+    if (!load(step, other))                                                                                  \
         return false;                                                                                        \
     top = number;                                                                                            \
     XI_NEXT_DOUBLE;
@@ -1482,7 +1479,7 @@ compound : {
     XI_FUSED_DOUBLE(subtractLoad, top - other)
     XI_FUSED_DOUBLE(multiplyLoad, top * other)
 divideLoad:
-    if (!LoadDouble(step->slot, other) || other == 0.0)
+    if (!load(step, other) || other == 0.0)
         return false; // a divisor of 0 is reported by the general path
     top = top / other;
     XI_NEXT_DOUBLE;
@@ -1491,7 +1488,7 @@ divideLoad:
     XI_FUSED_DOUBLE(multiplyLeft, other * top)
 #undef XI_FUSED_DOUBLE
 divideLeft:
-    if (top == 0.0 || !LoadDouble(step->slot, other))
+    if (top == 0.0 || !load(step, other))
         return false;
     top = other / top;
     XI_NEXT_DOUBLE;
