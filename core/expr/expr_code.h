@@ -233,8 +233,8 @@ private:
     bool CompileBinary(const XiExprImp& node, int32_t op, int32_t code, int32_t depth);
     // AND and OR: the left flag, the jump past the right one, the right flag.
     bool CompileLogic(int32_t op, const XiExprImp& left, const XiExprImp& right, int32_t depth);
-    // An arithmetic operator or (comparison) a comparison of two LongInt
-    // operands, a leaf on either side fused into the operator's step.
+    // An arithmetic operator, or where comparison is set a comparison, of
+    // two LongInt operands; a leaf on either side is fused into its step.
     bool CompileNumberOperator(int32_t op, bool comparison, const XiExprImp& left, const XiExprImp& right,
                                int32_t depth);
     // The operand given to Compile that the node is; null for any other.
