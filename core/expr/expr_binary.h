@@ -137,6 +137,13 @@ private:
 
     // The body of TypeCheck; shallow takes the operands' kept answers.
     bool CheckTypes(const XiError& errors, bool shallow);
+    // Its steps: both operands' checks (a member's name needs none), the
+    // result type of the operator for the operand type codes (Unknown where
+    // they do not fit; an index's element type into resultType_), and the
+    // report of operands that do not fit.
+    bool CheckOperands(const XiError& errors, bool shallow);
+    int32_t OperatorResultType(int32_t l, int32_t r);
+    void ReportOperandTypes(const XiError& errors) const;
     // The operand's check, fresh or (shallow) as it was kept.
     static bool CheckOperand(const XiExpr& operand, const XiError& errors, bool shallow) {
         return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);

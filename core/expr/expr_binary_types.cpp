@@ -81,11 +81,7 @@ bool XiExprBinaryImp::CheckTypes(const XiError& errors, bool shallow) {
     resultTypeCode_ = kXiTypeUnknown;
     if (left_.IsEmpty() || right_.IsEmpty())
         return false;
-    if (!CheckOperand(left_, errors, shallow))
-        return false;
-    const bool memberName =
-        operatorCode_ == kXiOpMember && right_->IsKindOf(XiExprIdentifierImp::StaticTypeId());
-    if (!CheckOperand(right_, errors, shallow) && !memberName)
+    if (!CheckOperands(errors, shallow))
         return false;
     int32_t l = left_->GetTypeCode();
     int32_t r = right_->GetTypeCode();
@@ -99,7 +95,31 @@ bool XiExprBinaryImp::CheckTypes(const XiError& errors, bool shallow) {
         l = left_->GetTypeCode();
         r = right_->GetTypeCode();
     }
-    int32_t code = kXiTypeUnknown;
+    if (operatorCode_ == kXiOpMember && l == kXiTypeObject)
+        return TypeCheckMember(errors);
+    if (operatorCode_ == kXiOpValueAssign) {
+        resultTypeCode_ = kXiTypeBoolean;
+        return true;
+    }
+    const int32_t code = OperatorResultType(l, r);
+    resultTypeCode_ = code;
+    if (code != kXiTypeUnknown)
+        return true;
+    if (errors.IsSet() && errors->GetCode() == 0)
+        ReportOperandTypes(errors);
+    return false;
+}
+
+bool XiExprBinaryImp::CheckOperands(const XiError& errors, bool shallow) {
+    if (!CheckOperand(left_, errors, shallow))
+        return false;
+    // The name of a member is no expression of its own to check.
+    const bool memberName =
+        operatorCode_ == kXiOpMember && right_->IsKindOf(XiExprIdentifierImp::StaticTypeId());
+    return CheckOperand(right_, errors, shallow) || memberName;
+}
+
+int32_t XiExprBinaryImp::OperatorResultType(int32_t l, int32_t r) {
     switch (operatorCode_) {
     case kXiOpIndex: {
         XiValueType type;
@@ -107,91 +127,69 @@ bool XiExprBinaryImp::CheckTypes(const XiError& errors, bool shallow) {
         if (l == kXiTypeArray && NumericPromote(r) == kXiTypeLongInt && type.IsSet() &&
             type->GetElementType().IsSet()) {
             resultType_ = type->GetElementType();
-            code = resultType_->GetTypeCode();
+            return resultType_->GetTypeCode();
         }
-        break;
+        return kXiTypeUnknown;
     }
-    case kXiOpMember:
-        if (l != kXiTypeObject)
-            break;
-        return TypeCheckMember(errors);
     case kXiOpMultiply:
-        code = CommonNumeric(l, r);
-        break;
+        return CommonNumeric(l, r);
     case kXiOpDivide:
-        code = CommonNumeric(l, r) == kXiTypeUnknown ? kXiTypeUnknown : kXiTypeDouble;
-        break;
+        return CommonNumeric(l, r) == kXiTypeUnknown ? kXiTypeUnknown : kXiTypeDouble;
     case kXiOpRemainder:
     case kXiOpShiftLeft:
     case kXiOpShiftRight:
     case kXiOpBitAnd:
     case kXiOpBitXor:
     case kXiOpBitOr:
-        code = CommonNumeric(l, r) == kXiTypeLongInt ? kXiTypeLongInt : kXiTypeUnknown;
-        break;
+        return CommonNumeric(l, r) == kXiTypeLongInt ? kXiTypeLongInt : kXiTypeUnknown;
     case kXiOpAdd:
-        code = PlusResultType(l, r, false);
-        break;
+        return PlusResultType(l, r, false);
     case kXiOpSubtract:
-        code = MinusResultType(l, r, false);
-        break;
+        return MinusResultType(l, r, false);
     case kXiOpLessEqual:
     case kXiOpGreaterEqual:
     case kXiOpLess:
     case kXiOpGreater:
     case kXiOpEqual:
     case kXiOpNotEqual:
-        code = ComparisonResultType();
-        break;
+        return ComparisonResultType();
     case kXiOpLike:
     case kXiOpExactly:
-        code = XiIsTextCode(l) && XiIsTextCode(r) ? kXiTypeBoolean : kXiTypeUnknown;
-        break;
+        return XiIsTextCode(l) && XiIsTextCode(r) ? kXiTypeBoolean : kXiTypeUnknown;
     case kXiOpAnd:
     case kXiOpOr:
-        code = l == kXiTypeBoolean && r == kXiTypeBoolean ? kXiTypeBoolean : kXiTypeUnknown;
-        break;
+        return l == kXiTypeBoolean && r == kXiTypeBoolean ? kXiTypeBoolean : kXiTypeUnknown;
     case kXiOpAssign:
-        code = AssignmentResultType();
-        break;
+        return AssignmentResultType();
     case kXiOpMultiplyAssign:
     case kXiOpDivideAssign:
-        code = CommonNumeric(l, r) != kXiTypeUnknown ? l : kXiTypeUnknown;
-        break;
+        return CommonNumeric(l, r) != kXiTypeUnknown ? l : kXiTypeUnknown;
     case kXiOpRemainderAssign:
     case kXiOpShiftLeftAssign:
     case kXiOpShiftRightAssign:
     case kXiOpBitAndAssign:
     case kXiOpBitXorAssign:
     case kXiOpBitOrAssign:
-        code = CommonNumeric(l, r) == kXiTypeLongInt ? l : kXiTypeUnknown;
-        break;
+        return CommonNumeric(l, r) == kXiTypeLongInt ? l : kXiTypeUnknown;
     case kXiOpAddAssign:
-        code = PlusResultType(l, r, true) != kXiTypeUnknown ? l : kXiTypeUnknown;
-        break;
+        return PlusResultType(l, r, true) != kXiTypeUnknown ? l : kXiTypeUnknown;
     case kXiOpSubtractAssign:
-        code = MinusResultType(l, r, true) != kXiTypeUnknown ? l : kXiTypeUnknown;
-        break;
-    case kXiOpValueAssign:
-        resultTypeCode_ = kXiTypeBoolean;
-        return true;
+        return MinusResultType(l, r, true) != kXiTypeUnknown ? l : kXiTypeUnknown;
     default:
-        break; // not a binary operator
+        // A member of anything but an object, or not a binary operator.
+        return kXiTypeUnknown;
     }
-    resultTypeCode_ = code;
-    if (code != kXiTypeUnknown)
-        return true;
-    if (errors.IsSet() && errors->GetCode() == 0) {
-        XiString leftName, rightName, opText, closeText, message;
-        XiExprTypeName(leftName, left_);
-        XiExprTypeName(rightName, right_);
-        GetOperatorText(opText, kXiTextScript, operatorCode_);
-        GetOperatorCloseText(closeText, kXiTextScript, operatorCode_);
-        opText.Append(closeText);
-        LookupString(message, kXiMsgBinaryOperatorTypes, leftName, rightName, opText);
-        errors->Report(1, message);
-    }
-    return false;
+}
+
+void XiExprBinaryImp::ReportOperandTypes(const XiError& errors) const {
+    XiString leftName, rightName, opText, closeText, message;
+    XiExprTypeName(leftName, left_);
+    XiExprTypeName(rightName, right_);
+    GetOperatorText(opText, kXiTextScript, operatorCode_);
+    GetOperatorCloseText(closeText, kXiTextScript, operatorCode_);
+    opText.Append(closeText);
+    LookupString(message, kXiMsgBinaryOperatorTypes, leftName, rightName, opText);
+    errors->Report(1, message);
 }
 
 // A comparison of a date with a quoted text compares dates: the text literal

@@ -563,13 +563,13 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
     return CompileOperand(node, 0);
 }
 
-bool XiExprCode::IsOperand(const XiExprImp& node) const noexcept {
+const XiExprCode::Operand* XiExprCode::FindOperand(const XiExprImp& node) const noexcept {
     if (!operands_)
-        return false;
+        return nullptr;
     for (const Operand& operand : *operands_)
         if (operand.node == &node)
-            return true;
-    return false;
+            return &operand;
+    return nullptr;
 }
 
 bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
@@ -578,22 +578,8 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     if (depth + 1 > maxDepth_)
         maxDepth_ = depth + 1;
     const int32_t code = node.GetTypeCode();
-    if (operands_) {
-        for (const Operand& operand : *operands_)
-            if (operand.node == &node) {
-                Append(kLoad, 0, operand.slot);
-                return true;
-            }
-    }
-    if (PlainVariable(node)) {
-        // Read as a LongInt at run time; another type takes the general path.
-        Append(kLoad, 0, SlotOf(node));
+    if (CompileLeaf(node))
         return true;
-    }
-    if (IsClass<XiExprValueImp>(node)) {
-        Append(kLoad, 0, &static_cast<const XiExprValueImp&>(node).GetValue());
-        return true;
-    }
     const int32_t op = node.GetOperatorCode();
     if (op == kXiOpLike || op == kXiOpExactly)
         return code == kXiTypeBoolean && CompilePattern(node);
@@ -608,46 +594,78 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         Append(kLoadMember, member);
         return true;
     }
-    if (IsClass<XiExprUnaryImp>(node)) {
-        const XiExpr operand = ChildOf(node, 0);
-        if (operand.IsEmpty())
-            return false;
-        const int32_t operandCode = operand->GetTypeCode();
-        Op step;
-        if (op == kXiOpNegate && code == kXiTypeLongInt && operandCode == kXiTypeLongInt)
-            step = kNegate;
-        else if (op == kXiOpComplement && code == kXiTypeLongInt && operandCode == kXiTypeLongInt)
-            step = kComplement;
-        else if (op == kXiOpNot && code == kXiTypeBoolean && operandCode == kXiTypeBoolean)
-            step = kNot;
-        else
-            return false;
-        if (!CompileOperand(*operand.Get(), depth))
-            return false;
-        Append(step);
-        return true;
-    }
+    if (IsClass<XiExprUnaryImp>(node))
+        return CompileUnary(node, op, code, depth);
     if (!IsClass<XiExprBinaryImp>(node))
         return false;
+    return CompileBinary(node, op, code, depth);
+}
+
+bool XiExprCode::CompileLeaf(const XiExprImp& node) {
+    if (const Operand* operand = FindOperand(node)) {
+        Append(kLoad, 0, operand->slot);
+        return true;
+    }
+    if (PlainVariable(node)) {
+        // Read as a LongInt at run time; another type takes the general path.
+        Append(kLoad, 0, SlotOf(node));
+        return true;
+    }
+    if (IsClass<XiExprValueImp>(node)) {
+        Append(kLoad, 0, &static_cast<const XiExprValueImp&>(node).GetValue());
+        return true;
+    }
+    return false;
+}
+
+bool XiExprCode::CompileUnary(const XiExprImp& node, int32_t op, int32_t code, int32_t depth) {
+    const XiExpr operand = ChildOf(node, 0);
+    if (operand.IsEmpty())
+        return false;
+    const int32_t operandCode = operand->GetTypeCode();
+    Op step;
+    if (op == kXiOpNegate && code == kXiTypeLongInt && operandCode == kXiTypeLongInt)
+        step = kNegate;
+    else if (op == kXiOpComplement && code == kXiTypeLongInt && operandCode == kXiTypeLongInt)
+        step = kComplement;
+    else if (op == kXiOpNot && code == kXiTypeBoolean && operandCode == kXiTypeBoolean)
+        step = kNot;
+    else
+        return false;
+    if (!CompileOperand(*operand.Get(), depth))
+        return false;
+    Append(step);
+    return true;
+}
+
+bool XiExprCode::CompileBinary(const XiExprImp& node, int32_t op, int32_t code, int32_t depth) {
     const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
     if (left.IsEmpty() || right.IsEmpty())
         return false;
     const int32_t leftCode = left->GetTypeCode(), rightCode = right->GetTypeCode();
-    if (op == kXiOpAnd || op == kXiOpOr) {
-        if (code != kXiTypeBoolean || leftCode != kXiTypeBoolean || rightCode != kXiTypeBoolean ||
-            !CompileOperand(*left.Get(), depth))
-            return false;
-        const size_t jump = steps_.size();
-        Append(op == kXiOpAnd ? kAndJump : kOrJump);
-        if (!CompileOperand(*right.Get(), depth))
-            return false;
-        steps_[jump].operand = static_cast<int32_t>(steps_.size());
-        return true;
-    }
+    if (op == kXiOpAnd || op == kXiOpOr)
+        return code == kXiTypeBoolean && leftCode == kXiTypeBoolean && rightCode == kXiTypeBoolean &&
+               CompileLogic(op, *left.Get(), *right.Get(), depth);
     const bool arithmetic = IsArithmetic(op) && code == kXiTypeLongInt;
     const bool comparison = IsComparison(op) && code == kXiTypeBoolean;
     if ((!arithmetic && !comparison) || leftCode != kXiTypeLongInt || rightCode != kXiTypeLongInt)
         return false;
+    return CompileNumberOperator(op, comparison, *left.Get(), *right.Get(), depth);
+}
+
+bool XiExprCode::CompileLogic(int32_t op, const XiExprImp& left, const XiExprImp& right, int32_t depth) {
+    if (!CompileOperand(left, depth))
+        return false;
+    const size_t jump = steps_.size();
+    Append(op == kXiOpAnd ? kAndJump : kOrJump);
+    if (!CompileOperand(right, depth))
+        return false;
+    steps_[jump].operand = static_cast<int32_t>(steps_.size());
+    return true;
+}
+
+bool XiExprCode::CompileNumberOperator(int32_t op, bool comparison, const XiExprImp& left,
+                                       const XiExprImp& right, int32_t depth) {
     // A lone left load waits for the right operand (reads of pure operands
     // have no order to keep): one step fewer.
     const auto isLeaf = [](const XiExprImp& leaf) {
@@ -655,22 +673,20 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     };
     const bool leftFusable =
         op == kXiOpAdd || op == kXiOpSubtract || op == kXiOpMultiply || op == kXiOpRemainder;
-    if (leftFusable && isLeaf(*left.Get()) && !isLeaf(*right.Get()) && !IsOperand(*left.Get())) {
-        if (!CompileOperand(*right.Get(), depth))
+    if (leftFusable && isLeaf(left) && !isLeaf(right) && !FindOperand(left)) {
+        if (!CompileOperand(right, depth))
             return false;
         Append(op == kXiOpAdd        ? kAddLeft
                : op == kXiOpSubtract ? kSubtractLeft
                : op == kXiOpMultiply ? kMultiplyLeft
                                      : kRemainderLeft,
-               0,
-               PlainVariable(*left.Get()) ? SlotOf(*left.Get())
-                                          : &static_cast<const XiExprValueImp&>(*left.Get()).GetValue());
+               0, PlainVariable(left) ? SlotOf(left) : &static_cast<const XiExprValueImp&>(left).GetValue());
         return true;
     }
-    if (!CompileOperand(*left.Get(), depth))
+    if (!CompileOperand(left, depth))
         return false;
     const size_t rightStart = steps_.size();
-    if (!CompileOperand(*right.Get(), depth + 1))
+    if (!CompileOperand(right, depth + 1))
         return false;
     // A right operand that is one load (a leaf) is read by the operator's
     // own step: the same checks at the same point, one step fewer.
@@ -693,7 +709,7 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         Append(kMultiply);
     else if (op == kXiOpRemainder)
         Append(kRemainder);
-    else if (arithmetic)
+    else if (!comparison)
         Append(kArithmetic, op);
     else
         Append(static_cast<Op>(kLessEqual + (op - kXiOpLessEqual)));
@@ -999,6 +1015,30 @@ XiValueImp* XiExprCode::PlainMemberValue(XiValueObjectImp& object, const XiExprI
     return found->GetValueHandle().Get();
 }
 
+bool XiExprCode::PatternFlag(const Pattern& test, int32_t& flag) {
+    // The pattern first, as the operator reads it; both are leaves.
+    const char* patternText = TextAt(test.pattern);
+    const char* text = patternText ? TextAt(test.text) : nullptr;
+    if (!text)
+        return false;
+    flag = XiString::MatchWildcardText(text, patternText, test.mode) ? 1 : 0;
+    return true;
+}
+
+bool XiExprCode::TextComparisonFlag(const TextComparison& comparison, int32_t& flag) const {
+    // Both sides are pure: the left read first, as the operator reads it.
+    // Two texts that are not null order alike in every null mode.
+    XiValueImp* left = TextSide(comparison.left, comparison.leftMember);
+    XiValueImp* right = left ? TextSide(comparison.right, comparison.rightMember) : nullptr;
+    if (!right)
+        return false;
+    const int32_t c = left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
+    if (c == kXiNotComparable)
+        return false;
+    flag = ComparisonHolds(comparison.op, c) ? 1 : 0;
+    return true;
+}
+
 bool XiExprCode::RunMembersFrom(const Step* step, const int32_t* stack, int32_t top, int32_t& out) const {
     return RunFrom<true>(step, stack, top, out);
 }
@@ -1169,13 +1209,8 @@ compoundMember : {
 pattern : {
     if constexpr (!kMembers)
         return RunMembersFrom(step, stack, top, out);
-    const Pattern& test = patterns_[static_cast<size_t>(step->operand)];
-    // The pattern first, as the operator reads it; both are leaves.
-    const char* patternText = TextAt(test.pattern);
-    const char* text = patternText ? TextAt(test.text) : nullptr;
-    if (!text)
+    if (!PatternFlag(patterns_[static_cast<size_t>(step->operand)], stack[++top]))
         return false;
-    stack[++top] = XiString::MatchWildcardText(text, patternText, test.mode) ? 1 : 0;
     XI_NEXT;
 }
 join : {
@@ -1189,17 +1224,8 @@ join : {
 textCompare : {
     if constexpr (!kMembers)
         return RunMembersFrom(step, stack, top, out);
-    const TextComparison& comparison = textComparisons_[static_cast<size_t>(step->operand)];
-    // Both sides are pure: the left read first, as the operator reads it.
-    // Two texts that are not null order alike in every null mode.
-    XiValueImp* left = TextSide(comparison.left, comparison.leftMember);
-    XiValueImp* right = left ? TextSide(comparison.right, comparison.rightMember) : nullptr;
-    if (!right)
+    if (!TextComparisonFlag(textComparisons_[static_cast<size_t>(step->operand)], stack[++top]))
         return false;
-    const int32_t c = left->Compare(XiHandle<XiValueImp>(right), kXiNullsFirst);
-    if (c == kXiNotComparable)
-        return false;
-    stack[++top] = ComparisonHolds(comparison.op, c) ? 1 : 0;
     XI_NEXT;
 }
 // The fused steps: the right number loaded as load does, into right.
@@ -1261,7 +1287,8 @@ bool IsDoubleLeaf(const XiExprImp& node) {
            (PlainVariable(node) || IsClass<XiExprValueImp>(node));
 }
 
-// The Double step of a plain operator; kEnd for any other.
+// The Double step of a plain operator, as its distance from kDoubleLoad (1
+// for +, 2 for -, 3 for *, 4 for /); 0 for any other.
 int32_t DoubleStepOf(int32_t op) {
     switch (op) {
     case kXiOpAdd:
@@ -1442,41 +1469,24 @@ compound : {
 }
 // Each fused operator has code of its own: the operator is known where it
 // is computed.
-addLoad:
-    if (!load(step, other))
-        return false;
-    top = top + other;
+#define XI_FUSED_DOUBLE(label, number)                                                                       \
+    label:                                                                                                   \
+    if (!load(step, other))                                                                                  \
+        return false;                                                                                        \
+    top = number;                                                                                            \
     XI_NEXT_DOUBLE;
-subtractLoad:
-    if (!load(step, other))
-        return false;
-    top = top - other;
-    XI_NEXT_DOUBLE;
-multiplyLoad:
-    if (!load(step, other))
-        return false;
-    top = top * other;
-    XI_NEXT_DOUBLE;
+    XI_FUSED_DOUBLE(addLoad, top + other)
+    XI_FUSED_DOUBLE(subtractLoad, top - other)
+    XI_FUSED_DOUBLE(multiplyLoad, top * other)
 divideLoad:
     if (!load(step, other) || other == 0.0)
         return false; // a divisor of 0 is reported by the general path
     top = top / other;
     XI_NEXT_DOUBLE;
-addLeft:
-    if (!load(step, other))
-        return false;
-    top = other + top;
-    XI_NEXT_DOUBLE;
-subtractLeft:
-    if (!load(step, other))
-        return false;
-    top = other - top;
-    XI_NEXT_DOUBLE;
-multiplyLeft:
-    if (!load(step, other))
-        return false;
-    top = other * top;
-    XI_NEXT_DOUBLE;
+    XI_FUSED_DOUBLE(addLeft, other + top)
+    XI_FUSED_DOUBLE(subtractLeft, other - top)
+    XI_FUSED_DOUBLE(multiplyLeft, other * top)
+#undef XI_FUSED_DOUBLE
 divideLeft:
     if (top == 0.0 || !load(step, other))
         return false;

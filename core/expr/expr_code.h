@@ -213,13 +213,32 @@ private:
     // A fused step's operator (kAddLoad .. kNotEqualLoad) on two numbers;
     // false for a remainder by 0, which the general path reports.
     static bool Fused(Op op, int32_t left, int32_t right, int32_t& out);
+    // The flag of a pattern step and of a text comparison step into flag;
+    // false where the general path must run.
+    static bool PatternFlag(const Pattern& test, int32_t& flag);
+    bool TextComparisonFlag(const TextComparison& comparison, int32_t& flag) const;
     // RunFrom<true>, never folded into the loop without members.
     [[gnu::noinline]] bool RunMembersFrom(const Step* step, const int32_t* stack, int32_t top,
                                           int32_t& out) const;
-    // Appends the steps of a pure operand; false outside the compact form.
+    // Appends the steps of a pure operand; false outside the compact form,
+    // perhaps with steps appended, which Compile then clears. Its parts
+    // below answer the same way.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
-    // Whether the node is one of the operands given to Compile.
-    bool IsOperand(const XiExprImp& node) const noexcept;
+    // A given operand, a plain variable or a literal: one load; false,
+    // nothing appended, for any other node.
+    bool CompileLeaf(const XiExprImp& node);
+    // Negation, complement and NOT of the operand of the node's type.
+    bool CompileUnary(const XiExprImp& node, int32_t op, int32_t code, int32_t depth);
+    // A binary operator over LongInt or Boolean operands.
+    bool CompileBinary(const XiExprImp& node, int32_t op, int32_t code, int32_t depth);
+    // AND and OR: the left flag, the jump past the right one, the right flag.
+    bool CompileLogic(int32_t op, const XiExprImp& left, const XiExprImp& right, int32_t depth);
+    // An arithmetic operator, or where comparison is set a comparison, of
+    // two LongInt operands; a leaf on either side is fused into its step.
+    bool CompileNumberOperator(int32_t op, bool comparison, const XiExprImp& left, const XiExprImp& right,
+                               int32_t depth);
+    // The operand given to Compile that the node is; null for any other.
+    const Operand* FindOperand(const XiExprImp& node) const noexcept;
     // The Double shape: its root, and a pure operand of it.
     bool CompileDoubleRoot(const XiExprImp& node);
     bool CompileDoubleOperand(const XiExprImp& node, int32_t depth);
