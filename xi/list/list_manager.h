@@ -371,7 +371,7 @@ bool lm_vscroll_state(LM lm, LmVScrollState* out);
 // state of lm_vscroll_state: range 0 to 100, the thumb at the first shown
 // row's position, as long as the page (1 to 100). False when the list went
 // away meanwhile.
-bool lm_vscroll_bar_update(LM lm);
+[[nodiscard]] bool lm_vscroll_bar_update(LM lm);
 // The owner's data of a cached row changed: its cell texts and looks are
 // asked of the owner again when next shown (the text of a cell being
 // edited stays the editor's), and the row is redrawn.
@@ -457,7 +457,7 @@ int32_t lm_first_selected_row(LM lm);
 void lm_selection_clear(LM lm);
 // Makes the row the only selected row (column -1: the first selection column);
 // false when the list went away.
-bool lm_select_single_row(LM lm, int32_t row, int32_t column, bool double_click, bool complete);
+[[nodiscard]] bool lm_select_single_row(LM lm, int32_t row, int32_t column, bool double_click, bool complete);
 // The anchor of shift and control clicks: a record (0 none) and a column.
 void lm_anchor_set(LM lm, int32_t record, int32_t column);
 // A column's id (the type-ahead column is named by id) and its width limits (0: none).
