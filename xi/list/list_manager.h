@@ -278,7 +278,8 @@ int32_t lm_get_row_of_rec(LM lm, int32_t record);
 // owner's order) and shows it there when that lies among the shown rows or
 // the shown rows do not fill the list; its row. -1 (nothing sent) when the
 // record or an equal one is cached already; -1 as well when the row fell off
-// the bottom of a full list (its record was released to the owner).
+// the bottom of a full list (its record was released to the owner), or when
+// the owner deleted the list meanwhile.
 int32_t lm_insert_row(LM lm, int32_t record, int32_t option);
 // Deletes a cached row (its record goes back to the owner) and refills.
 void lm_delete_row(LM lm, int32_t row);
