@@ -66,6 +66,156 @@ QStyleOptionComboBox PlainField(const QRect& rect) {
     return field;
 }
 
+// What every form of a Query Open line starts from: the item's grid (three
+// bands of a third of its height each), the painter's font and its bold
+// form, the query's name and the line's style.
+struct QueryForm {
+    QueryForm(QPainter* painter, const QStyleOptionViewItem& option, const XiRwReportLineImp& line)
+        : painter(painter), option(option), line(line), x(option.rect.x()), y(option.rect.y()),
+          h(option.rect.height()), h3(h / 3), savedFont(painter->font()), bold(savedFont) {
+        bold.setBold(true);
+        XiString name;
+        line.GetQueryName(name);
+        queryName = XiRwToQt(name);
+        style = StyleOf(line);
+    }
+    void Label(const QString& text, const QRect& rect) const { DrawText(painter, rect, text); }
+    void BoldLabel(const QString& text, const QRect& rect) const {
+        painter->setFont(bold);
+        DrawText(painter, rect, text);
+        painter->setFont(savedFont);
+    }
+
+    QPainter* painter;
+    const QStyleOptionViewItem& option;
+    const XiRwReportLineImp& line;
+    const int x, y, h, h3;
+    const QFont savedFont;
+    QFont bold;
+    QString queryName;
+    int16_t style;
+};
+
+// The fields the full forms share, placed on the grid: the name field, the
+// table (or template) combo and the Force Output box of the first band,
+// the second band (filter or script) and the third (required children).
+struct QueryFormFields {
+    explicit QueryFormFields(const QueryForm& form)
+        : nameField(form.option), secondBand(form.option), thirdBand(form.option) {
+        const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
+        nameField.rect = QRect(x + 75, y, 150, h3);
+        tableCombo.rect = QRect(x + 315, y, 150, h3);
+        tableCombo.currentText = PropertyText(form.line, form.style == kRwStyleTemplate ? kRwQueryTemplateName
+                                                                                        : kRwQueryTableName);
+        secondBand.rect = QRect(x + 75, y + h3, 780, h - 2 * h3);
+        forceOutput.rect = QRect(x + 820, y, 25, h3);
+        forceOutput.state =
+            PropertyFlag(form.line, kRwQueryForceOutputFlag) ? QStyle::State_On : QStyle::State_None;
+        thirdBand.rect = QRect(x + 175, y + 2 * h3, 500, h - 2 * h3);
+    }
+    void CheckBox(const QueryForm& form) const {
+        Style()->drawControl(QStyle::CE_CheckBox, &forceOutput, form.painter, nullptr);
+    }
+
+    QStyleOption nameField;
+    QStyleOptionComboBox tableCombo;
+    QStyleOption secondBand;
+    QStyleOptionButton forceOutput;
+    QStyleOption thirdBand;
+};
+
+// Display mode 1: the name and the table on one line, in bold.
+void PaintCompactQuery(const QueryForm& form) {
+    QPainter* painter = form.painter;
+    const int x = form.x, y = form.y, h = form.h;
+    painter->setFont(form.bold);
+    DrawText(painter, QRect(x, y, 250, h), "Query Name: " + form.queryName);
+    DrawText(painter, QRect(x + 300, y, 250, h), "Table Name: " + PropertyText(form.line, kRwQueryTableName));
+    painter->setFont(form.savedFont);
+}
+
+void PaintStandardQuery(const QueryForm& form, const QueryFormFields& fields) {
+    QPainter* painter = form.painter;
+    const int x = form.x, y = form.y, h3 = form.h3;
+    form.BoldLabel("Query Name", QRect(x, y, 73, h3));
+    DrawField(painter, fields.nameField, form.queryName, 3);
+    form.Label("Base Table", QRect(x + 250, y, 80, h3));
+    DrawCombo(painter, fields.tableCombo);
+    form.Label("Index", QRect(x + 495, y, 80, h3));
+    QStyleOptionComboBox indexCombo;
+    indexCombo.rect = QRect(x + 540, y, 150, h3);
+    indexCombo.currentText = PropertyText(form.line, kRwQueryIndexName);
+    DrawCombo(painter, indexCombo);
+    indexCombo.rect = QRect(x + 675, y, 10, h3);
+    Style()->drawPrimitive(QStyle::PE_IndicatorButtonDropDown, &indexCombo, painter, nullptr);
+    form.Label("Force Output", QRect(x + 745, y, 73, h3));
+    fields.CheckBox(form);
+    form.Label("Filter", QRect(x, y + h3, 73, h3));
+    DrawField(painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    form.Label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
+    DrawField(painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
+}
+
+void PaintAggregateQuery(const QueryForm& form, const QueryFormFields& fields) {
+    QPainter* painter = form.painter;
+    const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
+    form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
+    DrawField(painter, fields.nameField, form.queryName, 3);
+    form.Label("Base Table", QRect(x + 250, y + 4, 80, h3 - 4));
+    DrawCombo(painter, fields.tableCombo);
+    form.Label("Force Output", QRect(x + 725, y + 4, 73, h3 - 4));
+    fields.CheckBox(form);
+    form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
+    DrawField(painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    const int top = y + 2 * h3 + 4, height = h - 2 * h3 - 4;
+    form.Label("Group By", QRect(x + 75, top, 60, h3));
+    DrawField(painter, PlainField(QRect(x + 125, top, 200, height)), PropertyText(form.line, kRwQueryGroupBy),
+              0);
+    form.Label("Sort By", QRect(x + 335, top, 60, h3));
+    DrawField(painter, PlainField(QRect(x + 385, top, 200, height)), PropertyText(form.line, kRwQuerySortBy),
+              0);
+    form.Label("Aggregates", QRect(x + 605, top, 70, h3));
+    DrawField(painter, PlainField(QRect(x + 675, top, 250, height)),
+              PropertyText(form.line, kRwQueryAggregates), 0);
+}
+
+// The script takes the second and third bands together.
+void PaintScriptQuery(const QueryForm& form, const QueryFormFields& fields) {
+    QPainter* painter = form.painter;
+    const int x = form.x, y = form.y, h = form.h, h3 = form.h3;
+    form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
+    DrawField(painter, fields.nameField, form.queryName, 3);
+    form.Label("Base Table", QRect(x + 244, y + 4, 80, h3 - 4));
+    DrawCombo(painter, fields.tableCombo);
+    form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
+    fields.CheckBox(form);
+    form.Label("Script", QRect(x, y + h3 + 4, 73, h3));
+    QStyleOption script = fields.secondBand;
+    script.rect = QRect(x + 75, y + h3, 780, h - h3);
+    DrawField(painter, script, PropertyText(form.line, kRwQueryViewString), 3);
+}
+
+void PaintTemplateQuery(const QueryForm& form, const QueryFormFields& fields) {
+    QPainter* painter = form.painter;
+    const int x = form.x, y = form.y, h3 = form.h3;
+    form.BoldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
+    DrawField(painter, fields.nameField, form.queryName, 3);
+    form.Label("Template", QRect(x + 250, y + 4, 80, h3 - 4));
+    DrawCombo(painter, fields.tableCombo);
+    form.Label("Prefix", QRect(x + 475, y + 4, 80, h3 - 4));
+    DrawField(painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)), PropertyText(form.line, kRwQueryPrefix),
+              3);
+    form.Label("Suffix", QRect(x + 615, y + 4, 80, h3 - 4));
+    DrawField(painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)), PropertyText(form.line, kRwQuerySuffix),
+              5);
+    form.Label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
+    fields.CheckBox(form);
+    form.Label("Filter", QRect(x, y + h3 + 4, 73, h3));
+    DrawField(painter, fields.secondBand, PropertyText(form.line, kRwQueryFilterString), 3);
+    form.Label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
+    DrawField(painter, fields.thirdBand, PropertyText(form.line, kRwQueryRequiredChildren), 0);
+}
+
 const char* CaptionOf(int kind) {
     switch (kind) {
     case kRwLineQueryOpen:
@@ -225,120 +375,29 @@ void RWDelegate::paintSection(QPainter* painter, const QStyleOptionViewItem& opt
 
 void RWDelegate::paintQueryOpen(QPainter* painter, const QStyleOptionViewItem& option,
                                 const XiRwReportLineImp& line, int mode) const {
-    const QRect& r = option.rect;
-    const int x = r.x(), y = r.y(), h = r.height(), h3 = h / 3;
-    const QFont savedFont = painter->font();
-    QFont bold = savedFont;
-    bold.setBold(true);
-    XiString queryNameText;
-    line.GetQueryName(queryNameText);
-    const QString queryName = XiRwToQt(queryNameText);
-    const int16_t style = StyleOf(line);
-
+    const QueryForm form(painter, option, line);
     if (mode == 1) {
-        painter->setFont(bold);
-        DrawText(painter, QRect(x, y, 250, h), "Query Name: " + queryName);
-        DrawText(painter, QRect(x + 300, y, 250, h), "Table Name: " + PropertyText(line, kRwQueryTableName));
-        painter->setFont(savedFont);
+        PaintCompactQuery(form);
         return;
     }
-
-    auto label = [&](const QString& text, const QRect& rect) { DrawText(painter, rect, text); };
-    auto boldLabel = [&](const QString& text, const QRect& rect) {
-        painter->setFont(bold);
-        DrawText(painter, rect, text);
-        painter->setFont(savedFont);
-    };
-    QStyleOption nameField = option;
-    nameField.rect = QRect(x + 75, y, 150, h3);
-    QStyleOptionComboBox tableCombo;
-    tableCombo.rect = QRect(x + 315, y, 150, h3);
-    tableCombo.currentText =
-        PropertyText(line, style == kRwStyleTemplate ? kRwQueryTemplateName : kRwQueryTableName);
-    QStyleOption secondBand = option;
-    secondBand.rect = QRect(x + 75, y + h3, 780, h - 2 * h3);
-    QStyleOptionButton forceOutput;
-    forceOutput.rect = QRect(x + 820, y, 25, h3);
-    forceOutput.state = PropertyFlag(line, kRwQueryForceOutputFlag) ? QStyle::State_On : QStyle::State_None;
-    QStyleOption thirdBand = option;
-    thirdBand.rect = QRect(x + 175, y + 2 * h3, 500, h - 2 * h3);
-    auto checkBox = [&] { Style()->drawControl(QStyle::CE_CheckBox, &forceOutput, painter, nullptr); };
-
-    switch (style) {
-    case kRwStyleStandard: {
-        boldLabel("Query Name", QRect(x, y, 73, h3));
-        DrawField(painter, nameField, queryName, 3);
-        label("Base Table", QRect(x + 250, y, 80, h3));
-        DrawCombo(painter, tableCombo);
-        label("Index", QRect(x + 495, y, 80, h3));
-        QStyleOptionComboBox indexCombo;
-        indexCombo.rect = QRect(x + 540, y, 150, h3);
-        indexCombo.currentText = PropertyText(line, kRwQueryIndexName);
-        DrawCombo(painter, indexCombo);
-        indexCombo.rect = QRect(x + 675, y, 10, h3);
-        Style()->drawPrimitive(QStyle::PE_IndicatorButtonDropDown, &indexCombo, painter, nullptr);
-        label("Force Output", QRect(x + 745, y, 73, h3));
-        checkBox();
-        label("Filter", QRect(x, y + h3, 73, h3));
-        DrawField(painter, secondBand, PropertyText(line, kRwQueryFilterString), 3);
-        label("Required Children", QRect(x + 75, y + 2 * h3, 110, h3));
-        DrawField(painter, thirdBand, PropertyText(line, kRwQueryRequiredChildren), 0);
+    const QueryFormFields fields(form);
+    switch (form.style) {
+    case kRwStyleStandard:
+        PaintStandardQuery(form, fields);
         break;
-    }
-    case kRwStyleAggregate: {
-        boldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-        DrawField(painter, nameField, queryName, 3);
-        label("Base Table", QRect(x + 250, y + 4, 80, h3 - 4));
-        DrawCombo(painter, tableCombo);
-        label("Force Output", QRect(x + 725, y + 4, 73, h3 - 4));
-        checkBox();
-        label("Filter", QRect(x, y + h3 + 4, 73, h3));
-        DrawField(painter, secondBand, PropertyText(line, kRwQueryFilterString), 3);
-        const int top = y + 2 * h3 + 4, height = h - 2 * h3 - 4;
-        label("Group By", QRect(x + 75, top, 60, h3));
-        DrawField(painter, PlainField(QRect(x + 125, top, 200, height)), PropertyText(line, kRwQueryGroupBy),
-                  0);
-        label("Sort By", QRect(x + 335, top, 60, h3));
-        DrawField(painter, PlainField(QRect(x + 385, top, 200, height)), PropertyText(line, kRwQuerySortBy),
-                  0);
-        label("Aggregates", QRect(x + 605, top, 70, h3));
-        DrawField(painter, PlainField(QRect(x + 675, top, 250, height)),
-                  PropertyText(line, kRwQueryAggregates), 0);
+    case kRwStyleAggregate:
+        PaintAggregateQuery(form, fields);
         break;
-    }
     case kRwStyleScript:
-        boldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-        DrawField(painter, nameField, queryName, 3);
-        label("Base Table", QRect(x + 244, y + 4, 80, h3 - 4));
-        DrawCombo(painter, tableCombo);
-        label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
-        checkBox();
-        label("Script", QRect(x, y + h3 + 4, 73, h3));
-        secondBand.rect = QRect(x + 75, y + h3, 780, h - h3);
-        DrawField(painter, secondBand, PropertyText(line, kRwQueryViewString), 3);
+        PaintScriptQuery(form, fields);
         break;
     case kRwStyleTemplate:
-        boldLabel("Query Name", QRect(x, y + 4, 73, h3 - 4));
-        DrawField(painter, nameField, queryName, 3);
-        label("Template", QRect(x + 250, y + 4, 80, h3 - 4));
-        DrawCombo(painter, tableCombo);
-        label("Prefix", QRect(x + 475, y + 4, 80, h3 - 4));
-        DrawField(painter, PlainField(QRect(x + 520, y + 4, 80, h3 - 4)), PropertyText(line, kRwQueryPrefix),
-                  3);
-        label("Suffix", QRect(x + 615, y + 4, 80, h3 - 4));
-        DrawField(painter, PlainField(QRect(x + 650, y + 4, 80, h3 - 4)), PropertyText(line, kRwQuerySuffix),
-                  5);
-        label("Force Output", QRect(x + 745, y + 4, 73, h3 - 4));
-        checkBox();
-        label("Filter", QRect(x, y + h3 + 4, 73, h3));
-        DrawField(painter, secondBand, PropertyText(line, kRwQueryFilterString), 3);
-        label("Required Children", QRect(x + 75, y + 2 * h3 + 4, 110, h3));
-        DrawField(painter, thirdBand, PropertyText(line, kRwQueryRequiredChildren), 0);
+        PaintTemplateQuery(form, fields);
         break;
     default:
         break; // an unknown style shows its background only
     }
-    painter->setFont(savedFont);
+    painter->setFont(form.savedFont);
 }
 
 QSize RWDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

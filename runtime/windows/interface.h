@@ -258,7 +258,7 @@ public:
     // Stores the focus control's pending edit by moving the focus to the
     // interface and back (a cell's edit through the control it is bound
     // to); false when the focus does not move.
-    virtual bool CommitFocus();
+    [[nodiscard]] virtual bool CommitFocus();
     // While the modification check is off (a field's change actions or a
     // row action run), CanLeaveFocus and CommitFocus let the focus go
     // without asking the focus control whether it holds an edit. On at start.
@@ -349,7 +349,7 @@ public:
     // Shows the named section and hides the others of its number; the
     // focus leaves a section that hides first. False when there is no such
     // section or the focus does not move.
-    bool ShowSection(const XiString& name);
+    [[nodiscard]] bool ShowSection(const XiString& name);
     int32_t GetSectionCount() const noexcept { return sections_.GetCount(); }
 
     // --- Print layouts -----------------------------------------------------------
@@ -434,7 +434,7 @@ public:
     void AdoptTable(XiHandle<XiDbTableImp>& out, const XiHandle<XiDbTableImp>& table) {
         AddTable(out, table);
     }
-    bool CommitFocusedEdit() { return CommitFocus(); }
+    [[nodiscard]] bool CommitFocusedEdit() { return CommitFocus(); }
     void ReadConfiguration(XiResourceImp& reader, const XiCvLayoutOptions& options) {
         ApplyLayout(reader, options);
     }

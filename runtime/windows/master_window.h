@@ -30,7 +30,7 @@ public:
     // Opens as a window does, then runs the detail actions in order and
     // comes to the front of the details they opened.
     using XiCvWindowImp::Show;
-    bool Show() override;
+    [[nodiscard]] bool Show() override;
 
     // Details are not counted: a detail holds its master as its owner and
     // leaves the list when it goes. Registering checks the master's detail

@@ -118,8 +118,8 @@ public:
     using XiWindowImp::Show;
     // The window gets no menu bar, as window definition property 3012 asks.
     void SetNoMenuBar() noexcept { noMenuBar_ = 1; }
-    virtual bool Show();
-    bool Open() { return Show(); }
+    [[nodiscard]] virtual bool Show();
+    [[nodiscard]] bool Open() { return Show(); }
     // The menu bar's own refresh, then every change rule, in order.
     virtual void RefreshMenus();
     // One property of the window definition; false when nobody took it.

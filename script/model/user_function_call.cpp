@@ -454,6 +454,24 @@ XiValueTypeImp* PassedType(const XiHandleArray& formals, int32_t i) {
     return true;
 }
 
+// The compact method call's checks of the body its idle frame keeps: built
+// for "this" of the class (its type replaced for the call) and the
+// arguments' own types, each argument after "this" a number.
+[[gnu::always_inline]] inline bool BuiltForTheCall(const XiResCallFrame& frame,
+                                                   const XiHandle<XiValueObjectDefImp>& held, int32_t count) {
+    const XiValueTypeImp* builtThis = frame.argumentTypes[0].Get();
+    if (!builtThis || builtThis->GetTypeCode() != kXiTypeObject ||
+        builtThis->GetClassDefPointer() != held.Get())
+        return false;
+    for (int32_t i = 1; i < count; ++i) {
+        XiResArgumentImp* formal = FormalAt(frame.formals, i);
+        if (!formal->TakesNumber() ||
+            frame.argumentTypes[static_cast<size_t>(i)].Get() != PassedType(frame.formals, i))
+            return false;
+    }
+    return true;
+}
+
 // Whether nothing has been reported to the receiver since its state was
 // taken: a group counts its errors, a plain receiver keeps the last code.
 struct QuietCheck {
@@ -645,18 +663,8 @@ XiResActionUserFunctionImp::RunCompactMethod(const XiResVariableContext& context
     if (!thisVariable->IsReferenceVariable() && ownThis && ownThis->GetTypeCode() == kXiTypeObject &&
         ownThis->IsInitialised() && ownThis->GetObjectPointer())
         return false;
-    // The kept body was built for "this" of the class (its type replaced
-    // for the call) and the arguments' own types.
-    const XiValueTypeImp* builtThis = frame.argumentTypes[0].Get();
-    if (!builtThis || builtThis->GetTypeCode() != kXiTypeObject ||
-        builtThis->GetClassDefPointer() != held.Get())
+    if (!BuiltForTheCall(frame, held, count))
         return false;
-    for (int32_t i = 1; i < count; ++i) {
-        XiResArgumentImp* formal = FormalAt(frame.formals, i);
-        if (!formal->TakesNumber() ||
-            frame.argumentTypes[static_cast<size_t>(i)].Get() != PassedType(frame.formals, i))
-            return false;
-    }
     const XiFlatFunction* flat = MethodForm(frame);
     if (!flat || flat->GetSlotCount() != count - 1)
         return false;

@@ -450,7 +450,7 @@ void XiListVBarPlace(XiObj* list) {
     }
     l->v_bar = MakeBar(l->lm, window, static_cast<uint32_t>(list->cid), 8, &r);
     if (l->v_bar)
-        lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
+        (void)lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
 }
 
 void XiListHBarPlace(XiObj* list) {

@@ -49,7 +49,8 @@ void SendFirstColumn(LM lm) {
     e.column = -1;
     e.words[kLmWordFirstColumn] = static_cast<uint32_t>(lm->first_hscroll_column);
     e.words[kLmWordJoinsFixed] = 1;
-    LmSend(lm, &e);
+    // The last step here: nothing after it touches a list gone meanwhile.
+    (void)LmSend(lm, &e);
 }
 
 void Pen(XinWindow* w, uint32_t color, int32_t pattern) {

@@ -210,7 +210,8 @@ void RowDrop(LM lm, const XinEvent* ev, XinWindow* window) {
     e.words[kLmWordNotOnRow] = row < 0 && !below;
     e.words[kLmWordBelowRows] = below;
     e.words[kLmWordDropList] = reinterpret_cast<uintptr_t>(target);
-    LmSend(lm, &e);
+    // The last step here: nothing after it touches a list gone meanwhile.
+    (void)LmSend(lm, &e);
 }
 
 void CaptureMouse(LM lm, bool on) {
@@ -486,14 +487,16 @@ void RowDown(LM lm, int32_t row, int32_t c, int32_t v, int32_t h, bool double_cl
             return;
         Trap(lm);
         lm->row_track_active = 1;
-        lm_select_single_row(lm, row, c, double_click, false);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)lm_select_single_row(lm, row, c, double_click, false);
     } else if (lm->drag_rows && selected && !shift) {
         lm->click_deferred = 1;
         lm->deferred_row = row;
         lm->deferred_column = c;
         lm->deferred_double = double_click;
     } else if (double_click || shift || (!control && !selected)) {
-        LmSelectRowByClick(lm, row, c, double_click, shift, control);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)LmSelectRowByClick(lm, row, c, double_click, shift, control);
     } else {
         lm_anchor_set(lm, lm->rows[row].record, c);
         lm->row_toggle_pending = 1;
@@ -619,7 +622,8 @@ void RowTrackStep(LM lm, int32_t v, int32_t h) {
     if (row >= 0) {
         row = std::clamp(row, 0, lm->nbr_rows - 1);
         if (!(lm->rows[row].attrib & kLmSelected))
-            lm_select_single_row(lm, row, 0, false, false);
+            // The last step here: nothing after it touches a list gone meanwhile.
+            (void)lm_select_single_row(lm, row, 0, false, false);
         return;
     }
     if (v >= lm->rows_top && v <= lm->bottom)
@@ -697,7 +701,8 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
             e.type = kLmEvDragOut;
             e.row = lm->last_down_row;
             e.column = -1;
-            LmSend(lm, &e);
+            // The last step here: nothing after it touches a list gone meanwhile.
+            (void)LmSend(lm, &e);
             return 0;
         }
         if (lm->drag_rows) {
@@ -759,7 +764,8 @@ void RangeDragEnd(LM lm, XinEvent* ev, int32_t v, int32_t h) {
     e.words[kLmWordComplete] = 1;
     e.words[kLmWordShift] = ev->v.mouse.shift;
     e.words[kLmWordControl] = ev->v.mouse.control;
-    LmSend(lm, &e);
+    // The last step here: nothing after it touches a list gone meanwhile.
+    (void)LmSend(lm, &e);
 }
 
 // The release that ends a row drag: the outline goes and the rows drop.
@@ -820,7 +826,8 @@ void RowTrackEnd(LM lm, int32_t v, int32_t h) {
     bool cut = false;
     lm_hit_test(lm, v, h, &row, &column, &cut);
     if (LmRowOk(lm, row))
-        lm_select_single_row(lm, row, 0, false, true);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)lm_select_single_row(lm, row, 0, false, true);
 }
 
 void MouseUp(LM lm, XinEvent* ev) {
@@ -851,8 +858,9 @@ void MouseUp(LM lm, XinEvent* ev) {
     }
     if (lm->click_deferred) {
         lm->click_deferred = 0;
-        LmSelectRowByClick(lm, lm->deferred_row, lm->deferred_column, lm->deferred_double, ev->v.mouse.shift,
-                           ev->v.mouse.control);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)LmSelectRowByClick(lm, lm->deferred_row, lm->deferred_column, lm->deferred_double,
+                                 ev->v.mouse.shift, ev->v.mouse.control);
         return;
     }
     const Hit hit = HitAt(lm, v, h);
@@ -866,8 +874,9 @@ void MouseUp(LM lm, XinEvent* ev) {
         lm->row_toggle_pending = 0;
         const int32_t row = lm_get_row_of_rec(lm, lm->anchor_record);
         if (row >= 0)
-            LmSelectRowByClick(lm, row, std::max(lm->anchor_column, 0), false, ev->v.mouse.shift,
-                               ev->v.mouse.control);
+            // The last step here: nothing after it touches a list gone meanwhile.
+            (void)LmSelectRowByClick(lm, row, std::max(lm->anchor_column, 0), false, ev->v.mouse.shift,
+                                     ev->v.mouse.control);
         return;
     }
     if (lm->row_track_active) {

@@ -862,7 +862,8 @@ void lm_set_fixed_columns(LM lm, int32_t count) {
     e.column = -1;
     e.words[kLmWordFirstColumn] = static_cast<uint32_t>(count);
     e.words[kLmWordJoinsFixed] = 1;
-    LmSend(lm, &e);
+    // The last step here: nothing after it touches a list gone meanwhile.
+    (void)LmSend(lm, &e);
 }
 
 int32_t lm_get_fixed_columns(LM lm) {

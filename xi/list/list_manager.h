@@ -278,7 +278,8 @@ int32_t lm_get_row_of_rec(LM lm, int32_t record);
 // owner's order) and shows it there when that lies among the shown rows or
 // the shown rows do not fill the list; its row. -1 (nothing sent) when the
 // record or an equal one is cached already; -1 as well when the row fell off
-// the bottom of a full list (its record was released to the owner).
+// the bottom of a full list (its record was released to the owner), or when
+// the owner deleted the list meanwhile.
 int32_t lm_insert_row(LM lm, int32_t record, int32_t option);
 // Deletes a cached row (its record goes back to the owner) and refills.
 void lm_delete_row(LM lm, int32_t row);
@@ -371,7 +372,7 @@ bool lm_vscroll_state(LM lm, LmVScrollState* out);
 // state of lm_vscroll_state: range 0 to 100, the thumb at the first shown
 // row's position, as long as the page (1 to 100). False when the list went
 // away meanwhile.
-bool lm_vscroll_bar_update(LM lm);
+[[nodiscard]] bool lm_vscroll_bar_update(LM lm);
 // The owner's data of a cached row changed: its cell texts and looks are
 // asked of the owner again when next shown (the text of a cell being
 // edited stays the editor's), and the row is redrawn.
@@ -457,7 +458,7 @@ int32_t lm_first_selected_row(LM lm);
 void lm_selection_clear(LM lm);
 // Makes the row the only selected row (column -1: the first selection column);
 // false when the list went away.
-bool lm_select_single_row(LM lm, int32_t row, int32_t column, bool double_click, bool complete);
+[[nodiscard]] bool lm_select_single_row(LM lm, int32_t row, int32_t column, bool double_click, bool complete);
 // The anchor of shift and control clicks: a record (0 none) and a column.
 void lm_anchor_set(LM lm, int32_t record, int32_t column);
 // A column's id (the type-ahead column is named by id) and its width limits (0: none).

@@ -186,24 +186,24 @@ void LmHScrollRecalc(LM lm);
 // Whether the list still exists (an owner callback may have deleted it).
 bool LmLive(const LM_RECORD* lm);
 // Sends the event to the owner; false when the list went away meanwhile.
-bool LmSend(LM lm, LmEvent* event);
+[[nodiscard]] bool LmSend(LM lm, LmEvent* event);
 // Inserts an empty row for the record at index (stored indices shift); its
 // row, null when out of memory.
 LmRowRec* LmRowInsertAt(LM lm, int32_t index, int32_t record);
 // Removes the row at index; its record goes back to the owner unless the
 // record was never the list's. False when the list went away.
-bool LmRowRemoveAt(LM lm, int32_t index, bool release);
+[[nodiscard]] bool LmRowRemoveAt(LM lm, int32_t index, bool release);
 // The height of a cached row: the row pitch, capped at the rows area.
 int32_t LmRowHeight(const LM_RECORD* lm);
 // The row's height from its cells: taller than one line when a wrapped
 // (multi-line) column's text takes more lines, never more than the list's
 // most lines per cell nor than the rows area. Cells of wrapped columns not
 // yet asked for are asked first; false when the list went away.
-bool LmMeasureRow(LM lm, int32_t row);
+[[nodiscard]] bool LmMeasureRow(LM lm, int32_t row);
 // Measures the cached row again (all of them for -1) and, when a height
 // changed, lays the shown rows out again from the same first row; false
 // when the list went away.
-bool LmRemeasureRows(LM lm, int32_t row);
+[[nodiscard]] bool LmRemeasureRows(LM lm, int32_t row);
 // The cell's text broken into lines at its column's width (cell_lines.cpp):
 // the editor holding the lines (null when none could be made) and their
 // count, at most the list's most lines per cell.
@@ -220,22 +220,22 @@ enum class LmFillMode : int32_t {
     kDownwards = 2, // rows below the last only
 };
 // Fills the row window from first to last; false when the list went away.
-bool LmFill(LM lm, int32_t first, int32_t last, LmFillMode mode);
+[[nodiscard]] bool LmFill(LM lm, int32_t first, int32_t last, LmFillMode mode);
 // Drops every unlocked row from the cache; false when the list went away.
-bool LmTrim(LM lm);
+[[nodiscard]] bool LmTrim(LM lm);
 void LmUnlock(LM lm);
 // One row request (type 7 first, 8 next of `from`, 9 previous of `from`, 10
 // last): 1 with the row's index, 0 when there is none, -1 when the list went away.
 int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index);
 // Shows the cached row at the top (or the bottom) of the window and drops
 // the rows nothing holds; false when the list went away.
-bool LmShowRow(LM lm, int32_t index, bool at_top);
+[[nodiscard]] bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
-bool LmRequestCell(LM lm, int32_t row, int32_t column);
+[[nodiscard]] bool LmRequestCell(LM lm, int32_t row, int32_t column);
 // Forgets what the owner said about cells of rows a..b (cached rows only),
 // of one column or all (-1), so that they are asked for when next needed;
 // the editor's cell keeps its text. False when the list went away.
-bool LmRefreshCells(LM lm, int32_t a, int32_t b, int32_t column);
+[[nodiscard]] bool LmRefreshCells(LM lm, int32_t a, int32_t b, int32_t column);
 
 // Cells to draw again after the event (pending_redraw.cpp).
 void LmPendingAdd(LM lm, const LmArea& area);
@@ -271,9 +271,10 @@ void LmHeadingsMoved(LM lm);
 
 // The click rule for rows: a double click selects, a click toggles; the
 // owner decides unless the list tracks rows itself. False when the list went away.
-bool LmSelectRowByClick(LM lm, int32_t row, int32_t column, bool double_click, bool shift, bool control);
+[[nodiscard]] bool LmSelectRowByClick(LM lm, int32_t row, int32_t column, bool double_click, bool shift,
+                                      bool control);
 // Empties a type-ahead buffer that holds text (event 19, flag 1); false when the list went away.
-bool LmSearchReset(LM lm);
+[[nodiscard]] bool LmSearchReset(LM lm);
 // Moves the focus between cells by a navigation key (event 3); 1 when the key was one.
 int32_t LmKeyNavigate(LM lm, const XinEvent* ev);
 // The list's key handling (character events).
@@ -292,7 +293,7 @@ int32_t LmEditEvent(LM lm, XinEvent* ev, bool pass_on);
 void LmDrawFocusEditor(LM lm);
 void LmFocusDestroy(LM lm);
 // Scrolls the synchronised partner to this list's first position; false when this list went away.
-bool LmSync(LM lm);
+[[nodiscard]] bool LmSync(LM lm);
 // The list with that id in the same window (the services' finder first).
 LM LmFindList(LM lm, uint32_t id);
 // Where rows may be dropped on the list: its rectangle; when it shows its

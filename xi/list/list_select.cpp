@@ -392,7 +392,8 @@ int32_t RowModeKey(LM lm, const XinEvent* ev) {
             return lm_search_key(lm, key);
         // Selecting the row again as a double click asks the owner to open it.
         if (selected >= 0)
-            lm_select_single_row(lm, selected, -1, true, false);
+            // The last step here: nothing after it touches a list gone meanwhile.
+            (void)lm_select_single_row(lm, selected, -1, true, false);
         return 1;
     default:
         if (lm->search_column_id >= 1 && !ev->v.key.control && !ev->v.key.alt &&
@@ -741,7 +742,8 @@ int32_t lm_search_key(LM lm, int32_t key) {
     if (scanned == 0) {
         XinBeep();
         undo();
-        LmTrim(lm);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)LmTrim(lm);
         return 1;
     }
     if (row < lm->first || row > lm->last_full) {
@@ -837,7 +839,8 @@ int32_t LmKeyNavigate(LM lm, const XinEvent* ev) {
     e.column = column;
     e.reason = FocusReason(key);
     e.flag = could_not_scroll;
-    LmSend(lm, &e);
+    // The last step here: nothing after it touches a list gone meanwhile.
+    (void)LmSend(lm, &e);
     return 1;
 }
 
@@ -857,7 +860,8 @@ int32_t LmKeyEvent(LM lm, XinEvent* ev) {
         e.column = lm->focus_column;
         e.words[kLmWordShift] = ev->v.key.shift;
         e.words[kLmWordControl] = ev->v.key.control;
-        LmSend(lm, &e);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)LmSend(lm, &e);
         return 1;
     }
     if (!lm->single_select) {

@@ -614,7 +614,8 @@ void lm_row_window_clear(LM lm) {
         return;
     LmUnlock(lm);
     Empty(lm);
-    LmTrim(lm);
+    // The last step here: nothing after it touches a list gone meanwhile.
+    (void)LmTrim(lm);
 }
 
 int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
@@ -653,9 +654,10 @@ int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
                 return -1;
             }
             lm->rows[index].height = LmRowHeight(lm);
-            if (LmFill(lm, first, last, LmFillMode::kBoth))
-                LmTrim(lm);
-            // A row pushed off the bottom went back to the owner.
+            // The owner may delete the list when a row pushed off the bottom
+            // goes back to it: the list is not read again then.
+            if (!LmFill(lm, first, last, LmFillMode::kBoth) || !LmTrim(lm))
+                return -1;
             return lm_get_row_of_rec(lm, record);
         }
     }
@@ -714,7 +716,8 @@ void lm_delete_row(LM lm, int32_t row) {
         return;
     }
     if (LmFill(lm, lm->first, lm->last, LmFillMode::kBoth))
-        LmTrim(lm);
+        // The last step here: nothing after it touches a list gone meanwhile.
+        (void)LmTrim(lm);
 }
 
 namespace {

@@ -64,7 +64,7 @@ public:
     const XiDbView& GetBoundView() const noexcept { return boundView_; }
     const XiDbSortOrder& GetSortOrder() const noexcept { return sortOrder_; }
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
     // One field named by the definition, and where problems with it go.
     struct FieldItem {
@@ -122,11 +122,11 @@ public:
     void Clone(XiHandle<XiResActionImp>& out) const override;
     void GetTargetObject(XiHandle<XiControlImp>& out) const override;
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 private:
     ObjectReference list_; // a list of the calling window
 };
 
 // Registers the two statements under their type codes.
-bool RegisterBrowserWindowStatements();
+[[nodiscard]] bool RegisterBrowserWindowStatements();

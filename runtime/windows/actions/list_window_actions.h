@@ -47,7 +47,7 @@ public:
     // The resolved list; empty before binding or when it did not resolve.
     void GetTargetObject(XiHandle<XiControlImp>& out) const override;
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 private:
     ObjectReference list_; // the list the window is opened for
@@ -69,7 +69,7 @@ public:
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<XiCvActionListConfigImp>(*this); }
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 private:
     ObjectReference columnList_; // 3168
@@ -93,7 +93,7 @@ public:
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<XiCvActionListFilterImp>(*this); }
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 private:
     ObjectReference columnList_;  // 3168
@@ -104,4 +104,4 @@ private:
 };
 
 // Registers the three statements under their type codes.
-bool RegisterListWindowStatements();
+[[nodiscard]] bool RegisterListWindowStatements();

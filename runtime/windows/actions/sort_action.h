@@ -21,8 +21,8 @@ public:
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<XiCvActionSortImp>(*this); }
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 };
 
 // Registers the sort statement under its type code.
-bool RegisterSortStatement();
+[[nodiscard]] bool RegisterSortStatement();

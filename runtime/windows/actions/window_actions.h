@@ -93,7 +93,7 @@ public:
     bool HasReportedErrors() const noexcept { return errorsReported_ != 0; }
     int32_t GetCopyDefinitionCount() const noexcept { return copyDefinitions_.GetCount(); }
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 protected:
     // The properties of the node; the Detail statement reads the same. A
@@ -151,7 +151,7 @@ public:
     void CreateWindow(XiHandle<XiCvWindowImp>& out, const XiHandle<XiWindowImp>& owner,
                       XiResourceImp& definition) override;
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 };
 
 // The Detail statement: opens a detail of the master window it runs in,
@@ -171,7 +171,7 @@ public:
     void CreateWindow(XiHandle<XiCvWindowImp>& out, const XiHandle<XiWindowImp>& owner,
                       XiResourceImp& definition) override;
 
-    static bool Register(XiResKeywordId typeCode);
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
 private:
     XiResErrorReference sourceReference_; // where the statement stands
@@ -179,4 +179,4 @@ private:
 
 // The registration of the window statements, with those of the handle and
 // size families after them, in ascending code order.
-bool RegisterWindowStatements();
+[[nodiscard]] bool RegisterWindowStatements();

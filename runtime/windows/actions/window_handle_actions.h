@@ -89,4 +89,4 @@ private:
 };
 
 // The registration of the six statements, in ascending code order.
-bool RegisterWindowHandleStatements();
+[[nodiscard]] bool RegisterWindowHandleStatements();

@@ -95,4 +95,4 @@ public:
 };
 
 // The registration of the five codes, in ascending code order.
-bool RegisterWindowSizeStatements();
+[[nodiscard]] bool RegisterWindowSizeStatements();

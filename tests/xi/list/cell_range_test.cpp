@@ -68,7 +68,7 @@ TEST_F(CellRangeTest, TheIteratorWalksWhatTheSelectionKindHolds) {
     }
     {
         SCOPED_TRACE("rows: the selected rows and every column of each");
-        lm_select_single_row(lm, 2, -1, false, false);
+        ASSERT_TRUE(lm_select_single_row(lm, 2, -1, false, false));
         ASSERT_EQ(lm_selection_kind(lm), kLmKindRows);
         EXPECT_EQ(Rows(range), (std::vector<int32_t>{2}));
         range.ResetRows();

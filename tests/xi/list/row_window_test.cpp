@@ -143,6 +143,22 @@ TEST_F(RowWindowTest, AnOwnerThatDeletesTheListInACallback) {
     }
 }
 
+// A row inserted among the shown ones pushes the last off the bottom; an
+// owner that deletes the list on that release gets -1, and the list is not
+// touched again.
+TEST_F(RowWindowTest, AnOwnerThatDeletesTheListWhenAnInsertPushesARowOff) {
+    owner.count = 100;
+    LM lm = Make(3);
+    lm_row_window_home(lm);
+    lm_delete_row(lm, 1);
+    ASSERT_EQ(Shown(lm), (std::vector<int32_t>{1, 3, 4}));
+    owner.destroy_on = &lm;
+    owner.destroy_type = kLmEvRecRelease;
+    EXPECT_EQ(lm_insert_row(lm, 2, 0), -1);
+    EXPECT_EQ(owner.destroy_on, nullptr) << "the release deleted the list";
+    Forget(lm);
+}
+
 } // namespace
 } // namespace xi_list_test
 

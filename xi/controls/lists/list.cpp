@@ -551,7 +551,8 @@ void XiListImp::DeselectAllRows() {
 
 void XiListImp::UpdateScrollBar() {
     if (IsCreated())
-        lm_vscroll_bar_update(XiListLm(GetCObject()));
+        (void)lm_vscroll_bar_update(
+            XiListLm(GetCObject())); // the owner may delete the list meanwhile: nothing follows
 }
 
 void XiListImp::ClearListManagerFlag() {

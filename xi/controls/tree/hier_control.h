@@ -300,6 +300,22 @@ private:
     bool MoveByKey(XiKeyEvent& record, bool down);
     void SelectSibling(XiKeyEvent& record, bool last);
     bool PopupKey(const XiHierNodeHandle& keyNode);
+    // The keys' steps of OnChar, which rebuilds the selection list after them.
+    // Enter and Space activate the current node's expand element; false
+    // when there is no current node or it cannot expand (the key goes on).
+    bool ExpandByKey();
+    // Tab and back-tab: the next or previous node, scrolling a row at the pane's edge.
+    void TabByKey(bool back);
+    // REQUIRES: a current node. Right opens it and enters its first enabled child.
+    void EnterFirstChild();
+    // REQUIRES: a current node. Left enters its parent unless that is the root.
+    void EnterParent();
+    // Pages the pane and enters the node at the current node's place in it.
+    void PageByKey(bool down);
+    // Home and End: scroll to the top or the bottom and enter the first
+    // enabled node in view or the last one.
+    void EnterFirstRowInView();
+    void EnterLastRow();
     static int32_t ScrollBarWidth();
     static int32_t ScrollBarHeight();
 

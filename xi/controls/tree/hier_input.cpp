@@ -16,6 +16,7 @@
 
 namespace {
 
+constexpr int32_t kKeyTab = 9, kKeyLineFeed = 10, kKeyReturn = 13, kKeySpace = 32;
 constexpr int32_t kKeyUp = 301, kKeyDown = 302, kKeyRight = 303, kKeyLeft = 304;
 constexpr int32_t kKeyPageUp = 305, kKeyPageDown = 306, kKeyHome = 307, kKeyEnd = 308;
 constexpr int32_t kKeyHome2 = 309, kKeyEnd2 = 310, kKeyInsert = 312;
@@ -429,95 +430,150 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
                        key == kKeyControlLeft || key == kKeyControlRight || key == '-';
     if (current_.IsEmpty() && moves) {
         Enter(Enabled(topNode_, true));
-    } else if (key == 10 || key == 13 || key == 32) {
-        if (current_.IsEmpty() || !current_->CanExpand())
+        RebuildSelection();
+        return false;
+    }
+    switch (key) {
+    case kKeyLineFeed:
+    case kKeyReturn:
+    case kKeySpace:
+        if (!ExpandByKey())
             return true;
-        for (int32_t i = 0; i < current_->GetElementCount(); ++i) {
-            XiNodeElementImp* e = current_->ElementAt(i);
-            if (e->IsKindOf(XiNodeExpandBoxElementImp::StaticTypeId()) ||
-                e->IsKindOf(XiNodeExpandElementImp::StaticTypeId())) {
-                ActivateElement(current_, XiHandle<XiNodeElementImp>(e));
-                break;
-            }
-        }
-    } else if (key == 9 || key == kKeyBackTab) {
-        if (current_.IsEmpty()) {
-            if (topNode_.IsSet())
-                Enter(topNode_);
-        } else {
-            const bool back = key == kKeyBackTab;
-            XiHierNodeHandle n =
-                back ? root_->PreviousNode(current_.Get(), false) : root_->NextNode(current_.Get(), false);
-            if (n.IsSet()) {
-                if (back && n.Get() == topNode_.Get())
-                    ScrollVertical(0, 0);
-                if (!back && n.Get() == bottomNode_.Get())
-                    ScrollVertical(1, 0);
-                Enter(n);
-            }
-        }
-    } else if (key == kKeyUp || key == kKeyDown) {
+        break;
+    case kKeyTab:
+    case kKeyBackTab:
+        TabByKey(key == kKeyBackTab);
+        break;
+    case kKeyUp:
+    case kKeyDown:
         MoveByKey(record, key == kKeyDown);
-    } else if (key == kKeyRight || key == kKeyControlRight) {
-        if (!record.shift || clickReplaces_) {
-            XiHierNodeHandle c = current_->VisibleChildCount() > 0 ? FirstEnabledChild(current_.Get(), false)
-                                                                   : XiHierNodeHandle();
-            if (c.IsSet()) {
-                if (!current_->IsExpanded()) {
-                    XiHierNodeHandle node = current_;
-                    node->SetExpanded(true);
-                    RefreshNode(node);
-                }
-                if (c.Get() == bottomNode_.Get())
-                    ScrollVertical(1, 0);
-                Enter(c);
-            }
-        }
-    } else if (key == kKeyLeft || key == kKeyControlLeft || key == '-') {
-        if (!record.shift || clickReplaces_) {
-            XiHierNodeHandle parent = current_->GetParent();
-            if (parent.IsSet() && !parent->IsRoot()) {
-                ScrollNodeIntoView(parent);
-                Enter(parent);
-            }
-        }
-    } else if (key == kKeyPageUp || key == kKeyPageDown) {
-        const bool down = key == kKeyPageDown;
-        const int32_t y = current_.IsSet() ? current_->GetRect().top - GetPaneScroll() + 1 + marginTop_ : 0;
-        ScrollVertical(down ? 3 : 2, 0);
-        if (current_.IsSet()) {
-            XiHierNodeHandle n = Enabled(HitTest(y), down);
-            if (n.IsEmpty())
-                n = Enabled(topNode_, true);
-            if (n.IsSet())
-                SetCurrentNode(n, true);
-            FocusFirstField(current_);
-        }
-    } else if (key == kKeyHome || key == kKeyHome2 || key == kKeyEnd || key == kKeyEnd2) {
+        break;
+    case kKeyRight:
+    case kKeyControlRight:
+        if (!record.shift || clickReplaces_)
+            EnterFirstChild();
+        break;
+    case kKeyLeft:
+    case kKeyControlLeft:
+    case '-':
+        if (!record.shift || clickReplaces_)
+            EnterParent();
+        break;
+    case kKeyPageUp:
+    case kKeyPageDown:
+        PageByKey(key == kKeyPageDown);
+        break;
+    case kKeyHome:
+    case kKeyHome2:
+    case kKeyEnd:
+    case kKeyEnd2: {
         const bool end = key == kKeyEnd || key == kKeyEnd2;
-        if (record.shift && !clickReplaces_ && current_.IsSet()) {
+        if (record.shift && !clickReplaces_ && current_.IsSet())
             SelectSibling(record, end);
-        } else if (!end) {
-            ScrollVertical(5, 0);
-            const XiRect a = GetVisibleArea();
-            XiHierNodeHandle n = Enabled(HitTest(a.top + GetPaneScroll() + marginTop_ + 1), true);
-            if (n.IsSet())
-                SetCurrentNode(n, true);
-            FocusFirstField(current_);
-        } else {
-            ScrollVertical(5, contentHeight_ - (PaneHeight() - (marginTop_ + marginBottom_ + footerHeight_)));
-            XiHierNodeHandle n = Enabled(bottomNode_, false);
-            if (n.IsSet())
-                SetCurrentNode(n, true);
-            FocusFirstField(current_);
-        }
-    } else if (key == kKeyInsert || (record.control && (key == 'I' || key == 'i'))) {
+        else if (end)
+            EnterLastRow();
+        else
+            EnterFirstRowInView();
+        break;
+    }
+    case 'I':
+    case 'i':
+        if (!record.control)
+            return true;
         return PopupKey(keyNode);
-    } else {
+    case kKeyInsert:
+        return PopupKey(keyNode);
+    default:
         return true;
     }
     RebuildSelection();
     return false;
+}
+
+bool XiHierControlImp::ExpandByKey() {
+    if (current_.IsEmpty() || !current_->CanExpand())
+        return false;
+    for (int32_t i = 0; i < current_->GetElementCount(); ++i) {
+        XiNodeElementImp* e = current_->ElementAt(i);
+        if (e->IsKindOf(XiNodeExpandBoxElementImp::StaticTypeId()) ||
+            e->IsKindOf(XiNodeExpandElementImp::StaticTypeId())) {
+            ActivateElement(current_, XiHandle<XiNodeElementImp>(e));
+            break;
+        }
+    }
+    return true;
+}
+
+void XiHierControlImp::TabByKey(bool back) {
+    if (current_.IsEmpty()) {
+        if (topNode_.IsSet())
+            Enter(topNode_);
+        return;
+    }
+    XiHierNodeHandle n =
+        back ? root_->PreviousNode(current_.Get(), false) : root_->NextNode(current_.Get(), false);
+    if (n.IsEmpty())
+        return;
+    if (back && n.Get() == topNode_.Get())
+        ScrollVertical(0, 0);
+    if (!back && n.Get() == bottomNode_.Get())
+        ScrollVertical(1, 0);
+    Enter(n);
+}
+
+void XiHierControlImp::EnterFirstChild() {
+    assert(current_.IsSet());
+    XiHierNodeHandle c =
+        current_->VisibleChildCount() > 0 ? FirstEnabledChild(current_.Get(), false) : XiHierNodeHandle();
+    if (c.IsEmpty())
+        return;
+    if (!current_->IsExpanded()) {
+        XiHierNodeHandle node = current_;
+        node->SetExpanded(true);
+        RefreshNode(node);
+    }
+    if (c.Get() == bottomNode_.Get())
+        ScrollVertical(1, 0);
+    Enter(c);
+}
+
+void XiHierControlImp::EnterParent() {
+    assert(current_.IsSet());
+    XiHierNodeHandle parent = current_->GetParent();
+    if (parent.IsEmpty() || parent->IsRoot())
+        return;
+    ScrollNodeIntoView(parent);
+    Enter(parent);
+}
+
+void XiHierControlImp::PageByKey(bool down) {
+    const int32_t y = current_.IsSet() ? current_->GetRect().top - GetPaneScroll() + 1 + marginTop_ : 0;
+    ScrollVertical(down ? 3 : 2, 0);
+    if (current_.IsEmpty())
+        return;
+    XiHierNodeHandle n = Enabled(HitTest(y), down);
+    if (n.IsEmpty())
+        n = Enabled(topNode_, true);
+    if (n.IsSet())
+        SetCurrentNode(n, true);
+    FocusFirstField(current_);
+}
+
+void XiHierControlImp::EnterFirstRowInView() {
+    ScrollVertical(5, 0);
+    const XiRect a = GetVisibleArea();
+    XiHierNodeHandle n = Enabled(HitTest(a.top + GetPaneScroll() + marginTop_ + 1), true);
+    if (n.IsSet())
+        SetCurrentNode(n, true);
+    FocusFirstField(current_);
+}
+
+void XiHierControlImp::EnterLastRow() {
+    ScrollVertical(5, contentHeight_ - (PaneHeight() - (marginTop_ + marginBottom_ + footerHeight_)));
+    XiHierNodeHandle n = Enabled(bottomNode_, false);
+    if (n.IsSet())
+        SetCurrentNode(n, true);
+    FocusFirstField(current_);
 }
 
 // ---- scroll bars

@@ -205,5 +205,89 @@ TEST_F(TreeInputTest, ScrollBarEventsScrollThePane) {
     EXPECT_EQ(tree->GetPaneScroll(), 400);
 }
 
+// Every key the tree takes, each from a fresh current row and scroll, in a
+// list of 100 rows whose pane shows 50 (row 3 holds two collapsed children).
+TEST_F(TreeInputTest, EachKeyMovesTheCurrentRowAndScrollsThePane) {
+    auto rows = Rows(100);
+    std::vector<Node> nodes = rows;
+    nodes.push_back(Row(rows[3]));
+    nodes.push_back(Row(rows[3]));
+    tree->RecalcLayout();
+    constexpr int kNone = -1, kRoot = -2, kChild = 100, kSecondChild = 101;
+    struct Case {
+        const char* name;
+        int from;      // the current row before the key, kNone for none
+        bool selected; // a selected current row is not asked first
+        int32_t scroll;
+        int32_t key;
+        bool shift, control;
+        bool goesOn;
+        int current;
+        int32_t scrollAfter;
+        int listed; // the selection list's count afterwards
+        int popup;  // the node a popup was asked for, kRoot for the tree's own, kNone for none
+    } cases[] = {
+        {"Right without a current row enters the top row", kNone, true, 0, 303, false, false, false, 0, 0, 1,
+         kNone},
+        {"minus without a current row", kNone, true, 0, '-', false, false, false, 0, 0, 1, kNone},
+        {"control-Left without a current row enters the top row in view", kNone, true, 160, 313, false, false,
+         false, 8, 160, 1, kNone},
+        {"Enter without a current row goes on", kNone, true, 0, 13, false, false, true, kNone, 0, 0, kNone},
+        {"Space on a row without an expand element", 5, true, 0, 32, false, false, false, 5, 0, 1, kNone},
+        {"line feed on a row without an expand element", 5, true, 0, 10, false, false, false, 5, 0, 1, kNone},
+        {"Tab without a current row enters the top row in view", kNone, true, 160, 9, false, false, false, 8,
+         160, 1, kNone},
+        {"back-tab without a current row", kNone, true, 160, 315, false, false, false, 8, 160, 1, kNone},
+        {"Tab enters the next row", 4, true, 0, 9, false, false, false, 5, 0, 1, kNone},
+        {"Tab onto the bottom row scrolls a row", 48, true, 0, 9, false, false, false, 49, 20, 1, kNone},
+        {"Tab on the last row stays", 99, true, 1200, 9, false, false, false, 99, 1020, 1, kNone},
+        {"back-tab enters the previous row", 11, true, 160, 315, false, false, false, 10, 160, 1, kNone},
+        {"back-tab onto the top row scrolls a row", 9, true, 160, 315, false, false, false, 8, 140, 1, kNone},
+        {"control-Right expands and enters the first child", 3, true, 0, 314, false, false, false, kChild, 0,
+         1, kNone},
+        {"shift-Right changes nothing", 3, true, 0, 303, true, false, false, 3, 0, 1, kNone},
+        {"Right on a row without children stays", 5, true, 0, 303, false, false, false, 5, 0, 1, kNone},
+        {"minus goes to the parent", kSecondChild, true, 0, '-', false, false, false, 3, 0, 1, kNone},
+        {"control-Left goes to the parent", kChild, true, 0, 313, false, false, false, 3, 0, 1, kNone},
+        {"shift-Left changes nothing", kChild, true, 0, 304, true, false, false, kChild, 0, 1, kNone},
+        {"Page Down", 2, true, 0, 306, false, false, false, 51, 980, 1, kNone},
+        {"Page Up", 30, true, 480, 305, false, false, false, 6, 0, 1, kNone},
+        {"Page Down without a current row scrolls only", kNone, true, 0, 306, false, false, false, kNone, 980,
+         0, kNone},
+        {"Home enters the first row", 20, true, 240, 307, false, false, false, 0, 0, 1, kNone},
+        {"the second Home", 20, true, 240, 309, false, false, false, 0, 0, 1, kNone},
+        {"End enters the last row", 20, true, 0, 308, false, false, false, 99, 1020, 1, kNone},
+        {"the second End", 20, true, 0, 310, false, false, false, 99, 1020, 1, kNone},
+        {"shift-End selects to the last sibling", 20, true, 0, 308, true, false, false, 99, 1020, 80, kNone},
+        {"Insert on a selected row asks for the tree's popup", 5, true, 0, 312, false, false, false, 5, 0, 1,
+         kRoot},
+        {"Insert on an unselected row asks for its popup", 5, false, 0, 312, false, false, true, 5, 0, 0, 5},
+        {"control-i asks for the popup", 5, true, 0, 'i', false, true, false, 5, 0, 1, kRoot},
+        {"another key goes on", 5, true, 0, 'x', false, false, true, 5, 0, 0, kNone},
+    };
+    const auto indexOf = [&](const XiHierNodeImp* node, int otherwise) {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (node == nodes[i].Get())
+                return static_cast<int>(i);
+        return otherwise;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows[3]->SetExpanded(false);
+        tree->RecalcLayout();
+        tree->SetCurrentNode(c.from == kNone ? Node() : nodes[c.from], true);
+        if (!c.selected)
+            nodes[c.from]->SetSelected(false, false, false);
+        tree->ScrollVertical(5, c.scroll);
+        hooked->popups.clear();
+        EXPECT_EQ(Key(c.key, c.shift, c.control), c.goesOn);
+        EXPECT_EQ(indexOf(tree->GetCurrentNode().Get(), kNone), c.current);
+        EXPECT_EQ(tree->GetPaneScroll(), c.scrollAfter);
+        EXPECT_EQ(tree->GetSelection().GetCount(), c.listed);
+        ASSERT_LE(hooked->popups.size(), 1u);
+        EXPECT_EQ(hooked->popups.empty() ? kNone : indexOf(hooked->popups[0], kRoot), c.popup);
+    }
+}
+
 } // namespace
 } // namespace xi_test
