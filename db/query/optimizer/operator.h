@@ -209,6 +209,24 @@ private:
     int32_t code_; // XiOperatorCode
 };
 
+// The attribute pairs of an equality join (pair i: left i = right i). The
+// logical join and the physical joins made of it share one: operators never
+// change once made, so neither do the pairs they were given.
+class XiDbOptJoinPairsImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptJoinPairsImp)
+    XI_POOLED(XiDbOptJoinPairsImp, 100)
+
+public:
+    XiDbOptJoinPairsImp() = default;
+    // Copies the lists' elements (the attribute objects are shared).
+    XiDbOptJoinPairsImp(const XiHandleArray& left, const XiHandleArray& right);
+
+    XiHandleArray left{10};  // XiDbArrayPositionImp of the left input
+    XiHandleArray right{10}; // XiDbArrayPositionImp of the right input
+};
+
+using XiDbOptJoinPairs = XiHandle<XiDbOptJoinPairsImp>;
+
 // Item codes the optimizer treats specially.
 enum : int32_t {
     kXiOptCodeNot = 9,

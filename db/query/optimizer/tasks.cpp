@@ -207,12 +207,14 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
     // has a bit per rule: never more moves than bits.
     Move moves[32];
     int32_t count = 0;
+    const XiDbOptOpImp& op = *m_->Operator();
+    const XiTypeId type = op.ClassId();
     for (int32_t i = rules.Count() - 1; i >= 0; --i) {
         XiDbOptRuleImp* rule = rules.At(i);
-        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()))
+        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
             continue;
-        const int32_t promise = rule->Promise(*m_->Operator(), *context_);
-        if (rule->TopMatch(*m_->Operator()) && promise > 0 && count < 32)
+        const int32_t promise = rule->Promise(op, *context_);
+        if (promise > 0 && count < 32)
             moves[count++] = {rule, promise};
     }
     // Higher promise first; equal promises, higher index first. A stable
