@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/expr/expr_node.h"
 #include "core/xin_services.h"
@@ -62,12 +63,39 @@ XiHandle<XiDbOptPhysicalPropImp> PassOrder(const XiDbOptPhysicalPropImp& require
     return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
 }
 
-// An ordered property, ascending on the attributes.
+// Whether the property is ascending on exactly the attributes, in order.
+bool IsAscendingOn(const XiDbOptPhysicalPropImp& p, const XiHandleArray& attributes) {
+    const XiDbOptKeyPropImp& key = *p.Key();
+    if (key.PartCount() != attributes.GetCount())
+        return false;
+    for (int32_t i = 0; i < key.PartCount(); ++i) {
+        const XiDbOptKeyAttrImp& part = *key.PartAt(i);
+        if (part.descending || !part.attribute->SamePlace(*attributes.AtAs<XiDbArrayPositionImp>(i)))
+            return false;
+    }
+    return true;
+}
+
+// An ordered property, ascending on the attributes. Every merge join asks
+// one per input, over the few attribute lists a query joins on, and the
+// search compares orders by their parts only: a handful of them serve every
+// search of the process (the same object also lets a winner be found by
+// identity). Used by the optimizer's one thread only.
 XiHandle<XiDbOptPhysicalPropImp> AscendingOn(const XiHandleArray& attributes) {
+    constexpr size_t kKept = 32;
+    static std::vector<XiHandle<XiDbOptPhysicalPropImp>>* const kept =
+        new std::vector<XiHandle<XiDbOptPhysicalPropImp>>();
+    for (const XiHandle<XiDbOptPhysicalPropImp>& p : *kept) {
+        if (IsAscendingOn(*p, attributes))
+            return p;
+    }
     auto key = XiMake<XiDbOptKeyPropImp>();
     for (int32_t i = 0; i < attributes.GetCount(); ++i)
         key->AppendPart(XiMake<XiDbOptKeyAttrImp>(XiDbOptAttribute::Cast(attributes.At(i)), false));
-    return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+    auto made = XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+    if (kept->size() < kKept)
+        kept->push_back(made);
+    return made;
 }
 
 bool AllAscending(const XiDbOptKeyPropImp& key) {
