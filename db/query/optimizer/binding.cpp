@@ -97,8 +97,7 @@ bool XiDbOptBinding::NextCombination() {
 XiDbOptExpr XiDbOptBinding::Extract() const {
     const XiDbOptOpImp& patternOp = *pattern_->Operator();
     if (patternOp.IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
-        const int32_t index = static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex();
-        return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(index, XiDbOptGroup(group_)));
+        return group_->LeafExpression(static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex());
     }
     assert(state_ == 1);
     // The memo's own operator: rules only read the expressions they are

@@ -227,6 +227,20 @@ XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) co
     return {};
 }
 
+XiDbOptExpr XiDbOptGroupImp::LeafExpression(int32_t leafIndex) {
+    if (leafIndex < 0 || leafIndex >= kKeptLeaves)
+        return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(leafIndex, XiDbOptGroup(this)));
+    XiDbOptExpr& leaf = leaves_[leafIndex];
+    if (leaf.IsNull())
+        leaf = XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(leafIndex, XiDbOptGroup(this)));
+    return leaf;
+}
+
+void XiDbOptGroupImp::ForgetLeaves() noexcept {
+    for (XiDbOptExpr& leaf : leaves_)
+        leaf.Reset();
+}
+
 XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {
     return XiHandle<XiDbOptWinnerImp>(FindWinner(p));
 }
@@ -264,6 +278,9 @@ bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const X
 // ---- search space ----
 
 XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
+    // A group's kept leaves hold the group itself.
+    for (int32_t i = 0; i < groups_.GetCount(); ++i)
+        groups_.AtAs<XiDbOptGroupImp>(i)->ForgetLeaves();
     delete[] buckets_;
 }
 

@@ -203,6 +203,14 @@ public:
     // Logical and item operators go to the logical list.
     static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);
 
+    // The expression that stands for this whole group as the leaf of the
+    // number in a bound expression. Expressions never change, so the first
+    // few numbers' leaves are made once and shared by every binding; each
+    // holds the group, so the owning search space forgets them (ForgetLeaves)
+    // before it lets go of its groups.
+    XiHandle<XiDbOptExprImp> LeafExpression(int32_t leafIndex);
+    void ForgetLeaves() noexcept;
+
 private:
     XiHandleArray logical_{10};  // XiDbOptMultiExprImp, logical or item
     XiHandleArray physical_{10}; // XiDbOptMultiExprImp, physical
@@ -217,6 +225,8 @@ private:
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;
     int32_t id_;
+    static constexpr int32_t kKeptLeaves = 4;      // a pattern has at most four leaves
+    XiHandle<XiDbOptExprImp> leaves_[kKeptLeaves]; // LeafExpression's, by leaf number
 };
 
 using XiDbOptGroup = XiHandle<XiDbOptGroupImp>;
