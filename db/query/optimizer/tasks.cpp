@@ -1,5 +1,8 @@
 #include "db/query/optimizer/tasks.h"
 
+#include <utility>
+#include <vector>
+
 #include "db/query/optimizer/binding.h"
 #include "db/query/pipe.h"
 
@@ -66,13 +69,40 @@ XiHandleArray& XiDbOptTaskStack::Tasks() {
     return tasks;
 }
 
+namespace {
+
+// The stack of a running search. A search pushes and pops a few thousand
+// tasks, by the one at a time: a plain vector, which keeps its storage from
+// one search to the next, moves each handle in and out without touching its
+// count.
+std::vector<XiDbOptTask>& RunningTasks() {
+    static std::vector<XiDbOptTask>* const tasks = new std::vector<XiDbOptTask>();
+    return *tasks;
+}
+
+} // namespace
+
+void XiDbOptTaskStack::Push(XiDbOptTask task) {
+    if (g_running)
+        RunningTasks().push_back(std::move(task));
+    else
+        Tasks().Append(task);
+}
+
 void XiDbOptTaskStack::Run() {
     assert(!g_running && "one optimization at a time");
+    std::vector<XiDbOptTask>& stack = RunningTasks();
+    assert(stack.empty());
+    // The waiting tasks keep their order, the last pushed on top.
+    XiHandleArray& waiting = Tasks();
+    for (int32_t i = 0; i < waiting.GetCount(); ++i)
+        stack.push_back(XiDbOptTask::Cast(waiting.At(i)));
+    while (waiting.GetCount() > 0)
+        waiting.RemoveAt(waiting.GetCount() - 1);
     g_running = true;
-    XiHandleArray& tasks = Tasks();
-    while (tasks.GetCount() > 0) {
-        XiDbOptTask task = XiDbOptTask::Cast(tasks.At(tasks.GetCount() - 1));
-        tasks.RemoveAt(tasks.GetCount() - 1);
+    while (!stack.empty()) {
+        XiDbOptTask task = std::move(stack.back());
+        stack.pop_back();
         if (performObserver)
             performObserver(*task);
         task->Perform();

@@ -27,10 +27,12 @@ protected:
 using XiDbOptTask = XiHandle<XiDbOptTaskImp>;
 using XiDbOptCost = XiHandle<XiDbOptCostImp>;
 
-// The process-wide stack and its driver.
+// The process-wide stack and its driver. Tasks pushed while no search runs
+// wait in Tasks(); Run takes them over and keeps the tasks pushed while it
+// runs in a stack of its own, which Tasks() does not show.
 struct XiDbOptTaskStack {
     static XiHandleArray& Tasks();
-    static void Push(const XiDbOptTask& task) { Tasks().Append(task); }
+    static void Push(XiDbOptTask task);
     // Pops and performs until the stack is empty. REQUIRES: not already
     // running (one optimization at a time).
     static void Run();
