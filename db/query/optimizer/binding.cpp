@@ -25,7 +25,7 @@ void XiDbOptBinding::DeleteInputs() {
 }
 
 bool XiDbOptBinding::Advance() {
-    if (pattern_->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+    if (pattern_->Operator()->IsLeaf()) {
         if (state_ != 0)
             return false;
         state_ = 2;
@@ -96,7 +96,7 @@ bool XiDbOptBinding::NextCombination() {
 
 XiDbOptExpr XiDbOptBinding::Extract() const {
     const XiDbOptOpImp& patternOp = *pattern_->Operator();
-    if (patternOp.IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+    if (patternOp.IsLeaf()) {
         return group_->LeafExpression(static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex());
     }
     assert(state_ == 1);

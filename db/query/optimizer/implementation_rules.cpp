@@ -14,7 +14,7 @@ XiDbOptExpr XiDbOptNode(const XiDbOptOp& op, const XiDbOptExpr& a, const XiDbOpt
 }
 
 XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptExprImp& leaf) {
-    assert(leaf.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()));
+    assert(leaf.Operator()->IsLeaf());
     return static_cast<XiDbOptGroupImp*>(leaf.Operator()->LeafGroup().Get());
 }
 

@@ -49,7 +49,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
     for (int32_t i = 0; i < expression.InputCount(); ++i) {
         XiDbOptExpr input = expression.Input(i);
         XiDbOptGroupImp* group = nullptr;
-        if (input->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+        if (input->Operator()->IsLeaf()) {
             group = static_cast<XiDbOptGroupImp*>(input->Operator()->LeafGroup().Get());
         } else {
             XiDbOptGroup found;
@@ -89,13 +89,13 @@ bool XiDbOptMultiExprImp::IsBoundBy(const XiDbOptLogicalPropImp& prop) const {
         if (!Input(i)->FirstLogicalMultiExpr()->IsBoundBy(prop))
             return false;
     }
-    if (!op_->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+    if (!op_->IsItem())
         return true;
     return static_cast<const XiDbOptItemOpImp&>(*op_).IsBoundBy(prop);
 }
 
 bool XiDbOptMultiExprImp::NarrowIndex(XiDbOptPlanIndexImp& plan) const {
-    if (!op_->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+    if (!op_->IsItem())
         return false;
     return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, inputs_);
 }
@@ -131,7 +131,7 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
         XiDbOptGroupImp* input = Input(i);
         props.Append(input->LogicalPropRef());
         XiDbOptMultiExpr first = input->FirstLogicalMultiExpr();
-        if (first->Operator()->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+        if (first->Operator()->IsItem())
             costs.Append(XiMake<XiDbOptCostImp>(0.0));
         else
             costs.Append(first->EstimateCost());
@@ -184,7 +184,7 @@ bool XiDbOptWinnerImp::Fits(const XiDbOptCostImp& bound, bool& more) const {
 // ---- groups ----
 
 bool XiDbOptGroupImp::IsKindOfLogicalOrItem(const XiDbOptOpImp& op) {
-    return op.IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()) || op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+    return op.IsLogical() || op.IsItem();
 }
 
 XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id_(id) {
@@ -196,14 +196,13 @@ XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id
     for (int32_t i = 0; i < first->InputCount(); ++i)
         props.Append(first->Input(i)->LogicalPropRef());
     logicalProp_ = op.DeriveLogicalProp(props);
-    leaf_ = op.IsKindOf(XiDbOptLeafOpImp::StaticTypeId()) ? 1 : 0;
-    if (op.IsKindOf(XiDbOptItemOpImp::StaticTypeId())) {
+    leaf_ = op.IsLeaf() ? 1 : 0;
+    if (op.IsItem()) {
         explored_ = 1;
         optimized_ = 1;
     }
     double bound = 0.0;
-    if (op.IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()) && !op.IsKindOf(XiDbOptGetOpImp::StaticTypeId()) &&
-        logicalProp_.IsSet())
+    if (op.IsLogical() && !op.IsKindOf(XiDbOptGetOpImp::StaticTypeId()) && logicalProp_.IsSet())
         bound = CostRowRead * logicalProp_->Cardinality();
     lowerBound_ = XiMake<XiDbOptCostImp>(bound);
 }
@@ -285,7 +284,7 @@ XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
 }
 
 XiDbOptGroupImp* XiDbOptSearchSpaceImp::InputGroup(const XiDbOptExprImp& input) {
-    if (input.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
+    if (input.Operator()->IsLeaf())
         return static_cast<XiDbOptGroupImp*>(input.Operator()->LeafGroup().Get());
     XiDbOptGroup found;
     (void)CopyIn(input, found);

@@ -14,8 +14,8 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
     after_ = after;
     const XiDbOptOpImp& root = *before_->Operator();
     topClass_ = root.ClassId();
-    topIsLeaf_ = root.IsKindOf(XiDbOptLeafOpImp::StaticTypeId()) ? 1 : 0;
-    logicalSubstitute_ = after_->Operator()->IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId()) ? 0 : 1;
+    topIsLeaf_ = root.IsLeaf() ? 1 : 0;
+    logicalSubstitute_ = after_->Operator()->IsPhysical() ? 0 : 1;
 }
 
 int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const {

@@ -13,7 +13,7 @@ bool g_running = false;
 constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
-    return op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+    return op.IsItem();
 }
 
 const XiHandle<XiDbOptPhysicalPropImp>& NoOrder() {
@@ -150,7 +150,7 @@ void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextI
                          const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last) {
     XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last));
     const XiDbOptExprImp& before = *rule->Before();
-    if (before.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
+    if (before.Operator()->IsLeaf())
         return;
     for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
         if (before.Input(i)->InputCount() == 0 || i >= m->InputCount())
@@ -305,7 +305,7 @@ void XiDbOptTaskApplyRuleImp::Perform() {
             if (explore_)
                 XiDbOptTaskStack::Push(
                     XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_, last));
-            else if (n->Operator()->IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()))
+            else if (n->Operator()->IsLogical())
                 XiDbOptTaskStack::Push(
                     XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_, last));
             else
@@ -330,7 +330,7 @@ bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
 
 bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
     const XiDbOptOpImp& op = *m_->Operator();
-    if (!op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
+    if (!op.IsPhysical()) {
         out = NoOrder();
         return true;
     }
@@ -466,7 +466,7 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
     const XiDbOptOpImp& op = *m_->Operator();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (PlanInputCount() == 0 && required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder &&
-        op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
+        op.IsPhysical()) {
         XiHandleArray none(10);
         XiHandle<XiDbOptPhysicalPropImp> delivered = op.DeliveredPhysProp(none);
         if (delivered.IsNull() || !required->IsSatisfiedBy(*delivered))
