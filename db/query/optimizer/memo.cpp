@@ -58,7 +58,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
         }
         assert(group && "an input without a group");
         hash_ = OptimizerHash(static_cast<uint32_t>(group->Id()) * static_cast<uint32_t>(i + 1), hash_);
-        inputs_.Append(group);
+        AppendInput(group);
     }
 }
 
@@ -66,7 +66,25 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
     : op_(expression.Operator()), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
-        inputs_.Append(inputs[i]);
+        AppendInput(inputs[i]);
+}
+
+void XiDbOptMultiExprImp::AppendInput(XiDbOptGroupImp* group) {
+    if (count_ < kNearInputs)
+        near_[count_] = group;
+    if (count_ >= kNearInputs || far_.GetCount() > 0) {
+        // Past the first four the list holds every input.
+        for (int32_t i = far_.GetCount(); i < count_; ++i)
+            far_.Append(near_[i]);
+        far_.Append(group);
+    }
+    ++count_;
+}
+
+const XiPtrArray& XiDbOptMultiExprImp::InputGroups() const {
+    for (int32_t i = far_.GetCount(); i < count_; ++i)
+        far_.Append(Input(i));
+    return far_;
 }
 
 XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
@@ -78,7 +96,7 @@ bool XiDbOptMultiExprImp::Equals(const XiDbOptMultiExprImp& other) const {
         InputCount() != other.InputCount())
         return false;
     for (int32_t i = InputCount() - 1; i >= 0; --i) {
-        if (inputs_.At(i) != other.inputs_.At(i))
+        if (Input(i) != other.Input(i))
             return false;
     }
     return op_->Equals(*other.op_);
@@ -97,7 +115,7 @@ bool XiDbOptMultiExprImp::IsBoundBy(const XiDbOptLogicalPropImp& prop) const {
 bool XiDbOptMultiExprImp::NarrowIndex(XiDbOptPlanIndexImp& plan) const {
     if (!op_->IsItem())
         return false;
-    return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, inputs_);
+    return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, InputGroups());
 }
 
 namespace {
