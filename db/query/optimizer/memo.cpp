@@ -47,13 +47,13 @@ void XiDbOptExprImp::Dump(int32_t depth) const {
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
     : op_(expression.Operator()), space_(&space), hash_(op_->Hash()) {
     for (int32_t i = 0; i < expression.InputCount(); ++i) {
-        XiDbOptExpr input = expression.Input(i);
+        const XiDbOptExprImp& input = expression.InputRef(i);
         XiDbOptGroupImp* group = nullptr;
-        if (input->Operator()->IsLeaf()) {
-            group = static_cast<XiDbOptGroupImp*>(input->Operator()->LeafGroup().Get());
+        if (input.Operator()->IsLeaf()) {
+            group = static_cast<XiDbOptGroupImp*>(input.Operator()->LeafGroup().Get());
         } else {
             XiDbOptGroup found;
-            (void)space.CopyIn(*input, found);
+            (void)space.CopyIn(input, found);
             group = found.Get();
         }
         assert(group && "an input without a group");
@@ -127,7 +127,7 @@ namespace {
 // would take the first complete plan of any kind as good enough.
 double MergeEstimate(const XiDbOptEqJoinOpImp& join, const XiDbOptLogicalPropImp& own,
                      const XiHandleArray& props, const XiHandleArray& costs) {
-    const XiDbOptMergeJoinOpImp merge(join.LeftAttributes(), join.RightAttributes(), join.JoinKind());
+    const XiDbOptMergeJoinOpImp merge(join.Pairs(), join.JoinKind());
     const XiDbOptQSortOpImp sort;
     const XiHandleArray none(10);
     double total = merge.LocalCost(own, props)->value;
@@ -348,7 +348,7 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
         XiDbOptGroupImp* inputs[kFewInputs];
         uint32_t hash = op.Hash();
         for (int32_t i = 0; i < count; ++i) {
-            inputs[i] = InputGroup(*expression.Input(i));
+            inputs[i] = InputGroup(expression.InputRef(i));
             assert(inputs[i] && "an input without a group");
             hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
         }

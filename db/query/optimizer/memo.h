@@ -28,6 +28,12 @@ public:
     int32_t InputCount() const noexcept { return count_; }
     // REQUIRES: 0 <= i < InputCount().
     XiHandle<XiDbOptExprImp> Input(int32_t i) const;
+    // The same input without a handle, for a caller that only reads it.
+    // REQUIRES: 0 <= i < InputCount().
+    const XiDbOptExprImp& InputRef(int32_t i) const {
+        assert(i >= 0 && i < count_);
+        return i < kInlineInputs ? *near_[i] : *far_.AtAs<XiDbOptExprImp>(i - kInlineInputs);
+    }
     // The operator's line, then every input one level deeper.
     void Dump(int32_t depth) const;
 
