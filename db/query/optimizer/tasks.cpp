@@ -118,7 +118,7 @@ void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& req
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
     auto epsilon = XiMake<XiDbOptCostImp>(g_epsilonZero ? 0.0 : 0.5 * estimate->value);
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
-    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false));
+    XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false);
     XiDbOptTaskStack::Run();
 }
 
@@ -139,8 +139,8 @@ void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
                                      bool completes) {
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         const bool last = completes && i == physical_.GetCount() - 1;
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(
-            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(
+            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last);
     }
 }
 
@@ -148,7 +148,7 @@ void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
 
 void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
                          const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last) {
-    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last));
+    XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
     const XiDbOptExprImp& before = *rule->Before();
     if (before.Operator()->IsLeaf())
         return;
@@ -157,7 +157,7 @@ void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextI
             continue;
         XiDbOptGroupImp* input = m->Input(i);
         if (!input->IsExploring())
-            XiDbOptTaskStack::Push(XiMake<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false));
+            XiDbOptTaskStack::PushNew<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false);
     }
 }
 
@@ -183,13 +183,13 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
         if (required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder) {
             group_->SetWinner(
                 XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
-            XiDbOptTaskStack::Push(
-                XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_, true));
+            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_,
+                                                                        true);
             return;
         }
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true);
         auto unordered = NewContext(NoOrder(), context_->upperBound);
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true);
         return;
     }
     // The sort enforcer comes after the plans the group already has: a plan
@@ -200,8 +200,8 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     const bool enforce = required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled &&
                          rules.IsSet() && rules->Count() > 6;
     if (enforce)
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first,
-                                                               false, epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first, false,
+                                                           epsilon_, true);
     group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
         group_->SetWinner(
@@ -215,15 +215,15 @@ void XiDbOptTaskExploreGroupImp::Perform() {
         return;
     group_->SetExploring();
     group_->SetExplored(false);
-    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, group_->FirstLogicalMultiExpr(),
-                                                                    true, epsilon_, true));
+    XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, group_->FirstLogicalMultiExpr(),
+                                                                true, epsilon_, true);
 }
 
 // ---- OptimizeExpression ----
 
 void XiDbOptTaskOptimizeExpressionImp::Perform() {
     if (IsItem(*m_->Operator())) {
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true);
         return;
     }
     struct Move {
@@ -303,13 +303,13 @@ void XiDbOptTaskApplyRuleImp::Perform() {
             const bool last = last_ != 0;
             last_ = 0;
             if (explore_)
-                XiDbOptTaskStack::Push(
-                    XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_, last));
+                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_,
+                                                                            last);
             else if (n->Operator()->IsLogical())
-                XiDbOptTaskStack::Push(
-                    XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_, last));
+                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_,
+                                                                            last);
             else
-                XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last));
+                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last);
         } while (more != 0);
     }
     m_->SetFired(rule_->Index());
@@ -411,8 +411,8 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         XiDbOptTaskStack::Push(XiDbOptTask(this));
         const double share = epsilon_->Compare(*local_) > 0 ? epsilon_->value : 0.0;
         auto inputEpsilon = XiMake<XiDbOptCostImp>(share / m_->Arity());
-        XiDbOptTaskStack::Push(
-            XiMake<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input, inputEpsilon, false));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input,
+                                                               inputEpsilon, false);
         pushed = true;
         return true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -33,6 +34,11 @@ using XiDbOptCost = XiHandle<XiDbOptCostImp>;
 struct XiDbOptTaskStack {
     static XiHandleArray& Tasks();
     static void Push(XiDbOptTask task);
+    // Makes a task and pushes it: Push(XiMake<T>(...)) without handing the
+    // new handle on by copy.
+    template <class T, class... Args> static void PushNew(Args&&... args) {
+        Push(XiDbOptTask(new T(std::forward<Args>(args)...)));
+    }
     // Pops and performs until the stack is empty. REQUIRES: not already
     // running (one optimization at a time).
     static void Run();
