@@ -15,7 +15,8 @@
 //
 // The two sides take turns over the rounds and each keeps its fastest
 // round, in processor time. With QN_BENCH_PLANS set, each query's plan goes
-// to stderr (the planning loops stay quiet).
+// to stderr (the planning loops stay quiet). With QN_PROFILE_PLAN=N only the
+// chain of N rows is planned, a hundred times each side, for a profiler.
 //
 // Why the two sides do the same work:
 //   durability    nothing is timed that writes; the file database is filled
@@ -274,16 +275,22 @@ Result KfsGroup(FileDb& f) {
     return r;
 }
 
-// Compiles and plans a chain of n customer rows, each following the one
-// before by Id, as often as fits in a fifth of a second.
-double KfsPlan(FileDb& f, int32_t n) {
+// The arguments of a range over a chain of n customer rows, each following
+// the one before by Id.
+XiHandle<XiDbRangeArgumentsImp> ChainArguments(FileDb& f, int32_t n) {
     auto rows = XiMake<XiDbRowGroupImp>(*f.customer);
     for (int32_t i = 1; i < n; ++i) {
         auto* child = new ChildRow(("C" + std::to_string(i)).c_str(), *f.customer, rows->AccessRowAt(i - 1));
         (void)rows->AddAccessRow(XiDbAccessRow(child), XiError());
         child->condition = XiExpr(new XiExprBinaryImp(22, Column(rows, i - 1, 0), Column(rows, i, 0)));
     }
-    auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+    return XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+}
+
+// Compiles and plans the chain of n rows as often as fits in a fifth of a
+// second.
+double KfsPlan(FileDb& f, int32_t n) {
+    auto arguments = ChainArguments(f, n);
     int32_t runs = 0;
     const double start = Now();
     do {
@@ -355,11 +362,17 @@ Result LiteQuery(sqlite3* db, const char* sql, int amounts) {
     return r;
 }
 
-double LitePlan(sqlite3* db, int32_t n) {
+// The same chain in SQL.
+std::string ChainSql(int32_t n) {
     std::string sql = "SELECT c0.id FROM customer c0";
     for (int32_t i = 1; i < n; ++i)
         sql += " JOIN customer c" + std::to_string(i) + " ON c" + std::to_string(i - 1) + ".id = c" +
                std::to_string(i) + ".id";
+    return sql;
+}
+
+double LitePlan(sqlite3* db, int32_t n) {
+    const std::string sql = ChainSql(n);
     int32_t runs = 0;
     const double start = Now();
     do {
@@ -371,6 +384,33 @@ double LitePlan(sqlite3* db, int32_t n) {
     } while (Now() - start < 0.2);
     return (Now() - start) / runs;
 }
+
+// For a profile of one chain's planning (callgrind's --toggle-collect on
+// ProfileOurs and ProfileLite): a hundred plans of each side, nothing timed.
+__attribute__((noinline)) void ProfileOurs(const XiHandle<XiDbRangeArgumentsImp>& arguments) {
+    XiDbKFS2QueryBuilder query(*arguments);
+    if (query.RunOptimizer(false).IsNull())
+        std::abort();
+}
+
+__attribute__((noinline)) void ProfileLite(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_finalize(s);
+}
+
+void ProfilePlans(FileDb& f, sqlite3* lite, int32_t n) {
+    auto arguments = ChainArguments(f, n);
+    const std::string sql = ChainSql(n);
+    for (int k = 0; k < 100; ++k) {
+        ProfileOurs(arguments);
+        ProfileLite(lite, sql);
+    }
+}
+
+// Every pairing of the program.
+void PairAll(FileDb& f, sqlite3* lite);
 
 // A planning round: the time of one plan, negative when one failed.
 bench::Round PlanRound(double seconds) {
@@ -405,6 +445,19 @@ int main() {
         return 1;
     }
     std::printf("both databases in %s\n", folder);
+    if (const char* rows = std::getenv("QN_PROFILE_PLAN"))
+        ProfilePlans(f, lite, std::atoi(rows));
+    else
+        PairAll(f, lite);
+    sqlite3_close(lite);
+    (void)std::system((std::string("rm -rf ") + folder).c_str());
+    f.Stop();
+    return 0;
+}
+
+namespace {
+
+void PairAll(FileDb& f, sqlite3* lite) {
     Pair(
         "query join", ">= 1.0", [&] { return KfsJoin(f); },
         [&] {
@@ -431,8 +484,6 @@ int main() {
                                        [&] { return PlanRound(LitePlan(lite, n)); }),
                       "-");
     }
-    sqlite3_close(lite);
-    (void)std::system((std::string("rm -rf ") + folder).c_str());
-    f.Stop();
-    return 0;
 }
+
+} // namespace

@@ -25,7 +25,7 @@ void XiDbOptBinding::DeleteInputs() {
 }
 
 bool XiDbOptBinding::Advance() {
-    if (pattern_->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+    if (pattern_->Operator()->IsLeaf()) {
         if (state_ != 0)
             return false;
         state_ = 2;
@@ -64,9 +64,9 @@ bool XiDbOptBinding::MatchCurrent() {
     if (n > kInlineInputs && inputs_ == near_)
         inputs_ = new XiDbOptBinding*[static_cast<size_t>(pattern_->InputCount())];
     for (int32_t i = 0; i < n; ++i)
-        inputs_[count_++] = new XiDbOptBinding(current_->Input(i), pattern_->Input(i));
+        inputs_[count_++] = NewInput(i);
     for (int32_t i = 0; i < n; ++i) {
-        if (!InputAt(i)->Advance()) {
+        if (InputAt(i) && !InputAt(i)->Advance()) {
             DeleteInputs();
             state_ = 2;
             return false;
@@ -76,14 +76,31 @@ bool XiDbOptBinding::MatchCurrent() {
     return true;
 }
 
+XiDbOptBinding* XiDbOptBinding::NewInput(int32_t i) const {
+    XiDbOptExpr pattern = pattern_->Input(i);
+    if (pattern->Operator()->IsLeaf())
+        return nullptr;
+    return new XiDbOptBinding(current_->Input(i), pattern);
+}
+
+XiDbOptExpr XiDbOptBinding::ExtractInput(int32_t i) const {
+    if (const XiDbOptBinding* input = InputAt(i))
+        return input->Extract();
+    const auto& leaf = static_cast<const XiDbOptLeafOpImp&>(*pattern_->Input(i)->Operator());
+    return current_->Input(i)->LeafExpression(leaf.LeafIndex());
+}
+
 bool XiDbOptBinding::NextCombination() {
     const int32_t n = count_;
     for (int32_t i = n - 1; i >= 0; --i) {
-        if (!InputAt(i)->Advance())
+        // A leaf matches its group once: it never advances.
+        if (!InputAt(i) || !InputAt(i)->Advance())
             continue;
         for (int32_t j = i + 1; j < n; ++j) {
+            if (!InputAt(j))
+                continue;
             delete InputAt(j);
-            auto* fresh = new XiDbOptBinding(current_->Input(j), pattern_->Input(j));
+            auto* fresh = NewInput(j);
             inputs_[j] = fresh;
             (void)fresh->Advance();
         }
@@ -96,9 +113,8 @@ bool XiDbOptBinding::NextCombination() {
 
 XiDbOptExpr XiDbOptBinding::Extract() const {
     const XiDbOptOpImp& patternOp = *pattern_->Operator();
-    if (patternOp.IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
-        const int32_t index = static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex();
-        return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(index, XiDbOptGroup(group_)));
+    if (patternOp.IsLeaf()) {
+        return group_->LeafExpression(static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex());
     }
     assert(state_ == 1);
     // The memo's own operator: rules only read the expressions they are
@@ -109,11 +125,11 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
         // Straight into the expression, without a list to copy from.
         XiDbOptExpr inputs[3];
         for (int32_t i = 0; i < count; ++i)
-            inputs[i] = InputAt(i)->Extract();
+            inputs[i] = ExtractInput(i);
         return XiMake<XiDbOptExprImp>(op, inputs[0], inputs[1], inputs[2]);
     }
     XiHandleArray inputs(10);
     for (int32_t i = 0; i < count; ++i)
-        inputs.Append(InputAt(i)->Extract());
+        inputs.Append(ExtractInput(i));
     return XiMake<XiDbOptExprImp>(op, inputs);
 }

@@ -39,6 +39,12 @@ private:
     bool AdvanceMatched();
     bool MatchCurrent();
     bool NextCombination();
+    // The binding of the pattern's input i over the current
+    // multi-expression's input group; null for a leaf of the pattern, which
+    // matches the whole group once and so needs no state of its own.
+    XiDbOptBinding* NewInput(int32_t i) const;
+    // Input i's part of the match: its binding's, or the leaf of its group.
+    XiDbOptExpr ExtractInput(int32_t i) const;
     void DeleteInputs();
     XiDbOptBinding* InputAt(int32_t i) const {
         assert(i >= 0 && i < count_);
@@ -53,7 +59,7 @@ private:
     // A binding is made for every candidate of every pattern input: its
     // inputs stay in place up to four, the common case, instead of a list.
     static constexpr int32_t kInlineInputs = 4;
-    int32_t count_ = 0;                        // input bindings made for the current match
+    int32_t count_ = 0;                        // input bindings made for the current match (null: a leaf)
     XiDbOptBinding* near_[kInlineInputs] = {}; // owned, when the pattern has at most four inputs
     XiDbOptBinding** inputs_ = near_;          // owned input bindings: near_ or an owned array
 };

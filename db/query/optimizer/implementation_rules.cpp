@@ -14,7 +14,7 @@ XiDbOptExpr XiDbOptNode(const XiDbOptOp& op, const XiDbOptExpr& a, const XiDbOpt
 }
 
 XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptExprImp& leaf) {
-    assert(leaf.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()));
+    assert(leaf.Operator()->IsLeaf());
     return static_cast<XiDbOptGroupImp*>(leaf.Operator()->LeafGroup().Get());
 }
 
@@ -136,8 +136,7 @@ XiDbOptExpr XiDbOptRuleEqToLoopsIndexImp::Substitute(const XiDbOptExprImp& bindi
             best = index;
     }
     assert(best.IsSet() && "the condition found a covered index");
-    auto join = XiMake<XiDbOptLoopsIndexJoinOpImp>(get.Table(), get.RowIndex(), best, eq.LeftAttributes(),
-                                                   eq.RightAttributes(),
+    auto join = XiMake<XiDbOptLoopsIndexJoinOpImp>(get.Table(), get.RowIndex(), best, eq.Pairs(),
                                                    eq.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter);
     return XiDbOptNode(join, binding.Input(0), binding.Input(1));
 }
@@ -158,7 +157,7 @@ int32_t XiDbOptRuleEqToMergeImp::Promise(const XiDbOptOpImp& op, const XiDbOptCo
 XiDbOptExpr XiDbOptRuleEqToMergeImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
                                                 int32_t&) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
-    auto join = XiMake<XiDbOptMergeJoinOpImp>(eq.LeftAttributes(), eq.RightAttributes(), eq.JoinKind());
+    auto join = XiMake<XiDbOptMergeJoinOpImp>(eq.Pairs(), eq.JoinKind());
     return XiDbOptNode(join, binding.Input(0), binding.Input(1));
 }
 
@@ -172,7 +171,7 @@ XiDbOptRuleEqToLoopsImp::XiDbOptRuleEqToLoopsImp() {
 XiDbOptExpr XiDbOptRuleEqToLoopsImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
                                                 int32_t&) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
-    auto join = XiMake<XiDbOptLoopsJoinOpImp>(eq.LeftAttributes(), eq.RightAttributes(), eq.JoinKind());
+    auto join = XiMake<XiDbOptLoopsJoinOpImp>(eq.Pairs(), eq.JoinKind());
     return XiDbOptNode(join, binding.Input(0), binding.Input(1));
 }
 

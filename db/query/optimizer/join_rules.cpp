@@ -34,10 +34,12 @@ void Append(const XiHandleArray& from, XiHandleArray& to) {
         to.Append(from.At(i));
 }
 
-// Pair lists of a join being built.
+// Pair lists of a join being built, straight into the pairs the join then
+// shares; nothing changes them once Make has handed them on.
 struct Pairs {
-    XiHandleArray left{10};
-    XiHandleArray right{10};
+    XiDbOptJoinPairs pairs = XiMake<XiDbOptJoinPairsImp>();
+    XiHandleArray& left = pairs->left;
+    XiHandleArray& right = pairs->right;
 
     void Add(const XiHandleArray& l, const XiHandleArray& r, int32_t i) {
         left.Append(l.At(i));
@@ -47,7 +49,7 @@ struct Pairs {
         Append(join.LeftAttributes(), left);
         Append(join.RightAttributes(), right);
     }
-    XiDbOptOp Make(int32_t kind) const { return XiMake<XiDbOptEqJoinOpImp>(left, right, kind); }
+    XiDbOptOp Make(int32_t kind) const { return XiMake<XiDbOptEqJoinOpImp>(pairs, kind); }
 };
 
 // Some attribute of the list belongs to the leaf's group.

@@ -111,19 +111,24 @@ void XiDbOptGetOpImp::DumpLine(int32_t depth) const {
 
 // ---- EqJoin ----
 
+XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp() : XiDbOptLogicalOpImp(2), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
+
 XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp(const XiHandleArray& left, const XiHandleArray& right,
                                        int32_t joinKind)
-    : XiDbOptLogicalOpImp(2), joinKind_(joinKind) {
-    CopyList(left, left_);
-    CopyList(right, right_);
+    : XiDbOptLogicalOpImp(2), joinKind_(joinKind), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
+
+XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind)
+    : XiDbOptLogicalOpImp(2), joinKind_(joinKind), pairs_(pairs) {
+    assert(pairs_.IsSet());
 }
 
 bool XiDbOptEqJoinOpImp::Equals(const XiDbOptOpImp& other) const {
     if (!XiDbOptOpImp::Equals(other))
         return false;
     const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(other);
-    return joinKind_ == join.joinKind_ && SameAttributes(left_, join.left_) &&
-           SameAttributes(right_, join.right_);
+    return joinKind_ == join.joinKind_ &&
+           (pairs_.Get() == join.pairs_.Get() || (SameAttributes(LeftAttributes(), join.LeftAttributes()) &&
+                                                  SameAttributes(RightAttributes(), join.RightAttributes())));
 }
 
 XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
@@ -132,17 +137,17 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHa
     double card = -1.0;
     bool leftDetermines = false;
     bool rightDetermines = false;
-    if (left_.GetCount() == 0) {
+    if (LeftAttributes().GetCount() == 0) {
         card = l.Cardinality() * r.Cardinality();
     } else {
         for (int32_t i = 0; l.GetForeignKey(i).IsSet(); ++i) {
             XiHandle<XiDbOptForeignKeyPropImp> fk = l.GetForeignKey(i);
-            if (fk->Matches(left_, right_)) {
+            if (fk->Matches(LeftAttributes(), RightAttributes())) {
                 card = l.Cardinality();
                 leftDetermines = true;
                 break;
             }
-            if (fk->Matches(right_, left_)) {
+            if (fk->Matches(RightAttributes(), LeftAttributes())) {
                 card = r.Cardinality();
                 rightDetermines = true;
                 break;
@@ -152,7 +157,7 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHa
     if (card == -1.0) {
         const double cl = l.Cardinality();
         const double cr = r.Cardinality();
-        const int pairs = left_.GetCount();
+        const int pairs = LeftAttributes().GetCount();
         if (cr < cl)
             card = cr == 0.0 ? cl : cl / std::pow(cr, pairs);
         else
@@ -186,9 +191,9 @@ XiHandle<XiDbOptCostImp> XiDbOptEqJoinOpImp::LocalCost(const XiDbOptLogicalPropI
 
 void XiDbOptEqJoinOpImp::DumpLine(int32_t depth) const {
     XiString text("");
-    for (int32_t i = 0; i < left_.GetCount() && i < right_.GetCount(); ++i)
-        text +=
-            AttributePairText(*left_.AtAs<XiDbArrayPositionImp>(i), *right_.AtAs<XiDbArrayPositionImp>(i));
+    for (int32_t i = 0; i < LeftAttributes().GetCount() && i < RightAttributes().GetCount(); ++i)
+        text += AttributePairText(*LeftAttributes().AtAs<XiDbArrayPositionImp>(i),
+                                  *RightAttributes().AtAs<XiDbArrayPositionImp>(i));
     XinDebugLog("%sEqJoin[%s]", IndentText(depth).c_str(), text.c_str());
 }
 

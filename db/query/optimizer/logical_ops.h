@@ -60,16 +60,20 @@ public:
     static constexpr int32_t kInner = 2;
 
     // The pattern form: no pairs, inner.
-    XiDbOptEqJoinOpImp() : XiDbOptLogicalOpImp(2) {}
+    XiDbOptEqJoinOpImp();
     // Copies the lists' elements (the attribute objects are shared).
     XiDbOptEqJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind);
+    // Shares the pairs. REQUIRES: pairs set.
+    XiDbOptEqJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind);
 
     int32_t JoinKind() const noexcept { return joinKind_; }
-    const XiHandleArray& LeftAttributes() const noexcept { return left_; }
-    const XiHandleArray& RightAttributes() const noexcept { return right_; }
+    const XiHandleArray& LeftAttributes() const noexcept { return pairs_->left; }
+    const XiHandleArray& RightAttributes() const noexcept { return pairs_->right; }
+    // Both lists, for a join made of this one to share.
+    const XiDbOptJoinPairs& Pairs() const noexcept { return pairs_; }
 
     uint32_t Hash() const override { return 97; }
-    XiDbOptOp Copy() const override { return XiMake<XiDbOptEqJoinOpImp>(left_, right_, joinKind_); }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptEqJoinOpImp>(pairs_, joinKind_); }
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
@@ -78,8 +82,7 @@ public:
 
 private:
     int32_t joinKind_ = kInner;
-    XiHandleArray left_{10};  // XiDbArrayPositionImp of the left input
-    XiHandleArray right_{10}; // XiDbArrayPositionImp of the right input
+    XiDbOptJoinPairs pairs_; // never empty
 };
 
 // Keeps the rows of input 0 for which the predicate of input 1 holds.

@@ -47,18 +47,18 @@ void XiDbOptExprImp::Dump(int32_t depth) const {
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
     : op_(expression.Operator()), space_(&space), hash_(op_->Hash()) {
     for (int32_t i = 0; i < expression.InputCount(); ++i) {
-        XiDbOptExpr input = expression.Input(i);
+        const XiDbOptExprImp& input = expression.InputRef(i);
         XiDbOptGroupImp* group = nullptr;
-        if (input->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
-            group = static_cast<XiDbOptGroupImp*>(input->Operator()->LeafGroup().Get());
+        if (input.Operator()->IsLeaf()) {
+            group = static_cast<XiDbOptGroupImp*>(input.Operator()->LeafGroup().Get());
         } else {
             XiDbOptGroup found;
-            (void)space.CopyIn(*input, found);
+            (void)space.CopyIn(input, found);
             group = found.Get();
         }
         assert(group && "an input without a group");
         hash_ = OptimizerHash(static_cast<uint32_t>(group->Id()) * static_cast<uint32_t>(i + 1), hash_);
-        inputs_.Append(group);
+        AppendInput(group);
     }
 }
 
@@ -66,7 +66,25 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
     : op_(expression.Operator()), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
-        inputs_.Append(inputs[i]);
+        AppendInput(inputs[i]);
+}
+
+void XiDbOptMultiExprImp::AppendInput(XiDbOptGroupImp* group) {
+    if (count_ < kNearInputs)
+        near_[count_] = group;
+    if (count_ >= kNearInputs || far_.GetCount() > 0) {
+        // Past the first four the list holds every input.
+        for (int32_t i = far_.GetCount(); i < count_; ++i)
+            far_.Append(near_[i]);
+        far_.Append(group);
+    }
+    ++count_;
+}
+
+const XiPtrArray& XiDbOptMultiExprImp::InputGroups() const {
+    for (int32_t i = far_.GetCount(); i < count_; ++i)
+        far_.Append(Input(i));
+    return far_;
 }
 
 XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
@@ -78,7 +96,7 @@ bool XiDbOptMultiExprImp::Equals(const XiDbOptMultiExprImp& other) const {
         InputCount() != other.InputCount())
         return false;
     for (int32_t i = InputCount() - 1; i >= 0; --i) {
-        if (inputs_.At(i) != other.inputs_.At(i))
+        if (Input(i) != other.Input(i))
             return false;
     }
     return op_->Equals(*other.op_);
@@ -89,15 +107,15 @@ bool XiDbOptMultiExprImp::IsBoundBy(const XiDbOptLogicalPropImp& prop) const {
         if (!Input(i)->FirstLogicalMultiExpr()->IsBoundBy(prop))
             return false;
     }
-    if (!op_->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+    if (!op_->IsItem())
         return true;
     return static_cast<const XiDbOptItemOpImp&>(*op_).IsBoundBy(prop);
 }
 
 bool XiDbOptMultiExprImp::NarrowIndex(XiDbOptPlanIndexImp& plan) const {
-    if (!op_->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+    if (!op_->IsItem())
         return false;
-    return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, inputs_);
+    return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, InputGroups());
 }
 
 namespace {
@@ -109,7 +127,7 @@ namespace {
 // would take the first complete plan of any kind as good enough.
 double MergeEstimate(const XiDbOptEqJoinOpImp& join, const XiDbOptLogicalPropImp& own,
                      const XiHandleArray& props, const XiHandleArray& costs) {
-    const XiDbOptMergeJoinOpImp merge(join.LeftAttributes(), join.RightAttributes(), join.JoinKind());
+    const XiDbOptMergeJoinOpImp merge(join.Pairs(), join.JoinKind());
     const XiDbOptQSortOpImp sort;
     const XiHandleArray none(10);
     double total = merge.LocalCost(own, props)->value;
@@ -131,7 +149,7 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
         XiDbOptGroupImp* input = Input(i);
         props.Append(input->LogicalPropRef());
         XiDbOptMultiExpr first = input->FirstLogicalMultiExpr();
-        if (first->Operator()->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+        if (first->Operator()->IsItem())
             costs.Append(XiMake<XiDbOptCostImp>(0.0));
         else
             costs.Append(first->EstimateCost());
@@ -184,7 +202,7 @@ bool XiDbOptWinnerImp::Fits(const XiDbOptCostImp& bound, bool& more) const {
 // ---- groups ----
 
 bool XiDbOptGroupImp::IsKindOfLogicalOrItem(const XiDbOptOpImp& op) {
-    return op.IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()) || op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+    return op.IsLogical() || op.IsItem();
 }
 
 XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id_(id) {
@@ -196,14 +214,13 @@ XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id
     for (int32_t i = 0; i < first->InputCount(); ++i)
         props.Append(first->Input(i)->LogicalPropRef());
     logicalProp_ = op.DeriveLogicalProp(props);
-    leaf_ = op.IsKindOf(XiDbOptLeafOpImp::StaticTypeId()) ? 1 : 0;
-    if (op.IsKindOf(XiDbOptItemOpImp::StaticTypeId())) {
+    leaf_ = op.IsLeaf() ? 1 : 0;
+    if (op.IsItem()) {
         explored_ = 1;
         optimized_ = 1;
     }
     double bound = 0.0;
-    if (op.IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()) && !op.IsKindOf(XiDbOptGetOpImp::StaticTypeId()) &&
-        logicalProp_.IsSet())
+    if (op.IsLogical() && !op.IsKindOf(XiDbOptGetOpImp::StaticTypeId()) && logicalProp_.IsSet())
         bound = CostRowRead * logicalProp_->Cardinality();
     lowerBound_ = XiMake<XiDbOptCostImp>(bound);
 }
@@ -225,6 +242,20 @@ XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) co
             return XiDbOptMultiExpr::Cast(list.At(i + 1));
     }
     return {};
+}
+
+XiDbOptExpr XiDbOptGroupImp::LeafExpression(int32_t leafIndex) {
+    if (leafIndex < 0 || leafIndex >= kKeptLeaves)
+        return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(leafIndex, XiDbOptGroup(this)));
+    XiDbOptExpr& leaf = leaves_[leafIndex];
+    if (leaf.IsNull())
+        leaf = XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(leafIndex, XiDbOptGroup(this)));
+    return leaf;
+}
+
+void XiDbOptGroupImp::ForgetLeaves() noexcept {
+    for (XiDbOptExpr& leaf : leaves_)
+        leaf.Reset();
 }
 
 XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {
@@ -264,11 +295,14 @@ bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const X
 // ---- search space ----
 
 XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
+    // A group's kept leaves hold the group itself.
+    for (int32_t i = 0; i < groups_.GetCount(); ++i)
+        groups_.AtAs<XiDbOptGroupImp>(i)->ForgetLeaves();
     delete[] buckets_;
 }
 
 XiDbOptGroupImp* XiDbOptSearchSpaceImp::InputGroup(const XiDbOptExprImp& input) {
-    if (input.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
+    if (input.Operator()->IsLeaf())
         return static_cast<XiDbOptGroupImp*>(input.Operator()->LeafGroup().Get());
     XiDbOptGroup found;
     (void)CopyIn(input, found);
@@ -314,7 +348,7 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
         XiDbOptGroupImp* inputs[kFewInputs];
         uint32_t hash = op.Hash();
         for (int32_t i = 0; i < count; ++i) {
-            inputs[i] = InputGroup(*expression.Input(i));
+            inputs[i] = InputGroup(expression.InputRef(i));
             assert(inputs[i] && "an input without a group");
             hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
         }

@@ -28,6 +28,12 @@ public:
     int32_t InputCount() const noexcept { return count_; }
     // REQUIRES: 0 <= i < InputCount().
     XiHandle<XiDbOptExprImp> Input(int32_t i) const;
+    // The same input without a handle, for a caller that only reads it.
+    // REQUIRES: 0 <= i < InputCount().
+    const XiDbOptExprImp& InputRef(int32_t i) const {
+        assert(i >= 0 && i < count_);
+        return i < kInlineInputs ? *near_[i] : *far_.AtAs<XiDbOptExprImp>(i - kInlineInputs);
+    }
     // The operator's line, then every input one level deeper.
     void Dump(int32_t depth) const;
 
@@ -61,10 +67,14 @@ public:
 
     int32_t Arity() const noexcept { return op_->Arity(); }
     const XiDbOptOp& Operator() const noexcept { return op_; }
-    int32_t InputCount() const noexcept { return inputs_.GetCount(); }
+    int32_t InputCount() const noexcept { return count_; }
     // REQUIRES: 0 <= i < InputCount().
-    XiDbOptGroupImp* Input(int32_t i) const noexcept { return static_cast<XiDbOptGroupImp*>(inputs_.At(i)); }
-    const XiPtrArray& InputGroups() const noexcept { return inputs_; }
+    XiDbOptGroupImp* Input(int32_t i) const noexcept {
+        assert(i >= 0 && i < count_);
+        return i < kNearInputs ? near_[i] : static_cast<XiDbOptGroupImp*>(far_.At(i));
+    }
+    // Every input group, in input order.
+    const XiPtrArray& InputGroups() const;
     XiDbOptGroupImp* Group() const noexcept { return group_; }
     void SetGroup(XiDbOptGroupImp* group) noexcept { group_ = group; }
     XiDbOptMultiExprImp* Next() const noexcept { return next_; }
@@ -94,13 +104,13 @@ public:
     bool NarrowIndex(XiDbOptPlanIndexImp& plan) const;
     // The operator's script expression over this multi-expression's inputs.
     XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group) const {
-        return op_->MakeExpression(group, inputs_);
+        return op_->MakeExpression(group, InputGroups());
     }
     // The pipe of this plan node for the order (its operator's MakePipe over
     // this multi-expression's input groups).
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required) const {
-        return op_->MakePipe(environment, required, inputs_);
+        return op_->MakePipe(environment, required, InputGroups());
     }
     // The cost of the plan that the logical tree itself describes.
     XiHandle<XiDbOptCostImp> EstimateCost() const;
@@ -115,7 +125,16 @@ private:
     uint32_t fired_ = 0; // bit i: rule i applied or barred
     uint32_t reserved_ = 0;
     XiDbOptOp op_;          // shared with the expression it was made from
-    XiPtrArray inputs_{10}; // XiDbOptGroupImp, not counted
+    void AppendInput(XiDbOptGroupImp* group);
+
+    // The memo makes thousands of these and reads their inputs all the
+    // time; operators take them as a list only to build a plan: the first
+    // inputs stay in place, and the list is made when first asked (or at
+    // once, beyond the first four).
+    static constexpr int32_t kNearInputs = 4;
+    int32_t count_ = 0;                       // inputs in all
+    XiDbOptGroupImp* near_[kNearInputs] = {}; // the first inputs, not counted
+    mutable XiPtrArray far_{10};              // XiDbOptGroupImp, all inputs, not counted; see above
     XiDbOptGroupImp* group_ = nullptr;
     XiDbOptSearchSpaceImp* space_;
     uint32_t hash_;
@@ -203,6 +222,14 @@ public:
     // Logical and item operators go to the logical list.
     static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);
 
+    // The expression that stands for this whole group as the leaf of the
+    // number in a bound expression. Expressions never change, so the first
+    // few numbers' leaves are made once and shared by every binding; each
+    // holds the group, so the owning search space forgets them (ForgetLeaves)
+    // before it lets go of its groups.
+    XiHandle<XiDbOptExprImp> LeafExpression(int32_t leafIndex);
+    void ForgetLeaves() noexcept;
+
 private:
     XiHandleArray logical_{10};  // XiDbOptMultiExprImp, logical or item
     XiHandleArray physical_{10}; // XiDbOptMultiExprImp, physical
@@ -217,6 +244,8 @@ private:
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;
     int32_t id_;
+    static constexpr int32_t kKeptLeaves = 4;      // a pattern has at most four leaves
+    XiHandle<XiDbOptExprImp> leaves_[kKeptLeaves]; // LeafExpression's, by leaf number
 };
 
 using XiDbOptGroup = XiHandle<XiDbOptGroupImp>;

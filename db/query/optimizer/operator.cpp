@@ -55,6 +55,15 @@ XiString IndentText(int32_t depth) {
     return text;
 }
 
+// ---- join pairs ----
+
+XiDbOptJoinPairsImp::XiDbOptJoinPairsImp(const XiHandleArray& left, const XiHandleArray& right) {
+    for (int32_t i = 0; i < left.GetCount(); ++i)
+        this->left.Append(left.At(i));
+    for (int32_t i = 0; i < right.GetCount(); ++i)
+        this->right.Append(right.At(i));
+}
+
 // ---- base ----
 
 const XiHandleBase& XiDbOptOpImp::LeafGroup() const {

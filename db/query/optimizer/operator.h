@@ -30,6 +30,12 @@ class XiDbOptOpImp : public XiImp {
 
 public:
     int32_t Arity() const noexcept { return arity_; }
+    // The kind, the same answer as IsKindOf of the kind's base class: the
+    // search asks it of nearly every operator it touches.
+    bool IsLogical() const noexcept { return kind_ == Kind::kLogical; }
+    bool IsPhysical() const noexcept { return kind_ == Kind::kPhysical; }
+    bool IsItem() const noexcept { return kind_ == Kind::kItem; }
+    bool IsLeaf() const noexcept { return kind_ == Kind::kLeaf; }
 
     virtual uint32_t Hash() const = 0;
     // The group a leaf stands for; empty for every other operator.
@@ -65,10 +71,13 @@ public:
     virtual void DumpLine(int32_t depth) const = 0;
 
 protected:
-    explicit XiDbOptOpImp(int32_t arity = 0) noexcept : arity_(arity) {}
+    // Set by the constructor of each kind's base class.
+    enum class Kind : uint8_t { kLogical, kPhysical, kItem, kLeaf };
+    XiDbOptOpImp(int32_t arity, Kind kind) noexcept : arity_(arity), kind_(kind) {}
 
 private:
     int32_t arity_; // number of inputs of an expression with this operator
+    Kind kind_;
 };
 
 using XiDbOptOp = XiHandle<XiDbOptOpImp>;
@@ -77,14 +86,14 @@ class XiDbOptLogicalOpImp : public XiDbOptOpImp {
     XI_TYPE_KIND(XiDbOptLogicalOpImp, XiDbOptOpImp)
 
 protected:
-    explicit XiDbOptLogicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
+    explicit XiDbOptLogicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity, Kind::kLogical) {}
 };
 
 class XiDbOptPhysicalOpImp : public XiDbOptOpImp {
     XI_TYPE_KIND(XiDbOptPhysicalOpImp, XiDbOptOpImp)
 
 protected:
-    explicit XiDbOptPhysicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
+    explicit XiDbOptPhysicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity, Kind::kPhysical) {}
 };
 
 // A piece of a predicate. Its expressions have item properties: cardinality
@@ -100,7 +109,7 @@ public:
     virtual bool NarrowIndex(XiDbOptPlanIndexImp&, const XiPtrArray&) const { return false; }
 
 protected:
-    explicit XiDbOptItemOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
+    explicit XiDbOptItemOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity, Kind::kItem) {}
 };
 
 // A placeholder of a rule pattern, or (with its group set) a whole group in
@@ -110,9 +119,9 @@ class XiDbOptLeafOpImp : public XiDbOptOpImp {
     XI_POOLED(XiDbOptLeafOpImp, 100)
 
 public:
-    explicit XiDbOptLeafOpImp(int32_t leafIndex) : XiDbOptOpImp(0), leafIndex_(leafIndex) {}
+    explicit XiDbOptLeafOpImp(int32_t leafIndex) : XiDbOptOpImp(0, Kind::kLeaf), leafIndex_(leafIndex) {}
     XiDbOptLeafOpImp(int32_t leafIndex, const XiHandleBase& group)
-        : XiDbOptOpImp(0), leafIndex_(leafIndex), group_(group) {}
+        : XiDbOptOpImp(0, Kind::kLeaf), leafIndex_(leafIndex), group_(group) {}
 
     int32_t LeafIndex() const noexcept { return leafIndex_; }
     uint32_t Hash() const override { return 0; }
@@ -208,6 +217,24 @@ public:
 private:
     int32_t code_; // XiOperatorCode
 };
+
+// The attribute pairs of an equality join (pair i: left i = right i). The
+// logical join and the physical joins made of it share one: operators never
+// change once made, so neither do the pairs they were given.
+class XiDbOptJoinPairsImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptJoinPairsImp)
+    XI_POOLED(XiDbOptJoinPairsImp, 100)
+
+public:
+    XiDbOptJoinPairsImp() = default;
+    // Copies the lists' elements (the attribute objects are shared).
+    XiDbOptJoinPairsImp(const XiHandleArray& left, const XiHandleArray& right);
+
+    XiHandleArray left{10};  // XiDbArrayPositionImp of the left input
+    XiHandleArray right{10}; // XiDbArrayPositionImp of the right input
+};
+
+using XiDbOptJoinPairs = XiHandle<XiDbOptJoinPairsImp>;
 
 // Item codes the optimizer treats specially.
 enum : int32_t {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "core/expr/expr_node.h"
 #include "core/xin_services.h"
@@ -62,12 +63,39 @@ XiHandle<XiDbOptPhysicalPropImp> PassOrder(const XiDbOptPhysicalPropImp& require
     return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
 }
 
-// An ordered property, ascending on the attributes.
+// Whether the property is ascending on exactly the attributes, in order.
+bool IsAscendingOn(const XiDbOptPhysicalPropImp& p, const XiHandleArray& attributes) {
+    const XiDbOptKeyPropImp& key = *p.Key();
+    if (key.PartCount() != attributes.GetCount())
+        return false;
+    for (int32_t i = 0; i < key.PartCount(); ++i) {
+        const XiDbOptKeyAttrImp& part = *key.PartAt(i);
+        if (part.descending || !part.attribute->SamePlace(*attributes.AtAs<XiDbArrayPositionImp>(i)))
+            return false;
+    }
+    return true;
+}
+
+// An ordered property, ascending on the attributes. Every merge join asks
+// one per input, over the few attribute lists a query joins on, and the
+// search compares orders by their parts only: a handful of them serve every
+// search of the process (the same object also lets a winner be found by
+// identity). Used by the optimizer's one thread only.
 XiHandle<XiDbOptPhysicalPropImp> AscendingOn(const XiHandleArray& attributes) {
+    constexpr size_t kKept = 32;
+    static std::vector<XiHandle<XiDbOptPhysicalPropImp>>* const kept =
+        new std::vector<XiHandle<XiDbOptPhysicalPropImp>>();
+    for (const XiHandle<XiDbOptPhysicalPropImp>& p : *kept) {
+        if (IsAscendingOn(*p, attributes))
+            return p;
+    }
     auto key = XiMake<XiDbOptKeyPropImp>();
     for (int32_t i = 0; i < attributes.GetCount(); ++i)
         key->AppendPart(XiMake<XiDbOptKeyAttrImp>(XiDbOptAttribute::Cast(attributes.At(i)), false));
-    return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+    auto made = XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+    if (kept->size() < kKept)
+        kept->push_back(made);
+    return made;
 }
 
 bool AllAscending(const XiDbOptKeyPropImp& key) {
@@ -238,22 +266,29 @@ void XiDbOptPhysicalProjectOpImp::DumpLine(int32_t depth) const {
 
 // ---- two-input joins ----
 
+XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp()
+    : XiDbOptPhysicalOpImp(2), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
+
 XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp(const XiHandleArray& left, const XiHandleArray& right,
                                                int32_t joinKind)
-    : XiDbOptPhysicalOpImp(2), joinKind_(joinKind) {
-    CopyList(left, left_);
-    CopyList(right, right_);
+    : XiDbOptPhysicalOpImp(2), joinKind_(joinKind), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
+
+XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind)
+    : XiDbOptPhysicalOpImp(2), joinKind_(joinKind), pairs_(pairs) {
+    assert(pairs_.IsSet());
 }
 
 bool XiDbOptBinaryJoinOpImp::Equals(const XiDbOptOpImp& other) const {
     if (!XiDbOptOpImp::Equals(other))
         return false;
     const auto& join = static_cast<const XiDbOptBinaryJoinOpImp&>(other);
-    return joinKind_ == join.joinKind_ && SamePrefix(left_, join.left_) && SamePrefix(right_, join.right_);
+    return joinKind_ == join.joinKind_ && SamePrefix(LeftAttributes(), join.LeftAttributes()) &&
+           SamePrefix(RightAttributes(), join.RightAttributes());
 }
 
 void XiDbOptBinaryJoinOpImp::DumpAs(const char* name, int32_t depth) const {
-    XinDebugLog("%s%s[%s]", IndentText(depth).c_str(), name, PairText(left_, right_).c_str());
+    XinDebugLog("%s%s[%s]", IndentText(depth).c_str(), name,
+                PairText(LeftAttributes(), RightAttributes()).c_str());
 }
 
 XiHandle<XiDbOptCostImp> XiDbOptLoopsJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
@@ -282,8 +317,8 @@ XiHandle<XiDbOptCostImp> XiDbOptMergeJoinOpImp::LocalCost(const XiDbOptLogicalPr
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const XiHandleArray&) const {
     XiHandleArray both(10);
-    CopyList(left_, both);
-    CopyList(right_, both);
+    CopyList(LeftAttributes(), both);
+    CopyList(RightAttributes(), both);
     return AscendingOn(both);
 }
 
@@ -295,8 +330,8 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
         // of the other side that found no partner come as nulls.
         const XiDbOptKeyPropImp empty;
         const XiDbOptKeyPropImp& key = required.Key().IsSet() ? *required.Key() : empty;
-        const bool onLeft = joinKind_ != 1 && key.MatchesAttributes(left_);
-        const bool onRight = joinKind_ != 0 && key.MatchesAttributes(right_);
+        const bool onLeft = joinKind_ != 1 && key.MatchesAttributes(LeftAttributes());
+        const bool onRight = joinKind_ != 0 && key.MatchesAttributes(RightAttributes());
         if (!AllAscending(key) || (!onLeft && !onRight)) {
             possible = false;
             return {};
@@ -305,13 +340,14 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
     possible = true;
     XiHandle<XiDbOptPhysicalPropImp>& ascending = ascending_[input == 0 ? 0 : 1];
     if (ascending.IsNull())
-        ascending = AscendingOn(input == 0 ? left_ : right_);
+        ascending = AscendingOn(input == 0 ? LeftAttributes() : RightAttributes());
     return ascending;
 }
 
 // ---- loops index join ----
 
-XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp() : XiDbOptPhysicalOpImp(1) {}
+XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp()
+    : XiDbOptPhysicalOpImp(1), pairs_(XiMake<XiDbOptJoinPairsImp>()) {}
 
 XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable,
                                                        int32_t innerRowIndex,
@@ -319,23 +355,29 @@ XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableI
                                                        const XiHandleArray& left, const XiHandleArray& right,
                                                        bool outer)
     : XiDbOptPhysicalOpImp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
-      innerRowIndex_(innerRowIndex) {
-    CopyList(left, left_);
-    CopyList(right, right_);
+      innerRowIndex_(innerRowIndex), pairs_(XiMake<XiDbOptJoinPairsImp>(left, right)) {}
+
+XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable,
+                                                       int32_t innerRowIndex,
+                                                       const XiHandle<XiDbIndexImp>& index,
+                                                       const XiDbOptJoinPairs& pairs, bool outer)
+    : XiDbOptPhysicalOpImp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
+      innerRowIndex_(innerRowIndex), pairs_(pairs) {
+    assert(pairs_.IsSet());
 }
 
 XiDbOptLoopsIndexJoinOpImp::~XiDbOptLoopsIndexJoinOpImp() = default;
 
 XiDbOptOp XiDbOptLoopsIndexJoinOpImp::Copy() const {
-    return XiMake<XiDbOptLoopsIndexJoinOpImp>(innerTable_, innerRowIndex_, index_, left_, right_,
-                                              outer_ != 0);
+    return XiMake<XiDbOptLoopsIndexJoinOpImp>(innerTable_, innerRowIndex_, index_, pairs_, outer_ != 0);
 }
 
 bool XiDbOptLoopsIndexJoinOpImp::Equals(const XiDbOptOpImp& other) const {
     if (!XiDbOptOpImp::Equals(other))
         return false;
     const auto& join = static_cast<const XiDbOptLoopsIndexJoinOpImp&>(other);
-    return SamePrefix(left_, join.left_) && SamePrefix(right_, join.right_) &&
+    return SamePrefix(LeftAttributes(), join.LeftAttributes()) &&
+           SamePrefix(RightAttributes(), join.RightAttributes()) &&
            innerTable_.Get() == join.innerTable_.Get() && index_.Get() == join.index_.Get();
 }
 
@@ -365,8 +407,9 @@ XiDbOptLoopsIndexJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& requi
 }
 
 void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
-    XinDebugLog("%sLoopsIndexJoin[%s,%s,%d]", IndentText(depth).c_str(), PairText(left_, right_).c_str(),
-                TableName(innerTable_), innerRowIndex_);
+    XinDebugLog("%sLoopsIndexJoin[%s,%s,%d]", IndentText(depth).c_str(),
+                PairText(LeftAttributes(), RightAttributes()).c_str(), TableName(innerTable_),
+                innerRowIndex_);
 }
 
 // ---- sort ----
@@ -567,8 +610,8 @@ bool XiDbOptBinaryJoinOpImp::MakeInputs(const XiDbRowGroup& environment,
     pipes[1] = XiDbOptInputPipe(*this, environment, required, inputGroups, 1);
     if (pipes[0].IsNull() || pipes[1].IsNull())
         return false;
-    orders[0] = KeyOrder(left_);
-    orders[1] = KeyOrder(right_);
+    orders[0] = KeyOrder(LeftAttributes());
+    orders[1] = KeyOrder(RightAttributes());
     // A right outer join is driven by its right input.
     if (joinKind_ == 1) {
         std::swap(pipes[0], pipes[1]);
@@ -604,8 +647,9 @@ XiDbPipe XiDbOptLoopsIndexJoinOpImp::MakePipe(const XiDbRowGroup& environment,
     XiDbPipe outer = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
     if (!table || index_.IsNull() || outer.IsNull())
         return {};
-    return XiMake<XiDbKFSLoopsIndexJoinPipeImp>(outer, *table, innerRowIndex_, index_, KeyOrder(left_),
-                                                KeyOrder(right_), outer_ != 0);
+    return XiMake<XiDbKFSLoopsIndexJoinPipeImp>(outer, *table, innerRowIndex_, index_,
+                                                KeyOrder(LeftAttributes()), KeyOrder(RightAttributes()),
+                                                outer_ != 0);
 }
 
 XiDbPipe XiDbOptQSortOpImp::MakePipe(const XiDbRowGroup& environment, const XiDbOptPhysicalPropImp& required,

@@ -147,14 +147,17 @@ class XiDbOptBinaryJoinOpImp : public XiDbOptPhysicalOpImp {
 
 public:
     int32_t JoinKind() const noexcept { return joinKind_; }
-    const XiHandleArray& LeftAttributes() const noexcept { return left_; }
-    const XiHandleArray& RightAttributes() const noexcept { return right_; }
+    const XiHandleArray& LeftAttributes() const noexcept { return pairs_->left; }
+    const XiHandleArray& RightAttributes() const noexcept { return pairs_->right; }
+    const XiDbOptJoinPairs& Pairs() const noexcept { return pairs_; }
     // The same class, kind and pairs.
     bool Equals(const XiDbOptOpImp& other) const override;
 
 protected:
-    XiDbOptBinaryJoinOpImp() : XiDbOptPhysicalOpImp(2) {}
+    XiDbOptBinaryJoinOpImp();
     XiDbOptBinaryJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind);
+    // Shares the pairs. REQUIRES: pairs set.
+    XiDbOptBinaryJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind);
     void DumpAs(const char* name, int32_t depth) const;
     // Both inputs' pipes and the two key orders, or false when an input has
     // no plan.
@@ -163,8 +166,7 @@ protected:
                     XiHandle<XiDbSortOrderImp> orders[2]) const;
 
     int32_t joinKind_ = 2;
-    XiHandleArray left_{10};  // XiDbArrayPositionImp of input 0
-    XiHandleArray right_{10}; // XiDbArrayPositionImp of input 1
+    XiDbOptJoinPairs pairs_; // left: of input 0, right: of input 1; never empty
 };
 
 // Nested loops over two inputs; the second input runs once per row of the
@@ -178,9 +180,12 @@ public:
     XiDbOptLoopsJoinOpImp() = default;
     XiDbOptLoopsJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind)
         : XiDbOptBinaryJoinOpImp(left, right, joinKind) {}
+    // Shares the pairs (of the logical join it implements).
+    XiDbOptLoopsJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind)
+        : XiDbOptBinaryJoinOpImp(pairs, joinKind) {}
 
     uint32_t Hash() const override { return 157; }
-    XiDbOptOp Copy() const override { return XiMake<XiDbOptLoopsJoinOpImp>(left_, right_, joinKind_); }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptLoopsJoinOpImp>(pairs_, joinKind_); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
                                        const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
@@ -203,9 +208,12 @@ public:
     XiDbOptMergeJoinOpImp() = default;
     XiDbOptMergeJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind)
         : XiDbOptBinaryJoinOpImp(left, right, joinKind) {}
+    // Shares the pairs (of the logical join it implements).
+    XiDbOptMergeJoinOpImp(const XiDbOptJoinPairs& pairs, int32_t joinKind)
+        : XiDbOptBinaryJoinOpImp(pairs, joinKind) {}
 
     uint32_t Hash() const override { return 179; }
-    XiDbOptOp Copy() const override { return XiMake<XiDbOptMergeJoinOpImp>(left_, right_, joinKind_); }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptMergeJoinOpImp>(pairs_, joinKind_); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
                                        const XiHandleArray& inputs) const override;
     // The left attributes then the right ones, ascending.
@@ -238,14 +246,18 @@ public:
     XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable, int32_t innerRowIndex,
                                const XiHandle<XiDbIndexImp>& index, const XiHandleArray& left,
                                const XiHandleArray& right, bool outer);
+    // Shares the pairs (of the logical join it implements).
+    XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable, int32_t innerRowIndex,
+                               const XiHandle<XiDbIndexImp>& index, const XiDbOptJoinPairs& pairs,
+                               bool outer);
     ~XiDbOptLoopsIndexJoinOpImp() override;
 
     bool IsOuter() const noexcept { return outer_ != 0; }
     const XiHandle<XiDbTableImp>& InnerTable() const noexcept { return innerTable_; }
     const XiHandle<XiDbIndexImp>& Index() const noexcept { return index_; }
     int32_t InnerRowIndex() const noexcept { return innerRowIndex_; }
-    const XiHandleArray& LeftAttributes() const noexcept { return left_; }
-    const XiHandleArray& RightAttributes() const noexcept { return right_; }
+    const XiHandleArray& LeftAttributes() const noexcept { return pairs_->left; }
+    const XiHandleArray& RightAttributes() const noexcept { return pairs_->right; }
 
     uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(innerRowIndex_), 167); }
     XiDbOptOp Copy() const override;
@@ -266,8 +278,7 @@ private:
     XiHandle<XiDbTableImp> innerTable_;
     XiHandle<XiDbIndexImp> index_;
     int32_t innerRowIndex_ = 0;
-    XiHandleArray left_{10};  // XiDbArrayPositionImp of the outer input
-    XiHandleArray right_{10}; // XiDbArrayPositionImp of the inner table
+    XiDbOptJoinPairs pairs_; // left: of the outer input, right: of the inner table; never empty
 };
 
 // Sorts its input on the order required of it.

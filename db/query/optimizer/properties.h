@@ -284,6 +284,7 @@ public:
 // What a search task asks of a group: an order and the most it may cost.
 class XiDbOptContextImp : public XiImp {
     XI_TYPE_OWN(XiDbOptContextImp)
+    XI_POOLED(XiDbOptContextImp, 200)
 
 public:
     XiDbOptContextImp(const XiHandle<XiDbOptPhysicalPropImp>& required,

@@ -12,6 +12,10 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
     arity_ = arity;
     before_ = before;
     after_ = after;
+    const XiDbOptOpImp& root = *before_->Operator();
+    topClass_ = root.ClassId();
+    topIsLeaf_ = root.IsLeaf() ? 1 : 0;
+    logicalSubstitute_ = after_->Operator()->IsPhysical() ? 0 : 1;
 }
 
 int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const {
@@ -21,17 +25,6 @@ int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) c
 bool XiDbOptRuleImp::Condition(const XiDbOptExprImp&, const XiDbOptMultiExprImp&,
                                const XiDbOptContextImp&) const {
     return true;
-}
-
-bool XiDbOptRuleImp::TopMatch(const XiDbOptOpImp& op) const {
-    const XiDbOptOpImp& root = *before_->Operator();
-    if (root.IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
-        return true;
-    return op.ClassId() == root.ClassId();
-}
-
-bool XiDbOptRuleImp::HasLogicalSubstitute() const {
-    return !after_->Operator()->IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId());
 }
 
 XiDbOptRuleSetImp::XiDbOptRuleSetImp() {

@@ -26,8 +26,10 @@ public:
                                    int32_t& more) const = 0;
 
     // A leaf root matches every operator; else exactly the root's class.
-    bool TopMatch(const XiDbOptOpImp& op) const;
-    bool HasLogicalSubstitute() const;
+    bool TopMatch(const XiDbOptOpImp& op) const noexcept { return TopMatchClass(op.ClassId()); }
+    // The same for an operator of the class.
+    bool TopMatchClass(XiTypeId type) const noexcept { return topIsLeaf_ || type == topClass_; }
+    bool HasLogicalSubstitute() const noexcept { return logicalSubstitute_ != 0; }
     // Pushes the task that applies this rule to m and, above it, an
     // exploration of every input group that the pattern looks into and whose
     // exploration has not started (so they run first, input 0 first).
@@ -52,6 +54,11 @@ private:
     int32_t arity_ = 0;  // leaves of the before pattern
     XiDbOptExpr before_;
     XiDbOptExpr after_;
+    // What the search asks of every rule for every multi-expression, read
+    // off the patterns once: they never change after Define.
+    XiTypeId topClass_{};           // the before pattern's root class
+    uint8_t topIsLeaf_ = 0;         // the before pattern is a bare leaf
+    uint8_t logicalSubstitute_ = 0; // the after pattern's root is not physical
 };
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;

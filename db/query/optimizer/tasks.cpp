@@ -1,5 +1,8 @@
 #include "db/query/optimizer/tasks.h"
 
+#include <utility>
+#include <vector>
+
 #include "db/query/optimizer/binding.h"
 #include "db/query/pipe.h"
 
@@ -10,7 +13,7 @@ bool g_running = false;
 constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
-    return op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+    return op.IsItem();
 }
 
 const XiHandle<XiDbOptPhysicalPropImp>& NoOrder() {
@@ -66,13 +69,40 @@ XiHandleArray& XiDbOptTaskStack::Tasks() {
     return tasks;
 }
 
+namespace {
+
+// The stack of a running search. A search pushes and pops a few thousand
+// tasks, by the one at a time: a plain vector, which keeps its storage from
+// one search to the next, moves each handle in and out without touching its
+// count.
+std::vector<XiDbOptTask>& RunningTasks() {
+    static std::vector<XiDbOptTask>* const tasks = new std::vector<XiDbOptTask>();
+    return *tasks;
+}
+
+} // namespace
+
+void XiDbOptTaskStack::Push(XiDbOptTask task) {
+    if (g_running)
+        RunningTasks().push_back(std::move(task));
+    else
+        Tasks().Append(task);
+}
+
 void XiDbOptTaskStack::Run() {
     assert(!g_running && "one optimization at a time");
+    std::vector<XiDbOptTask>& stack = RunningTasks();
+    assert(stack.empty());
+    // The waiting tasks keep their order, the last pushed on top.
+    XiHandleArray& waiting = Tasks();
+    for (int32_t i = 0; i < waiting.GetCount(); ++i)
+        stack.push_back(XiDbOptTask::Cast(waiting.At(i)));
+    while (waiting.GetCount() > 0)
+        waiting.RemoveAt(waiting.GetCount() - 1);
     g_running = true;
-    XiHandleArray& tasks = Tasks();
-    while (tasks.GetCount() > 0) {
-        XiDbOptTask task = XiDbOptTask::Cast(tasks.At(tasks.GetCount() - 1));
-        tasks.RemoveAt(tasks.GetCount() - 1);
+    while (!stack.empty()) {
+        XiDbOptTask task = std::move(stack.back());
+        stack.pop_back();
         if (performObserver)
             performObserver(*task);
         task->Perform();
@@ -88,7 +118,7 @@ void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& req
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
     auto epsilon = XiMake<XiDbOptCostImp>(g_epsilonZero ? 0.0 : 0.5 * estimate->value);
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
-    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false));
+    XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false);
     XiDbOptTaskStack::Run();
 }
 
@@ -109,8 +139,8 @@ void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
                                      bool completes) {
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         const bool last = completes && i == physical_.GetCount() - 1;
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(
-            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(
+            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last);
     }
 }
 
@@ -118,16 +148,16 @@ void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
 
 void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
                          const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last) {
-    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last));
+    XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
     const XiDbOptExprImp& before = *rule->Before();
-    if (before.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
+    if (before.Operator()->IsLeaf())
         return;
     for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
         if (before.Input(i)->InputCount() == 0 || i >= m->InputCount())
             continue;
         XiDbOptGroupImp* input = m->Input(i);
         if (!input->IsExploring())
-            XiDbOptTaskStack::Push(XiMake<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false));
+            XiDbOptTaskStack::PushNew<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false);
     }
 }
 
@@ -153,13 +183,13 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
         if (required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder) {
             group_->SetWinner(
                 XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
-            XiDbOptTaskStack::Push(
-                XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_, true));
+            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_,
+                                                                        true);
             return;
         }
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true);
         auto unordered = NewContext(NoOrder(), context_->upperBound);
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true);
         return;
     }
     // The sort enforcer comes after the plans the group already has: a plan
@@ -170,8 +200,8 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     const bool enforce = required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled &&
                          rules.IsSet() && rules->Count() > 6;
     if (enforce)
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first,
-                                                               false, epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first, false,
+                                                           epsilon_, true);
     group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
         group_->SetWinner(
@@ -185,15 +215,15 @@ void XiDbOptTaskExploreGroupImp::Perform() {
         return;
     group_->SetExploring();
     group_->SetExplored(false);
-    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, group_->FirstLogicalMultiExpr(),
-                                                                    true, epsilon_, true));
+    XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, group_->FirstLogicalMultiExpr(),
+                                                                true, epsilon_, true);
 }
 
 // ---- OptimizeExpression ----
 
 void XiDbOptTaskOptimizeExpressionImp::Perform() {
     if (IsItem(*m_->Operator())) {
-        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true);
         return;
     }
     struct Move {
@@ -207,12 +237,14 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
     // has a bit per rule: never more moves than bits.
     Move moves[32];
     int32_t count = 0;
+    const XiDbOptOpImp& op = *m_->Operator();
+    const XiTypeId type = op.ClassId();
     for (int32_t i = rules.Count() - 1; i >= 0; --i) {
         XiDbOptRuleImp* rule = rules.At(i);
-        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()))
+        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
             continue;
-        const int32_t promise = rule->Promise(*m_->Operator(), *context_);
-        if (rule->TopMatch(*m_->Operator()) && promise > 0 && count < 32)
+        const int32_t promise = rule->Promise(op, *context_);
+        if (promise > 0 && count < 32)
             moves[count++] = {rule, promise};
     }
     // Higher promise first; equal promises, higher index first. A stable
@@ -271,13 +303,13 @@ void XiDbOptTaskApplyRuleImp::Perform() {
             const bool last = last_ != 0;
             last_ = 0;
             if (explore_)
-                XiDbOptTaskStack::Push(
-                    XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_, last));
-            else if (n->Operator()->IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()))
-                XiDbOptTaskStack::Push(
-                    XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_, last));
+                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_,
+                                                                            last);
+            else if (n->Operator()->IsLogical())
+                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_,
+                                                                            last);
             else
-                XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last));
+                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last);
         } while (more != 0);
     }
     m_->SetFired(rule_->Index());
@@ -298,7 +330,7 @@ bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
 
 bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
     const XiDbOptOpImp& op = *m_->Operator();
-    if (!op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
+    if (!op.IsPhysical()) {
         out = NoOrder();
         return true;
     }
@@ -379,8 +411,8 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         XiDbOptTaskStack::Push(XiDbOptTask(this));
         const double share = epsilon_->Compare(*local_) > 0 ? epsilon_->value : 0.0;
         auto inputEpsilon = XiMake<XiDbOptCostImp>(share / m_->Arity());
-        XiDbOptTaskStack::Push(
-            XiMake<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input, inputEpsilon, false));
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input,
+                                                               inputEpsilon, false);
         pushed = true;
         return true;
     }
@@ -434,7 +466,7 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
     const XiDbOptOpImp& op = *m_->Operator();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (PlanInputCount() == 0 && required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder &&
-        op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
+        op.IsPhysical()) {
         XiHandleArray none(10);
         XiHandle<XiDbOptPhysicalPropImp> delivered = op.DeliveredPhysProp(none);
         if (delivered.IsNull() || !required->IsSatisfiedBy(*delivered))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -27,10 +28,17 @@ protected:
 using XiDbOptTask = XiHandle<XiDbOptTaskImp>;
 using XiDbOptCost = XiHandle<XiDbOptCostImp>;
 
-// The process-wide stack and its driver.
+// The process-wide stack and its driver. Tasks pushed while no search runs
+// wait in Tasks(); Run takes them over and keeps the tasks pushed while it
+// runs in a stack of its own, which Tasks() does not show.
 struct XiDbOptTaskStack {
     static XiHandleArray& Tasks();
-    static void Push(const XiDbOptTask& task) { Tasks().Append(task); }
+    static void Push(XiDbOptTask task);
+    // Makes a task and pushes it: Push(XiMake<T>(...)) without handing the
+    // new handle on by copy.
+    template <class T, class... Args> static void PushNew(Args&&... args) {
+        Push(XiDbOptTask(new T(std::forward<Args>(args)...)));
+    }
     // Pops and performs until the stack is empty. REQUIRES: not already
     // running (one optimization at a time).
     static void Run();

@@ -202,6 +202,58 @@ TEST_F(SearchTest, BindingsRunLikeAnOdometer) {
     EXPECT_FALSE(PatternRule(cases[0].pattern).TopMatch(*XiMake<XiDbOptProjectOpImp>()));
 }
 
+// The leaves a binding extracts name their groups by the pattern's numbers,
+// and they hold their groups: once the search space and the extracted
+// expressions are gone, nothing else may hold a group.
+TEST_F(SearchTest, ExtractedLeavesNameTheirGroupsAndLetGoOfThemWithTheSpace) {
+    struct PatternRule : XiDbOptRuleImp {
+        explicit PatternRule(const XiDbOptExpr& before) { Define(0, 0, 2, before, before); }
+        XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&,
+                               int32_t&) const override {
+            return {};
+        }
+    };
+    struct Case {
+        const char* name;
+        int32_t first;
+        int32_t second;
+    } cases[] = {
+        {"the first numbers", 0, 1},
+        {"numbers past a pattern's usual four", 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto space = XiMake<XiDbOptSearchSpaceImp>();
+        XiDbOptGroup left, right, top;
+        (void)space->CopyIn(*Relation(10, 1), left);
+        (void)space->CopyIn(*Relation(10, 2), right);
+        auto m = space->CopyIn(*E(XiMake<XiDbOptSelectOpImp>(), E(XiMake<XiDbOptLeafOpImp>(0, left)),
+                                  E(XiMake<XiDbOptLeafOpImp>(1, right))),
+                               top);
+        ASSERT_TRUE(m.IsSet());
+        PatternRule rule(E(XiMake<XiDbOptSelectOpImp>(), E(XiMake<XiDbOptLeafOpImp>(c.first)),
+                           E(XiMake<XiDbOptLeafOpImp>(c.second))));
+        for (int32_t round = 0; round < 2; ++round) {
+            XiDbOptBinding binding(m, rule);
+            ASSERT_TRUE(binding.Advance());
+            XiDbOptExpr b = binding.Extract();
+            ASSERT_EQ(b->InputCount(), 2);
+            const auto& first = static_cast<const XiDbOptLeafOpImp&>(*b->Input(0)->Operator());
+            const auto& second = static_cast<const XiDbOptLeafOpImp&>(*b->Input(1)->Operator());
+            EXPECT_EQ(first.LeafGroup().Get(), left.Get());
+            EXPECT_EQ(first.LeafIndex(), c.first);
+            EXPECT_EQ(second.LeafGroup().Get(), right.Get());
+            EXPECT_EQ(second.LeafIndex(), c.second);
+            EXPECT_FALSE(binding.Advance());
+        }
+        m.Reset();
+        space.Reset();
+        EXPECT_EQ(left->GetRefCount(), 1);
+        EXPECT_EQ(right->GetRefCount(), 1);
+        EXPECT_EQ(top->GetRefCount(), 1);
+    }
+}
+
 TEST_F(SearchTest, AnImplementationBecomesTheWinnerAndSubstitutesCarryTheMask) {
     UseRules({XiMake<ScanRuleImp>(0, std::vector<double>{4.0}), XiMake<RetagRuleImp>(1, 0x3u)});
     XiDbOptSetEpsilonZeroForTest(true);
