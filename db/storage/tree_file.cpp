@@ -234,7 +234,13 @@ bool WriteOldest(KfsTree* tree, int32_t count) {
 // rather than overwritten.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
-        auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
+        // Every caller fills the node and the slack behind it and sets the
+        // positions before anything reads them, so a buffer a drop gave up
+        // serves as it is.
+        uint8_t* node = tree->spareNode;
+        tree->spareNode = nullptr;
+        if (!node)
+            node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
         if (!node)
             return nullptr;
         const CacheEntry entry{node, kKfsNone};
@@ -262,7 +268,10 @@ void CacheDrop(KfsTree* tree, uint32_t address) {
     int32_t i = CacheFind(tree, address);
     if (i < 0)
         return;
-    std::free(CacheAt(tree, i));
+    if (tree->spareNode)
+        std::free(CacheAt(tree, i));
+    else
+        tree->spareNode = CacheAt(tree, i);
     kfs_array_remove(tree->cache, i, 1);
 }
 
@@ -643,6 +652,8 @@ bool ReadHeader(KfsTree* tree) {
 void FreeCache(KfsTree* tree) {
     kfs_array_free(tree->released);
     tree->released = nullptr;
+    std::free(tree->spareNode);
+    tree->spareNode = nullptr;
     if (!tree->cache)
         return;
     for (int32_t i = 0; i < tree->cache->count; ++i)
@@ -1107,52 +1118,59 @@ private:
     KfsSearchKey search_; // left unset for other trees
 };
 
-// The first entry of the node not below the key (low, and found the
-// comparison with it, 1 past the last entry), guessed from where an
-// earlier search landed in the node: the search for the key after that
-// one lands there or one entry behind it. The guess stands only when the
-// entries on both sides of it confirm it, so a stale place costs a
-// comparison or two and changes nothing.
-bool GuessPlace(const SearchCompare& compare, int32_t pos, const uint8_t* node, const uint16_t* positions,
-                int32_t count, int32_t& low, int& found) {
-    const auto g = static_cast<int32_t>(
-        std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos)) - positions);
-    if (g >= count)
-        return false;
-    int c = compare(node + positions[g]);
+// Where a search stands in a node: every entry before low sorts before the
+// key, the one at high (when there is one) does not, and found is the
+// comparison with it (1 while high is past the last entry). Each comparison
+// with an entry between the two narrows it, whichever entry it is, so that
+// comparisons with guessed entries are steps of the search, not spent.
+struct Bracket {
+    int32_t low;
+    int32_t high;
+    int found;
+};
+
+void Probe(const SearchCompare& compare, const uint8_t* node, const uint16_t* positions, int32_t i,
+           Bracket& b) {
+    assert(i >= b.low && i < b.high);
+    const int c = compare(node + positions[i]);
     if (c <= 0) {
-        if (g > 0 && compare(node + positions[g - 1]) <= 0)
-            return false;
-        low = g;
-        found = c;
-        return true;
+        b.high = i;
+        b.found = c;
+    } else {
+        b.low = i + 1;
     }
-    if (g + 1 == count) {
-        low = count;
-        found = 1;
-        return true;
-    }
-    c = compare(node + positions[g + 1]);
-    if (c > 0)
-        return false;
-    low = g + 1;
-    found = c;
-    return true;
 }
 
-// Tries the places kept for the level in the node, newest first; the slot
-// of the one that held, else -1.
-int GuessFromLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
-                    const uint8_t* node, const uint16_t* positions, int32_t count, int32_t& low, int& found) {
+// Compares the entries around the places kept for the level in the node,
+// newest first: the search for the key after an earlier one's lands where
+// that one did or one entry behind it. At each place the entry there is
+// compared, then the one before it (when the key does not sort after it) or
+// the one after it. The slot whose comparisons found the place, else -1.
+int ProbeLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
+                const uint8_t* node, const uint16_t* positions, int32_t count, Bracket& b) {
     for (int i = 0; i < 4; ++i) {
         const int slot = (tree->landedNext[level] + 3 - i) & 3;
         const KfsPathStep& step = tree->landed[level][slot];
-        if (step.node == address && count > 0 &&
-            GuessPlace(compare, step.pos, node, positions, count, low, found))
+        if (step.node != address)
+            continue;
+        const auto g = static_cast<int32_t>(
+            std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos)) - positions);
+        if (g < b.low || g >= b.high)
+            continue;
+        Probe(compare, node, positions, g, b);
+        const int32_t next = b.high == g ? g - 1 : g + 1;
+        if (next >= b.low && next < b.high)
+            Probe(compare, node, positions, next, b);
+        if (b.low == b.high)
             return slot;
     }
     return -1;
 }
+
+// Searches that missed a level's kept places in a row before the level
+// stops trying them (but for one search in eight): keys in no order would
+// otherwise pay the comparisons at every level each time.
+constexpr uint8_t kGuessMissLimit = 2;
 
 // The cache element of the address, tried first where it was found last
 // and one before that (where the move of an older element to the newest
@@ -1260,7 +1278,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     const SearchCompare compare(tree, key, parts);
     uint32_t address = tree->root;
     int result = 1;
-    bool guess = tree->guessing || (++tree->guessTurn & 7) == 0;
+    const bool turn = (++tree->guessTurn & 7) == 0;
     for (int level = tree->height - 1; level >= 0; --level) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
@@ -1268,28 +1286,18 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         // The first entry not below the key: entries stand in key order.
         int32_t count;
         const uint16_t* positions = EntryPositions(tree, node, count);
-        int32_t low = 0;
-        int32_t high = count;
-        int found = 1;
+        Bracket b{0, count, 1};
         const bool kept = level < kKfsTreeGuessLevels;
         int slot = -1;
-        if (guess && kept) {
-            slot = GuessFromLanded(tree, level, address, compare, node, positions, count, low, found);
-            guess = slot >= 0;
-            tree->guessing = guess;
-            if (guess)
-                high = low;
+        if (kept && (tree->guessMisses[level] < kGuessMissLimit || turn)) {
+            slot = ProbeLanded(tree, level, address, compare, node, positions, count, b);
+            uint8_t& misses = tree->guessMisses[level];
+            misses = slot >= 0 ? 0 : std::min<uint8_t>(misses + 1, kGuessMissLimit);
         }
-        while (low < high) {
-            const int32_t middle = low + (high - low) / 2;
-            const int c = compare(node + positions[middle]);
-            if (c <= 0) {
-                high = middle;
-                found = c;
-            } else {
-                low = middle + 1;
-            }
-        }
+        while (b.low < b.high)
+            Probe(compare, node, positions, b.low + (b.high - b.low) / 2, b);
+        const int32_t low = b.low;
+        const int found = b.found;
         if (count == 0 || (low == count && level == 0))
             return kKfsTreeFailed; // no entry ends the level: a damaged tree
         int32_t pos = positions[low < count ? low : count - 1];
@@ -1447,21 +1455,33 @@ int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
     int result = kfs_tree_search(key, tree, 0);
     if (result == kKfsTreeFailed)
         return -1;
-    uint8_t current[kKfsEntryMax + 16];
-    if (kfs_tree_current(current, tree) < 0)
+    // The entry the search landed on is looked at where it stands (taken
+    // as kfs_tree_current takes it, so the cache sees the same lookup).
+    const KfsPathStep step = Step(tree, 0);
+    const uint8_t* landed = NodeAt(tree, step.node, 0);
+    if (!landed)
         return -1;
+    landed += step.pos;
     // An entry of an empty value never compares equal, yet it is the same
-    // key when its bytes are the same: the walk accepts either.
+    // key when its bytes are the same: the walk accepts either. The search
+    // compared the key with the entry it landed on: 0 equal, -1 sorting
+    // before it; only the end entry's answer (1) comes without a comparison.
+    auto sameBytes = [&](const uint8_t* other) {
+        return EntrySize(tree, other) == length &&
+               std::memcmp(entry + 4, other + 4, static_cast<size_t>(length - 4)) == 0;
+    };
+    if (result != 0 && !(result == 1 && tree->compare(entry, landed, 0) == 0) && !sameBytes(landed))
+        return -1;
+    if (std::memcmp(entry, landed, 4) == 0)
+        return 0;
+    uint8_t current[kKfsEntryMax + 16];
     for (;;) {
-        bool sameKey = tree->compare(entry, current, 0) == 0 ||
-                       (EntrySize(tree, current) == length &&
-                        std::memcmp(entry + 4, current + 4, static_cast<size_t>(length - 4)) == 0);
-        if (!sameKey)
+        if (kfs_tree_next(current, tree) != 0)
+            return -1;
+        if (tree->compare(entry, current, 0) != 0 && !sameBytes(current))
             return -1;
         if (std::memcmp(entry, current, 4) == 0)
             return 0;
-        if (kfs_tree_next(current, tree) != 0)
-            return -1;
     }
 }
 
@@ -1478,8 +1498,11 @@ int kfs_tree_add_exact(const uint8_t* entry, KfsTree* tree) {
 }
 
 int kfs_tree_delete_current(KfsTree* tree) {
-    uint8_t current[kKfsEntryMax + 16];
-    if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
+    // The cursor's entry is looked at where it stands (taken as
+    // kfs_tree_current takes it, so the cache sees the same lookup).
+    const KfsPathStep step = Step(tree, 0);
+    const uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node || kfs_tree_is_end(tree, node + step.pos))
         return -1;
     Changed(tree);
     return DeleteAt(tree, 0);

@@ -75,6 +75,7 @@ struct KfsTree {
     int fd;                   // descriptor, -1 when closed
     KfsReadMap map;           // the file's nodes as reads of missing nodes take them
     KfsArray* cache;          // node buffers with their nodes' addresses, oldest first
+    uint8_t* spareNode;       // a buffer a dropped node left, for the next one cached; or null
     int32_t cacheLimit;       // 50
     KfsArray* path;           // KfsPathStep per level; element 0 the cursor
     // Blocks freed since the last flush, not written as free blocks yet:
@@ -101,13 +102,14 @@ struct KfsTree {
     // delete, overwrite, reload) from one count of the process, so that no
     // two states of any tree opened in it share one value.
     uint64_t changes;
-    // Where the last searches landed on each of the upper levels (the
-    // newest four per level), from which a search tries to find its place
-    // while that keeps working (runs of ascending keys in a few indexes);
-    // otherwise it tries again now and then.
+    // Where the last searches landed on each of the levels (the newest four
+    // per level), from which a search tries to find its place on a level
+    // while that keeps working there (runs of ascending keys in a few
+    // indexes: a level above the leaves finds it even when the leaves do
+    // not); otherwise it tries again now and then.
     KfsPathStep landed[kKfsTreeGuessLevels][4];
     uint8_t landedNext[kKfsTreeGuessLevels];
-    bool guessing;
+    uint8_t guessMisses[kKfsTreeGuessLevels]; // the level's last searches missed
     uint8_t guessTurn;
     // The node and entry index that kfs_tree_pointer_ahead found last: a
     // walk asks for the entry beside it next (checked against the node's
