@@ -1141,30 +1141,51 @@ void Probe(const SearchCompare& compare, const uint8_t* node, const uint16_t* po
     }
 }
 
+// The places kept for a level that lie in the node a search reads there:
+// the index of each one's entry, -1 for a place in another node. A place
+// is where a search landed, with how many entries further on than the
+// place before it that search landed (a run of keys that skips a like
+// number of entries each time, such as every tenth record changed in key
+// order, lands that far on again).
+struct LandedInNode {
+    int32_t at[4];
+};
+
 // Compares the entries around the places kept for the level in the node,
 // newest first: the search for the key after an earlier one's lands where
-// that one did or one entry behind it. At each place the entry there is
-// compared, then the one before it (when the key does not sort after it) or
-// the one after it. The slot whose comparisons found the place, else -1.
+// that one did, one entry behind it, or as many entries on as it did
+// before. At each place the entry there is compared, then the one before it
+// (when the key does not sort after it) or the one after it; only the
+// places are found when probe is false. The slot whose comparisons found
+// the place, else -1.
 int ProbeLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
-                const uint8_t* node, const uint16_t* positions, int32_t count, Bracket& b) {
+                const uint8_t* node, const uint16_t* positions, int32_t count, Bracket& b, LandedInNode& in,
+                bool probe) {
+    int hit = -1;
     for (int i = 0; i < 4; ++i) {
         const int slot = (tree->landedNext[level] + 3 - i) & 3;
         const KfsPathStep& step = tree->landed[level][slot];
+        in.at[slot] = -1;
         if (step.node != address)
             continue;
-        const auto g = static_cast<int32_t>(
-            std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos)) - positions);
-        if (g < b.low || g >= b.high)
+        // The entry's index as the search that kept the place found it,
+        // unless entries before it came or went since.
+        int32_t at = tree->landedAt[level][slot];
+        if (at >= count || positions[at] != step.pos)
+            at = static_cast<int32_t>(
+                std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos)) - positions);
+        in.at[slot] = at;
+        const int32_t g = std::min(at + tree->landedStride[level][slot], count - 1);
+        if (!probe || hit >= 0 || g < b.low || g >= b.high)
             continue;
         Probe(compare, node, positions, g, b);
         const int32_t next = b.high == g ? g - 1 : g + 1;
         if (next >= b.low && next < b.high)
             Probe(compare, node, positions, next, b);
         if (b.low == b.high)
-            return slot;
+            hit = slot;
     }
-    return -1;
+    return hit;
 }
 
 // Searches that missed a level's kept places in a row before the level
@@ -1257,14 +1278,28 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
     return true;
 }
 
-// Keeps the place a search took on the level: in the slot its guess came
-// from, else in the oldest.
-void KeepLanded(KfsTree* tree, int level, int slot, uint32_t address, int32_t pos) {
+// Keeps the place a search took on the level (the entry at index low): in
+// the slot of the place that found it, else of the nearest kept place in
+// the node not behind it (the run this search most likely goes on), with
+// the entries it went on from there; else in the oldest slot.
+void KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint32_t address, int32_t pos,
+                int32_t low) {
+    if (slot < 0) {
+        for (int s = 0; s < 4; ++s) {
+            if (in.at[s] >= 0 && in.at[s] <= low && (slot < 0 || in.at[s] > in.at[slot]))
+                slot = s;
+        }
+    }
+    int32_t stride = 0;
     if (slot < 0) {
         slot = tree->landedNext[level];
         tree->landedNext[level] = static_cast<uint8_t>((slot + 1) & 3);
+    } else {
+        stride = std::min(low - in.at[slot], kMaxEntries);
     }
     tree->landed[level][slot] = KfsPathStep{address, pos};
+    tree->landedAt[level][slot] = static_cast<int16_t>(low);
+    tree->landedStride[level][slot] = static_cast<int16_t>(stride);
 }
 
 } // namespace
@@ -1289,10 +1324,13 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         Bracket b{0, count, 1};
         const bool kept = level < kKfsTreeGuessLevels;
         int slot = -1;
-        if (kept && (tree->guessMisses[level] < kGuessMissLimit || turn)) {
-            slot = ProbeLanded(tree, level, address, compare, node, positions, count, b);
+        LandedInNode in;
+        if (kept) {
             uint8_t& misses = tree->guessMisses[level];
-            misses = slot >= 0 ? 0 : std::min<uint8_t>(misses + 1, kGuessMissLimit);
+            const bool probe = misses < kGuessMissLimit || turn;
+            slot = ProbeLanded(tree, level, address, compare, node, positions, count, b, in, probe);
+            if (probe)
+                misses = slot >= 0 ? 0 : std::min<uint8_t>(misses + 1, kGuessMissLimit);
         }
         while (b.low < b.high)
             Probe(compare, node, positions, b.low + (b.high - b.low) / 2, b);
@@ -1304,7 +1342,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
         if (kept)
-            KeepLanded(tree, level, slot, address, pos);
+            KeepLanded(tree, level, slot, in, address, pos, low);
         if (level > 0)
             address = KfsGet32(node + pos);
         else if (result == 0)

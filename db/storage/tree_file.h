@@ -108,6 +108,8 @@ struct KfsTree {
     // indexes: a level above the leaves finds it even when the leaves do
     // not); otherwise it tries again now and then.
     KfsPathStep landed[kKfsTreeGuessLevels][4];
+    int16_t landedAt[kKfsTreeGuessLevels][4];     // the index of the place's entry then
+    int16_t landedStride[kKfsTreeGuessLevels][4]; // entries the place's run went on last
     uint8_t landedNext[kKfsTreeGuessLevels];
     uint8_t guessMisses[kKfsTreeGuessLevels]; // the level's last searches missed
     uint8_t guessTurn;
