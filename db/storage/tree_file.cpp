@@ -154,15 +154,36 @@ uint8_t* CacheAt(KfsTree* tree, int32_t i) {
     return EntryAt(tree, i).node;
 }
 
-// Each address is cached at most once.
+// The hint of the address in the cache's table of where addresses were
+// found last.
+int32_t& CacheHint(KfsTree* tree, uint32_t address) {
+    return tree->cacheHints[(address / kKfsNodeSize) % kKfsTreeCacheHints];
+}
+
+// Each address is cached at most once, so the element a hint names is the
+// one the walk from the newest end finds. An element moves down one place
+// each time one below it goes to the newest end or leaves, so a hint is
+// tried with the two places below it.
 int32_t CacheFind(KfsTree* tree, uint32_t address) {
     const int32_t last = tree->foundAt;
-    if (last >= 0 && last < tree->cache->count && EntryAt(tree, last).address == address &&
-        address != kKfsNone)
+    const int32_t count = tree->cache->count;
+    if (last >= 0 && last < count && EntryAt(tree, last).address == address && address != kKfsNone)
         return last;
-    for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
+    if (address != kKfsNone) {
+        const int32_t hint = CacheHint(tree, address);
+        for (const int32_t i : {hint, hint - 1, hint - 2}) {
+            if (i >= 0 && i < count && EntryAt(tree, i).address == address) {
+                tree->foundAt = i;
+                CacheHint(tree, address) = i;
+                return i;
+            }
+        }
+    }
+    for (int32_t i = count - 1; i >= 0; --i) {
         if (EntryAt(tree, i).address == address) {
             tree->foundAt = i;
+            if (address != kKfsNone)
+                CacheHint(tree, address) = i;
             return i;
         }
     }
@@ -1161,7 +1182,6 @@ struct LandedInNode {
 int ProbeLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
                 const uint8_t* node, const uint16_t* positions, int32_t count, Bracket& b, LandedInNode& in,
                 bool probe) {
-    int hit = -1;
     for (int i = 0; i < 4; ++i) {
         const int slot = (tree->landedNext[level] + 3 - i) & 3;
         const KfsPathStep& step = tree->landed[level][slot];
@@ -1176,16 +1196,16 @@ int ProbeLanded(const KfsTree* tree, int level, uint32_t address, const SearchCo
                 std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos)) - positions);
         in.at[slot] = at;
         const int32_t g = std::min(at + tree->landedStride[level][slot], count - 1);
-        if (!probe || hit >= 0 || g < b.low || g >= b.high)
+        if (!probe || g < b.low || g >= b.high)
             continue;
         Probe(compare, node, positions, g, b);
         const int32_t next = b.high == g ? g - 1 : g + 1;
         if (next >= b.low && next < b.high)
             Probe(compare, node, positions, next, b);
         if (b.low == b.high)
-            hit = slot;
+            return slot; // the other places are not needed
     }
-    return hit;
+    return -1;
 }
 
 // Searches that missed a level's kept places in a row before the level

@@ -50,6 +50,7 @@ constexpr uint16_t kKfsTreeMaxBlocks = 0xFFFF;
 // Search result when a node could not be read.
 constexpr int kKfsTreeFailed = -100;
 constexpr int kKfsTreeGuessLevels = 8;
+constexpr int kKfsTreeCacheHints = 64;
 
 // compare(a, b, parts): negative, 0 or positive; parts 0 means all parts.
 using KfsCompareFn = int (*)(const uint8_t* a, const uint8_t* b, int parts);
@@ -122,6 +123,9 @@ struct KfsTree {
     // leaf several times per entry, so that element is tried first (checked
     // against the address, so a stale one only costs the search).
     int32_t foundAt;
+    // Where nodes were found in the cache last, by their address (a hint
+    // checked against the address, as foundAt).
+    int32_t cacheHints[kKfsTreeCacheHints];
     // Where the last insert left its entry: while changes is still
     // insertedChanges and the cursor still stands where the insert left it
     // (on insertedCursor in insertedLeaf, the inserted entry just before it
