@@ -410,6 +410,24 @@ bool CopyNode(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool add
     return true;
 }
 
+// The node as CopyNode (adding it to the cache) would copy it, without the
+// copy: a node found in the cache stays where it is. The pointer holds
+// until the next cache operation.
+const uint8_t* CachedNodeAt(KfsTree* tree, uint32_t address, int level) {
+    const int32_t i = CacheFind(tree, address);
+    return i >= 0 ? CacheAt(tree, i) : NodeAt(tree, address, level);
+}
+
+// A sibling as CopyNode (not adding it to the cache) would copy it: the
+// cached node itself, else read into the buffer; null when it cannot be
+// read. The pointer holds until the next cache operation.
+const uint8_t* SiblingAt(KfsTree* tree, uint32_t address, int level, NodeBuffer& buffer) {
+    const int32_t i = CacheFind(tree, address);
+    if (i >= 0)
+        return CacheAt(tree, i);
+    return ReadFromFile(tree, address, level, buffer.bytes) ? buffer.bytes : nullptr;
+}
+
 // Stores a working copy: it replaces the cache copy (moved to the newest
 // end when the cache is full) or is added.
 bool StoreNode(KfsTree* tree, uint8_t* node) {
@@ -869,20 +887,22 @@ void CollapseRoot(KfsTree* tree) {
 // parent when both fit one node; else stores it underfull.
 int Rebalance(KfsTree* tree, int level, uint8_t* node) {
     KfsPathStep parentStep = Step(tree, level + 1);
-    NodeBuffer parent;
-    if (!CopyNode(tree, parentStep.node, level + 1, parent.bytes, true))
+    // The parent is only read, and only before the cache changes next.
+    const uint8_t* parent = CachedNodeAt(tree, parentStep.node, level + 1);
+    if (!parent)
         return -1;
     int32_t used = NodeUsed(node);
     NodeBuffer sibling;
     if (parentStep.pos > kEntriesStart) {
-        int32_t prev = PrevPos(tree, parent.bytes, parentStep.pos);
-        uint32_t leftAddress = KfsGet32(parent.bytes + prev);
-        if (!CopyNode(tree, leftAddress, level, sibling.bytes, false))
+        int32_t prev = PrevPos(tree, parent, parentStep.pos);
+        uint32_t leftAddress = KfsGet32(parent + prev);
+        const uint8_t* left = SiblingAt(tree, leftAddress, level, sibling);
+        if (!left)
             return -1;
-        int32_t leftUsed = NodeUsed(sibling.bytes);
+        int32_t leftUsed = NodeUsed(left);
         if (leftUsed + used <= kKfsNodeRoom) {
             std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
-            std::memcpy(node + kEntriesStart, sibling.bytes + kEntriesStart, static_cast<size_t>(leftUsed));
+            std::memcpy(node + kEntriesStart, left + kEntriesStart, static_cast<size_t>(leftUsed));
             SetUsed(node, leftUsed + used);
             StoreNode(tree, node);
             ReleaseBlock(tree, leftAddress);
@@ -890,13 +910,16 @@ int Rebalance(KfsTree* tree, int level, uint8_t* node) {
             return DeleteAt(tree, level + 1);
         }
     }
-    int32_t next = parentStep.pos + EntrySize(tree, parent.bytes + parentStep.pos);
-    if (next < NodeEnd(parent.bytes)) {
-        uint32_t rightAddress = KfsGet32(parent.bytes + next);
-        if (!CopyNode(tree, rightAddress, level, sibling.bytes, false))
+    int32_t next = parentStep.pos + EntrySize(tree, parent + parentStep.pos);
+    if (next < NodeEnd(parent)) {
+        uint32_t rightAddress = KfsGet32(parent + next);
+        const uint8_t* right = SiblingAt(tree, rightAddress, level, sibling);
+        if (!right)
             return -1;
-        int32_t rightUsed = NodeUsed(sibling.bytes);
+        int32_t rightUsed = NodeUsed(right);
         if (rightUsed + used <= kKfsNodeRoom) {
+            if (right != sibling.bytes)
+                std::memcpy(sibling.bytes, right, kBufferSize);
             std::memmove(sibling.bytes + kEntriesStart + used, sibling.bytes + kEntriesStart,
                          static_cast<size_t>(rightUsed));
             std::memcpy(sibling.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
