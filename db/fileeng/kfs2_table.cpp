@@ -315,7 +315,9 @@ int32_t XiDbKFS2TableImp::IndexPosition(const XiDbIndexImp& index) const {
     for (int32_t k = 0; k < GetIndexCount(); ++k) {
         XiDbIndex candidate;
         GetIndex(candidate, k);
-        if (XiDbNamesEqual(candidate->GetName(), index.GetName()))
+        // The index itself needs no comparison of names; one before it of
+        // the same name is still found first.
+        if (candidate.Get() == &index || XiDbNamesEqual(candidate->GetName(), index.GetName()))
             return k;
     }
     return -1;

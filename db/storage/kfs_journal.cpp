@@ -244,7 +244,11 @@ Span ChangedSpan(int fd, int64_t offset, const uint8_t* bytes, int32_t n) {
     const uint8_t* old = MappedBytes(fd, offset, n);
     if (!old)
         return Span{0, n};
+    // Equal stretches are passed over 32 bytes at a time, then 8, then 1:
+    // a changed block mostly differs in a few places.
     int32_t from = 0;
+    while (from + 32 <= n && std::memcmp(bytes + from, old + from, 32) == 0)
+        from += 32;
     while (from + 8 <= n && std::memcmp(bytes + from, old + from, 8) == 0)
         from += 8;
     while (from < n && bytes[from] == old[from])
@@ -252,6 +256,8 @@ Span ChangedSpan(int fd, int64_t offset, const uint8_t* bytes, int32_t n) {
     if (from == n)
         return Span{0, 0};
     int32_t end = n;
+    while (end - 32 >= from && std::memcmp(bytes + end - 32, old + end - 32, 32) == 0)
+        end -= 32;
     while (end - 8 >= from && std::memcmp(bytes + end - 8, old + end - 8, 8) == 0)
         end -= 8;
     while (bytes[end - 1] == old[end - 1])

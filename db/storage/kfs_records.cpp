@@ -227,10 +227,34 @@ int InsertRecord(KfsArray* const* values, uint32_t* address) {
     return 1;
 }
 
+// True when the values of the index's fields are the same bytes in both
+// lists, so that its key is too.
+bool SameKeyValues(const KfsTypeDefState& def, uint8_t code, KfsArray* const* a, KfsArray* const* b) {
+    auto same = [&](int field) {
+        const KfsArray* x = a[field];
+        const KfsArray* y = b[field];
+        if (x == y)
+            return true;
+        const int32_t n = x ? kfs_array_bytes(x) : -1;
+        return y && n == kfs_array_bytes(y) && std::memcmp(x->data, y->data, static_cast<size_t>(n)) == 0;
+    };
+    if (code < kKfsCompoundBase)
+        return same(code);
+    const int key = code - kKfsCompoundBase;
+    const int parts = KfsKeyPartCount(def, key) & 0x7F;
+    for (int p = 0; p < parts; ++p) {
+        if (!same(KfsKeyPartField(def, key, p)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
-    const KfsTypeDefState def = g_kfs.typeDef;
+    // Nothing below selects another type, so the current definition holds
+    // for the whole update and is not copied.
+    const KfsTypeDefState& def = g_kfs.typeDef;
     TempValues old(def.fieldCount);
     if (!old.get() || !KfsReadRecord(&g_kfs.data, def, address, old.get()))
         return 0;
@@ -242,12 +266,20 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     IndexCodes(def, codes);
     static thread_local std::vector<Key> oldKeys;
     static thread_local std::vector<Key> newKeys;
-    if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
-        !BuildKeys(newKeys, def, codes, merged.data(), address))
+    if (!BuildKeys(oldKeys, def, codes, old.get(), address))
         return 0;
+    // An index whose fields keep their bytes keeps its key (which fits, as
+    // the old one does): its new key is not built.
+    newKeys.resize(codes.size());
     static thread_local std::vector<size_t> changed;
     changed.clear();
     for (size_t i = 0; i < codes.size(); ++i) {
+        if (SameKeyValues(def, codes[i], old.get(), merged.data()))
+            continue;
+        if (!BuildKey(newKeys[i], def, codes[i], merged.data(), address)) {
+            KfsSetError(kKfsErrorArgument);
+            return 0;
+        }
         if (oldKeys[i].length != newKeys[i].length ||
             std::memcmp(oldKeys[i].bytes + 4, newKeys[i].bytes + 4,
                         static_cast<size_t>(oldKeys[i].length - 4)) != 0)

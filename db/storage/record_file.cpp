@@ -714,7 +714,26 @@ bool CollectChain(KfsDataFile* file, uint32_t address, AddressList& chain) {
 void ShiftSlotsBehind(KfsBlock* block, int32_t offset, int32_t length) {
     uint8_t* slot = block->bytes + 2;
     const int32_t slots = SlotCount(block);
-    for (int32_t s = 0; s < slots; ++s, slot += 2) {
+    int32_t s = 0;
+#ifdef __SSE2__
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight slots a step, as the loop below takes them one by one: the
+        // offsets compare unsigned (biased by 0x8000 for the signed
+        // comparison), free slots stay.
+        const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+        const __m128i at = _mm_xor_si128(_mm_set1_epi16(static_cast<int16_t>(offset)), bias);
+        const __m128i by = _mm_set1_epi16(static_cast<int16_t>(length));
+        const __m128i free = _mm_set1_epi16(static_cast<int16_t>(kFreeSlot));
+        for (; s + 8 <= slots; s += 8, slot += 16) {
+            const __m128i offs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(slot));
+            const __m128i behind =
+                _mm_andnot_si128(_mm_cmpeq_epi16(offs, free), _mm_cmpgt_epi16(_mm_xor_si128(offs, bias), at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(slot),
+                             _mm_sub_epi16(offs, _mm_and_si128(behind, by)));
+        }
+    }
+#endif
+    for (; s < slots; ++s, slot += 2) {
         uint16_t off;
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(&off, slot, 2); // the stored order: one load, one store

@@ -154,15 +154,36 @@ uint8_t* CacheAt(KfsTree* tree, int32_t i) {
     return EntryAt(tree, i).node;
 }
 
-// Each address is cached at most once.
+// The hint of the address in the cache's table of where addresses were
+// found last.
+int32_t& CacheHint(KfsTree* tree, uint32_t address) {
+    return tree->cacheHints[(address / kKfsNodeSize) % kKfsTreeCacheHints];
+}
+
+// Each address is cached at most once, so the element a hint names is the
+// one the walk from the newest end finds. An element moves down one place
+// each time one below it goes to the newest end or leaves, so a hint is
+// tried with the two places below it.
 int32_t CacheFind(KfsTree* tree, uint32_t address) {
     const int32_t last = tree->foundAt;
-    if (last >= 0 && last < tree->cache->count && EntryAt(tree, last).address == address &&
-        address != kKfsNone)
+    const int32_t count = tree->cache->count;
+    if (last >= 0 && last < count && EntryAt(tree, last).address == address && address != kKfsNone)
         return last;
-    for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
+    if (address != kKfsNone) {
+        const int32_t hint = CacheHint(tree, address);
+        for (const int32_t i : {hint, hint - 1, hint - 2}) {
+            if (i >= 0 && i < count && EntryAt(tree, i).address == address) {
+                tree->foundAt = i;
+                CacheHint(tree, address) = i;
+                return i;
+            }
+        }
+    }
+    for (int32_t i = count - 1; i >= 0; --i) {
         if (EntryAt(tree, i).address == address) {
             tree->foundAt = i;
+            if (address != kKfsNone)
+                CacheHint(tree, address) = i;
             return i;
         }
     }
@@ -234,7 +255,13 @@ bool WriteOldest(KfsTree* tree, int32_t count) {
 // rather than overwritten.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
-        auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
+        // Every caller fills the node and the slack behind it and sets the
+        // positions before anything reads them, so a buffer a drop gave up
+        // serves as it is.
+        uint8_t* node = tree->spareNode;
+        tree->spareNode = nullptr;
+        if (!node)
+            node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
         if (!node)
             return nullptr;
         const CacheEntry entry{node, kKfsNone};
@@ -262,7 +289,10 @@ void CacheDrop(KfsTree* tree, uint32_t address) {
     int32_t i = CacheFind(tree, address);
     if (i < 0)
         return;
-    std::free(CacheAt(tree, i));
+    if (tree->spareNode)
+        std::free(CacheAt(tree, i));
+    else
+        tree->spareNode = CacheAt(tree, i);
     kfs_array_remove(tree->cache, i, 1);
 }
 
@@ -378,6 +408,24 @@ bool CopyNode(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool add
         return false;
     std::memcpy(out, node, kBufferSize);
     return true;
+}
+
+// The node as CopyNode (adding it to the cache) would copy it, without the
+// copy: a node found in the cache stays where it is. The pointer holds
+// until the next cache operation.
+const uint8_t* CachedNodeAt(KfsTree* tree, uint32_t address, int level) {
+    const int32_t i = CacheFind(tree, address);
+    return i >= 0 ? CacheAt(tree, i) : NodeAt(tree, address, level);
+}
+
+// A sibling as CopyNode (not adding it to the cache) would copy it: the
+// cached node itself, else read into the buffer; null when it cannot be
+// read. The pointer holds until the next cache operation.
+const uint8_t* SiblingAt(KfsTree* tree, uint32_t address, int level, NodeBuffer& buffer) {
+    const int32_t i = CacheFind(tree, address);
+    if (i >= 0)
+        return CacheAt(tree, i);
+    return ReadFromFile(tree, address, level, buffer.bytes) ? buffer.bytes : nullptr;
 }
 
 // Stores a working copy: it replaces the cache copy (moved to the newest
@@ -643,6 +691,8 @@ bool ReadHeader(KfsTree* tree) {
 void FreeCache(KfsTree* tree) {
     kfs_array_free(tree->released);
     tree->released = nullptr;
+    std::free(tree->spareNode);
+    tree->spareNode = nullptr;
     if (!tree->cache)
         return;
     for (int32_t i = 0; i < tree->cache->count; ++i)
@@ -837,20 +887,22 @@ void CollapseRoot(KfsTree* tree) {
 // parent when both fit one node; else stores it underfull.
 int Rebalance(KfsTree* tree, int level, uint8_t* node) {
     KfsPathStep parentStep = Step(tree, level + 1);
-    NodeBuffer parent;
-    if (!CopyNode(tree, parentStep.node, level + 1, parent.bytes, true))
+    // The parent is only read, and only before the cache changes next.
+    const uint8_t* parent = CachedNodeAt(tree, parentStep.node, level + 1);
+    if (!parent)
         return -1;
     int32_t used = NodeUsed(node);
     NodeBuffer sibling;
     if (parentStep.pos > kEntriesStart) {
-        int32_t prev = PrevPos(tree, parent.bytes, parentStep.pos);
-        uint32_t leftAddress = KfsGet32(parent.bytes + prev);
-        if (!CopyNode(tree, leftAddress, level, sibling.bytes, false))
+        int32_t prev = PrevPos(tree, parent, parentStep.pos);
+        uint32_t leftAddress = KfsGet32(parent + prev);
+        const uint8_t* left = SiblingAt(tree, leftAddress, level, sibling);
+        if (!left)
             return -1;
-        int32_t leftUsed = NodeUsed(sibling.bytes);
+        int32_t leftUsed = NodeUsed(left);
         if (leftUsed + used <= kKfsNodeRoom) {
             std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
-            std::memcpy(node + kEntriesStart, sibling.bytes + kEntriesStart, static_cast<size_t>(leftUsed));
+            std::memcpy(node + kEntriesStart, left + kEntriesStart, static_cast<size_t>(leftUsed));
             SetUsed(node, leftUsed + used);
             StoreNode(tree, node);
             ReleaseBlock(tree, leftAddress);
@@ -858,13 +910,16 @@ int Rebalance(KfsTree* tree, int level, uint8_t* node) {
             return DeleteAt(tree, level + 1);
         }
     }
-    int32_t next = parentStep.pos + EntrySize(tree, parent.bytes + parentStep.pos);
-    if (next < NodeEnd(parent.bytes)) {
-        uint32_t rightAddress = KfsGet32(parent.bytes + next);
-        if (!CopyNode(tree, rightAddress, level, sibling.bytes, false))
+    int32_t next = parentStep.pos + EntrySize(tree, parent + parentStep.pos);
+    if (next < NodeEnd(parent)) {
+        uint32_t rightAddress = KfsGet32(parent + next);
+        const uint8_t* right = SiblingAt(tree, rightAddress, level, sibling);
+        if (!right)
             return -1;
-        int32_t rightUsed = NodeUsed(sibling.bytes);
+        int32_t rightUsed = NodeUsed(right);
         if (rightUsed + used <= kKfsNodeRoom) {
+            if (right != sibling.bytes)
+                std::memcpy(sibling.bytes, right, kBufferSize);
             std::memmove(sibling.bytes + kEntriesStart + used, sibling.bytes + kEntriesStart,
                          static_cast<size_t>(rightUsed));
             std::memcpy(sibling.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
@@ -1107,52 +1162,79 @@ private:
     KfsSearchKey search_; // left unset for other trees
 };
 
-// The first entry of the node not below the key (low, and found the
-// comparison with it, 1 past the last entry), guessed from where an
-// earlier search landed in the node: the search for the key after that
-// one lands there or one entry behind it. The guess stands only when the
-// entries on both sides of it confirm it, so a stale place costs a
-// comparison or two and changes nothing.
-bool GuessPlace(const SearchCompare& compare, int32_t pos, const uint8_t* node, const uint16_t* positions,
-                int32_t count, int32_t& low, int& found) {
-    const auto g = static_cast<int32_t>(
-        std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos)) - positions);
-    if (g >= count)
-        return false;
-    int c = compare(node + positions[g]);
+// Where a search stands in a node: every entry before low sorts before the
+// key, the one at high (when there is one) does not, and found is the
+// comparison with it (1 while high is past the last entry). Each comparison
+// with an entry between the two narrows it, whichever entry it is, so that
+// comparisons with guessed entries are steps of the search, not spent.
+struct Bracket {
+    int32_t low;
+    int32_t high;
+    int found;
+};
+
+void Probe(const SearchCompare& compare, const uint8_t* node, const uint16_t* positions, int32_t i,
+           Bracket& b) {
+    assert(i >= b.low && i < b.high);
+    const int c = compare(node + positions[i]);
     if (c <= 0) {
-        if (g > 0 && compare(node + positions[g - 1]) <= 0)
-            return false;
-        low = g;
-        found = c;
-        return true;
+        b.high = i;
+        b.found = c;
+    } else {
+        b.low = i + 1;
     }
-    if (g + 1 == count) {
-        low = count;
-        found = 1;
-        return true;
-    }
-    c = compare(node + positions[g + 1]);
-    if (c > 0)
-        return false;
-    low = g + 1;
-    found = c;
-    return true;
 }
 
-// Tries the places kept for the level in the node, newest first; the slot
-// of the one that held, else -1.
-int GuessFromLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
-                    const uint8_t* node, const uint16_t* positions, int32_t count, int32_t& low, int& found) {
+// The places kept for a level that lie in the node a search reads there:
+// the index of each one's entry, -1 for a place in another node. A place
+// is where a search landed, with how many entries further on than the
+// place before it that search landed (a run of keys that skips a like
+// number of entries each time, such as every tenth record changed in key
+// order, lands that far on again).
+struct LandedInNode {
+    int32_t at[4];
+};
+
+// Compares the entries around the places kept for the level in the node,
+// newest first: the search for the key after an earlier one's lands where
+// that one did, one entry behind it, or as many entries on as it did
+// before. At each place the entry there is compared, then the one before it
+// (when the key does not sort after it) or the one after it; only the
+// places are found when probe is false. The slot whose comparisons found
+// the place, else -1.
+int ProbeLanded(const KfsTree* tree, int level, uint32_t address, const SearchCompare& compare,
+                const uint8_t* node, const uint16_t* positions, int32_t count, Bracket& b, LandedInNode& in,
+                bool probe) {
     for (int i = 0; i < 4; ++i) {
         const int slot = (tree->landedNext[level] + 3 - i) & 3;
         const KfsPathStep& step = tree->landed[level][slot];
-        if (step.node == address && count > 0 &&
-            GuessPlace(compare, step.pos, node, positions, count, low, found))
-            return slot;
+        in.at[slot] = -1;
+        if (step.node != address)
+            continue;
+        // The entry's index as the search that kept the place found it,
+        // unless entries before it came or went since.
+        int32_t at = tree->landedAt[level][slot];
+        if (at >= count || positions[at] != step.pos)
+            at = static_cast<int32_t>(
+                std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos)) - positions);
+        in.at[slot] = at;
+        const int32_t g = std::min(at + tree->landedStride[level][slot], count - 1);
+        if (!probe || g < b.low || g >= b.high)
+            continue;
+        Probe(compare, node, positions, g, b);
+        const int32_t next = b.high == g ? g - 1 : g + 1;
+        if (next >= b.low && next < b.high)
+            Probe(compare, node, positions, next, b);
+        if (b.low == b.high)
+            return slot; // the other places are not needed
     }
     return -1;
 }
+
+// Searches that missed a level's kept places in a row before the level
+// stops trying them (but for one search in eight): keys in no order would
+// otherwise pay the comparisons at every level each time.
+constexpr uint8_t kGuessMissLimit = 2;
 
 // The cache element of the address, tried first where it was found last
 // and one before that (where the move of an older element to the newest
@@ -1239,14 +1321,28 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
     return true;
 }
 
-// Keeps the place a search took on the level: in the slot its guess came
-// from, else in the oldest.
-void KeepLanded(KfsTree* tree, int level, int slot, uint32_t address, int32_t pos) {
+// Keeps the place a search took on the level (the entry at index low): in
+// the slot of the place that found it, else of the nearest kept place in
+// the node not behind it (the run this search most likely goes on), with
+// the entries it went on from there; else in the oldest slot.
+void KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint32_t address, int32_t pos,
+                int32_t low) {
+    if (slot < 0) {
+        for (int s = 0; s < 4; ++s) {
+            if (in.at[s] >= 0 && in.at[s] <= low && (slot < 0 || in.at[s] > in.at[slot]))
+                slot = s;
+        }
+    }
+    int32_t stride = 0;
     if (slot < 0) {
         slot = tree->landedNext[level];
         tree->landedNext[level] = static_cast<uint8_t>((slot + 1) & 3);
+    } else {
+        stride = std::min(low - in.at[slot], kMaxEntries);
     }
     tree->landed[level][slot] = KfsPathStep{address, pos};
+    tree->landedAt[level][slot] = static_cast<int16_t>(low);
+    tree->landedStride[level][slot] = static_cast<int16_t>(stride);
 }
 
 } // namespace
@@ -1260,7 +1356,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     const SearchCompare compare(tree, key, parts);
     uint32_t address = tree->root;
     int result = 1;
-    bool guess = tree->guessing || (++tree->guessTurn & 7) == 0;
+    const bool turn = (++tree->guessTurn & 7) == 0;
     for (int level = tree->height - 1; level >= 0; --level) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
@@ -1268,35 +1364,28 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         // The first entry not below the key: entries stand in key order.
         int32_t count;
         const uint16_t* positions = EntryPositions(tree, node, count);
-        int32_t low = 0;
-        int32_t high = count;
-        int found = 1;
+        Bracket b{0, count, 1};
         const bool kept = level < kKfsTreeGuessLevels;
         int slot = -1;
-        if (guess && kept) {
-            slot = GuessFromLanded(tree, level, address, compare, node, positions, count, low, found);
-            guess = slot >= 0;
-            tree->guessing = guess;
-            if (guess)
-                high = low;
+        LandedInNode in;
+        if (kept) {
+            uint8_t& misses = tree->guessMisses[level];
+            const bool probe = misses < kGuessMissLimit || turn;
+            slot = ProbeLanded(tree, level, address, compare, node, positions, count, b, in, probe);
+            if (probe)
+                misses = slot >= 0 ? 0 : std::min<uint8_t>(misses + 1, kGuessMissLimit);
         }
-        while (low < high) {
-            const int32_t middle = low + (high - low) / 2;
-            const int c = compare(node + positions[middle]);
-            if (c <= 0) {
-                high = middle;
-                found = c;
-            } else {
-                low = middle + 1;
-            }
-        }
+        while (b.low < b.high)
+            Probe(compare, node, positions, b.low + (b.high - b.low) / 2, b);
+        const int32_t low = b.low;
+        const int found = b.found;
         if (count == 0 || (low == count && level == 0))
             return kKfsTreeFailed; // no entry ends the level: a damaged tree
         int32_t pos = positions[low < count ? low : count - 1];
         result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
         if (kept)
-            KeepLanded(tree, level, slot, address, pos);
+            KeepLanded(tree, level, slot, in, address, pos, low);
         if (level > 0)
             address = KfsGet32(node + pos);
         else if (result == 0)
@@ -1447,21 +1536,33 @@ int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
     int result = kfs_tree_search(key, tree, 0);
     if (result == kKfsTreeFailed)
         return -1;
-    uint8_t current[kKfsEntryMax + 16];
-    if (kfs_tree_current(current, tree) < 0)
+    // The entry the search landed on is looked at where it stands (taken
+    // as kfs_tree_current takes it, so the cache sees the same lookup).
+    const KfsPathStep step = Step(tree, 0);
+    const uint8_t* landed = NodeAt(tree, step.node, 0);
+    if (!landed)
         return -1;
+    landed += step.pos;
     // An entry of an empty value never compares equal, yet it is the same
-    // key when its bytes are the same: the walk accepts either.
+    // key when its bytes are the same: the walk accepts either. The search
+    // compared the key with the entry it landed on: 0 equal, -1 sorting
+    // before it; only the end entry's answer (1) comes without a comparison.
+    auto sameBytes = [&](const uint8_t* other) {
+        return EntrySize(tree, other) == length &&
+               std::memcmp(entry + 4, other + 4, static_cast<size_t>(length - 4)) == 0;
+    };
+    if (result != 0 && !(result == 1 && tree->compare(entry, landed, 0) == 0) && !sameBytes(landed))
+        return -1;
+    if (std::memcmp(entry, landed, 4) == 0)
+        return 0;
+    uint8_t current[kKfsEntryMax + 16];
     for (;;) {
-        bool sameKey = tree->compare(entry, current, 0) == 0 ||
-                       (EntrySize(tree, current) == length &&
-                        std::memcmp(entry + 4, current + 4, static_cast<size_t>(length - 4)) == 0);
-        if (!sameKey)
+        if (kfs_tree_next(current, tree) != 0)
+            return -1;
+        if (tree->compare(entry, current, 0) != 0 && !sameBytes(current))
             return -1;
         if (std::memcmp(entry, current, 4) == 0)
             return 0;
-        if (kfs_tree_next(current, tree) != 0)
-            return -1;
     }
 }
 
@@ -1478,8 +1579,11 @@ int kfs_tree_add_exact(const uint8_t* entry, KfsTree* tree) {
 }
 
 int kfs_tree_delete_current(KfsTree* tree) {
-    uint8_t current[kKfsEntryMax + 16];
-    if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
+    // The cursor's entry is looked at where it stands (taken as
+    // kfs_tree_current takes it, so the cache sees the same lookup).
+    const KfsPathStep step = Step(tree, 0);
+    const uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node || kfs_tree_is_end(tree, node + step.pos))
         return -1;
     Changed(tree);
     return DeleteAt(tree, 0);

@@ -50,6 +50,7 @@ constexpr uint16_t kKfsTreeMaxBlocks = 0xFFFF;
 // Search result when a node could not be read.
 constexpr int kKfsTreeFailed = -100;
 constexpr int kKfsTreeGuessLevels = 8;
+constexpr int kKfsTreeCacheHints = 64;
 
 // compare(a, b, parts): negative, 0 or positive; parts 0 means all parts.
 using KfsCompareFn = int (*)(const uint8_t* a, const uint8_t* b, int parts);
@@ -75,6 +76,7 @@ struct KfsTree {
     int fd;                   // descriptor, -1 when closed
     KfsReadMap map;           // the file's nodes as reads of missing nodes take them
     KfsArray* cache;          // node buffers with their nodes' addresses, oldest first
+    uint8_t* spareNode;       // a buffer a dropped node left, for the next one cached; or null
     int32_t cacheLimit;       // 50
     KfsArray* path;           // KfsPathStep per level; element 0 the cursor
     // Blocks freed since the last flush, not written as free blocks yet:
@@ -101,13 +103,16 @@ struct KfsTree {
     // delete, overwrite, reload) from one count of the process, so that no
     // two states of any tree opened in it share one value.
     uint64_t changes;
-    // Where the last searches landed on each of the upper levels (the
-    // newest four per level), from which a search tries to find its place
-    // while that keeps working (runs of ascending keys in a few indexes);
-    // otherwise it tries again now and then.
+    // Where the last searches landed on each of the levels (the newest four
+    // per level), from which a search tries to find its place on a level
+    // while that keeps working there (runs of ascending keys in a few
+    // indexes: a level above the leaves finds it even when the leaves do
+    // not); otherwise it tries again now and then.
     KfsPathStep landed[kKfsTreeGuessLevels][4];
+    int16_t landedAt[kKfsTreeGuessLevels][4];     // the index of the place's entry then
+    int16_t landedStride[kKfsTreeGuessLevels][4]; // entries the place's run went on last
     uint8_t landedNext[kKfsTreeGuessLevels];
-    bool guessing;
+    uint8_t guessMisses[kKfsTreeGuessLevels]; // the level's last searches missed
     uint8_t guessTurn;
     // The node and entry index that kfs_tree_pointer_ahead found last: a
     // walk asks for the entry beside it next (checked against the node's
@@ -118,6 +123,9 @@ struct KfsTree {
     // leaf several times per entry, so that element is tried first (checked
     // against the address, so a stale one only costs the search).
     int32_t foundAt;
+    // Where nodes were found in the cache last, by their address (a hint
+    // checked against the address, as foundAt).
+    int32_t cacheHints[kKfsTreeCacheHints];
     // Where the last insert left its entry: while changes is still
     // insertedChanges and the cursor still stands where the insert left it
     // (on insertedCursor in insertedLeaf, the inserted entry just before it

@@ -697,6 +697,105 @@ TEST_F(KfsRecordsTest, ADeleteThatCannotRemoveAnEntryChangesNothing) {
     }
 }
 
+// Runs of updates in key order, every n-th record as a batch change makes
+// them, on a type with a unique compound key, an indexed text and a unique
+// indexed text: each update finds the old entries, removes them and adds
+// the new ones, however far the runs skip and whatever the new texts'
+// lengths (some sort behind every old text, so that entries move across
+// nodes). A null keeps the stored value and its entry, an unchanged text
+// keeps its entry, and an update refused for a duplicate unique value
+// changes nothing. After each run the indexes hold what the records say.
+TEST_F(KfsRecordsTest, RunsOfUpdatesThatSkipRecordsKeepEveryIndexAsTheRecordsSay) {
+    const int16_t type = DefineType(
+        {{kKfsTypeI32, 4}, {kKfsTypeString, kKfsIndexed}, {kKfsTypeString, kKfsIndexed | kKfsUnique}},
+        {1 | kKfsKeyUnique}, {0});
+    struct Stored {
+        uint32_t address;
+        std::string label;
+        std::string code;
+    };
+    std::map<int32_t, Stored> model;
+    auto labelOf = [](int32_t id, int length, char lead) {
+        std::string text = lead + std::to_string(id) + ":";
+        text.resize(static_cast<size_t>(std::max<int>(length, static_cast<int>(text.size()))), 'q');
+        return text;
+    };
+    for (int32_t id = 1; id <= 2000; ++id) {
+        Values v(3);
+        v.I32(0, id).Text(1, labelOf(id, 30, '0')).Text(2, "c" + std::to_string(id));
+        const uint32_t address = Insert(type, v);
+        model[id] = Stored{address, labelOf(id, 30, '0'), "c" + std::to_string(id)};
+    }
+    struct Case {
+        const char* name;
+        int32_t first;
+        int32_t skip;
+        int labelLength; // 0: the label is null (kept); -1: the stored one given again
+        char lead;       // of the new label; 'z' sorts behind every old one
+        bool newCode;    // else the code stays the same
+        bool duplicate;  // the new code is another record's: refused
+    };
+    const Case cases[] = {
+        {"every record, short labels", 1, 1, 3, 'a', false, false},
+        {"every tenth record, moved behind the rest", 5, 10, 29, 'z', true, false},
+        {"every 37th record, long labels", 2, 37, 200, 'm', false, false},
+        {"labels null, codes changed", 3, 7, 0, 0, true, false},
+        {"labels unchanged", 4, 9, -1, 0, false, false},
+        {"a duplicate code refused", 6, 13, 12, 'k', false, true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++round;
+        for (int32_t id = c.first; id <= 2000; id += c.skip) {
+            Stored& stored = model[id];
+            Values v(3);
+            const std::string label = c.labelLength > 0 ? labelOf(id, c.labelLength, c.lead) : stored.label;
+            const std::string code = c.duplicate ? model[id == 1 ? 2 : 1].code
+                                     : c.newCode ? "n" + std::to_string(round) + "-" + std::to_string(id)
+                                                 : stored.code;
+            v.I32(0, id).Text(1, label).Text(2, code);
+            KfsArray* kept = v.get()[1];
+            if (c.labelLength == 0)
+                v.get()[1] = nullptr;
+            const int result = kfs_update(type, stored.address, v.get());
+            v.get()[1] = kept;
+            ASSERT_EQ(result, c.duplicate ? 3 : 1) << "record " << id;
+            if (!c.duplicate) {
+                stored.label = label;
+                stored.code = code;
+            }
+        }
+        // Every record as the model holds it, found by its key.
+        std::vector<std::pair<std::string, uint32_t>> labels, codes;
+        for (const auto& [id, stored] : model) {
+            Values out(3);
+            ASSERT_EQ(kfs_read(type, stored.address, out.get()), 1);
+            ASSERT_EQ(out.AsI32(0), id);
+            ASSERT_EQ(out.AsText(1), stored.label + '\0') << "record " << id;
+            ASSERT_EQ(out.AsText(2), stored.code + '\0') << "record " << id;
+            Values key(3);
+            key.I32(0, id);
+            uint32_t found = kKfsNone;
+            ASSERT_EQ(kfs_find_key(type, kKfsCompoundBase, key.get(), &found), 1);
+            ASSERT_EQ(found, stored.address);
+            labels.emplace_back(stored.label + '\0', stored.address);
+            codes.emplace_back(stored.code + '\0', stored.address);
+        }
+        // Each text index holds one entry per record, that of its value.
+        for (auto [field, expected] : {std::pair{1, labels}, std::pair{2, codes}}) {
+            auto entries = IndexEntries(type, static_cast<uint8_t>(field));
+            std::sort(entries.begin(), entries.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(entries, expected) << "field " << field;
+        }
+        ASSERT_EQ(kfs_verify(), 1);
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_open(0, Path("db").c_str()), 1);
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
 TEST_F(KfsRecordsTest, RandomOperationsMatchAModel) {
     int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
     std::mt19937 rng(2028);

@@ -287,6 +287,96 @@ TEST_F(TreeFileTest, SearchesInAscendingRunsLandWhereTheModelSays) {
     EXPECT_GE(tree_.height, 2);
 }
 
+// Runs of keys that skip a like number of entries each time, several of
+// them taking turns in their own stretches of the tree, as a change of
+// every n-th record in key order makes them: each step searches for an
+// entry of its run, removes it by its exact entry and adds the run's new
+// entry at the end of the tree, as an update moves an index entry. Runs
+// whose skip changes, duplicate keys whose exact entry is not the first
+// equal one, and keys of no run must land where the model says, and the
+// exact finds must take the entry with the pointer asked for.
+TEST_F(TreeFileTest, SearchesInRunsThatSkipEntriesLandWhereTheModelSays) {
+    struct Case {
+        const char* name;
+        int cacheLimit;
+        int skips[3]; // entries each run skips; 0: a random number each time
+    };
+    const Case cases[] = {
+        {"steady skips, large cache", 50, {10, 7, 3}},
+        {"steady skips, tiny cache", 3, {10, 1, 25}},
+        {"changing skips", 5, {0, 10, 0}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(kfs_tree_close(&tree_), 0);
+        path_ = Path("runs" + std::to_string(++round) + ".idx");
+        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+        tree_.cacheLimit = c.cacheLimit;
+        std::mt19937 rng(61);
+        Model model;
+        // Three stretches of keys, each with a few keys held twice.
+        uint32_t pointer = 0;
+        for (const char* prefix : {"a", "b", "c"}) {
+            for (int k = 0; k < 1500; ++k) {
+                char key[32];
+                std::snprintf(key, sizeof key, "%s%06d%s", prefix, k, std::string(k % 23, 'p').c_str());
+                for (int copies = k % 97 == 0 ? 2 : 1; copies > 0; --copies) {
+                    auto e = Entry(key, ++pointer);
+                    ASSERT_EQ(kfs_tree_add_exact(e.data(), &tree_), 0);
+                    model.emplace(key, pointer);
+                }
+            }
+        }
+        const char* prefixes[] = {"a", "b", "c"};
+        Model::iterator at[3];
+        for (int run = 0; run < 3; ++run)
+            at[run] = model.lower_bound(prefixes[run]);
+        int added = 0;
+        for (int step = 0; step < 1200; ++step) {
+            const int run = step % 3;
+            const int skip = c.skips[run] ? c.skips[run] : 1 + static_cast<int>(rng() % 30);
+            Model::iterator& it = at[run];
+            for (int s = 0; s < skip && it != model.end() && it->first[0] == prefixes[run][0]; ++s)
+                ++it;
+            if (it == model.end() || it->first[0] != prefixes[run][0])
+                continue;
+            if (rng() % 16 == 0) {
+                const std::string stray = std::string(prefixes[rng() % 3]) + std::to_string(rng() % 900000);
+                ASSERT_NO_FATAL_FAILURE(ExpectLanding(stray, model, step));
+            }
+            ASSERT_NO_FATAL_FAILURE(ExpectLanding(it->first, model, step));
+            // The exact entry, which for a duplicate may be the second one.
+            const auto last = std::prev(model.upper_bound(it->first));
+            auto e = Entry(last->first, last->second);
+            ASSERT_EQ(kfs_tree_find_exact(e.data(), &tree_), 0) << "step " << step;
+            uint8_t current[kKfsNodeBuffer];
+            ASSERT_GT(kfs_tree_current(current, &tree_), 0);
+            ASSERT_EQ(KfsGet32(current), last->second) << "step " << step;
+            ASSERT_EQ(kfs_tree_delete_current(&tree_), 0);
+            if (last == it) {
+                it = model.erase(it);
+            } else {
+                model.erase(last);
+                ++it;
+            }
+            char moved[32];
+            std::snprintf(moved, sizeof moved, "z%06d", ++added);
+            auto m = Entry(moved, ++pointer);
+            ASSERT_EQ(kfs_tree_add_exact(m.data(), &tree_), 0);
+            model.emplace(moved, pointer);
+            // An entry of a key that is there, but with another pointer, is
+            // not found.
+            auto other = Entry(moved, pointer + 100000);
+            ASSERT_EQ(kfs_tree_find_exact(other.data(), &tree_), -1);
+        }
+        std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+        ASSERT_EQ(Walk(), expected);
+        ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+    }
+}
+
 TEST_F(TreeFileTest, FullFileRefusesToGrowInsteadOfWrapping) {
     std::string pad(200, 'y');
     int i = 0;
