@@ -170,6 +170,9 @@ bool XiDbKFS2TableImp::DeleteCatalogueEntry(uint32_t& typeNumber) {
 }
 
 void XiDbKFS2TableImp::RestoreCatalogueEntry(int16_t typeNumber) {
+    // Only on the way out of a failed change, whose own failure the caller
+    // reports; a set that refuses this entry too is found damaged at its
+    // next open.
     (void)AddCatalogueEntry(GetName().c_str(), typeNumber);
 }
 

@@ -3,6 +3,7 @@
 
 #include "db/fileeng/kfs_table_range.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/message_text.h"
@@ -168,6 +169,7 @@ bool XiDbKFSTableRangeImp::ReportClosed() {
 }
 
 bool XiDbKFSTableRangeImp::PutValues(const XiHandleArray& values) {
+    assert(match_);
     auto& table = static_cast<XiDbKFSTableImp&>(*table_);
     const XiDbIndex& index = match_->GetIndex();
     for (int32_t p = 0; p < values.GetCount() && p < index->GetPartCount(); ++p) {
@@ -232,6 +234,7 @@ void XiDbKFSTableRangeImp::Scan() {
 // --- reading ------------------------------------------------------------------------
 
 bool XiDbKFSTableRangeImp::PastEnd() const {
+    assert(match_); // an end bound to check comes from the chosen index
     const XiHandleArray& ends = match_->GetEndValues();
     const XiDbIndex& index = match_->GetIndex();
     int32_t order = 0;
@@ -267,6 +270,7 @@ bool XiDbKFSTableRangeImp::Fetch() {
             next_ = -1;
             return false;
         }
+        assert(at < addresses_->count);
         uint32_t address;
         std::memcpy(&address, kfs_array_at(addresses_, at), 4);
         if (ascending_)
@@ -501,6 +505,7 @@ void XiDbKFSTableRangeImp::AggregateOneGroup() {
 }
 
 void XiDbKFSTableRangeImp::AggregateAll() {
+    assert(groups_); // made with the aggregates when the index gives no group order
     if (aggregated_)
         return;
     aggregated_ = true;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -336,6 +337,7 @@ const uint8_t* XiDbDBaseFile::ReadRecord(int32_t offset) {
             victim = &entry;
         }
     }
+    assert(victim); // no slot has as many hits as fewest starts with
     std::vector<uint8_t>& bytes = victim->bytes;
     bytes.resize(static_cast<size_t>(recordLength_));
     if (!ReadThroughBlock(offset, bytes.data())) {
