@@ -247,6 +247,9 @@ XiDbKFSSetRangeImp::XiDbKFSSetRangeImp(XiDbKFSSetImp& set, const XiDbRowImp& row
         return;
     table_ = XiHandle<XiDbTableImp>(target);
     rowGroup_ = XiMake<XiDbRowGroupImp>(*target);
+    // Only for the target's type number, which the links are listed by:
+    // without it the list holds nothing, and each move opens the storage
+    // again before it reads.
     if (target->GetTypeNumber() == 0)
         (void)target->OpenStorage();
     uint32_t address;

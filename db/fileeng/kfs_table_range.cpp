@@ -184,6 +184,8 @@ bool XiDbKFSTableRangeImp::PutValues(const XiHandleArray& values) {
 
 void XiDbKFSTableRangeImp::Scan() {
     auto& table = static_cast<XiDbKFSTableImp&>(*table_);
+    // A storage that does not open leaves no field buffers, which ends the
+    // scan just below with nothing listed.
     if (table.GetTypeNumber() == 0)
         (void)table.OpenStorage();
     if (addresses_ || !match_ || !table.GetFieldBuffers())
