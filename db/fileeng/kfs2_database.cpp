@@ -3,6 +3,8 @@
 
 #include "db/fileeng/kfs2_database.h"
 
+#include <cassert>
+
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
 #include "db/core/db_context.h"
@@ -109,6 +111,9 @@ void XiDbKFS2DatabaseImp::MakeCurrent() {
 // --- open and close --------------------------------------------------------------
 
 bool XiDbKFS2DatabaseImp::OpenLockFile() {
+    // The base opens storage only while closed, and every close and failed
+    // open lets the lock go.
+    assert(!lockFile_);
     const XiString& file = GetFileName();
     XiString folder;
     if (!file.FindText(":") && !file.FindText("/") && !file.FindText("\\")) {
@@ -352,6 +357,7 @@ bool XiDbKFS2DatabaseImp::BeginEngineTransaction(bool bulk) {
 }
 
 bool XiDbKFS2DatabaseImp::CommitEngineTransaction(bool notify) {
+    assert(GetEngineLevelCount() >= 0);
     if (GetEngineLevelCount() == 0)
         return false;
     bool written = true;
@@ -367,6 +373,7 @@ bool XiDbKFS2DatabaseImp::CommitEngineTransaction(bool notify) {
 }
 
 bool XiDbKFS2DatabaseImp::RollbackEngineTransaction() {
+    assert(GetEngineLevelCount() >= 0);
     if (GetEngineLevelCount() == 0)
         return false;
     // The engine keeps no undo log: the base walks the logged changes back,

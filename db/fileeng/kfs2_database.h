@@ -50,7 +50,7 @@ public:
     [[nodiscard]] bool CopyDatabase(const XiString& from, const XiString& to) override;
     [[nodiscard]] bool DeleteDatabase(const XiString& path) override;
     // Renames all four files or none; never replaces a file.
-    bool MoveDatabase(const XiString& from, const XiString& to) override;
+    [[nodiscard]] bool MoveDatabase(const XiString& from, const XiString& to) override;
     // Fills the table (base name, modification time of .dat) with the file
     // sets of the current folder that belong to this database; true.
     bool ListTables(const XiHandleBase& table) override;
@@ -69,7 +69,7 @@ public:
     [[nodiscard]] bool CloseStorage() override;
     // kfs_verify / kfs_reorganize while open; false when closed.
     bool CheckFiles() override;
-    bool Compress() override;
+    [[nodiscard]] bool Compress() override;
     // Every table compares its stored record type with its definition; the
     // argument is an XiErrorImp receiving the findings (empty: this
     // database's receiver). True only when all match; every table is asked.
@@ -77,8 +77,8 @@ public:
     // Hands the file set to the new database and upgrades every table by the
     // plan (an XiDbKFS2ConversionImp), referenced tables first; then the
     // info record takes the new name and version.
-    bool ExecuteConversion(const XiHandleBase& plan, const XiDbDatabase& newDatabase,
-                           const XiHandleBase& progress) override;
+    [[nodiscard]] bool ExecuteConversion(const XiHandleBase& plan, const XiDbDatabase& newDatabase,
+                                         const XiHandleBase& progress) override;
 
     // --- transactions ---
     // Refused on a closed database unless definitions are being loaded
@@ -119,11 +119,12 @@ protected:
 private:
     void ReadDefinition(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
     bool ReadKfs2Property(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
-    bool OpenLockFile();
+    // REQUIRES: no lock file held (the database is closed).
+    [[nodiscard]] bool OpenLockFile();
     void ReleaseLockFile();
     // Steps of OpenStorage after the engine opened the set (fresh: this open
     // created it).
-    bool PrepareFileSet(bool fresh);
+    [[nodiscard]] bool PrepareFileSet(bool fresh);
     // True when the catalogue or the info type may be created in the set;
     // an existing set must verify first (reported when it does not).
     bool MayCreateInFileSet(bool fresh);
@@ -138,16 +139,18 @@ private:
     // when that finds the set damaged.
     bool FindTableTypes();
     // Opens a set at the base; reports like Open.
-    bool OpenEngineSet(const XiString& base, const XiString& reportPath);
-    bool CopyFileWithRetry(const XiString& source, const XiString& destination);
+    [[nodiscard]] bool OpenEngineSet(const XiString& base, const XiString& reportPath);
+    [[nodiscard]] bool CopyFileWithRetry(const XiString& source, const XiString& destination);
     // Moves the first moved files of the set at target back to source.
+    // REQUIRES: 0 <= moved <= 4 (the files of a set).
     void MoveBack(const XiString& source, const XiString& target, int32_t moved);
     bool IsOwnFileSet(const XiString& path);
     // The records of the old copy into the target's tables of this kind.
-    bool LoadTables(const OldEngineApi& api, XiDbDatabaseImp& target, const XiHandleBase& progress);
-    bool LoadTable(const OldEngineApi& api, XiDbDatabaseImp& target, XiDbKFS2TableImp& table);
-    bool UpgradeTable(const XiDbKFS2ConversionImp& plan, XiDbDatabaseImp& newDatabase,
-                      XiDbKFS2TableImp& table, XiDbKFS2ProgressImp* progress);
+    [[nodiscard]] bool LoadTables(const OldEngineApi& api, XiDbDatabaseImp& target,
+                                  const XiHandleBase& progress);
+    [[nodiscard]] bool LoadTable(const OldEngineApi& api, XiDbDatabaseImp& target, XiDbKFS2TableImp& table);
+    [[nodiscard]] bool UpgradeTable(const XiDbKFS2ConversionImp& plan, XiDbDatabaseImp& newDatabase,
+                                    XiDbKFS2TableImp& table, XiDbKFS2ProgressImp* progress);
     void SelectWorkingSet();
 
     FILE* lockFile_ = nullptr;        // held open while the database is open; owned

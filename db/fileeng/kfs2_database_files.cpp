@@ -2,6 +2,7 @@
 // copying, deleting, renaming, listing, and reading the info record of a set
 // that is not open.
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -178,6 +179,7 @@ bool XiDbKFS2DatabaseImp::MoveDatabase(const XiString& from, const XiString& to)
 }
 
 void XiDbKFS2DatabaseImp::MoveBack(const XiString& source, const XiString& target, int32_t moved) {
+    assert(moved >= 0 && moved <= 4);
     // Back under the source name; the set stays usable there.
     for (int32_t j = moved - 1; j >= 0; --j)
         (void)plat::MoveFile(WithExtension(target, kExtensions[j]).c_str(),

@@ -1,6 +1,7 @@
 // The stored forms of field values in the newer file database's records.
 
 #include <bit>
+#include <cassert>
 #include <cctype>
 #include <cfloat>
 #include <cstdio>
@@ -358,6 +359,7 @@ void XiDbKFS2TableImp::PlanDecoding() {
 }
 
 void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
+    assert(field >= 0 && field < GetFieldCount() && buffers);
     // Each record read decodes every field: the kind its type was planned
     // as spares the type's code and format, while the field still has the
     // very type the plan was made for (it holds that type, so no other can
@@ -446,6 +448,7 @@ void XiDbKFS2TableImp::DecodeAnyValue(int32_t field, KfsArray** buffers, XiValue
 }
 
 bool XiDbKFS2TableImp::EncodeFieldValue(int32_t field, const XiValueImp& value, KfsArray* buffer) {
+    assert(field >= 0 && field < GetFieldCount() && buffer);
     // Every insert and update encodes every field: the kind planned for the
     // field's type spares its code and format, and a value of the field's
     // own kind is written from its data (a text from its bytes, with no copy

@@ -1,5 +1,6 @@
 #include "db/fileeng/kfs2_files.h"
 
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -50,11 +51,13 @@ Kfs2ValueList::~Kfs2ValueList() {
 }
 
 bool Kfs2ValueList::SetText(int32_t i, const char* text) {
+    assert(valid_ && i >= 0 && i < count_ && text);
     arrays_[i]->count = 0;
     return kfs_array_append(arrays_[i], static_cast<int32_t>(std::strlen(text)) + 1, text) == 1;
 }
 
 bool Kfs2ValueList::SetShort(int32_t i, int16_t number) {
+    assert(valid_ && i >= 0 && i < count_);
     const uint8_t bytes[2] = {static_cast<uint8_t>(number & 0xFF),
                               static_cast<uint8_t>((number >> 8) & 0xFF)};
     arrays_[i]->count = 0;
@@ -62,6 +65,7 @@ bool Kfs2ValueList::SetShort(int32_t i, int16_t number) {
 }
 
 XiString Kfs2ValueList::GetText(int32_t i) const {
+    assert(valid_ && i >= 0 && i < count_);
     const KfsArray* array = arrays_[i];
     if (array->count == 0)
         return XiString();

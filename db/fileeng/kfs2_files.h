@@ -38,7 +38,9 @@ public:
     KfsArray** Get() noexcept { return arrays_; }
     KfsArray* At(int32_t i) const noexcept { return arrays_[i]; }
     int32_t GetCount() const noexcept { return count_; }
-    // Replaces field i's bytes by the text with its terminating zero.
+    // REQUIRES (for the field operations below): IsValid(), 0 <= i < GetCount().
+    // Replaces field i's bytes by the text with its terminating zero; the
+    // text is not null.
     [[nodiscard]] bool SetText(int32_t i, const char* text);
     // Replaces field i's bytes by the two bytes of the number.
     [[nodiscard]] bool SetShort(int32_t i, int16_t number);
@@ -61,7 +63,7 @@ int16_t LookupTypeNumber(const char* name, uint32_t* address);
 // stored.
 bool CatalogueCoversStoredTypes();
 // Enters the name with the type number; false also for a name present.
-bool AddCatalogueEntry(const char* name, int16_t typeNumber);
+[[nodiscard]] bool AddCatalogueEntry(const char* name, int16_t typeNumber);
 // Defines the catalogue type; the engine's new type number (1 in a new set).
 int16_t CreateCatalogueType();
 // Defines the info type and enters it in the catalogue; 0 on failure.
@@ -71,7 +73,7 @@ bool ReadInfoRecord(int16_t infoType, XiString& name, XiString& version);
 // Inserts an info record; the engine's answer.
 int InsertInfoRecord(int16_t infoType, const XiString& name, const XiString& version);
 // Rewrites the info record in place; false when there is none.
-bool UpdateInfoRecord(int16_t infoType, const XiString& name, const XiString& version);
+[[nodiscard]] bool UpdateInfoRecord(int16_t infoType, const XiString& name, const XiString& version);
 
 // The pause between two attempts to copy a file; replaceable so that tests
 // need not wait. Null restores the real sleep.

@@ -2,6 +2,7 @@
 // stored record type with the definition, purging dangling references, and
 // the table's part of an upgrade (drop, rename, restructure).
 
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -170,6 +171,9 @@ bool XiDbKFS2TableImp::DeleteCatalogueEntry(uint32_t& typeNumber) {
 }
 
 void XiDbKFS2TableImp::RestoreCatalogueEntry(int16_t typeNumber) {
+    // Only on the way out of a failed change, whose own failure the caller
+    // reports; a set that refuses this entry too is found damaged at its
+    // next open.
     (void)AddCatalogueEntry(GetName().c_str(), typeNumber);
 }
 
@@ -182,6 +186,8 @@ bool XiDbKFS2TableImp::ApplySchemaChange(const XiDbKFS2TableChangeImp& change) {
     case kKfs2ChangeRestructure:
         return Restructure(change);
     case kKfs2ChangeDrop:
+        // A table never stored has no entry to delete: what the drop
+        // answers for is that its records are gone.
         (void)DeleteCatalogueEntry(stored);
         return DeleteAllOf(typeNumber_);
     case kKfs2ChangeRename:
@@ -203,6 +209,8 @@ bool XiDbKFS2TableImp::Restructure(const XiDbKFS2TableChangeImp& change) {
     if (change.target.IsEmpty() || !change.target->IsKindOf(XiDbKFS2TableImp::StaticTypeId()))
         return false;
     auto& target = *static_cast<XiDbKFS2TableImp*>(change.target.Get());
+    // ApplySchemaChange made sure of the storage before choosing the change.
+    assert(typeNumber_ != 0 && fieldBuffers_);
     uint32_t stored = 0;
     if (!DeleteCatalogueEntry(stored))
         return false;
@@ -273,6 +281,8 @@ bool XiDbKFS2TableImp::MoveRecords(const XiDbKFS2TableChangeImp& change, XiDbKFS
         MakeDatabaseCurrent();
         (void)DeleteAllOf(target.GetTypeNumber());
         uint32_t made = 0;
+        // Clearing up after the failure MoveOneRecord reported, which is
+        // what the change answers; the old entry comes back either way.
         (void)target.DeleteCatalogueEntry(made);
         RestoreCatalogueEntry(oldType);
         return false;

@@ -78,7 +78,7 @@ public:
     // --- storage ---
     // Finds the record type (creating it when the file set has none) and
     // makes the field value list; false while the database is closed.
-    bool OpenStorage();
+    [[nodiscard]] bool OpenStorage();
     // The last record in the index's order whose first parts are not below
     // the key row's (the later parts count as empty).
     bool FindRecordByPrefix(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
@@ -121,8 +121,10 @@ public:
     [[nodiscard]] bool EncodeValue(const XiValueImp& value, const XiValueTypeImp& type, KfsArray* buffer);
     // Encodes the value into the buffer as EncodeValue does with field i's
     // type, by the kind planned for the field while it keeps that type.
+    // REQUIRES: 0 <= field < GetFieldCount().
     [[nodiscard]] bool EncodeFieldValue(int32_t field, const XiValueImp& value, KfsArray* buffer);
     // Decodes buffer i of the list into the value (of field i's type).
+    // REQUIRES: 0 <= field < GetFieldCount().
     void DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
     [[nodiscard]] bool RowToBuffers(const XiDbRowImp& row, KfsArray** buffers);
     void BuffersToRow(KfsArray** buffers, XiDbRowImp& row) const;
@@ -134,14 +136,14 @@ public:
     // Fixes or deletes the records whose foreign keys point nowhere.
     void PurgeDanglingReferences();
     // Drop, rename or restructure by the item.
-    bool ApplySchemaChange(const XiDbKFS2TableChangeImp& change);
+    [[nodiscard]] bool ApplySchemaChange(const XiDbKFS2TableChangeImp& change);
     static bool MatchesStoredDescriptor(const KfsFieldDesc& descriptor, const XiDbFieldImp& field);
     // The position of the index (by name) in the index list; -1 when absent.
     int32_t IndexPosition(const XiDbIndexImp& index) const;
 
 protected:
     // OpenStorage, or 210/2122 to the table and the database.
-    bool EnsureStorage();
+    [[nodiscard]] bool EnsureStorage();
     // Rules in which the older kind's table differs:
     // a stored DateTime, Date or Time text is null only when empty or all
     // zeros (a shorter text is read as far as it goes) ...
@@ -156,17 +158,20 @@ private:
     void PlanDecoding();
     // Decodes by the field's type, whatever it is.
     void DecodeAnyValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
-    bool MakeBuffers();
+    [[nodiscard]] bool MakeBuffers();
     void FreeBuffers();
     void ClearBuffers(const XiDbIndexImp& index, int32_t from);
     [[nodiscard]] bool EncodeParts(const XiDbIndexImp& index, const XiDbRowImp& key, int32_t partCount);
     bool FirstAddress(int mode, uint8_t code, uint32_t& address);
-    bool NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey);
-    bool DeleteCatalogueEntry(uint32_t& typeNumber);
-    bool Restructure(const XiDbKFS2TableChangeImp& change);
-    bool MoveRecords(const XiDbKFS2TableChangeImp& change, XiDbKFS2TableImp& target, int16_t oldType);
-    bool MoveOneRecord(XiDbKFS2TableImp& target, int16_t oldType, uint32_t address,
-                       const XiHandleArray& expressions, XiDbRowGroupImp& oldRows, XiDbRowGroupImp& newRows);
+    [[nodiscard]] bool NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey);
+    [[nodiscard]] bool DeleteCatalogueEntry(uint32_t& typeNumber);
+    // REQUIRES: the storage is open (ApplySchemaChange sees to it).
+    [[nodiscard]] bool Restructure(const XiDbKFS2TableChangeImp& change);
+    [[nodiscard]] bool MoveRecords(const XiDbKFS2TableChangeImp& change, XiDbKFS2TableImp& target,
+                                   int16_t oldType);
+    [[nodiscard]] bool MoveOneRecord(XiDbKFS2TableImp& target, int16_t oldType, uint32_t address,
+                                     const XiHandleArray& expressions, XiDbRowGroupImp& oldRows,
+                                     XiDbRowGroupImp& newRows);
     void RestoreCatalogueEntry(int16_t typeNumber);
 
     int16_t typeNumber_ = 0;            // engine record type; 0 while the storage is closed

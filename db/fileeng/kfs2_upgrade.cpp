@@ -2,6 +2,8 @@
 // every table is carried over by the plan, tables that others refer to
 // first, and the info record takes the new name and version.
 
+#include <cassert>
+
 #include "db/core/db_messages.h"
 #include "db/core/foreign_key.h"
 #include "db/fileeng/kfs2_conversion.h"
@@ -60,6 +62,8 @@ bool XiDbKFS2DatabaseImp::ExecuteConversion(const XiHandleBase& givenPlan, const
     if (progressHandle.IsSet() && progressHandle.Get()->IsKindOf(XiDbKFS2ProgressImp::StaticTypeId()))
         progress = static_cast<XiDbKFS2ProgressImp*>(progressHandle.Get());
 
+    // Every way out of a conversion empties the list.
+    assert(pendingTables_.GetCount() == 0);
     newDatabase->TakeOverFiles(*this);
     MakeCurrent();
     for (int32_t i = 0; i < GetTableCount(); ++i) {

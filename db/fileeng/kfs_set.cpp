@@ -3,6 +3,7 @@
 
 #include "db/fileeng/kfs_set.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -67,6 +68,7 @@ bool ListLinked(XiDbKFSTableImp& table, uint32_t address, int16_t setId, int16_t
 }
 
 uint32_t AddressAt(const KfsArray* addresses, int32_t i) {
+    assert(addresses && i >= 0 && i < addresses->count);
     uint32_t address;
     std::memcpy(&address, kfs_array_at(addresses, i), 4);
     return address;
@@ -180,6 +182,7 @@ XiDbKFSTableImp* XiDbKFSSetImp::Member() const noexcept {
 }
 
 bool XiDbKFSSetImp::Link(int op, const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
+    assert(op == kKfsLinkAdd || op == kKfsLinkRemove);
     XiDbKFSTableImp* owner = Owner();
     XiDbKFSTableImp* member = Member();
     uint32_t ownerAddress;
@@ -244,6 +247,9 @@ XiDbKFSSetRangeImp::XiDbKFSSetRangeImp(XiDbKFSSetImp& set, const XiDbRowImp& row
         return;
     table_ = XiHandle<XiDbTableImp>(target);
     rowGroup_ = XiMake<XiDbRowGroupImp>(*target);
+    // Only for the target's type number, which the links are listed by:
+    // without it the list holds nothing, and each move opens the storage
+    // again before it reads.
     if (target->GetTypeNumber() == 0)
         (void)target->OpenStorage();
     uint32_t address;
@@ -282,6 +288,8 @@ bool XiDbKFSSetRangeImp::MoveFirst(XiDbRowGroupImp& out) {
 bool XiDbKFSSetRangeImp::MoveNext(XiDbRowGroupImp& out) {
     if (table_.IsEmpty() || rowGroup_.IsEmpty())
         return false;
+    // The constructor sets the table only once it holds the address list.
+    assert(addresses_ && next_ <= addresses_->count);
     auto& table = static_cast<XiDbKFSTableImp&>(*table_);
     table.MakeDatabaseCurrent();
     while (next_ > 0) {

@@ -39,8 +39,8 @@ public:
                             const XiDbRowGroup& group) override;
     // Adding a member twice leaves one link. False when a table or a record
     // is missing or the engine refuses.
-    bool AddMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) override;
-    bool RemoveMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) override;
+    [[nodiscard]] bool AddMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) override;
+    [[nodiscard]] bool RemoveMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) override;
     // False when the member's record is missing or has no owner in the set.
     bool GetOwner(const XiDbRowImp& memberRow, XiDbRowImp& ownerRow) override;
 
@@ -56,7 +56,8 @@ public:
 private:
     struct Definition;
     explicit XiDbKFSSetImp(const Definition& definition);
-    bool Link(int op, const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow);
+    // REQUIRES: op is kKfsLinkAdd or kKfsLinkRemove.
+    [[nodiscard]] bool Link(int op, const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow);
 
     int16_t setId_ = 0;
     bool firstFlag_ = true;

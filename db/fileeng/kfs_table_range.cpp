@@ -3,6 +3,7 @@
 
 #include "db/fileeng/kfs_table_range.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "core/message_text.h"
@@ -168,6 +169,7 @@ bool XiDbKFSTableRangeImp::ReportClosed() {
 }
 
 bool XiDbKFSTableRangeImp::PutValues(const XiHandleArray& values) {
+    assert(match_);
     auto& table = static_cast<XiDbKFSTableImp&>(*table_);
     const XiDbIndex& index = match_->GetIndex();
     for (int32_t p = 0; p < values.GetCount() && p < index->GetPartCount(); ++p) {
@@ -182,6 +184,8 @@ bool XiDbKFSTableRangeImp::PutValues(const XiHandleArray& values) {
 
 void XiDbKFSTableRangeImp::Scan() {
     auto& table = static_cast<XiDbKFSTableImp&>(*table_);
+    // A storage that does not open leaves no field buffers, which ends the
+    // scan just below with nothing listed.
     if (table.GetTypeNumber() == 0)
         (void)table.OpenStorage();
     if (addresses_ || !match_ || !table.GetFieldBuffers())
@@ -232,6 +236,7 @@ void XiDbKFSTableRangeImp::Scan() {
 // --- reading ------------------------------------------------------------------------
 
 bool XiDbKFSTableRangeImp::PastEnd() const {
+    assert(match_); // an end bound to check comes from the chosen index
     const XiHandleArray& ends = match_->GetEndValues();
     const XiDbIndex& index = match_->GetIndex();
     int32_t order = 0;
@@ -267,6 +272,7 @@ bool XiDbKFSTableRangeImp::Fetch() {
             next_ = -1;
             return false;
         }
+        assert(at < addresses_->count);
         uint32_t address;
         std::memcpy(&address, kfs_array_at(addresses_, at), 4);
         if (ascending_)
@@ -501,6 +507,7 @@ void XiDbKFSTableRangeImp::AggregateOneGroup() {
 }
 
 void XiDbKFSTableRangeImp::AggregateAll() {
+    assert(groups_); // made with the aggregates when the index gives no group order
     if (aggregated_)
         return;
     aggregated_ = true;

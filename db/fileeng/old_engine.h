@@ -47,5 +47,5 @@ using OldEngineRelease = void (*)(OldEngineApi& api);
 // Replaces the loader (null: the library "kfs412" again).
 void SetOldEngineLoader(OldEngineLoader loader, OldEngineRelease release);
 // Loads through the current loader.
-bool LoadOldEngine(OldEngineApi& api);
+[[nodiscard]] bool LoadOldEngine(OldEngineApi& api);
 void ReleaseOldEngine(OldEngineApi& api);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -336,6 +337,7 @@ const uint8_t* XiDbDBaseFile::ReadRecord(int32_t offset) {
             victim = &entry;
         }
     }
+    assert(victim); // no slot has as many hits as fewest starts with
     std::vector<uint8_t>& bytes = victim->bytes;
     bytes.resize(static_cast<size_t>(recordLength_));
     if (!ReadThroughBlock(offset, bytes.data())) {
@@ -434,6 +436,7 @@ bool XiDbDBaseFile::InsertRecord(const XiDbRowImp& row) {
     if (offset > INT32_MAX - recordLength_ || !WriteRecord(static_cast<int32_t>(offset), bytes.data()))
         return false;
     ++recordCount_;
+    // A new offset with its key in the bytes: no index refuses it.
     for (auto& index : loaded_)
         (void)index->GetTree().Insert(static_cast<int32_t>(offset), bytes.data());
     indexDirty_ = true;
@@ -454,21 +457,33 @@ bool XiDbDBaseFile::RemoveRecord(const XiDbRowImp& row) {
     if (!stored || IsDeleted(stored))
         return false;
     std::vector<uint8_t> bytes(stored, stored + recordLength_);
-    const int64_t last = dataOffset_ + static_cast<int64_t>(recordCount_ - 1) * recordLength_;
-    if (offset == last) {
-        if (::ftruncate(fd_, static_cast<off_t>(last)) != 0)
-            return false;
-        --recordCount_;
-        blockFill_ = 0;
-        Forget(offset);
-    } else {
-        bytes[0] = '*';
-        if (!WriteRecord(offset, bytes.data()))
-            return false;
-        ++deletedCount_;
-    }
+    // The indexes let go of the record while it still reads: a tree finds
+    // the node by the record's key, which a record cut off the file no
+    // longer gives. Every loaded index holds the record.
     for (auto& index : loaded_)
         (void)index->GetTree().Remove(offset);
+    const int64_t last = dataOffset_ + static_cast<int64_t>(recordCount_ - 1) * recordLength_;
+    bool changed;
+    if (offset == last) {
+        changed = ::ftruncate(fd_, static_cast<off_t>(last)) == 0;
+        if (changed) {
+            --recordCount_;
+            blockFill_ = 0;
+            Forget(offset);
+        }
+    } else {
+        bytes[0] = '*';
+        changed = WriteRecord(offset, bytes.data());
+        if (changed)
+            ++deletedCount_;
+    }
+    if (!changed) {
+        // The record stays, and so do its index entries; the deleted flag
+        // is no part of any key.
+        for (auto& index : loaded_)
+            (void)index->GetTree().Insert(offset, bytes.data());
+        return false;
+    }
     indexDirty_ = true;
     (void)WriteHeader();
     return true;
@@ -500,6 +515,8 @@ bool XiDbDBaseFile::UpdateRecord(const XiDbRowImp& oldRow, const XiDbRowImp& new
             index->Compare(before, after) != 0)
             affected.push_back(index.get());
     }
+    // The record still reads with its old key, which the index holds; it
+    // then goes back in under whichever key the file now has for it.
     for (XiDbDBaseIndex* index : affected)
         (void)index->GetTree().Remove(offset);
     const bool written = WriteRecord(offset, bytes.data());

@@ -160,12 +160,12 @@ private:
     CacheEntry* FindCached(int32_t offset);
     void Forget(int32_t offset);
     // Writes the column's text into its field; false when it does not fit.
-    bool WriteColumn(const XiDbColumnImp& column, int32_t descriptor, uint8_t* bytes) const;
-    bool RowToRecord(const XiDbRowImp& row, uint8_t* bytes) const;
+    [[nodiscard]] bool WriteColumn(const XiDbColumnImp& column, int32_t descriptor, uint8_t* bytes) const;
+    [[nodiscard]] bool RowToRecord(const XiDbRowImp& row, uint8_t* bytes) const;
     bool PrimaryKeyValues(const XiDbRowImp& row, XiDbDBaseKey& out) const;
     void BuildIndex(XiDbDBaseIndex& index);
     void LoadIndexFile();
-    bool LoadIndexEntries(FILE* in, long size);
+    [[nodiscard]] bool LoadIndexEntries(FILE* in, long size);
     void WriteIndexFile();
     void Close();
 

@@ -72,6 +72,7 @@ void XiDbDBaseFile::BuildIndex(XiDbDBaseIndex& index) {
         const size_t got =
             static_cast<size_t>(ReadAt(at, chunk.data(), static_cast<size_t>(n) * recordLength_));
         const int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(recordLength_));
+        // Each offset once, its key in its bytes: the tree takes every one.
         for (int32_t i = 0; i < whole; ++i)
             (void)index.GetTree().Insert(static_cast<int32_t>(at + static_cast<int64_t>(i) * recordLength_),
                                          chunk.data() + static_cast<size_t>(i) * recordLength_);

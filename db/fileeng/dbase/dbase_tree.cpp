@@ -2,6 +2,7 @@
 // the record's key values and then its offset.
 
 #include <algorithm>
+#include <cassert>
 
 #include "db/fileeng/dbase/dbase_file.h"
 
@@ -42,12 +43,14 @@ int32_t XiDbDBaseIndex::Compare(const XiDbDBaseKey& values, const XiDbDBaseKey& 
 // --- shape -------------------------------------------------------------------------
 
 void XiDbDBaseTree::Update(int32_t n) {
+    assert(n >= 0 && n < static_cast<int32_t>(nodes_.size()));
     Node& node = nodes_[n];
     node.height = static_cast<int16_t>(1 + std::max(Height(node.lower), Height(node.higher)));
     node.size = 1 + Size(node.lower) + Size(node.higher);
 }
 
 void XiDbDBaseTree::Replace(int32_t parent, int32_t from, int32_t to) {
+    assert(parent < 0 || nodes_[parent].lower == from || nodes_[parent].higher == from);
     if (parent < 0)
         root_ = to;
     else if (nodes_[parent].lower == from)
@@ -58,6 +61,7 @@ void XiDbDBaseTree::Replace(int32_t parent, int32_t from, int32_t to) {
 
 int32_t XiDbDBaseTree::RotateUp(int32_t child) {
     const int32_t parent = nodes_[child].parent;
+    assert(parent >= 0); // a root has no node above it to change places with
     const int32_t grand = nodes_[parent].parent;
     if (nodes_[parent].lower == child) {
         nodes_[parent].lower = nodes_[child].higher;
@@ -273,6 +277,7 @@ bool XiDbDBaseTree::Remove(int32_t offset) {
     nodes_[z] = Node();
     free_.push_back(z);
     Retrace(parent);
+    assert(count_ > 0);
     --count_;
     error_ = kDBaseTreeOk;
     return true;
@@ -298,6 +303,9 @@ void XiDbDBaseTree::Export(std::vector<XiDbDBaseStoredNode>& out) const {
         if (node.lower >= 0)
             stack.emplace_back(node.lower, base);
     }
+    // Every node in use hangs below the root: Import relies on it when it
+    // compares the export with what it read.
+    assert(static_cast<int32_t>(out.size()) == count_);
 }
 
 bool XiDbDBaseTree::Import(const std::vector<XiDbDBaseStoredNode>& stored) {

@@ -62,10 +62,10 @@ public:
     // Adds the record at the offset, its key taken from the bytes when given,
     // else read from the file; false when it is held already (error 1) or
     // cannot be read (error 2).
-    bool Insert(int32_t offset, const uint8_t* bytes = nullptr);
+    [[nodiscard]] bool Insert(int32_t offset, const uint8_t* bytes = nullptr);
     // Takes the record's node out; its key is read from the record as it now
     // stands. False (error 2) when no node holds the record.
-    bool Remove(int32_t offset);
+    [[nodiscard]] bool Remove(int32_t offset);
     // True when a node holds the record.
     bool Find(int32_t offset);
     // The record offset at the position, or -1.
@@ -79,7 +79,7 @@ public:
     void Export(std::vector<XiDbDBaseStoredNode>& out) const;
     // Replaces the tree by stored nodes. False, leaving the tree empty, when
     // they do not form a search tree over positions 0 .. n - 1 in pre-order.
-    bool Import(const std::vector<XiDbDBaseStoredNode>& nodes);
+    [[nodiscard]] bool Import(const std::vector<XiDbDBaseStoredNode>& nodes);
 
 private:
     struct Node {
@@ -95,7 +95,10 @@ private:
     int32_t Height(int32_t n) const noexcept { return n < 0 ? -1 : nodes_[n].height; }
     int32_t Size(int32_t n) const noexcept { return n < 0 ? 0 : nodes_[n].size; }
     void Update(int32_t n);
+    // Puts to in from's place below parent (parent < 0: as the root).
+    // REQUIRES: from is a child of parent.
     void Replace(int32_t parent, int32_t from, int32_t to);
+    // REQUIRES: child is not the root.
     int32_t RotateUp(int32_t child);
     int32_t Rebalance(int32_t n);
     void Retrace(int32_t n);

@@ -256,4 +256,28 @@ TEST_F(DBaseDatabaseTest, AnAbortedTransactionLeavesTheFileAsItWas) {
     EXPECT_EQ(Walk(*items), records + "8,Ham,1\n");
 }
 
+// Taking back the last appended record cuts it off the file: every index
+// must let go of it too, or the key stays taken by a record that is gone.
+TEST_F(DBaseDatabaseTest, AKeyTakenBackByAnAbortCanBeInsertedAgain) {
+    Fill();
+    XiDbIndex primary, byLabel;
+    items->GetIndex(primary, 0);
+    items->GetIndex(byLabel, 1);
+    XiDbRow out(new XiDbRowImp(*items));
+    // Both indexes loaded, so that each has the record to let go of.
+    ASSERT_TRUE(items->FindRecord(byLabel, *Row(*items, {nullptr, "Bean", nullptr}), *out, XiHandleBase()));
+    const std::string records = Walk(*items);
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(Insert(*items, {"6", "Fig", "7"}));
+    ASSERT_TRUE(db->AbortTransaction());
+    EXPECT_EQ(Walk(*items), records);
+
+    ASSERT_TRUE(Insert(*items, {"6", "Gum", "8"}));
+    EXPECT_EQ(items->GetRecordCount(), 6);
+    EXPECT_EQ(Walk(*items), records + "6,Gum,8\n");
+    EXPECT_FALSE(items->FindRecord(byLabel, *Row(*items, {nullptr, "Fig", nullptr}), *out, XiHandleBase()));
+    ASSERT_TRUE(items->FindRecord(byLabel, *Row(*items, {nullptr, "Gum", nullptr}), *out, XiHandleBase()));
+    EXPECT_EQ(Text(*out, 0), "6");
+}
+
 } // namespace
