@@ -22,11 +22,17 @@
 // the counts only check the phases.
 //
 // Why the two sides do the same work:
-//   durability    the database runs as it opens itself (write-through on;
-//                 the end of the outermost transaction writes what changed,
-//                 no journal, no fsync); SQLite with synchronous=OFF and
-//                 journal_mode=MEMORY (COMMIT writes every changed page, no
-//                 journal file, no fsync)
+//   durability    the database runs as it opens itself (write-through on:
+//                 the old bytes of a region go to the set's rollback journal
+//                 file before the region is first written over, the end of
+//                 the outermost transaction writes what changed and ends the
+//                 journal, which stays in place; no fsync); SQLite with
+//                 synchronous=OFF and journal_mode=PERSIST (the old pages go
+//                 to its rollback journal file, COMMIT writes every changed
+//                 page and ends the journal, which stays in place; no fsync).
+//                 QN_BENCH_SQLITE_JOURNAL=MEMORY keeps SQLite's journal in
+//                 memory instead, which a crash inside a transaction does not
+//                 survive: not the same work, shown only for comparison
 //   cache         SQLite's page cache holds as many 4 KiB pages as the
 //                 engine's index and record caches hold blocks (the engine's
 //                 definition cache holds the schema, which SQLite keeps
@@ -46,6 +52,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -255,8 +262,11 @@ bool Exec(sqlite3* db, const char* sql) {
 
 bool OpenLite(const std::string& path, sqlite3*& db) {
     const std::string cache = "PRAGMA cache_size=" + std::to_string(kCachePages);
+    const char* mode = std::getenv("QN_BENCH_SQLITE_JOURNAL");
+    const bool inMemory = mode && std::strcmp(mode, "MEMORY") == 0;
     return sqlite3_open(path.c_str(), &db) == SQLITE_OK && Exec(db, "PRAGMA page_size=4096") &&
-           Exec(db, "PRAGMA synchronous=OFF") && Exec(db, "PRAGMA journal_mode=MEMORY") &&
+           Exec(db, "PRAGMA synchronous=OFF") &&
+           Exec(db, inMemory ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=PERSIST") &&
            Exec(db, cache.c_str());
 }
 
