@@ -89,13 +89,20 @@ XiCvTreeDatabaseNodeImp::DefinitionFilters& XiCvTreeDatabaseNodeImp::Filters() {
     return *filters_;
 }
 
+XiCvTreeDatabaseNodeImp::ScratchGroups& XiCvTreeDatabaseNodeImp::Scratch() {
+    if (!scratch_)
+        scratch_ = std::make_unique<ScratchGroups>();
+    return *scratch_;
+}
+
 XiDbRowGroup& XiCvTreeDatabaseNodeImp::ProbeGroup(const XiDbView& view) {
     // An aggregating view makes its group anew from each range's result row.
-    if (probe_.IsEmpty() || probeView_ != view.Get() || view->HasAggregates()) {
-        probe_ = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
-        probeView_ = view.Get();
+    ScratchGroups& scratch = Scratch();
+    if (scratch.probe.IsEmpty() || scratch.probeView != view.Get() || view->HasAggregates()) {
+        scratch.probe = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+        scratch.probeView = view.Get();
     }
-    return probe_;
+    return scratch.probe;
 }
 
 // --- The record of a row node ------------------------------------------------------
@@ -232,36 +239,38 @@ XiDbRowGroup& XiCvTreeDatabaseNodeImp::CompareGroupFor(const XiCvTreeDatabaseNod
                                                        const XiDbRowGroupImp* busy,
                                                        const XiCvTreeDatabaseNodeImp* keep) {
     const XiDbRowGroup& make = view_->GetRowGroup();
-    if (compareMake_ != make.Get()) {
-        for (XiDbRowGroup& group : compareGroups_)
-            group.Reset();
-        for (CompareHolder& held : compareHeld_)
-            held = CompareHolder{};
-        compareMake_ = make.Get();
+    ScratchGroups& scratch = Scratch();
+    if (scratch.compareMake != make.Get()) {
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            scratch.compare[slot].Reset();
+            scratch.held[slot] = nullptr;
+        }
+        scratch.compareMake = make.Get();
     }
     auto usable = [&](int32_t slot) {
-        return compareGroups_[slot].IsEmpty() || compareGroups_[slot].Get() != busy;
+        return scratch.compare[slot].IsEmpty() || scratch.compare[slot].Get() != busy;
     };
     // Rows compared one after the other in order meet each node twice in a
     // row: as the one placed and as the one it is placed after.
     for (int32_t slot = 0; slot < 2; ++slot)
-        if (usable(slot) && CompareGroupHolds(slot, &node))
-            return compareGroups_[slot];
+        if (usable(slot) && scratch.Holds(slot, &node))
+            return scratch.compare[slot];
     int32_t choice = -1;
     for (int32_t slot = 0; slot < 2 && choice < 0; ++slot)
-        if (usable(slot) && !CompareGroupHolds(slot, keep))
+        if (usable(slot) && !scratch.Holds(slot, keep))
             choice = slot;
     for (int32_t slot = 0; slot < 2 && choice < 0; ++slot)
         if (usable(slot))
             choice = slot;
     assert(choice >= 0); // busy is at most one of the two
-    XiDbRowGroup& group = compareGroups_[choice];
-    compareHeld_[choice] = CompareHolder{};
+    XiDbRowGroup& group = scratch.compare[choice];
+    scratch.held[choice] = nullptr;
     if (group.IsEmpty())
         group = CopyOf(make);
     if (group.IsSet()) {
         node.CopyRecordInto(*group);
-        compareHeld_[choice] = CompareHolder{&node, node.serial_};
+        scratch.held[choice] = &node;
+        scratch.heldSerial[choice] = node.serial_;
     }
     return group;
 }

@@ -540,10 +540,6 @@ private:
                                         const XiCvTreeDatabaseNodeImp* keep) const;
     XiDbRowGroup& CompareGroupFor(const XiCvTreeDatabaseNodeImp& node, const XiDbRowGroupImp* busy,
                                   const XiCvTreeDatabaseNodeImp* keep);
-    // Whether compare group `slot` holds the values of the node.
-    bool CompareGroupHolds(int32_t slot, const XiCvTreeDatabaseNodeImp* node) const noexcept {
-        return node && compareHeld_[slot].node == node && compareHeld_[slot].serial == node->serial_;
-    }
 
     XiDbView view_, childView_;
     // A definition's current record; a row node's record, empty while the
@@ -584,16 +580,22 @@ private:
     bool childFilterInstalled_ = false;
     bool opened_ = false;
     XiHandle<XiCvContextImp> scopeContext_; // where the argument rows are variables
-    XiDbRowGroup probe_;                    // see ProbeGroup; empty until the first probe
-    const XiDbViewImp* probeView_ = nullptr; // the view probe_ was made for; not counted
-    XiDbRowGroup compareGroups_[2];          // see RecordToCompare; made on first use
-    const XiDbRowGroupImp* compareMake_ = nullptr; // the view's group they were made from; not counted
-    // The row node whose values each compare group was last loaded with,
-    // with its serial: a later node may stand at the same address.
-    struct CompareHolder {
-        const XiCvTreeDatabaseNodeImp* node = nullptr; // not counted
-        uint64_t serial = 0;
+    // The groups a definition reads probes and comparisons into. Made on
+    // first use, so that row nodes, which never use them, do not carry them.
+    struct ScratchGroups {
+        XiDbRowGroup probe;                           // see ProbeGroup
+        const XiDbViewImp* probeView = nullptr;       // the view probe was made for; not counted
+        XiDbRowGroup compare[2];                      // see RecordToCompare; each made on first use
+        const XiDbRowGroupImp* compareMake = nullptr; // the view's group they were made from; not counted
+        // The row node whose values each compare group was last loaded
+        // with, and its serial: a later node may stand at the same address.
+        const XiCvTreeDatabaseNodeImp* held[2] = {nullptr, nullptr}; // not counted
+        uint64_t heldSerial[2] = {0, 0};
+        bool Holds(int32_t slot, const XiCvTreeDatabaseNodeImp* node) const noexcept {
+            return node && held[slot] == node && heldSerial[slot] == node->serial_;
+        }
     };
-    CompareHolder compareHeld_[2];
+    ScratchGroups& Scratch();
+    std::unique_ptr<ScratchGroups> scratch_;
     uint64_t serial_ = 0; // a row node's number in the order row nodes were made (from 1)
 };
