@@ -78,7 +78,12 @@ const int32_t kGroups = [] {
     return groups && std::atoi(groups) > 0 ? std::atoi(groups) : 1000;
 }();
 constexpr int32_t kChildren = 99;
-constexpr int32_t kPages = 1000;
+// QN_BENCH_TREE_PAGES gives fewer Page Downs, for a profile of the other
+// phases.
+const int32_t kPages = [] {
+    const char* pages = std::getenv("QN_BENCH_TREE_PAGES");
+    return pages && std::atoi(pages) >= 0 && *pages ? std::atoi(pages) : 1000;
+}();
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 constexpr int32_t kBelow = 10;       // the second row an answer names

@@ -55,6 +55,8 @@ XiCvTreeDatabaseNodeImp::XiCvTreeDatabaseNodeImp(const XiCvTreeDatabaseNodeImp& 
       argumentGroup_(definition.argumentGroup_), definitionGroup_(definition.GetRowGroup()),
       definitionChildGroup_(definition.childRowGroup_), recursive_(definition.recursive_),
       fromMainView_(definition.fromMainView_) {
+    static uint64_t made = 0; // row nodes are made on the GUI thread alone
+    serial_ = ++made;
     if (view_.IsSet() && definition.HasRecord()) {
         const XiDbRowGroup& source = definition.GetRowGroup();
         // Most row nodes are only shown and compared: their values suffice
@@ -87,13 +89,20 @@ XiCvTreeDatabaseNodeImp::DefinitionFilters& XiCvTreeDatabaseNodeImp::Filters() {
     return *filters_;
 }
 
+XiCvTreeDatabaseNodeImp::ScratchGroups& XiCvTreeDatabaseNodeImp::Scratch() {
+    if (!scratch_)
+        scratch_ = std::make_unique<ScratchGroups>();
+    return *scratch_;
+}
+
 XiDbRowGroup& XiCvTreeDatabaseNodeImp::ProbeGroup(const XiDbView& view) {
     // An aggregating view makes its group anew from each range's result row.
-    if (probe_.IsEmpty() || probeView_ != view.Get() || view->HasAggregates()) {
-        probe_ = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
-        probeView_ = view.Get();
+    ScratchGroups& scratch = Scratch();
+    if (scratch.probe.IsEmpty() || scratch.probeView != view.Get() || view->HasAggregates()) {
+        scratch.probe = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+        scratch.probeView = view.Get();
     }
-    return probe_;
+    return scratch.probe;
 }
 
 // --- The record of a row node ------------------------------------------------------
@@ -110,6 +119,53 @@ bool KeepsAsValue(const XiValue& value) {
 }
 
 } // namespace
+
+// The value as the record holds it: what XiDbCopyColumnValue would copy
+// out of a copy of the value.
+void XiCvTreeDatabaseNodeImp::HoldValue(const XiValueImp& value, HeldValue& held) {
+    held.code = value.GetTypeCode();
+    const char* text = held.code == kXiTypeVarString ? value.GetText() : nullptr;
+    if (value.IsNull() || (held.code == kXiTypeVarString && !text)) {
+        held.whole = XiValue(new XiValueImp(value));
+        return;
+    }
+    if (held.code == kXiTypeLongInt)
+        (void)value.PeekLongInt(held.longInt);
+    else if (held.code == kXiTypeDouble)
+        (void)value.PeekDouble(held.number);
+    else
+        held.text = XiString(text, value.LengthOfText(text));
+}
+
+// Stores the number or text into a value of the held one's type code.
+void XiCvTreeDatabaseNodeImp::StoreHeld(XiValueImp& to, const HeldValue& held) {
+    if (held.code == kXiTypeLongInt)
+        (void)to.StoreLongInt(held.longInt);
+    else if (held.code == kXiTypeDouble)
+        (void)to.StoreDouble(held.number);
+    else
+        (void)to.StoreMeasuredText(held.text.c_str(), held.text.GetLength());
+}
+
+// XiDbCopyColumnValue(target, copy) for the copy of the value `origin`
+// that the record holds. A target of another type code converts from such
+// a copy, made again from the origin, whose type the held one shares.
+void XiCvTreeDatabaseNodeImp::CopyHeldValue(const XiValue& target, const HeldValue& held,
+                                            const XiValueImp& origin) {
+    if (held.whole.IsSet()) {
+        XiDbCopyColumnValue(target, held.whole);
+        return;
+    }
+    if (target.IsEmpty())
+        return;
+    if (target->GetTypeCode() == held.code) {
+        StoreHeld(*target, held);
+        return;
+    }
+    const XiValue copy(new XiValueImp(origin));
+    StoreHeld(*copy, held);
+    target->Assign(copy);
+}
 
 bool XiCvTreeDatabaseNodeImp::TakeRecordValues(const XiDbRowGroupImp& source) {
     // An aggregating view makes its group anew: the group of a later call
@@ -133,11 +189,12 @@ bool XiCvTreeDatabaseNodeImp::TakeRecordValues(const XiDbRowGroupImp& source) {
     }
     if (count == 0)
         return false;
-    record_.reserve(static_cast<size_t>(count));
+    record_.resize(static_cast<size_t>(count));
+    size_t at = 0;
     for (int32_t i = 0; i < source.GetAccessRowCount(); ++i) {
         const XiDbRow& row = source.AccessRowAt(i)->GetRow();
         for (int32_t j = 0; j < row->GetColumnCount(); ++j)
-            record_.emplace_back(new XiValueImp(*row->ColumnAt(j)->GetValue()));
+            HoldValue(*row->ColumnAt(j)->GetValue(), record_[at++]);
     }
     return true;
 }
@@ -156,7 +213,8 @@ void XiCvTreeDatabaseNodeImp::CopyRecordInto(XiDbRowGroupImp& target) const {
             for (int32_t j = 0; j < mine->GetColumnCount(); ++j) {
                 const XiValue& value = mine->ColumnAt(j)->GetValue();
                 if (j < held)
-                    XiDbCopyColumnValue(value, record_[at + static_cast<size_t>(j)]);
+                    CopyHeldValue(value, record_[at + static_cast<size_t>(j)],
+                                  *layout.AccessRowAt(i)->GetRow()->ColumnAt(j)->GetValue());
                 else
                     value->SetNull(true);
             }
@@ -177,27 +235,52 @@ const XiDbRowGroup& XiCvTreeDatabaseNodeImp::GetRowGroup() const {
     return rowGroup_;
 }
 
-XiDbRowGroup& XiCvTreeDatabaseNodeImp::CompareGroup(CompareSlot slot) {
+XiDbRowGroup& XiCvTreeDatabaseNodeImp::CompareGroupFor(const XiCvTreeDatabaseNodeImp& node,
+                                                       const XiDbRowGroupImp* busy,
+                                                       const XiCvTreeDatabaseNodeImp* keep) {
     const XiDbRowGroup& make = view_->GetRowGroup();
-    if (compareMake_ != make.Get()) {
-        for (XiDbRowGroup& group : compareGroups_)
-            group.Reset();
-        compareMake_ = make.Get();
+    ScratchGroups& scratch = Scratch();
+    if (scratch.compareMake != make.Get()) {
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            scratch.compare[slot].Reset();
+            scratch.held[slot] = nullptr;
+        }
+        scratch.compareMake = make.Get();
     }
-    XiDbRowGroup& group = compareGroups_[slot == CompareSlot::kOwn ? 0 : 1];
+    auto usable = [&](int32_t slot) {
+        return scratch.compare[slot].IsEmpty() || scratch.compare[slot].Get() != busy;
+    };
+    // Rows compared one after the other in order meet each node twice in a
+    // row: as the one placed and as the one it is placed after.
+    for (int32_t slot = 0; slot < 2; ++slot)
+        if (usable(slot) && scratch.Holds(slot, &node))
+            return scratch.compare[slot];
+    int32_t choice = -1;
+    for (int32_t slot = 0; slot < 2 && choice < 0; ++slot)
+        if (usable(slot) && !scratch.Holds(slot, keep))
+            choice = slot;
+    for (int32_t slot = 0; slot < 2 && choice < 0; ++slot)
+        if (usable(slot))
+            choice = slot;
+    assert(choice >= 0); // busy is at most one of the two
+    XiDbRowGroup& group = scratch.compare[choice];
+    scratch.held[choice] = nullptr;
     if (group.IsEmpty())
         group = CopyOf(make);
+    if (group.IsSet()) {
+        node.CopyRecordInto(*group);
+        scratch.held[choice] = &node;
+        scratch.heldSerial[choice] = node.serial_;
+    }
     return group;
 }
 
-const XiDbRowGroup& XiCvTreeDatabaseNodeImp::RecordToCompare(CompareSlot slot) const {
+const XiDbRowGroup& XiCvTreeDatabaseNodeImp::RecordToCompare(const XiDbRowGroupImp* busy,
+                                                             const XiCvTreeDatabaseNodeImp* keep) const {
     if (rowGroup_.IsSet() || record_.empty() || !GetTemplate() ||
         !GetTemplate()->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()))
         return GetRowGroup();
-    XiDbRowGroup& group = static_cast<XiCvTreeDatabaseNodeImp*>(GetTemplate())->CompareGroup(slot);
-    if (group.IsSet())
-        CopyRecordInto(*group);
-    return group;
+    return static_cast<XiCvTreeDatabaseNodeImp*>(GetTemplate())->CompareGroupFor(*this, busy, keep);
 }
 
 XiHandle<XiCvTreeDatabaseNodeImp> XiCvTreeDatabaseNodeImp::MakeRowNode() const {
@@ -444,7 +527,7 @@ int32_t XiCvTreeDatabaseNodeImp::CompareRowWith(const XiDbRowGroup& group) {
     const XiDbView& view = fromMainView_ ? view_ : childView_;
     if (view.IsEmpty() || !HasRecord() || group.IsEmpty())
         return -1;
-    const int32_t order = view->CompareRecords(RecordToCompare(CompareSlot::kOwn), group);
+    const int32_t order = view->CompareRecords(RecordToCompare(group.Get(), nullptr), group);
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 

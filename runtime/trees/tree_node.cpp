@@ -673,9 +673,14 @@ void XiCvTreeAbstractNodeImp::InsertChildSorted(const XiHandle<XiCvTreeAbstractN
     auto* row = node->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId())
                     ? static_cast<XiCvTreeDatabaseNodeImp*>(node.Get())
                     : nullptr;
-    const XiDbRowGroup& group = row && !row->IsDefinition()
-                                    ? row->RecordToCompare(XiCvTreeDatabaseNodeImp::CompareSlot::kInserted)
-                                    : node->GetRecord();
+    // Rows that come in order are placed after the last child, whose
+    // values are then still loaded from its own placing.
+    XiCvTreeAbstractNodeImp* last = GetChildCount() > 0 ? ChildNodeAt(GetChildCount() - 1) : nullptr;
+    const auto* lastRow = last && last->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId())
+                              ? static_cast<const XiCvTreeDatabaseNodeImp*>(last)
+                              : nullptr;
+    const XiDbRowGroup& group =
+        row && !row->IsDefinition() ? row->RecordToCompare(nullptr, lastRow) : node->GetRecord();
     for (int32_t i = GetChildCount() - 1; i >= 0; --i) {
         XiCvTreeAbstractNodeImp* child = ChildNodeAt(i);
         if (group.IsSet() && child->IsKindOf(XiCvTreeDatabaseNodeImp::StaticTypeId()) &&

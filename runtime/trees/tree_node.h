@@ -522,7 +522,6 @@ private:
     // on demand, and every copy out of it, take the values as a copy of
     // the definition's group would have taken them.
     friend class XiCvTreeAbstractNodeImp;
-    enum class CompareSlot { kOwn, kInserted };
     bool HasRecord() const noexcept { return rowGroup_.IsSet() || !record_.empty(); }
     // Takes the values of the definition's group when the group can be made
     // from them later (the same make as the view's group, every column a
@@ -532,21 +531,39 @@ private:
     // a group: the values at the positions both have, further columns null.
     void CopyRecordInto(XiDbRowGroupImp& target) const;
     // The record as a group to compare with: its own group, or while it
-    // holds values a group of its definition loaded with them (one per
-    // slot, so that two records loaded at once never share one).
-    const XiDbRowGroup& RecordToCompare(CompareSlot slot) const;
-    XiDbRowGroup& CompareGroup(CompareSlot slot);
+    // holds values one of its definition's two compare groups loaded with
+    // them, never the group `busy` (the other side of the comparison), so
+    // that two records loaded at once never share one. A compare group
+    // still loaded with this node's values is taken as it is; given the
+    // choice, the group holding `keep`'s values is left alone.
+    const XiDbRowGroup& RecordToCompare(const XiDbRowGroupImp* busy,
+                                        const XiCvTreeDatabaseNodeImp* keep) const;
+    XiDbRowGroup& CompareGroupFor(const XiCvTreeDatabaseNodeImp& node, const XiDbRowGroupImp* busy,
+                                  const XiCvTreeDatabaseNodeImp* keep);
 
     XiDbView view_, childView_;
     // A definition's current record; a row node's record, empty while the
     // node holds its values in record_ instead.
     mutable XiDbRowGroup rowGroup_;
     XiDbRowGroup childRowGroup_, argumentGroup_, definitionGroup_, definitionChildGroup_;
+    // One column value of a record held as values: a LongInt, Double or
+    // VarString that is not null by its number or text, as a column copy
+    // would store it; any other value (a null one) as a copy of the value.
+    struct HeldValue {
+        XiValue whole; // the copy, when the value is held so
+        XiString text; // a VarString's text
+        double number = 0;
+        int32_t longInt = 0;
+        int32_t code = 0; // the value's type code
+    };
     // A row node's record while it has no group: the values of every column
     // of every access row of the definition's group, in order (the
     // definition's group gives the rows' column counts). Empty once the
     // group is made, and in definitions.
-    mutable std::vector<XiValue> record_;
+    mutable std::vector<HeldValue> record_;
+    static void HoldValue(const XiValueImp& value, HeldValue& held);
+    static void StoreHeld(XiValueImp& to, const HeldValue& held);
+    static void CopyHeldValue(const XiValue& target, const HeldValue& held, const XiValueImp& origin);
     XiHandleArray owners_{10}; // XiCvTreeAbstractNodeImp; never the same twice
     // The filters the definition tests changed rows with: its view's and
     // the recursion's child filter. Made on first use, so that row nodes,
@@ -563,8 +580,22 @@ private:
     bool childFilterInstalled_ = false;
     bool opened_ = false;
     XiHandle<XiCvContextImp> scopeContext_; // where the argument rows are variables
-    XiDbRowGroup probe_;                    // see ProbeGroup; empty until the first probe
-    const XiDbViewImp* probeView_ = nullptr; // the view probe_ was made for; not counted
-    XiDbRowGroup compareGroups_[2];          // see RecordToCompare; made on first use
-    const XiDbRowGroupImp* compareMake_ = nullptr; // the view's group they were made from; not counted
+    // The groups a definition reads probes and comparisons into. Made on
+    // first use, so that row nodes, which never use them, do not carry them.
+    struct ScratchGroups {
+        XiDbRowGroup probe;                           // see ProbeGroup
+        const XiDbViewImp* probeView = nullptr;       // the view probe was made for; not counted
+        XiDbRowGroup compare[2];                      // see RecordToCompare; each made on first use
+        const XiDbRowGroupImp* compareMake = nullptr; // the view's group they were made from; not counted
+        // The row node whose values each compare group was last loaded
+        // with, and its serial: a later node may stand at the same address.
+        const XiCvTreeDatabaseNodeImp* held[2] = {nullptr, nullptr}; // not counted
+        uint64_t heldSerial[2] = {0, 0};
+        bool Holds(int32_t slot, const XiCvTreeDatabaseNodeImp* node) const noexcept {
+            return node && held[slot] == node && heldSerial[slot] == node->serial_;
+        }
+    };
+    ScratchGroups& Scratch();
+    std::unique_ptr<ScratchGroups> scratch_;
+    uint64_t serial_ = 0; // a row node's number in the order row nodes were made (from 1)
 };

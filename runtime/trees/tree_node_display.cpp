@@ -112,8 +112,9 @@ void XiCvTreeAbstractNodeImp::BuildElements() {
         auto element = XiMake<XiNodeTextElementImp>(XiHierNodeHandle(this),
                                                     value.IsSet() ? value.AsString() : XiString(), treeFont);
         element->SetFont(IsFontSet(font_) ? font_ : treeFont);
+        // A text is measured in its font alone: the tree's window is not asked for.
         if (tree_)
-            element->CalcSize(tree_->GetTreeWindow(), XiRect{});
+            element->CalcSize(XiWindowHandle(), XiRect{});
         textElement = element.Get();
         AddElement(element);
         DropIfConstant(&XiCvTreeNodeExpressionsImp::text);

@@ -1,8 +1,9 @@
-// Row nodes over a table of LongInt and VarString columns hold their records
-// as values until someone asks for the record; over the same table with a
-// further Date column they hold row groups from the start. Both must answer
-// alike through every change: the nodes, their order (equal names in the
-// view's order among them), texts, expansion, selection, focus and records.
+// Row nodes over a table of LongInt, VarString and Double columns hold their
+// records as values until someone asks for the record; over the same table
+// with a further Date column they hold row groups from the start. Both must
+// answer alike through every change: the nodes, their order (equal names in
+// the view's order among them), texts, expansion, selection, focus and
+// records.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,13 +26,24 @@ protected:
                " Table { Name( Dated ) Field { Name( Id ) DataType( LongInt ) } "
                "Field { Name( Parent ) DataType( LongInt ) AllowNull( true ) } "
                "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } "
-               "Field { Name( Day ) DataType( Date ) AllowNull( true ) } Key { Part( Id ) } }";
+               "Field { Name( Day ) DataType( Date ) AllowNull( true ) } Key { Part( Id ) } }" +
+               PricedTable("Priced", "") +
+               PricedTable("PricedDated", "Field { Name( Day ) DataType( Date ) AllowNull( true ) } ");
+    }
+    static std::string PricedTable(const char* name, const char* more) {
+        return std::string(" Table { Name( ") + name +
+               " ) Field { Name( Id ) DataType( LongInt ) } "
+               "Field { Name( Parent ) DataType( LongInt ) AllowNull( true ) } "
+               "Field { Name( Name ) DataType( VarString ) Length( 20 ) AllowNull( true ) } "
+               "Field { Name( Price ) DataType( Double ) AllowNull( true ) } " +
+               more + "Key { Part( Id ) } }";
     }
 };
 
 struct Record {
     int32_t id, parent;
     const char* name; // null: no name
+    double price = -1; // below 0: none (tables with a Price only)
 };
 
 XiDbRow RowOf(XiDbTableImp& table, const Record& r) {
@@ -42,6 +54,12 @@ XiDbRow RowOf(XiDbTableImp& table, const Record& r) {
         (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(r.name));
     else
         row->ColumnAt(2)->GetValue()->SetNull(true);
+    if (row->GetColumnCount() > 3 && row->ColumnAt(3)->GetValue()->GetTypeCode() == kXiTypeDouble) {
+        if (r.price >= 0)
+            (void)row->ColumnAt(3)->GetValue()->AssignFrom(XiValue(r.price));
+        else
+            row->ColumnAt(3)->GetValue()->SetNull(true);
+    }
     return row;
 }
 
@@ -55,8 +73,9 @@ std::string TextOf(const XiValue& value) {
 
 // Each node below the node in display order: its path, text, expansion,
 // children, expand box, selection and whether it is the current node, and
-// a row node's record as its group answers it.
-void Describe(Node& node, const XiHierNodeImp* current, std::vector<std::string>& out) {
+// a row node's record as its group answers it (the first columns, which
+// both tables of a pair have).
+void Describe(Node& node, const XiHierNodeImp* current, int32_t columns, std::vector<std::string>& out) {
     for (int32_t i = 0; i < node.GetChildCount(); ++i) {
         Node* child = node.ChildNodeAt(i);
         XiString path;
@@ -73,23 +92,20 @@ void Describe(Node& node, const XiHierNodeImp* current, std::vector<std::string>
             record.IsSet() && record->GetFirstRow().IsSet()) {
             const XiDbRow& row = record->GetFirstRow();
             line += " [";
-            // The columns both tables have.
-            for (int32_t c = 0; c < row->GetColumnCount() && c < 3; ++c)
+            for (int32_t c = 0; c < row->GetColumnCount() && c < columns; ++c)
                 line += (c ? "," : "") + TextOf(row->ColumnAt(c)->GetValue());
             line += "]";
         }
         out.push_back(line);
-        Describe(*child, current, out);
+        Describe(*child, current, columns, out);
     }
 }
 
 TEST_F(TreeRecordTest, RowNodesHoldingValuesAnswerAsRowNodesHoldingGroups) {
     InsertGroups({1, 2});
-    const std::vector<Record> records = {{1, 1, "a"}, {2, 1, "b"}, {3, 1, "c"},    {8, 1, "b"},
-                                         {4, 2, "b"}, {5, 2, "a"}, {6, 2, nullptr}};
-    XiDbTable dated;
-    shop->FindTable(dated, XiString("Dated"));
-    ASSERT_TRUE(dated.IsSet());
+    const std::vector<Record> records = {{1, 1, "a", 1.5},  {2, 1, "b", 0}, {3, 1, "c", 1e9},
+                                         {8, 1, "b", 2.25}, {4, 2, "b"},    {5, 2, "a", 0.125},
+                                         {6, 2, nullptr}};
 
     struct Step {
         const char* name;
@@ -148,7 +164,11 @@ TEST_F(TreeRecordTest, RowNodesHoldingValuesAnswerAsRowNodesHoldingGroups) {
          }},
     };
 
-    auto run = [&](const char* name, XiDbTableImp& table, std::vector<std::vector<std::string>>& shown) {
+    auto run = [&](const char* name, int32_t columns, std::vector<std::vector<std::string>>& shown) {
+        XiDbTable found;
+        shop->FindTable(found, XiString(name));
+        ASSERT_TRUE(found.IsSet());
+        XiDbTableImp& table = *found;
         ASSERT_TRUE(shop->BeginTransaction(false));
         for (const Record& r : records)
             ASSERT_TRUE(table.InsertRecord(*RowOf(table, r), false));
@@ -166,19 +186,31 @@ TEST_F(TreeRecordTest, RowNodesHoldingValuesAnswerAsRowNodesHoldingGroups) {
             step.change(*tree, table);
             plat::PumpUntilIdle();
             std::vector<std::string> lines;
-            Describe(tree->RootNode(), tree->GetCurrentNode().Get(), lines);
+            Describe(tree->RootNode(), tree->GetCurrentNode().Get(), columns, lines);
             shown.push_back(lines);
         }
         CloseWindow();
     };
-    std::vector<std::vector<std::string>> values, groups;
-    run("Nodes", *nodes, values);
-    run("Dated", *dated, groups);
-    ASSERT_EQ(values.size(), steps.size());
-    ASSERT_EQ(groups.size(), steps.size());
-    for (size_t i = 0; i < steps.size(); ++i) {
-        SCOPED_TRACE(steps[i].name);
-        EXPECT_EQ(values[i], groups[i]);
+    // Each pair: the table whose row nodes hold values, the one whose row
+    // nodes hold groups, the columns both have.
+    const struct {
+        const char* values;
+        const char* groups;
+        int32_t columns;
+    } pairs[] = {{"Nodes", "Dated", 3}, {"Priced", "PricedDated", 4}};
+    std::vector<std::vector<std::vector<std::string>>> shownByValues;
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.values);
+        std::vector<std::vector<std::string>> values, groups;
+        run(pair.values, pair.columns, values);
+        run(pair.groups, pair.columns, groups);
+        ASSERT_EQ(values.size(), steps.size());
+        ASSERT_EQ(groups.size(), steps.size());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(steps[i].name);
+            EXPECT_EQ(values[i], groups[i]);
+        }
+        shownByValues.push_back(values);
     }
     // What both show once every group is open: each group's nodes in the
     // order of their names (equal names by id), a record without a name
@@ -188,7 +220,16 @@ TEST_F(TreeRecordTest, RowNodesHoldingValuesAnswerAsRowNodesHoldingGroups) {
         "/1/8 'b' closed 0 [8,1,b]",   "/1/3 'c' closed 0 [3,1,c]", "/2 '2' open 3 box [2,null]",
         "/2/6 '' closed 0 [6,2,null]", "/2/5 'a' closed 0 [5,2,a]", "/2/4 'b' closed 0 [4,2,b]",
     };
-    EXPECT_EQ(values[1], open);
+    EXPECT_EQ(shownByValues[0][1], open);
+    // A Double field without decimals keeps whole numbers.
+    const std::vector<std::string> priced = {
+        "/1 '1' open 4 box [1,null]",           "/1/1 'a' closed 0 [1,1,a,2]",
+        "/1/2 'b' closed 0 [2,1,b,0]",          "/1/8 'b' closed 0 [8,1,b,2]",
+        "/1/3 'c' closed 0 [3,1,c,1000000000]", "/2 '2' open 3 box [2,null]",
+        "/2/6 '' closed 0 [6,2,null,null]",     "/2/5 'a' closed 0 [5,2,a,0]",
+        "/2/4 'b' closed 0 [4,2,b,null]",
+    };
+    EXPECT_EQ(shownByValues[1][1], priced);
 }
 
 } // namespace

@@ -271,7 +271,10 @@ bool XiHierNodeImp::InsertChildAfter(const XiHierNodeHandle& sibling, const XiHi
         return false;
     int32_t at = 0;
     if (sibling.IsSet()) {
-        const int32_t index = IndexOfChild(sibling.Get());
+        // Rows read in order are put after the last child: found without a walk.
+        const int32_t last = children_.GetCount() - 1;
+        const int32_t index =
+            last >= 0 && children_.At(last).Get() == sibling.Get() ? last : IndexOfChild(sibling.Get());
         if (index < 0)
             return false;
         at = index + 1;
@@ -608,6 +611,31 @@ XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor)
     return LayoutRows(window, cursor, control_ ? control_->GetVisibleArea() : XiRect{});
 }
 
+void XiHierNodeImp::PrefetchRowsAfter(int32_t index) const {
+    // Each step asks for what the step after it reads through what this one
+    // asked for: the node three rows on, the element slots two rows on, the
+    // elements of the next row.
+    const int32_t count = children_.GetCount();
+    if (index + 3 < count) {
+        const char* node = reinterpret_cast<const char*>(ChildAt(index + 3));
+        __builtin_prefetch(node);
+        __builtin_prefetch(node + 64);
+    }
+    if (index + 2 < count) {
+        const XiHierNodeImp* node = ChildAt(index + 2);
+        if (node->elements_.GetCount() > 0)
+            __builtin_prefetch(&node->elements_.At(0));
+    }
+    if (index + 1 < count) {
+        const XiHierNodeImp* node = ChildAt(index + 1);
+        for (int32_t i = 0; i < node->elements_.GetCount() && i < 4; ++i) {
+            const char* element = reinterpret_cast<const char*>(node->ElementAt(i));
+            __builtin_prefetch(element);
+            __builtin_prefetch(element + 64);
+        }
+    }
+}
+
 void XiHierNodeImp::LayoutRow(const XiWindowHandle& window, int32_t top, int32_t left, const XiRect& pane) {
     int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
     bool pending = false;
@@ -638,8 +666,10 @@ XiRect XiHierNodeImp::LayoutRows(const XiWindowHandle& window, const XiRect& cur
     const int32_t childLeft = rect_.left + (isRoot_ ? 0 : kIndent);
     XiRect next{rect_.bottom, childLeft, rect_.bottom, childLeft};
     if (expanded_)
-        for (int32_t i = 0; i < children_.GetCount(); ++i)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            PrefetchRowsAfter(i);
             next = ChildAt(i)->LayoutRows(window, next, pane);
+        }
     return XiRect{next.bottom, cursor.left, next.bottom, cursor.left};
 }
 
@@ -660,8 +690,14 @@ bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext&
     else if (row.right > maxRight) // the laid-out right edge is never left of the measured one
         maxRight = std::max(maxRight, row.left + RowWidth(true));
     if (expanded_)
-        for (int32_t i = 0; i < children_.GetCount(); ++i)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (i + 2 < children_.GetCount()) {
+                const char* ahead = reinterpret_cast<const char*>(ChildAt(i + 2));
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
             ChildAt(i)->PlaceEdits(window, context, maxRight);
+        }
     return true;
 }
 

@@ -201,6 +201,10 @@ private:
     int32_t RowWidth(bool measure) const;
     void SettleRight();
     XiRect LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane);
+    // Asks for the memory of the children after child index ahead of their
+    // layout: a large tree's rows lie scattered in the heap, and the misses
+    // of one row after another would otherwise come one at a time.
+    void PrefetchRowsAfter(int32_t index) const;
     // Measures this row and places it at (top, left).
     void LayoutRow(const XiWindowHandle& window, int32_t top, int32_t left, const XiRect& pane);
     // After this node's expanded flag changed with a row above the pane's
@@ -244,7 +248,7 @@ private:
     int32_t rowHeight_ = 10;
     XiString text_;
     XiRect otherRect_{};
-    XiHandleArray elements_{10};
+    XiHandleArray elements_{4}; // a row has a few: the box, a bitmap, a text
     XiHandleArray children_{10};
     XiHierNodeImp* parent_ = nullptr; // not counted
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/block_pool.h"
 #include "core/color.h"
 #include "core/geometry.h"
 #include "core/object.h"
@@ -205,6 +206,8 @@ int32_t XiTextWidthBound(const CXinFont* font, const char* text, int32_t length)
 // A bitmap at its own size; none is 0 by 0 and draws nothing.
 class XiNodeBitmapElementImp : public XiNodeElementImp {
     XI_TYPE_KIND(XiNodeBitmapElementImp, XiNodeElementImp)
+    // A tree makes one of these and an expand box for most of its rows.
+    XI_POOLED(XiNodeBitmapElementImp, 0)
 
 public:
     explicit XiNodeBitmapElementImp(const XiHandle<XiBitmapImp>& bitmap);
@@ -259,6 +262,7 @@ private:
 // until its owner shows it.
 class XiNodeExpandBoxElementImp : public XiNodeElementImp {
     XI_TYPE_KIND(XiNodeExpandBoxElementImp, XiNodeElementImp)
+    XI_POOLED(XiNodeExpandBoxElementImp, 0)
 
 public:
     explicit XiNodeExpandBoxElementImp(const XiHierNodeHandle& node);
