@@ -138,6 +138,48 @@ bool XiDbKFSRecordImp::ReadIntoBuffers(int32_t fieldLimit) {
     return Table()->ReadFieldsAt(recordNumber_, fieldLimit);
 }
 
+namespace {
+
+// The byte views of one record's fields, made once per thread and grown to
+// the widest table read.
+KfsArray** FieldViews(int32_t count) {
+    thread_local std::vector<KfsArray> views;
+    thread_local std::vector<KfsArray*> pointers;
+    if (views.size() < static_cast<size_t>(count)) {
+        views.resize(static_cast<size_t>(count));
+        pointers.resize(views.size());
+        for (size_t i = 0; i < views.size(); ++i)
+            pointers[i] = &views[i];
+    }
+    return pointers.data();
+}
+
+} // namespace
+
+bool XiDbKFSRecordImp::DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns) {
+    XiDbKFS2TableImp& table = *Table();
+    table.MakeDatabaseCurrent();
+    const int32_t count = table.GetFieldBufferCount();
+    if (!table.GetFieldBuffers() || count <= 0)
+        return false;
+    const uint64_t listed = columns_->GetListedStamp();
+    if (kfs_latest_removal_stamp() > listed)
+        return false; // the read into the buffers tells whether it is this record's place still
+    KfsArray** views = FieldViews(count);
+    if (kfs_view_fields(table.GetTypeNumber(), recordNumber_, views[0], count) != 1)
+        return false;
+    if (!columns) {
+        table.BuffersToRow(views, row);
+        return true;
+    }
+    const int32_t n = std::min(row.GetColumnCount(), table.GetFieldCount());
+    for (const int32_t column : *columns) {
+        if (column >= 0 && column < n)
+            table.DecodeValue(column, views, *row.ColumnAt(column)->GetValue());
+    }
+    return true;
+}
+
 bool XiDbKFSRecordImp::WasRemoved() {
     const uint64_t listed = columns_->GetListedStamp();
     if (kfs_latest_removal_stamp() <= listed)
@@ -237,8 +279,13 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
     XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
     if (!row)
         return;
-    if (!RestoreBuffers())
-        (void)ReadIntoBuffers();
+    if (RestoreBuffers()) {
+        Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
+        return;
+    }
+    if (DecodeInPlace(*row, nullptr))
+        return;
+    (void)ReadIntoBuffers();
     if (Table()->GetFieldBuffers())
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }
@@ -257,7 +304,12 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
         for (const int32_t column : columns)
             fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
     }
-    if (!RestoreBuffers())
+    const bool restored = RestoreBuffers();
+    // Nothing completes a listed-only copy: its columns need not pass
+    // through the field buffers.
+    if (!restored && copy == XiDbColumnCopy::kListedOnly && DecodeInPlace(*row, &columns))
+        return;
+    if (!restored)
         (void)ReadIntoBuffers(fieldLimit);
     KfsArray** buffers = Table()->GetFieldBuffers();
     if (!buffers)

@@ -213,6 +213,15 @@ private:
     // has no open storage, the record was removed since it was listed (the
     // buffers are emptied then) or the engine refuses.
     bool ReadIntoBuffers(int32_t fieldLimit = INT32_MAX);
+    // Decodes the record into the row from where the engine keeps it, with
+    // no copy into the table's field buffers (which keep what they held):
+    // every field, or only the listed columns (those beyond the row or the
+    // table's fields are passed over). False, with nothing written, where the
+    // record is to be read into the buffers instead: the table has no open
+    // storage, the record was removed since it was listed, or the engine
+    // keeps it in several chunks or pieces or finds it damaged (the read
+    // into the buffers then reports it as before).
+    bool DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns);
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
     void KeepBuffers();
