@@ -165,14 +165,21 @@ bool XiDbKFSRecordImp::DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>
     const uint64_t listed = columns_->GetListedStamp();
     if (kfs_latest_removal_stamp() > listed)
         return false; // the read into the buffers tells whether it is this record's place still
+    // Only the fields decoded need their views; the others are checked.
+    const int32_t n = std::min(row.GetColumnCount(), table.GetFieldCount());
+    int32_t fieldLimit = INT32_MAX;
+    if (columns) {
+        fieldLimit = 0;
+        for (const int32_t column : *columns)
+            fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
+    }
     KfsArray** views = FieldViews(count);
-    if (kfs_view_fields(table.GetTypeNumber(), recordNumber_, views[0], count) != 1)
+    if (kfs_view_fields(table.GetTypeNumber(), recordNumber_, views[0], count, fieldLimit) != 1)
         return false;
     if (!columns) {
         table.BuffersToRow(views, row);
         return true;
     }
-    const int32_t n = std::min(row.GetColumnCount(), table.GetFieldCount());
     for (const int32_t column : *columns) {
         if (column >= 0 && column < n)
             table.DecodeValue(column, views, *row.ColumnAt(column)->GetValue());
@@ -305,9 +312,9 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
             fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
     }
     const bool restored = RestoreBuffers();
-    // Nothing completes a listed-only copy: its columns need not pass
-    // through the field buffers.
-    if (!restored && copy == XiDbColumnCopy::kListedOnly && DecodeInPlace(*row, &columns))
+    // A completion that follows views the record again as this copy did
+    // (nothing has changed in between): neither passes through the buffers.
+    if (!restored && DecodeInPlace(*row, &columns))
         return;
     if (!restored)
         (void)ReadIntoBuffers(fieldLimit);
@@ -322,7 +329,12 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
 
 void XiDbKFSRecordImp::CompleteRowGroup(XiDbRowGroupImp& group) {
     XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
-    if (row && Table()->GetFieldBuffers())
+    if (!row || !Table()->GetFieldBuffers())
+        return;
+    // The copy before viewed the record, or read it into the buffers where
+    // it could not be viewed; the same state answers the same way now. A
+    // copy restored from the kept bytes saw what the record still holds.
+    if (!DecodeInPlace(*row, nullptr))
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }
 

@@ -161,11 +161,14 @@ public:
     // Reads the record as CopyToRowGroup does and decodes only the listed
     // columns of its own access row; any other row index writes it whole.
     // kListedOnly reads the fields up to the last listed one (the others
-    // are checked, and their buffers left empty).
+    // are checked, and their buffers left empty). A record the engine keeps
+    // in one piece per field is decoded where it lies (DecodeInPlace) and
+    // leaves the buffers as they were.
     void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex, const std::vector<int32_t>& columns,
                                XiDbColumnCopy copy) override;
-    // Decodes every column from what the last read left in the table's
-    // field buffers. REQUIRES: nothing read into them since this record's
+    // Decodes every column as the copy before read the record: from where
+    // the engine keeps it, or from what the read left in the table's field
+    // buffers. REQUIRES: nothing read into them since this record's
     // kCompletable CopyColumnsToRowGroup.
     void CompleteRowGroup(XiDbRowGroupImp& group) override;
     bool WasRemoved() override;

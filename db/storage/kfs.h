@@ -156,8 +156,10 @@ int kfs_select_type(int16_t type);
 // the next call into the engine. 1 for a record the engine keeps in one
 // piece per field; else 0, and the record is to be read with kfs_read or
 // kfs_read_fields, which report what they find (a record in several
-// chunks, a damaged one, one removed).
-[[nodiscard]] int kfs_view_fields(int16_t type, uint32_t address, KfsArray* views, int viewCount);
+// chunks, a damaged one, one removed). The views from fieldLimit on are
+// left as they were, their fields checked as kfs_read_fields checks them.
+[[nodiscard]] int kfs_view_fields(int16_t type, uint32_t address, KfsArray* views, int viewCount,
+                                  int fieldLimit = INT32_MAX);
 // A null array keeps the stored value. 1, 3 or 0; nothing is changed unless
 // the result is 1. The address does not change.
 [[nodiscard]] int kfs_update(int16_t type, uint32_t address, KfsArray** values);

@@ -1431,10 +1431,12 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
 
 namespace {
 
-// ReadPieces for one chunk that holds one piece per field: each field's
-// view is set where its piece lies; false for anything ReadPieces would
-// not take, and for a field continued in a further piece.
-bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end, KfsArray* views) {
+// ReadPieces for one chunk that holds one piece per field: the view of
+// each field below limit is set where its piece lies, the later pieces only
+// checked; false for anything ReadPieces would not take, and for a field
+// continued in a further piece.
+bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end, KfsArray* views,
+                int32_t limit) {
     int32_t field = 0;
     while (pos < end) {
         if (field >= def.fieldCount)
@@ -1452,11 +1454,13 @@ bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
         }
         if (pos + step > end)
             return false;
-        KfsArray& view = views[field];
-        view.data = const_cast<uint8_t*>(bytes + at);
-        view.elementSize = 1;
-        view.capacity = size;
-        view.count = size;
+        if (field < limit) {
+            KfsArray& view = views[field];
+            view.data = const_cast<uint8_t*>(bytes + at);
+            view.elementSize = 1;
+            view.capacity = size;
+            view.count = size;
+        }
         pos += Even(step);
         ++field;
     }
@@ -1465,11 +1469,13 @@ bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
 
 } // namespace
 
-int KfsViewRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* views) {
+int KfsViewRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* views,
+                  int fieldLimit) {
     Chunk first;
     if (!FindChunk(file, address, first, true, ChunkUse::kRead) || !first.last)
         return 0;
-    return ViewPieces(def, first.bytes, first.offset + 2, first.offset + first.length, views) ? 1 : 0;
+    return ViewPieces(def, first.bytes, first.offset + 2, first.offset + first.length, views, fieldLimit) ? 1
+                                                                                                          : 0;
 }
 
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,

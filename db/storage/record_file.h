@@ -161,8 +161,11 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
 // them; else 0 with nothing changed but what locating the chunk changes (a
 // record in several chunks, a field in several pieces, anything damaged):
 // the caller then reads it with KfsReadRecord, which reports what it finds.
+// The views of the fields from fieldLimit on are left as they were (their
+// pieces are checked all the same).
 // REQUIRES: views has room for the type's fields.
-int KfsViewRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* views);
+int KfsViewRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* views,
+                  int fieldLimit = INT32_MAX);
 // Rewrites a record in place; the address, or kKfsNone with the old record
 // unchanged when the new one cannot be placed.
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,

@@ -183,24 +183,29 @@ TEST_F(RecordTest, ARecordWrittenIntoItsRowReadsAsTheFieldBuffersRead) {
         }
         return texts(*out);
     };
-    auto copied = [&](XiDbRecordImp& record, const std::vector<int32_t>* listed) {
+    // Listed-only, or completable: the listed columns, then (completed) all.
+    auto copied = [&](XiDbRecordImp& record, const std::vector<int32_t>* listed,
+                      XiDbColumnCopy copy = XiDbColumnCopy::kListedOnly, bool complete = false) {
         group->AccessRowAt(0)->GetRow()->CopyValuesFrom(*Row(*t, {"-1", "marker", "-1", "-1"}));
         if (listed)
-            record.CopyColumnsToRowGroup(*group, 0, *listed, XiDbColumnCopy::kListedOnly);
+            record.CopyColumnsToRowGroup(*group, 0, *listed, copy);
         else
             record.CopyToRowGroup(*group);
+        if (complete)
+            record.CompleteRowGroup(*group);
         return texts(row);
     };
     const std::vector<int32_t> num = {2}, nameAmount = {1, 3}, outside = {3, 7};
     const std::vector<const std::vector<int32_t>*> columnLists = {nullptr, &num, &nameAmount, &outside};
-    enum class Change { kNone, kDamaged, kRemoved };
-    for (const Change change : {Change::kNone, Change::kDamaged, Change::kRemoved}) {
+    enum class Change { kNone, kLoaded, kDamaged, kRemoved };
+    for (const Change change : {Change::kNone, Change::kLoaded, Change::kDamaged, Change::kRemoved}) {
         std::vector<XiDbRecord> records = RecordsOfT();
         ASSERT_EQ(records.size(), 6u);
         for (size_t i = 0; i < records.size(); ++i) {
             SCOPED_TRACE("record " + std::to_string(i + 1) +
                          (change == Change::kDamaged   ? ", damaged"
                           : change == Change::kRemoved ? ", removed"
+                          : change == Change::kLoaded  ? ", loaded"
                                                        : ""));
             auto* record = static_cast<XiDbKFSRecordImp*>(records[i].Get());
             const uint32_t address = record->GetRecordNumber();
@@ -220,6 +225,10 @@ TEST_F(RecordTest, ARecordWrittenIntoItsRowReadsAsTheFieldBuffersRead) {
                 kept = KfsGet16(block->bytes + nameWord);
                 KfsPut16(block->bytes + nameWord, 3000);
             }
+            if (change == Change::kLoaded) {
+                (void)ValueText(*record, 0, 1); // copied from the kept bytes from now on
+                ASSERT_TRUE(record->HoldsUnchangedCopy());
+            }
             if (change == Change::kRemoved && i == 0) {
                 (void)db->BeginTransaction(false);
                 ASSERT_TRUE(t->DeleteRecord(*Row(*t, {"1", "one", "10", "1.5"}), XiHandleBase()));
@@ -234,6 +243,16 @@ TEST_F(RecordTest, ARecordWrittenIntoItsRowReadsAsTheFieldBuffersRead) {
                 EXPECT_EQ(copied(*record, listed), want);
                 EXPECT_EQ(t->CheckSound(), soundAfterRead);
                 EXPECT_EQ(t->CheckSound(), change != Change::kDamaged);
+                if (!listed)
+                    continue;
+                g_kfs.data.damagedDat = false;
+                EXPECT_EQ(copied(*record, listed, XiDbColumnCopy::kCompletable), want);
+                EXPECT_EQ(t->CheckSound(), soundAfterRead);
+                g_kfs.data.damagedDat = false;
+                const std::string whole = throughBuffers(address, nullptr);
+                g_kfs.data.damagedDat = false;
+                EXPECT_EQ(copied(*record, listed, XiDbColumnCopy::kCompletable, true), whole) << "completed";
+                EXPECT_EQ(t->CheckSound(), soundAfterRead);
             }
             if (change == Change::kRemoved && i == 0) {
                 // The place of a removed record is not read: every value null
