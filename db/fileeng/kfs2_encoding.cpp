@@ -322,7 +322,7 @@ void DecodeDouble(const KfsArray* buffer, int32_t code, XiValueImp& value) {
     double d;
     if (!GetLittleEndian(buffer, d) || d == kNullDouble)
         value.SetNull(true);
-    else
+    else if (code != kXiTypeDouble || !value.StoreDouble(d)) // a Double into a Double moves bit for bit
         (void)value.SetFromData(code, &d);
 }
 

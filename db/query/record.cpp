@@ -138,6 +138,55 @@ bool XiDbKFSRecordImp::ReadIntoBuffers(int32_t fieldLimit) {
     return Table()->ReadFieldsAt(recordNumber_, fieldLimit);
 }
 
+namespace {
+
+// The byte views of one record's fields, made once per thread and grown to
+// the widest table read.
+KfsArray** FieldViews(int32_t count) {
+    thread_local std::vector<KfsArray> views;
+    thread_local std::vector<KfsArray*> pointers;
+    if (views.size() < static_cast<size_t>(count)) {
+        views.resize(static_cast<size_t>(count));
+        pointers.resize(views.size());
+        for (size_t i = 0; i < views.size(); ++i)
+            pointers[i] = &views[i];
+    }
+    return pointers.data();
+}
+
+} // namespace
+
+bool XiDbKFSRecordImp::DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns) {
+    XiDbKFS2TableImp& table = *Table();
+    table.MakeDatabaseCurrent();
+    const int32_t count = table.GetFieldBufferCount();
+    if (!table.GetFieldBuffers() || count <= 0)
+        return false;
+    const uint64_t listed = columns_->GetListedStamp();
+    if (kfs_latest_removal_stamp() > listed)
+        return false; // the read into the buffers tells whether it is this record's place still
+    // Only the fields decoded need their views; the others are checked.
+    const int32_t n = std::min(row.GetColumnCount(), table.GetFieldCount());
+    int32_t fieldLimit = INT32_MAX;
+    if (columns) {
+        fieldLimit = 0;
+        for (const int32_t column : *columns)
+            fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
+    }
+    KfsArray** views = FieldViews(count);
+    if (kfs_view_fields(table.GetTypeNumber(), recordNumber_, views[0], count, fieldLimit) != 1)
+        return false;
+    if (!columns) {
+        table.BuffersToRow(views, row);
+        return true;
+    }
+    for (const int32_t column : *columns) {
+        if (column >= 0 && column < n)
+            table.DecodeValue(column, views, *row.ColumnAt(column)->GetValue());
+    }
+    return true;
+}
+
 bool XiDbKFSRecordImp::WasRemoved() {
     const uint64_t listed = columns_->GetListedStamp();
     if (kfs_latest_removal_stamp() <= listed)
@@ -237,8 +286,13 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
     XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
     if (!row)
         return;
-    if (!RestoreBuffers())
-        (void)ReadIntoBuffers();
+    if (RestoreBuffers()) {
+        Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
+        return;
+    }
+    if (DecodeInPlace(*row, nullptr))
+        return;
+    (void)ReadIntoBuffers();
     if (Table()->GetFieldBuffers())
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }
@@ -257,7 +311,12 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
         for (const int32_t column : columns)
             fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
     }
-    if (!RestoreBuffers())
+    const bool restored = RestoreBuffers();
+    // A completion that follows views the record again as this copy did
+    // (nothing has changed in between): neither passes through the buffers.
+    if (!restored && DecodeInPlace(*row, &columns))
+        return;
+    if (!restored)
         (void)ReadIntoBuffers(fieldLimit);
     KfsArray** buffers = Table()->GetFieldBuffers();
     if (!buffers)
@@ -270,7 +329,12 @@ void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t row
 
 void XiDbKFSRecordImp::CompleteRowGroup(XiDbRowGroupImp& group) {
     XiDbRowImp* row = AccessRowRow(group, GetRowIndex());
-    if (row && Table()->GetFieldBuffers())
+    if (!row || !Table()->GetFieldBuffers())
+        return;
+    // The copy before viewed the record, or read it into the buffers where
+    // it could not be viewed; the same state answers the same way now. A
+    // copy restored from the kept bytes saw what the record still holds.
+    if (!DecodeInPlace(*row, nullptr))
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
 }
 

@@ -161,11 +161,14 @@ public:
     // Reads the record as CopyToRowGroup does and decodes only the listed
     // columns of its own access row; any other row index writes it whole.
     // kListedOnly reads the fields up to the last listed one (the others
-    // are checked, and their buffers left empty).
+    // are checked, and their buffers left empty). A record the engine keeps
+    // in one piece per field is decoded where it lies (DecodeInPlace) and
+    // leaves the buffers as they were.
     void CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex, const std::vector<int32_t>& columns,
                                XiDbColumnCopy copy) override;
-    // Decodes every column from what the last read left in the table's
-    // field buffers. REQUIRES: nothing read into them since this record's
+    // Decodes every column as the copy before read the record: from where
+    // the engine keeps it, or from what the read left in the table's field
+    // buffers. REQUIRES: nothing read into them since this record's
     // kCompletable CopyColumnsToRowGroup.
     void CompleteRowGroup(XiDbRowGroupImp& group) override;
     bool WasRemoved() override;
@@ -213,6 +216,15 @@ private:
     // has no open storage, the record was removed since it was listed (the
     // buffers are emptied then) or the engine refuses.
     bool ReadIntoBuffers(int32_t fieldLimit = INT32_MAX);
+    // Decodes the record into the row from where the engine keeps it, with
+    // no copy into the table's field buffers (which keep what they held):
+    // every field, or only the listed columns (those beyond the row or the
+    // table's fields are passed over). False, with nothing written, where the
+    // record is to be read into the buffers instead: the table has no open
+    // storage, the record was removed since it was listed, or the engine
+    // keeps it in several chunks or pieces or finds it damaged (the read
+    // into the buffers then reports it as before).
+    bool DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns);
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
     void KeepBuffers();

@@ -151,6 +151,15 @@ int kfs_select_type(int16_t type);
 // kfs_read of the fields below fieldLimit: the later ones are checked as
 // kfs_read checks them (a damaged record fails alike) and left empty.
 [[nodiscard]] int kfs_read_fields(int16_t type, uint32_t address, KfsArray** values, int fieldLimit);
+// The record's fields seen where they lie instead of copied out: views
+// (room for viewCount) get one byte view per field of the type, valid until
+// the next call into the engine. 1 for a record the engine keeps in one
+// piece per field; else 0, and the record is to be read with kfs_read or
+// kfs_read_fields, which report what they find (a record in several
+// chunks, a damaged one, one removed). The views from fieldLimit on are
+// left as they were, their fields checked as kfs_read_fields checks them.
+[[nodiscard]] int kfs_view_fields(int16_t type, uint32_t address, KfsArray* views, int viewCount,
+                                  int fieldLimit = INT32_MAX);
 // A null array keeps the stored value. 1, 3 or 0; nothing is changed unless
 // the result is 1. The address does not change.
 [[nodiscard]] int kfs_update(int16_t type, uint32_t address, KfsArray** values);

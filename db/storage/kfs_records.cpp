@@ -422,6 +422,12 @@ int kfs_read_fields(int16_t type, uint32_t address, KfsArray** values, int field
     return 0;
 }
 
+int kfs_view_fields(int16_t type, uint32_t address, KfsArray* views, int viewCount, int fieldLimit) {
+    if (!Begin(type) || !views || viewCount < g_kfs.typeDef.fieldCount)
+        return 0;
+    return KfsViewRecord(&g_kfs.data, g_kfs.typeDef, address, views, fieldLimit);
+}
+
 int kfs_update(int16_t type, uint32_t address, KfsArray** values) {
     if (!BeginWrite(type))
         return 0;

@@ -1448,6 +1448,55 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     return 1;
 }
 
+namespace {
+
+// ReadPieces for one chunk that holds one piece per field: the view of
+// each field below limit is set where its piece lies, the later pieces only
+// checked; false for anything ReadPieces would not take, and for a field
+// continued in a further piece.
+bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end, KfsArray* views,
+                int32_t limit) {
+    int32_t field = 0;
+    while (pos < end) {
+        if (field >= def.fieldCount)
+            return false;
+        int32_t size = KfsFieldFixedSize(def, field);
+        int32_t at = pos;
+        int32_t step = size;
+        if (!size) {
+            const int16_t word = KfsGetI16(bytes + pos);
+            if (word < 2)
+                return false; // too short, or continued: left to the ordinary read
+            size = word - 2;
+            at = pos + 2;
+            step = word;
+        }
+        if (pos + step > end)
+            return false;
+        if (field < limit) {
+            KfsArray& view = views[field];
+            view.data = const_cast<uint8_t*>(bytes + at);
+            view.elementSize = 1;
+            view.capacity = size;
+            view.count = size;
+        }
+        pos += Even(step);
+        ++field;
+    }
+    return field == def.fieldCount;
+}
+
+} // namespace
+
+int KfsViewRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* views,
+                  int fieldLimit) {
+    Chunk first;
+    if (!FindChunk(file, address, first, true, ChunkUse::kRead) || !first.last)
+        return 0;
+    return ViewPieces(def, first.bytes, first.offset + 2, first.offset + first.length, views, fieldLimit) ? 1
+                                                                                                          : 0;
+}
+
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,
                           KfsArray* const* values) {
     file->changes = KfsNextChangeStamp();

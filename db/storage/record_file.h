@@ -153,6 +153,19 @@ uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray*
 // their arrays are left empty.
 int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values,
                   int fieldLimit = INT32_MAX);
+// The fields of a record kept in one chunk, seen where they lie: views[f],
+// for each of the type's fields, gets its bytes (data into the block, count
+// its length, element size 1) without a copy, valid until the next call
+// into the engine. 1 when the record is one chunk holding one piece per
+// field, the pieces fitting the chunk and the type as KfsReadRecord checks
+// them; else 0 with nothing changed but what locating the chunk changes (a
+// record in several chunks, a field in several pieces, anything damaged):
+// the caller then reads it with KfsReadRecord, which reports what it finds.
+// The views of the fields from fieldLimit on are left as they were (their
+// pieces are checked all the same).
+// REQUIRES: views has room for the type's fields.
+int KfsViewRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* views,
+                  int fieldLimit = INT32_MAX);
 // Rewrites a record in place; the address, or kKfsNone with the old record
 // unchanged when the new one cannot be placed.
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,

@@ -4,6 +4,9 @@
 #include <functional>
 
 #include "db/query/index_scan_pipe.h"
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/record_file.h"
 #include "tests/db/query/query_test_support.h"
 
 namespace {
@@ -146,6 +149,124 @@ TEST_F(RecordTest, CopyToRowGroupWritesEveryFieldOfTheRecordsRow) {
     records[0]->CopyToRowGroup(*group); // read again, whatever was loaded
     EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 2), "10");
     EXPECT_EQ(XiValue(group->AccessRowAt(0)->GetRow()->ColumnAt(3)->GetValue()).AsDouble(), 1.5);
+}
+
+// A record written into the row from where the engine keeps it gives the
+// values a read through the table's field buffers gives, whole or only the
+// listed columns (the others left as they were), for every kind of value
+// and for a record damaged on the file or removed since it was listed.
+TEST_F(RecordTest, ARecordWrittenIntoItsRowReadsAsTheFieldBuffersRead) {
+    Fill(*t, {{"3", nullptr, nullptr, "-0.25"},
+              {"4", "", "-5", "0"},
+              {"5", "twenty characters!!!", "2147483647", "1e300"},
+              {"6", "odd", "0", "2.5"}});
+    const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+    auto texts = [&](const XiDbRowImp& of) {
+        std::string out;
+        for (int32_t c = 0; c < 4; ++c)
+            out += (c ? "," : "") + Text(of, c);
+        return out;
+    };
+    // What the read into the field buffers writes: every field, or the
+    // listed ones over the marker row.
+    auto throughBuffers = [&](uint32_t address, const std::vector<int32_t>* listed) {
+        XiDbRow out(new XiDbRowImp(*t));
+        auto marker = Row(*t, {"-1", "marker", "-1", "-1"});
+        out->CopyValuesFrom(*marker);
+        t->MakeDatabaseCurrent();
+        (void)t->ReadRecordAt(address);
+        if (!listed)
+            t->BuffersToRow(t->GetFieldBuffers(), *out);
+        for (const int32_t c : listed ? *listed : std::vector<int32_t>()) {
+            if (c < out->GetColumnCount())
+                t->DecodeValue(c, t->GetFieldBuffers(), *out->ColumnAt(c)->GetValue());
+        }
+        return texts(*out);
+    };
+    // Listed-only, or completable: the listed columns, then (completed) all.
+    auto copied = [&](XiDbRecordImp& record, const std::vector<int32_t>* listed,
+                      XiDbColumnCopy copy = XiDbColumnCopy::kListedOnly, bool complete = false) {
+        group->AccessRowAt(0)->GetRow()->CopyValuesFrom(*Row(*t, {"-1", "marker", "-1", "-1"}));
+        if (listed)
+            record.CopyColumnsToRowGroup(*group, 0, *listed, copy);
+        else
+            record.CopyToRowGroup(*group);
+        if (complete)
+            record.CompleteRowGroup(*group);
+        return texts(row);
+    };
+    const std::vector<int32_t> num = {2}, nameAmount = {1, 3}, outside = {3, 7};
+    const std::vector<const std::vector<int32_t>*> columnLists = {nullptr, &num, &nameAmount, &outside};
+    enum class Change { kNone, kLoaded, kDamaged, kRemoved };
+    for (const Change change : {Change::kNone, Change::kLoaded, Change::kDamaged, Change::kRemoved}) {
+        std::vector<XiDbRecord> records = RecordsOfT();
+        ASSERT_EQ(records.size(), 6u);
+        for (size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i + 1) +
+                         (change == Change::kDamaged   ? ", damaged"
+                          : change == Change::kRemoved ? ", removed"
+                          : change == Change::kLoaded  ? ", loaded"
+                                                       : ""));
+            auto* record = static_cast<XiDbKFSRecordImp*>(records[i].Get());
+            const uint32_t address = record->GetRecordNumber();
+            KfsBlock* block = nullptr;
+            int32_t nameWord = -1;
+            uint16_t kept = 0;
+            if (change == Change::kDamaged) {
+                // The Name piece's length word (after the chunk's word and the
+                // Id) made to run past the chunk.
+                t->MakeDatabaseCurrent();
+                block = KfsBlockAt(
+                    &g_kfs.data, static_cast<int32_t>(address / static_cast<uint32_t>(g_kfs.data.blockSize)));
+                ASSERT_NE(block, nullptr);
+                const int32_t slot =
+                    static_cast<int32_t>(address % static_cast<uint32_t>(g_kfs.data.blockSize));
+                nameWord = KfsGet16(block->bytes + 2 * slot) + 2 + 4;
+                kept = KfsGet16(block->bytes + nameWord);
+                KfsPut16(block->bytes + nameWord, 3000);
+            }
+            if (change == Change::kLoaded) {
+                (void)ValueText(*record, 0, 1); // copied from the kept bytes from now on
+                ASSERT_TRUE(record->HoldsUnchangedCopy());
+            }
+            if (change == Change::kRemoved && i == 0) {
+                (void)db->BeginTransaction(false);
+                ASSERT_TRUE(t->DeleteRecord(*Row(*t, {"1", "one", "10", "1.5"}), XiHandleBase()));
+                (void)db->EndTransaction(true);
+            }
+            for (const std::vector<int32_t>* listed : columnLists) {
+                SCOPED_TRACE(listed ? "listed columns" : "every column");
+                g_kfs.data.damagedDat = false;
+                const std::string want = throughBuffers(address, listed);
+                const bool soundAfterRead = t->CheckSound();
+                g_kfs.data.damagedDat = false;
+                EXPECT_EQ(copied(*record, listed), want);
+                EXPECT_EQ(t->CheckSound(), soundAfterRead);
+                EXPECT_EQ(t->CheckSound(), change != Change::kDamaged);
+                if (!listed)
+                    continue;
+                g_kfs.data.damagedDat = false;
+                EXPECT_EQ(copied(*record, listed, XiDbColumnCopy::kCompletable), want);
+                EXPECT_EQ(t->CheckSound(), soundAfterRead);
+                g_kfs.data.damagedDat = false;
+                const std::string whole = throughBuffers(address, nullptr);
+                g_kfs.data.damagedDat = false;
+                EXPECT_EQ(copied(*record, listed, XiDbColumnCopy::kCompletable, true), whole) << "completed";
+                EXPECT_EQ(t->CheckSound(), soundAfterRead);
+            }
+            if (change == Change::kRemoved && i == 0) {
+                // The place of a removed record is not read: every value null
+                // (listed ones only, where listed).
+                EXPECT_EQ(copied(*record, nullptr), "null,null,null,null");
+                EXPECT_EQ(copied(*record, &num), "-1,marker,null,-1");
+            }
+            if (block)
+                KfsPut16(block->bytes + nameWord, kept);
+            g_kfs.data.damagedDat = false;
+        }
+        if (change == Change::kRemoved)
+            break;
+    }
 }
 
 TEST_F(RecordTest, ALoadedRecordIsCopiedFromWhatItReadOnlyWhileNoRecordChanged) {

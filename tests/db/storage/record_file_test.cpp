@@ -306,6 +306,86 @@ TEST_F(RecordFileTest, AReadOfTheFirstFieldsTakesThemAsTheWholeReadDoes) {
     KfsPut16(block->bytes + last, 2);
 }
 
+// A view of a record's fields shows the bytes a read copies out, for a
+// record kept in one chunk; every other record is declined with nothing
+// reported, and the read then finds what it always found (a chain read
+// whole, a deleted record missing, damage reported).
+TEST_F(RecordFileTest, AViewOfARecordsFieldsShowsWhatTheReadCopiesOrDeclines) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, 0}, {kKfsTypeI32, 4}, {kKfsTypeBytes, 0}});
+    const std::vector<uint8_t> bytes(300, 5);
+    auto insert = [&](const std::string& text, int32_t byteCount) {
+        Values in(4);
+        in.I32(0, 42).Text(1, text).I32(2, -7).Bytes(3, bytes.data(), byteCount);
+        uint32_t address = 0;
+        EXPECT_EQ(kfs_insert(type, in.get(), &address), 1);
+        return address;
+    };
+    // The chunk of a one-chunk record: offset of its length word.
+    auto chunkAt = [&](uint32_t address, KfsBlock*& block) {
+        block = Block(static_cast<int32_t>(address / static_cast<uint32_t>(g_kfs.data.blockSize)));
+        const int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(g_kfs.data.blockSize));
+        return block ? static_cast<int32_t>(KfsGet16(block->bytes + 2 * slot)) : -1;
+    };
+    enum class Change { kNone, kDelete, kTextRunsPast, kShortWord };
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t bytes;
+        Change change;
+        int viewed; // what the view answers
+        int read;   // what the read answers afterwards
+        bool damaged;
+    } cases[] = {
+        {"one chunk", "abc", 300, Change::kNone, 1, 1, false},
+        {"empty text and bytes", "", 0, Change::kNone, 1, 1, false},
+        {"odd text length", "abcd", 1, Change::kNone, 1, 1, false},
+        {"a chain", std::string(9000, 't'), 300, Change::kNone, 0, 1, false},
+        {"deleted", "abc", 3, Change::kDelete, 0, 0, false},
+        {"a piece past its chunk", "abc", 3, Change::kTextRunsPast, 0, 0, true},
+        {"a length word below its own size", "abc", 3, Change::kShortWord, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t address = insert(c.text, c.bytes);
+        KfsBlock* block = nullptr;
+        const int32_t offset = chunkAt(address, block);
+        ASSERT_GE(offset, 0);
+        // The text's length word follows the chunk's word and the I32.
+        const int32_t textWord = offset + 2 + 4;
+        const uint16_t kept = KfsGet16(block->bytes + textWord);
+        if (c.change == Change::kDelete) {
+            ASSERT_EQ(kfs_delete(type, address, nullptr), 1);
+        }
+        if (c.change == Change::kTextRunsPast)
+            KfsPut16(block->bytes + textWord, 3000);
+        if (c.change == Change::kShortWord)
+            KfsPut16(block->bytes + textWord, 1);
+        g_kfs.data.damagedDat = false;
+        KfsArray views[4] = {};
+        EXPECT_EQ(kfs_view_fields(type, address, views, 4), c.viewed);
+        EXPECT_FALSE(g_kfs.data.damagedDat) << "a view reports nothing";
+        Values read(4);
+        EXPECT_EQ(kfs_read(type, address, read.get()), c.read);
+        EXPECT_EQ(g_kfs.data.damagedDat, c.damaged);
+        if (c.viewed == 1) {
+            for (int f = 0; f < 4; ++f) {
+                const KfsArray* want = read.get()[f];
+                ASSERT_EQ(views[f].count, kfs_array_bytes(want)) << "field " << f;
+                EXPECT_EQ(views[f].elementSize, 1);
+                EXPECT_EQ(std::memcmp(views[f].data, want->data, static_cast<size_t>(want->count)), 0)
+                    << "field " << f;
+            }
+        }
+        if (c.change == Change::kTextRunsPast || c.change == Change::kShortWord)
+            KfsPut16(block->bytes + textWord, kept);
+        g_kfs.data.damagedDat = false;
+    }
+    KfsArray tooFew[3] = {};
+    EXPECT_EQ(kfs_view_fields(type, insert("abc", 3), tooFew, 3), 0) << "no room for every field";
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
 TEST_F(RecordFileTest, SlotsGrowAndShrinkBackToTheEmptyBlock) {
     Open();
     int16_t type = DefineType({{kKfsTypeI32, 4}});
