@@ -1,6 +1,7 @@
 #include "core/defs/node.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/blob.h"
 #include "core/defs/scope.h"
@@ -95,7 +96,12 @@ void XiResNodeImp::SetNodeCreatedHook(XiResNodeCreatedHook hook) noexcept {
 }
 
 XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool isRoot)
-    : property_(property), order_(order), isRoot_(isRoot ? 1 : 0) {
+    : order_(order), property_(property), isRoot_(isRoot ? 1 : 0),
+      holdsExpression_(property->GetKind() == kXiKindExpression ? 1 : 0) {
+    if (holdsExpression_)
+        new (&expression_) XiExpr();
+    else
+        new (&value_) XiValue();
     // The hook gets a handle to this node, which must not destroy it.
     IncRef();
     // The default value is made on first use: a reader's fresh value mostly
@@ -117,6 +123,10 @@ XiResNodeImp::~XiResNodeImp() {
     children_.UnlinkParent(this);
     if (listenerCounts_)
         DropListenerCounts();
+    if (holdsExpression_)
+        expression_.~XiExpr();
+    else
+        value_.~XiValue();
 }
 
 // ---------------------------------------------------------------------------
@@ -206,8 +216,8 @@ void XiResNodeImp::ValueText(XiString& out) const {
 }
 
 void XiResNodeImp::ExpressionText(XiString& out) const {
-    if (expression_.IsSet())
-        expression_->TextInForm(out, 0);
+    if (GetExpression().IsSet())
+        GetExpression()->TextInForm(out, 0);
     else
         out.Empty();
 }
@@ -355,9 +365,11 @@ bool XiResNodeImp::IsEqual(const XiResNodeImp& other) const {
         return true;
     }
     if (GetKind() == kXiKindExpression) {
-        if (expression_.IsEmpty() || other.expression_.IsEmpty())
-            return expression_.IsEmpty() && other.expression_.IsEmpty();
-        return expression_->IsEqual(other.expression_);
+        const XiExpr& own = GetExpression();
+        const XiExpr& others = other.GetExpression();
+        if (own.IsEmpty() || others.IsEmpty())
+            return own.IsEmpty() && others.IsEmpty();
+        return own->IsEqual(others);
     }
     if (Value().IsEmpty() || other.Value().IsEmpty())
         return Value().IsEmpty() && other.Value().IsEmpty();
@@ -466,7 +478,7 @@ bool XiResNodeImp::StoreValue(const XiValue& converted) {
 }
 
 bool XiResNodeImp::SetExpression(const XiExpr& expression) {
-    if (GetKind() != kXiKindExpression)
+    if (!holdsExpression_)
         return false;
     if (expression_.IsEmpty() && expression.IsEmpty())
         return true;
@@ -773,8 +785,8 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
         return output->WriteBoolean(property_, Value().AsBoolean() ? 1 : 0);
     case kXiKindExpression:
         if (GetKeywordId() == kXiKwStatement)
-            return output->WriteStatement(property_, expression_);
-        return output->WriteExpression(property_, expression_);
+            return output->WriteStatement(property_, GetExpression());
+        return output->WriteExpression(property_, GetExpression());
     case kXiKindBinary:
         return output->WriteBinary(property_, GetBlob());
     case kXiKindComposite:
@@ -873,9 +885,23 @@ XiResNodeImp::Extra& XiResNodeImp::MakeExtra() {
 
 namespace {
 const XiValue kNoValue;
+// Shared by every node without a value slot of its own. Value() hands it out
+// as a mutable reference only because the slot of a value kind is mutable;
+// every writer checks the kind (or an empty value) first.
+XiValue g_noNodeValue;
+const XiExpr kNoExpression;
 const XiResOffset kNoOffset;
 const XiHandle<XiBlobImp> kNoBlob;
 } // namespace
+
+XiValue& XiResNodeImp::NoValue() noexcept {
+    assert(g_noNodeValue.IsEmpty() && "a value was stored into the empty stand-in");
+    return g_noNodeValue;
+}
+
+const XiExpr& XiResNodeImp::NoExpression() noexcept {
+    return kNoExpression;
+}
 
 const XiValue& XiResNodeImp::GetPreviousValue() const noexcept {
     return extra_ ? extra_->previousValue : kNoValue;
@@ -888,3 +914,6 @@ const XiResOffset& XiResNodeImp::GetOffset() const noexcept {
 const XiHandle<XiBlobImp>& XiResNodeImp::GetBlob() const noexcept {
     return extra_ ? extra_->blob : kNoBlob;
 }
+
+// A read project holds one node per property: the layout is kept to 80 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(XiResNodeImp) <= 80, "a node outgrew its pool block");

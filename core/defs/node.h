@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -192,7 +193,7 @@ public:
     XiResNodeImp* GetParentPointer() const noexcept { return parent_; }
     const XiValue& GetValue() const { return Value(); }
     const XiValue& GetPreviousValue() const noexcept;
-    const XiExpr& GetExpression() const noexcept { return expression_; }
+    const XiExpr& GetExpression() const noexcept { return holdsExpression_ ? expression_ : NoExpression(); }
     const XiHandle<XiBlobImp>& GetBlob() const noexcept;
     const XiHandle<XiResOffsetImp>& GetOffset() const noexcept;
     void SetOffset(const XiHandle<XiResOffsetImp>& offset);
@@ -271,7 +272,25 @@ private:
     };
     Extra& MakeExtra();
     // The value, the default one of the kind made first when still pending.
-    XiValue& Value() const { return valuePending_ ? MakeDefaultValue() : value_; }
+    XiValue& Value() const {
+        if (holdsExpression_)
+            return NoValue();
+        return valuePending_ ? MakeDefaultValue() : value_;
+    }
+    // What an expression node answers for its value, and other nodes for
+    // their expression: empty handles that nothing assigns to.
+    static XiValue& NoValue() noexcept;
+    static const XiExpr& NoExpression() noexcept;
+    // Counts one more or one less child list holding this node (see childListHolds_).
+    void CountHoldingList() noexcept {
+        if (childListHolds_ != UINT16_MAX)
+            ++childListHolds_;
+    }
+    void UncountHoldingList() noexcept {
+        assert(childListHolds_ > 0);
+        if (childListHolds_ != UINT16_MAX)
+            --childListHolds_;
+    }
     XiValue& MakeDefaultValue() const;
     // True when the value can stand in for the default not yet made: the
     // same result as the default with the value assigned, and nobody to
@@ -281,21 +300,30 @@ private:
     // made only when the result is not taken over as the value.
     bool ConvertIntoPending(const XiValue& value);
 
-    XiResProperty property_;                           // the definition; never empty
-    mutable XiValue value_;                            // kinds 2 to 8; empty otherwise (or while pending)
-    XiExpr expression_;                                // kind 9
+    // First, so that it fills the room beside the base's count.
+    int32_t order_;          // ordinal of the property within the parent's schema
+    XiResProperty property_; // the definition; never empty, never changed
+    // The value of kinds 2 to 8 (empty for the other kinds, or while
+    // pending) or the expression of kind 9: a node's kind never changes, so
+    // one slot serves both, and holdsExpression_ says which one is there.
+    union {
+        mutable XiValue value_;
+        XiExpr expression_;
+    };
     XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
     XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
     XiString sourceText_;                              // the value as written in the source
-    int32_t order_;                                    // ordinal of the property within the parent's schema
-    int32_t childListHolds_ = 0;                       // child lists of nodes that hold this node
-    uint16_t position_ = 0;                            // place among the siblings in source order
-    uint16_t nextPosition_ = 0;                        // position of the next child linked
-    uint8_t isRoot_;                                   // stands for a whole file or message
-    uint8_t hasSourceText_ = 0;                        // sourceText_ set and no value set since
-    mutable uint8_t valuePending_ = 0;                 // a kind with a value whose default is not made yet
-    uint8_t listenerCounts_ = 0;                       // kXiCounted... bits: how this node adds to the count
+    // Child lists of nodes that hold this node; a hint that must be exact
+    // only while 0 or 1, so that it stays at its top once it gets there.
+    uint16_t childListHolds_ = 0;
+    uint16_t position_ = 0;                // place among the siblings in source order
+    uint16_t nextPosition_ = 0;            // position of the next child linked
+    uint8_t isRoot_ : 1;                   // stands for a whole file or message
+    uint8_t holdsExpression_ : 1;          // kind 9: the slot holds expression_, else value_
+    uint8_t hasSourceText_ : 1 = 0;        // sourceText_ set and no value set since
+    mutable uint8_t valuePending_ : 1 = 0; // a kind with a value whose default is not made yet
+    uint8_t listenerCounts_ = 0;           // kXiCounted... bits: how this node adds to the count
     // Declared last so that it goes first: held notices and clients are let
     // go of before the children.
     std::unique_ptr<Extra> extra_; // null until a field of it is needed

@@ -73,7 +73,7 @@ void XiResChildList::AddOrdered(XiResNodeImp* child, int32_t order) {
     Reserve();
     Store& store = *store_;
     XiBaseObject::AddRef(child);
-    ++child->childListHolds_;
+    child->CountHoldingList();
     // In place at once while the children stay sorted by appending.
     if (!store.pendingOrders && (store.count == 0 || OrderOf(Slots(store_)[store.count - 1]) <= order)) {
         Slots(store_)[store.count++] = child;
@@ -117,7 +117,7 @@ void XiResChildList::InsertAt(XiResNodeImp* child, int32_t index) {
     Reserve();
     XiResNodeImp** slots = Slots(store_);
     XiBaseObject::AddRef(child);
-    ++child->childListHolds_;
+    child->CountHoldingList();
     std::memmove(slots + index + 1, slots + index,
                  sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count - index));
     slots[index] = child;
@@ -132,7 +132,7 @@ void XiResChildList::RemoveAt(int32_t index) noexcept {
     --store_->count;
     std::memmove(slots + index, slots + index + 1,
                  sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count - index));
-    --removed->childListHolds_;
+    removed->UncountHoldingList();
     XiBaseObject::Release(removed);
 }
 
@@ -146,7 +146,7 @@ void XiResChildList::Clear() noexcept {
     XiResNodeImp** slots = Slots(store);
     const int32_t count = store->count;
     for (int32_t i = 0; i < count; ++i) {
-        --slots[i]->childListHolds_;
+        slots[i]->UncountHoldingList();
         XiBaseObject::Release(slots[i]);
     }
     DeleteStore(store);

@@ -200,6 +200,10 @@ private:
 // replaced by one of the same name is kept until the composite dies, so an
 // include never outlives what it names. Includes never form a cycle: one that
 // would lead back is refused. Pooled (200 per chunk).
+// How many child definitions a composite is made for: a schema's composites
+// take any number, a call statement's own definition holds its arguments.
+enum class XiResChildCount : uint8_t { kAny, kFew };
+
 class XiResCompositePropertyImp : public XiResBasePropertyImp {
     XI_TYPE_KIND(XiResCompositePropertyImp, XiResBasePropertyImp)
     XI_POOLED(XiResCompositePropertyImp, 200)
@@ -210,6 +214,12 @@ public:
     XiResCompositePropertyImp(int32_t nameStringId, XiResKeywordId id)
         : XiResBasePropertyImp(nameStringId, id) {}
     XiResCompositePropertyImp(const XiString& name, XiResKeywordId id) : XiResBasePropertyImp(name, id) {}
+    // The same, sized for the expected number of children: kFew keeps the
+    // ordered index small (a read project makes one such definition per call
+    // statement), at a longer search once it holds more than a few dozen.
+    XiResCompositePropertyImp(const XiString& name, XiResKeywordId id, XiResChildCount expected)
+        : XiResBasePropertyImp(name, id),
+          children_(expected == XiResChildCount::kFew ? kFewChildLevels : kAnyChildLevels) {}
     // Copies the base fields of any definition; no children, next ordinal 1.
     explicit XiResCompositePropertyImp(const XiResBasePropertyImp& from) : XiResBasePropertyImp(from) {}
     XiResCompositePropertyImp(const XiResCompositePropertyImp& other)
@@ -252,7 +262,11 @@ private:
     int32_t nextOrdinal_ = 1;                 // the ordinal the next child or include receives
     mutable uint8_t hasRequired_ = 0;         // HasRequired's answer while requiredGeneration_ is current
     mutable uint64_t requiredGeneration_ = 0; // XiResRequiredGeneration() when it was found; 0 for never
-    mutable XiSkipList children_{16};         // counted XiResBasePropertyImp*, by name ignoring case
+    // Levels of the ordered index: enough for thousands of children, or for
+    // a few dozen.
+    static constexpr int32_t kAnyChildLevels = 16;
+    static constexpr int32_t kFewChildLevels = 4;
+    mutable XiSkipList children_{kAnyChildLevels}; // counted XiResBasePropertyImp*, by name ignoring case
     XiPtrArray includes_{10};                 // Include records, in the order added
     XiPtrArray pending_{10};                  // PendingInclude records (schema roots only)
     XiHandleArray retired_{4};                // replaced children, kept for includes that name them

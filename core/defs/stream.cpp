@@ -1,5 +1,7 @@
 #include "core/defs/stream.h"
 
+#include <cassert>
+
 #include "core/defs/node.h"
 #include "core/defs/source_offset.h"
 #include "core/message_ids.h"
@@ -9,13 +11,30 @@ void XiResErrorReferenceImp::FormatMessage(XiString& out, const XiString& messag
     out = message;
 }
 
+XiResFileReferenceImp::XiResFileReferenceImp(const XiString& fileName, uint32_t line,
+                                             const XiString& resourceName)
+    : line_(line), source_(new Source{1, fileName, resourceName}) {}
+
+XiResFileReferenceImp::XiResFileReferenceImp(const XiResFileReferenceImp& sameSource, uint32_t line)
+    : line_(line), source_(sameSource.source_) {
+    ++source_->holders;
+}
+
+XiResFileReferenceImp::~XiResFileReferenceImp() {
+    assert(source_->holders > 0);
+    if (--source_->holders == 0)
+        delete source_;
+}
+
 void XiResFileReferenceImp::FormatMessage(XiString& out, const XiString& message) {
     const int64_t line = line_;
-    if (resourceName_.IsEmpty()) {
-        LookupMessage(out, kXiMsgErrorInLine, line, fileName_, message);
+    const XiString& fileName = source_->fileName;
+    const XiString& resourceName = source_->resourceName;
+    if (resourceName.IsEmpty()) {
+        LookupMessage(out, kXiMsgErrorInLine, line, fileName, message);
         return;
     }
-    LookupMessage(out, kXiMsgErrorInResourceLine, resourceName_, line, fileName_, message);
+    LookupMessage(out, kXiMsgErrorInResourceLine, resourceName, line, fileName, message);
 }
 
 void XiResBinaryReferenceImp::FormatMessage(XiString& out, const XiString& message) {
@@ -63,3 +82,7 @@ bool XiResStreamImp::SeekOffset(const XiHandle<XiResOffsetImp>&) {
 void XiResStreamImp::EndRead() {}
 
 void XiResStreamImp::AssignNodeNumber(const XiHandle<XiResNodeImp>&) {}
+
+// One per line of a script read: kept to 24 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(XiResFileReferenceImp) <= 24,
+              "a reference outgrew its pool block");

@@ -35,30 +35,40 @@ public:
 using XiResErrorReference = XiHandle<XiResErrorReferenceImp>;
 
 // A position in a script source: file, line and, when the definition is a
-// named resource, its name. Pooled (200 per chunk).
+// named resource, its name. The names are held once for the references of
+// one file and resource. Pooled (200 per chunk).
 class XiResFileReferenceImp : public XiResErrorReferenceImp {
     XI_TYPE_KIND(XiResFileReferenceImp, XiResErrorReferenceImp)
     XI_POOLED(XiResFileReferenceImp, 200)
 
 public:
-    XiResFileReferenceImp(const XiString& fileName, uint32_t line, const XiString& resourceName)
-        : line_(line), fileName_(fileName), resourceName_(resourceName) {}
+    XiResFileReferenceImp(const XiString& fileName, uint32_t line, const XiString& resourceName);
+    // Another line of the same file and resource as the reference.
+    XiResFileReferenceImp(const XiResFileReferenceImp& sameSource, uint32_t line);
+    ~XiResFileReferenceImp() override;
 
     // "Error in line <line> of file <file>: <message>" (string 610), or with a
     // resource name "Error in resource <name>, line ..." (string 768); the
     // project's texts for those ids replace the default formats.
     void FormatMessage(XiString& out, const XiString& message) override;
 
-    const XiString& GetFileName() const noexcept { return fileName_; }
+    const XiString& GetFileName() const noexcept { return source_->fileName; }
     uint32_t GetLine() const noexcept { return line_; }
-    const XiString& GetResourceName() const noexcept { return resourceName_; }
+    const XiString& GetResourceName() const noexcept { return source_->resourceName; }
 
 private:
-    // The line first: it fills the base's tail, so that a reference (one per
-    // line of a script read) takes 32 bytes instead of 40.
-    uint32_t line_;         // line in that file
-    XiString fileName_;     // the source file
-    XiString resourceName_; // the resource defined there; may be empty
+    // The names, shared by the references made for one file and resource
+    // (a script read makes one reference per line). Counted by them.
+    struct Source {
+        int32_t holders;
+        XiString fileName;     // the source file
+        XiString resourceName; // the resource defined there; may be empty
+    };
+
+    // The line first: it fills the base's tail, so that a reference takes
+    // 24 bytes.
+    uint32_t line_;  // line in that file
+    Source* source_; // never null; held by this reference
 };
 
 // A definition read from a binary project file. Pooled (200 per chunk).

@@ -565,7 +565,7 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
 
 void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, const XiString& name) {
     out.Reset();
-    auto definition = XiMake<XiResCompositePropertyImp>(name, kXiKwAdHocCall);
+    auto definition = XiMake<XiResCompositePropertyImp>(name, kXiKwAdHocCall, XiResChildCount::kFew);
     XiResNode callNode = XiMake<XiResNodeImp>(XiResProperty(definition), definition->GetOrdinal(), false);
     for (int32_t i = 1;; ++i) {
         if (!NextToken()) {

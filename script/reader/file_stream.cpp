@@ -172,9 +172,12 @@ void XiResFileStreamImp::GetReference(XiResErrorReference& out) {
     // References are immutable: definitions on one line share one.
     const uint32_t line = static_cast<uint32_t>(current_->line);
     XiResFileReferenceImp* last = lastReference_.Get();
-    if (!last || last->GetLine() != line || !last->GetFileName().SharesBodyWith(current_->path) ||
-        !last->GetResourceName().SharesBodyWith(resourceName_))
+    const bool sameSource = last && last->GetFileName().SharesBodyWith(current_->path) &&
+                            last->GetResourceName().SharesBodyWith(resourceName_);
+    if (!sameSource)
         lastReference_ = XiMake<XiResFileReferenceImp>(current_->path, line, resourceName_);
+    else if (last->GetLine() != line)
+        lastReference_ = XiMake<XiResFileReferenceImp>(*last, line);
     out = lastReference_;
 }
 

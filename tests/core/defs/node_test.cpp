@@ -223,6 +223,66 @@ TEST_F(NodeTest, ValueObjectsByKind) {
     }
 }
 
+// A node holds either a value or an expression, by its kind: the other
+// answers empty, setting the other is refused, and a refusal leaves both
+// the node and every other node without a value as they were.
+TEST_F(NodeTest, ValueAndExpressionEachBelongToTheirKinds) {
+    const XiResPropertyKind kinds[] = {kXiKindNone,    kXiKindComposite,  kXiKindName,  kXiKindKeyword,
+                                       kXiKindString,  kXiKindInteger,    kXiKindLong,  kXiKindDouble,
+                                       kXiKindBoolean, kXiKindExpression, kXiKindBinary};
+    const XiExpr expression(XiHandle<XiExprIdentifierImp>(new XiExprIdentifierImp(XiString("Total"))));
+    XiResNode bystander = NodeOf(Prop("Other", 2, kXiKindExpression));
+    for (XiResPropertyKind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        XiResNode node = NodeOf(Prop("P", 1, kind));
+        const bool isExpression = kind == kXiKindExpression;
+        EXPECT_EQ(node->SetExpression(expression), isExpression);
+        EXPECT_EQ(node->GetExpression().IsSet(), isExpression);
+        const bool hasValue = kind >= kXiKindName && kind <= kXiKindBoolean;
+        EXPECT_EQ(node->SetValue(XiValue(static_cast<int32_t>(1))), hasValue);
+        EXPECT_EQ(node->GetValue().IsSet(), hasValue);
+        node->SetDefaultValue();
+        EXPECT_EQ(node->GetValue().IsSet(), hasValue);
+        EXPECT_EQ(node->GetExpression().IsSet(), isExpression);
+        EXPECT_TRUE(bystander->GetValue().IsEmpty());
+        EXPECT_TRUE(bystander->GetExpression().IsEmpty());
+        XiResNode same = NodeOf(Prop("P", 1, kind));
+        EXPECT_EQ(same->IsEqual(*node), !hasValue && !isExpression);
+    }
+    XiString text;
+    bystander->SetDefaultValue();
+    bystander->GetValueText(text);
+    EXPECT_STREQ(text.c_str(), "default_value");
+}
+
+// A node held by more child lists than the count keeps: each parent still
+// knows it as its child, and none that let go of it does.
+TEST_F(NodeTest, AChildHeldByVeryManyListsIsKnownToEachOfThem) {
+    XiResNode child = NodeOf(item_, 1);
+    const XiResProperty list = XiResProperty(Composite("List", 1));
+    std::vector<XiResNode> parents;
+    constexpr int32_t kParents = 70000;
+    parents.reserve(kParents);
+    for (int32_t i = 0; i < kParents; ++i) {
+        parents.push_back(NodeOf(list));
+        ASSERT_TRUE(parents.back()->AddChild(child, i == 0 ? kXiLinkParent : kXiNoParentLink));
+        ASSERT_TRUE(parents.back()->HasChild(child.Get())) << i;
+    }
+    // All but the first and the last let go of it.
+    for (int32_t i = 1; i + 1 < kParents; ++i)
+        ASSERT_TRUE(parents[i]->RemoveChild(child));
+    EXPECT_TRUE(parents[0]->HasChild(child.Get()));
+    EXPECT_FALSE(parents[1]->HasChild(child.Get()));
+    EXPECT_TRUE(parents[kParents - 1]->HasChild(child.Get()));
+    ASSERT_TRUE(parents[0]->RemoveChild(child));
+    EXPECT_FALSE(parents[0]->HasChild(child.Get()));
+    EXPECT_TRUE(parents[kParents - 1]->HasChild(child.Get()));
+    ASSERT_TRUE(parents[kParents - 1]->RemoveChild(child));
+    EXPECT_FALSE(parents[kParents - 1]->HasChild(child.Get()));
+    EXPECT_TRUE(parents[1]->AddChild(child, kXiLinkParent));
+    EXPECT_TRUE(parents[1]->HasChild(child.Get()));
+}
+
 // A fresh node makes its default value only when it is needed: its first
 // value, set or adopted, gives the same node as on one whose default was
 // looked at first (value, type, length, source text), listened to or not.

@@ -40,6 +40,23 @@ TEST_F(ReferenceTest, ReferencesPutThePositionInFront) {
     EXPECT_STREQ(out.c_str(), "Line 12 in a.qnp: x");
 }
 
+// References for other lines of one file and resource give the same names
+// and their own lines, whichever of them is let go of first.
+TEST_F(ReferenceTest, ReferencesOfOneSourceKeepTheirNamesAndLines) {
+    XiHandle<XiResFileReferenceImp> first =
+        XiMake<XiResFileReferenceImp>(XiString("a.qnp"), 3, XiString("R"));
+    XiHandle<XiResFileReferenceImp> second = XiMake<XiResFileReferenceImp>(*first, 4);
+    XiHandle<XiResFileReferenceImp> third = XiMake<XiResFileReferenceImp>(*second, 9);
+    first.Reset();
+    EXPECT_STREQ(second->GetFileName().c_str(), "a.qnp");
+    EXPECT_STREQ(second->GetResourceName().c_str(), "R");
+    EXPECT_EQ(second->GetLine(), 4u);
+    second.Reset();
+    XiString out;
+    third->FormatMessage(out, XiString("x"));
+    EXPECT_STREQ(out.c_str(), "Error in resource R, line 9 of file a.qnp: x");
+}
+
 TEST_F(ReferenceTest, AnErrorReferenceDecoratesAndForwards) {
     XiHandle<XiErrorGroupImp> target = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorReferenceImp> receiver =

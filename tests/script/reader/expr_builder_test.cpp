@@ -1,5 +1,7 @@
 #include "script_test_util.h"
 
+#include <string>
+
 #include "core/defs/call_node.h"
 #include "core/expr/expr_identifier.h"
 #include "script/model/expr_parser.h"
@@ -130,6 +132,35 @@ TEST_F(ExprBuilderTest, AdHocCallStatementsAndMemberCalls) {
     errors->Clear();
     EXPECT_TRUE(Build("Show{ A{1} }").IsEmpty());
     EXPECT_EQ(Codes().front(), std::make_pair(101, 676));
+}
+
+// A call's own definition is made for a few arguments; one with hundreds
+// keeps them all in written order, numbered from 1, and still finds an
+// argument given again under another spelling of its name.
+TEST_F(ExprBuilderTest, ACallWithHundredsOfArgumentsKeepsAndFindsThemAll) {
+    constexpr int32_t kArguments = 300;
+    std::string text = "Show{";
+    for (int32_t i = 0; i < kArguments; ++i)
+        text += " Arg" + std::to_string((i * 7919) % kArguments) + "(" + std::to_string(i) + ")";
+    XiExpr call = Build((text + " }").c_str());
+    ASSERT_TRUE(call.HoldsKind<XiExprGenericFunctionImp>()) << (Errors().empty() ? "" : Errors()[0].text);
+    EXPECT_TRUE(Codes().empty());
+    const XiResNode& node = static_cast<XiExprGenericFunctionImp*>(call.Get())->GetCallNode();
+    ASSERT_EQ(node->GetChildCount(), kArguments);
+    for (int32_t i = 0; i < kArguments; ++i) {
+        SCOPED_TRACE(i);
+        const XiResNodeImp* argument = node->ChildAt(i);
+        const std::string name = "Arg" + std::to_string((i * 7919) % kArguments);
+        EXPECT_STREQ(argument->GetProperty()->GetName().c_str(), name.c_str());
+        EXPECT_EQ(argument->GetKeywordId(), i + 1);
+        EXPECT_EQ(Tree(argument->GetExpression()), std::to_string(i));
+    }
+    for (const char* again : {"arg0", "ARG299", "Arg150"}) {
+        SCOPED_TRACE(again);
+        errors->Clear();
+        EXPECT_TRUE(Build((text + " " + again + "(1) }").c_str()).IsSet());
+        EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{101, 661}}));
+    }
 }
 
 // Calls of names that the context's actions definition declares: a composite
