@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/xi/controls/tree/tree_fixture.h"
+#include "xi/controls/tree/node_field.h"
+#include "xi/text/text_editor.h"
 #include "xin/fonts.h"
 
 namespace xi_test {
@@ -740,6 +742,137 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
     EXPECT_GT(owing, 15);
     tree->SetCurrentNode(Node(), true);
     tree->GetRoot()->RemoveAllChildren();
+}
+
+// What a paint leaves once the pane's scroll was corrected to show a full
+// page (the bottom row at the end of the content pulls the top row up): the
+// rows, the content's size, the shown range, the scroll and its bar, and the
+// places of the edit fields are what a layout from scratch at that scroll
+// gives.
+struct PaintedState {
+    std::vector<XiRect> rows, edits;
+    int32_t contentHeight = 0, contentWidth = 0, scroll = 0;
+    const XiHierNodeImp *top = nullptr, *bottom = nullptr;
+    XiHierScrollRange vertical, horizontal;
+};
+
+TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
+    Create();
+    // Parents with children; every third parent carries an edit field.
+    std::vector<Node> nodes;
+    std::vector<XiHandle<XiNodeFieldElementImp>> fields;
+    auto rows = Rows(100, 3);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        nodes.push_back(rows[i]);
+        if (i % 3 == 0) {
+            fields.push_back(
+                XiMake<XiNodeFieldElementImp>(60 + static_cast<int32_t>(i), XiFontHandle(), false));
+            fields.back()->SetText(XiString("field"));
+            rows[i]->AddElement(fields.back());
+        }
+        for (int32_t j = 0; j < rows[i]->GetChildCount(); ++j)
+            nodes.push_back(Node(rows[i]->ChildAt(j)));
+    }
+    auto note = [&]() {
+        PaintedState s;
+        for (const Node& n : nodes)
+            s.rows.push_back(n->GetRect());
+        for (const auto& f : fields)
+            s.edits.push_back(f->GetEditor() ? f->GetEditor()->rect : XiRect{});
+        s.contentHeight = tree->GetContentHeight();
+        s.contentWidth = tree->GetContentWidth();
+        s.scroll = tree->GetPaneScroll();
+        s.top = tree->GetTopNode().Get();
+        s.bottom = tree->GetBottomNode().Get();
+        s.vertical = tree->GetVerticalRange(XiHierControlImp::kUpperPane);
+        s.horizontal = tree->GetHorizontalRange();
+        return s;
+    };
+    auto expectSame = [](const PaintedState& a, const PaintedState& b) {
+        ASSERT_EQ(a.rows.size(), b.rows.size());
+        for (size_t i = 0; i < a.rows.size(); ++i)
+            EXPECT_EQ(a.rows[i], b.rows[i]) << "row " << i;
+        ASSERT_EQ(a.edits.size(), b.edits.size());
+        for (size_t i = 0; i < a.edits.size(); ++i)
+            EXPECT_EQ(a.edits[i], b.edits[i]) << "edit " << i;
+        EXPECT_EQ(a.contentHeight, b.contentHeight);
+        EXPECT_EQ(a.contentWidth, b.contentWidth);
+        EXPECT_EQ(a.scroll, b.scroll);
+        EXPECT_EQ(a.top, b.top);
+        EXPECT_EQ(a.bottom, b.bottom);
+        EXPECT_EQ(a.vertical.maximum, b.vertical.maximum);
+        EXPECT_EQ(a.vertical.page, b.vertical.page);
+        EXPECT_EQ(a.vertical.position, b.vertical.position);
+        EXPECT_EQ(a.horizontal.maximum, b.horizontal.maximum);
+        EXPECT_EQ(a.horizontal.position, b.horizontal.position);
+    };
+    auto expandAllFrom = [&](bool bottom) {
+        tree->GetRoot()->SetExpandedAll(false, false);
+        tree->SetLayoutDirty(true);
+        tree->RecalcLayout();
+        tree->ScrollVertical(5, bottom ? tree->GetContentHeight() : 0);
+        tree->GetRoot()->SetExpandedAll(true, false);
+        tree->RecalcLayout();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const XiHierNodeImp* endsAt; // the last row when the page ends at the content's end
+    } cases[] = {
+        {"expand all at the top", [&] { expandAllFrom(false); }, nullptr},
+        {"expand all from the bottom of the collapsed tree", [&] { expandAllFrom(true); }, nullptr},
+        {"a scroll past the page that the range pulls back",
+         [&] {
+             tree->GetRoot()->SetExpandedAll(true, false);
+             tree->SetLayoutDirty(true);
+             tree->RecalcLayout();
+             tree->SetPaneScroll(tree->GetContentHeight() - 30);
+             tree->RecalcLayout();
+         },
+         nodes.back().Get()},
+        {"collapse all from the bottom of the expanded tree",
+         [&] {
+             tree->GetRoot()->SetExpandedAll(true, false);
+             tree->SetLayoutDirty(true);
+             tree->RecalcLayout();
+             tree->ScrollVertical(5, tree->GetContentHeight());
+             tree->GetRoot()->SetExpandedAll(false, false);
+             tree->RecalcLayout();
+         },
+         rows.back().Get()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        tree->OnPaint(XiRect{});
+        const PaintedState painted = note();
+        const XiRect area = tree->GetVisibleArea();
+        const int32_t page = area.bottom - area.top;
+        ASSERT_NE(painted.top, nullptr);
+        ASSERT_NE(painted.bottom, nullptr);
+        EXPECT_EQ(painted.scroll, painted.top->GetRect().top);
+        EXPECT_GT(painted.bottom->GetRect().bottom - painted.scroll, page - 20);
+        if (c.endsAt) {
+            // A full page ends at the last row.
+            EXPECT_EQ(painted.bottom, c.endsAt);
+            EXPECT_EQ(painted.contentHeight, c.endsAt->GetRect().bottom);
+            EXPECT_LE(c.endsAt->GetRect().bottom - painted.scroll, page);
+        }
+        EXPECT_EQ(painted.vertical.maximum, painted.contentHeight);
+        EXPECT_EQ(painted.vertical.page, page);
+        EXPECT_EQ(painted.vertical.position, painted.scroll);
+        // Each edit stands in its row at this scroll.
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const XiRect& row = rows[3 * i]->GetRect();
+            const XiRect& edit = painted.edits[i];
+            EXPECT_GE(edit.top, row.top + area.top - painted.scroll) << "edit " << i;
+            EXPECT_LE(edit.bottom, row.bottom + area.top - painted.scroll) << "edit " << i;
+        }
+        tree->SetLayoutDirty(true);
+        tree->RecalcLayout();
+        tree->OnPaint(XiRect{});
+        expectSame(painted, note());
+    }
 }
 
 } // namespace
