@@ -42,13 +42,13 @@ public:
         out.Reset();
     }
     // Links the member row's record to the owner row's record; false here.
-    virtual bool AddMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
+    [[nodiscard]] virtual bool AddMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
         (void)ownerRow;
         (void)memberRow;
         return false;
     }
     // Unlinks them; false here.
-    virtual bool RemoveMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
+    [[nodiscard]] virtual bool RemoveMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
         (void)ownerRow;
         (void)memberRow;
         return false;
