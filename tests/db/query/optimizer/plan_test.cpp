@@ -189,6 +189,25 @@ protected:
         return lines;
     }
 
+    // The query copied into the space and optimized for the requirement:
+    // the root group's winner under it.
+    static XiHandle<XiDbOptWinnerImp> Optimized(XiDbOptSearchSpaceImp& space, const XiDbOptExpr& query,
+                                                const XiHandle<XiDbOptPhysicalPropImp>& required) {
+        (void)space.CopyIn(*query, space.RootGroup());
+        space.Optimize(required);
+        return space.RootGroup()->GetWinner(*required);
+    }
+
+    // The winner's plan lines, then its cost as the last line.
+    static std::vector<std::string> PlanAndCost(const XiDbOptWinnerImp& winner,
+                                                const XiDbOptPhysicalPropImp& required) {
+        std::vector<std::string> lines = PlanLines(*winner.plan, required);
+        char cost[32];
+        std::snprintf(cost, sizeof cost, "%.9g", winner.cost->value);
+        lines.push_back(cost);
+        return lines;
+    }
+
     std::vector<XiDbTable> tables;
     XiDbRowGroup rows;
 };
@@ -300,10 +319,8 @@ TEST_F(OptimizerPlans, TheExhaustiveSearchFindsTheCheapestPlan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiDbOptSearchSpaceImp space;
-        (void)space.CopyIn(*c.query, space.RootGroup());
         XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
-        space.Optimize(required);
-        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*required);
+        XiHandle<XiDbOptWinnerImp> winner = Optimized(space, c.query, required);
         ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
         const double cheapest = Cheapest(*space.RootGroup(), *required);
         EXPECT_NEAR(winner->cost->value, cheapest, 1e-9 * cheapest);
@@ -381,16 +398,10 @@ TEST_F(OptimizerPlans, TheBenchmarkQueriesKeepTheirPlansAndCosts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiDbOptSearchSpaceImp space;
-        (void)space.CopyIn(*c.query, space.RootGroup());
         XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
-        space.Optimize(required);
-        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*required);
+        XiHandle<XiDbOptWinnerImp> winner = Optimized(space, c.query, required);
         ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
-        std::vector<std::string> lines = PlanLines(*winner->plan, *required);
-        char cost[32];
-        std::snprintf(cost, sizeof cost, "%.9g", winner->cost->value);
-        lines.push_back(cost);
-        EXPECT_EQ(lines, c.plan);
+        EXPECT_EQ(PlanAndCost(*winner, *required), c.plan);
     }
 }
 
@@ -412,17 +423,11 @@ protected:
         for (int32_t i = 1; i < n; ++i)
             query = Join(i - 1, 0, i, 0, 0, query, get(i));
         XiDbOptSearchSpaceImp space;
-        (void)space.CopyIn(*query, space.RootGroup());
         XiHandle<XiDbOptPhysicalPropImp> required = ordered ? OrderOn({{0, 0}}) : OrderOn({});
-        space.Optimize(required);
-        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*required);
+        XiHandle<XiDbOptWinnerImp> winner = Optimized(space, query, required);
         if (winner.IsNull() || winner->plan.IsNull())
             return {"no plan"};
-        std::vector<std::string> lines = PlanLines(*winner->plan, *required);
-        char cost[32];
-        std::snprintf(cost, sizeof cost, "%.9g", winner->cost->value);
-        lines.push_back(cost);
-        return lines;
+        return PlanAndCost(*winner, *required);
     }
 };
 

@@ -101,6 +101,15 @@ private:
     int32_t promise_;
 };
 
+// A rule of a given pattern that substitutes nothing: it drives bindings
+// over the pattern.
+struct PatternRule : XiDbOptRuleImp {
+    explicit PatternRule(const XiDbOptExpr& before) { Define(0, 0, 2, before, before); }
+    XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&, int32_t&) const override {
+        return {};
+    }
+};
+
 // Fills the process-wide rule set for one test and restores the standard
 // rules after.
 class SearchTest : public ::testing::Test {
@@ -141,13 +150,6 @@ TEST_F(SearchTest, BindingsRunLikeAnOdometer) {
                           top);
     ASSERT_TRUE(m.IsSet());
 
-    struct PatternRule : XiDbOptRuleImp {
-        explicit PatternRule(const XiDbOptExpr& before) { Define(0, 0, 2, before, before); }
-        XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&,
-                               int32_t&) const override {
-            return {};
-        }
-    };
     struct Case {
         const char* name;
         XiDbOptExpr pattern;
@@ -206,13 +208,6 @@ TEST_F(SearchTest, BindingsRunLikeAnOdometer) {
 // and they hold their groups: once the search space and the extracted
 // expressions are gone, nothing else may hold a group.
 TEST_F(SearchTest, ExtractedLeavesNameTheirGroupsAndLetGoOfThemWithTheSpace) {
-    struct PatternRule : XiDbOptRuleImp {
-        explicit PatternRule(const XiDbOptExpr& before) { Define(0, 0, 2, before, before); }
-        XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&,
-                               int32_t&) const override {
-            return {};
-        }
-    };
     struct Case {
         const char* name;
         int32_t first;
@@ -422,13 +417,6 @@ TEST_F(SearchTest, ScheduleTasksExploresOnlyInputsThePatternLooksInto) {
     auto m = space.CopyIn(*E(XiMake<XiDbOptSelectOpImp>(), E(XiMake<XiDbOptLeafOpImp>(0, left)),
                              E(XiMake<XiDbOptLeafOpImp>(1, right))),
                           top);
-    struct PatternRule : XiDbOptRuleImp {
-        explicit PatternRule(const XiDbOptExpr& before) { Define(0, 0, 2, before, before); }
-        XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&,
-                               int32_t&) const override {
-            return {};
-        }
-    };
     auto leaf = [](int32_t i) { return E(XiMake<XiDbOptLeafOpImp>(i)); };
     struct Case {
         const char* name;
