@@ -113,10 +113,10 @@ XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool is
 }
 
 XiResNodeImp::~XiResNodeImp() {
-    if (extra_ && extra_->clients.GetCount() > 0) {
+    if (const Extra* extra = ExtraPointer(); extra && extra->clients.GetCount() > 0) {
         XiHandleArray clients(10);
-        for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
-            clients.Append(extra_->clients.At(i));
+        for (int32_t i = 0; i < extra->clients.GetCount(); ++i)
+            clients.Append(extra->clients.At(i));
         for (int32_t i = 0; i < clients.GetCount(); ++i)
             clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
     }
@@ -127,6 +127,8 @@ XiResNodeImp::~XiResNodeImp() {
         expression_.~XiExpr();
     else
         value_.~XiValue();
+    // Held notices and clients are let go of before the children.
+    delete children_.TakeExtra();
 }
 
 // ---------------------------------------------------------------------------
@@ -493,7 +495,7 @@ bool XiResNodeImp::SetExpression(const XiExpr& expression) {
 bool XiResNodeImp::SetBinary(const XiHandle<XiBlobImp>& blob) {
     if (GetKind() != kXiKindBinary)
         return false;
-    if (blob.IsSet() || extra_)
+    if (blob.IsSet() || ExtraPointer())
         MakeExtra().blob = blob;
     ClearSourceText();
     SendNotice(kXiChangeValue, this, nullptr);
@@ -548,8 +550,8 @@ void XiResNodeImp::LinkContexts(XiResNodeImp* child) {
     if (!g_nodeCreatedHook)
         return;
     for (XiResNodeImp* node = this; node; node = node->parent_) {
-        if (node->extra_ && node->extra_->context.IsSet()) {
-            child->SetContextParent(node->extra_->context);
+        if (const Extra* extra = node->ExtraPointer(); extra && extra->context.IsSet()) {
+            child->SetContextParent(extra->context);
             return;
         }
     }
@@ -821,9 +823,10 @@ void XiResNodeImp::AddClient(const XiResNodeClient& client) {
 }
 
 void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
-    if (!extra_)
+    Extra* extra = ExtraPointer();
+    if (!extra)
         return;
-    XiHandleArray& clients = extra_->clients;
+    XiHandleArray& clients = extra->clients;
     for (int32_t i = 0; i < clients.GetCount(); ++i) {
         if (clients.At(i).Get() == client) {
             clients.RemoveAt(i);
@@ -834,8 +837,8 @@ void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
 }
 
 void XiResNodeImp::SetContextParent(const XiResScope& context) {
-    if (extra_ && extra_->context.IsSet()) {
-        extra_->context->SetParent(context);
+    if (const Extra* extra = ExtraPointer(); extra && extra->context.IsSet()) {
+        extra->context->SetParent(context);
         return;
     }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
@@ -843,14 +846,14 @@ void XiResNodeImp::SetContextParent(const XiResScope& context) {
 }
 
 void XiResNodeImp::GetContext(XiResScope& out) const {
-    if (extra_)
-        out = extra_->context;
+    if (const Extra* extra = ExtraPointer())
+        out = extra->context;
     else
         out.Reset();
 }
 
 void XiResNodeImp::SetContext(const XiResScope& context) {
-    if (context.IsSet() || extra_)
+    if (context.IsSet() || ExtraPointer())
         MakeExtra().context = context;
 }
 
@@ -865,7 +868,7 @@ void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
 }
 
 void XiResNodeImp::SetOffset(const XiResOffset& offset) {
-    if (offset.IsSet() || extra_)
+    if (offset.IsSet() || ExtraPointer())
         MakeExtra().offset = offset;
 }
 
@@ -878,9 +881,11 @@ XiValue& XiResNodeImp::MakeDefaultValue() const {
 }
 
 XiResNodeImp::Extra& XiResNodeImp::MakeExtra() {
-    if (!extra_)
-        extra_ = std::make_unique<Extra>();
-    return *extra_;
+    if (Extra* extra = ExtraPointer())
+        return *extra;
+    auto* extra = new Extra();
+    children_.SetExtra(extra);
+    return *extra;
 }
 
 namespace {
@@ -904,16 +909,19 @@ const XiExpr& XiResNodeImp::NoExpression() noexcept {
 }
 
 const XiValue& XiResNodeImp::GetPreviousValue() const noexcept {
-    return extra_ ? extra_->previousValue : kNoValue;
+    const Extra* extra = ExtraPointer();
+    return extra ? extra->previousValue : kNoValue;
 }
 
 const XiResOffset& XiResNodeImp::GetOffset() const noexcept {
-    return extra_ ? extra_->offset : kNoOffset;
+    const Extra* extra = ExtraPointer();
+    return extra ? extra->offset : kNoOffset;
 }
 
 const XiHandle<XiBlobImp>& XiResNodeImp::GetBlob() const noexcept {
-    return extra_ ? extra_->blob : kNoBlob;
+    const Extra* extra = ExtraPointer();
+    return extra ? extra->blob : kNoBlob;
 }
 
-// A read project holds one node per property: the layout is kept to 80 bytes.
-static_assert(sizeof(void*) != 8 || sizeof(XiResNodeImp) <= 80, "a node outgrew its pool block");
+// A read project holds one node per property: the layout is kept to 72 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(XiResNodeImp) <= 72, "a node outgrew its pool block");

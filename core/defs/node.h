@@ -41,6 +41,20 @@ using XiResNode = XiHandle<XiResNodeImp>;
 // Called at the end of every node constructor while it is set.
 using XiResNodeCreatedHook = void (*)(const XiResNode& node);
 
+// What only some definition nodes need: observers and their batching
+// state, the place to read the node again, the scope it opens, a binary
+// value. Made on first use; owned by its node.
+struct XiResNodeExtra {
+    XiHandle<XiResOffsetImp> offset;  // where the node can be read again
+    XiHandle<XiResScopeImp> context;  // the variable scope this node opens
+    XiHandle<XiBlobImp> blob;         // the value of a kind-10 node
+    XiValue previousValue;            // the old value while a change is announced
+    XiHandleArray clients{10};        // XiResNodeClientImp observers
+    XiHandleArray pendingUpdates{10}; // XiResNodeUpdateImp held while batching
+    int32_t updateDepth = 0;          // nesting depth of notice batching
+    uint8_t suppressed = 0;           // notices are dropped
+};
+
 // A definition node: one property of the definition language with its value,
 // or a composite with its child properties. Every node points to its property
 // definition, which gives its keyword id, name and kind. A node owns its
@@ -201,10 +215,22 @@ public:
     void SetOrder(int32_t order) noexcept { order_ = order; }
     const XiString& GetRawSourceText() const noexcept { return sourceText_; }
     bool HasSourceText() const noexcept { return hasSourceText_ != 0; }
-    bool IsSuppressed() const noexcept { return extra_ && extra_->suppressed != 0; }
-    int32_t GetUpdateDepth() const noexcept { return extra_ ? extra_->updateDepth : 0; }
-    int32_t GetPendingUpdateCount() const noexcept { return extra_ ? extra_->pendingUpdates.GetCount() : 0; }
-    int32_t GetClientCount() const noexcept { return extra_ ? extra_->clients.GetCount() : 0; }
+    bool IsSuppressed() const noexcept {
+        const Extra* extra = ExtraPointer();
+        return extra && extra->suppressed != 0;
+    }
+    int32_t GetUpdateDepth() const noexcept {
+        const Extra* extra = ExtraPointer();
+        return extra ? extra->updateDepth : 0;
+    }
+    int32_t GetPendingUpdateCount() const noexcept {
+        const Extra* extra = ExtraPointer();
+        return extra ? extra->pendingUpdates.GetCount() : 0;
+    }
+    int32_t GetClientCount() const noexcept {
+        const Extra* extra = ExtraPointer();
+        return extra ? extra->clients.GetCount() : 0;
+    }
     XiResNodeImp* ChildAt(int32_t index) const noexcept { return children_.At(index); }
 
     static XiResNodeCreatedHook GetNodeCreatedHook() noexcept;
@@ -256,20 +282,11 @@ private:
     void ExpressionText(XiString& out) const;
     void ValueText(XiString& out) const;
 
-    // What only some nodes need: observers and their batching state, the
-    // place to read the node again, the scope it opens, a binary value.
-    // Made on first use, so that the many plain nodes of a read project
-    // stay small.
-    struct Extra {
-        XiHandle<XiResOffsetImp> offset;  // where the node can be read again
-        XiHandle<XiResScopeImp> context;  // the variable scope this node opens
-        XiHandle<XiBlobImp> blob;         // the value of a kind-10 node
-        XiValue previousValue;            // the old value while a change is announced
-        XiHandleArray clients{10};        // XiResNodeClientImp observers
-        XiHandleArray pendingUpdates{10}; // XiResNodeUpdateImp held while batching
-        int32_t updateDepth = 0;          // nesting depth of notice batching
-        uint8_t suppressed = 0;           // notices are dropped
-    };
+    using Extra = XiResNodeExtra;
+    // The node's extra record, or null while it has none. The child list
+    // keeps the pointer in its storage (which a leaf then has only for it),
+    // so that the many plain nodes of a read project need no field for it.
+    Extra* ExtraPointer() const noexcept { return children_.GetExtra(); }
     Extra& MakeExtra();
     // The value, the default one of the kind made first when still pending.
     XiValue& Value() const {
@@ -324,7 +341,4 @@ private:
     uint8_t hasSourceText_ : 1 = 0;        // sourceText_ set and no value set since
     mutable uint8_t valuePending_ : 1 = 0; // a kind with a value whose default is not made yet
     uint8_t listenerCounts_ = 0;           // kXiCounted... bits: how this node adds to the count
-    // Declared last so that it goes first: held notices and clients are let
-    // go of before the children.
-    std::unique_ptr<Extra> extra_; // null until a field of it is needed
 };

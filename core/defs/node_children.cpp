@@ -60,9 +60,10 @@ void XiResChildList::Reserve() {
     }
     if (store_->count < store_->capacity)
         return;
-    Store* grown = NewStore(store_->capacity * 2);
+    Store* grown = NewStore(store_->capacity == 0 ? kFirstCapacity : store_->capacity * 2);
     grown->count = store_->count;
     grown->pendingOrders = store_->pendingOrders;
+    grown->extra = store_->extra;
     store_->pendingOrders = nullptr;
     std::memcpy(Slots(grown), Slots(store_), sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count));
     DeleteStore(store_);
@@ -139,6 +140,7 @@ void XiResChildList::RemoveAt(int32_t index) noexcept {
 void XiResChildList::Clear() noexcept {
     if (!store_)
         return;
+    assert(!store_->extra && "the owner takes its record back first");
     SettleIfNoted();
     // Detached first: releasing a child may run code that looks at this list.
     Store* store = store_;
@@ -150,6 +152,19 @@ void XiResChildList::Clear() noexcept {
         XiBaseObject::Release(slots[i]);
     }
     DeleteStore(store);
+}
+
+void XiResChildList::SetExtra(XiResNodeExtra* extra) {
+    assert(!GetExtra() && "the owner's record is set once");
+    if (!store_)
+        store_ = NewStore(0);
+    store_->extra = extra;
+}
+
+XiResNodeExtra* XiResChildList::TakeExtra() noexcept {
+    if (!store_)
+        return nullptr;
+    return std::exchange(store_->extra, nullptr);
 }
 
 void XiResChildList::UnlinkParent(const XiResNodeImp* owner) const noexcept {

@@ -8,6 +8,7 @@
 
 class XiResNodeImp;
 class XiResBasePropertyImp;
+struct XiResNodeExtra;
 
 // The children of a definition node: counted references kept sorted by
 // order, children of equal order in the order they were added. A reader
@@ -48,20 +49,31 @@ public:
     bool HoldsProperty(const XiResBasePropertyImp* property) const noexcept;
     // Clears the parent pointer of every child that names the owner.
     void UnlinkParent(const XiResNodeImp* owner) const noexcept;
+    // The owner's extra record, kept here so that a node needs no field of
+    // its own for it (most nodes have none); null when none is set. The list
+    // does not own it: the owner takes it back (TakeExtra) and deletes it.
+    XiResNodeExtra* GetExtra() const noexcept { return store_ ? store_->extra : nullptr; }
+    // Makes the storage when there is none yet.
+    // REQUIRES: no record is set.
+    void SetExtra(XiResNodeExtra* extra);
+    // The record, no longer kept here; null when none was set.
+    XiResNodeExtra* TakeExtra() noexcept;
 
 private:
     // Puts the noted children in place.
     void Settle() const;
     static int32_t OrderOf(const XiResNodeImp* child) noexcept;
 
-    // Most nodes are leaves: the storage is made with the first child. It is
+    // Most nodes are leaves: the storage is made with the first child (or
+    // the owner's extra record, with room for none). It is
     // one block: this header, then the slots; the small sizes most
     // composites need come from pools.
     struct Store {
         int32_t count = 0;    // the children; the last pendingOrders->size() are noted
         int32_t capacity = 0; // slots the block has room for
         std::vector<int32_t>* pendingOrders =
-            nullptr; // orders of the noted children, as added; null when none
+            nullptr;                     // orders of the noted children, as added; null when none
+        XiResNodeExtra* extra = nullptr; // the owner's record (see GetExtra)
     };
     static_assert(sizeof(Store) % alignof(XiResNodeImp*) == 0, "the slots follow the header");
     static XiResNodeImp** Slots(Store* store) noexcept { return reinterpret_cast<XiResNodeImp**>(store + 1); }

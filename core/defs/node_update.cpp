@@ -46,7 +46,8 @@ XiResNodeUpdate NewNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* via) 
 std::atomic<int32_t> XiResNodeImp::listeningNodes_{0};
 
 void XiResNodeImp::RecountListener() {
-    const bool listens = extra_ && (extra_->updateDepth > 0 || extra_->clients.GetCount() > 0);
+    const Extra* extra = ExtraPointer();
+    const bool listens = extra && (extra->updateDepth > 0 || extra->clients.GetCount() > 0);
     if (listens == ((listenerCounts_ & kXiCountedListener) != 0))
         return;
     listenerCounts_ ^= kXiCountedListener;
@@ -74,7 +75,7 @@ bool XiResNodeImp::NoticeReachesListener() const {
     for (const XiResNodeImp* node = this; node; node = node->parent_) {
         if (node->ClassId() != XiResNodeImp::StaticTypeId())
             return true;
-        const Extra* extra = node->extra_.get();
+        const Extra* extra = node->ExtraPointer();
         if (!extra)
             continue;
         if (extra->suppressed)
@@ -107,8 +108,9 @@ void XiResNodeImp::Deliver(const XiResNodeUpdate& notice) {
     // Notices caused by the clients' reactions are held back until the end.
     BeginUpdate();
     XiHandleArray clients(10);
-    for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
-        clients.Append(extra_->clients.At(i));
+    const Extra* extra = ExtraPointer();
+    for (int32_t i = 0; i < extra->clients.GetCount(); ++i)
+        clients.Append(extra->clients.At(i));
     for (int32_t i = 0; i < clients.GetCount(); ++i) {
         auto* client = clients.AtAs<XiResNodeClientImp>(i);
         if (held->Via.IsSet() || client->GetMode() == 1)
@@ -124,24 +126,26 @@ void XiResNodeImp::Deliver(const XiResNodeUpdate& notice) {
 }
 
 void XiResNodeImp::EndUpdate() {
-    if (!extra_)
+    // The record, once made, stays until the node goes.
+    Extra* extra = ExtraPointer();
+    if (!extra)
         return;
-    if (extra_->suppressed) {
-        extra_->suppressed = 0;
+    if (extra->suppressed) {
+        extra->suppressed = 0;
         Notify(NewNotice(kXiChangeEverything, this, this));
         return;
     }
-    if (extra_->updateDepth == 1) {
+    if (extra->updateDepth == 1) {
         XiResNode self(this);
-        XiHandleArray& pending = extra_->pendingUpdates;
+        XiHandleArray& pending = extra->pendingUpdates;
         while (pending.GetCount() > 0) {
             XiResNodeUpdate notice = XiResNodeUpdate::Cast(pending.At(0));
             pending.RemoveAt(0);
             Deliver(notice);
         }
     }
-    if (extra_->updateDepth > 0)
-        --extra_->updateDepth;
+    if (extra->updateDepth > 0)
+        --extra->updateDepth;
     RecountListener();
 }
 
@@ -222,16 +226,17 @@ void XiResNodeImp::NotifyReleased() {
     XiResNode self(this);
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         ChildAt(i)->NotifyReleased();
-    if (!extra_ || extra_->clients.GetCount() == 0)
+    const Extra* extra = ExtraPointer();
+    if (!extra || extra->clients.GetCount() == 0)
         return;
     XiHandleArray clients(10);
-    for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
-        clients.Append(extra_->clients.At(i));
+    for (int32_t i = 0; i < extra->clients.GetCount(); ++i)
+        clients.Append(extra->clients.At(i));
     for (int32_t i = 0; i < clients.GetCount(); ++i) {
         auto* client = clients.AtAs<XiResNodeClientImp>(i);
         bool registered = false;
-        for (int32_t j = 0; j < extra_->clients.GetCount() && !registered; ++j)
-            registered = extra_->clients.At(j).Get() == client;
+        for (int32_t j = 0; j < extra->clients.GetCount() && !registered; ++j)
+            registered = extra->clients.At(j).Get() == client;
         if (registered)
             client->NodeUpdated(self, NewNotice(kXiChangeReleased, nullptr, nullptr));
     }

@@ -169,7 +169,47 @@ XiResCompositePropertyImp::~XiResCompositePropertyImp() {
         delete static_cast<Include*>(includes_.At(i));
     for (int32_t i = 0; i < pending_.GetCount(); ++i)
         delete static_cast<PendingInclude*>(pending_.At(i));
-    ReleaseAll(children_);
+    if (many_)
+        ReleaseAll(many_->byName);
+    for (XiResBasePropertyImp* child : few_)
+        XiBaseObject::Release(static_cast<XiImp*>(child));
+}
+
+template <class Visit> bool XiResCompositePropertyImp::VisitChildren(Visit visit) const {
+    if (!many_) {
+        for (XiResBasePropertyImp* child : few_) {
+            if (visit(child))
+                return true;
+        }
+        return false;
+    }
+    for (XiSkipListIterator it(many_->byName); it.IsValid(); it.Next()) {
+        if (visit(static_cast<XiResBasePropertyImp*>(it.Current())))
+            return true;
+    }
+    return false;
+}
+
+XiResBasePropertyImp* XiResCompositePropertyImp::PutChild(XiResBasePropertyImp* item) {
+    if (many_) {
+        XiSkipList& byName = many_->byName;
+        if (byName.Insert(item, CompareKeywordNames))
+            return nullptr;
+        auto* old = static_cast<XiResBasePropertyImp*>(byName.Remove(item, CompareKeywordNames));
+        byName.Insert(item, CompareKeywordNames);
+        return old;
+    }
+    // A call's arguments come mostly in no particular order, and there are
+    // few of them: the place is found by a walk.
+    if (few_.empty())
+        few_.reserve(4);
+    auto at = few_.begin();
+    while (at != few_.end() && CompareKeywordNames(*at, item) < 0)
+        ++at;
+    if (at != few_.end() && CompareKeywordNames(*at, item) == 0)
+        return std::exchange(*at, item);
+    few_.insert(at, item);
+    return nullptr;
 }
 
 bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uint8_t sameOrdinal) {
@@ -193,9 +233,7 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
         ++nextOrdinal_;
     XiResBasePropertyImp* item = definition.Get();
     XiBaseObject::AddRef(item);
-    if (!children_.Insert(item, CompareKeywordNames)) {
-        auto* old = static_cast<XiResBasePropertyImp*>(children_.Remove(item, CompareKeywordNames));
-        children_.Insert(item, CompareKeywordNames);
+    if (XiResBasePropertyImp* old = PutChild(item)) {
         // Includes point to the definition they named without counting it
         // (a schema may include a composite that encloses it): a replaced
         // definition is kept for them as long as this composite lives.
@@ -241,12 +279,22 @@ bool SameText(const char* a, const char* b, size_t length) noexcept {
 } // namespace
 
 XiResBasePropertyImp* XiResCompositePropertyImp::FindExact(const char* text, size_t length) const noexcept {
-    if (byExactName_.empty())
+    if (!many_) {
+        // The keys of the table are the names up to a zero byte.
+        for (XiResBasePropertyImp* child : few_) {
+            const char* name = child->GetName().c_str();
+            if (std::strlen(name) == length && SameText(name, text, length))
+                return child;
+        }
+        return nullptr;
+    }
+    const std::vector<ExactName>& byExactName = many_->byExactName;
+    if (byExactName.empty())
         return nullptr;
     const uint64_t hash = NameHash()(std::string_view(text, length));
-    const size_t mask = byExactName_.size() - 1;
+    const size_t mask = byExactName.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const ExactName& slot = byExactName_[i];
+        const ExactName& slot = byExactName[i];
         if (!slot.item)
             return nullptr;
         if (slot.hash == static_cast<uint32_t>(hash) && slot.length == length &&
@@ -256,24 +304,27 @@ XiResBasePropertyImp* XiResCompositePropertyImp::FindExact(const char* text, siz
 }
 
 void XiResCompositePropertyImp::SetExact(const XiString& name, XiResBasePropertyImp* item) {
+    if (!many_)
+        return; // the short array is searched by its names
+    std::vector<ExactName>& byExactName = many_->byExactName;
     const char* text = name.c_str();
     const size_t length = std::strlen(text);
     const uint64_t hash = NameHash()(std::string_view(text, length));
-    if ((exactNameCount_ + 1) * 4 > byExactName_.size() * 3) {
-        std::vector<ExactName> old = std::move(byExactName_);
-        byExactName_.assign(old.empty() ? 4 : old.size() * 2, ExactName());
-        exactNameCount_ = 0;
+    if ((many_->exactNameCount + 1) * 4 > byExactName.size() * 3) {
+        std::vector<ExactName> old = std::move(byExactName);
+        byExactName.assign(old.empty() ? 4 : old.size() * 2, ExactName());
+        many_->exactNameCount = 0;
         for (ExactName& slot : old) {
             if (slot.item)
                 SetExact(slot.name, slot.item);
         }
     }
-    const size_t mask = byExactName_.size() - 1;
+    const size_t mask = byExactName.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        ExactName& slot = byExactName_[i];
+        ExactName& slot = byExactName[i];
         if (!slot.item) {
             slot = ExactName{static_cast<uint32_t>(hash), static_cast<uint32_t>(length), name, item};
-            ++exactNameCount_;
+            ++many_->exactNameCount;
             return;
         }
         if (slot.hash == static_cast<uint32_t>(hash) && slot.length == length &&
@@ -285,12 +336,14 @@ void XiResCompositePropertyImp::SetExact(const XiString& name, XiResBaseProperty
 }
 
 void XiResCompositePropertyImp::EraseExact(const XiString& name) {
+    if (!many_)
+        return;
     // Rare (a child replaced): the table is built again without the key.
     const char* text = name.c_str();
     const size_t length = std::strlen(text);
-    std::vector<ExactName> old = std::move(byExactName_);
-    byExactName_.clear();
-    exactNameCount_ = 0;
+    std::vector<ExactName> old = std::move(many_->byExactName);
+    many_->byExactName.clear();
+    many_->exactNameCount = 0;
     for (ExactName& slot : old) {
         if (slot.item && !(slot.length == length && SameText(slot.name.c_str(), text, length)))
             SetExact(slot.name, slot.item);
@@ -354,20 +407,27 @@ XiResBasePropertyImp* XiResCompositePropertyImp::ChildByName(const XiString& nam
         if (XiResBasePropertyImp* exact = FindExact(text, shorter))
             return exact;
     }
-    return static_cast<XiResBasePropertyImp*>(children_.Find(&name, CompareKeywordToName));
+    if (many_)
+        return static_cast<XiResBasePropertyImp*>(many_->byName.Find(&name, CompareKeywordToName));
+    for (XiResBasePropertyImp* child : few_) {
+        if (CompareKeywordToName(child, &name) == 0)
+            return child;
+    }
+    return nullptr;
 }
 
 void XiResCompositePropertyImp::FindPropertyById(XiResProperty& out, XiResKeywordId id,
                                                  int32_t* ordinal) const {
-    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
-        auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
-        if (child->GetId() == id) {
-            out = XiResProperty(child);
-            if (ordinal)
-                *ordinal = child->GetOrdinal();
-            return;
-        }
-    }
+    const bool own = VisitChildren([&](XiResBasePropertyImp* child) {
+        if (child->GetId() != id)
+            return false;
+        out = XiResProperty(child);
+        if (ordinal)
+            *ordinal = child->GetOrdinal();
+        return true;
+    });
+    if (own)
+        return;
     for (int32_t i = 0; i < includes_.GetCount(); ++i) {
         auto* record = static_cast<Include*>(includes_.At(i));
         int32_t inner = 0;
@@ -410,11 +470,11 @@ void XiResCompositePropertyImp::CollectInto(XiHandleArray& out, bool requiredOnl
         else
             record->composite->CollectProperties(out);
     }
-    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
-        auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
+    VisitChildren([&](XiResBasePropertyImp* child) {
         if (!requiredOnly || child->IsRequired())
             PlaceByName(out, child);
-    }
+        return false;
+    });
 }
 
 void XiResCompositePropertyImp::CollectProperties(XiHandleArray& out) const {
@@ -444,11 +504,7 @@ bool XiResCompositePropertyImp::Contains(const XiResBasePropertyImp* definition)
         if (static_cast<Include*>(includes_.At(i))->composite == definition)
             return true;
     }
-    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
-        if (it.Current() == definition)
-            return true;
-    }
-    return false;
+    return VisitChildren([definition](XiResBasePropertyImp* child) { return child == definition; });
 }
 
 bool XiResCompositePropertyImp::ResolvePendingIncludes() {
@@ -466,8 +522,10 @@ bool XiResCompositePropertyImp::ResolvePendingIncludes() {
 }
 
 void XiResCompositePropertyImp::Renumber() {
-    for (XiSkipListIterator it(children_); it.IsValid(); it.Next())
-        static_cast<XiResBasePropertyImp*>(it.Current())->Renumber();
+    VisitChildren([](XiResBasePropertyImp* child) {
+        child->Renumber();
+        return false;
+    });
     // Each place that an include takes widens to as many ordinals as the
     // included composite holds, so that what it brings keeps its own order
     // there. Includes that share one place (a group of them, mixed as the
@@ -500,14 +558,14 @@ void XiResCompositePropertyImp::Renumber() {
         auto* record = static_cast<Include*>(includes_.At(i));
         record->ordinal = shifted(record->ordinal);
     }
-    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
-        auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
+    VisitChildren([&shifted](XiResBasePropertyImp* child) {
         child->SetOrdinal(shifted(child->GetOrdinal()));
-    }
+        return false;
+    });
 }
 
 int32_t XiResCompositePropertyImp::GetPropertyCount() const {
-    int32_t count = children_.GetCount();
+    int32_t count = GetChildCount();
     for (int32_t i = 0; i < includes_.GetCount(); ++i)
         count += static_cast<Include*>(includes_.At(i))->composite->GetPropertyCount();
     return count;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -214,12 +215,15 @@ public:
     XiResCompositePropertyImp(int32_t nameStringId, XiResKeywordId id)
         : XiResBasePropertyImp(nameStringId, id) {}
     XiResCompositePropertyImp(const XiString& name, XiResKeywordId id) : XiResBasePropertyImp(name, id) {}
-    // The same, sized for the expected number of children: kFew keeps the
-    // ordered index small (a read project makes one such definition per call
-    // statement), at a longer search once it holds more than a few dozen.
+    // The same, made for the expected number of children: kFew keeps them in
+    // a short array instead of the ordered index and its table of names (a
+    // read project makes one such definition per call statement), at a
+    // longer search once it holds more than a few dozen.
     XiResCompositePropertyImp(const XiString& name, XiResKeywordId id, XiResChildCount expected)
-        : XiResBasePropertyImp(name, id),
-          children_(expected == XiResChildCount::kFew ? kFewChildLevels : kAnyChildLevels) {}
+        : XiResBasePropertyImp(name, id) {
+        if (expected == XiResChildCount::kFew)
+            many_.reset();
+    }
     // Copies the base fields of any definition; no children, next ordinal 1.
     explicit XiResCompositePropertyImp(const XiResBasePropertyImp& from) : XiResBasePropertyImp(from) {}
     XiResCompositePropertyImp(const XiResCompositePropertyImp& other)
@@ -244,7 +248,9 @@ public:
     void Renumber() override;
     int32_t GetPropertyCount() const override;
 
-    int32_t GetChildCount() const noexcept { return children_.GetCount(); }
+    int32_t GetChildCount() const noexcept {
+        return many_ ? many_->byName.GetCount() : static_cast<int32_t>(few_.size());
+    }
     // True when the target is this composite or is included by it, directly
     // or through other includes.
     bool Includes(const XiResBasePropertyImp* target) const;
@@ -262,11 +268,6 @@ private:
     int32_t nextOrdinal_ = 1;                 // the ordinal the next child or include receives
     mutable uint8_t hasRequired_ = 0;         // HasRequired's answer while requiredGeneration_ is current
     mutable uint64_t requiredGeneration_ = 0; // XiResRequiredGeneration() when it was found; 0 for never
-    // Levels of the ordered index: enough for thousands of children, or for
-    // a few dozen.
-    static constexpr int32_t kAnyChildLevels = 16;
-    static constexpr int32_t kFewChildLevels = 4;
-    mutable XiSkipList children_{kAnyChildLevels}; // counted XiResBasePropertyImp*, by name ignoring case
     XiPtrArray includes_{10};                 // Include records, in the order added
     XiPtrArray pending_{10};                  // PendingInclude records (schema roots only)
     XiHandleArray retired_{4};                // replaced children, kept for includes that name them
@@ -314,20 +315,35 @@ private:
     // The children by their names spelt exactly as defined (up to a zero
     // byte): most names in a project are, and a byte-equal name is the one
     // child equal ignoring case; other spellings go to the ordered list.
-    // Open addressing with linear probing, at most three quarters full (most
-    // composites have few children: a call's definition has its arguments),
-    // so that a lookup is one hash and mostly one slot.
+    // Open addressing with linear probing, at most three quarters full, so
+    // that a lookup is one hash and mostly one slot.
     struct ExactName {
         uint32_t hash = 0;                    // the low half of the key's hash
         uint32_t length = 0;                  // bytes of the key
         XiString name;                        // the key, as defined when added
         XiResBasePropertyImp* item = nullptr; // null for a free slot
     };
+    // The children of a composite made for any number: the ordered index,
+    // enough for thousands, and the table of exact names.
+    struct ManyChildren {
+        XiSkipList byName{16};              // counted XiResBasePropertyImp*, by name ignoring case
+        std::vector<ExactName> byExactName; // empty, or a power of two of slots
+        size_t exactNameCount = 0;
+    };
     XiResBasePropertyImp* FindExact(const char* text, size_t length) const noexcept;
     void SetExact(const XiString& name, XiResBasePropertyImp* item);
     void EraseExact(const XiString& name);
-    std::vector<ExactName> byExactName_; // empty, or a power of two of slots
-    size_t exactNameCount_ = 0;
+    // Adds a child in name order; a child of an equal name (ignoring case)
+    // is replaced in its place and returned, still counted; else null.
+    XiResBasePropertyImp* PutChild(XiResBasePropertyImp* item);
+    // Calls visit with each own child in name order until it answers true;
+    // answers whether it did.
+    template <class Visit> bool VisitChildren(Visit visit) const;
+
+    // One of the two holds the children: many_ for a composite made for any
+    // number, few_ (many_ null) for one made for a few.
+    std::unique_ptr<ManyChildren> many_ = std::make_unique<ManyChildren>();
+    std::vector<XiResBasePropertyImp*> few_; // counted, by name ignoring case
 };
 
 // A keyword-valued definition: the set of keywords a node's value may name,

@@ -163,6 +163,56 @@ TEST_F(NoticeTest, ReleaseAndDestructionReachEveryClient) {
     EXPECT_EQ(innerClient->destroyed, 1);
 }
 
+// A node's clients and batch are kept whether they came before its first
+// child or after, through its children growing past every storage size and
+// going again: the batch still merges, EndUpdate delivers, and destruction
+// still tells the client.
+TEST(NodeClientTest, ClientsAndBatchesOutlastTheChildrenComingAndGoing) {
+    const struct {
+        const char* name;
+        int32_t childrenFirst; // children added before the client
+        int32_t childrenAfter; // children added inside the batch
+    } cases[] = {{"leaf with a client", 0, 0},
+                 {"client, then one child", 0, 1},
+                 {"client, then many", 0, 17},
+                 {"one child, then the client", 1, 0},
+                 {"many, then the client, then more", 9, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> log;
+        XiHandle<RecordingClient> client = XiMake<RecordingClient>("box", &log);
+        XiResProperty value = Prop("Value", 2, kXiKindLong);
+        XiResNode box = NodeOf(Composite("Box", 1));
+        for (int32_t i = 0; i < c.childrenFirst; ++i)
+            AddNode(box, value);
+        box->AddClient(client);
+        box->BeginUpdate();
+        for (int32_t i = 0; i < c.childrenAfter; ++i)
+            AddNode(box, value);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(box->GetUpdateDepth(), 1);
+        EXPECT_EQ(box->GetPendingUpdateCount(), c.childrenAfter > 0 ? 1 : 0);
+        EXPECT_EQ(box->GetChildCount(), c.childrenFirst + c.childrenAfter);
+        while (box->GetChildCount() > 0) {
+            XiResNode child;
+            box->GetChild(child, 0);
+            ASSERT_TRUE(box->RemoveChild(child));
+        }
+        box->EndUpdate();
+        EXPECT_EQ(box->GetUpdateDepth(), 0);
+        EXPECT_EQ(box->GetPendingUpdateCount(), 0);
+        EXPECT_EQ(box->GetClientCount(), 1);
+        // What the batch delivered follows the merge rules; the next change
+        // is heard at once.
+        const size_t delivered = log.size();
+        AddNode(box, value);
+        ASSERT_EQ(log.size(), delivered + 1);
+        EXPECT_EQ(log.back().kind, 1u);
+        box.Reset();
+        EXPECT_EQ(client->destroyed, 1);
+    }
+}
+
 TEST_F(NoticeTest, ModeOneClientsAlsoGetNoticesWithoutVia) {
     std::vector<Seen> log;
     XiResNode node = NodeOf(value_);

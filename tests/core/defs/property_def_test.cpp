@@ -143,6 +143,90 @@ TEST_F(SchemaTest, NameLookupOverManyChildren) {
     EXPECT_EQ(OrdinalByName(form, names[8].c_str()), 9);
 }
 
+// A call's own definition (made for a few children) keeps them apart from
+// a schema's composite: every answer must be the same. Both are filled with
+// the same names (replacements in another case, a shared ordinal, an
+// include), then asked the same lookups and walks.
+TEST_F(SchemaTest, FewChildrenAnswerAsAnyNumber) {
+    XiResProperty font = Composite("Font", 200);
+    font->AddProperty(Prop("Face", 201, kXiKindName), 0);
+    font->AddProperty(Prop("Bold", 202, kXiKindBoolean), 0);
+    auto fill = [&font](XiResCompositePropertyImp& composite) {
+        const struct {
+            const char* name;
+            XiResKeywordId id;
+            uint8_t sameOrdinal;
+        } adds[] = {{"Value", 1, 0},  {"target", 2, 1}, {"Ab", 3, 0},          {"Bold", 4, 0},
+                    {"TARGET", 5, 0}, {"zeta", 6, 0},   {"Long_Name_9", 7, 0}, {"ab", 8, 0}};
+        for (const auto& add : adds) {
+            ASSERT_TRUE(composite.AddProperty(Prop(add.name, add.id, kXiKindExpression), add.sameOrdinal));
+            if (add.id == 3) {
+                ASSERT_TRUE(composite.AddInclude(font, 0));
+            }
+        }
+        composite.AddProperty(XiResProperty(), 0); // refused: nothing changes
+    };
+    auto any = XiMake<XiResCompositePropertyImp>(XiString("Call"), 50);
+    auto few = XiMake<XiResCompositePropertyImp>(XiString("Call"), 50, XiResChildCount::kFew);
+    fill(*any);
+    fill(*few);
+
+    const std::string withZero = std::string("zeta") + '\0' + "x";
+    const XiString lookups[] = {XiString("Value"),
+                                XiString("VALUE"),
+                                XiString("target"),
+                                XiString("Target"),
+                                XiString("ab"),
+                                XiString("AB"),
+                                XiString("Bold"),
+                                XiString("face"),
+                                XiString("Long_Name_9"),
+                                XiString("long_name_9"),
+                                XiString("Long_Name"),
+                                XiString("zet"),
+                                XiString(withZero.c_str(), static_cast<int32_t>(withZero.size())),
+                                XiString(""),
+                                XiString("Missing")};
+    for (const XiString& name : lookups) {
+        SCOPED_TRACE(name.c_str());
+        XiResProperty fromAny, fromFew;
+        int32_t anyOrdinal = -100, fewOrdinal = -100;
+        any->FindPropertyByName(fromAny, name, &anyOrdinal);
+        few->FindPropertyByName(fromFew, name, &fewOrdinal);
+        ASSERT_EQ(fromAny.IsSet(), fromFew.IsSet());
+        if (fromAny.IsSet()) {
+            EXPECT_EQ(fromAny->GetId(), fromFew->GetId());
+            EXPECT_EQ(anyOrdinal, fewOrdinal);
+        }
+    }
+    EXPECT_EQ(OrdinalByName(few, "target"), 5); // the replacement takes the next ordinal
+    for (XiResKeywordId id : {1, 2, 3, 5, 8, 201, 202, 4, 99}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(OrdinalById(any, id), OrdinalById(few, id));
+    }
+    EXPECT_EQ(any->GetChildCount(), few->GetChildCount());
+    EXPECT_EQ(few->GetChildCount(), 6);
+    EXPECT_EQ(any->GetPropertyCount(), few->GetPropertyCount());
+    XiHandleArray anyAll(10), fewAll(10);
+    any->CollectProperties(anyAll);
+    few->CollectProperties(fewAll);
+    EXPECT_EQ(Names(anyAll), Names(fewAll));
+    EXPECT_EQ(Names(fewAll),
+              (std::vector<std::string>{"Bold", "Face", "ab", "Long_Name_9", "TARGET", "Value", "zeta"}));
+    XiResProperty bold;
+    few->FindPropertyByName(bold, XiString("Bold"), nullptr);
+    EXPECT_TRUE(few->Contains(bold.Get()));
+    EXPECT_TRUE(few->Contains(font.Get()));
+    EXPECT_FALSE(few->Contains(any.Get()));
+
+    any->Renumber();
+    few->Renumber();
+    for (const char* name : {"Value", "TARGET", "ab", "Face", "Bold", "zeta", "Long_Name_9"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(OrdinalByName(any, name), OrdinalByName(few, name));
+    }
+}
+
 TEST_F(SchemaTest, RequiredPropertiesComeFromIncludesToo) {
     XiResProperty base = Composite("Base", 10);
     XiResProperty name = Prop("Name", 11, kXiKindName);
