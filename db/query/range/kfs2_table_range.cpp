@@ -294,6 +294,9 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     sortOrder_ = arguments->sortOrder;
     const XiDbDatabaseImp* database = table_->GetDatabase();
     pipe_ = PlanPipes(query, *arguments, database && database->IsDebug());
+    numbered_ = pipe_.IsSet() && pipe_->ClassId() == XiDbKFSIndexScanPipeImp::StaticTypeId()
+                    ? static_cast<XiDbKFSIndexScanPipeImp*>(pipe_.Get())
+                    : nullptr;
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
         pipe_->GetSortOrder(delivered);
@@ -326,6 +329,17 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
 // ---- reading ----
 
 void XiDbKFS2TableRangeImp::Fetch() {
+    if (numbered_) {
+        // The scan's list is made by its first record and holds them all:
+        // fetching counts one more of them, as the walk would make it.
+        if (numberedCount_ == 0 && fetched_.empty())
+            fetched_.resize(static_cast<size_t>(numbered_->PrepareList()));
+        if (static_cast<size_t>(numberedCount_) >= fetched_.size() || !table_->CheckSound())
+            exhausted_ = 1;
+        else
+            ++numberedCount_;
+        return;
+    }
     XiDbRecord record;
     if (fetched_.empty()) {
         pipe_->First(record);
@@ -372,14 +386,22 @@ int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
     // of any set has been removed since, none of them is asked.
     const bool removals = kfs_latest_removal_stamp() != removalsAtOpen_;
     for (; index >= 0 && FetchTo(index); index += step) {
-        if (!removals || !At(index)->WasRemoved())
+        if (!removals || !RemovedAt(index))
             return index;
     }
     return -1;
 }
 
-bool XiDbKFS2TableRangeImp::DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out) {
-    record.CopyToRowGroup(out);
+bool XiDbKFS2TableRangeImp::RemovedAt(int32_t i) const {
+    const XiDbRecord& record = fetched_[static_cast<size_t>(i)];
+    return record.IsNull() ? numbered_->WasRemovedAt(i) : record->WasRemoved();
+}
+
+bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out) {
+    if (XiDbRecordImp* record = fetched_[static_cast<size_t>(i)].Get())
+        record->CopyToRowGroup(out);
+    else
+        numbered_->CopyToRowGroupAt(i, out);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
     if (!table_->CheckSound()) {
@@ -439,7 +461,7 @@ bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     if (first < 0)
         return false;
     position_ = first;
-    return DeliverPresent(*At(first), out);
+    return DeliverPresent(first, out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
@@ -448,7 +470,7 @@ bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
     if (next < 0)
         return false;
     position_ = next;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
@@ -459,7 +481,7 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
     if (last < 0)
         return false;
     position_ = last;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
 
 bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
@@ -467,14 +489,14 @@ bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
     if (previous < 0)
         return false;
     position_ = previous;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
     if (pipe_.IsNull() || position < 0 || !FetchTo(position))
         return false;
     position_ = position;
-    return Deliver(*At(position), out);
+    return Deliver(position, out);
 }
 
 // ---- order ----
@@ -539,7 +561,7 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     // may land on an earlier one, and every step would come back to it: the
     // record the range stands on is taken when it equals the key.
     if (CurrentEquals(key))
-        return Deliver(*At(position_), out);
+        return Deliver(position_, out);
     int32_t n = pipe_->GetCount();
     int32_t low = 0, high = n - 1;
     if (n == -1) {
@@ -571,8 +593,8 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
         const int32_t c = Compare(&FromRecord, At(mid), &FromKey, &key);
         if (c == 2)
             return false; // values that cannot be ordered: not found
-        if (c == 0 && (!nearest || !At(mid)->WasRemoved()))
-            return Deliver(*At(mid), out);
+        if (c == 0 && (!nearest || !RemovedAt(mid)))
+            return Deliver(mid, out);
         if (c == 0)
             break; // removed under the range: the nearest is the next present one
         if (c < 0)
@@ -592,5 +614,5 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     if (present < 0)
         return false;
     position_ = present;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
