@@ -465,6 +465,19 @@ bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+    // The step of a walk over a scan onto the record listed next, while no
+    // record of any set has been removed since the range was made: what
+    // PresentFrom and Fetch do for it, without their loops.
+    if (numbered_ && position_ + 1 == numberedCount_ && numberedCount_ > 0 &&
+        static_cast<size_t>(numberedCount_) < fetched_.size() && !exhausted_ &&
+        kfs_latest_removal_stamp() == removalsAtOpen_) {
+        if (!table_->CheckSound()) {
+            exhausted_ = 1;
+            return false;
+        }
+        position_ = numberedCount_++;
+        return DeliverPresent(position_, out);
+    }
     // A fresh range starts its pipe here as Fetch does.
     const int32_t next = pipe_.IsNull() ? -1 : PresentFrom(position_ + 1, 1);
     if (next < 0)

@@ -758,6 +758,29 @@ TEST_F(RangeTest, ARangeOverTheScanAnswersAsOneThatKeepsItsRecords) {
         KfsPut16(damagedBlock->bytes + damagedWord, keptWord);
     g_kfs.data.damagedDat = false;
     EXPECT_TRUE(t->CheckSound());
+
+    // A set found damaged between two steps ends the walk before the next
+    // record is read: the row and the position stay those of the step before.
+    for (Side& side : sides) {
+        side.range = open(side.range->GetRecordCount(true) == -1 ? everyRecord : XiExpr());
+        ASSERT_TRUE(side.range.IsSet());
+    }
+    std::string answers[2];
+    for (int side = 0; side < 2; ++side) {
+        XiDbKFS2TableRangeImp& range = *sides[side].range;
+        XiDbRowGroupImp& out = *sides[side].out;
+        const bool first = range.MoveNext(out), second = range.MoveNext(out);
+        t->MakeDatabaseCurrent();
+        g_kfs.data.damagedDat = true;
+        const bool third = range.MoveNext(out);
+        const bool sound = t->CheckSound();
+        g_kfs.data.damagedDat = false;
+        answers[side] = moved(first) + moved(second) + moved(third) + " at " +
+                        std::to_string(range.GetPosition()) + (sound ? " sound: " : " damaged: ") +
+                        rowText(out);
+    }
+    EXPECT_EQ(answers[0], "truetruefalse at 1 damaged: 3,3,3,1");
+    EXPECT_EQ(answers[1], answers[0]) << "the range that keeps its records";
 }
 
 TEST_F(RangeTest, GroupedQueriesDescribeTheirResultAndDumpWithTheDebugFlag) {
