@@ -64,12 +64,12 @@ int32_t XiDbKFSIndexScanPipeImp::PrepareList() {
     return ready ? list_.GetCount() : 0;
 }
 
-void XiDbKFSIndexScanPipeImp::CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group) {
+bool XiDbKFSIndexScanPipeImp::CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group) {
     assert(index >= 0 && index < list_.GetCount());
     // As the walk forward (Next) makes its records: the list runs backward.
     const int32_t at = list_.GetCount() - 1 - index;
     PrefetchAhead(at, -1);
-    XiDbKFSRecordImp::CopyUnloadedToRowGroup(list_.At(at), *Columns(), group);
+    return XiDbKFSRecordImp::CopyUnloadedToRowGroup(list_.At(at), *Columns(), group);
 }
 
 bool XiDbKFSIndexScanPipeImp::WasRemovedAt(int32_t index) {

@@ -43,10 +43,11 @@ public:
     // makes a record only for a row it keeps: the list as First builds it,
     // its count (0 when there is nothing to yield), and what the record
     // RecordAt makes would do if its first use were a copy into the group
-    // or the question whether it was removed. These leave the walk's
+    // or the question whether it was removed (the copy answers as
+    // XiDbKFSRecordImp::CopyUnloadedToRowGroup). These leave the walk's
     // position as it was. REQUIRES: 0 <= index < the count.
     int32_t PrepareList();
-    void CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group);
+    bool CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group);
     bool WasRemovedAt(int32_t index);
 
 private:

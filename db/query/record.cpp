@@ -297,23 +297,24 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
         return;
     }
-    CopyUnloadedToRow(recordNumber_, *columns_, *row);
+    (void)CopyUnloadedToRow(recordNumber_, *columns_, *row);
 }
 
-void XiDbKFSRecordImp::CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+bool XiDbKFSRecordImp::CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
                                          XiDbRowImp& row) {
     if (DecodeInPlaceAt(recordNumber, columns, row, nullptr))
-        return;
+        return true;
     (void)ReadIntoBuffersAt(recordNumber, columns, INT32_MAX);
     XiDbKFS2TableImp& table = columns.Table();
     if (table.GetFieldBuffers())
         table.BuffersToRow(table.GetFieldBuffers(), row);
+    return false;
 }
 
-void XiDbKFSRecordImp::CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+bool XiDbKFSRecordImp::CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
                                               XiDbRowGroupImp& group) {
-    if (XiDbRowImp* row = AccessRowRow(group, columns.GetRowIndex()))
-        CopyUnloadedToRow(recordNumber, columns, *row);
+    XiDbRowImp* row = AccessRowRow(group, columns.GetRowIndex());
+    return row && CopyUnloadedToRow(recordNumber, columns, *row);
 }
 
 void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,

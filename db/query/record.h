@@ -176,8 +176,10 @@ public:
     // What CopyToRowGroup and WasRemoved of a record not loaded yet do, for
     // the record at the address listed with the columns, without making
     // one: a walk that only hands its records out need not keep an object
-    // per row. REQUIRES: the columns' table is the group's at their row index.
-    static void CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+    // per row. The copy answers true when it decoded the record where the
+    // engine keeps it, which reads nothing that could find the set damaged.
+    // REQUIRES: the columns' table is the group's at their row index.
+    static bool CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
                                        XiDbRowGroupImp& group);
     static bool WasRemovedAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns);
 
@@ -245,7 +247,7 @@ private:
     // while they fit kKeptBytes.
     void KeepBuffers();
     // The copy into the row of a record that has kept nothing of a load.
-    static void CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+    static bool CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
                                   XiDbRowImp& row);
     // Puts the kept bytes back into the field buffers; false when they may
     // no longer be what the record reads.

@@ -397,14 +397,15 @@ bool XiDbKFS2TableRangeImp::RemovedAt(int32_t i) const {
     return record.IsNull() ? numbered_->WasRemovedAt(i) : record->WasRemoved();
 }
 
-bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out) {
+bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked) {
+    bool viewed = false;
     if (XiDbRecordImp* record = fetched_[static_cast<size_t>(i)].Get())
         record->CopyToRowGroup(out);
     else
-        numbered_->CopyToRowGroupAt(i, out);
+        viewed = numbered_->CopyToRowGroupAt(i, out);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
-    if (!table_->CheckSound()) {
+    if (!(viewed && checked == SetChecked::kJustBefore) && !table_->CheckSound()) {
         exhausted_ = 1;
         return false;
     }
@@ -476,7 +477,7 @@ bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
             return false;
         }
         position_ = numberedCount_++;
-        return DeliverPresent(position_, out);
+        return DeliverPresent(position_, out, SetChecked::kJustBefore);
     }
     // A fresh range starts its pipe here as Fetch does.
     const int32_t next = pipe_.IsNull() ? -1 : PresentFrom(position_ + 1, 1);

@@ -94,8 +94,12 @@ private:
     // Copies the record at i into the group; false (the range ends) when it
     // could not be read, or was removed since its address was listed.
     bool Deliver(int32_t i, XiDbRowGroupImp& out) { return !RemovedAt(i) && DeliverPresent(i, out); }
+    // Whether the set was found sound right before a delivery: a record
+    // then decoded where the engine keeps it needs no second look, since
+    // that read cannot find damage.
+    enum class SetChecked : uint8_t { kNo, kJustBefore };
     // Deliver for a record PresentFrom has found.
-    bool DeliverPresent(int32_t i, XiDbRowGroupImp& out);
+    bool DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked = SetChecked::kNo);
     // The first position from index on, stepping by step (1 forward, -1
     // backward), whose record was not removed since it was listed: records
     // deleted under a walk are passed over. -1 when there is none.

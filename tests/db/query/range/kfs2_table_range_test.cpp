@@ -759,28 +759,49 @@ TEST_F(RangeTest, ARangeOverTheScanAnswersAsOneThatKeepsItsRecords) {
     g_kfs.data.damagedDat = false;
     EXPECT_TRUE(t->CheckSound());
 
-    // A set found damaged between two steps ends the walk before the next
-    // record is read: the row and the position stay those of the step before.
-    for (Side& side : sides) {
-        side.range = open(side.range->GetRecordCount(true) == -1 ? everyRecord : XiExpr());
-        ASSERT_TRUE(side.range.IsSet());
+    // Walks that step on from record 3: a set found damaged between two
+    // steps ends the walk before the next record is read (the row and the
+    // position stay those of the step before); the next record damaged on
+    // the file ends it on that record. The filter reads each record as it
+    // fetches it, and so meets that damage one step before.
+    struct Ending {
+        const char* name;
+        bool flagged; // else the record 4 is damaged on the file
+        const char* answer;
+        const char* filtered; // of the range behind the filter
+    } endings[] = {
+        {"the set found damaged between the steps", true, "truetruefalse at 1 damaged: 3,3,3,1",
+         "truetruefalse at 1 damaged: 3,3,3,1"},
+        {"the next record damaged on the file", false, "truetruefalse at 2 damaged: null,null,null,null",
+         "truetruefalse at 1 damaged: 3,3,3,1"},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        std::string answers[2];
+        for (int side = 0; side < 2; ++side) {
+            XiHandle<XiDbKFS2TableRangeImp> range = open(side == 0 ? XiExpr() : everyRecord);
+            ASSERT_TRUE(range.IsSet());
+            XiDbRowGroupImp& out = *sides[side].out;
+            const bool first = range->MoveNext(out), second = range->MoveNext(out);
+            if (e.flagged) {
+                t->MakeDatabaseCurrent();
+                g_kfs.data.damagedDat = true;
+            } else {
+                damage(4);
+            }
+            const bool third = range->MoveNext(out);
+            const bool sound = t->CheckSound();
+            if (!e.flagged)
+                KfsPut16(damagedBlock->bytes + damagedWord, keptWord);
+            g_kfs.data.damagedDat = false;
+            answers[side] = moved(first) + moved(second) + moved(third) + " at " +
+                            std::to_string(range->GetPosition()) + (sound ? " sound: " : " damaged: ") +
+                            rowText(out);
+        }
+        EXPECT_EQ(answers[0], e.answer);
+        EXPECT_EQ(answers[1], e.filtered) << "the range that keeps its records";
     }
-    std::string answers[2];
-    for (int side = 0; side < 2; ++side) {
-        XiDbKFS2TableRangeImp& range = *sides[side].range;
-        XiDbRowGroupImp& out = *sides[side].out;
-        const bool first = range.MoveNext(out), second = range.MoveNext(out);
-        t->MakeDatabaseCurrent();
-        g_kfs.data.damagedDat = true;
-        const bool third = range.MoveNext(out);
-        const bool sound = t->CheckSound();
-        g_kfs.data.damagedDat = false;
-        answers[side] = moved(first) + moved(second) + moved(third) + " at " +
-                        std::to_string(range.GetPosition()) + (sound ? " sound: " : " damaged: ") +
-                        rowText(out);
-    }
-    EXPECT_EQ(answers[0], "truetruefalse at 1 damaged: 3,3,3,1");
-    EXPECT_EQ(answers[1], answers[0]) << "the range that keeps its records";
+    EXPECT_TRUE(t->CheckSound());
 }
 
 TEST_F(RangeTest, GroupedQueriesDescribeTheirResultAndDumpWithTheDebugFlag) {
