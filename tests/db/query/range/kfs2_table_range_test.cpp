@@ -41,9 +41,11 @@ protected:
             records.push_back({ids[i], ids[i], ids[i], "1.0"});
         Fill(*t, records);
     }
-    // A range over T in the order of the columns (ascending unless marked).
-    XiHandle<XiDbKFS2TableRangeImp> RangeOver(std::vector<std::pair<int32_t, bool>> order = {{0, false}}) {
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+    // A range over T in the order of the columns (ascending unless marked),
+    // of the records that pass the filter (all without one).
+    XiHandle<XiDbKFS2TableRangeImp> RangeOver(std::vector<std::pair<int32_t, bool>> order = {{0, false}},
+                                              const XiExpr& filter = XiExpr()) {
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
         if (!order.empty()) {
             arguments->sortOrder = XiMake<XiDbSortOrderImp>();
             for (auto [column, descending] : order)
@@ -253,14 +255,7 @@ TEST_F(RangeTest, FetchingAheadBehindAFilterDeliversTheRowsOfAStepwiseWalk) {
     const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
     const XiExpr four(new XiExprValueImp(XiValue(XiMake<XiValueImp>(4))));
     const XiExpr filter(new XiExprBinaryImp(23, amount, four));
-    const auto filtered = [&] {
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
-        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
-        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 0), false));
-        XiDbRange made;
-        t->CreateRange(made, arguments);
-        return XiHandle<XiDbKFS2TableRangeImp>::Cast(made);
-    };
+    const auto filtered = [&] { return RangeOver({{0, false}}, filter); };
     const auto rowText = [&] {
         std::string text;
         for (int32_t c = 0; c < 4; ++c)
@@ -615,14 +610,7 @@ TEST_F(RangeTest, ARangeOverTheScanAnswersAsOneThatKeepsItsRecords) {
     const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
     const XiExpr minusOne(new XiExprValueImp(XiValue(XiMake<XiValueImp>(-1))));
     const XiExpr everyRecord(new XiExprBinaryImp(23, amount, minusOne));
-    auto open = [&](const XiExpr& filter) {
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
-        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
-        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 0), false));
-        XiDbRange made;
-        t->CreateRange(made, arguments);
-        return XiHandle<XiDbKFS2TableRangeImp>::Cast(made);
-    };
+    auto open = [&](const XiExpr& filter) { return RangeOver({{0, false}}, filter); };
     struct Side {
         XiHandle<XiDbKFS2TableRangeImp> range;
         XiDbRowGroup out;
