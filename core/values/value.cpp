@@ -287,14 +287,7 @@ char* XiValueImp::NewHeapText(size_t capacity) {
 void XiValueImp::ReplaceTextBuffer(int32_t size) {
     if (size < 1)
         size = 1;
-    // The buffer serves again when it holds the text and, if it is a block
-    // of its own, is not more than twice its size: texts of one length
-    // copied over one another (a record read after another) need no new
-    // one, and a text that grew keeps its room, but a short text does not
-    // hold on to the buffer of a long one.
-    const auto needed = static_cast<size_t>(size);
-    if (data_.text && needed <= TextCapacity() &&
-        (data_.text == inlineText_ || TextCapacity() <= 2 * needed)) {
+    if (TextBufferServes(static_cast<size_t>(size))) {
         data_.text[0] = '\0';
         NoteTextLength(0);
         length_ = size;
@@ -393,7 +386,11 @@ bool XiValueImp::StoreMeasuredText(const char* text, int32_t length) {
     assert(length >= 0 && std::memchr(text, 0, static_cast<size_t>(length)) == nullptr);
     assert(!(text >= data_.text && text < data_.text + length_));
     SetNull(false);
-    ReplaceTextBuffer(length + 1);
+    // The text takes the place of the old one where that buffer serves.
+    if (TextBufferServes(static_cast<size_t>(length) + 1))
+        length_ = length + 1;
+    else
+        ReplaceTextBuffer(length + 1);
     std::memcpy(data_.text, text, static_cast<size_t>(length));
     data_.text[length] = '\0';
     NoteTextLength(static_cast<size_t>(length));

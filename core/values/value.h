@@ -356,6 +356,15 @@ private:
     void CopyData(const XiValueImp& other);
     // Replaces a text buffer by one of the given size holding the empty text.
     void ReplaceTextBuffer(int32_t size);
+    // The buffer serves again for a text of needed bytes when it holds them
+    // and, if it is a block of its own, is not more than twice its size:
+    // texts of one length copied over one another (a record read after
+    // another) need no new one, and a text that grew keeps its room, but a
+    // short text does not hold on to the buffer of a long one.
+    bool TextBufferServes(size_t needed) const noexcept {
+        return data_.text && needed <= TextCapacity() &&
+               (data_.text == inlineText_ || TextCapacity() <= 2 * needed);
+    }
     // Stores a text into the buffer, cut to the buffer size (VarString: the
     // buffer is first sized to the text).
     void StoreText(const char* text, int32_t textLength);

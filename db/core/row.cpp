@@ -246,7 +246,7 @@ void XiDbRowImp::SetAllNull() {
         ColumnAt(i)->GetValue()->SetNull(true);
 }
 
-void XiDbCopyColumnValue(const XiValue& target, const XiValue& source) {
+void XiDbCopyColumnValueOutOfLine(const XiValue& target, const XiValue& source) {
     if (target.IsEmpty() || source.IsEmpty())
         return;
     XiValueImp& to = *target;

@@ -205,5 +205,35 @@ using XiDbRow = XiHandle<XiDbRowImp>;
 // target's own assignment (XiValueImp::Assign) leaves it. Record reads copy
 // every column of every record several times; a LongInt, VarString or Double
 // into a value of the same type is stored directly instead of through the
-// general conversion. Both handles may be empty (nothing happens).
-void XiDbCopyColumnValue(const XiValue& target, const XiValue& source);
+// general conversion, the numbers inline. Both handles may be empty (nothing
+// happens).
+void XiDbCopyColumnValueOutOfLine(const XiValue& target, const XiValue& source);
+inline void XiDbCopyColumnValue(const XiValue& target, const XiValue& source) {
+    XiValueImp* to = target.Get();
+    const XiValueImp* from = source.Get();
+    if (to && from && to != from && !from->IsNull()) {
+        const int32_t code = from->GetTypeCode();
+        if (code == kXiTypeLongInt && to->GetTypeCode() == code) {
+            int32_t number = 0;
+            (void)from->PeekLongInt(number);
+            (void)to->StoreLongInt(number);
+            return;
+        }
+        if (code == kXiTypeVarString && to->GetTypeCode() == code) {
+            // The conversion takes a text up to its first zero byte, which
+            // the source has measured when it stored the text.
+            const char* text = from->GetText();
+            (void)to->StoreMeasuredText(text, from->LengthOfText(text));
+            return;
+        }
+        if (code == kXiTypeDouble && to->GetTypeCode() == code) {
+            // Double into Double converts bit for bit: the number moves in
+            // place, through no conversion.
+            double number = 0;
+            (void)from->PeekDouble(number);
+            (void)to->StoreDouble(number);
+            return;
+        }
+    }
+    XiDbCopyColumnValueOutOfLine(target, source);
+}

@@ -2,6 +2,8 @@
 
 #include "db/query/index_scan_pipe.h"
 
+#include <cassert>
+
 #include "core/xin_services.h"
 #include "db/core/index_match.h"
 #include "db/fileeng/kfs2_table.h"
@@ -45,12 +47,34 @@ void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t st
     // the records' own (a primary index over records stored in key order),
     // the record ahead lies next to the ones being read, which memory brings
     // in without being asked.
-    const uint32_t address = list_.At(at);
+    PrefetchAhead(at, step);
+    out = XiDbRecord(new XiDbKFSRecordImp(list_.At(at), Columns()));
+}
+
+void XiDbKFSIndexScanPipeImp::PrefetchAhead(int32_t at, int32_t step) {
     const int32_t ahead = at + step * kKfsPrefetchDistance;
     if (ahead >= 0 && ahead < list_.GetCount())
-        kfs_prefetch_after(address, list_.At(ahead));
-    out = XiDbRecord(
-        new XiDbKFSRecordImp(address, columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp())));
+        kfs_prefetch_after(list_.At(at), list_.At(ahead));
+}
+
+int32_t XiDbKFSIndexScanPipeImp::PrepareList() {
+    const int32_t position = position_;
+    const bool ready = Prepare();
+    position_ = position;
+    return ready ? list_.GetCount() : 0;
+}
+
+bool XiDbKFSIndexScanPipeImp::CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group) {
+    assert(index >= 0 && index < list_.GetCount());
+    // As the walk forward (Next) makes its records: the list runs backward.
+    const int32_t at = list_.GetCount() - 1 - index;
+    PrefetchAhead(at, -1);
+    return XiDbKFSRecordImp::CopyUnloadedToRowGroup(list_.At(at), *Columns(), group);
+}
+
+bool XiDbKFSIndexScanPipeImp::WasRemovedAt(int32_t index) {
+    assert(index >= 0 && index < list_.GetCount());
+    return XiDbKFSRecordImp::WasRemovedAt(list_.At(list_.GetCount() - 1 - index), *Columns());
 }
 
 int32_t XiDbKFSIndexScanPipeImp::GetCount() {

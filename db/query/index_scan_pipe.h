@@ -39,6 +39,17 @@ public:
     // Index 0 is the first record in index order; Next and Previous go on from it.
     void RecordAt(XiDbRecord& out, int32_t index) override;
 
+    // For a caller that keeps its own place along the list (a range) and
+    // makes a record only for a row it keeps: the list as First builds it,
+    // its count (0 when there is nothing to yield), and what the record
+    // RecordAt makes would do if its first use were a copy into the group
+    // or the question whether it was removed (the copy answers as
+    // XiDbKFSRecordImp::CopyUnloadedToRowGroup). These leave the walk's
+    // position as it was. REQUIRES: 0 <= index < the count.
+    int32_t PrepareList();
+    bool CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group);
+    bool WasRemovedAt(int32_t index);
+
 private:
     // Opens the table and builds the list when absent; false when there is
     // nothing to yield.
@@ -47,6 +58,11 @@ private:
     // The record at position at of the list, the walk going step (+1 or -1)
     // a position at a time.
     void MakeRecord(XiDbRecord& out, int32_t at, int32_t step);
+    // Brings in the record some steps on from position at of the list.
+    void PrefetchAhead(int32_t at, int32_t step);
+    const XiDbRecordColumns& Columns() {
+        return columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp());
+    }
 
     XiHandle<XiDbKFS2TableImp> table_;
     XiDbIndex index_;

@@ -122,20 +122,22 @@ void XiDbKFSRecordImp::MakeValues() {
     }
 }
 
-bool XiDbKFSRecordImp::ReadIntoBuffers(int32_t fieldLimit) {
-    Table()->MakeDatabaseCurrent();
-    KfsArray** buffers = Table()->GetFieldBuffers();
+bool XiDbKFSRecordImp::ReadIntoBuffersAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+                                         int32_t fieldLimit) {
+    XiDbKFS2TableImp& table = columns.Table();
+    table.MakeDatabaseCurrent();
+    KfsArray** buffers = table.GetFieldBuffers();
     if (!buffers)
         return false;
-    const uint64_t listed = columns_->GetListedStamp();
-    if (kfs_latest_removal_stamp() > listed && kfs_record_removed_since(recordNumber_, listed) == 1) {
+    const uint64_t listed = columns.GetListedStamp();
+    if (kfs_latest_removal_stamp() > listed && kfs_record_removed_since(recordNumber, listed) == 1) {
         // Whatever now lies at the address is not this record: nothing of
         // it is taken, and no other table's record is read as damage.
-        for (int32_t f = 0; f < Table()->GetFieldBufferCount(); ++f)
+        for (int32_t f = 0; f < table.GetFieldBufferCount(); ++f)
             buffers[f]->count = 0;
         return false;
     }
-    return Table()->ReadFieldsAt(recordNumber_, fieldLimit);
+    return table.ReadFieldsAt(recordNumber, fieldLimit);
 }
 
 namespace {
@@ -156,13 +158,14 @@ KfsArray** FieldViews(int32_t count) {
 
 } // namespace
 
-bool XiDbKFSRecordImp::DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns) {
-    XiDbKFS2TableImp& table = *Table();
+bool XiDbKFSRecordImp::DecodeInPlaceAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
+                                       XiDbRowImp& row, const std::vector<int32_t>* columns) {
+    XiDbKFS2TableImp& table = list.Table();
     table.MakeDatabaseCurrent();
     const int32_t count = table.GetFieldBufferCount();
     if (!table.GetFieldBuffers() || count <= 0)
         return false;
-    const uint64_t listed = columns_->GetListedStamp();
+    const uint64_t listed = list.GetListedStamp();
     if (kfs_latest_removal_stamp() > listed)
         return false; // the read into the buffers tells whether it is this record's place still
     // Only the fields decoded need their views; the others are checked.
@@ -174,7 +177,7 @@ bool XiDbKFSRecordImp::DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>
             fieldLimit = column >= 0 && column < n ? std::max(fieldLimit, column + 1) : fieldLimit;
     }
     KfsArray** views = FieldViews(count);
-    if (kfs_view_fields(table.GetTypeNumber(), recordNumber_, views[0], count, fieldLimit) != 1)
+    if (kfs_view_fields(table.GetTypeNumber(), recordNumber, views[0], count, fieldLimit) != 1)
         return false;
     if (!columns) {
         table.BuffersToRow(views, row);
@@ -188,11 +191,15 @@ bool XiDbKFSRecordImp::DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>
 }
 
 bool XiDbKFSRecordImp::WasRemoved() {
-    const uint64_t listed = columns_->GetListedStamp();
+    return WasRemovedAt(recordNumber_, *columns_);
+}
+
+bool XiDbKFSRecordImp::WasRemovedAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns) {
+    const uint64_t listed = columns.GetListedStamp();
     if (kfs_latest_removal_stamp() <= listed)
         return false;
-    Table()->MakeDatabaseCurrent();
-    return kfs_record_removed_since(recordNumber_, listed) == 1;
+    columns.Table().MakeDatabaseCurrent();
+    return kfs_record_removed_since(recordNumber, listed) == 1;
 }
 
 void XiDbKFSRecordImp::KeepBuffers() {
@@ -290,11 +297,24 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
         Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
         return;
     }
-    if (DecodeInPlace(*row, nullptr))
-        return;
-    (void)ReadIntoBuffers();
-    if (Table()->GetFieldBuffers())
-        Table()->BuffersToRow(Table()->GetFieldBuffers(), *row);
+    (void)CopyUnloadedToRow(recordNumber_, *columns_, *row);
+}
+
+bool XiDbKFSRecordImp::CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+                                         XiDbRowImp& row) {
+    if (DecodeInPlaceAt(recordNumber, columns, row, nullptr))
+        return true;
+    (void)ReadIntoBuffersAt(recordNumber, columns, INT32_MAX);
+    XiDbKFS2TableImp& table = columns.Table();
+    if (table.GetFieldBuffers())
+        table.BuffersToRow(table.GetFieldBuffers(), row);
+    return false;
+}
+
+bool XiDbKFSRecordImp::CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+                                              XiDbRowGroupImp& group) {
+    XiDbRowImp* row = AccessRowRow(group, columns.GetRowIndex());
+    return row && CopyUnloadedToRow(recordNumber, columns, *row);
 }
 
 void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,

@@ -173,6 +173,16 @@ public:
     void CompleteRowGroup(XiDbRowGroupImp& group) override;
     bool WasRemoved() override;
 
+    // What CopyToRowGroup and WasRemoved of a record not loaded yet do, for
+    // the record at the address listed with the columns, without making
+    // one: a walk that only hands its records out need not keep an object
+    // per row. The copy answers true when it decoded the record where the
+    // engine keeps it, which reads nothing that could find the set damaged.
+    // REQUIRES: the columns' table is the group's at their row index.
+    static bool CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+                                       XiDbRowGroupImp& group);
+    static bool WasRemovedAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns);
+
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return columns_->GetRowIndex(); }
     bool IsLoaded() const noexcept { return loaded_ != nullptr; }
@@ -215,7 +225,11 @@ private:
     // below fieldLimit; the others are left empty); false when the table
     // has no open storage, the record was removed since it was listed (the
     // buffers are emptied then) or the engine refuses.
-    bool ReadIntoBuffers(int32_t fieldLimit = INT32_MAX);
+    bool ReadIntoBuffers(int32_t fieldLimit = INT32_MAX) {
+        return ReadIntoBuffersAt(recordNumber_, *columns_, fieldLimit);
+    }
+    static bool ReadIntoBuffersAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+                                  int32_t fieldLimit);
     // Decodes the record into the row from where the engine keeps it, with
     // no copy into the table's field buffers (which keep what they held):
     // every field, or only the listed columns (those beyond the row or the
@@ -224,10 +238,17 @@ private:
     // storage, the record was removed since it was listed, or the engine
     // keeps it in several chunks or pieces or finds it damaged (the read
     // into the buffers then reports it as before).
-    bool DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns);
+    bool DecodeInPlace(XiDbRowImp& row, const std::vector<int32_t>* columns) {
+        return DecodeInPlaceAt(recordNumber_, *columns_, row, columns);
+    }
+    static bool DecodeInPlaceAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list, XiDbRowImp& row,
+                                const std::vector<int32_t>* columns);
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
     void KeepBuffers();
+    // The copy into the row of a record that has kept nothing of a load.
+    static bool CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
+                                  XiDbRowImp& row);
     // Puts the kept bytes back into the field buffers; false when they may
     // no longer be what the record reads.
     bool RestoreBuffers();

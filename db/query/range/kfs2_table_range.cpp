@@ -294,6 +294,9 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     sortOrder_ = arguments->sortOrder;
     const XiDbDatabaseImp* database = table_->GetDatabase();
     pipe_ = PlanPipes(query, *arguments, database && database->IsDebug());
+    numbered_ = pipe_.IsSet() && pipe_->ClassId() == XiDbKFSIndexScanPipeImp::StaticTypeId()
+                    ? static_cast<XiDbKFSIndexScanPipeImp*>(pipe_.Get())
+                    : nullptr;
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
         pipe_->GetSortOrder(delivered);
@@ -326,6 +329,17 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
 // ---- reading ----
 
 void XiDbKFS2TableRangeImp::Fetch() {
+    if (numbered_) {
+        // The scan's list is made by its first record and holds them all:
+        // fetching counts one more of them, as the walk would make it.
+        if (numberedCount_ == 0 && fetched_.empty())
+            fetched_.resize(static_cast<size_t>(numbered_->PrepareList()));
+        if (static_cast<size_t>(numberedCount_) >= fetched_.size() || !table_->CheckSound())
+            exhausted_ = 1;
+        else
+            ++numberedCount_;
+        return;
+    }
     XiDbRecord record;
     if (fetched_.empty()) {
         pipe_->First(record);
@@ -372,17 +386,26 @@ int32_t XiDbKFS2TableRangeImp::PresentFrom(int32_t index, int32_t step) {
     // of any set has been removed since, none of them is asked.
     const bool removals = kfs_latest_removal_stamp() != removalsAtOpen_;
     for (; index >= 0 && FetchTo(index); index += step) {
-        if (!removals || !At(index)->WasRemoved())
+        if (!removals || !RemovedAt(index))
             return index;
     }
     return -1;
 }
 
-bool XiDbKFS2TableRangeImp::DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out) {
-    record.CopyToRowGroup(out);
+bool XiDbKFS2TableRangeImp::RemovedAt(int32_t i) const {
+    const XiDbRecord& record = fetched_[static_cast<size_t>(i)];
+    return record.IsNull() ? numbered_->WasRemovedAt(i) : record->WasRemoved();
+}
+
+bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked) {
+    bool viewed = false;
+    if (XiDbRecordImp* record = fetched_[static_cast<size_t>(i)].Get())
+        record->CopyToRowGroup(out);
+    else
+        viewed = numbered_->CopyToRowGroupAt(i, out);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
-    if (!table_->CheckSound()) {
+    if (!(viewed && checked == SetChecked::kJustBefore) && !table_->CheckSound()) {
         exhausted_ = 1;
         return false;
     }
@@ -439,16 +462,29 @@ bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     if (first < 0)
         return false;
     position_ = first;
-    return DeliverPresent(*At(first), out);
+    return DeliverPresent(first, out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+    // The step of a walk over a scan onto the record listed next, while no
+    // record of any set has been removed since the range was made: what
+    // PresentFrom and Fetch do for it, without their loops.
+    if (numbered_ && position_ + 1 == numberedCount_ && numberedCount_ > 0 &&
+        static_cast<size_t>(numberedCount_) < fetched_.size() && !exhausted_ &&
+        kfs_latest_removal_stamp() == removalsAtOpen_) {
+        if (!table_->CheckSound()) {
+            exhausted_ = 1;
+            return false;
+        }
+        position_ = numberedCount_++;
+        return DeliverPresent(position_, out, SetChecked::kJustBefore);
+    }
     // A fresh range starts its pipe here as Fetch does.
     const int32_t next = pipe_.IsNull() ? -1 : PresentFrom(position_ + 1, 1);
     if (next < 0)
         return false;
     position_ = next;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
@@ -459,7 +495,7 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
     if (last < 0)
         return false;
     position_ = last;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
 
 bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
@@ -467,14 +503,14 @@ bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
     if (previous < 0)
         return false;
     position_ = previous;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
     if (pipe_.IsNull() || position < 0 || !FetchTo(position))
         return false;
     position_ = position;
-    return Deliver(*At(position), out);
+    return Deliver(position, out);
 }
 
 // ---- order ----
@@ -539,7 +575,7 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     // may land on an earlier one, and every step would come back to it: the
     // record the range stands on is taken when it equals the key.
     if (CurrentEquals(key))
-        return Deliver(*At(position_), out);
+        return Deliver(position_, out);
     int32_t n = pipe_->GetCount();
     int32_t low = 0, high = n - 1;
     if (n == -1) {
@@ -571,8 +607,8 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
         const int32_t c = Compare(&FromRecord, At(mid), &FromKey, &key);
         if (c == 2)
             return false; // values that cannot be ordered: not found
-        if (c == 0 && (!nearest || !At(mid)->WasRemoved()))
-            return Deliver(*At(mid), out);
+        if (c == 0 && (!nearest || !RemovedAt(mid)))
+            return Deliver(mid, out);
         if (c == 0)
             break; // removed under the range: the nearest is the next present one
         if (c < 0)
@@ -592,5 +628,5 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     if (present < 0)
         return false;
     position_ = present;
-    return DeliverPresent(*At(position_), out);
+    return DeliverPresent(position_, out);
 }

@@ -7,6 +7,7 @@
 #include "core/block_pool.h"
 #include "db/core/range.h"
 #include "db/core/row.h"
+#include "db/query/index_scan_pipe.h"
 #include "db/query/pipe.h"
 
 class XiDbKFS2TableImp;
@@ -66,7 +67,9 @@ public:
         return CompareRows(a, b);
     }
 
-    int32_t FetchedCount() const noexcept { return static_cast<int32_t>(fetched_.size()); }
+    int32_t FetchedCount() const noexcept {
+        return numbered_ ? numberedCount_ : static_cast<int32_t>(fetched_.size());
+    }
 
 private:
     using ValueAt = XiValue (*)(const void* source, const XiDbArrayPositionImp& position);
@@ -79,14 +82,24 @@ private:
     void FetchAll();
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
-    XiDbRecordImp* At(int32_t i) const { return fetched_[static_cast<size_t>(i)].Get(); }
-    // Copies the record into the group; false (the range ends) when it
-    // could not be read, or was removed since its address was listed.
-    bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
-        return !record.WasRemoved() && DeliverPresent(record, out);
+    // The record fetched at i, made first where the list only counted it.
+    XiDbRecordImp* At(int32_t i) const {
+        XiDbRecord& record = fetched_[static_cast<size_t>(i)];
+        if (numbered_ && record.IsNull())
+            numbered_->RecordAt(record, i);
+        return record.Get();
     }
+    // The record at i was removed since its address was listed.
+    bool RemovedAt(int32_t i) const;
+    // Copies the record at i into the group; false (the range ends) when it
+    // could not be read, or was removed since its address was listed.
+    bool Deliver(int32_t i, XiDbRowGroupImp& out) { return !RemovedAt(i) && DeliverPresent(i, out); }
+    // Whether the set was found sound right before a delivery: a record
+    // then decoded where the engine keeps it needs no second look, since
+    // that read cannot find damage.
+    enum class SetChecked : uint8_t { kNo, kJustBefore };
     // Deliver for a record PresentFrom has found.
-    bool DeliverPresent(XiDbRecordImp& record, XiDbRowGroupImp& out);
+    bool DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetChecked checked = SetChecked::kNo);
     // The first position from index on, stepping by step (1 forward, -1
     // backward), whose record was not removed since it was listed: records
     // deleted under a walk are passed over. -1 when there is none.
@@ -106,7 +119,13 @@ private:
     XiDbSortOrder sortOrder_;           // the arguments' order, else the pipe's; may stay empty
     int32_t position_ = -1;             // of the current record; -1 none
     uint8_t exhausted_ = 0;             // the pipe answered end of data
-    std::vector<XiDbRecord> fetched_;   // in pipe order
+    // In pipe order. Over an index scan (numbered_ set) the list is as long
+    // as the scan's and its first numberedCount_ entries count as fetched;
+    // an entry stays empty until a record object is asked for (a row that
+    // is only handed out is copied from the scan's list), so At fills it.
+    mutable std::vector<XiDbRecord> fetched_;
+    XiDbKFSIndexScanPipeImp* numbered_ = nullptr; // pipe_ when it is an index scan, else null
+    int32_t numberedCount_ = 0;
     std::vector<XiValue> deliveredKey_; // per order column, the values the last move wrote out
     int32_t deliveredAt_ = -1;          // the position they belong to; -1 none
     uint8_t keepStepKeys_ = 0;          // moves keep their order values (KeepStepKeys)

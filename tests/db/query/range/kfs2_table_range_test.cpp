@@ -10,6 +10,9 @@
 #include "core/values/value.h"
 #include "db/fileeng/kfs2_range.h"
 #include "db/query/range/kfs2_table_range.h"
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/record_file.h"
 #include "db/views/aggregate.h"
 #include "db/views/view.h"
 #include "tests/db/query/query_test_support.h"
@@ -38,9 +41,11 @@ protected:
             records.push_back({ids[i], ids[i], ids[i], "1.0"});
         Fill(*t, records);
     }
-    // A range over T in the order of the columns (ascending unless marked).
-    XiHandle<XiDbKFS2TableRangeImp> RangeOver(std::vector<std::pair<int32_t, bool>> order = {{0, false}}) {
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+    // A range over T in the order of the columns (ascending unless marked),
+    // of the records that pass the filter (all without one).
+    XiHandle<XiDbKFS2TableRangeImp> RangeOver(std::vector<std::pair<int32_t, bool>> order = {{0, false}},
+                                              const XiExpr& filter = XiExpr()) {
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
         if (!order.empty()) {
             arguments->sortOrder = XiMake<XiDbSortOrderImp>();
             for (auto [column, descending] : order)
@@ -250,14 +255,7 @@ TEST_F(RangeTest, FetchingAheadBehindAFilterDeliversTheRowsOfAStepwiseWalk) {
     const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
     const XiExpr four(new XiExprValueImp(XiValue(XiMake<XiValueImp>(4))));
     const XiExpr filter(new XiExprBinaryImp(23, amount, four));
-    const auto filtered = [&] {
-        auto arguments = XiMake<XiDbRangeArgumentsImp>(filter, rows);
-        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
-        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 0), false));
-        XiDbRange made;
-        t->CreateRange(made, arguments);
-        return XiHandle<XiDbKFS2TableRangeImp>::Cast(made);
-    };
+    const auto filtered = [&] { return RangeOver({{0, false}}, filter); };
     const auto rowText = [&] {
         std::string text;
         for (int32_t c = 0; c < 4; ++c)
@@ -599,6 +597,199 @@ TEST_F(RangeTest, AnOrderThatIsAStrictPrefixOfThePipesDeliversEveryRecordInOrder
         EXPECT_EQ(seen, c.records);
         EXPECT_EQ(range->GetRecordCount(false), static_cast<int32_t>(c.records.size()));
     }
+}
+
+// A range over the table's own index scan hands its rows out from the
+// scan's list of addresses, making a record only where one is asked for;
+// behind a filter that lets every record through, the range keeps a
+// record per row. Both answer every move, search, count and comparison
+// alike, before and after records are deleted under them, and both end at
+// a record damaged on the file with the table's error.
+TEST_F(RangeTest, ARangeOverTheScanAnswersAsOneThatKeepsItsRecords) {
+    FillT(7);
+    const XiExpr amount(new XiExprVariableImp(rows->GetColumn(*At(0, 3))->GetVariable(), 0));
+    const XiExpr minusOne(new XiExprValueImp(XiValue(XiMake<XiValueImp>(-1))));
+    const XiExpr everyRecord(new XiExprBinaryImp(23, amount, minusOne));
+    auto open = [&](const XiExpr& filter) { return RangeOver({{0, false}}, filter); };
+    struct Side {
+        XiHandle<XiDbKFS2TableRangeImp> range;
+        XiDbRowGroup out;
+    } sides[] = {{open(XiExpr()), XiMake<XiDbRowGroupImp>(*rows)},
+                 {open(everyRecord), XiMake<XiDbRowGroupImp>(*rows)}};
+    ASSERT_TRUE(sides[0].range.IsSet() && sides[1].range.IsSet());
+    EXPECT_EQ(sides[0].range->GetRecordCount(true), 7) << "the scan knows its count";
+    EXPECT_EQ(sides[1].range->GetRecordCount(true), -1) << "the filter does not";
+    // The addresses of the records, to damage one on the file.
+    std::vector<uint32_t> addresses;
+    {
+        XiDbKFSIndexScanPipeImp scan(*t, 0, IndexAt(*t, 0));
+        XiDbRecord record;
+        for (scan.First(record); record.IsSet(); scan.Next(record))
+            addresses.push_back(static_cast<XiDbKFSRecordImp*>(record.Get())->GetRecordNumber());
+    }
+    ASSERT_EQ(addresses.size(), 7u);
+    KfsBlock* damagedBlock = nullptr;
+    int32_t damagedWord = -1;
+    uint16_t keptWord = 0;
+    auto remove = [&](std::vector<const char*> ids) {
+        (void)db->BeginTransaction(false);
+        for (const char* id : ids)
+            EXPECT_TRUE(t->DeleteRecord(*Row(*t, {id, id, id, "1.0"}), XiHandleBase()));
+        (void)db->EndTransaction(true);
+    };
+    auto damage = [&](int32_t id) {
+        // The Name piece's length word (after the chunk's word and the Id)
+        // made to run past the chunk.
+        const uint32_t address = addresses[static_cast<size_t>(id - 1)];
+        t->MakeDatabaseCurrent();
+        damagedBlock = KfsBlockAt(
+            &g_kfs.data, static_cast<int32_t>(address / static_cast<uint32_t>(g_kfs.data.blockSize)));
+        ASSERT_NE(damagedBlock, nullptr);
+        const int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(g_kfs.data.blockSize));
+        damagedWord = KfsGet16(damagedBlock->bytes + 2 * slot) + 2 + 4;
+        keptWord = KfsGet16(damagedBlock->bytes + damagedWord);
+        KfsPut16(damagedBlock->bytes + damagedWord, 3000);
+    };
+    using Move = std::function<std::string(XiDbKFS2TableRangeImp&, XiDbRowGroupImp&)>;
+    auto moved = [](bool done) { return std::string(done ? "true" : "false"); };
+    auto step = [&](std::function<bool(XiDbKFS2TableRangeImp&, XiDbRowGroupImp&)> move) -> Move {
+        return [move, moved](XiDbKFS2TableRangeImp& range, XiDbRowGroupImp& out) {
+            const std::string done = moved(move(range, out));
+            return done + " at " + std::to_string(range.GetPosition());
+        };
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> before; // a change of the table first; may be empty
+        Move move;
+        const char* answer; // of the move, with the row's values
+    } steps[] = {
+        {"a fresh range's next",
+         {},
+         step([](auto& r, auto& o) { return r.MoveNext(o); }),
+         "true at 0: 1,1,1,1"},
+        {"next", {}, step([](auto& r, auto& o) { return r.MoveNext(o); }), "true at 1: 2,2,2,1"},
+        {"previous", {}, step([](auto& r, auto& o) { return r.MovePrevious(o); }), "true at 0: 1,1,1,1"},
+        {"move to 4", {}, step([](auto& r, auto& o) { return r.MoveTo(4, o); }), "true at 4: 5,5,5,1"},
+        {"count", {}, [](auto& r, auto&) { return std::to_string(r.GetRecordCount(false)); }, "7: 5,5,5,1"},
+        {"last", {}, step([](auto& r, auto& o) { return r.MoveLast(o); }), "true at 6: 7,7,7,1"},
+        {"seek 3", {}, step([&](auto& r, auto& o) { return r.Seek(*Key(3), o); }), "true at 2: 3,3,3,1"},
+        {"find 5",
+         {},
+         step([&](auto& r, auto& o) { return r.FindRecord(*Key(5), o); }),
+         "true at 4: 5,5,5,1"},
+        {"find 9: none",
+         {},
+         step([&](auto& r, auto& o) { return r.FindRecord(*Key(9), o); }),
+         "false at 6: 5,5,5,1"},
+        {"compare records",
+         {},
+         [](auto& r, auto&) {
+             return std::to_string(r.CompareRecords(1, 3)) + std::to_string(r.CompareRecords(3, 1)) +
+                    std::to_string(r.CompareRecords(2, 2)) + std::to_string(r.CompareRecords(2, 9));
+         },
+         "-1102: 5,5,5,1"},
+        {"first after 2 and 6 were deleted",
+         [&] {
+             remove({"2", "6"});
+         },
+         step([](auto& r, auto& o) { return r.MoveFirst(o); }), "true at 0: 1,1,1,1"},
+        {"next passes the deleted one",
+         {},
+         step([](auto& r, auto& o) { return r.MoveNext(o); }),
+         "true at 2: 3,3,3,1"},
+        {"move to the deleted one's place",
+         {},
+         step([](auto& r, auto& o) { return r.MoveTo(1, o); }),
+         "false at 1: 3,3,3,1"},
+        {"seek the deleted 6: the next one",
+         {},
+         step([&](auto& r, auto& o) { return r.Seek(*Key(6), o); }),
+         "true at 6: 7,7,7,1"},
+        {"previous passes the deleted one",
+         {},
+         step([](auto& r, auto& o) { return r.MovePrevious(o); }),
+         "true at 4: 5,5,5,1"},
+        {"previous onto a damaged record ends there", [&] { damage(4); },
+         [&](auto& r, auto& o) {
+             const std::string done = moved(r.MovePrevious(o));
+             const std::string at = " at " + std::to_string(r.GetPosition());
+             const bool sound = t->CheckSound();
+             g_kfs.data.damagedDat = false;
+             return done + at + (sound ? " sound" : " damaged");
+         },
+         "false at 3 damaged: null,null,null,null"},
+    };
+    auto rowText = [](const XiDbRowGroupImp& out) {
+        std::string text;
+        for (int32_t c = 0; c < 4; ++c) {
+            const XiValue& value = out.GetColumn(*At(0, c))->GetValue();
+            text += (c ? "," : "") + std::string(value->IsNull() ? "null" : value.AsString().c_str());
+        }
+        return text;
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.before)
+            s.before();
+        std::string answers[2];
+        for (int side = 0; side < 2; ++side) {
+            if (damagedBlock)
+                g_kfs.data.damagedDat = false;
+            const std::string answer = s.move(*sides[side].range, *sides[side].out);
+            answers[side] = answer + ": " + rowText(*sides[side].out);
+        }
+        EXPECT_EQ(answers[0], s.answer);
+        EXPECT_EQ(answers[1], answers[0]) << "the range that keeps its records";
+    }
+    if (damagedBlock)
+        KfsPut16(damagedBlock->bytes + damagedWord, keptWord);
+    g_kfs.data.damagedDat = false;
+    EXPECT_TRUE(t->CheckSound());
+
+    // Walks that step on from record 3: a set found damaged between two
+    // steps ends the walk before the next record is read (the row and the
+    // position stay those of the step before); the next record damaged on
+    // the file ends it on that record. The filter reads each record as it
+    // fetches it, and so meets that damage one step before.
+    struct Ending {
+        const char* name;
+        bool flagged; // else the record 4 is damaged on the file
+        const char* answer;
+        const char* filtered; // of the range behind the filter
+    } endings[] = {
+        {"the set found damaged between the steps", true, "truetruefalse at 1 damaged: 3,3,3,1",
+         "truetruefalse at 1 damaged: 3,3,3,1"},
+        {"the next record damaged on the file", false, "truetruefalse at 2 damaged: null,null,null,null",
+         "truetruefalse at 1 damaged: 3,3,3,1"},
+    };
+    for (const Ending& e : endings) {
+        SCOPED_TRACE(e.name);
+        std::string answers[2];
+        for (int side = 0; side < 2; ++side) {
+            XiHandle<XiDbKFS2TableRangeImp> range = open(side == 0 ? XiExpr() : everyRecord);
+            ASSERT_TRUE(range.IsSet());
+            XiDbRowGroupImp& out = *sides[side].out;
+            const bool first = range->MoveNext(out), second = range->MoveNext(out);
+            if (e.flagged) {
+                t->MakeDatabaseCurrent();
+                g_kfs.data.damagedDat = true;
+            } else {
+                damage(4);
+            }
+            const bool third = range->MoveNext(out);
+            const bool sound = t->CheckSound();
+            if (!e.flagged)
+                KfsPut16(damagedBlock->bytes + damagedWord, keptWord);
+            g_kfs.data.damagedDat = false;
+            answers[side] = moved(first) + moved(second) + moved(third) + " at " +
+                            std::to_string(range->GetPosition()) + (sound ? " sound: " : " damaged: ") +
+                            rowText(out);
+        }
+        EXPECT_EQ(answers[0], e.answer);
+        EXPECT_EQ(answers[1], e.filtered) << "the range that keeps its records";
+    }
+    EXPECT_TRUE(t->CheckSound());
 }
 
 TEST_F(RangeTest, GroupedQueriesDescribeTheirResultAndDumpWithTheDebugFlag) {
