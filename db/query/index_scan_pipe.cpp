@@ -12,6 +12,10 @@ XiDbKFSIndexScanPipeImp::XiDbKFSIndexScanPipeImp(XiDbKFS2TableImp& table, int32_
                                                  const XiDbIndex& index)
     : table_(&table), index_(index), rowIndex_(rowIndex) {}
 
+const XiDbRecordColumns& XiDbKFSIndexScanPipeImp::Columns() {
+    return columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp());
+}
+
 bool XiDbKFSIndexScanPipeImp::BuildList() {
     const int32_t number = index_.IsSet() ? table_->FindIndexNumber(*index_) : -1;
     if (number < 0 || !table_->GetFieldBuffers() || !list_.Renew())

@@ -60,9 +60,9 @@ private:
     void MakeRecord(XiDbRecord& out, int32_t at, int32_t step);
     // Brings in the record some steps on from position at of the list.
     void PrefetchAhead(int32_t at, int32_t step);
-    const XiDbRecordColumns& Columns() {
-        return columns_.For(*table_, requested_, rowIndex_, list_.GetListedStamp());
-    }
+    // The column list the records share (the table is complete only in the
+    // source file).
+    const XiDbRecordColumns& Columns();
 
     XiHandle<XiDbKFS2TableImp> table_;
     XiDbIndex index_;
