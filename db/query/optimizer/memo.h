@@ -213,11 +213,14 @@ public:
     // The group's first logical multi-expression is a leaf (a bound input
     // of a rule's pattern), which is neither costed nor searched.
     bool IsLeaf() const noexcept { return leaf_ != 0; }
-    // Pushes a costing task per physical multi-expression, the last first;
-    // the first pushed (performed last) carries the last flag unless a task
-    // pushed before them completes the group.
-    void PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiHandle<XiDbOptCostImp>& epsilon,
-                        bool completes = true);
+    // Pushes a costing task per physical multi-expression that can meet the
+    // context's order, the last first; the first pushed (performed last)
+    // carries the last flag unless a task pushed before them completes the
+    // group. True when the group has costings but none was pushed to
+    // complete it: the caller then completes it (XiDbOptCompleteGroup) once
+    // it has recorded its winner.
+    [[nodiscard]] bool PushInputTasks(const XiHandle<XiDbOptContextImp>& context, double epsilon,
+                                      bool completes = true);
 
     // Logical and item operators go to the logical list.
     static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);

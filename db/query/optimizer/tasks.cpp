@@ -24,14 +24,10 @@ XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p
     return XiMake<XiDbOptContextImp>(p, bound, false);
 }
 
-// The bound of a question that any recorded plan answers.
-const XiDbOptCostImp& Unbounded() {
-    static const XiDbOptCostImp unbounded(InfiniteCost);
-    return unbounded;
-}
-
 // The group's TestWinner with no bound, also giving the winner it tested
 // (null when there is none): one look through the winners instead of two.
+// With no bound every recorded plan fits, and a search that found nothing
+// can only be widened when its own bound was finite.
 bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& required,
                const XiDbOptWinnerImp*& winner, bool& more) {
     winner = group.FindWinner(required);
@@ -39,12 +35,54 @@ bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& requi
         more = true;
         return false;
     }
-    return winner->Fits(Unbounded(), more);
+    more = winner->plan.IsNull() && winner->cost->value != InfiniteCost;
+    return winner->plan.IsSet();
 }
 
 // a >= b in cost order (infinite above every finite cost).
 bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
     return a.Compare(b) >= 0;
+}
+
+// The inputs of m that its plan reads. A loops index join carries its inner
+// table's group beyond its arity: the lookups read that table, so the group
+// is neither costed nor searched as an input.
+int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
+    return m.Arity() < m.InputCount() ? m.Arity() : m.InputCount();
+}
+
+// What m's input i must deliver for m to meet the order; false when it
+// cannot be met at all.
+bool RequirementOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required, int32_t i,
+                   XiHandle<XiDbOptPhysicalPropImp>& out) {
+    const XiDbOptOpImp& op = *m.Operator();
+    if (!op.IsPhysical()) {
+        out = NoOrder();
+        return true;
+    }
+    bool possible = true;
+    out = op.InputRequirement(required, *m.Input(i)->LogicalPropRef(), i, possible);
+    if (possible && out.IsNull())
+        out = NoOrder();
+    return possible;
+}
+
+// What every plan input of m that is not a leaf must deliver for m to meet
+// the order; false when m cannot meet it, or has more inputs than a costing
+// holds. A costing of m fails on either at its first step, whatever the memo
+// holds and whatever the bound: the requirements depend only on the
+// operator, the order and the inputs' logical properties, none of which
+// ever changes.
+bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required,
+                    XiHandle<XiDbOptPhysicalPropImp>* out) {
+    const int32_t inputs = PlanInputsOf(m);
+    if (inputs > XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs)
+        return false;
+    for (int32_t i = 0; i < inputs; ++i) {
+        if (!m.Input(i)->IsLeaf() && !RequirementOf(m, required, i, out[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -116,7 +154,7 @@ void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& req
     assert(root_.IsSet());
     assert(!g_running && XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
-    auto epsilon = XiMake<XiDbOptCostImp>(g_epsilonZero ? 0.0 : 0.5 * estimate->value);
+    const double epsilon = g_epsilonZero ? 0.0 : 0.5 * estimate->value;
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
     XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false);
     XiDbOptTaskStack::Run();
@@ -135,25 +173,36 @@ XiHandle<XiDbPipeImp> XiDbOptSearchSpaceImp::CopyOut(const XiHandle<XiDbRowGroup
     return plan.IsSet() ? plan->MakePipe(environment, required) : XiHandle<XiDbPipeImp>();
 }
 
-void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon,
+bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, double epsilon,
                                      bool completes) {
+    // A costing that cannot meet the order would fail at once and do
+    // nothing but complete the group when it is the last: it is not pushed,
+    // and the last flag goes to the last one pushed (performed last). With
+    // none pushed, the caller completes the group in its stead.
+    bool last = completes;
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
-        const bool last = completes && i == physical_.GetCount() - 1;
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(
-            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last);
+        XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
+        XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
+        if (!RequirementsOf(m, *context->required, requirements))
+            continue;
+        auto* task = new XiDbOptTaskOptimizeInputsImp(context, XiDbOptMultiExpr(&m), epsilon, last);
+        task->TakeRequirements(requirements);
+        XiDbOptTaskStack::Push(XiDbOptTask(task));
+        last = false;
     }
+    return last && physical_.GetCount() > 0;
 }
 
 // ---- rules: scheduling ----
 
 void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
-                         const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last) {
+                         const XiDbOptMultiExpr& m, bool explore, double epsilon, bool last) {
     XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
     const XiDbOptExprImp& before = *rule->Before();
     if (before.Operator()->IsLeaf())
         return;
     for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
-        if (before.Input(i)->InputCount() == 0 || i >= m->InputCount())
+        if (before.InputRef(i).InputCount() == 0 || i >= m->InputCount())
             continue;
         XiDbOptGroupImp* input = m->Input(i);
         if (!input->IsExploring())
@@ -163,7 +212,8 @@ void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextI
 
 void XiDbOptRuleImp::ScheduleTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
                                    bool explore, const XiDbOptCost& epsilon, bool last) const {
-    XiDbOptScheduleRule(XiDbOptRule(const_cast<XiDbOptRuleImp*>(this)), context, m, explore, epsilon, last);
+    XiDbOptScheduleRule(XiDbOptRule(const_cast<XiDbOptRuleImp*>(this)), context, m, explore, epsilon->value,
+                        last);
 }
 
 // ---- OptimizeGroup ----
@@ -202,10 +252,12 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     if (enforce)
         XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first, false,
                                                            epsilon_, true);
-    group_->PushInputTasks(context_, epsilon_, !enforce);
+    const bool owed = group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
         group_->SetWinner(
             XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+    if (owed)
+        XiDbOptCompleteGroup(*group_, *context_);
 }
 
 // ---- ExploreGroup ----
@@ -261,7 +313,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
     }
     bool last = last_ != 0;
     for (int32_t i = 0; i < count; ++i) {
-        moves[i].rule->ScheduleTasks(context_, m_, explore_ != 0, epsilon_, last);
+        XiDbOptScheduleRule(XiDbOptRule(moves[i].rule), context_, m_, explore_ != 0, epsilon_, last);
         last = false;
     }
 }
@@ -318,10 +370,7 @@ void XiDbOptTaskApplyRuleImp::Perform() {
 // ---- OptimizeInputs ----
 
 int32_t XiDbOptTaskOptimizeInputsImp::PlanInputCount() const {
-    // A loops index join carries its inner table's group beyond its arity:
-    // the lookups read that table, so the group is neither costed nor
-    // searched as an input.
-    return m_->Arity() < m_->InputCount() ? m_->Arity() : m_->InputCount();
+    return PlanInputsOf(*m_);
 }
 
 bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
@@ -329,16 +378,7 @@ bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
 }
 
 bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
-    const XiDbOptOpImp& op = *m_->Operator();
-    if (!op.IsPhysical()) {
-        out = NoOrder();
-        return true;
-    }
-    bool possible = true;
-    out = op.InputRequirement(*context_->required, *m_->Input(i)->LogicalPropRef(), i, possible);
-    if (possible && out.IsNull())
-        out = NoOrder();
-    return possible;
+    return RequirementOf(*m_, *context_->required, i, out);
 }
 
 XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
@@ -364,7 +404,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
         if (IsLeafGroup(i))
             continue;
         XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
-        if (!InputRequirement(i, ri))
+        if (!given_ && !InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
         bool more = false;
@@ -409,8 +449,8 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
             bound.value == InfiniteCost || total == InfiniteCost || inputCost == InfiniteCost;
         auto inputBound = XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total + inputCost);
         XiDbOptTaskStack::Push(XiDbOptTask(this));
-        const double share = epsilon_->Compare(*local_) > 0 ? epsilon_->value : 0.0;
-        auto inputEpsilon = XiMake<XiDbOptCostImp>(share / m_->Arity());
+        const double share = XiDbOptCostImp(epsilon_).Compare(*local_) > 0 ? epsilon_ : 0.0;
+        const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input,
                                                                inputEpsilon, false);
         pushed = true;
@@ -429,11 +469,20 @@ void XiDbOptTaskOptimizeInputsImp::Complete() {
     group->SetOptimized();
 }
 
+void XiDbOptCompleteGroup(XiDbOptGroupImp& group, const XiDbOptContextImp& context) {
+    // As the last costing does: on a done context it only marks the group.
+    if (!context.done) {
+        if (XiDbOptWinnerImp* winner = group.FindWinner(*context.required))
+            winner->done = 1;
+    }
+    group.SetOptimized();
+}
+
 void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& previous,
                                               const XiDbOptCost& total) {
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
-    if (AtLeast(*epsilon_, *total)) {
+    if (AtLeast(XiDbOptCostImp(epsilon_), *total)) {
         group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
         context_->upperBound = total;
         context_->done = 1;
