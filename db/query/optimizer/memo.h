@@ -23,6 +23,7 @@ public:
                             const XiHandle<XiDbOptExprImp>& input2 = {},
                             const XiHandle<XiDbOptExprImp>& input3 = {});
     XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs);
+    ~XiDbOptExprImp() override;
 
     const XiDbOptOp& Operator() const noexcept { return op_; }
     int32_t InputCount() const noexcept { return count_; }
@@ -32,7 +33,7 @@ public:
     // REQUIRES: 0 <= i < InputCount().
     const XiDbOptExprImp& InputRef(int32_t i) const {
         assert(i >= 0 && i < count_);
-        return i < kInlineInputs ? *near_[i] : *far_.AtAs<XiDbOptExprImp>(i - kInlineInputs);
+        return i < kInlineInputs ? *near_[i] : *far_->AtAs<XiDbOptExprImp>(i - kInlineInputs);
     }
     // The operator's line, then every input one level deeper.
     void Dump(int32_t depth) const;
@@ -47,7 +48,7 @@ private:
     XiDbOptOp op_;
     int32_t count_ = 0;                            // inputs in all
     XiHandle<XiDbOptExprImp> near_[kInlineInputs]; // the first inputs, in input order
-    XiHandleArray far_{10};                        // XiDbOptExprImp, the inputs past the first three
+    XiHandleArray* far_ = nullptr;                 // owned, XiDbOptExprImp: the inputs past the first three
 };
 
 using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
