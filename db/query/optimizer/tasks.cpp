@@ -447,12 +447,21 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         const double inputCost = inputCosts_[k];
         const bool infinite =
             bound.value == InfiniteCost || total == InfiniteCost || inputCost == InfiniteCost;
-        auto inputBound = XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total + inputCost);
+        const double inputBound = infinite ? InfiniteCost : bound.value - total + inputCost;
+        if (!IsItem(*input->LogicalList().AtAs<XiDbOptMultiExprImp>(0)->Operator())) {
+            // The input's search would find at once that an earlier one
+            // already found nothing within this bound, and return; this
+            // task, performed again, would then give up on the input.
+            bool wider = false;
+            (void)input->TestWinner(*rk, XiDbOptCostImp(inputBound), wider);
+            if (!wider)
+                return false;
+        }
         XiDbOptTaskStack::Push(XiDbOptTask(this));
         const double share = XiDbOptCostImp(epsilon_).Compare(*local_) > 0 ? epsilon_ : 0.0;
         const double inputEpsilon = share / m_->Arity();
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input,
-                                                               inputEpsilon, false);
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
+            NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);
         pushed = true;
         return true;
     }
