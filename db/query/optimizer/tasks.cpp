@@ -204,8 +204,10 @@ void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextI
     for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
         if (before.InputRef(i).InputCount() == 0 || i >= m->InputCount())
             continue;
+        // An optimized or explored group stays so: its exploration would
+        // return at once.
         XiDbOptGroupImp* input = m->Input(i);
-        if (!input->IsExploring())
+        if (!input->IsExploring() && !input->IsOptimized() && !input->IsExplored())
             XiDbOptTaskStack::PushNew<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false);
     }
 }
