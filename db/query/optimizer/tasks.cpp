@@ -372,7 +372,7 @@ void XiDbOptTaskApplyRuleImp::Perform() {
 // ---- OptimizeInputs ----
 
 int32_t XiDbOptTaskOptimizeInputsImp::PlanInputCount() const {
-    return PlanInputsOf(*m_);
+    return planInputs_ >= 0 ? planInputs_ : PlanInputsOf(*m_);
 }
 
 bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
@@ -388,10 +388,8 @@ XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
 }
 
 double XiDbOptTaskOptimizeInputsImp::SumValue() const {
-    const double factor = PlanInputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    XiDbOptCostImp total(0.0);
-    total.SetTotal(*local_, inputCosts_, PlanInputCount(), factor);
-    return total.value;
+    assert(planInputs_ >= 0 && "made by PrepareInputs");
+    return XiDbOptCostImp::Total(*local_, inputCosts_, planInputs_, factor_);
 }
 
 // Step 3: the local cost and a first cost per input.
@@ -399,6 +397,9 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
     assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
     if (PlanInputCount() > kMaxPlanInputs)
         return false;
+    // Neither changes while the task lives: the sums read them every time.
+    planInputs_ = static_cast<int8_t>(PlanInputCount());
+    factor_ = planInputs_ > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     for (int32_t i = 0; i < PlanInputCount(); ++i)
         inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();

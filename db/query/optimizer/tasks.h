@@ -137,7 +137,9 @@ private:
 
     XiDbOptMultiExpr m_;
     uint8_t last_;
-    uint8_t given_ = 0; // requirements_ were handed over
+    uint8_t given_ = 0;      // requirements_ were handed over
+    int8_t planInputs_ = -1; // PlanInputCount, kept by PrepareInputs
+    double factor_ = 1.0;    // what the local cost multiplies later inputs by, kept by PrepareInputs
     int32_t nextInput_ = -1;
     int32_t lastRequested_ = -1;
     // The inputs' costs so far, lower bounds until searched: costs never
