@@ -85,6 +85,36 @@ bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& 
     return true;
 }
 
+// Whether a costing of m, which does not complete the group, would give up
+// at its first step: some input has no plan at all for its requirement, or
+// every input has its plan and their sum with m's own cost reaches the
+// bound. Nothing performed before the costing changes that answer: an input
+// group with a plan, or searched without a bound and found without one, is
+// never searched again for the same order, no search of an input group is
+// under way (an input group's search never reaches the groups above it),
+// and the bound only falls (or the context is done, when a costing that
+// does not complete the group does nothing either).
+bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysicalPropImp>* requirements,
+                          const XiDbOptCostImp& bound) {
+    const int32_t inputs = PlanInputsOf(m);
+    double costs[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
+    for (int32_t i = 0; i < inputs; ++i) {
+        const XiDbOptGroupImp& input = *m.Input(i);
+        if (input.IsLeaf())
+            continue;
+        bool more = false;
+        const XiDbOptWinnerImp* winner = nullptr;
+        const bool settled = AskWinner(input, *requirements[i], winner, more);
+        if (!more && !settled)
+            return true;
+        if (more)
+            return false;
+        costs[i] = winner->cost->value;
+    }
+    const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    return AtLeast(XiDbOptCostImp(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor)), bound);
+}
+
 } // namespace
 
 void XiDbOptSetEpsilonZeroForTest(bool zero) {
@@ -184,6 +214,8 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
         XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
         if (!RequirementsOf(m, *context->required, requirements))
+            continue;
+        if (!last && FailsOnSettledInputs(m, requirements, *context->upperBound))
             continue;
         auto* task = new XiDbOptTaskOptimizeInputsImp(context, XiDbOptMultiExpr(&m), epsilon, last);
         task->TakeRequirements(requirements);
