@@ -77,16 +77,16 @@ bool XiDbOptBinding::MatchCurrent() {
 }
 
 XiDbOptBinding* XiDbOptBinding::NewInput(int32_t i) const {
-    XiDbOptExpr pattern = pattern_->Input(i);
-    if (pattern->Operator()->IsLeaf())
+    const XiDbOptExprImp& pattern = pattern_->InputRef(i);
+    if (pattern.Operator()->IsLeaf())
         return nullptr;
-    return new XiDbOptBinding(current_->Input(i), pattern);
+    return new XiDbOptBinding(current_->Input(i), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&pattern)));
 }
 
 XiDbOptExpr XiDbOptBinding::ExtractInput(int32_t i) const {
     if (const XiDbOptBinding* input = InputAt(i))
         return input->Extract();
-    const auto& leaf = static_cast<const XiDbOptLeafOpImp&>(*pattern_->Input(i)->Operator());
+    const auto& leaf = static_cast<const XiDbOptLeafOpImp&>(*pattern_->InputRef(i).Operator());
     return current_->Input(i)->LeafExpression(leaf.LeafIndex());
 }
 

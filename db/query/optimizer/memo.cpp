@@ -21,17 +21,24 @@ XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs)
         AppendInput(XiDbOptExpr::Cast(inputs.At(i)));
 }
 
+XiDbOptExprImp::~XiDbOptExprImp() {
+    delete far_;
+}
+
 void XiDbOptExprImp::AppendInput(const XiDbOptExpr& input) {
-    if (count_ < kInlineInputs)
+    if (count_ < kInlineInputs) {
         near_[count_] = input;
-    else
-        far_.Append(input);
+    } else {
+        if (!far_)
+            far_ = new XiHandleArray(10);
+        far_->Append(input);
+    }
     ++count_;
 }
 
 XiDbOptExpr XiDbOptExprImp::Input(int32_t i) const {
     assert(i >= 0 && i < count_);
-    return i < kInlineInputs ? near_[i] : XiDbOptExpr::Cast(far_.At(i - kInlineInputs));
+    return i < kInlineInputs ? near_[i] : XiDbOptExpr::Cast(far_->At(i - kInlineInputs));
 }
 
 void XiDbOptExprImp::Dump(int32_t depth) const {
@@ -39,6 +46,47 @@ void XiDbOptExprImp::Dump(int32_t depth) const {
     for (int32_t i = 0; i < count_; ++i)
         Input(i)->Dump(depth + 1);
 }
+
+namespace {
+
+// The logical properties of some input groups, in input order, for one call
+// of an operator. Groups and multi-expressions are made by the hundred in a
+// search and each asks for such a list once: the lists share one storage,
+// kept from one to the next (a nested list, which no operator makes, gets
+// its own).
+class InputProps {
+public:
+    InputProps() : list_(Shared().GetCount() == 0 && !inUse_ ? Shared() : own_) {
+        if (&list_ == &Shared())
+            inUse_ = true;
+    }
+    ~InputProps() {
+        for (int32_t i = list_.GetCount() - 1; i >= 0; --i)
+            list_.RemoveAt(i);
+        if (&list_ == &Shared())
+            inUse_ = false;
+    }
+    InputProps(const InputProps&) = delete;
+    InputProps& operator=(const InputProps&) = delete;
+
+    void Append(const XiDbOptGroupImp& group) {
+        list_.Append(const_cast<XiDbOptGroupImp&>(group).LogicalPropRef());
+    }
+    const XiHandleArray& List() const noexcept { return list_; }
+
+private:
+    static XiHandleArray& Shared() {
+        static XiHandleArray* const shared = new XiHandleArray(10);
+        return *shared;
+    }
+    static bool inUse_;
+    XiHandleArray own_{10};
+    XiHandleArray& list_;
+};
+
+bool InputProps::inUse_ = false;
+
+} // namespace
 
 // ---- multi-expressions ----
 
@@ -176,10 +224,10 @@ const XiHandle<XiDbOptCostImp>& XiDbOptMultiExprImp::LocalCost() {
     if (localCost_.IsNull()) {
         assert(group_);
         const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
-        XiHandleArray props(10);
+        InputProps props;
         for (int32_t i = 0; i < count; ++i)
-            props.Append(Input(i)->LogicalPropRef());
-        localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props);
+            props.Append(*Input(i));
+        localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
         if (localCost_.IsNull())
             localCost_ = XiMake<XiDbOptCostImp>(0.0);
     }
@@ -210,10 +258,10 @@ XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id
     assert(IsKindOfLogicalOrItem(op));
     first->SetGroup(this);
     logical_.Append(first);
-    XiHandleArray props(10);
+    InputProps props;
     for (int32_t i = 0; i < first->InputCount(); ++i)
-        props.Append(first->Input(i)->LogicalPropRef());
-    logicalProp_ = op.DeriveLogicalProp(props);
+        props.Append(*first->Input(i));
+    logicalProp_ = op.DeriveLogicalProp(props.List());
     leaf_ = op.IsLeaf() ? 1 : 0;
     if (op.IsItem()) {
         explored_ = 1;
@@ -264,10 +312,18 @@ XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropI
 
 XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
-    // often the very same object: that needs no comparison of orders.
-    for (int32_t i = 0; i < winners_.GetCount(); ++i) {
+    // often the very same object: that needs no comparison of orders, not
+    // even with the winners before it. SetWinner keeps one winner per order,
+    // so the winner found by its object is the one the orders would find.
+    const int32_t count = winners_.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
         XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->property.Get() == &p || winner->HasProperty(p))
+        if (winner->property.Get() == &p)
+            return winner;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner->HasProperty(p))
             return winner;
     }
     return nullptr;

@@ -23,6 +23,7 @@ public:
                             const XiHandle<XiDbOptExprImp>& input2 = {},
                             const XiHandle<XiDbOptExprImp>& input3 = {});
     XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs);
+    ~XiDbOptExprImp() override;
 
     const XiDbOptOp& Operator() const noexcept { return op_; }
     int32_t InputCount() const noexcept { return count_; }
@@ -32,7 +33,7 @@ public:
     // REQUIRES: 0 <= i < InputCount().
     const XiDbOptExprImp& InputRef(int32_t i) const {
         assert(i >= 0 && i < count_);
-        return i < kInlineInputs ? *near_[i] : *far_.AtAs<XiDbOptExprImp>(i - kInlineInputs);
+        return i < kInlineInputs ? *near_[i] : *far_->AtAs<XiDbOptExprImp>(i - kInlineInputs);
     }
     // The operator's line, then every input one level deeper.
     void Dump(int32_t depth) const;
@@ -47,7 +48,7 @@ private:
     XiDbOptOp op_;
     int32_t count_ = 0;                            // inputs in all
     XiHandle<XiDbOptExprImp> near_[kInlineInputs]; // the first inputs, in input order
-    XiHandleArray far_{10};                        // XiDbOptExprImp, the inputs past the first three
+    XiHandleArray* far_ = nullptr;                 // owned, XiDbOptExprImp: the inputs past the first three
 };
 
 using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
@@ -213,11 +214,14 @@ public:
     // The group's first logical multi-expression is a leaf (a bound input
     // of a rule's pattern), which is neither costed nor searched.
     bool IsLeaf() const noexcept { return leaf_ != 0; }
-    // Pushes a costing task per physical multi-expression, the last first;
-    // the first pushed (performed last) carries the last flag unless a task
-    // pushed before them completes the group.
-    void PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiHandle<XiDbOptCostImp>& epsilon,
-                        bool completes = true);
+    // Pushes a costing task per physical multi-expression that can meet the
+    // context's order, the last first; the first pushed (performed last)
+    // carries the last flag unless a task pushed before them completes the
+    // group. True when the group has costings but none was pushed to
+    // complete it: the caller then completes it (XiDbOptCompleteGroup) once
+    // it has recorded its winner.
+    [[nodiscard]] bool PushInputTasks(const XiHandle<XiDbOptContextImp>& context, double epsilon,
+                                      bool completes = true);
 
     // Logical and item operators go to the logical list.
     static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);

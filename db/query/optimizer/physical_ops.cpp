@@ -328,8 +328,8 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
     if (Ordered(required)) {
         // A merge yields the kept side's rows in ascending join order; rows
         // of the other side that found no partner come as nulls.
-        const XiDbOptKeyPropImp empty;
-        const XiDbOptKeyPropImp& key = required.Key().IsSet() ? *required.Key() : empty;
+        static const XiDbOptKeyPropImp noParts;
+        const XiDbOptKeyPropImp& key = required.Key().IsSet() ? *required.Key() : noParts;
         const bool onLeft = joinKind_ != 1 && key.MatchesAttributes(LeftAttributes());
         const bool onRight = joinKind_ != 0 && key.MatchesAttributes(RightAttributes());
         if (!AllAscending(key) || (!onLeft && !onRight)) {

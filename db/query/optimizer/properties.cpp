@@ -406,18 +406,17 @@ int32_t XiDbOptCostImp::Compare(const XiDbOptCostImp& other) const noexcept {
     return value < other.value ? -1 : 1;
 }
 
-void XiDbOptCostImp::SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count,
-                              double factor) {
-    value = local.value;
+double XiDbOptCostImp::Total(const XiDbOptCostImp& local, const double* inputs, int32_t count,
+                             double factor) noexcept {
+    double value = local.value;
     if (value == InfiniteCost)
-        return;
+        return value;
     for (int32_t i = 0; i < count; ++i) {
-        if (inputs[i] == InfiniteCost) {
-            value = InfiniteCost;
-            return;
-        }
+        if (inputs[i] == InfiniteCost)
+            return InfiniteCost;
         value += (local.multiplyInputs && i > 0) ? factor * inputs[i] : inputs[i];
     }
+    return value;
 }
 
 void XiDbOptCostImp::SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor) {

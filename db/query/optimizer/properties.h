@@ -275,7 +275,12 @@ public:
     // factor when the local cost multiplies inputs; infinite when any is.
     void SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor);
     // The same over the inputs' values.
-    void SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count, double factor);
+    void SetTotal(const XiDbOptCostImp& local, const double* inputs, int32_t count, double factor) {
+        value = Total(local, inputs, count, factor);
+    }
+    // That total's value, without a cost to hold it.
+    static double Total(const XiDbOptCostImp& local, const double* inputs, int32_t count,
+                        double factor) noexcept;
 
     double value;
     uint8_t multiplyInputs;

@@ -24,14 +24,10 @@ XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p
     return XiMake<XiDbOptContextImp>(p, bound, false);
 }
 
-// The bound of a question that any recorded plan answers.
-const XiDbOptCostImp& Unbounded() {
-    static const XiDbOptCostImp unbounded(InfiniteCost);
-    return unbounded;
-}
-
 // The group's TestWinner with no bound, also giving the winner it tested
 // (null when there is none): one look through the winners instead of two.
+// With no bound every recorded plan fits, and a search that found nothing
+// can only be widened when its own bound was finite.
 bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& required,
                const XiDbOptWinnerImp*& winner, bool& more) {
     winner = group.FindWinner(required);
@@ -39,12 +35,84 @@ bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& requi
         more = true;
         return false;
     }
-    return winner->Fits(Unbounded(), more);
+    more = winner->plan.IsNull() && winner->cost->value != InfiniteCost;
+    return winner->plan.IsSet();
 }
 
 // a >= b in cost order (infinite above every finite cost).
 bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
     return a.Compare(b) >= 0;
+}
+
+// The inputs of m that its plan reads. A loops index join carries its inner
+// table's group beyond its arity: the lookups read that table, so the group
+// is neither costed nor searched as an input.
+int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
+    return m.Arity() < m.InputCount() ? m.Arity() : m.InputCount();
+}
+
+// What m's input i must deliver for m to meet the order; false when it
+// cannot be met at all.
+bool RequirementOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required, int32_t i,
+                   XiHandle<XiDbOptPhysicalPropImp>& out) {
+    const XiDbOptOpImp& op = *m.Operator();
+    if (!op.IsPhysical()) {
+        out = NoOrder();
+        return true;
+    }
+    bool possible = true;
+    out = op.InputRequirement(required, *m.Input(i)->LogicalPropRef(), i, possible);
+    if (possible && out.IsNull())
+        out = NoOrder();
+    return possible;
+}
+
+// What every plan input of m that is not a leaf must deliver for m to meet
+// the order; false when m cannot meet it, or has more inputs than a costing
+// holds. A costing of m fails on either at its first step, whatever the memo
+// holds and whatever the bound: the requirements depend only on the
+// operator, the order and the inputs' logical properties, none of which
+// ever changes.
+bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required,
+                    XiHandle<XiDbOptPhysicalPropImp>* out) {
+    const int32_t inputs = PlanInputsOf(m);
+    if (inputs > XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs)
+        return false;
+    for (int32_t i = 0; i < inputs; ++i) {
+        if (!m.Input(i)->IsLeaf() && !RequirementOf(m, required, i, out[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether a costing of m, which does not complete the group, would give up
+// at its first step: some input has no plan at all for its requirement, or
+// every input has its plan and their sum with m's own cost reaches the
+// bound. Nothing performed before the costing changes that answer: an input
+// group with a plan, or searched without a bound and found without one, is
+// never searched again for the same order, no search of an input group is
+// under way (an input group's search never reaches the groups above it),
+// and the bound only falls (or the context is done, when a costing that
+// does not complete the group does nothing either).
+bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysicalPropImp>* requirements,
+                          const XiDbOptCostImp& bound) {
+    const int32_t inputs = PlanInputsOf(m);
+    double costs[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
+    for (int32_t i = 0; i < inputs; ++i) {
+        const XiDbOptGroupImp& input = *m.Input(i);
+        if (input.IsLeaf())
+            continue;
+        bool more = false;
+        const XiDbOptWinnerImp* winner = nullptr;
+        const bool settled = AskWinner(input, *requirements[i], winner, more);
+        if (!more && !settled)
+            return true;
+        if (more)
+            return false;
+        costs[i] = winner->cost->value;
+    }
+    const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    return AtLeast(XiDbOptCostImp(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor)), bound);
 }
 
 } // namespace
@@ -116,7 +184,7 @@ void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& req
     assert(root_.IsSet());
     assert(!g_running && XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
-    auto epsilon = XiMake<XiDbOptCostImp>(g_epsilonZero ? 0.0 : 0.5 * estimate->value);
+    const double epsilon = g_epsilonZero ? 0.0 : 0.5 * estimate->value;
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
     XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false);
     XiDbOptTaskStack::Run();
@@ -135,35 +203,51 @@ XiHandle<XiDbPipeImp> XiDbOptSearchSpaceImp::CopyOut(const XiHandle<XiDbRowGroup
     return plan.IsSet() ? plan->MakePipe(environment, required) : XiHandle<XiDbPipeImp>();
 }
 
-void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon,
+bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, double epsilon,
                                      bool completes) {
+    // A costing that cannot meet the order would fail at once and do
+    // nothing but complete the group when it is the last: it is not pushed,
+    // and the last flag goes to the last one pushed (performed last). With
+    // none pushed, the caller completes the group in its stead.
+    bool last = completes;
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
-        const bool last = completes && i == physical_.GetCount() - 1;
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(
-            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last);
+        XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
+        XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
+        if (!RequirementsOf(m, *context->required, requirements))
+            continue;
+        if (!last && FailsOnSettledInputs(m, requirements, *context->upperBound))
+            continue;
+        auto* task = new XiDbOptTaskOptimizeInputsImp(context, XiDbOptMultiExpr(&m), epsilon, last);
+        task->TakeRequirements(requirements);
+        XiDbOptTaskStack::Push(XiDbOptTask(task));
+        last = false;
     }
+    return last && physical_.GetCount() > 0;
 }
 
 // ---- rules: scheduling ----
 
 void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
-                         const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last) {
+                         const XiDbOptMultiExpr& m, bool explore, double epsilon, bool last) {
     XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last);
     const XiDbOptExprImp& before = *rule->Before();
     if (before.Operator()->IsLeaf())
         return;
     for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
-        if (before.Input(i)->InputCount() == 0 || i >= m->InputCount())
+        if (before.InputRef(i).InputCount() == 0 || i >= m->InputCount())
             continue;
+        // An optimized or explored group stays so: its exploration would
+        // return at once.
         XiDbOptGroupImp* input = m->Input(i);
-        if (!input->IsExploring())
+        if (!input->IsExploring() && !input->IsOptimized() && !input->IsExplored())
             XiDbOptTaskStack::PushNew<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false);
     }
 }
 
 void XiDbOptRuleImp::ScheduleTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
                                    bool explore, const XiDbOptCost& epsilon, bool last) const {
-    XiDbOptScheduleRule(XiDbOptRule(const_cast<XiDbOptRuleImp*>(this)), context, m, explore, epsilon, last);
+    XiDbOptScheduleRule(XiDbOptRule(const_cast<XiDbOptRuleImp*>(this)), context, m, explore, epsilon->value,
+                        last);
 }
 
 // ---- OptimizeGroup ----
@@ -202,10 +286,12 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     if (enforce)
         XiDbOptTaskStack::PushNew<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first, false,
                                                            epsilon_, true);
-    group_->PushInputTasks(context_, epsilon_, !enforce);
+    const bool owed = group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
         group_->SetWinner(
             XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+    if (owed)
+        XiDbOptCompleteGroup(*group_, *context_);
 }
 
 // ---- ExploreGroup ----
@@ -261,7 +347,7 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
     }
     bool last = last_ != 0;
     for (int32_t i = 0; i < count; ++i) {
-        moves[i].rule->ScheduleTasks(context_, m_, explore_ != 0, epsilon_, last);
+        XiDbOptScheduleRule(XiDbOptRule(moves[i].rule), context_, m_, explore_ != 0, epsilon_, last);
         last = false;
     }
 }
@@ -318,10 +404,7 @@ void XiDbOptTaskApplyRuleImp::Perform() {
 // ---- OptimizeInputs ----
 
 int32_t XiDbOptTaskOptimizeInputsImp::PlanInputCount() const {
-    // A loops index join carries its inner table's group beyond its arity:
-    // the lookups read that table, so the group is neither costed nor
-    // searched as an input.
-    return m_->Arity() < m_->InputCount() ? m_->Arity() : m_->InputCount();
+    return planInputs_ >= 0 ? planInputs_ : PlanInputsOf(*m_);
 }
 
 bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
@@ -329,16 +412,7 @@ bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
 }
 
 bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
-    const XiDbOptOpImp& op = *m_->Operator();
-    if (!op.IsPhysical()) {
-        out = NoOrder();
-        return true;
-    }
-    bool possible = true;
-    out = op.InputRequirement(*context_->required, *m_->Input(i)->LogicalPropRef(), i, possible);
-    if (possible && out.IsNull())
-        out = NoOrder();
-    return possible;
+    return RequirementOf(*m_, *context_->required, i, out);
 }
 
 XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
@@ -346,10 +420,8 @@ XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
 }
 
 double XiDbOptTaskOptimizeInputsImp::SumValue() const {
-    const double factor = PlanInputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    XiDbOptCostImp total(0.0);
-    total.SetTotal(*local_, inputCosts_, PlanInputCount(), factor);
-    return total.value;
+    assert(planInputs_ >= 0 && "made by PrepareInputs");
+    return XiDbOptCostImp::Total(*local_, inputCosts_, planInputs_, factor_);
 }
 
 // Step 3: the local cost and a first cost per input.
@@ -357,6 +429,9 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
     assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
     if (PlanInputCount() > kMaxPlanInputs)
         return false;
+    // Neither changes while the task lives: the sums read them every time.
+    planInputs_ = static_cast<int8_t>(PlanInputCount());
+    factor_ = planInputs_ > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     for (int32_t i = 0; i < PlanInputCount(); ++i)
         inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();
@@ -364,7 +439,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
         if (IsLeafGroup(i))
             continue;
         XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
-        if (!InputRequirement(i, ri))
+        if (!given_ && !InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
         bool more = false;
@@ -407,12 +482,21 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         const double inputCost = inputCosts_[k];
         const bool infinite =
             bound.value == InfiniteCost || total == InfiniteCost || inputCost == InfiniteCost;
-        auto inputBound = XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total + inputCost);
+        const double inputBound = infinite ? InfiniteCost : bound.value - total + inputCost;
+        if (!IsItem(*input->LogicalList().AtAs<XiDbOptMultiExprImp>(0)->Operator())) {
+            // The input's search would find at once that an earlier one
+            // already found nothing within this bound, and return; this
+            // task, performed again, would then give up on the input.
+            bool wider = false;
+            (void)input->TestWinner(*rk, XiDbOptCostImp(inputBound), wider);
+            if (!wider)
+                return false;
+        }
         XiDbOptTaskStack::Push(XiDbOptTask(this));
-        const double share = epsilon_->Compare(*local_) > 0 ? epsilon_->value : 0.0;
-        auto inputEpsilon = XiMake<XiDbOptCostImp>(share / m_->Arity());
-        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input,
-                                                               inputEpsilon, false);
+        const double share = XiDbOptCostImp(epsilon_).Compare(*local_) > 0 ? epsilon_ : 0.0;
+        const double inputEpsilon = share / m_->Arity();
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
+            NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);
         pushed = true;
         return true;
     }
@@ -429,11 +513,20 @@ void XiDbOptTaskOptimizeInputsImp::Complete() {
     group->SetOptimized();
 }
 
+void XiDbOptCompleteGroup(XiDbOptGroupImp& group, const XiDbOptContextImp& context) {
+    // As the last costing does: on a done context it only marks the group.
+    if (!context.done) {
+        if (XiDbOptWinnerImp* winner = group.FindWinner(*context.required))
+            winner->done = 1;
+    }
+    group.SetOptimized();
+}
+
 void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& previous,
                                               const XiDbOptCost& total) {
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
-    if (AtLeast(*epsilon_, *total)) {
+    if (AtLeast(XiDbOptCostImp(epsilon_), *total)) {
         group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
         context_->upperBound = total;
         context_->done = 1;

@@ -53,13 +53,13 @@ class XiDbOptTaskOptimizeGroupImp : public XiDbOptTaskImp {
 
 public:
     XiDbOptTaskOptimizeGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
-                                const XiDbOptCost& epsilon, bool last)
+                                double epsilon, bool last)
         : XiDbOptTaskImp(context), group_(group), epsilon_(epsilon), last_(last ? 1 : 0) {}
     void Perform() override;
 
 private:
     XiDbOptGroup group_;
-    XiDbOptCost epsilon_;
+    double epsilon_; // the cost that is good enough for the search
     uint8_t last_;
 };
 
@@ -70,13 +70,13 @@ class XiDbOptTaskExploreGroupImp : public XiDbOptTaskImp {
 
 public:
     XiDbOptTaskExploreGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
-                               const XiDbOptCost& epsilon, bool last)
+                               double epsilon, bool last)
         : XiDbOptTaskImp(context), group_(group), epsilon_(epsilon), last_(last ? 1 : 0) {}
     void Perform() override;
 
 private:
     XiDbOptGroup group_;
-    XiDbOptCost epsilon_;
+    double epsilon_; // the cost that is good enough for the search
     uint8_t last_;
 };
 
@@ -87,13 +87,13 @@ class XiDbOptTaskOptimizeExpressionImp : public XiDbOptTaskImp {
 
 public:
     XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
-                                     bool explore, const XiDbOptCost& epsilon, bool last)
+                                     bool explore, double epsilon, bool last)
         : XiDbOptTaskImp(context), m_(m), epsilon_(epsilon), explore_(explore ? 1 : 0), last_(last ? 1 : 0) {}
     void Perform() override;
 
 private:
     XiDbOptMultiExpr m_;
-    XiDbOptCost epsilon_;
+    double epsilon_; // the cost that is good enough for the search
     uint8_t explore_;
     uint8_t last_;
 };
@@ -106,9 +106,21 @@ class XiDbOptTaskOptimizeInputsImp : public XiDbOptTaskImp {
     XI_POOLED(XiDbOptTaskOptimizeInputsImp, 200)
 
 public:
+    // The most plan inputs an operator has.
+    static constexpr int32_t kMaxPlanInputs = 4;
+
     XiDbOptTaskOptimizeInputsImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
-                                 const XiDbOptCost& epsilon, bool last)
+                                 double epsilon, bool last)
         : XiDbOptTaskImp(context), m_(m), last_(last ? 1 : 0), epsilon_(epsilon) {}
+    // Hands over what each plan input must deliver, found already for the
+    // context's order (the entries of leaf inputs are not read), so that
+    // the costing does not find it again. REQUIRES: not yet performed.
+    void TakeRequirements(XiHandle<XiDbOptPhysicalPropImp>* requirements) noexcept {
+        assert(nextInput_ < 0);
+        for (int32_t i = 0; i < kMaxPlanInputs; ++i)
+            requirements_[i] = std::move(requirements[i]);
+        given_ = 1;
+    }
     void Perform() override;
 
 private:
@@ -125,18 +137,20 @@ private:
 
     XiDbOptMultiExpr m_;
     uint8_t last_;
+    uint8_t given_ = 0;      // requirements_ were handed over
+    int8_t planInputs_ = -1; // PlanInputCount, kept by PrepareInputs
+    double factor_ = 1.0;    // what the local cost multiplies later inputs by, kept by PrepareInputs
     int32_t nextInput_ = -1;
     int32_t lastRequested_ = -1;
     // The inputs' costs so far, lower bounds until searched: costs never
     // change once made, so their values are kept.
-    static constexpr int32_t kMaxPlanInputs = 4;
     double inputCosts_[kMaxPlanInputs] = {};
     // What each input must deliver, made once by PrepareInputs: it depends
     // only on the context's order and the input's group, and the task is
     // performed again after every input search.
     XiHandle<XiDbOptPhysicalPropImp> requirements_[kMaxPlanInputs];
     XiDbOptCost local_;
-    XiDbOptCost epsilon_;
+    double epsilon_; // the cost that is good enough for the search
 };
 
 // Applies one rule to a multi-expression: every binding that meets the
@@ -147,7 +161,7 @@ class XiDbOptTaskApplyRuleImp : public XiDbOptTaskImp {
 
 public:
     XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRule& rule,
-                            const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last)
+                            const XiDbOptMultiExpr& m, bool explore, double epsilon, bool last)
         : XiDbOptTaskImp(context), rule_(rule), m_(m), epsilon_(epsilon), explore_(explore ? 1 : 0),
           last_(last ? 1 : 0) {}
     // Completes the group when the task still holds the last flag.
@@ -159,10 +173,15 @@ public:
 private:
     XiDbOptRule rule_;
     XiDbOptMultiExpr m_;
-    XiDbOptCost epsilon_;
+    double epsilon_; // the cost that is good enough for the search
     uint8_t explore_;
     uint8_t last_;
 };
+
+// What the last costing task of a group's search does when it ends without
+// a plan: marks the winner for the context's order done (unless the context
+// is done) and the group optimized.
+void XiDbOptCompleteGroup(XiDbOptGroupImp& group, const XiDbOptContextImp& context);
 
 // Test hook: a zero epsilon makes the search exhaustive.
 void XiDbOptSetEpsilonZeroForTest(bool zero);

@@ -408,6 +408,92 @@ TEST_F(SearchTest, AnInputWithoutAPlanIsNotAskedAgain) {
     }
 }
 
+// A physical operator over one input that may be unable to deliver any
+// order, told apart by its tag.
+class MaybeOrderedOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(MaybeOrderedOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    MaybeOrderedOpImp(int32_t tag, bool orders) : XiDbOptPhysicalOpImp(1), tag(tag), orders(orders) {}
+    uint32_t Hash() const override { return 17; }
+    XiDbOptOp Copy() const override { return XiMake<MaybeOrderedOpImp>(tag, orders); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const override {
+        return XiMake<XiDbOptCostImp>(1.0);
+    }
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp&, int32_t,
+                                                      bool& possible) const override {
+        possible = orders || required.OrderKind() == XiDbOptPhysicalPropImp::kNoOrder;
+        return possible ? XiDbOptNoOrder() : XiHandle<XiDbOptPhysicalPropImp>();
+    }
+    void DumpLine(int32_t) const override {}
+
+    int32_t tag;
+    bool orders;
+};
+
+// Implements a projection by one such operator per listed flag, tagged by
+// position, in list order.
+class ProjectToMaybeOrderedRuleImp : public XiDbOptRuleImp {
+public:
+    explicit ProjectToMaybeOrderedRuleImp(std::vector<bool> orders) : orders_(std::move(orders)) {
+        Define(0, 0, 1, E(XiMake<XiDbOptProjectOpImp>(), E(XiMake<XiDbOptLeafOpImp>(0))),
+               E(XiMake<MaybeOrderedOpImp>(0, true), E(XiMake<XiDbOptLeafOpImp>(0))));
+    }
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                           int32_t& more) const override {
+        const int32_t i = more;
+        more = i + 1 < static_cast<int32_t>(orders_.size()) ? i + 1 : 0;
+        return E(XiMake<MaybeOrderedOpImp>(i, orders_[i]), binding.Input(0));
+    }
+
+private:
+    std::vector<bool> orders_;
+};
+
+// An ordered search of a group first searches it without an order, then
+// costs the group's plans again for the order: plans that cannot deliver it
+// are left out, and the group's search for the order still ends settled,
+// with the plan that can deliver it or with none.
+TEST_F(SearchTest, PlansThatCannotMeetTheOrderLeaveTheOrderedSearchSettled) {
+    struct Case {
+        const char* name;
+        std::vector<bool> orders; // per plan of the root, in the order they are made
+        int32_t orderedTag;       // the plan for the order, -1 for none
+    } cases[] = {
+        {"no plan can deliver the order", {false}, -1},
+        {"none of two plans can", {false, false}, -1},
+        {"the last-made plan cannot, the first can", {true, false}, 0},
+        {"the first-made plan cannot, the last can", {false, true}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseRules({XiMake<ProjectToMaybeOrderedRuleImp>(c.orders),
+                  XiMake<ScanRuleImp>(1, std::vector<double>{2.0})});
+        XiDbOptSetEpsilonZeroForTest(true);
+        XiDbOptSearchSpaceImp space;
+        XiHandleArray none(10);
+        (void)space.CopyIn(*E(XiMake<XiDbOptProjectOpImp>(none), Relation(10, 1)), space.RootGroup());
+        auto ordered =
+            XiMake<XiDbOptPhysicalPropImp>(XiMake<XiDbOptKeyPropImp>(), XiDbOptPhysicalPropImp::kOrdered);
+        space.Optimize(ordered);
+        XiDbOptGroupImp& root = *space.RootGroup();
+        EXPECT_TRUE(root.IsOptimized());
+        ASSERT_TRUE(space.WinningPlan(*XiDbOptNoOrder()).IsSet()) << "every plan serves no order";
+        XiHandle<XiDbOptWinnerImp> winner = root.GetWinner(*ordered);
+        ASSERT_TRUE(winner.IsSet());
+        EXPECT_TRUE(winner->done);
+        if (c.orderedTag < 0) {
+            EXPECT_TRUE(winner->plan.IsNull());
+            EXPECT_EQ(winner->cost->value, InfiniteCost) << "the bound the search ran with";
+            continue;
+        }
+        ASSERT_TRUE(winner->plan.IsSet());
+        EXPECT_EQ(static_cast<const MaybeOrderedOpImp&>(*winner->plan->Operator()).tag, c.orderedTag);
+        EXPECT_DOUBLE_EQ(winner->cost->value, 1.0 + 2.0);
+    }
+}
+
 TEST_F(SearchTest, ScheduleTasksExploresOnlyInputsThePatternLooksInto) {
     XiDbOptSearchSpaceImp space;
     XiDbOptGroup left, right;
