@@ -358,29 +358,37 @@ void XiDbKFS2TableImp::PlanDecoding() {
     }
 }
 
-void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
-    assert(field >= 0 && field < GetFieldCount() && buffers);
+bool XiDbKFS2TableImp::DecodeByPlan(const DecodeStep& step, const XiDbFieldImp& field, const KfsArray* buffer,
+                                    XiValueImp& value) {
     // Each record read decodes every field: the kind its type was planned
     // as spares the type's code and format, while the field still has the
     // very type the plan was made for (it holds that type, so no other can
     // take its place).
-    if (static_cast<size_t>(field) < decodeSteps_.size()) {
-        const DecodeStep& step = decodeSteps_[static_cast<size_t>(field)];
-        if (step.type.Get() == FieldAt(field)->ValueType().Get()) {
-            switch (step.kind) {
-            case kDecodeText:
-                return DecodeText(buffers[field], value);
-            case kDecodeShortInt:
-                return DecodeShortInt(buffers[field], value);
-            case kDecodePlainLongInt:
-                return DecodePlainLongInt(buffers[field], value);
-            case kDecodeDouble:
-                return DecodeDouble(buffers[field], step.type->GetTypeCode(), value);
-            default:
-                break;
-            }
-        }
+    if (step.type.Get() != field.ValueType().Get())
+        return false;
+    switch (step.kind) {
+    case kDecodeText:
+        DecodeText(buffer, value);
+        return true;
+    case kDecodeShortInt:
+        DecodeShortInt(buffer, value);
+        return true;
+    case kDecodePlainLongInt:
+        DecodePlainLongInt(buffer, value);
+        return true;
+    case kDecodeDouble:
+        DecodeDouble(buffer, step.type->GetTypeCode(), value);
+        return true;
+    default:
+        return false;
     }
+}
+
+void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
+    assert(field >= 0 && field < GetFieldCount() && buffers);
+    if (static_cast<size_t>(field) < decodeSteps_.size() &&
+        DecodeByPlan(decodeSteps_[static_cast<size_t>(field)], *FieldAt(field), buffers[field], value))
+        return;
     DecodeAnyValue(field, buffers, value);
 }
 
@@ -494,6 +502,13 @@ bool XiDbKFS2TableImp::RowToBuffers(const XiDbRowImp& row, KfsArray** buffers) {
 
 void XiDbKFS2TableImp::BuffersToRow(KfsArray** buffers, XiDbRowImp& row) const {
     const int32_t n = row.GetColumnCount() < GetFieldCount() ? row.GetColumnCount() : GetFieldCount();
-    for (int32_t i = 0; i < n; ++i)
-        DecodeValue(i, buffers, *row.ColumnAt(i)->GetValue());
+    // The plan is taken once for the row: the values written field by field
+    // leave it as it is, which the compiler cannot see.
+    const DecodeStep* steps = decodeSteps_.data();
+    const int32_t planned = static_cast<int32_t>(decodeSteps_.size());
+    for (int32_t i = 0; i < n; ++i) {
+        XiValueImp& value = *row.ColumnAt(i)->GetValue();
+        if (i >= planned || !DecodeByPlan(steps[i], *FieldAt(i), buffers[i], value))
+            DecodeAnyValue(i, buffers, value);
+    }
 }

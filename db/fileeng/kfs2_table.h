@@ -158,6 +158,12 @@ private:
     void PlanDecoding();
     // Decodes by the field's type, whatever it is.
     void DecodeAnyValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
+    struct DecodeStep;
+    // Decodes the buffer into the value by the kind planned for the field;
+    // false, with nothing done, where the field's type is no longer the one
+    // planned for or its kind has no plan (DecodeAnyValue serves then).
+    static bool DecodeByPlan(const DecodeStep& step, const XiDbFieldImp& field, const KfsArray* buffer,
+                             XiValueImp& value);
     [[nodiscard]] bool MakeBuffers();
     void FreeBuffers();
     void ClearBuffers(const XiDbIndexImp& index, int32_t from);

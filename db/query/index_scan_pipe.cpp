@@ -68,12 +68,13 @@ int32_t XiDbKFSIndexScanPipeImp::PrepareList() {
     return ready ? list_.GetCount() : 0;
 }
 
-bool XiDbKFSIndexScanPipeImp::CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group) {
+bool XiDbKFSIndexScanPipeImp::CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group,
+                                               XiDbSetSelected selected) {
     assert(index >= 0 && index < list_.GetCount());
     // As the walk forward (Next) makes its records: the list runs backward.
     const int32_t at = list_.GetCount() - 1 - index;
     PrefetchAhead(at, -1);
-    return XiDbKFSRecordImp::CopyUnloadedToRowGroup(list_.At(at), *Columns(), group);
+    return XiDbKFSRecordImp::CopyUnloadedToRowGroup(list_.At(at), *Columns(), group, selected);
 }
 
 bool XiDbKFSIndexScanPipeImp::WasRemovedAt(int32_t index) {

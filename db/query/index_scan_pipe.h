@@ -47,7 +47,8 @@ public:
     // XiDbKFSRecordImp::CopyUnloadedToRowGroup). These leave the walk's
     // position as it was. REQUIRES: 0 <= index < the count.
     int32_t PrepareList();
-    bool CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group);
+    bool CopyToRowGroupAt(int32_t index, XiDbRowGroupImp& group,
+                          XiDbSetSelected selected = XiDbSetSelected::kNo);
     bool WasRemovedAt(int32_t index);
 
 private:

@@ -159,9 +159,11 @@ KfsArray** FieldViews(int32_t count) {
 } // namespace
 
 bool XiDbKFSRecordImp::DecodeInPlaceAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list,
-                                       XiDbRowImp& row, const std::vector<int32_t>* columns) {
+                                       XiDbRowImp& row, const std::vector<int32_t>* columns,
+                                       XiDbSetSelected selected) {
     XiDbKFS2TableImp& table = list.Table();
-    table.MakeDatabaseCurrent();
+    if (selected == XiDbSetSelected::kNo)
+        table.MakeDatabaseCurrent();
     const int32_t count = table.GetFieldBufferCount();
     if (!table.GetFieldBuffers() || count <= 0)
         return false;
@@ -301,8 +303,8 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
 }
 
 bool XiDbKFSRecordImp::CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
-                                         XiDbRowImp& row) {
-    if (DecodeInPlaceAt(recordNumber, columns, row, nullptr))
+                                         XiDbRowImp& row, XiDbSetSelected selected) {
+    if (DecodeInPlaceAt(recordNumber, columns, row, nullptr, selected))
         return true;
     (void)ReadIntoBuffersAt(recordNumber, columns, INT32_MAX);
     XiDbKFS2TableImp& table = columns.Table();
@@ -312,9 +314,9 @@ bool XiDbKFSRecordImp::CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecord
 }
 
 bool XiDbKFSRecordImp::CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
-                                              XiDbRowGroupImp& group) {
+                                              XiDbRowGroupImp& group, XiDbSetSelected selected) {
     XiDbRowImp* row = AccessRowRow(group, columns.GetRowIndex());
-    return row && CopyUnloadedToRow(recordNumber, columns, *row);
+    return row && CopyUnloadedToRow(recordNumber, columns, *row, selected);
 }
 
 void XiDbKFSRecordImp::CopyColumnsToRowGroup(XiDbRowGroupImp& group, int32_t rowIndex,

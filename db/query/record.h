@@ -19,6 +19,10 @@ enum class XiDbColumnCopy : uint8_t {
     kListedOnly,  // no completion follows: the read may take only what the listed columns need
 };
 
+// Whether the caller has just made the records' database current (its
+// set selected): a copy made right after need not select it again.
+enum class XiDbSetSelected : uint8_t { kNo, kJustBefore };
+
 // Records: what flows between the pipes of an executing query, one at a
 // time. A record answers the value of a column the query addresses by
 // (row index, column index) and writes itself into the row group through
@@ -178,9 +182,11 @@ public:
     // one: a walk that only hands its records out need not keep an object
     // per row. The copy answers true when it decoded the record where the
     // engine keeps it, which reads nothing that could find the set damaged.
-    // REQUIRES: the columns' table is the group's at their row index.
+    // REQUIRES: the columns' table is the group's at their row index; with
+    // kJustBefore, its database made current since the last engine call.
     static bool CopyUnloadedToRowGroup(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
-                                       XiDbRowGroupImp& group);
+                                       XiDbRowGroupImp& group,
+                                       XiDbSetSelected selected = XiDbSetSelected::kNo);
     static bool WasRemovedAt(uint32_t recordNumber, const XiDbRecordColumnsImp& columns);
 
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
@@ -242,13 +248,14 @@ private:
         return DecodeInPlaceAt(recordNumber_, *columns_, row, columns);
     }
     static bool DecodeInPlaceAt(uint32_t recordNumber, const XiDbRecordColumnsImp& list, XiDbRowImp& row,
-                                const std::vector<int32_t>* columns);
+                                const std::vector<int32_t>* columns,
+                                XiDbSetSelected selected = XiDbSetSelected::kNo);
     // Keeps the field buffers' bytes (a u16 count and the bytes per field)
     // while they fit kKeptBytes.
     void KeepBuffers();
     // The copy into the row of a record that has kept nothing of a load.
-    static bool CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns,
-                                  XiDbRowImp& row);
+    static bool CopyUnloadedToRow(uint32_t recordNumber, const XiDbRecordColumnsImp& columns, XiDbRowImp& row,
+                                  XiDbSetSelected selected = XiDbSetSelected::kNo);
     // Puts the kept bytes back into the field buffers; false when they may
     // no longer be what the record reads.
     bool RestoreBuffers();

@@ -11,8 +11,13 @@ bool IsPending(int32_t state) {
     return state == XiDbLoadedRecordList::kPendingInsert || state == XiDbLoadedRecordList::kPendingDelete;
 }
 
-void EnsureTarget(XiDbRowGroup& out, const XiDbRowGroup& like) {
-    if (out.IsEmpty() && like.IsSet())
+// A step into a group the caller already holds (every step after the
+// first) does not ask the view for the group to copy.
+void EnsureTarget(XiDbRowGroup& out, const XiDbViewImp& view) {
+    if (out.IsSet())
+        return;
+    const XiDbRowGroup like = view.GetRowGroup();
+    if (like.IsSet())
         out = XiMake<XiDbRowGroupImp>(*like);
 }
 
@@ -25,7 +30,7 @@ bool XiDbViewImp::First(XiDbRowGroup& out) {
     if (range_.IsEmpty())
         return false;
     if (scrollable_ || readThrough_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         if (readThrough_ && !scrollable_)
             rangeStarted_ = true;
         if (range_->MoveFirst(*out))
@@ -49,7 +54,7 @@ bool XiDbViewImp::FirstFromList(XiDbRowGroup& out) {
         FetchAll();
         return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
     }
-    EnsureTarget(out, GetRowGroup());
+    EnsureTarget(out, *this);
     rangeStarted_ = true;
     bool got = range_->MoveFirst(*out);
     while (got) {
@@ -80,7 +85,7 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
     if (range_.IsEmpty())
         return false;
     if (scrollable_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         // A range standing on the key's record moves on from it without
         // finding it again.
         if (!readThrough_ && own.IsSet() && !range_->StandsOn(*own->GetFirstRow()) &&
@@ -99,7 +104,7 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
         return false;
     }
     if (readThrough_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         return range_->MoveNext(*out);
     }
     return NextFromList(own, out);
@@ -194,7 +199,7 @@ bool XiDbViewImp::Prev(const XiDbRowGroup& key, XiDbRowGroup& out) {
     if (range_.IsEmpty() || key.IsEmpty())
         return false;
     if (scrollable_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         if (range_->StandsOn(*own->GetFirstRow()) || range_->FindRecord(*own->GetFirstRow(), *out))
             return range_->MovePrevious(*out);
         if (!range_->Seek(*own->GetFirstRow(), *out))
@@ -216,7 +221,7 @@ bool XiDbViewImp::Last(XiDbRowGroup& out) {
     if (range_.IsEmpty())
         return false;
     if (scrollable_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         return range_->MoveLast(*out);
     }
     if (!records_)
@@ -234,7 +239,7 @@ bool XiDbViewImp::GetRecordAt(int32_t index, XiDbRowGroup& out) {
     if (range_.IsEmpty())
         return false;
     if (scrollable_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         return range_->MoveTo(index, *out);
     }
     if (!records_)
@@ -307,7 +312,7 @@ bool XiDbViewImp::FindRecord(const XiDbRowGroup& key, XiDbRowGroup& out) {
     if (range_.IsEmpty())
         return false;
     if (scrollable_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         return range_->FindRecord(*key->GetFirstRow(), *out);
     }
     if (readThrough_ || !records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
@@ -323,7 +328,7 @@ bool XiDbViewImp::Seek(const XiDbRowGroup& key, XiDbRowGroup& out) {
     if (range_.IsEmpty())
         return false;
     if (scrollable_) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         return range_->Seek(*key->GetFirstRow(), *out);
     }
     if (!records_)
@@ -345,7 +350,7 @@ bool XiDbViewImp::Seek(const XiDbRowGroup& key, XiDbRowGroup& out) {
         state = records_->GetAt(following, entry);
     }
     if (state == 0) {
-        EnsureTarget(out, GetRowGroup());
+        EnsureTarget(out, *this);
         for (int32_t i = 0; i < out->GetAccessRowCount(); ++i)
             if (out->AccessRowAt(i)->GetRow().IsSet())
                 out->AccessRowAt(i)->GetRow()->ResetColumns();

@@ -402,7 +402,10 @@ bool XiDbKFS2TableRangeImp::DeliverPresent(int32_t i, XiDbRowGroupImp& out, SetC
     if (XiDbRecordImp* record = fetched_[static_cast<size_t>(i)].Get())
         record->CopyToRowGroup(out);
     else
-        viewed = numbered_->CopyToRowGroupAt(i, out);
+        // The check just before selected the table's set, which nothing
+        // since has changed: the copy does not select it again.
+        viewed = numbered_->CopyToRowGroupAt(
+            i, out, checked == SetChecked::kJustBefore ? XiDbSetSelected::kJustBefore : XiDbSetSelected::kNo);
     // A record that could not be read is never handed out as data; the
     // range ends there with the table's error.
     if (!(viewed && checked == SetChecked::kJustBefore) && !table_->CheckSound()) {

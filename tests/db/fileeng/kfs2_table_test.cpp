@@ -241,6 +241,10 @@ TEST_F(Kfs2TableTest, AnOpenTableDecodesAsTheFieldsTypeDecodes) {
         ASSERT_TRUE(open.Open());
         KfsArray* buffer = kfs_array_new(1, 8);
         XiValue fromPlain(c.target), fromOpen(c.target);
+        // A whole record's decoding into a row of the table (the field's own
+        // type) reads as the type's decoding into a value of that type.
+        XiValue plainOfField(c.field);
+        const XiDbRow row(new XiDbRowImp(open));
         for (size_t i = 0; i < c.stored.size(); ++i) {
             SCOPED_TRACE(i);
             const XiValue value = ValueOf(c.field, c.stored[i]);
@@ -248,6 +252,13 @@ TEST_F(Kfs2TableTest, AnOpenTableDecodesAsTheFieldsTypeDecodes) {
             ASSERT_TRUE(plain.EncodeValue(*value, *c.field, buffer));
             plain.DecodeValue(0, &buffer, *fromPlain);
             open.DecodeValue(0, &buffer, *fromOpen);
+            plain.DecodeValue(0, &buffer, *plainOfField);
+            open.BuffersToRow(&buffer, *row);
+            XiValueImp& inRow = *row->ColumnAt(0)->GetValue();
+            EXPECT_EQ(inRow.GetTypeCode(), plainOfField->GetTypeCode());
+            EXPECT_EQ(inRow.IsNull(), plainOfField->IsNull());
+            XiString r, f;
+            EXPECT_EQ(std::string(inRow.ToString(r).c_str()), plainOfField->ToString(f).c_str()) << "row";
             EXPECT_EQ(fromOpen->GetTypeCode(), fromPlain->GetTypeCode());
             ASSERT_EQ(fromOpen->IsNull(), fromPlain->IsNull());
             XiString a, b;

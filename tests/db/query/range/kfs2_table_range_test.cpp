@@ -411,6 +411,61 @@ TEST_F(RangeTest, AViewSteppingWithItsOwnGroupAsKeyWalksEveryRecord) {
     }
 }
 
+// Walks over two databases' tables, stepped in turn, each with a step of
+// the other's in between (a read, or a record written): every step reads
+// its own table's records, in order, whichever set the other left selected.
+TEST_F(RangeTest, WalksOverTwoDatabasesSteppedInTurnReadTheirOwnRecords) {
+    FillT(4);
+    auto other = Define("Name( P ) Version( \"1\" )\n"
+                        "Table { Name( T )\n"
+                        "  Field { Name( Id ) DataType( LongInt ) }\n"
+                        "  Field { Name( Name ) DataType( VarString ) Length( 20 ) }\n"
+                        "  Field { Name( Num ) DataType( LongInt ) }\n"
+                        "  Field { Name( Amount ) DataType( Double ) }\n"
+                        "  Key { Part( Id ) } }\n");
+    ASSERT_TRUE(other.IsSet() && other->Create(XiString("p"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* p = Table(XiDbDatabase(other.Get()), "T");
+    ASSERT_NE(p, nullptr);
+    Fill(*p, {{"11", "eleven", "11", "2.5"}, {"12", "twelve", "12", "2.5"}, {"13", "thirteen", "13", "2.5"}});
+    struct Case {
+        const char* name;
+        bool writeBetween; // the other database gets a record between the steps
+        const char* walked;
+    } cases[] = {
+        {"reads in between", false, "1:1 11:eleven 2:2 12:twelve 3:3 13:thirteen 4:4 -"},
+        {"writes in between", true, "1:1 11:eleven 2:2 12:twelve 3:3 13:thirteen 4:4 -"},
+    };
+    int32_t written = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiDbKFS2TableRangeImp> mine = RangeOver();
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiMake<XiDbRowGroupImp>(*p));
+        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+        (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 0), false));
+        XiDbRange range;
+        p->CreateRange(range, arguments);
+        ASSERT_TRUE(mine.IsSet() && range.IsSet());
+        const XiDbRowGroup theirs = XiMake<XiDbRowGroupImp>(*p);
+        auto text = [](const XiDbRowGroupImp& out) {
+            return std::string(out.GetColumn(*At(0, 0))->GetValue().AsString().c_str()) + ":" +
+                   out.GetColumn(*At(0, 1))->GetValue().AsString().c_str();
+        };
+        std::string walked;
+        for (int32_t i = 0; i < 4; ++i) {
+            walked += (mine->MoveNext(*rows) ? text(*rows) : "-") + " ";
+            if (c.writeBetween) {
+                const std::string id = std::to_string(written++);
+                ASSERT_TRUE(Insert(*p, *Row(*p, {id.c_str(), "later", id.c_str(), "1.0"})));
+            }
+            if (i < 3)
+                walked += (range->MoveNext(*theirs) ? text(*theirs) : "-") + " ";
+        }
+        walked += mine->MoveNext(*rows) ? text(*rows) : "-";
+        EXPECT_EQ(walked, c.walked);
+        EXPECT_TRUE(t->CheckSound() && p->CheckSound());
+    }
+}
+
 // The same walk inside one open transaction, as a statement that walks
 // a table under its own level: the deleted record is still in the range's
 // list, and finding it again must neither fail nor end the walk.
