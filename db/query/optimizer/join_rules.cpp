@@ -103,7 +103,7 @@ XiDbOptExpr XiDbOptRuleEqjoinCommuteImp::Substitute(const XiDbOptExprImp& bindin
         kind = XiDbOptEqJoinOpImp::kRightOuter;
     else if (join.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         kind = XiDbOptEqJoinOpImp::kLeftOuter;
-    auto op = XiMake<XiDbOptEqJoinOpImp>(join.RightAttributes(), join.LeftAttributes(), kind);
+    auto op = XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
     return XiDbOptNode(op, binding.Input(1), binding.Input(0));
 }
 
