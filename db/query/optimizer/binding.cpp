@@ -90,6 +90,17 @@ XiDbOptExpr XiDbOptBinding::ExtractInput(int32_t i) const {
     return current_->Input(i)->LeafExpression(leaf.LeafIndex());
 }
 
+bool XiDbOptBinding::BindsPlainLeaves() const {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (InputAt(i))
+            return false;
+        const auto& leaf = static_cast<const XiDbOptLeafOpImp&>(*pattern_->InputRef(i).Operator());
+        if (leaf.LeafIndex() != i)
+            return false;
+    }
+    return true;
+}
+
 bool XiDbOptBinding::NextCombination() {
     const int32_t n = count_;
     for (int32_t i = n - 1; i >= 0; --i) {
@@ -121,6 +132,8 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
     // given, and copying an expression into the memo copies its operators.
     const XiDbOptOp& op = current_->Operator();
     const int32_t count = count_;
+    if (count <= 3 && count == current_->InputCount() && BindsPlainLeaves())
+        return current_->LeafBoundExpression();
     if (count <= 3) {
         // Straight into the expression, without a list to copy from.
         XiDbOptExpr inputs[3];

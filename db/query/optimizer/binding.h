@@ -45,6 +45,9 @@ private:
     XiDbOptBinding* NewInput(int32_t i) const;
     // Input i's part of the match: its binding's, or the leaf of its group.
     XiDbOptExpr ExtractInput(int32_t i) const;
+    // Every input of the pattern is a leaf, leaf i at input i: the match is
+    // the multi-expression's LeafBoundExpression. REQUIRES: a current match.
+    bool BindsPlainLeaves() const;
     void DeleteInputs();
     XiDbOptBinding* InputAt(int32_t i) const {
         assert(i >= 0 && i < count_);

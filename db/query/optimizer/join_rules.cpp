@@ -52,6 +52,32 @@ struct Pairs {
     XiDbOptOp Make(int32_t kind) const { return XiMake<XiDbOptEqJoinOpImp>(pairs, kind); }
 };
 
+// The pairs of the two joins an association makes: the top join's pairs
+// whose attribute in `side` lies in b's group move to the new lower join,
+// the others join the low join's pairs on the new upper one, each list in
+// the top join's order. Joins of a chain are linked by a single pair, which
+// then always moves: the new joins share the old joins' pairs instead of
+// copying them, as nothing changes pairs once a join holds them.
+void SplitPairs(const XiDbOptEqJoinOpImp& top, const XiDbOptEqJoinOpImp& low, const XiHandleArray& side,
+                const XiDbOptExprImp& b, XiDbOptJoinPairs& rest, XiDbOptJoinPairs& moved) {
+    bool allMove = true;
+    for (int32_t i = 0; i < side.GetCount() && allMove; ++i)
+        allMove = XiDbOptBelongsTo(At(side, i), b);
+    if (allMove) {
+        rest = low.Pairs();
+        moved = top.Pairs();
+        return;
+    }
+    Pairs kept, taken;
+    kept.AddAll(low);
+    for (int32_t i = 0; i < side.GetCount(); ++i) {
+        const bool onB = XiDbOptBelongsTo(At(side, i), b);
+        (onB ? taken : kept).Add(top.LeftAttributes(), top.RightAttributes(), i);
+    }
+    rest = kept.pairs;
+    moved = taken.pairs;
+}
+
 // Some attribute of the list belongs to the leaf's group.
 bool AnyBelongs(const XiHandleArray& list, const XiDbOptExprImp& leaf) {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
@@ -77,7 +103,7 @@ XiDbOptExpr XiDbOptRuleEqjoinCommuteImp::Substitute(const XiDbOptExprImp& bindin
         kind = XiDbOptEqJoinOpImp::kRightOuter;
     else if (join.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         kind = XiDbOptEqJoinOpImp::kLeftOuter;
-    auto op = XiMake<XiDbOptEqJoinOpImp>(join.RightAttributes(), join.LeftAttributes(), kind);
+    auto op = XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
     return XiDbOptNode(op, binding.Input(1), binding.Input(0));
 }
 
@@ -98,15 +124,11 @@ XiDbOptExpr XiDbOptRuleEqjoinLtoRImp::Substitute(const XiDbOptExprImp& binding, 
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
     const XiDbOptExprImp& lowExpr = *binding.Input(0);
     const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
-    const XiDbOptExprImp& b = *lowExpr.Input(1);
-    Pairs rest, moved;
-    rest.AddAll(low);
-    for (int32_t i = 0; i < top.LeftAttributes().GetCount(); ++i) {
-        const bool onB = XiDbOptBelongsTo(At(top.LeftAttributes(), i), b);
-        (onB ? moved : rest).Add(top.LeftAttributes(), top.RightAttributes(), i);
-    }
-    XiDbOptExpr lower = XiDbOptNode(moved.Make(top.JoinKind()), lowExpr.Input(1), binding.Input(1));
-    return XiDbOptNode(rest.Make(low.JoinKind()), lowExpr.Input(0), lower);
+    XiDbOptJoinPairs rest, moved;
+    SplitPairs(top, low, top.LeftAttributes(), *lowExpr.Input(1), rest, moved);
+    XiDbOptExpr lower =
+        XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(moved, top.JoinKind()), lowExpr.Input(1), binding.Input(1));
+    return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(rest, low.JoinKind()), lowExpr.Input(0), lower);
 }
 
 // ---- 9: right to left ----
@@ -126,15 +148,11 @@ XiDbOptExpr XiDbOptRuleEqjoinRtoLImp::Substitute(const XiDbOptExprImp& binding, 
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
     const XiDbOptExprImp& lowExpr = *binding.Input(1);
     const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
-    const XiDbOptExprImp& b = *lowExpr.Input(0);
-    Pairs rest, moved;
-    rest.AddAll(low);
-    for (int32_t i = 0; i < top.RightAttributes().GetCount(); ++i) {
-        const bool onB = XiDbOptBelongsTo(At(top.RightAttributes(), i), b);
-        (onB ? moved : rest).Add(top.LeftAttributes(), top.RightAttributes(), i);
-    }
-    XiDbOptExpr lower = XiDbOptNode(moved.Make(top.JoinKind()), binding.Input(0), lowExpr.Input(0));
-    return XiDbOptNode(rest.Make(low.JoinKind()), lower, lowExpr.Input(1));
+    XiDbOptJoinPairs rest, moved;
+    SplitPairs(top, low, top.RightAttributes(), *lowExpr.Input(0), rest, moved);
+    XiDbOptExpr lower =
+        XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(moved, top.JoinKind()), binding.Input(0), lowExpr.Input(0));
+    return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(rest, low.JoinKind()), lower, lowExpr.Input(1));
 }
 
 // ---- 10: exchange ----

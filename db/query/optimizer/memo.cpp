@@ -234,6 +234,17 @@ const XiHandle<XiDbOptCostImp>& XiDbOptMultiExprImp::LocalCost() {
     return localCost_;
 }
 
+const XiDbOptExpr& XiDbOptMultiExprImp::LeafBoundExpression() {
+    assert(count_ <= 3);
+    if (leafBound_.IsNull()) {
+        XiDbOptExpr inputs[3];
+        for (int32_t i = 0; i < count_; ++i)
+            inputs[i] = Input(i)->LeafExpression(i);
+        leafBound_ = XiMake<XiDbOptExprImp>(op_, inputs[0], inputs[1], inputs[2]);
+    }
+    return leafBound_;
+}
+
 // ---- winners ----
 
 bool XiDbOptWinnerImp::Fits(const XiDbOptCostImp& bound, bool& more) const {
@@ -304,6 +315,8 @@ XiDbOptExpr XiDbOptGroupImp::LeafExpression(int32_t leafIndex) {
 void XiDbOptGroupImp::ForgetLeaves() noexcept {
     for (XiDbOptExpr& leaf : leaves_)
         leaf.Reset();
+    for (int32_t i = 0; i < logical_.GetCount(); ++i)
+        logical_.AtAs<XiDbOptMultiExprImp>(i)->ForgetBoundExpression();
 }
 
 XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {

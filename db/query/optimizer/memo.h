@@ -122,6 +122,15 @@ public:
     // carries its inner table's group beyond them). REQUIRES: a group.
     const XiHandle<XiDbOptCostImp>& LocalCost();
 
+    // The operator over the leaves of its input groups, leaf i for input i:
+    // what every rule whose pattern is this operator over leaves 0, 1, ...
+    // binds, and rules only read what they are given. Made on first use and
+    // kept; it holds the input groups, so the owning search space forgets it
+    // (ForgetBoundExpression) before it lets go of its groups.
+    // REQUIRES: InputCount() <= 3.
+    const XiHandle<XiDbOptExprImp>& LeafBoundExpression();
+    void ForgetBoundExpression() noexcept { leafBound_.Reset(); }
+
 private:
     uint32_t fired_ = 0; // bit i: rule i applied or barred
     uint32_t reserved_ = 0;
@@ -141,6 +150,7 @@ private:
     uint32_t hash_;
     XiDbOptMultiExprImp* next_ = nullptr; // hash chain
     XiHandle<XiDbOptCostImp> localCost_;  // empty until first asked
+    XiHandle<XiDbOptExprImp> leafBound_;  // LeafBoundExpression's; empty until first asked
 };
 
 using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;

@@ -64,6 +64,12 @@ XiDbOptJoinPairsImp::XiDbOptJoinPairsImp(const XiHandleArray& left, const XiHand
         this->right.Append(right.At(i));
 }
 
+const XiHandle<XiDbOptJoinPairsImp>& XiDbOptJoinPairsImp::Swapped() const {
+    if (swapped_.IsNull())
+        swapped_ = XiMake<XiDbOptJoinPairsImp>(right, left);
+    return swapped_;
+}
+
 // ---- base ----
 
 const XiHandleBase& XiDbOptOpImp::LeafGroup() const {

@@ -230,8 +230,18 @@ public:
     // Copies the lists' elements (the attribute objects are shared).
     XiDbOptJoinPairsImp(const XiHandleArray& left, const XiHandleArray& right);
 
+    // The same pairs with the sides exchanged, for the join with its inputs
+    // exchanged. Made on first use and kept: every join over these pairs
+    // asks for the same lists. REQUIRES: the lists are complete (nothing
+    // appends to them any more).
+    const XiHandle<XiDbOptJoinPairsImp>& Swapped() const;
+
     XiHandleArray left{10};  // XiDbArrayPositionImp of the left input
     XiHandleArray right{10}; // XiDbArrayPositionImp of the right input
+
+private:
+    // Owned; it never points back here, so the two never hold each other.
+    mutable XiHandle<XiDbOptJoinPairsImp> swapped_; // empty until first asked
 };
 
 using XiDbOptJoinPairs = XiHandle<XiDbOptJoinPairsImp>;

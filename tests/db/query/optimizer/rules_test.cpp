@@ -119,6 +119,19 @@ protected:
         return binding.Advance() ? binding.Extract() : XiDbOptExpr();
     }
 
+    // The substitute of the first binding; empty when there is none or the
+    // condition refuses it.
+    XiDbOptExpr Rewrite(const XiDbOptRuleImp& rule, const XiDbOptExpr& query) {
+        XiDbOptMultiExpr m = Copy(query);
+        XiDbOptExpr binding = FirstBinding(m, rule);
+        auto context =
+            XiMake<XiDbOptContextImp>(XiMake<XiDbOptPhysicalPropImp>(), XiMake<XiDbOptCostImp>(-1.0));
+        if (binding.IsNull() || !rule.Condition(*binding, *m, *context))
+            return {};
+        int32_t more = 0;
+        return rule.Substitute(*binding, *context->required, more);
+    }
+
     // The substitute of the first binding as text; "no" when the condition
     // refuses it.
     std::string Apply(const XiDbOptRuleImp& rule, const XiDbOptExpr& query) {
@@ -392,6 +405,43 @@ TEST_F(OptimizerRules, JoinTransformations) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(Apply(*k.rule, k.query), k.result);
+    }
+}
+
+// A rewritten join may take its pairs from the join it came from: a rewrite
+// and its inverse give the first join back, and the source is left as it was.
+TEST_F(OptimizerRules, RewritesAndTheirInversesGiveTheJoinBack) {
+    const XiDbOptExpr a = Get(0), b = Get(1), c = Get(2);
+    XiDbOptRuleEqjoinCommuteImp commute;
+    XiDbOptRuleEqjoinLtoRImp leftToRight;
+    XiDbOptRuleEqjoinRtoLImp rightToLeft;
+    struct Case {
+        const char* name;
+        const XiDbOptRuleImp* rule;
+        const XiDbOptRuleImp* inverse;
+        XiDbOptExpr query;
+        std::string rewritten;
+        std::string back; // the inverse's rewrite of the rewritten join
+    } cases[] = {
+        {"commute twice", &commute, &commute,
+         Join({Attr(0, 0), Attr(0, 1)}, {Attr(1, 0), Attr(1, 2)}, 0, a, b), "J1[10=00 12=01](B,A)",
+         "J0[00=10 01=12](A,B)"},
+        {"right to left, then left to right", &rightToLeft, &leftToRight,
+         Join({Attr(0, 0)}, {Attr(1, 0)}, 2, a, Join({Attr(1, 2)}, {Attr(2, 2)}, 2, b, c)),
+         "J2[12=22](J2[00=10](A,B),C)", "J2[00=10](A,J2[12=22](B,C))"},
+        {"left to right, then right to left", &leftToRight, &rightToLeft,
+         Join({Attr(1, 2)}, {Attr(2, 2)}, 0, Join({Attr(0, 0)}, {Attr(1, 0)}, 2, a, b), c),
+         "J2[00=10](A,J0[12=22](B,C))", "J0[12=22](J2[00=10](A,B),C)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string source = Text(*k.query);
+        XiDbOptExpr rewritten = Rewrite(*k.rule, k.query);
+        ASSERT_TRUE(rewritten.IsSet());
+        EXPECT_EQ(Text(*rewritten), k.rewritten);
+        EXPECT_EQ(Apply(*k.inverse, rewritten), k.back);
+        EXPECT_EQ(Text(*k.query), source);
+        EXPECT_EQ(Text(*rewritten), k.rewritten);
     }
 }
 
