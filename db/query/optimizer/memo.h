@@ -260,8 +260,8 @@ public:
     void AddMultiExpr(const XiDbOptMultiExpr& m);
     // The one after m in m's list, or empty.
     XiDbOptMultiExpr NextMultiExpr(const XiDbOptMultiExprImp& m) const;
-    const XiDbOptHandleList<4>& LogicalList() const noexcept { return logical_; }
-    const XiDbOptHandleList<4>& PhysicalList() const noexcept { return physical_; }
+    const XiDbOptHandleList<8>& LogicalList() const noexcept { return logical_; }
+    const XiDbOptHandleList<8>& PhysicalList() const noexcept { return physical_; }
 
     XiHandle<XiDbOptLogicalPropImp>& LogicalPropRef() noexcept { return logicalProp_; }
     XiHandle<XiDbOptCostImp>& LowerBoundRef() noexcept { return lowerBound_; }
@@ -311,8 +311,8 @@ public:
     void ForgetLeaves() noexcept;
 
 private:
-    XiDbOptHandleList<4> logical_;  // XiDbOptMultiExprImp, logical or item
-    XiDbOptHandleList<4> physical_; // XiDbOptMultiExprImp, physical
+    XiDbOptHandleList<8> logical_;  // XiDbOptMultiExprImp, logical or item
+    XiDbOptHandleList<8> physical_; // XiDbOptMultiExprImp, physical
     uint8_t changed_ = 0;
     uint8_t exploring_ = 0;
     uint8_t explored_ = 0;
