@@ -295,7 +295,7 @@ void XiDbOptGroupImp::AddMultiExpr(const XiDbOptMultiExpr& m) {
 }
 
 XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) const {
-    const XiHandleArray& list = IsKindOfLogicalOrItem(*m.Operator()) ? logical_ : physical_;
+    const XiDbOptHandleList<8>& list = IsKindOfLogicalOrItem(*m.Operator()) ? logical_ : physical_;
     for (int32_t i = 0; i + 1 < list.GetCount(); ++i) {
         if (list.At(i).Get() == &m)
             return XiDbOptMultiExpr::Cast(list.At(i + 1));

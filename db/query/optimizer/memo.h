@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -179,6 +181,70 @@ public:
     uint8_t done;
 };
 
+// A short list of handles that keeps its first entries in place: the memo
+// makes groups by the hundred, and most of a group's lists hold only a few
+// multi-expressions or winners, so a list allocates only past them (and
+// then doubles). Entries are released last first, as a handle array does.
+template <int32_t kInPlace> class XiDbOptHandleList {
+public:
+    XiDbOptHandleList() noexcept = default;
+    ~XiDbOptHandleList() { RemoveAll(); }
+
+    XiDbOptHandleList(const XiDbOptHandleList&) = delete;
+    XiDbOptHandleList& operator=(const XiDbOptHandleList&) = delete;
+
+    int32_t GetCount() const noexcept { return count_; }
+    // REQUIRES: 0 <= index < GetCount().
+    XiHandleBase& At(int32_t index) noexcept {
+        assert(index >= 0 && index < count_);
+        return slots_[index];
+    }
+    const XiHandleBase& At(int32_t index) const noexcept {
+        assert(index >= 0 && index < count_);
+        return slots_[index];
+    }
+    template <class T> T* AtAs(int32_t index) const noexcept {
+        assert(index >= 0 && index < count_);
+        return static_cast<T*>(slots_[index].Get());
+    }
+    void Append(const XiHandleBase& element) {
+        if (count_ == capacity_)
+            Grow();
+        slots_[count_++] = element;
+    }
+    // Releases every entry, last first; count 0.
+    void RemoveAll() noexcept {
+        // Detached first, as releasing an entry may look at this list.
+        XiHandleBase* old = slots_;
+        const int32_t count = count_;
+        const bool onHeap = old != inPlace_;
+        slots_ = inPlace_;
+        count_ = 0;
+        capacity_ = kInPlace;
+        for (int32_t i = count - 1; i >= 0; --i)
+            old[i].Reset();
+        if (onHeap)
+            delete[] old;
+    }
+
+private:
+    void Grow() {
+        const size_t capacity = 2 * static_cast<size_t>(static_cast<uint32_t>(capacity_));
+        auto* fresh = new XiHandleBase[capacity];
+        for (int32_t i = 0; i < count_; ++i)
+            fresh[i] = std::move(slots_[i]);
+        if (slots_ != inPlace_)
+            delete[] slots_;
+        slots_ = fresh;
+        capacity_ = static_cast<int32_t>(capacity);
+    }
+
+    XiHandleBase inPlace_[kInPlace];
+    XiHandleBase* slots_ = inPlace_;
+    int32_t count_ = 0;
+    int32_t capacity_ = kInPlace;
+};
+
 // Multi-expressions that produce the same result, with the group's logical
 // property, lower bound and winners. Owned by the search space.
 class XiDbOptGroupImp : public XiImp {
@@ -194,8 +260,8 @@ public:
     void AddMultiExpr(const XiDbOptMultiExpr& m);
     // The one after m in m's list, or empty.
     XiDbOptMultiExpr NextMultiExpr(const XiDbOptMultiExprImp& m) const;
-    const XiHandleArray& LogicalList() const noexcept { return logical_; }
-    const XiHandleArray& PhysicalList() const noexcept { return physical_; }
+    const XiDbOptHandleList<8>& LogicalList() const noexcept { return logical_; }
+    const XiDbOptHandleList<8>& PhysicalList() const noexcept { return physical_; }
 
     XiHandle<XiDbOptLogicalPropImp>& LogicalPropRef() noexcept { return logicalProp_; }
     XiHandle<XiDbOptCostImp>& LowerBoundRef() noexcept { return lowerBound_; }
@@ -215,7 +281,7 @@ public:
     XiDbOptWinnerImp* FindWinner(const XiDbOptPhysicalPropImp& p) const;
     // Replaces the winner for the same order, else appends.
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
-    const XiHandleArray& Winners() const noexcept { return winners_; }
+    const XiDbOptHandleList<2>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {
         return TestWinner(*context.required, *context.upperBound, more);
@@ -245,8 +311,8 @@ public:
     void ForgetLeaves() noexcept;
 
 private:
-    XiHandleArray logical_{10};  // XiDbOptMultiExprImp, logical or item
-    XiHandleArray physical_{10}; // XiDbOptMultiExprImp, physical
+    XiDbOptHandleList<8> logical_;  // XiDbOptMultiExprImp, logical or item
+    XiDbOptHandleList<8> physical_; // XiDbOptMultiExprImp, physical
     uint8_t changed_ = 0;
     uint8_t exploring_ = 0;
     uint8_t explored_ = 0;
@@ -254,7 +320,7 @@ private:
     uint8_t optimized_ = 0;
     uint8_t reserved2_ = 0;
     uint8_t leaf_ = 0;          // the first logical multi-expression is a leaf
-    XiHandleArray winners_{10}; // XiDbOptWinnerImp, one per order
+    XiDbOptHandleList<2> winners_; // XiDbOptWinnerImp, one per order
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;
     int32_t id_;

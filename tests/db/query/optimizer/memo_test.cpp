@@ -344,4 +344,30 @@ TEST_F(OptimizerMemoGet, ItemTreesBecomeScriptExpressionsOverTheRowGroup) {
     EXPECT_TRUE(outside->MakeExpression(*group).IsNull()) << "a column outside the group";
 }
 
+// A group's lists keep their first entries in place and move them to the
+// heap past that: every entry must stay where it was appended, held once,
+// across each growth, and be let go of when the list is emptied.
+TEST(OptimizerHandleList, KeepsOrderAndReferencesAcrossGrowth) {
+    for (const int32_t count : {0, 1, 2, 3, 4, 5, 8, 9, 17}) {
+        SCOPED_TRACE(count);
+        std::vector<XiHandle<XiDbOptCostImp>> entries;
+        XiDbOptHandleList<4> list;
+        for (int32_t i = 0; i < count; ++i) {
+            entries.push_back(XiMake<XiDbOptCostImp>(static_cast<double>(i)));
+            list.Append(entries.back());
+        }
+        ASSERT_EQ(list.GetCount(), count);
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(list.AtAs<XiDbOptCostImp>(i), entries[static_cast<size_t>(i)].Get());
+            EXPECT_EQ(entries[static_cast<size_t>(i)]->GetRefCount(), 2);
+        }
+        list.RemoveAll();
+        EXPECT_EQ(list.GetCount(), 0);
+        for (const auto& entry : entries)
+            EXPECT_EQ(entry->GetRefCount(), 1);
+        list.Append(entries.empty() ? XiMake<XiDbOptCostImp>(1.0) : entries.front());
+        EXPECT_EQ(list.GetCount(), 1) << "usable again once emptied";
+    }
+}
+
 } // namespace
