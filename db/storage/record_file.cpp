@@ -619,9 +619,10 @@ const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
 // A chunk that an address names must be there: anything else is damage (a
 // block past the end of the file, a slot beyond the directory, an offset
 // or a length word past its block), except a free slot at the start of a
-// record, which is a record deleted since its address was taken.
-bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordStart = false,
-               ChunkUse use = ChunkUse::kChange) {
+// record, which is a record deleted since its address was taken. Inlined
+// where it is called: a record read is little more than this.
+[[gnu::always_inline]] inline bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk,
+                                             bool recordStart = false, ChunkUse use = ChunkUse::kChange) {
     if (address == kKfsNone)
         return false;
     Located found = LocateChunk(file, address, chunk, use);
