@@ -562,7 +562,9 @@ enum class Located { kFound, kFreeSlot, kDamaged };
 // What the chunk is located for: reading leaves a block that is not cached
 // where the mapping shows it (Chunk::block stays null).
 enum class ChunkUse { kChange, kRead };
-Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse use);
+// Inlined into its one caller: every record read starts here.
+[[gnu::always_inline]] inline Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk,
+                                                  ChunkUse use);
 
 // Where the file outgrew its mapping, maps it again, the views into the old
 // mapping copied into their buffers first.
@@ -588,6 +590,13 @@ int32_t CacheHit(KfsDataFile* file, int32_t number) {
 // shows them (the entry it gets in the cache is a view), else read into the
 // cache as KfsBlockAt reads it. Null when it cannot be read.
 const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
+    // A walk reads record after record from the block read last, the
+    // newest entry: where it is that one, it is what the search finds.
+    if (file->cacheCount > 0) {
+        const int32_t newest = file->cacheCount - 1;
+        if (EntryAt(file, newest).number == number)
+            return EntryBytes(file, newest);
+    }
     if (const int32_t i = CacheHit(file, number); i >= 0)
         return EntryBytes(file, i);
     const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
@@ -610,9 +619,10 @@ const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
 // A chunk that an address names must be there: anything else is damage (a
 // block past the end of the file, a slot beyond the directory, an offset
 // or a length word past its block), except a free slot at the start of a
-// record, which is a record deleted since its address was taken.
-bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordStart = false,
-               ChunkUse use = ChunkUse::kChange) {
+// record, which is a record deleted since its address was taken. Inlined
+// where it is called: a record read is little more than this.
+[[gnu::always_inline]] inline bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk,
+                                             bool recordStart = false, ChunkUse use = ChunkUse::kChange) {
     if (address == kKfsNone)
         return false;
     Located found = LocateChunk(file, address, chunk, use);
@@ -623,7 +633,7 @@ bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordSta
     return false;
 }
 
-Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse use) {
+inline Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse use) {
     int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
     chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
     if (number >= KfsBlockCount(file))
