@@ -57,37 +57,6 @@ bool Cancelled(const XiDbProgressBar& progress) {
     return progress.IsSet() && progress->IsCancelled();
 }
 
-// The two copies of CopyRowKeeping at once where both targets have the
-// source's type (a LongInt, VarString or Double, not null): what the row's
-// copy stored goes into the saved row as its own copy would take it from
-// the row. False, with nothing changed, where the copies go one by one.
-bool CopyTwice(XiValueImp* mine, XiValueImp* kept, const XiValueImp* source) {
-    if (!mine || !kept || !source || mine == source || kept == source || kept == mine || source->IsNull())
-        return false;
-    const int32_t code = source->GetTypeCode();
-    if (mine->GetTypeCode() != code || kept->GetTypeCode() != code)
-        return false;
-    switch (code) {
-    case kXiTypeLongInt: {
-        int32_t number = 0;
-        (void)source->PeekLongInt(number);
-        return mine->StoreLongInt(number) && kept->StoreLongInt(number);
-    }
-    case kXiTypeVarString: {
-        const char* text = source->GetText();
-        const int32_t length = source->LengthOfText(text);
-        return mine->StoreMeasuredText(text, length) && kept->StoreMeasuredText(text, length);
-    }
-    case kXiTypeDouble: {
-        double number = 0;
-        (void)source->PeekDouble(number);
-        return mine->StoreDouble(number) && kept->StoreDouble(number);
-    }
-    default:
-        return false;
-    }
-}
-
 // The row takes the values of from, and its saved row (when it has one)
 // takes them from it: CopyValuesFrom twice, the saved row's copy of each
 // column made right after that column's, in one walk over the columns.
@@ -105,7 +74,11 @@ void CopyRowKeeping(XiDbRowImp& row, const XiDbRowImp& from, XiDbRowImp* saved) 
         const XiValue& kept = saved->ColumnAt(i)->GetValue();
         if (i < given) {
             const XiValue& source = from.ColumnAt(i)->GetValue();
-            if (CopyTwice(mine.Get(), kept.Get(), source.Get()))
+            // Both copies at once where all three have one plain kind:
+            // what the row's copy stores is what the saved row's would
+            // take from the row.
+            XiValueImp* const both[] = {mine.Get(), kept.Get()};
+            if (XiDbStorePlainValue(source.Get(), both))
                 continue;
             XiDbCopyColumnValue(mine, source);
         } else {

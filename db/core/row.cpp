@@ -247,39 +247,8 @@ void XiDbRowImp::SetAllNull() {
 }
 
 void XiDbCopyColumnValueOutOfLine(const XiValue& target, const XiValue& source) {
-    if (target.IsEmpty() || source.IsEmpty())
-        return;
-    XiValueImp& to = *target;
-    XiValueImp& from = *source;
-    const int32_t code = from.GetTypeCode();
-    if (&to != &from && !from.IsNull() && code == to.GetTypeCode()) {
-        switch (code) {
-        case kXiTypeLongInt: {
-            int32_t number = 0;
-            (void)from.PeekLongInt(number);
-            (void)to.StoreLongInt(number);
-            return;
-        }
-        case kXiTypeVarString: {
-            // The conversion takes a text up to its first zero byte, which
-            // the source has measured when it stored the text.
-            const char* text = from.GetText();
-            (void)to.StoreMeasuredText(text, from.LengthOfText(text));
-            return;
-        }
-        case kXiTypeDouble: {
-            // Double into Double converts bit for bit: the number moves in
-            // place, through no conversion.
-            double number = 0;
-            (void)from.PeekDouble(number);
-            (void)to.StoreDouble(number);
-            return;
-        }
-        default:
-            break;
-        }
-    }
-    to.Assign(source);
+    if (target.IsSet() && source.IsSet())
+        target->Assign(source);
 }
 
 void XiDbRowImp::CopyValuesFrom(const XiDbRowImp& other) {

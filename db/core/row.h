@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/array.h"
@@ -201,39 +202,59 @@ private:
 
 using XiDbRow = XiHandle<XiDbRowImp>;
 
+// From's value stored into each target where all of them are of one plain
+// kind (a LongInt, VarString or Double), from is not null and no target is
+// from: each target is left as the general conversion would leave it, and
+// the source is read once. False, with nothing stored, where any of that
+// does not hold.
+template <size_t N> inline bool XiDbStorePlainValue(const XiValueImp* from, XiValueImp* const (&to)[N]) {
+    if (!from || from->IsNull())
+        return false;
+    const int32_t code = from->GetTypeCode();
+    for (const XiValueImp* target : to) {
+        if (!target || target == from || target->GetTypeCode() != code)
+            return false;
+    }
+    switch (code) {
+    case kXiTypeLongInt: {
+        int32_t number = 0;
+        (void)from->PeekLongInt(number);
+        for (XiValueImp* target : to)
+            (void)target->StoreLongInt(number);
+        return true;
+    }
+    case kXiTypeVarString: {
+        // The conversion takes a text up to its first zero byte, which the
+        // source has measured when it stored the text.
+        const char* text = from->GetText();
+        const int32_t length = from->LengthOfText(text);
+        for (XiValueImp* target : to)
+            (void)target->StoreMeasuredText(text, length);
+        return true;
+    }
+    case kXiTypeDouble: {
+        // Double into Double converts bit for bit: the number moves in
+        // place, through no conversion.
+        double number = 0;
+        (void)from->PeekDouble(number);
+        for (XiValueImp* target : to)
+            (void)target->StoreDouble(number);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // One column's value copied into another, leaving the target exactly as the
 // target's own assignment (XiValueImp::Assign) leaves it. Record reads copy
 // every column of every record several times; a LongInt, VarString or Double
-// into a value of the same type is stored directly instead of through the
-// general conversion, the numbers inline. Both handles may be empty (nothing
+// into a value of the same type is stored directly, inline, instead of
+// through the general conversion. Both handles may be empty (nothing
 // happens).
 void XiDbCopyColumnValueOutOfLine(const XiValue& target, const XiValue& source);
 inline void XiDbCopyColumnValue(const XiValue& target, const XiValue& source) {
-    XiValueImp* to = target.Get();
-    const XiValueImp* from = source.Get();
-    if (to && from && to != from && !from->IsNull()) {
-        const int32_t code = from->GetTypeCode();
-        if (code == kXiTypeLongInt && to->GetTypeCode() == code) {
-            int32_t number = 0;
-            (void)from->PeekLongInt(number);
-            (void)to->StoreLongInt(number);
-            return;
-        }
-        if (code == kXiTypeVarString && to->GetTypeCode() == code) {
-            // The conversion takes a text up to its first zero byte, which
-            // the source has measured when it stored the text.
-            const char* text = from->GetText();
-            (void)to->StoreMeasuredText(text, from->LengthOfText(text));
-            return;
-        }
-        if (code == kXiTypeDouble && to->GetTypeCode() == code) {
-            // Double into Double converts bit for bit: the number moves in
-            // place, through no conversion.
-            double number = 0;
-            (void)from->PeekDouble(number);
-            (void)to->StoreDouble(number);
-            return;
-        }
-    }
-    XiDbCopyColumnValueOutOfLine(target, source);
+    XiValueImp* const to[] = {target.Get()};
+    if (!XiDbStorePlainValue(source.Get(), to))
+        XiDbCopyColumnValueOutOfLine(target, source);
 }
