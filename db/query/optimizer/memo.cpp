@@ -325,18 +325,14 @@ XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropI
 
 XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
-    // often the very same object: that needs no comparison of orders, not
-    // even with the winners before it. SetWinner keeps one winner per order,
-    // so the winner found by its object is the one the orders would find.
+    // often the very same object, which needs no comparison of orders.
+    // SetWinner keeps one winner per order, so one pass that takes the
+    // first winner with the object or the order finds the one winner the
+    // orders alone would find.
     const int32_t count = winners_.GetCount();
     for (int32_t i = 0; i < count; ++i) {
         XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->property.Get() == &p)
-            return winner;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->HasProperty(p))
+        if (winner->property.Get() == &p || winner->HasProperty(p))
             return winner;
     }
     return nullptr;

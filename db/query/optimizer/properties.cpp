@@ -259,10 +259,8 @@ bool XiDbOptPhysicalPropImp::IsSatisfiedBy(const XiDbOptPhysicalPropImp& deliver
     return KeyOrEmpty(key_).IsPrefixOf(KeyOrEmpty(delivered.key_));
 }
 
-bool XiDbOptPhysicalPropImp::SameOrder(const XiDbOptPhysicalPropImp& other) const {
-    if (orderKind_ != other.orderKind_)
-        return false;
-    if (orderKind_ == kNoOrder)
+bool XiDbOptPhysicalPropImp::SameParts(const XiDbOptPhysicalPropImp& other) const {
+    if (key_.Get() == other.key_.Get())
         return true;
     const XiDbOptKeyPropImp& mine = KeyOrEmpty(key_);
     const XiDbOptKeyPropImp& theirs = KeyOrEmpty(other.key_);

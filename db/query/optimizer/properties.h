@@ -203,9 +203,16 @@ public:
     // required key a prefix of the delivered one.
     bool IsSatisfiedBy(const XiDbOptPhysicalPropImp& delivered) const;
     // The same order kind and equal parts (attributes and directions).
-    bool SameOrder(const XiDbOptPhysicalPropImp& other) const;
+    bool SameOrder(const XiDbOptPhysicalPropImp& other) const {
+        if (orderKind_ != other.orderKind_)
+            return false;
+        return orderKind_ == kNoOrder || SameParts(other);
+    }
 
 private:
+    // Equal parts, position by position (one key object is equal to itself).
+    bool SameParts(const XiDbOptPhysicalPropImp& other) const;
+
     XiHandle<XiDbOptKeyPropImp> key_; // empty when there is no order
     int32_t orderKind_ = kNoOrder;    // 0 none, 2 by the key
 };

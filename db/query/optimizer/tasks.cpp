@@ -9,7 +9,6 @@
 namespace {
 
 bool g_epsilonZero = false;
-bool g_running = false;
 constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
@@ -137,12 +136,10 @@ XiHandleArray& XiDbOptTaskStack::Tasks() {
     return tasks;
 }
 
+std::vector<XiDbOptTask>* XiDbOptTaskStack::running_ = nullptr;
+
 namespace {
 
-// The stack of a running search. A search pushes and pops a few thousand
-// tasks, by the one at a time: a plain vector, which keeps its storage from
-// one search to the next, moves each handle in and out without touching its
-// count.
 std::vector<XiDbOptTask>& RunningTasks() {
     static std::vector<XiDbOptTask>* const tasks = new std::vector<XiDbOptTask>();
     return *tasks;
@@ -150,15 +147,8 @@ std::vector<XiDbOptTask>& RunningTasks() {
 
 } // namespace
 
-void XiDbOptTaskStack::Push(XiDbOptTask task) {
-    if (g_running)
-        RunningTasks().push_back(std::move(task));
-    else
-        Tasks().Append(task);
-}
-
 void XiDbOptTaskStack::Run() {
-    assert(!g_running && "one optimization at a time");
+    assert(!running_ && "one optimization at a time");
     std::vector<XiDbOptTask>& stack = RunningTasks();
     assert(stack.empty());
     // The waiting tasks keep their order, the last pushed on top.
@@ -167,7 +157,7 @@ void XiDbOptTaskStack::Run() {
         stack.push_back(XiDbOptTask::Cast(waiting.At(i)));
     while (waiting.GetCount() > 0)
         waiting.RemoveAt(waiting.GetCount() - 1);
-    g_running = true;
+    running_ = &stack;
     while (!stack.empty()) {
         XiDbOptTask task = std::move(stack.back());
         stack.pop_back();
@@ -175,14 +165,14 @@ void XiDbOptTaskStack::Run() {
             performObserver(*task);
         task->Perform();
     }
-    g_running = false;
+    running_ = nullptr;
 }
 
 // ---- memo drivers ----
 
 void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required) {
     assert(root_.IsSet());
-    assert(!g_running && XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
+    assert(XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
     const double epsilon = g_epsilonZero ? 0.0 : 0.5 * estimate->value;
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));

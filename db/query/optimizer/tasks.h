@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -33,7 +34,12 @@ using XiDbOptCost = XiHandle<XiDbOptCostImp>;
 // runs in a stack of its own, which Tasks() does not show.
 struct XiDbOptTaskStack {
     static XiHandleArray& Tasks();
-    static void Push(XiDbOptTask task);
+    static void Push(XiDbOptTask task) {
+        if (running_)
+            running_->push_back(std::move(task));
+        else
+            Tasks().Append(task);
+    }
     // Makes a task and pushes it: Push(XiMake<T>(...)) without handing the
     // new handle on by copy.
     template <class T, class... Args> static void PushNew(Args&&... args) {
@@ -44,6 +50,13 @@ struct XiDbOptTaskStack {
     static void Run();
     // Test hook: every Perform reports its task here (null: nobody listens).
     static void (*performObserver)(const XiDbOptTaskImp& task);
+
+private:
+    // The stack of the running search, null while none runs. A search
+    // pushes and pops a few thousand tasks, by the one at a time: a plain
+    // vector, which keeps its storage from one search to the next, moves
+    // each handle in and out without touching its count.
+    static std::vector<XiDbOptTask>* running_;
 };
 
 // Optimizes a group for the context's order within its bound.
