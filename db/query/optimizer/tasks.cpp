@@ -415,7 +415,7 @@ double XiDbOptTaskOptimizeInputsImp::SumValue() const {
 }
 
 // Step 3: the local cost and a first cost per input.
-bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
+bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
     assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
     if (PlanInputCount() > kMaxPlanInputs)
         return false;
@@ -432,19 +432,20 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
         if (!given_ && !InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
-        bool more = false;
-        const XiDbOptWinnerImp* winner = nullptr;
-        const bool settled = AskWinner(*input, *ri, winner, more);
-        if (!more && !settled)
+        InputAnswer& answer = answers[i];
+        answer.more = false;
+        answer.winner = nullptr;
+        answer.settled = AskWinner(*input, *ri, answer.winner, answer.more);
+        if (!answer.more && !answer.settled)
             return false;
-        inputCosts_[i] = (more ? input->LowerBoundRef() : winner->cost)->value;
+        inputCosts_[i] = (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value;
     }
     nextInput_ = 0;
     return true;
 }
 
 // Step 5: false to give up; pushed when an input search was started.
-bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
+bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const InputAnswer* answers) {
     pushed = false;
     const XiDbOptCostImp& bound = *context_->upperBound;
     for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
@@ -453,9 +454,18 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         const XiHandle<XiDbOptPhysicalPropImp>& rk = requirements_[k];
         assert(rk.IsSet() && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
+        // Right after PrepareInputs nothing was performed: the input groups
+        // answer as they did there.
         bool more = false;
         const XiDbOptWinnerImp* winner = nullptr;
-        const bool settled = AskWinner(*input, *rk, winner, more);
+        bool settled = false;
+        if (answers) {
+            more = answers[k].more;
+            winner = answers[k].winner;
+            settled = answers[k].settled;
+        } else {
+            settled = AskWinner(*input, *rk, winner, more);
+        }
         if (!more && !settled)
             return false;
         if (!more) {
@@ -537,12 +547,14 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
             group->SetOptimized();
         return;
     }
-    if (nextInput_ < 0 && !PrepareInputs())
+    InputAnswer answers[kMaxPlanInputs] = {};
+    const bool prepared = nextInput_ < 0;
+    if (prepared && !PrepareInputs(answers))
         return Complete();
     if (AtLeast(XiDbOptCostImp(SumValue()), *context_->upperBound))
         return Complete();
     bool pushed = false;
-    if (!CostRemainingInputs(pushed))
+    if (!CostRemainingInputs(pushed, prepared ? answers : nullptr))
         return Complete();
     if (pushed)
         return;

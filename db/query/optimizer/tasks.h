@@ -137,14 +137,26 @@ public:
     void Perform() override;
 
 private:
+    // What an input group answered for its requirement: its winner (null
+    // for none), whether that plan fits, whether a search may find more.
+    struct InputAnswer {
+        const XiDbOptWinnerImp* winner;
+        bool settled;
+        bool more;
+    };
+
     int32_t PlanInputCount() const;
-    bool PrepareInputs();
+    // Also gives each input's answer (the entries of leaf inputs are not
+    // set), for the costing step right after it.
+    bool PrepareInputs(InputAnswer* answers);
     bool InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const;
     bool IsLeafGroup(int32_t i) const;
     XiDbOptCost Sum() const;
     // Sum's value, made without a cost object.
     double SumValue() const;
-    bool CostRemainingInputs(bool& pushed);
+    // answers: the inputs' answers from the PrepareInputs of this same
+    // Perform, or null to ask the input groups.
+    bool CostRemainingInputs(bool& pushed, const InputAnswer* answers);
     void FinishWith(const XiHandle<XiDbOptWinnerImp>& winner, const XiDbOptCost& total);
     void Complete();
 
