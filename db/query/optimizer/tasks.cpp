@@ -200,9 +200,13 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
     // and the last flag goes to the last one pushed (performed last). With
     // none pushed, the caller completes the group in its stead.
     bool last = completes;
+    // One array serves every costing: a task takes its entries, and a
+    // costing left out leaves entries that only the next one's overwrite
+    // or hand on unread (a task reads those of its plan inputs that are
+    // not leaves, which its requirements made).
+    XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
-        XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
         if (!RequirementsOf(m, *context->required, requirements))
             continue;
         if (!last && FailsOnSettledInputs(m, requirements, *context->upperBound))
