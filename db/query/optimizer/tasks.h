@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,55 @@
 #include "core/object.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/rule.h"
+
+// Memory of one task class. A search makes and frees a task for nearly every
+// step, one search at a time, and only a few hundred live at once: a freed
+// task's block waits in its class's list for the next task of the class,
+// without the general pool's bookkeeping. Blocks are never given back.
+class XiDbOptTaskBlocks {
+public:
+    constexpr XiDbOptTaskBlocks() noexcept = default;
+    XiDbOptTaskBlocks(const XiDbOptTaskBlocks&) = delete;
+    XiDbOptTaskBlocks& operator=(const XiDbOptTaskBlocks&) = delete;
+
+    // A block of the class's size: a freed one, else a new one.
+    void* Take(size_t size) {
+        if (!head_)
+            return ::operator new(size);
+        Free* block = head_;
+        head_ = block->next;
+        return block;
+    }
+    // REQUIRES: a block that Take gave for this class.
+    void Give(void* block) noexcept {
+        Free* free = static_cast<Free*>(block);
+        free->next = head_;
+        head_ = free;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    Free* head_ = nullptr; // freed blocks, the last freed first
+};
+
+// The class's operator new and delete over its own XiDbOptTaskBlocks (a
+// derived class of another size goes to the heap).
+#define XI_DB_OPT_TASK_BLOCKS(Class)                                                                         \
+public:                                                                                                      \
+    static void* operator new(size_t size) {                                                                 \
+        return size == sizeof(Class) ? blocks_.Take(size) : ::operator new(size);                            \
+    }                                                                                                        \
+    static void operator delete(void* block, size_t size) noexcept {                                         \
+        if (size == sizeof(Class))                                                                           \
+            blocks_.Give(block);                                                                             \
+        else                                                                                                 \
+            ::operator delete(block);                                                                        \
+    }                                                                                                        \
+                                                                                                             \
+private:                                                                                                     \
+    static inline XiDbOptTaskBlocks blocks_;
 
 // The search: small tasks on one process-wide last-in, first-out stack. A
 // task that must run after others is pushed before them. Every task carries
@@ -62,7 +113,7 @@ private:
 // Optimizes a group for the context's order within its bound.
 class XiDbOptTaskOptimizeGroupImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeGroupImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskOptimizeGroupImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeGroupImp)
 
 public:
     XiDbOptTaskOptimizeGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
@@ -79,7 +130,7 @@ private:
 // Starts the exploration of a group with transformation rules.
 class XiDbOptTaskExploreGroupImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskExploreGroupImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskExploreGroupImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskExploreGroupImp)
 
 public:
     XiDbOptTaskExploreGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
@@ -96,7 +147,7 @@ private:
 // Schedules the rules that match a multi-expression, by promise.
 class XiDbOptTaskOptimizeExpressionImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeExpressionImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskOptimizeExpressionImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeExpressionImp)
 
 public:
     XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
@@ -116,7 +167,7 @@ private:
 // records the plan as the group's winner when it qualifies.
 class XiDbOptTaskOptimizeInputsImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeInputsImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskOptimizeInputsImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeInputsImp)
 
 public:
     // The most plan inputs an operator has.
@@ -182,7 +233,7 @@ private:
 // condition gives substitutes, which join the multi-expression's group.
 class XiDbOptTaskApplyRuleImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskApplyRuleImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskApplyRuleImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskApplyRuleImp)
 
 public:
     XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRule& rule,
