@@ -211,7 +211,9 @@ public:
 
 private:
     // Equal parts, position by position (one key object is equal to itself).
-    bool SameParts(const XiDbOptPhysicalPropImp& other) const;
+    // Kept out of line: the winner lookups that call SameOrder mostly end
+    // on the object or the kind, and stay small without the part loop.
+    [[gnu::noinline]] bool SameParts(const XiDbOptPhysicalPropImp& other) const;
 
     XiHandle<XiDbOptKeyPropImp> key_; // empty when there is no order
     int32_t orderKind_ = kNoOrder;    // 0 none, 2 by the key
