@@ -220,18 +220,15 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
     return total;
 }
 
-const XiHandle<XiDbOptCostImp>& XiDbOptMultiExprImp::LocalCost() {
-    if (localCost_.IsNull()) {
-        assert(group_);
-        const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
-        InputProps props;
-        for (int32_t i = 0; i < count; ++i)
-            props.Append(*Input(i));
-        localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
-        if (localCost_.IsNull())
-            localCost_ = XiMake<XiDbOptCostImp>(0.0);
-    }
-    return localCost_;
+void XiDbOptMultiExprImp::MakeLocalCost() {
+    assert(group_);
+    const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
+    InputProps props;
+    for (int32_t i = 0; i < count; ++i)
+        props.Append(*Input(i));
+    localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
+    if (localCost_.IsNull())
+        localCost_ = XiMake<XiDbOptCostImp>(0.0);
 }
 
 const XiDbOptExpr& XiDbOptMultiExprImp::LeafBoundExpression() {

@@ -122,7 +122,11 @@ public:
     // change, while a group may be searched many times under other bounds.
     // The plan inputs are the first Arity() input groups (a loops index join
     // carries its inner table's group beyond them). REQUIRES: a group.
-    const XiHandle<XiDbOptCostImp>& LocalCost();
+    const XiHandle<XiDbOptCostImp>& LocalCost() {
+        if (localCost_.IsNull())
+            MakeLocalCost();
+        return localCost_;
+    }
 
     // The operator over the leaves of its input groups, leaf i for input i:
     // what every rule whose pattern is this operator over leaves 0, 1, ...
@@ -134,6 +138,8 @@ public:
     void ForgetBoundExpression() noexcept { leafBound_.Reset(); }
 
 private:
+    void MakeLocalCost();
+
     uint32_t fired_ = 0; // bit i: rule i applied or barred
     uint32_t reserved_ = 0;
     XiDbOptOp op_;          // shared with the expression it was made from
