@@ -52,8 +52,9 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
 
 // What m's input i must deliver for m to meet the order; false when it
 // cannot be met at all.
-bool RequirementOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required, int32_t i,
-                   XiHandle<XiDbOptPhysicalPropImp>& out) {
+[[gnu::always_inline]] inline bool RequirementOf(const XiDbOptMultiExprImp& m,
+                                                 const XiDbOptPhysicalPropImp& required, int32_t i,
+                                                 XiHandle<XiDbOptPhysicalPropImp>& out) {
     const XiDbOptOpImp& op = *m.Operator();
     if (!op.IsPhysical()) {
         out = NoOrder();
@@ -420,16 +421,17 @@ double XiDbOptTaskOptimizeInputsImp::SumValue() const {
 
 // Step 3: the local cost and a first cost per input.
 bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
-    assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
-    if (PlanInputCount() > kMaxPlanInputs)
+    const int32_t inputs = PlanInputCount();
+    assert(inputs <= kMaxPlanInputs && "no operator has more inputs");
+    if (inputs > kMaxPlanInputs)
         return false;
     // Neither changes while the task lives: the sums read them every time.
-    planInputs_ = static_cast<int8_t>(PlanInputCount());
-    factor_ = planInputs_ > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    for (int32_t i = 0; i < PlanInputCount(); ++i)
+    planInputs_ = static_cast<int8_t>(inputs);
+    factor_ = inputs > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    for (int32_t i = 0; i < inputs; ++i)
         inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();
-    for (int32_t i = 0; i < PlanInputCount(); ++i) {
+    for (int32_t i = 0; i < inputs; ++i) {
         if (IsLeafGroup(i))
             continue;
         XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
