@@ -394,16 +394,6 @@ bool XiDbOptPlanIndexImp::IsUsable() const {
 
 // ---- costs ----
 
-int32_t XiDbOptCostImp::Compare(const XiDbOptCostImp& other) const noexcept {
-    if (value == other.value)
-        return 0;
-    if (value == InfiniteCost)
-        return 1;
-    if (other.value == InfiniteCost)
-        return -1;
-    return value < other.value ? -1 : 1;
-}
-
 double XiDbOptCostImp::Total(const XiDbOptCostImp& local, const double* inputs, int32_t count,
                              double factor) noexcept {
     double value = local.value;

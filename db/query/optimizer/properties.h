@@ -279,7 +279,17 @@ public:
         : value(value), multiplyInputs(multiplyInputs ? 1 : 0) {}
 
     // -1, 0 or 1; an infinite cost is greater than every finite one.
-    int32_t Compare(const XiDbOptCostImp& other) const noexcept;
+    int32_t Compare(const XiDbOptCostImp& other) const noexcept { return CompareValues(value, other.value); }
+    // The same order over two costs' values, without cost objects.
+    static int32_t CompareValues(double a, double b) noexcept {
+        if (a == b)
+            return 0;
+        if (a == InfiniteCost)
+            return 1;
+        if (b == InfiniteCost)
+            return -1;
+        return a < b ? -1 : 1;
+    }
     // This value = local + inputs; the second and later inputs times the
     // factor when the local cost multiplies inputs; infinite when any is.
     void SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor);

@@ -39,8 +39,11 @@ bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& requi
 }
 
 // a >= b in cost order (infinite above every finite cost).
+bool AtLeast(double a, double b) {
+    return XiDbOptCostImp::CompareValues(a, b) >= 0;
+}
 bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
-    return a.Compare(b) >= 0;
+    return AtLeast(a.value, b.value);
 }
 
 // The inputs of m that its plan reads. A loops index join carries its inner
@@ -112,7 +115,7 @@ bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysical
         costs[i] = winner->cost->value;
     }
     const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    return AtLeast(XiDbOptCostImp(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor)), bound);
+    return AtLeast(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor), bound.value);
 }
 
 } // namespace
@@ -476,7 +479,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
             return false;
         if (!more) {
             inputCosts_[k] = winner->cost->value;
-            if (AtLeast(XiDbOptCostImp(SumValue()), bound))
+            if (AtLeast(SumValue(), bound.value))
                 return false;
             continue;
         }
@@ -499,7 +502,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
                 return false;
         }
         XiDbOptTaskStack::Push(XiDbOptTask(this));
-        const double share = XiDbOptCostImp(epsilon_).Compare(*local_) > 0 ? epsilon_ : 0.0;
+        const double share = XiDbOptCostImp::CompareValues(epsilon_, local_->value) > 0 ? epsilon_ : 0.0;
         const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
             NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);
@@ -532,7 +535,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
                                               const XiDbOptCost& total) {
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
-    if (AtLeast(XiDbOptCostImp(epsilon_), *total)) {
+    if (AtLeast(epsilon_, total->value)) {
         group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
         context_->upperBound = total;
         context_->done = 1;
@@ -557,7 +560,7 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
     const bool prepared = nextInput_ < 0;
     if (prepared && !PrepareInputs(answers))
         return Complete();
-    if (AtLeast(XiDbOptCostImp(SumValue()), *context_->upperBound))
+    if (AtLeast(SumValue(), context_->upperBound->value))
         return Complete();
     bool pushed = false;
     if (!CostRemainingInputs(pushed, prepared ? answers : nullptr))
