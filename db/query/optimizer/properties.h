@@ -6,6 +6,7 @@
 #include "core/block_pool.h"
 #include "core/object.h"
 #include "db/core/sort_order.h"
+#include "db/query/optimizer/task_blocks.h"
 
 class XiDbKeyImp;
 class XiDbIndexImp;
@@ -308,7 +309,7 @@ public:
 // What a search task asks of a group: an order and the most it may cost.
 class XiDbOptContextImp : public XiImp {
     XI_TYPE_OWN(XiDbOptContextImp)
-    XI_POOLED(XiDbOptContextImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptContextImp)
 
 public:
     XiDbOptContextImp(const XiHandle<XiDbOptPhysicalPropImp>& required,

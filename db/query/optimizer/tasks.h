@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,55 +9,7 @@
 #include "core/object.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/rule.h"
-
-// Memory of one task class. A search makes and frees a task for nearly every
-// step, one search at a time, and only a few hundred live at once: a freed
-// task's block waits in its class's list for the next task of the class,
-// without the general pool's bookkeeping. Blocks are never given back.
-class XiDbOptTaskBlocks {
-public:
-    constexpr XiDbOptTaskBlocks() noexcept = default;
-    XiDbOptTaskBlocks(const XiDbOptTaskBlocks&) = delete;
-    XiDbOptTaskBlocks& operator=(const XiDbOptTaskBlocks&) = delete;
-
-    // A block of the class's size: a freed one, else a new one.
-    void* Take(size_t size) {
-        if (!head_)
-            return ::operator new(size);
-        Free* block = head_;
-        head_ = block->next;
-        return block;
-    }
-    // REQUIRES: a block that Take gave for this class.
-    void Give(void* block) noexcept {
-        Free* free = static_cast<Free*>(block);
-        free->next = head_;
-        head_ = free;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    Free* head_ = nullptr; // freed blocks, the last freed first
-};
-
-// The class's operator new and delete over its own XiDbOptTaskBlocks (a
-// derived class of another size goes to the heap).
-#define XI_DB_OPT_TASK_BLOCKS(Class)                                                                         \
-public:                                                                                                      \
-    static void* operator new(size_t size) {                                                                 \
-        return size == sizeof(Class) ? blocks_.Take(size) : ::operator new(size);                            \
-    }                                                                                                        \
-    static void operator delete(void* block, size_t size) noexcept {                                         \
-        if (size == sizeof(Class))                                                                           \
-            blocks_.Give(block);                                                                             \
-        else                                                                                                 \
-            ::operator delete(block);                                                                        \
-    }                                                                                                        \
-                                                                                                             \
-private:                                                                                                     \
-    static inline XiDbOptTaskBlocks blocks_;
+#include "db/query/optimizer/task_blocks.h"
 
 // The search: small tasks on one process-wide last-in, first-out stack. A
 // task that must run after others is pushed before them. Every task carries

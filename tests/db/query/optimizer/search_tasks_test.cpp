@@ -7,6 +7,7 @@
 #include "core/values/value.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/physical_ops.h"
+#include "db/query/optimizer/task_blocks.h"
 #include "db/query/optimizer/tasks.h"
 
 namespace {
