@@ -346,6 +346,19 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
     winners_.Append(winner);
 }
 
+void XiDbOptGroupImp::SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
+                                     const XiHandle<XiDbOptCostImp>& bound) {
+    XiDbOptWinnerImp* winner = FindWinner(*property);
+    if (!winner || winner->plan.IsSet()) {
+        SetWinner(XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), property, bound, false));
+        return;
+    }
+    changed_ = 1;
+    winner->property = property;
+    winner->cost = bound;
+    winner->done = 0;
+}
+
 bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,
                                  bool& more) const {
     if (const XiDbOptWinnerImp* winner = FindWinner(required))

@@ -287,6 +287,12 @@ public:
     XiDbOptWinnerImp* FindWinner(const XiDbOptPhysicalPropImp& p) const;
     // Replaces the winner for the same order, else appends.
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
+    // What SetWinner of a new winner without a plan for the order, the
+    // bound and not done leaves: a search for the order starts within the
+    // bound. A winner already recorded for the order without a plan (an
+    // earlier search's bound) takes them in place, with no new record.
+    void SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
+                        const XiHandle<XiDbOptCostImp>& bound);
     const XiDbOptHandleList<2>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {

@@ -263,8 +263,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (!group_->IsOptimized()) {
         if (required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder) {
-            group_->SetWinner(
-                XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+            group_->SetSearchBound(required, context_->upperBound);
             XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_,
                                                                         true);
             return;
@@ -286,8 +285,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
                                                            epsilon_, true);
     const bool owed = group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
-        group_->SetWinner(
-            XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+        group_->SetSearchBound(required, context_->upperBound);
     if (owed)
         XiDbOptCompleteGroup(*group_, *context_);
 }

@@ -193,4 +193,49 @@ TEST(OptimizerSearchSteps, AWinnerIsFoundByItsOrderWhateverObjectAsks) {
     EXPECT_EQ(group->Winners().GetCount(), 3);
 }
 
+// A search's bound for an order is recorded as a winner without a plan that
+// is not done, whatever the group held for the order before; other orders'
+// winners stay as they were.
+TEST(OptimizerSearchSteps, ASearchBoundLeavesOneOpenWinnerForItsOrder) {
+    struct Case {
+        const char* name;
+        bool before;     // a winner for the order is recorded first
+        bool withPlan;   // ... with a plan
+        bool beforeDone; // ... and done
+    } cases[] = {
+        {"no winner for the order yet", false, false, false},
+        {"an earlier bound, open", true, false, false},
+        {"an earlier bound, done", true, false, true},
+        {"a plan, done", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbOptSearchSpaceImp space;
+        XiDbOptGroup group;
+        (void)space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptValueOpImp>(XiMake<XiValueImp>(1))), group);
+        XiDbOptGroup into = group;
+        XiDbOptMultiExpr plan = space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptFilterOpImp>()), into);
+        ASSERT_TRUE(plan.IsSet());
+        const auto order = AscendingOrder({Attr(0, 0)});
+        const auto other = AscendingOrder({Attr(0, 1)});
+        group->SetWinner(XiMake<XiDbOptWinnerImp>(plan, other, XiMake<XiDbOptCostImp>(7.0), true));
+        if (c.before)
+            group->SetWinner(XiMake<XiDbOptWinnerImp>(c.withPlan ? plan : XiDbOptMultiExpr(), order,
+                                                      XiMake<XiDbOptCostImp>(2.0), c.beforeDone));
+        const auto bound = XiMake<XiDbOptCostImp>(5.0);
+        group->SetSearchBound(AscendingOrder({Attr(0, 0)}), bound);
+        EXPECT_EQ(group->Winners().GetCount(), 2);
+        const XiDbOptWinnerImp* winner = group->FindWinner(*order);
+        ASSERT_NE(winner, nullptr);
+        EXPECT_TRUE(winner->plan.IsNull());
+        EXPECT_EQ(winner->cost.Get(), bound.Get());
+        EXPECT_FALSE(winner->done);
+        const XiDbOptWinnerImp* kept = group->FindWinner(*other);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->plan.IsSet());
+        EXPECT_EQ(kept->cost->value, 7.0);
+        EXPECT_TRUE(kept->done);
+    }
+}
+
 } // namespace
