@@ -1466,9 +1466,11 @@ namespace {
 // continued in a further piece.
 bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end, KfsArray* views,
                 int32_t limit) {
-    int32_t field = 0;
-    while (pos < end) {
-        if (field >= def.fieldCount)
+    // Field by field: each takes one piece, which must begin before the
+    // chunk ends; bytes left over after the last field are no record's.
+    const int32_t fields = def.fieldCount;
+    for (int32_t field = 0; field < fields; ++field) {
+        if (pos >= end)
             return false;
         int32_t size = KfsFieldFixedSize(def, field);
         int32_t at = pos;
@@ -1491,9 +1493,8 @@ bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
             view.count = size;
         }
         pos += Even(step);
-        ++field;
     }
-    return field == def.fieldCount;
+    return pos >= end;
 }
 
 } // namespace
