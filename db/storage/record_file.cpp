@@ -589,14 +589,21 @@ int32_t CacheHit(KfsDataFile* file, int32_t number) {
 // The bytes of a block for reading: the cached ones, else where the mapping
 // shows them (the entry it gets in the cache is a view), else read into the
 // cache as KfsBlockAt reads it. Null when it cannot be read.
-const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
+const uint8_t* BlockForReadSearching(KfsDataFile* file, int32_t number);
+
+inline const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
     // A walk reads record after record from the block read last, the
-    // newest entry: where it is that one, it is what the search finds.
+    // newest entry: where it is that one, it is what the search finds. That
+    // test is made inline; the search and the read go out of line.
     if (file->cacheCount > 0) {
         const int32_t newest = file->cacheCount - 1;
         if (EntryAt(file, newest).number == number)
             return EntryBytes(file, newest);
     }
+    return BlockForReadSearching(file, number);
+}
+
+[[gnu::noinline]] const uint8_t* BlockForReadSearching(KfsDataFile* file, int32_t number) {
     if (const int32_t i = CacheHit(file, number); i >= 0)
         return EntryBytes(file, i);
     const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
