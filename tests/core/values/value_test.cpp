@@ -712,8 +712,12 @@ TEST(ValueTest, AMeasuredTextOfEveryShortLengthStoresWhole) {
             // The text starts one byte in and is followed by more bytes: a
             // copy that reads or writes outside it shows.
             const std::string text = source.substr(1, static_cast<size_t>(length));
+            const char* measuredBuffer = measured->GetText();
+            const char* joinedBuffer = joined->GetText();
             ASSERT_TRUE(measured->StoreMeasuredText(source.c_str() + 1, length));
             ASSERT_TRUE(joined->StoreJoinedText(text.c_str(), length, "", 0));
+            // The buffer serves again exactly where the joined store keeps its own.
+            EXPECT_EQ(measured->GetText() == measuredBuffer, joined->GetText() == joinedBuffer);
             EXPECT_FALSE(measured->IsNull());
             EXPECT_EQ(std::string(measured->GetText()), text);
             EXPECT_EQ(measured->GetLength(), joined->GetLength());
