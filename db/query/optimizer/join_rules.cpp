@@ -95,16 +95,33 @@ XiDbOptRuleEqjoinCommuteImp::XiDbOptRuleEqjoinCommuteImp() {
     Define(7, kJoinRulesMask, 2, Join(Leaf(0), Leaf(1)), Join(Leaf(1), Leaf(0)));
 }
 
-XiDbOptExpr XiDbOptRuleEqjoinCommuteImp::Substitute(const XiDbOptExprImp& binding,
-                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptEqJoinOpImp& join = JoinOf(binding);
+namespace {
+
+// The join with its inputs exchanged: the pairs swap sides, and so do the
+// outer kinds.
+XiDbOptOp Commuted(const XiDbOptEqJoinOpImp& join) {
     int32_t kind = XiDbOptEqJoinOpImp::kInner;
     if (join.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter)
         kind = XiDbOptEqJoinOpImp::kRightOuter;
     else if (join.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         kind = XiDbOptEqJoinOpImp::kLeftOuter;
-    auto op = XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
-    return XiDbOptNode(op, binding.Input(1), binding.Input(0));
+    return XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
+}
+
+} // namespace
+
+XiDbOptExpr XiDbOptRuleEqjoinCommuteImp::Substitute(const XiDbOptExprImp& binding,
+                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
+    return XiDbOptNode(Commuted(JoinOf(binding)), binding.Input(1), binding.Input(0));
+}
+
+bool XiDbOptRuleEqjoinCommuteImp::SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                                                 const XiDbOptPhysicalPropImp&, int32_t&, XiDbOptGroup& group,
+                                                 XiDbOptMultiExpr& added) const {
+    XiDbOptGroupImp* const inputs[] = {XiDbOptBoundGroup(binding.InputRef(1)),
+                                       XiDbOptBoundGroup(binding.InputRef(0))};
+    added = m.CopyIn(Commuted(JoinOf(binding)), inputs, 2, group);
+    return true;
 }
 
 // ---- 8: left to right ----

@@ -15,6 +15,9 @@ public:
     XiDbOptRuleEqjoinCommuteImp();
     XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
                            int32_t& more) const override;
+    bool SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                        const XiDbOptPhysicalPropImp& required, int32_t& more, XiDbOptGroup& group,
+                        XiDbOptMultiExpr& added) const override;
 };
 
 // (A join B) join C becomes A join (B join C) when the top join has a

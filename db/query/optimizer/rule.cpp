@@ -27,6 +27,16 @@ bool XiDbOptRuleImp::Condition(const XiDbOptExprImp&, const XiDbOptMultiExprImp&
     return true;
 }
 
+bool XiDbOptRuleImp::SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                                    const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                    XiDbOptGroup& group, XiDbOptMultiExpr& added) const {
+    XiDbOptExpr substitute = Substitute(binding, required, more);
+    if (substitute.IsNull())
+        return false;
+    added = m.CopyIn(*substitute, group);
+    return true;
+}
+
 XiDbOptRuleSetImp::XiDbOptRuleSetImp() {
     AppendStandardRules();
 }

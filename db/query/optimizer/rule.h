@@ -24,6 +24,15 @@ public:
     // stays non-zero (the caller sets it to 0 first).
     virtual XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
                                    int32_t& more) const = 0;
+    // Substitute's expression copied into m's memo: added answers what
+    // CopyIn answers (empty for a duplicate), group is CopyIn's in and out.
+    // False, and nothing copied, when Substitute answers no expression.
+    // Base: exactly that. A rule that knows its substitute's shape hands the
+    // memo the new operators over their input groups instead, in the order
+    // the copy would meet them, without making an expression to copy.
+    [[nodiscard]] virtual bool SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                                              const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                              XiDbOptGroup& group, XiDbOptMultiExpr& added) const;
 
     // A leaf root matches every operator; else exactly the root's class.
     bool TopMatch(const XiDbOptOpImp& op) const noexcept { return TopMatchClass(op.ClassId()); }

@@ -378,11 +378,10 @@ void XiDbOptTaskApplyRuleImp::Perform() {
             continue;
         int32_t more = 0;
         do {
-            XiDbOptExpr substitute = rule_->Substitute(*bound, *context_->required, more);
-            if (substitute.IsNull())
-                break;
             XiDbOptGroup group(m_->Group());
-            XiDbOptMultiExpr n = m_->CopyIn(*substitute, group);
+            XiDbOptMultiExpr n;
+            if (!rule_->SubstituteInto(*bound, *m_, *context_->required, more, group, n))
+                break;
             if (n.IsNull())
                 continue;
             n->SetFiredMask(rule_->Mask());
