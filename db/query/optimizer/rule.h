@@ -72,6 +72,53 @@ private:
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;
 
+// A part of a substitute built so far: the expression, or the group that
+// holds it in the memo; empty for no part.
+struct XiDbOptSubstituteNode {
+    XiDbOptExpr expression;           // the expression builder's
+    XiDbOptGroupImp* group = nullptr; // the memo builder's
+    bool IsSet() const noexcept { return group || expression.IsSet(); }
+};
+
+// Where a rule builds its substitute: as an expression (what Substitute
+// answers) or straight into the memo.
+class XiDbOptSubstituteBuilder {
+public:
+    using Node = XiDbOptSubstituteNode;
+
+    // A part of the binding taken over whole: a bound leaf (its group) or a
+    // bound subtree (copied in, where the memo already holds it).
+    virtual Node Bound(const XiDbOptExprImp& part) = 0;
+    // An input of the substitute: the operator over the given nodes (the
+    // first empty one ends them). The memo builder copies it in at once, so
+    // a rule builds inputs in input order, each in a statement of its own.
+    virtual Node Input(const XiDbOptOp& op, const Node& a = {}, const Node& b = {}) = 0;
+    // The substitute itself; called last, once.
+    virtual void Root(const XiDbOptOp& op, const Node& a = {}, const Node& b = {}) = 0;
+
+protected:
+    ~XiDbOptSubstituteBuilder() = default;
+};
+
+// A rule whose substitute is built by one body for both routes: Substitute
+// builds the expression, SubstituteInto hands the same operators over the
+// same input groups to the memo, in the order the expression's copy would.
+class XiDbOptBuiltRuleImp : public XiDbOptRuleImp {
+public:
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const final;
+    bool SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                        const XiDbOptPhysicalPropImp& required, int32_t& more, XiDbOptGroup& group,
+                        XiDbOptMultiExpr& added) const final;
+
+protected:
+    XiDbOptBuiltRuleImp() = default;
+    // Builds the substitute through b, ending with b.Root; false, without
+    // Root, when the binding gives none. Reads and sets more as Substitute does.
+    virtual bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+                       XiDbOptSubstituteBuilder& b) const = 0;
+};
+
 // The process-wide rule set: nineteen rules in a fixed order, the index of
 // each equal to its position.
 class XiDbOptRuleSetImp : public XiImp {
