@@ -24,6 +24,27 @@ void XiDbOptBinding::DeleteInputs() {
     count_ = 0;
 }
 
+XiDbOptBinding::Single XiDbOptBinding::SingleMatch(XiDbOptMultiExprImp& m, const XiDbOptRuleImp& rule,
+                                                   XiDbOptExpr& bound) {
+    if (!rule.BindsAtMostOnce())
+        return Single::kMany;
+    const XiDbOptOpImp& patternOp = *rule.Before()->Operator();
+    if (patternOp.IsLeaf()) {
+        bound = m.Group()->LeafExpression(static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex());
+        return Single::kOne;
+    }
+    // MatchCurrent's test; the leaves then match once each.
+    const XiDbOptOpImp& op = *m.Operator();
+    const int32_t n = op.Arity();
+    if (n != patternOp.Arity() || !patternOp.IsKindOf(op.ClassId()))
+        return Single::kNone;
+    // Extract's shortcut; anything else is left to a binding.
+    if (n > 3 || n != m.InputCount())
+        return Single::kMany;
+    bound = m.LeafBoundExpression();
+    return Single::kOne;
+}
+
 bool XiDbOptBinding::Advance() {
     if (pattern_->Operator()->IsLeaf()) {
         if (state_ != 0)

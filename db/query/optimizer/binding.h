@@ -30,6 +30,13 @@ public:
     XiDbOptBinding(const XiDbOptBinding&) = delete;
     XiDbOptBinding& operator=(const XiDbOptBinding&) = delete;
 
+    // What a rule that binds at most once (XiDbOptRuleImp::BindsAtMostOnce)
+    // binds of m, without a binding to walk: kOne with the expression that
+    // the first Extract would give, kNone when Advance would find no match,
+    // kMany when only a binding gives the answer (the caller walks one).
+    enum class Single { kNone, kOne, kMany };
+    static Single SingleMatch(XiDbOptMultiExprImp& m, const XiDbOptRuleImp& rule, XiDbOptExpr& bound);
+
     // The next match; false when there is none. The first call gives the first.
     bool Advance();
     // REQUIRES: the last Advance answered true.

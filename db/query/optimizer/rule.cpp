@@ -16,6 +16,12 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
     topClass_ = root.ClassId();
     topIsLeaf_ = root.IsLeaf() ? 1 : 0;
     logicalSubstitute_ = after_->Operator()->IsPhysical() ? 0 : 1;
+    bool plain = topIsLeaf_ || before_->InputCount() == root.Arity();
+    for (int32_t i = 0; i < before_->InputCount() && plain; ++i) {
+        const XiDbOptOpImp& input = *before_->InputRef(i).Operator();
+        plain = input.IsLeaf() && static_cast<const XiDbOptLeafOpImp&>(input).LeafIndex() == i;
+    }
+    plainPattern_ = plain ? 1 : 0;
 }
 
 int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const {

@@ -39,6 +39,10 @@ public:
     // The same for an operator of the class.
     bool TopMatchClass(XiTypeId type) const noexcept { return topIsLeaf_ || type == topClass_; }
     bool HasLogicalSubstitute() const noexcept { return logicalSubstitute_ != 0; }
+    // The before pattern is a bare leaf, or an operator over leaves 0, 1, ...
+    // in input order, one per input of its arity: it binds a multi-expression
+    // at most once, whole (see XiDbOptBinding::SingleMatch).
+    bool BindsAtMostOnce() const noexcept { return plainPattern_ != 0; }
     // Pushes the task that applies this rule to m and, above it, an
     // exploration of every input group that the pattern looks into and whose
     // exploration has not started (so they run first, input 0 first).
@@ -68,6 +72,7 @@ private:
     XiTypeId topClass_{};           // the before pattern's root class
     uint8_t topIsLeaf_ = 0;         // the before pattern is a bare leaf
     uint8_t logicalSubstitute_ = 0; // the after pattern's root is not physical
+    uint8_t plainPattern_ = 0;      // BindsAtMostOnce
 };
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;

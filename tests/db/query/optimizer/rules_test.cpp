@@ -706,4 +706,63 @@ TEST_F(SubstituteRoutes, EveryRuleBuildsInTheMemoWhatCopyingItsSubstituteBuilds)
     XinSetDebugLogSink(previous);
 }
 
+// Most rules bind a multi-expression at most once, whole, and the search
+// then asks for that match without walking a binding: it must be the
+// binding's own answer, for every multi-expression of a closed memo.
+TEST_F(SubstituteRoutes, ARuleThatBindsAtMostOnceMatchesAsItsBindingDoes) {
+    const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
+    std::vector<int32_t> once;
+    for (int32_t r = 0; r < rules.Count(); ++r) {
+        if (rules.At(r)->BindsAtMostOnce())
+            once.push_back(r);
+    }
+    EXPECT_EQ(once, (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7, 11, 12}));
+
+    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+    auto memo = XiMake<XiDbOptSearchSpaceImp>();
+    XiDbOptGroup tables[4];
+    for (int32_t i = 0; i < 4; ++i)
+        (void)memo->CopyIn(*Get(i), tables[i]);
+    const XiDbOptExpr query =
+        E(XiMake<XiDbOptProjectOpImp>(List({Attr(0, 0)})),
+          E(XiMake<XiDbOptRemoveDuplicatesOpImp>(),
+            Select(Join({Attr(0, 0)}, {Attr(1, 0)}, 0, E(XiMake<XiDbOptLeafOpImp>(0, tables[0])),
+                        Join({Attr(1, 2)}, {Attr(2, 2)}, 2, E(XiMake<XiDbOptLeafOpImp>(1, tables[1])),
+                             E(XiMake<XiDbOptLeafOpImp>(2, tables[2])))),
+                   Compare(22, 0, 1, 4))));
+    (void)memo->CopyIn(*query, memo->RootGroup());
+    (void)Close(*memo, Route::kIntoMemo);
+    XinSetDebugLogSink(previous);
+
+    int32_t matched = 0, unmatched = 0;
+    for (int32_t i = 0; i < memo->Groups().GetCount(); ++i) {
+        const XiDbOptGroupImp& g = *memo->Groups().AtAs<XiDbOptGroupImp>(i);
+        for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j) {
+            XiDbOptMultiExpr m(g.LogicalList().AtAs<XiDbOptMultiExprImp>(j));
+            for (int32_t r : once) {
+                SCOPED_TRACE("rule " + std::to_string(r) + " on group " + std::to_string(g.Id()));
+                XiDbOptExpr single;
+                const XiDbOptBinding::Single answer = XiDbOptBinding::SingleMatch(*m, *rules.At(r), single);
+                ASSERT_NE(answer, XiDbOptBinding::Single::kMany);
+                XiDbOptBinding binding(m, *rules.At(r));
+                const bool bound = binding.Advance();
+                EXPECT_EQ(bound, answer == XiDbOptBinding::Single::kOne);
+                if (!bound) {
+                    ++unmatched;
+                    continue;
+                }
+                ++matched;
+                EXPECT_EQ(binding.Extract().Get(), single.Get());
+                EXPECT_FALSE(binding.Advance());
+            }
+        }
+    }
+    EXPECT_GT(matched, 20);
+    EXPECT_GT(unmatched, 20);
+    XiDbOptExpr none;
+    EXPECT_EQ(XiDbOptBinding::SingleMatch(*memo->RootGroup()->FirstLogicalMultiExpr(), *rules.At(8), none),
+              XiDbOptBinding::Single::kMany);
+    memo->RootGroup().Reset();
+}
+
 } // namespace
