@@ -13,14 +13,17 @@ XiDbOptBinding::XiDbOptBinding(XiDbOptGroupImp* group, const XiDbOptExpr& patter
 }
 
 XiDbOptBinding::~XiDbOptBinding() {
-    DeleteInputs();
+    for (int32_t i = 0; i < made_; ++i)
+        delete inputs_[i];
     if (inputs_ != near_)
         delete[] inputs_;
 }
 
-void XiDbOptBinding::DeleteInputs() {
-    for (int32_t i = 0; i < count_; ++i)
-        delete inputs_[i];
+void XiDbOptBinding::Restart(XiDbOptGroupImp* group) {
+    assert(!single_ && group);
+    group_ = group;
+    current_.Reset();
+    state_ = 0;
     count_ = 0;
 }
 
@@ -83,12 +86,13 @@ bool XiDbOptBinding::MatchCurrent() {
         return false;
     }
     if (n > kInlineInputs && inputs_ == near_)
-        inputs_ = new XiDbOptBinding*[static_cast<size_t>(pattern_->InputCount())];
+        inputs_ = new XiDbOptBinding*[static_cast<size_t>(pattern_->InputCount())]();
     for (int32_t i = 0; i < n; ++i)
-        inputs_[count_++] = NewInput(i);
+        StartInput(i);
+    count_ = n;
     for (int32_t i = 0; i < n; ++i) {
         if (InputAt(i) && !InputAt(i)->Advance()) {
-            DeleteInputs();
+            count_ = 0;
             state_ = 2;
             return false;
         }
@@ -97,11 +101,17 @@ bool XiDbOptBinding::MatchCurrent() {
     return true;
 }
 
-XiDbOptBinding* XiDbOptBinding::NewInput(int32_t i) const {
+void XiDbOptBinding::StartInput(int32_t i) {
     const XiDbOptExprImp& pattern = pattern_->InputRef(i);
     if (pattern.Operator()->IsLeaf())
-        return nullptr;
-    return new XiDbOptBinding(current_->Input(i), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&pattern)));
+        return;
+    XiDbOptBinding*& input = inputs_[i];
+    if (input)
+        input->Restart(current_->Input(i));
+    else
+        input = new XiDbOptBinding(current_->Input(i), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&pattern)));
+    if (made_ <= i)
+        made_ = i + 1;
 }
 
 XiDbOptExpr XiDbOptBinding::ExtractInput(int32_t i) const {
@@ -131,14 +141,12 @@ bool XiDbOptBinding::NextCombination() {
         for (int32_t j = i + 1; j < n; ++j) {
             if (!InputAt(j))
                 continue;
-            delete InputAt(j);
-            auto* fresh = NewInput(j);
-            inputs_[j] = fresh;
-            (void)fresh->Advance();
+            InputAt(j)->Restart(current_->Input(j));
+            (void)InputAt(j)->Advance();
         }
         return true;
     }
-    DeleteInputs();
+    count_ = 0;
     state_ = 2;
     return false;
 }
