@@ -225,18 +225,15 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
     return total;
 }
 
-const XiHandle<XiDbOptCostImp>& XiDbOptMultiExprImp::LocalCost() {
-    if (localCost_.IsNull()) {
-        assert(group_);
-        const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
-        InputProps props;
-        for (int32_t i = 0; i < count; ++i)
-            props.Append(*Input(i));
-        localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
-        if (localCost_.IsNull())
-            localCost_ = XiMake<XiDbOptCostImp>(0.0);
-    }
-    return localCost_;
+void XiDbOptMultiExprImp::MakeLocalCost() {
+    assert(group_);
+    const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
+    InputProps props;
+    for (int32_t i = 0; i < count; ++i)
+        props.Append(*Input(i));
+    localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
+    if (localCost_.IsNull())
+        localCost_ = XiMake<XiDbOptCostImp>(0.0);
 }
 
 const XiDbOptExpr& XiDbOptMultiExprImp::LeafBoundExpression() {
@@ -330,18 +327,14 @@ XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropI
 
 XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
-    // often the very same object: that needs no comparison of orders, not
-    // even with the winners before it. SetWinner keeps one winner per order,
-    // so the winner found by its object is the one the orders would find.
+    // often the very same object, which needs no comparison of orders.
+    // SetWinner keeps one winner per order, so one pass that takes the
+    // first winner with the object or the order finds the one winner the
+    // orders alone would find.
     const int32_t count = winners_.GetCount();
     for (int32_t i = 0; i < count; ++i) {
         XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->property.Get() == &p)
-            return winner;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->HasProperty(p))
+        if (winner->property.Get() == &p || winner->HasProperty(p))
             return winner;
     }
     return nullptr;
@@ -356,6 +349,19 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
         }
     }
     winners_.Append(winner);
+}
+
+void XiDbOptGroupImp::SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
+                                     const XiHandle<XiDbOptCostImp>& bound) {
+    XiDbOptWinnerImp* winner = FindWinner(*property);
+    if (!winner || winner->plan.IsSet()) {
+        SetWinner(XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), property, bound, false));
+        return;
+    }
+    changed_ = 1;
+    winner->property = property;
+    winner->cost = bound;
+    winner->done = 0;
 }
 
 bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,

@@ -124,7 +124,11 @@ public:
     // change, while a group may be searched many times under other bounds.
     // The plan inputs are the first Arity() input groups (a loops index join
     // carries its inner table's group beyond them). REQUIRES: a group.
-    const XiHandle<XiDbOptCostImp>& LocalCost();
+    const XiHandle<XiDbOptCostImp>& LocalCost() {
+        if (localCost_.IsNull())
+            MakeLocalCost();
+        return localCost_;
+    }
 
     // The operator over the leaves of its input groups, leaf i for input i:
     // what every rule whose pattern is this operator over leaves 0, 1, ...
@@ -136,6 +140,8 @@ public:
     void ForgetBoundExpression() noexcept { leafBound_.Reset(); }
 
 private:
+    void MakeLocalCost();
+
     uint32_t fired_ = 0; // bit i: rule i applied or barred
     uint32_t reserved_ = 0;
     XiDbOptOp op_;          // shared with the expression it was made from
@@ -283,6 +289,12 @@ public:
     XiDbOptWinnerImp* FindWinner(const XiDbOptPhysicalPropImp& p) const;
     // Replaces the winner for the same order, else appends.
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
+    // What SetWinner of a new winner without a plan for the order, the
+    // bound and not done leaves: a search for the order starts within the
+    // bound. A winner already recorded for the order without a plan (an
+    // earlier search's bound) takes them in place, with no new record.
+    void SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
+                        const XiHandle<XiDbOptCostImp>& bound);
     const XiDbOptHandleList<2>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {

@@ -235,6 +235,13 @@ public:
     // asks for the same lists. REQUIRES: the lists are complete (nothing
     // appends to them any more).
     const XiHandle<XiDbOptJoinPairsImp>& Swapped() const;
+    // Where the order ascending on one side's attributes (0 left, 1 right)
+    // is kept once made: every merge join over these pairs asks for it each
+    // time it is costed, and the lists never change once complete.
+    XiHandle<XiDbOptPhysicalPropImp>& AscendingSlot(int32_t side) const {
+        assert(side == 0 || side == 1);
+        return ascending_[side];
+    }
 
     XiHandleArray left{10};  // XiDbArrayPositionImp of the left input
     XiHandleArray right{10}; // XiDbArrayPositionImp of the right input
@@ -242,6 +249,7 @@ public:
 private:
     // Owned; it never points back here, so the two never hold each other.
     mutable XiHandle<XiDbOptJoinPairsImp> swapped_; // empty until first asked
+    mutable XiHandle<XiDbOptPhysicalPropImp> ascending_[2]; // AscendingSlot's; empty until first made
 };
 
 using XiDbOptJoinPairs = XiHandle<XiDbOptJoinPairsImp>;

@@ -338,7 +338,8 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
         }
     }
     possible = true;
-    XiHandle<XiDbOptPhysicalPropImp>& ascending = ascending_[input == 0 ? 0 : 1];
+    // Kept with the pairs, which the merge joins of one logical join share.
+    XiHandle<XiDbOptPhysicalPropImp>& ascending = pairs_->AscendingSlot(input == 0 ? 0 : 1);
     if (ascending.IsNull())
         ascending = AscendingOn(input == 0 ? LeftAttributes() : RightAttributes());
     return ascending;

@@ -227,11 +227,6 @@ public:
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override { DumpAs("MergeJoin", depth); }
-
-private:
-    // Each input's ascending order, made on first asked: the search asks
-    // it every time it costs the join, and the attributes never change.
-    mutable XiHandle<XiDbOptPhysicalPropImp> ascending_[2];
 };
 
 // Loops over the outer input (input 0) and looks the matching rows of the

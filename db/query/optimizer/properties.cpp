@@ -259,10 +259,8 @@ bool XiDbOptPhysicalPropImp::IsSatisfiedBy(const XiDbOptPhysicalPropImp& deliver
     return KeyOrEmpty(key_).IsPrefixOf(KeyOrEmpty(delivered.key_));
 }
 
-bool XiDbOptPhysicalPropImp::SameOrder(const XiDbOptPhysicalPropImp& other) const {
-    if (orderKind_ != other.orderKind_)
-        return false;
-    if (orderKind_ == kNoOrder)
+bool XiDbOptPhysicalPropImp::SameParts(const XiDbOptPhysicalPropImp& other) const {
+    if (key_.Get() == other.key_.Get())
         return true;
     const XiDbOptKeyPropImp& mine = KeyOrEmpty(key_);
     const XiDbOptKeyPropImp& theirs = KeyOrEmpty(other.key_);
@@ -395,16 +393,6 @@ bool XiDbOptPlanIndexImp::IsUsable() const {
 }
 
 // ---- costs ----
-
-int32_t XiDbOptCostImp::Compare(const XiDbOptCostImp& other) const noexcept {
-    if (value == other.value)
-        return 0;
-    if (value == InfiniteCost)
-        return 1;
-    if (other.value == InfiniteCost)
-        return -1;
-    return value < other.value ? -1 : 1;
-}
 
 double XiDbOptCostImp::Total(const XiDbOptCostImp& local, const double* inputs, int32_t count,
                              double factor) noexcept {

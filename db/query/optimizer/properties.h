@@ -6,6 +6,7 @@
 #include "core/block_pool.h"
 #include "core/object.h"
 #include "db/core/sort_order.h"
+#include "db/query/optimizer/task_blocks.h"
 
 class XiDbKeyImp;
 class XiDbIndexImp;
@@ -203,9 +204,18 @@ public:
     // required key a prefix of the delivered one.
     bool IsSatisfiedBy(const XiDbOptPhysicalPropImp& delivered) const;
     // The same order kind and equal parts (attributes and directions).
-    bool SameOrder(const XiDbOptPhysicalPropImp& other) const;
+    bool SameOrder(const XiDbOptPhysicalPropImp& other) const {
+        if (orderKind_ != other.orderKind_)
+            return false;
+        return orderKind_ == kNoOrder || SameParts(other);
+    }
 
 private:
+    // Equal parts, position by position (one key object is equal to itself).
+    // Kept out of line: the winner lookups that call SameOrder mostly end
+    // on the object or the kind, and stay small without the part loop.
+    [[gnu::noinline]] bool SameParts(const XiDbOptPhysicalPropImp& other) const;
+
     XiHandle<XiDbOptKeyPropImp> key_; // empty when there is no order
     int32_t orderKind_ = kNoOrder;    // 0 none, 2 by the key
 };
@@ -270,7 +280,17 @@ public:
         : value(value), multiplyInputs(multiplyInputs ? 1 : 0) {}
 
     // -1, 0 or 1; an infinite cost is greater than every finite one.
-    int32_t Compare(const XiDbOptCostImp& other) const noexcept;
+    int32_t Compare(const XiDbOptCostImp& other) const noexcept { return CompareValues(value, other.value); }
+    // The same order over two costs' values, without cost objects.
+    static int32_t CompareValues(double a, double b) noexcept {
+        if (a == b)
+            return 0;
+        if (a == InfiniteCost)
+            return 1;
+        if (b == InfiniteCost)
+            return -1;
+        return a < b ? -1 : 1;
+    }
     // This value = local + inputs; the second and later inputs times the
     // factor when the local cost multiplies inputs; infinite when any is.
     void SetTotal(const XiDbOptCostImp& local, const XiHandleArray& inputs, double factor);
@@ -289,7 +309,7 @@ public:
 // What a search task asks of a group: an order and the most it may cost.
 class XiDbOptContextImp : public XiImp {
     XI_TYPE_OWN(XiDbOptContextImp)
-    XI_POOLED(XiDbOptContextImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptContextImp)
 
 public:
     XiDbOptContextImp(const XiHandle<XiDbOptPhysicalPropImp>& required,

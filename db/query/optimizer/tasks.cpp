@@ -9,7 +9,6 @@
 namespace {
 
 bool g_epsilonZero = false;
-bool g_running = false;
 constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
@@ -40,8 +39,11 @@ bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& requi
 }
 
 // a >= b in cost order (infinite above every finite cost).
+bool AtLeast(double a, double b) {
+    return XiDbOptCostImp::CompareValues(a, b) >= 0;
+}
 bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
-    return a.Compare(b) >= 0;
+    return AtLeast(a.value, b.value);
 }
 
 // The inputs of m that its plan reads. A loops index join carries its inner
@@ -53,8 +55,9 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
 
 // What m's input i must deliver for m to meet the order; false when it
 // cannot be met at all.
-bool RequirementOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required, int32_t i,
-                   XiHandle<XiDbOptPhysicalPropImp>& out) {
+[[gnu::always_inline]] inline bool RequirementOf(const XiDbOptMultiExprImp& m,
+                                                 const XiDbOptPhysicalPropImp& required, int32_t i,
+                                                 XiHandle<XiDbOptPhysicalPropImp>& out) {
     const XiDbOptOpImp& op = *m.Operator();
     if (!op.IsPhysical()) {
         out = NoOrder();
@@ -112,7 +115,7 @@ bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysical
         costs[i] = winner->cost->value;
     }
     const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    return AtLeast(XiDbOptCostImp(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor)), bound);
+    return AtLeast(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor), bound.value);
 }
 
 } // namespace
@@ -137,12 +140,10 @@ XiHandleArray& XiDbOptTaskStack::Tasks() {
     return tasks;
 }
 
+std::vector<XiDbOptTask>* XiDbOptTaskStack::running_ = nullptr;
+
 namespace {
 
-// The stack of a running search. A search pushes and pops a few thousand
-// tasks, by the one at a time: a plain vector, which keeps its storage from
-// one search to the next, moves each handle in and out without touching its
-// count.
 std::vector<XiDbOptTask>& RunningTasks() {
     static std::vector<XiDbOptTask>* const tasks = new std::vector<XiDbOptTask>();
     return *tasks;
@@ -150,15 +151,8 @@ std::vector<XiDbOptTask>& RunningTasks() {
 
 } // namespace
 
-void XiDbOptTaskStack::Push(XiDbOptTask task) {
-    if (g_running)
-        RunningTasks().push_back(std::move(task));
-    else
-        Tasks().Append(task);
-}
-
 void XiDbOptTaskStack::Run() {
-    assert(!g_running && "one optimization at a time");
+    assert(!running_ && "one optimization at a time");
     std::vector<XiDbOptTask>& stack = RunningTasks();
     assert(stack.empty());
     // The waiting tasks keep their order, the last pushed on top.
@@ -167,7 +161,7 @@ void XiDbOptTaskStack::Run() {
         stack.push_back(XiDbOptTask::Cast(waiting.At(i)));
     while (waiting.GetCount() > 0)
         waiting.RemoveAt(waiting.GetCount() - 1);
-    g_running = true;
+    running_ = &stack;
     while (!stack.empty()) {
         XiDbOptTask task = std::move(stack.back());
         stack.pop_back();
@@ -175,14 +169,14 @@ void XiDbOptTaskStack::Run() {
             performObserver(*task);
         task->Perform();
     }
-    g_running = false;
+    running_ = nullptr;
 }
 
 // ---- memo drivers ----
 
 void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required) {
     assert(root_.IsSet());
-    assert(!g_running && XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
+    assert(XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
     const double epsilon = g_epsilonZero ? 0.0 : 0.5 * estimate->value;
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
@@ -210,9 +204,13 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
     // and the last flag goes to the last one pushed (performed last). With
     // none pushed, the caller completes the group in its stead.
     bool last = completes;
+    // One array serves every costing: a task takes its entries, and a
+    // costing left out leaves entries that only the next one's overwrite
+    // or hand on unread (a task reads those of its plan inputs that are
+    // not leaves, which its requirements made).
+    XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
-        XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
         if (!RequirementsOf(m, *context->required, requirements))
             continue;
         if (!last && FailsOnSettledInputs(m, requirements, *context->upperBound))
@@ -265,8 +263,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (!group_->IsOptimized()) {
         if (required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder) {
-            group_->SetWinner(
-                XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+            group_->SetSearchBound(required, context_->upperBound);
             XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_,
                                                                         true);
             return;
@@ -288,8 +285,7 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
                                                            epsilon_, true);
     const bool owed = group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
-        group_->SetWinner(
-            XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+        group_->SetSearchBound(required, context_->upperBound);
     if (owed)
         XiDbOptCompleteGroup(*group_, *context_);
 }
@@ -439,36 +435,38 @@ double XiDbOptTaskOptimizeInputsImp::SumValue() const {
 }
 
 // Step 3: the local cost and a first cost per input.
-bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
-    assert(PlanInputCount() <= kMaxPlanInputs && "no operator has more inputs");
-    if (PlanInputCount() > kMaxPlanInputs)
+bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
+    const int32_t inputs = PlanInputCount();
+    assert(inputs <= kMaxPlanInputs && "no operator has more inputs");
+    if (inputs > kMaxPlanInputs)
         return false;
     // Neither changes while the task lives: the sums read them every time.
-    planInputs_ = static_cast<int8_t>(PlanInputCount());
-    factor_ = planInputs_ > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    for (int32_t i = 0; i < PlanInputCount(); ++i)
+    planInputs_ = static_cast<int8_t>(inputs);
+    factor_ = inputs > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    for (int32_t i = 0; i < inputs; ++i)
         inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();
-    for (int32_t i = 0; i < PlanInputCount(); ++i) {
+    for (int32_t i = 0; i < inputs; ++i) {
         if (IsLeafGroup(i))
             continue;
         XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
         if (!given_ && !InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
-        bool more = false;
-        const XiDbOptWinnerImp* winner = nullptr;
-        const bool settled = AskWinner(*input, *ri, winner, more);
-        if (!more && !settled)
+        InputAnswer& answer = answers[i];
+        answer.more = false;
+        answer.winner = nullptr;
+        answer.settled = AskWinner(*input, *ri, answer.winner, answer.more);
+        if (!answer.more && !answer.settled)
             return false;
-        inputCosts_[i] = (more ? input->LowerBoundRef() : winner->cost)->value;
+        inputCosts_[i] = (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value;
     }
     nextInput_ = 0;
     return true;
 }
 
 // Step 5: false to give up; pushed when an input search was started.
-bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
+bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const InputAnswer* answers) {
     pushed = false;
     const XiDbOptCostImp& bound = *context_->upperBound;
     for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
@@ -477,14 +475,23 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
         const XiHandle<XiDbOptPhysicalPropImp>& rk = requirements_[k];
         assert(rk.IsSet() && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
+        // Right after PrepareInputs nothing was performed: the input groups
+        // answer as they did there.
         bool more = false;
         const XiDbOptWinnerImp* winner = nullptr;
-        const bool settled = AskWinner(*input, *rk, winner, more);
+        bool settled = false;
+        if (answers) {
+            more = answers[k].more;
+            winner = answers[k].winner;
+            settled = answers[k].settled;
+        } else {
+            settled = AskWinner(*input, *rk, winner, more);
+        }
         if (!more && !settled)
             return false;
         if (!more) {
             inputCosts_[k] = winner->cost->value;
-            if (AtLeast(XiDbOptCostImp(SumValue()), bound))
+            if (AtLeast(SumValue(), bound.value))
                 return false;
             continue;
         }
@@ -507,7 +514,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
                 return false;
         }
         XiDbOptTaskStack::Push(XiDbOptTask(this));
-        const double share = XiDbOptCostImp(epsilon_).Compare(*local_) > 0 ? epsilon_ : 0.0;
+        const double share = XiDbOptCostImp::CompareValues(epsilon_, local_->value) > 0 ? epsilon_ : 0.0;
         const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
             NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);
@@ -540,7 +547,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
                                               const XiDbOptCost& total) {
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
-    if (AtLeast(XiDbOptCostImp(epsilon_), *total)) {
+    if (AtLeast(epsilon_, total->value)) {
         group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
         context_->upperBound = total;
         context_->done = 1;
@@ -561,12 +568,14 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
             group->SetOptimized();
         return;
     }
-    if (nextInput_ < 0 && !PrepareInputs())
+    InputAnswer answers[kMaxPlanInputs] = {};
+    const bool prepared = nextInput_ < 0;
+    if (prepared && !PrepareInputs(answers))
         return Complete();
-    if (AtLeast(XiDbOptCostImp(SumValue()), *context_->upperBound))
+    if (AtLeast(SumValue(), context_->upperBound->value))
         return Complete();
     bool pushed = false;
-    if (!CostRemainingInputs(pushed))
+    if (!CostRemainingInputs(pushed, prepared ? answers : nullptr))
         return Complete();
     if (pushed)
         return;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
 #include "core/object.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/rule.h"
+#include "db/query/optimizer/task_blocks.h"
 
 // The search: small tasks on one process-wide last-in, first-out stack. A
 // task that must run after others is pushed before them. Every task carries
@@ -33,7 +35,12 @@ using XiDbOptCost = XiHandle<XiDbOptCostImp>;
 // runs in a stack of its own, which Tasks() does not show.
 struct XiDbOptTaskStack {
     static XiHandleArray& Tasks();
-    static void Push(XiDbOptTask task);
+    static void Push(XiDbOptTask task) {
+        if (running_)
+            running_->push_back(std::move(task));
+        else
+            Tasks().Append(task);
+    }
     // Makes a task and pushes it: Push(XiMake<T>(...)) without handing the
     // new handle on by copy.
     template <class T, class... Args> static void PushNew(Args&&... args) {
@@ -44,12 +51,19 @@ struct XiDbOptTaskStack {
     static void Run();
     // Test hook: every Perform reports its task here (null: nobody listens).
     static void (*performObserver)(const XiDbOptTaskImp& task);
+
+private:
+    // The stack of the running search, null while none runs. A search
+    // pushes and pops a few thousand tasks, by the one at a time: a plain
+    // vector, which keeps its storage from one search to the next, moves
+    // each handle in and out without touching its count.
+    static std::vector<XiDbOptTask>* running_;
 };
 
 // Optimizes a group for the context's order within its bound.
 class XiDbOptTaskOptimizeGroupImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeGroupImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskOptimizeGroupImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeGroupImp)
 
 public:
     XiDbOptTaskOptimizeGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
@@ -66,7 +80,7 @@ private:
 // Starts the exploration of a group with transformation rules.
 class XiDbOptTaskExploreGroupImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskExploreGroupImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskExploreGroupImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskExploreGroupImp)
 
 public:
     XiDbOptTaskExploreGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
@@ -83,7 +97,7 @@ private:
 // Schedules the rules that match a multi-expression, by promise.
 class XiDbOptTaskOptimizeExpressionImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeExpressionImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskOptimizeExpressionImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeExpressionImp)
 
 public:
     XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
@@ -103,7 +117,7 @@ private:
 // records the plan as the group's winner when it qualifies.
 class XiDbOptTaskOptimizeInputsImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeInputsImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskOptimizeInputsImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskOptimizeInputsImp)
 
 public:
     // The most plan inputs an operator has.
@@ -124,14 +138,26 @@ public:
     void Perform() override;
 
 private:
+    // What an input group answered for its requirement: its winner (null
+    // for none), whether that plan fits, whether a search may find more.
+    struct InputAnswer {
+        const XiDbOptWinnerImp* winner;
+        bool settled;
+        bool more;
+    };
+
     int32_t PlanInputCount() const;
-    bool PrepareInputs();
+    // Also gives each input's answer (the entries of leaf inputs are not
+    // set), for the costing step right after it.
+    bool PrepareInputs(InputAnswer* answers);
     bool InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const;
     bool IsLeafGroup(int32_t i) const;
     XiDbOptCost Sum() const;
     // Sum's value, made without a cost object.
     double SumValue() const;
-    bool CostRemainingInputs(bool& pushed);
+    // answers: the inputs' answers from the PrepareInputs of this same
+    // Perform, or null to ask the input groups.
+    bool CostRemainingInputs(bool& pushed, const InputAnswer* answers);
     void FinishWith(const XiHandle<XiDbOptWinnerImp>& winner, const XiDbOptCost& total);
     void Complete();
 
@@ -157,7 +183,7 @@ private:
 // condition gives substitutes, which join the multi-expression's group.
 class XiDbOptTaskApplyRuleImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskApplyRuleImp, XiDbOptTaskImp)
-    XI_POOLED(XiDbOptTaskApplyRuleImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptTaskApplyRuleImp)
 
 public:
     XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRule& rule,
