@@ -380,11 +380,61 @@ bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const c
     return true;
 }
 
+namespace {
+
+// Copies n bytes (at most 64) between buffers that do not overlap, in
+// fixed-size steps that may overlap each other: no call, and no loop.
+inline void CopyShortText(char* to, const char* from, size_t n) noexcept {
+    assert(n <= 64);
+    if (n >= 16) {
+        if (n <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + n - 16, from + n - 16, 16);
+        } else {
+            std::memcpy(to, from, 32);
+            std::memcpy(to + n - 32, from + n - 32, 32);
+        }
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+} // namespace
+
 bool XiValueImp::StoreMeasuredText(const char* text, int32_t length) {
     if (GetTypeCode() != kXiTypeVarString)
         return false;
     assert(length >= 0 && std::memchr(text, 0, static_cast<size_t>(length)) == nullptr);
     assert(!(text >= data_.text && text < data_.text + length_));
+    // Record reads store every text column of every record, mostly short
+    // texts over a text of about the same length: where the buffer serves,
+    // the text is copied straight in, with no call on the way.
+    const auto needed = static_cast<size_t>(length) + 1;
+    char* buffer = data_.text;
+    TextHeader* header = HeaderOfText();
+    if (needed > 65 || !buffer ||
+        (header ? needed > header->capacity || header->capacity > 2 * needed
+                : needed > static_cast<size_t>(kInlineText)))
+        return StoreMeasuredTextAnew(text, length);
+    SetNull(false);
+    length_ = length + 1;
+    CopyShortText(buffer, text, needed - 1);
+    buffer[length] = '\0';
+    if (header)
+        header->knownSize = static_cast<uint32_t>(needed);
+    return true;
+}
+
+// Kept out of line: the fast path above then needs no frame of its own.
+[[gnu::noinline]] bool XiValueImp::StoreMeasuredTextAnew(const char* text, int32_t length) {
     SetNull(false);
     // The text takes the place of the old one where that buffer serves.
     if (TextBufferServes(static_cast<size_t>(length) + 1))

@@ -338,6 +338,8 @@ private:
         if (TextHeader* header = HeaderOfText())
             header->knownSize = 0;
     }
+    // StoreMeasuredText where the buffer does not serve, or for a long text.
+    bool StoreMeasuredTextAnew(const char* text, int32_t length);
     // Appends the bytes to the text of the own buffer, which holds
     // firstLength characters: in place while the buffer has room, else in
     // a buffer grown by half again, so that a text grown by small pieces is

@@ -84,7 +84,7 @@ std::string TextOf(const KfsArray* buffer) {
 
 // The buffer's text (up to its first zero byte) stored into a VarString
 // value without a copy aside; false (nothing changed) for other values.
-bool StoreTextInPlace(const KfsArray* buffer, XiValueImp& value) {
+[[gnu::always_inline]] inline bool StoreTextInPlace(const KfsArray* buffer, XiValueImp& value) {
     const char* bytes = reinterpret_cast<const char*>(buffer->data);
     // Measured to its first zero, the text holds none: it is stored without
     // being searched for one again.
@@ -290,7 +290,18 @@ bool XiDbKFS2TableImp::EncodeValue(const XiValueImp& constValue, const XiValueTy
 
 namespace {
 
-void DecodeText(const KfsArray* buffer, XiValueImp& value) {
+// The buffer's text into a value of another type, through the conversion.
+[[gnu::noinline]] void ConvertText(const KfsArray* buffer, XiValueImp& value) {
+    (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
+}
+
+[[gnu::noinline]] void ConvertLongInt(int32_t n, XiValueImp& value) {
+    (void)value.AssignFrom(XiValue(n));
+}
+
+// Inlined where each record's fields are decoded, the common stores with
+// no call of their own; the conversions stay out of line.
+[[gnu::always_inline]] inline void DecodeText(const KfsArray* buffer, XiValueImp& value) {
     if (IsNullText(buffer)) {
         value.SetNull(true);
         return;
@@ -298,7 +309,7 @@ void DecodeText(const KfsArray* buffer, XiValueImp& value) {
     // Into a VarString (most rows' text columns) the text goes in place,
     // as the converting assignment stores it.
     if (!StoreTextInPlace(buffer, value))
-        (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
+        ConvertText(buffer, value);
 }
 
 void DecodeShortInt(const KfsArray* buffer, XiValueImp& value) {
@@ -309,12 +320,12 @@ void DecodeShortInt(const KfsArray* buffer, XiValueImp& value) {
         (void)value.AssignFrom(XiValue(n));
 }
 
-void DecodePlainLongInt(const KfsArray* buffer, XiValueImp& value) {
+[[gnu::always_inline]] inline void DecodePlainLongInt(const KfsArray* buffer, XiValueImp& value) {
     int32_t n;
     if (!GetLittleEndian(buffer, n) || n == kNullLong)
         value.SetNull(true);
     else if (!value.StoreLongInt(n))
-        (void)value.AssignFrom(XiValue(n));
+        ConvertLongInt(n, value);
 }
 
 // Double and Numeric (code) alike.

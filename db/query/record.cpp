@@ -144,16 +144,24 @@ namespace {
 
 // The byte views of one record's fields, made once per thread and grown to
 // the widest table read.
+// One thread-local object for both lists: every record read asks, and
+// each thread-local object costs its own guard on the way.
+struct FieldViewLists {
+    std::vector<KfsArray> views;
+    std::vector<KfsArray*> pointers; // pointers[i] is &views[i]
+    int32_t made = 0;                // views.size()
+};
+
 KfsArray** FieldViews(int32_t count) {
-    thread_local std::vector<KfsArray> views;
-    thread_local std::vector<KfsArray*> pointers;
-    if (views.size() < static_cast<size_t>(count)) {
-        views.resize(static_cast<size_t>(count));
-        pointers.resize(views.size());
-        for (size_t i = 0; i < views.size(); ++i)
-            pointers[i] = &views[i];
+    thread_local FieldViewLists lists;
+    if (lists.made < count) {
+        lists.views.resize(static_cast<size_t>(count));
+        lists.pointers.resize(lists.views.size());
+        for (size_t i = 0; i < lists.views.size(); ++i)
+            lists.pointers[i] = &lists.views[i];
+        lists.made = count;
     }
-    return pointers.data();
+    return lists.pointers.data();
 }
 
 } // namespace

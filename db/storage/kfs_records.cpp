@@ -606,6 +606,18 @@ void Reverse(KfsArray* out, int32_t start) {
     if (out->count - start < 2)
         return; // nothing to turn (and no last element of an empty list)
     uint8_t* high = out->data + static_cast<size_t>(out->count - 1) * static_cast<size_t>(size);
+    if (size == 4) {
+        // A list of record addresses, what every scan makes: each pair is
+        // turned as two words, not byte by byte.
+        for (; low < high; low += 4, high -= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, low, 4);
+            std::memcpy(&b, high, 4);
+            std::memcpy(low, &b, 4);
+            std::memcpy(high, &a, 4);
+        }
+        return;
+    }
     for (; low < high; low += size, high -= size)
         std::swap_ranges(low, low + size, high);
 }

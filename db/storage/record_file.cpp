@@ -589,14 +589,21 @@ int32_t CacheHit(KfsDataFile* file, int32_t number) {
 // The bytes of a block for reading: the cached ones, else where the mapping
 // shows them (the entry it gets in the cache is a view), else read into the
 // cache as KfsBlockAt reads it. Null when it cannot be read.
-const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
+const uint8_t* BlockForReadSearching(KfsDataFile* file, int32_t number);
+
+inline const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
     // A walk reads record after record from the block read last, the
-    // newest entry: where it is that one, it is what the search finds.
+    // newest entry: where it is that one, it is what the search finds. That
+    // test is made inline; the search and the read go out of line.
     if (file->cacheCount > 0) {
         const int32_t newest = file->cacheCount - 1;
         if (EntryAt(file, newest).number == number)
             return EntryBytes(file, newest);
     }
+    return BlockForReadSearching(file, number);
+}
+
+[[gnu::noinline]] const uint8_t* BlockForReadSearching(KfsDataFile* file, int32_t number) {
     if (const int32_t i = CacheHit(file, number); i >= 0)
         return EntryBytes(file, i);
     const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
@@ -1466,9 +1473,11 @@ namespace {
 // continued in a further piece.
 bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end, KfsArray* views,
                 int32_t limit) {
-    int32_t field = 0;
-    while (pos < end) {
-        if (field >= def.fieldCount)
+    // Field by field: each takes one piece, which must begin before the
+    // chunk ends; bytes left over after the last field are no record's.
+    const int32_t fields = def.fieldCount;
+    for (int32_t field = 0; field < fields; ++field) {
+        if (pos >= end)
             return false;
         int32_t size = KfsFieldFixedSize(def, field);
         int32_t at = pos;
@@ -1491,9 +1500,8 @@ bool ViewPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
             view.count = size;
         }
         pos += Even(step);
-        ++field;
     }
-    return field == def.fieldCount;
+    return pos >= end;
 }
 
 } // namespace

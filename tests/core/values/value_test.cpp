@@ -686,3 +686,43 @@ TEST(ValueTest, AMeasuredTextStoresAsTheTextJoinedWithNothing) {
     EXPECT_FALSE(number->StoreMeasuredText("12", 2));
     EXPECT_EQ(number.AsLongInt(), 7);
 }
+
+// Every length of text up to past the short copy's reach, stored over a
+// null value, a short text, a heap text of about the same length and one
+// far longer: each store leaves what the joined store leaves, and no byte
+// of the text beyond its end or before its start is lost or taken.
+TEST(ValueTest, AMeasuredTextOfEveryShortLengthStoresWhole) {
+    std::string source;
+    for (int i = 0; i < 80; ++i)
+        source += static_cast<char>('!' + i);
+    const std::string far(300, 'w');
+    const char* const befores[] = {nullptr, "ab", "0123456789012345678901234567890123456789", far.c_str()};
+    for (const char* before : befores) {
+        for (int32_t length = 0; length <= 72; ++length) {
+            SCOPED_TRACE(std::string(before ? before : "(null)").substr(0, 12) + " / length " +
+                         std::to_string(length));
+            XiValue measured(TypeOf(kXiTypeVarString)), joined(TypeOf(kXiTypeVarString));
+            for (XiValue* value : {&measured, &joined}) {
+                if (before)
+                    ASSERT_TRUE(
+                        (*value)->StoreJoinedText(before, static_cast<int32_t>(std::strlen(before)), "", 0));
+                else
+                    (*value)->SetNull(true);
+            }
+            // The text starts one byte in and is followed by more bytes: a
+            // copy that reads or writes outside it shows.
+            const std::string text = source.substr(1, static_cast<size_t>(length));
+            const char* measuredBuffer = measured->GetText();
+            const char* joinedBuffer = joined->GetText();
+            ASSERT_TRUE(measured->StoreMeasuredText(source.c_str() + 1, length));
+            ASSERT_TRUE(joined->StoreJoinedText(text.c_str(), length, "", 0));
+            // The buffer serves again exactly where the joined store keeps its own.
+            EXPECT_EQ(measured->GetText() == measuredBuffer, joined->GetText() == joinedBuffer);
+            EXPECT_FALSE(measured->IsNull());
+            EXPECT_EQ(std::string(measured->GetText()), text);
+            EXPECT_EQ(measured->GetLength(), joined->GetLength());
+            EXPECT_EQ(measured->LengthOfText(measured->GetText()), length);
+            EXPECT_EQ(measured.AsString().GetLength(), length);
+        }
+    }
+}

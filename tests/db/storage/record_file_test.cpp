@@ -327,7 +327,7 @@ TEST_F(RecordFileTest, AViewOfARecordsFieldsShowsWhatTheReadCopiesOrDeclines) {
         const int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(g_kfs.data.blockSize));
         return block ? static_cast<int32_t>(KfsGet16(block->bytes + 2 * slot)) : -1;
     };
-    enum class Change { kNone, kDelete, kTextRunsPast, kShortWord };
+    enum class Change { kNone, kDelete, kTextRunsPast, kShortWord, kBytesLeftOver, kLastPieceMissing };
     struct Case {
         const char* name;
         std::string text;
@@ -344,6 +344,8 @@ TEST_F(RecordFileTest, AViewOfARecordsFieldsShowsWhatTheReadCopiesOrDeclines) {
         {"deleted", "abc", 3, Change::kDelete, 0, 0, false},
         {"a piece past its chunk", "abc", 3, Change::kTextRunsPast, 0, 0, true},
         {"a length word below its own size", "abc", 3, Change::kShortWord, 0, 0, true},
+        {"bytes left over after the last field", "abc", 300, Change::kBytesLeftOver, 0, 0, true},
+        {"a chunk ending before its last field", "abc", 300, Change::kLastPieceMissing, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,6 +356,12 @@ TEST_F(RecordFileTest, AViewOfARecordsFieldsShowsWhatTheReadCopiesOrDeclines) {
         // The text's length word follows the chunk's word and the I32.
         const int32_t textWord = offset + 2 + 4;
         const uint16_t kept = KfsGet16(block->bytes + textWord);
+        // Of a one-chunk record: the bytes' length word follows the text's
+        // piece and the second I32.
+        const bool chunkChanged = c.change == Change::kBytesLeftOver || c.change == Change::kLastPieceMissing;
+        const int32_t bytesWord = chunkChanged ? textWord + ((kept + 1) & ~1) + 4 : 0;
+        const uint16_t keptBytes = chunkChanged ? KfsGet16(block->bytes + bytesWord) : 0;
+        const int16_t keptChunk = KfsGetI16(block->bytes + offset);
         if (c.change == Change::kDelete) {
             ASSERT_EQ(kfs_delete(type, address, nullptr), 1);
         }
@@ -361,6 +369,10 @@ TEST_F(RecordFileTest, AViewOfARecordsFieldsShowsWhatTheReadCopiesOrDeclines) {
             KfsPut16(block->bytes + textWord, 3000);
         if (c.change == Change::kShortWord)
             KfsPut16(block->bytes + textWord, 1);
+        if (c.change == Change::kBytesLeftOver)
+            KfsPut16(block->bytes + bytesWord, static_cast<uint16_t>(keptBytes - 2));
+        if (c.change == Change::kLastPieceMissing)
+            KfsPut16(block->bytes + offset, static_cast<uint16_t>(keptChunk - ((keptBytes + 1) & ~1)));
         g_kfs.data.damagedDat = false;
         KfsArray views[4] = {};
         EXPECT_EQ(kfs_view_fields(type, address, views, 4), c.viewed);
@@ -379,6 +391,10 @@ TEST_F(RecordFileTest, AViewOfARecordsFieldsShowsWhatTheReadCopiesOrDeclines) {
         }
         if (c.change == Change::kTextRunsPast || c.change == Change::kShortWord)
             KfsPut16(block->bytes + textWord, kept);
+        if (chunkChanged) {
+            KfsPut16(block->bytes + bytesWord, keptBytes);
+            KfsPut16(block->bytes + offset, static_cast<uint16_t>(keptChunk));
+        }
         g_kfs.data.damagedDat = false;
     }
     KfsArray tooFew[3] = {};
