@@ -13,15 +13,39 @@ XiDbOptBinding::XiDbOptBinding(XiDbOptGroupImp* group, const XiDbOptExpr& patter
 }
 
 XiDbOptBinding::~XiDbOptBinding() {
-    DeleteInputs();
+    for (int32_t i = 0; i < made_; ++i)
+        delete inputs_[i];
     if (inputs_ != near_)
         delete[] inputs_;
 }
 
-void XiDbOptBinding::DeleteInputs() {
-    for (int32_t i = 0; i < count_; ++i)
-        delete inputs_[i];
+void XiDbOptBinding::Restart(XiDbOptGroupImp* group) {
+    assert(!single_ && group);
+    group_ = group;
+    current_.Reset();
+    state_ = 0;
     count_ = 0;
+}
+
+XiDbOptBinding::Single XiDbOptBinding::SingleMatch(XiDbOptMultiExprImp& m, const XiDbOptRuleImp& rule,
+                                                   XiDbOptExpr& bound) {
+    if (!rule.BindsAtMostOnce())
+        return Single::kMany;
+    const XiDbOptOpImp& patternOp = *rule.Before()->Operator();
+    if (patternOp.IsLeaf()) {
+        bound = m.Group()->LeafExpression(static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex());
+        return Single::kOne;
+    }
+    // MatchCurrent's test; the leaves then match once each.
+    const XiDbOptOpImp& op = *m.Operator();
+    const int32_t n = op.Arity();
+    if (n != patternOp.Arity() || !patternOp.IsKindOf(op.ClassId()))
+        return Single::kNone;
+    // Extract's shortcut; anything else is left to a binding.
+    if (n > 3 || n != m.InputCount())
+        return Single::kMany;
+    bound = m.LeafBoundExpression();
+    return Single::kOne;
 }
 
 bool XiDbOptBinding::Advance() {
@@ -62,12 +86,13 @@ bool XiDbOptBinding::MatchCurrent() {
         return false;
     }
     if (n > kInlineInputs && inputs_ == near_)
-        inputs_ = new XiDbOptBinding*[static_cast<size_t>(pattern_->InputCount())];
+        inputs_ = new XiDbOptBinding*[static_cast<size_t>(pattern_->InputCount())]();
     for (int32_t i = 0; i < n; ++i)
-        inputs_[count_++] = NewInput(i);
+        StartInput(i);
+    count_ = n;
     for (int32_t i = 0; i < n; ++i) {
         if (InputAt(i) && !InputAt(i)->Advance()) {
-            DeleteInputs();
+            count_ = 0;
             state_ = 2;
             return false;
         }
@@ -76,11 +101,17 @@ bool XiDbOptBinding::MatchCurrent() {
     return true;
 }
 
-XiDbOptBinding* XiDbOptBinding::NewInput(int32_t i) const {
+void XiDbOptBinding::StartInput(int32_t i) {
     const XiDbOptExprImp& pattern = pattern_->InputRef(i);
     if (pattern.Operator()->IsLeaf())
-        return nullptr;
-    return new XiDbOptBinding(current_->Input(i), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&pattern)));
+        return;
+    XiDbOptBinding*& input = inputs_[i];
+    if (input)
+        input->Restart(current_->Input(i));
+    else
+        input = new XiDbOptBinding(current_->Input(i), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&pattern)));
+    if (made_ <= i)
+        made_ = i + 1;
 }
 
 XiDbOptExpr XiDbOptBinding::ExtractInput(int32_t i) const {
@@ -110,14 +141,12 @@ bool XiDbOptBinding::NextCombination() {
         for (int32_t j = i + 1; j < n; ++j) {
             if (!InputAt(j))
                 continue;
-            delete InputAt(j);
-            auto* fresh = NewInput(j);
-            inputs_[j] = fresh;
-            (void)fresh->Advance();
+            InputAt(j)->Restart(current_->Input(j));
+            (void)InputAt(j)->Advance();
         }
         return true;
     }
-    DeleteInputs();
+    count_ = 0;
     state_ = 2;
     return false;
 }

@@ -62,18 +62,19 @@ XiDbOptRuleGetToFileScanImp::XiDbOptRuleGetToFileScanImp() {
     Define(0, 0, 0, XiDbOptNode(XiMake<XiDbOptGetOpImp>()), XiDbOptNode(XiMake<XiDbOptFileScanOpImp>()));
 }
 
-XiDbOptExpr XiDbOptRuleGetToFileScanImp::Substitute(const XiDbOptExprImp& binding,
-                                                    const XiDbOptPhysicalPropImp&, int32_t& more) const {
+bool XiDbOptRuleGetToFileScanImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                        int32_t& more, XiDbOptSubstituteBuilder& b) const {
     const auto& get = OpOf<XiDbOptGetOpImp>(binding);
     const int32_t n = get.Table()->GetIndexCount();
     // A scan follows an index; a table without one offers no scan.
     if (n == 0) {
         more = 0;
-        return {};
+        return false;
     }
     const int32_t position = more;
     more = more + 1 >= n ? 0 : more + 1;
-    return XiDbOptNode(XiMake<XiDbOptFileScanOpImp>(get.Table(), get.RowIndex(), position));
+    b.Root(XiMake<XiDbOptFileScanOpImp>(get.Table(), get.RowIndex(), position));
+    return true;
 }
 
 // ---- 1: Select to filter ----
@@ -83,9 +84,10 @@ XiDbOptRuleSelectToFilterImp::XiDbOptRuleSelectToFilterImp() {
            XiDbOptNode(XiMake<XiDbOptFilterOpImp>(), L(0), L(1)));
 }
 
-XiDbOptExpr XiDbOptRuleSelectToFilterImp::Substitute(const XiDbOptExprImp& binding,
-                                                     const XiDbOptPhysicalPropImp&, int32_t&) const {
-    return XiDbOptNode(XiMake<XiDbOptFilterOpImp>(), binding.Input(0), binding.Input(1));
+bool XiDbOptRuleSelectToFilterImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                         int32_t&, XiDbOptSubstituteBuilder& b) const {
+    b.Root(XiMake<XiDbOptFilterOpImp>(), b.Bound(binding.InputRef(0)), b.Bound(binding.InputRef(1)));
+    return true;
 }
 
 // ---- 2: Project to physical project ----
@@ -95,10 +97,11 @@ XiDbOptRuleToPhysicalProjectImp::XiDbOptRuleToPhysicalProjectImp() {
            XiDbOptNode(XiMake<XiDbOptPhysicalProjectOpImp>(), L(0)));
 }
 
-XiDbOptExpr XiDbOptRuleToPhysicalProjectImp::Substitute(const XiDbOptExprImp& binding,
-                                                        const XiDbOptPhysicalPropImp&, int32_t&) const {
+bool XiDbOptRuleToPhysicalProjectImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                            int32_t&, XiDbOptSubstituteBuilder& b) const {
     const auto& project = OpOf<XiDbOptProjectOpImp>(binding);
-    return XiDbOptNode(XiMake<XiDbOptPhysicalProjectOpImp>(project.Attributes()), binding.Input(0));
+    b.Root(XiMake<XiDbOptPhysicalProjectOpImp>(project.Attributes()), b.Bound(binding.InputRef(0)));
+    return true;
 }
 
 // ---- 3: join to loops index join ----
@@ -111,7 +114,7 @@ XiDbOptRuleEqToLoopsIndexImp::XiDbOptRuleEqToLoopsIndexImp() {
 bool XiDbOptRuleEqToLoopsIndexImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                              const XiDbOptContextImp&) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
-    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(1));
+    const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(1));
     if (eq.RightAttributes().GetCount() == 0 || eq.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         return false;
     for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
@@ -121,10 +124,10 @@ bool XiDbOptRuleEqToLoopsIndexImp::Condition(const XiDbOptExprImp& binding, cons
     return false;
 }
 
-XiDbOptExpr XiDbOptRuleEqToLoopsIndexImp::Substitute(const XiDbOptExprImp& binding,
-                                                     const XiDbOptPhysicalPropImp&, int32_t&) const {
+bool XiDbOptRuleEqToLoopsIndexImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                         int32_t&, XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
-    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(1));
+    const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(1));
     // Only an index whose every column is bound can be probed with the outer
     // row's values; of those the longest narrows the lookup most.
     XiDbIndex best;
@@ -138,7 +141,11 @@ XiDbOptExpr XiDbOptRuleEqToLoopsIndexImp::Substitute(const XiDbOptExprImp& bindi
     assert(best.IsSet() && "the condition found a covered index");
     auto join = XiMake<XiDbOptLoopsIndexJoinOpImp>(get.Table(), get.RowIndex(), best, eq.Pairs(),
                                                    eq.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter);
-    return XiDbOptNode(join, binding.Input(0), binding.Input(1));
+    // The inner Get is a bound subtree: the memo finds it in its own group.
+    const auto outer = b.Bound(binding.InputRef(0));
+    const auto inner = b.Bound(binding.InputRef(1));
+    b.Root(join, outer, inner);
+    return true;
 }
 
 // ---- 4: join to merge join ----
@@ -154,11 +161,12 @@ int32_t XiDbOptRuleEqToMergeImp::Promise(const XiDbOptOpImp& op, const XiDbOptCo
     return static_cast<const XiDbOptEqJoinOpImp&>(op).LeftAttributes().GetCount() > 0 ? 4 : 0;
 }
 
-XiDbOptExpr XiDbOptRuleEqToMergeImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                                int32_t&) const {
+bool XiDbOptRuleEqToMergeImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                    XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
-    auto join = XiMake<XiDbOptMergeJoinOpImp>(eq.Pairs(), eq.JoinKind());
-    return XiDbOptNode(join, binding.Input(0), binding.Input(1));
+    b.Root(XiMake<XiDbOptMergeJoinOpImp>(eq.Pairs(), eq.JoinKind()), b.Bound(binding.InputRef(0)),
+           b.Bound(binding.InputRef(1)));
+    return true;
 }
 
 // ---- 5: join to nested loops ----
@@ -168,11 +176,12 @@ XiDbOptRuleEqToLoopsImp::XiDbOptRuleEqToLoopsImp() {
            XiDbOptNode(XiMake<XiDbOptLoopsJoinOpImp>(), L(0), L(1)));
 }
 
-XiDbOptExpr XiDbOptRuleEqToLoopsImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                                int32_t&) const {
+bool XiDbOptRuleEqToLoopsImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                    XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
-    auto join = XiMake<XiDbOptLoopsJoinOpImp>(eq.Pairs(), eq.JoinKind());
-    return XiDbOptNode(join, binding.Input(0), binding.Input(1));
+    b.Root(XiMake<XiDbOptLoopsJoinOpImp>(eq.Pairs(), eq.JoinKind()), b.Bound(binding.InputRef(0)),
+           b.Bound(binding.InputRef(1)));
+    return true;
 }
 
 // ---- 6: sort ----
@@ -185,9 +194,10 @@ int32_t XiDbOptRuleSortImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp
     return context.required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder ? 6 : 0;
 }
 
-XiDbOptExpr XiDbOptRuleSortImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                           int32_t&) const {
-    return XiDbOptNode(XiMake<XiDbOptQSortOpImp>(), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&binding)));
+bool XiDbOptRuleSortImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                               XiDbOptSubstituteBuilder& b) const {
+    b.Root(XiMake<XiDbOptQSortOpImp>(), b.Bound(binding));
+    return true;
 }
 
 // ---- 11: duplicate removal ----
@@ -197,9 +207,10 @@ XiDbOptRuleToHashDuplicatesImp::XiDbOptRuleToHashDuplicatesImp() {
            XiDbOptNode(XiMake<XiDbOptHashDuplicatesOpImp>(), L(0)));
 }
 
-XiDbOptExpr XiDbOptRuleToHashDuplicatesImp::Substitute(const XiDbOptExprImp& binding,
-                                                       const XiDbOptPhysicalPropImp&, int32_t&) const {
-    return XiDbOptNode(XiMake<XiDbOptHashDuplicatesOpImp>(), binding.Input(0));
+bool XiDbOptRuleToHashDuplicatesImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                           int32_t&, XiDbOptSubstituteBuilder& b) const {
+    b.Root(XiMake<XiDbOptHashDuplicatesOpImp>(), b.Bound(binding.InputRef(0)));
+    return true;
 }
 
 // ---- 12: aggregation to memory aggregate ----
@@ -209,11 +220,12 @@ XiDbOptRuleAlToHglImp::XiDbOptRuleAlToHglImp() {
            XiDbOptNode(XiMake<XiDbOptMemoryAggregateOpImp>(), L(0)));
 }
 
-XiDbOptExpr XiDbOptRuleAlToHglImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                              int32_t&) const {
+bool XiDbOptRuleAlToHglImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                  XiDbOptSubstituteBuilder& b) const {
     const auto& aggregate = OpOf<XiDbOptAggregateOpImp>(binding);
     auto op = XiMake<XiDbOptMemoryAggregateOpImp>(aggregate.GroupOrder(), aggregate.Aggregates());
-    return XiDbOptNode(op, binding.Input(0));
+    b.Root(op, b.Bound(binding.InputRef(0)));
+    return true;
 }
 
 // ---- 17: selection to indexed filter ----
@@ -239,8 +251,8 @@ XiDbOptRuleSelectToIndexedImp::XiDbOptRuleSelectToIndexedImp() {
 
 bool XiDbOptRuleSelectToIndexedImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                               const XiDbOptContextImp&) const {
-    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(0));
-    const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(*binding.Input(1));
+    const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(0));
+    const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(binding.InputRef(1));
     for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
         if (Applicable(*get.Table(), i, predicate).IsSet())
             return true;
@@ -248,10 +260,10 @@ bool XiDbOptRuleSelectToIndexedImp::Condition(const XiDbOptExprImp& binding, con
     return false;
 }
 
-XiDbOptExpr XiDbOptRuleSelectToIndexedImp::Substitute(const XiDbOptExprImp& binding,
-                                                      const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(0));
-    const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(*binding.Input(1));
+bool XiDbOptRuleSelectToIndexedImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                          int32_t&, XiDbOptSubstituteBuilder& b) const {
+    const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(0));
+    const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(binding.InputRef(1));
     XiHandle<XiDbOptPlanIndexImp> best;
     for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
         XiHandle<XiDbOptPlanIndexImp> plan = Applicable(*get.Table(), i, predicate);
@@ -259,6 +271,7 @@ XiDbOptExpr XiDbOptRuleSelectToIndexedImp::Substitute(const XiDbOptExprImp& bind
             best = plan;
     }
     if (best.IsNull())
-        return {};
-    return XiDbOptNode(XiMake<XiDbOptIndexedFilterOpImp>(get.Table(), get.RowIndex(), best));
+        return false;
+    b.Root(XiMake<XiDbOptIndexedFilterOpImp>(get.Table(), get.RowIndex(), best));
+    return true;
 }

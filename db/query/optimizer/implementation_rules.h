@@ -8,109 +8,129 @@
 
 // A Get becomes one file scan per index of its table, walked with the more
 // counter (a table without indexes gives none).
-class XiDbOptRuleGetToFileScanImp : public XiDbOptRuleImp {
+class XiDbOptRuleGetToFileScanImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleGetToFileScanImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleGetToFileScanImp();
     int32_t Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const override { return 5; }
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
-class XiDbOptRuleSelectToFilterImp : public XiDbOptRuleImp {
+class XiDbOptRuleSelectToFilterImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleSelectToFilterImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleSelectToFilterImp();
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
-class XiDbOptRuleToPhysicalProjectImp : public XiDbOptRuleImp {
+class XiDbOptRuleToPhysicalProjectImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleToPhysicalProjectImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleToPhysicalProjectImp();
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // A join whose right input reads a table becomes a loops index join when
 // some index of that table has every key column among the right join
 // attributes; a right outer join never does.
-class XiDbOptRuleEqToLoopsIndexImp : public XiDbOptRuleImp {
+class XiDbOptRuleEqToLoopsIndexImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleEqToLoopsIndexImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleEqToLoopsIndexImp();
     bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
                    const XiDbOptContextImp& context) const override;
+
+protected:
     // Uses the covered index with the most key columns (the first of equals).
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // Promise 4 for a join with attributes, else 0.
-class XiDbOptRuleEqToMergeImp : public XiDbOptRuleImp {
+class XiDbOptRuleEqToMergeImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleEqToMergeImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleEqToMergeImp();
     int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
-class XiDbOptRuleEqToLoopsImp : public XiDbOptRuleImp {
+class XiDbOptRuleEqToLoopsImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleEqToLoopsImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleEqToLoopsImp();
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // Puts a sort over any group; promise 6 when an order is required, else 0.
-class XiDbOptRuleSortImp : public XiDbOptRuleImp {
+class XiDbOptRuleSortImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleSortImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleSortImp();
     int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
-class XiDbOptRuleToHashDuplicatesImp : public XiDbOptRuleImp {
+class XiDbOptRuleToHashDuplicatesImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleToHashDuplicatesImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleToHashDuplicatesImp();
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
-class XiDbOptRuleAlToHglImp : public XiDbOptRuleImp {
+class XiDbOptRuleAlToHglImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleAlToHglImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleAlToHglImp();
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // A selection over a Get becomes an indexed filter when its whole predicate
 // narrows some index of the table to a usable range (the deepest such).
-class XiDbOptRuleSelectToIndexedImp : public XiDbOptRuleImp {
+class XiDbOptRuleSelectToIndexedImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleSelectToIndexedImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleSelectToIndexedImp();
     bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
                    const XiDbOptContextImp& context) const override;
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // Pattern pieces shared by the rule families.

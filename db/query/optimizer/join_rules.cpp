@@ -95,16 +95,25 @@ XiDbOptRuleEqjoinCommuteImp::XiDbOptRuleEqjoinCommuteImp() {
     Define(7, kJoinRulesMask, 2, Join(Leaf(0), Leaf(1)), Join(Leaf(1), Leaf(0)));
 }
 
-XiDbOptExpr XiDbOptRuleEqjoinCommuteImp::Substitute(const XiDbOptExprImp& binding,
-                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptEqJoinOpImp& join = JoinOf(binding);
+namespace {
+
+// The join with its inputs exchanged: the pairs swap sides, and so do the
+// outer kinds.
+XiDbOptOp Commuted(const XiDbOptEqJoinOpImp& join) {
     int32_t kind = XiDbOptEqJoinOpImp::kInner;
     if (join.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter)
         kind = XiDbOptEqJoinOpImp::kRightOuter;
     else if (join.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         kind = XiDbOptEqJoinOpImp::kLeftOuter;
-    auto op = XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
-    return XiDbOptNode(op, binding.Input(1), binding.Input(0));
+    return XiMake<XiDbOptEqJoinOpImp>(join.Pairs()->Swapped(), kind);
+}
+
+} // namespace
+
+bool XiDbOptRuleEqjoinCommuteImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
+    b.Root(Commuted(JoinOf(binding)), b.Bound(binding.InputRef(1)), b.Bound(binding.InputRef(0)));
+    return true;
 }
 
 // ---- 8: left to right ----
@@ -116,19 +125,20 @@ XiDbOptRuleEqjoinLtoRImp::XiDbOptRuleEqjoinLtoRImp() {
 
 bool XiDbOptRuleEqjoinLtoRImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                          const XiDbOptContextImp&) const {
-    return AnyBelongs(JoinOf(binding).LeftAttributes(), *binding.Input(0)->Input(1));
+    return AnyBelongs(JoinOf(binding).LeftAttributes(), binding.InputRef(0).InputRef(1));
 }
 
-XiDbOptExpr XiDbOptRuleEqjoinLtoRImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                                 int32_t&) const {
+bool XiDbOptRuleEqjoinLtoRImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                     XiDbOptSubstituteBuilder& b) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& lowExpr = *binding.Input(0);
+    const XiDbOptExprImp& lowExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
     XiDbOptJoinPairs rest, moved;
-    SplitPairs(top, low, top.LeftAttributes(), *lowExpr.Input(1), rest, moved);
-    XiDbOptExpr lower =
-        XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(moved, top.JoinKind()), lowExpr.Input(1), binding.Input(1));
-    return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(rest, low.JoinKind()), lowExpr.Input(0), lower);
+    SplitPairs(top, low, top.LeftAttributes(), lowExpr.InputRef(1), rest, moved);
+    const auto lower = b.Input(XiMake<XiDbOptEqJoinOpImp>(moved, top.JoinKind()),
+                               b.Bound(lowExpr.InputRef(1)), b.Bound(binding.InputRef(1)));
+    b.Root(XiMake<XiDbOptEqJoinOpImp>(rest, low.JoinKind()), b.Bound(lowExpr.InputRef(0)), lower);
+    return true;
 }
 
 // ---- 9: right to left ----
@@ -140,19 +150,20 @@ XiDbOptRuleEqjoinRtoLImp::XiDbOptRuleEqjoinRtoLImp() {
 
 bool XiDbOptRuleEqjoinRtoLImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                          const XiDbOptContextImp&) const {
-    return AnyBelongs(JoinOf(binding).RightAttributes(), *binding.Input(1)->Input(0));
+    return AnyBelongs(JoinOf(binding).RightAttributes(), binding.InputRef(1).InputRef(0));
 }
 
-XiDbOptExpr XiDbOptRuleEqjoinRtoLImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                                 int32_t&) const {
+bool XiDbOptRuleEqjoinRtoLImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                     XiDbOptSubstituteBuilder& b) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& lowExpr = *binding.Input(1);
+    const XiDbOptExprImp& lowExpr = binding.InputRef(1);
     const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
     XiDbOptJoinPairs rest, moved;
-    SplitPairs(top, low, top.RightAttributes(), *lowExpr.Input(0), rest, moved);
-    XiDbOptExpr lower =
-        XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(moved, top.JoinKind()), binding.Input(0), lowExpr.Input(0));
-    return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(rest, low.JoinKind()), lower, lowExpr.Input(1));
+    SplitPairs(top, low, top.RightAttributes(), lowExpr.InputRef(0), rest, moved);
+    const auto lower = b.Input(XiMake<XiDbOptEqJoinOpImp>(moved, top.JoinKind()),
+                               b.Bound(binding.InputRef(0)), b.Bound(lowExpr.InputRef(0)));
+    b.Root(XiMake<XiDbOptEqJoinOpImp>(rest, low.JoinKind()), lower, b.Bound(lowExpr.InputRef(1)));
+    return true;
 }
 
 // ---- 10: exchange ----
@@ -167,13 +178,13 @@ namespace {
 // Which of the top join's pairs link A with C (1), B with D (2), or neither (0).
 int32_t ExchangeKind(const XiDbOptExprImp& binding, int32_t i) {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& ab = *binding.Input(0);
-    const XiDbOptExprImp& cd = *binding.Input(1);
+    const XiDbOptExprImp& ab = binding.InputRef(0);
+    const XiDbOptExprImp& cd = binding.InputRef(1);
     const XiDbArrayPositionImp& l = At(top.LeftAttributes(), i);
     const XiDbArrayPositionImp& r = At(top.RightAttributes(), i);
-    if (XiDbOptBelongsTo(l, *ab.Input(0)) && XiDbOptBelongsTo(r, *cd.Input(0)))
+    if (XiDbOptBelongsTo(l, ab.InputRef(0)) && XiDbOptBelongsTo(r, cd.InputRef(0)))
         return 1;
-    if (XiDbOptBelongsTo(l, *ab.Input(1)) && XiDbOptBelongsTo(r, *cd.Input(1)))
+    if (XiDbOptBelongsTo(l, ab.InputRef(1)) && XiDbOptBelongsTo(r, cd.InputRef(1)))
         return 2;
     return 0;
 }
@@ -184,8 +195,8 @@ bool XiDbOptRuleExchangeImp::Condition(const XiDbOptExprImp& binding, const XiDb
                                        const XiDbOptContextImp&) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
     if (top.JoinKind() != XiDbOptEqJoinOpImp::kInner ||
-        JoinOf(*binding.Input(0)).JoinKind() != XiDbOptEqJoinOpImp::kInner ||
-        JoinOf(*binding.Input(1)).JoinKind() != XiDbOptEqJoinOpImp::kInner)
+        JoinOf(binding.InputRef(0)).JoinKind() != XiDbOptEqJoinOpImp::kInner ||
+        JoinOf(binding.InputRef(1)).JoinKind() != XiDbOptEqJoinOpImp::kInner)
         return false;
     bool ac = false, bd = false;
     for (int32_t i = 0; i < top.LeftAttributes().GetCount() && i < top.RightAttributes().GetCount(); ++i) {
@@ -198,11 +209,11 @@ bool XiDbOptRuleExchangeImp::Condition(const XiDbOptExprImp& binding, const XiDb
     return false;
 }
 
-XiDbOptExpr XiDbOptRuleExchangeImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                               int32_t&) const {
+bool XiDbOptRuleExchangeImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                   XiDbOptSubstituteBuilder& b) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& ab = *binding.Input(0);
-    const XiDbOptExprImp& cd = *binding.Input(1);
+    const XiDbOptExprImp& ab = binding.InputRef(0);
+    const XiDbOptExprImp& cd = binding.InputRef(1);
     Pairs outer, ac, bd;
     Append(JoinOf(ab).LeftAttributes(), outer.left);
     Append(JoinOf(cd).LeftAttributes(), outer.left);
@@ -214,7 +225,7 @@ XiDbOptExpr XiDbOptRuleExchangeImp::Substitute(const XiDbOptExprImp& binding, co
             ac.Add(top.LeftAttributes(), top.RightAttributes(), i);
         } else if (kind == 2) {
             bd.Add(top.LeftAttributes(), top.RightAttributes(), i);
-        } else if (XiDbOptBelongsTo(At(top.LeftAttributes(), i), *ab.Input(1))) {
+        } else if (XiDbOptBelongsTo(At(top.LeftAttributes(), i), ab.InputRef(1))) {
             // A B-C pair: B now lies in the right input, C in the left one.
             outer.Add(top.RightAttributes(), top.LeftAttributes(), i);
         } else {
@@ -222,7 +233,8 @@ XiDbOptExpr XiDbOptRuleExchangeImp::Substitute(const XiDbOptExprImp& binding, co
         }
     }
     const int32_t inner = XiDbOptEqJoinOpImp::kInner;
-    XiDbOptExpr acJoin = XiDbOptNode(ac.Make(inner), ab.Input(0), cd.Input(0));
-    XiDbOptExpr bdJoin = XiDbOptNode(bd.Make(inner), ab.Input(1), cd.Input(1));
-    return XiDbOptNode(outer.Make(inner), acJoin, bdJoin);
+    const auto acJoin = b.Input(ac.Make(inner), b.Bound(ab.InputRef(0)), b.Bound(cd.InputRef(0)));
+    const auto bdJoin = b.Input(bd.Make(inner), b.Bound(ab.InputRef(1)), b.Bound(cd.InputRef(1)));
+    b.Root(outer.Make(inner), acJoin, bdJoin);
+    return true;
 }

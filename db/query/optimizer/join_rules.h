@@ -8,18 +8,20 @@
 // always belongs to the new join's left input.
 
 // A join B becomes B join A; outer kinds swap with the inputs.
-class XiDbOptRuleEqjoinCommuteImp : public XiDbOptRuleImp {
+class XiDbOptRuleEqjoinCommuteImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleEqjoinCommuteImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleEqjoinCommuteImp();
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // (A join B) join C becomes A join (B join C) when the top join has a
 // predicate on B.
-class XiDbOptRuleEqjoinLtoRImp : public XiDbOptRuleImp {
+class XiDbOptRuleEqjoinLtoRImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleEqjoinLtoRImp, XiDbOptRuleImp)
 
 public:
@@ -27,34 +29,40 @@ public:
     int32_t Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const override { return 2; }
     bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
                    const XiDbOptContextImp& context) const override;
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // A join (B join C) becomes (A join B) join C when the top join has a
 // predicate on B.
-class XiDbOptRuleEqjoinRtoLImp : public XiDbOptRuleImp {
+class XiDbOptRuleEqjoinRtoLImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleEqjoinRtoLImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleEqjoinRtoLImp();
     bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
                    const XiDbOptContextImp& context) const override;
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // (A join B) join (C join D) becomes (A join C) join (B join D) for inner
 // joins whose top has an A-C and a B-D predicate.
-class XiDbOptRuleExchangeImp : public XiDbOptRuleImp {
+class XiDbOptRuleExchangeImp : public XiDbOptBuiltRuleImp {
     XI_TYPE_KIND(XiDbOptRuleExchangeImp, XiDbOptRuleImp)
 
 public:
     XiDbOptRuleExchangeImp();
     bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
                    const XiDbOptContextImp& context) const override;
-    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
-                           int32_t& more) const override;
+
+protected:
+    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+               XiDbOptSubstituteBuilder& b) const override;
 };
 
 // Whether the attribute belongs to the group that the bound leaf names.

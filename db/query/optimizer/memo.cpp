@@ -110,9 +110,9 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
     }
 }
 
-XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression,
+XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op,
                                          XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash)
-    : op_(expression.Operator()), space_(&space), hash_(hash) {
+    : op_(op), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
         AppendInput(inputs[i]);
 }
@@ -137,6 +137,11 @@ const XiPtrArray& XiDbOptMultiExprImp::InputGroups() const {
 
 XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
     return space_->CopyIn(expression, group);
+}
+
+XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
+                                             int32_t count, XiDbOptGroup& group) {
+    return space_->CopyIn(op, inputs, count, group);
 }
 
 bool XiDbOptMultiExprImp::Equals(const XiDbOptMultiExprImp& other) const {
@@ -413,25 +418,16 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(const XiDbOptMultiExpr& m, XiDbOp
 }
 
 XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
-    // Rules give mostly expressions the memo already holds: a logical one
-    // with few inputs is looked up before a multi-expression is made of it.
-    // The inputs are copied in first all the same, in the same order.
+    // Rules give mostly expressions the memo already holds: one with few
+    // inputs is looked up before a multi-expression is made of it. The
+    // inputs are copied in first all the same, in the same order.
     constexpr int32_t kFewInputs = 4;
-    const XiDbOptOpImp& op = *expression.Operator();
     const int32_t count = expression.InputCount();
-    if (count <= kFewInputs && XiDbOptGroupImp::IsKindOfLogicalOrItem(op)) {
+    if (count <= kFewInputs) {
         XiDbOptGroupImp* inputs[kFewInputs];
-        uint32_t hash = op.Hash();
-        for (int32_t i = 0; i < count; ++i) {
+        for (int32_t i = 0; i < count; ++i)
             inputs[i] = InputGroup(expression.InputRef(i));
-            assert(inputs[i] && "an input without a group");
-            hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
-        }
-        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, op, inputs, count)) {
-            ResolveDuplicate(duplicate->Group(), group);
-            return {};
-        }
-        return Insert(XiMake<XiDbOptMultiExprImp>(*this, expression, inputs, count, hash), group);
+        return CopyIn(expression.Operator(), inputs, count, group);
     }
     XiDbOptMultiExpr m = XiMake<XiDbOptMultiExprImp>(*this, expression);
     if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator())) {
@@ -441,6 +437,24 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
         }
     }
     return Insert(m, group);
+}
+
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
+                                               int32_t count, XiDbOptGroup& group) {
+    // The hash and the duplicate check of an expression's copy, over the
+    // groups its inputs would have been copied into.
+    uint32_t hash = op->Hash();
+    for (int32_t i = 0; i < count; ++i) {
+        assert(inputs[i] && "an input without a group");
+        hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
+    }
+    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*op)) {
+        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, *op, inputs, count)) {
+            ResolveDuplicate(duplicate->Group(), group);
+            return {};
+        }
+    }
+    return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count, hash), group);
 }
 
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExprImp& m) const {

@@ -65,8 +65,8 @@ public:
     // into the memo first; the hash mixes in each input group's id.
     XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression);
     // With the input groups already copied in and the hash made from them.
-    XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression,
-                        XiDbOptGroupImp* const* inputs, int32_t count, uint32_t hash);
+    XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
+                        int32_t count, uint32_t hash);
 
     int32_t Arity() const noexcept { return op_->Arity(); }
     const XiDbOptOp& Operator() const noexcept { return op_; }
@@ -98,6 +98,8 @@ public:
 
     // The owning search space's CopyIn.
     XiHandle<XiDbOptMultiExprImp> CopyIn(const XiDbOptExprImp& expression, XiHandle<XiDbOptGroupImp>& group);
+    XiHandle<XiDbOptMultiExprImp> CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs, int32_t count,
+                                         XiHandle<XiDbOptGroupImp>& group);
     // Same class, arity and input groups, then the operators' Equals.
     bool Equals(const XiDbOptMultiExprImp& other) const;
     // Every input's first logical multi-expression and then the operator
@@ -358,6 +360,12 @@ public:
     // where to put it (may be empty); out: the group that holds it (for a
     // duplicate, the older of the given group and the duplicate's).
     XiDbOptMultiExpr CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group);
+    // The same for the operator over leaves of the input groups, without an
+    // expression made of them: what a rule that knows its substitute's
+    // shape hands the memo. The memo shares the operator.
+    // REQUIRES: count is the operator's input count; every input is set.
+    XiDbOptMultiExpr CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs, int32_t count,
+                            XiDbOptGroup& group);
     XiDbOptMultiExprImp* FindDuplicate(const XiDbOptMultiExprImp& m) const;
     // The same search for an operator over input groups, before any
     // multi-expression is made of them.

@@ -16,6 +16,12 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
     topClass_ = root.ClassId();
     topIsLeaf_ = root.IsLeaf() ? 1 : 0;
     logicalSubstitute_ = after_->Operator()->IsPhysical() ? 0 : 1;
+    bool plain = topIsLeaf_ || before_->InputCount() == root.Arity();
+    for (int32_t i = 0; i < before_->InputCount() && plain; ++i) {
+        const XiDbOptOpImp& input = *before_->InputRef(i).Operator();
+        plain = input.IsLeaf() && static_cast<const XiDbOptLeafOpImp&>(input).LeafIndex() == i;
+    }
+    plainPattern_ = plain ? 1 : 0;
 }
 
 int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const {
@@ -25,6 +31,88 @@ int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) c
 bool XiDbOptRuleImp::Condition(const XiDbOptExprImp&, const XiDbOptMultiExprImp&,
                                const XiDbOptContextImp&) const {
     return true;
+}
+
+bool XiDbOptRuleImp::SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                                    const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                    XiDbOptGroup& group, XiDbOptMultiExpr& added) const {
+    XiDbOptExpr substitute = Substitute(binding, required, more);
+    if (substitute.IsNull())
+        return false;
+    added = m.CopyIn(*substitute, group);
+    return true;
+}
+
+namespace {
+
+using Node = XiDbOptSubstituteBuilder::Node;
+
+class ExpressionBuilder final : public XiDbOptSubstituteBuilder {
+public:
+    Node Bound(const XiDbOptExprImp& part) override {
+        return {XiDbOptExpr(const_cast<XiDbOptExprImp*>(&part))};
+    }
+    Node Input(const XiDbOptOp& op, const Node& a, const Node& b) override {
+        return {XiMake<XiDbOptExprImp>(op, a.expression, b.expression)};
+    }
+    void Root(const XiDbOptOp& op, const Node& a, const Node& b) override {
+        result = XiMake<XiDbOptExprImp>(op, a.expression, b.expression);
+    }
+
+    XiDbOptExpr result;
+};
+
+class MemoBuilder final : public XiDbOptSubstituteBuilder {
+public:
+    MemoBuilder(XiDbOptMultiExprImp& m, XiDbOptGroup& group, XiDbOptMultiExpr& added)
+        : m_(m), group_(group), added_(added) {}
+
+    Node Bound(const XiDbOptExprImp& part) override {
+        if (part.Operator()->IsLeaf())
+            return {{}, static_cast<XiDbOptGroupImp*>(part.Operator()->LeafGroup().Get())};
+        XiDbOptGroup found;
+        (void)m_.CopyIn(part, found);
+        return {{}, found.Get()};
+    }
+    Node Input(const XiDbOptOp& op, const Node& a, const Node& b) override {
+        XiDbOptGroup found;
+        (void)Copy(op, a, b, found);
+        return {{}, found.Get()};
+    }
+    void Root(const XiDbOptOp& op, const Node& a, const Node& b) override {
+        added_ = Copy(op, a, b, group_);
+        built = true;
+    }
+
+    bool built = false;
+
+private:
+    XiDbOptMultiExpr Copy(const XiDbOptOp& op, const Node& a, const Node& b, XiDbOptGroup& group) {
+        XiDbOptGroupImp* const inputs[] = {a.group, b.group};
+        const int32_t count = !a.IsSet() ? 0 : !b.IsSet() ? 1 : 2;
+        return m_.CopyIn(op, inputs, count, group);
+    }
+
+    XiDbOptMultiExprImp& m_;
+    XiDbOptGroup& group_;
+    XiDbOptMultiExpr& added_;
+};
+
+} // namespace
+
+XiDbOptExpr XiDbOptBuiltRuleImp::Substitute(const XiDbOptExprImp& binding,
+                                            const XiDbOptPhysicalPropImp& required, int32_t& more) const {
+    ExpressionBuilder b;
+    if (!Build(binding, required, more, b))
+        return {};
+    return std::move(b.result);
+}
+
+bool XiDbOptBuiltRuleImp::SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                                         const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                         XiDbOptGroup& group, XiDbOptMultiExpr& added) const {
+    MemoBuilder b(m, group, added);
+    return Build(binding, required, more, b) && b.built;
 }
 
 XiDbOptRuleSetImp::XiDbOptRuleSetImp() {

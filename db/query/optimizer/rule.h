@@ -24,12 +24,25 @@ public:
     // stays non-zero (the caller sets it to 0 first).
     virtual XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
                                    int32_t& more) const = 0;
+    // Substitute's expression copied into m's memo: added answers what
+    // CopyIn answers (empty for a duplicate), group is CopyIn's in and out.
+    // False, and nothing copied, when Substitute answers no expression.
+    // Base: exactly that. A rule that knows its substitute's shape hands the
+    // memo the new operators over their input groups instead, in the order
+    // the copy would meet them, without making an expression to copy.
+    [[nodiscard]] virtual bool SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                                              const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                              XiDbOptGroup& group, XiDbOptMultiExpr& added) const;
 
     // A leaf root matches every operator; else exactly the root's class.
     bool TopMatch(const XiDbOptOpImp& op) const noexcept { return TopMatchClass(op.ClassId()); }
     // The same for an operator of the class.
     bool TopMatchClass(XiTypeId type) const noexcept { return topIsLeaf_ || type == topClass_; }
     bool HasLogicalSubstitute() const noexcept { return logicalSubstitute_ != 0; }
+    // The before pattern is a bare leaf, or an operator over leaves 0, 1, ...
+    // in input order, one per input of its arity: it binds a multi-expression
+    // at most once, whole (see XiDbOptBinding::SingleMatch).
+    bool BindsAtMostOnce() const noexcept { return plainPattern_ != 0; }
     // Pushes the task that applies this rule to m and, above it, an
     // exploration of every input group that the pattern looks into and whose
     // exploration has not started (so they run first, input 0 first).
@@ -59,9 +72,57 @@ private:
     XiTypeId topClass_{};           // the before pattern's root class
     uint8_t topIsLeaf_ = 0;         // the before pattern is a bare leaf
     uint8_t logicalSubstitute_ = 0; // the after pattern's root is not physical
+    uint8_t plainPattern_ = 0;      // BindsAtMostOnce
 };
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;
+
+// A part of a substitute built so far: the expression, or the group that
+// holds it in the memo; empty for no part.
+struct XiDbOptSubstituteNode {
+    XiDbOptExpr expression;           // the expression builder's
+    XiDbOptGroupImp* group = nullptr; // the memo builder's
+    bool IsSet() const noexcept { return group || expression.IsSet(); }
+};
+
+// Where a rule builds its substitute: as an expression (what Substitute
+// answers) or straight into the memo.
+class XiDbOptSubstituteBuilder {
+public:
+    using Node = XiDbOptSubstituteNode;
+
+    // A part of the binding taken over whole: a bound leaf (its group) or a
+    // bound subtree (copied in, where the memo already holds it).
+    virtual Node Bound(const XiDbOptExprImp& part) = 0;
+    // An input of the substitute: the operator over the given nodes (the
+    // first empty one ends them). The memo builder copies it in at once, so
+    // a rule builds inputs in input order, each in a statement of its own.
+    virtual Node Input(const XiDbOptOp& op, const Node& a = {}, const Node& b = {}) = 0;
+    // The substitute itself; called last, once.
+    virtual void Root(const XiDbOptOp& op, const Node& a = {}, const Node& b = {}) = 0;
+
+protected:
+    ~XiDbOptSubstituteBuilder() = default;
+};
+
+// A rule whose substitute is built by one body for both routes: Substitute
+// builds the expression, SubstituteInto hands the same operators over the
+// same input groups to the memo, in the order the expression's copy would.
+class XiDbOptBuiltRuleImp : public XiDbOptRuleImp {
+public:
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const final;
+    bool SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
+                        const XiDbOptPhysicalPropImp& required, int32_t& more, XiDbOptGroup& group,
+                        XiDbOptMultiExpr& added) const final;
+
+protected:
+    XiDbOptBuiltRuleImp() = default;
+    // Builds the substitute through b, ending with b.Root; false, without
+    // Root, when the binding gives none. Reads and sets more as Substitute does.
+    virtual bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+                       XiDbOptSubstituteBuilder& b) const = 0;
+};
 
 // The process-wide rule set: nineteen rules in a fixed order, the index of
 // each equal to its position.

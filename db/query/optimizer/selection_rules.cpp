@@ -86,10 +86,10 @@ XiDbOptRuleAggThruEqjoinImp::XiDbOptRuleAggThruEqjoinImp() {
 bool XiDbOptRuleAggThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                             const XiDbOptContextImp&) const {
     const auto& aggregate = static_cast<const XiDbOptAggregateOpImp&>(*binding.Operator());
-    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
-    const XiDbOptExprImp& a = *joinExpr.Input(0);
-    const XiDbOptExprImp& b = *joinExpr.Input(1);
+    const XiDbOptExprImp& a = joinExpr.InputRef(0);
+    const XiDbOptExprImp& b = joinExpr.InputRef(1);
     XiHandleArray grouping(10);
     GroupingOf(aggregate, grouping);
     return join.JoinKind() == XiDbOptEqJoinOpImp::kInner && AllBelong(grouping, b) &&
@@ -97,14 +97,15 @@ bool XiDbOptRuleAggThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const
            KeyCovered(a, join.LeftAttributes());
 }
 
-XiDbOptExpr XiDbOptRuleAggThruEqjoinImp::Substitute(const XiDbOptExprImp& binding,
-                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+bool XiDbOptRuleAggThruEqjoinImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
-    XiDbOptExpr grouped = XiDbOptNode(binding.Operator()->Copy(), joinExpr.Input(1));
+    const auto grouped = b.Input(binding.Operator()->Copy(), b.Bound(joinExpr.InputRef(1)));
     auto op =
         XiMake<XiDbOptEqJoinOpImp>(join.LeftAttributes(), join.RightAttributes(), XiDbOptEqJoinOpImp::kInner);
-    return XiDbOptNode(op, joinExpr.Input(0), grouped);
+    b.Root(op, b.Bound(joinExpr.InputRef(0)), grouped);
+    return true;
 }
 
 // ---- 14: split ----
@@ -116,15 +117,18 @@ XiDbOptRuleSelectSplitImp::XiDbOptRuleSelectSplitImp() {
 
 bool XiDbOptRuleSelectSplitImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                           const XiDbOptContextImp&) const {
-    const XiDbOptOpImp& op = *binding.Input(1)->Operator();
+    const XiDbOptOpImp& op = *binding.InputRef(1).Operator();
     return op.IsKindOf(XiDbOptComparisonOpImp::StaticTypeId()) &&
            static_cast<const XiDbOptComparisonOpImp&>(op).Code() == kXiOptCodeAnd;
 }
 
-XiDbOptExpr XiDbOptRuleSelectSplitImp::Substitute(const XiDbOptExprImp& binding,
-                                                  const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptExprImp& conjunction = *binding.Input(1);
-    return Select(Select(binding.Input(0), conjunction.Input(0)), conjunction.Input(1));
+bool XiDbOptRuleSelectSplitImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                      XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptExprImp& conjunction = binding.InputRef(1);
+    const auto inner =
+        b.Input(XiMake<XiDbOptSelectOpImp>(), b.Bound(binding.InputRef(0)), b.Bound(conjunction.InputRef(0)));
+    b.Root(XiMake<XiDbOptSelectOpImp>(), inner, b.Bound(conjunction.InputRef(1)));
+    return true;
 }
 
 // ---- 15: combine ----
@@ -134,10 +138,13 @@ XiDbOptRuleSelectCombineImp::XiDbOptRuleSelectCombineImp() {
            Select(Leaf(0), And(Leaf(1), Leaf(2))));
 }
 
-XiDbOptExpr XiDbOptRuleSelectCombineImp::Substitute(const XiDbOptExprImp& binding,
-                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptExprImp& inner = *binding.Input(0);
-    return Select(inner.Input(0), And(inner.Input(1), binding.Input(1)));
+bool XiDbOptRuleSelectCombineImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptExprImp& inner = binding.InputRef(0);
+    const auto both = b.Input(XiMake<XiDbOptComparisonOpImp>(kXiOptCodeAnd), b.Bound(inner.InputRef(1)),
+                              b.Bound(binding.InputRef(1)));
+    b.Root(XiMake<XiDbOptSelectOpImp>(), b.Bound(inner.InputRef(0)), both);
+    return true;
 }
 
 // ---- 16: commute ----
@@ -146,10 +153,13 @@ XiDbOptRuleSelectCommuteImp::XiDbOptRuleSelectCommuteImp() {
     Define(16, 0, 3, Select(Select(Leaf(0), Leaf(1)), Leaf(2)), Select(Select(Leaf(0), Leaf(2)), Leaf(1)));
 }
 
-XiDbOptExpr XiDbOptRuleSelectCommuteImp::Substitute(const XiDbOptExprImp& binding,
-                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptExprImp& inner = *binding.Input(0);
-    return Select(Select(inner.Input(0), binding.Input(1)), inner.Input(1));
+bool XiDbOptRuleSelectCommuteImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptExprImp& inner = binding.InputRef(0);
+    const auto swapped =
+        b.Input(XiMake<XiDbOptSelectOpImp>(), b.Bound(inner.InputRef(0)), b.Bound(binding.InputRef(1)));
+    b.Root(XiMake<XiDbOptSelectOpImp>(), swapped, b.Bound(inner.InputRef(1)));
+    return true;
 }
 
 // ---- 18: selection through a join ----
@@ -160,17 +170,20 @@ XiDbOptRuleSelectThruEqjoinImp::XiDbOptRuleSelectThruEqjoinImp() {
 
 bool XiDbOptRuleSelectThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
                                                const XiDbOptContextImp&) const {
-    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
     if (JoinOf(joinExpr).JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         return false;
-    XiDbOptGroupImp& a = *XiDbOptBoundGroup(*joinExpr.Input(0));
-    return XiDbOptBoundGroup(*binding.Input(1))->FirstLogicalMultiExpr()->IsBoundBy(*a.LogicalPropRef());
+    XiDbOptGroupImp& a = *XiDbOptBoundGroup(joinExpr.InputRef(0));
+    return XiDbOptBoundGroup(binding.InputRef(1))->FirstLogicalMultiExpr()->IsBoundBy(*a.LogicalPropRef());
 }
 
-XiDbOptExpr XiDbOptRuleSelectThruEqjoinImp::Substitute(const XiDbOptExprImp& binding,
-                                                       const XiDbOptPhysicalPropImp&, int32_t&) const {
-    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+bool XiDbOptRuleSelectThruEqjoinImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                           int32_t&, XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
     auto op = XiMake<XiDbOptEqJoinOpImp>(join.LeftAttributes(), join.RightAttributes(), join.JoinKind());
-    return XiDbOptNode(op, Select(joinExpr.Input(0), binding.Input(1)), joinExpr.Input(1));
+    const auto selected =
+        b.Input(XiMake<XiDbOptSelectOpImp>(), b.Bound(joinExpr.InputRef(0)), b.Bound(binding.InputRef(1)));
+    b.Root(op, selected, b.Bound(joinExpr.InputRef(1)));
+    return true;
 }

@@ -367,34 +367,48 @@ XiDbOptTaskApplyRuleImp::~XiDbOptTaskApplyRuleImp() {
 void XiDbOptTaskApplyRuleImp::Perform() {
     if (context_->done || !m_->CanFire(rule_->Index()))
         return;
-    XiDbOptBinding binding(m_, *rule_);
-    while (binding.Advance()) {
-        XiDbOptExpr bound = binding.Extract();
-        if (!rule_->Condition(*bound, *m_, *context_))
-            continue;
-        int32_t more = 0;
-        do {
-            XiDbOptExpr substitute = rule_->Substitute(*bound, *context_->required, more);
-            if (substitute.IsNull())
-                break;
-            XiDbOptGroup group(m_->Group());
-            XiDbOptMultiExpr n = m_->CopyIn(*substitute, group);
-            if (n.IsNull())
-                continue;
-            n->SetFiredMask(rule_->Mask());
-            const bool last = last_ != 0;
-            last_ = 0;
-            if (explore_)
-                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_,
-                                                                            last);
-            else if (n->Operator()->IsLogical())
-                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_,
-                                                                            last);
-            else
-                XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last);
-        } while (more != 0);
+    // Most rules bind a multi-expression at most once, whole: they need no
+    // binding to walk.
+    XiDbOptExpr bound;
+    switch (XiDbOptBinding::SingleMatch(*m_, *rule_, bound)) {
+    case XiDbOptBinding::Single::kNone:
+        break;
+    case XiDbOptBinding::Single::kOne:
+        ApplyTo(*bound);
+        break;
+    case XiDbOptBinding::Single::kMany: {
+        XiDbOptBinding binding(m_, *rule_);
+        while (binding.Advance()) {
+            bound = binding.Extract();
+            ApplyTo(*bound);
+        }
+        break;
+    }
     }
     m_->SetFired(rule_->Index());
+}
+
+void XiDbOptTaskApplyRuleImp::ApplyTo(const XiDbOptExprImp& bound) {
+    if (!rule_->Condition(bound, *m_, *context_))
+        return;
+    int32_t more = 0;
+    do {
+        XiDbOptGroup group(m_->Group());
+        XiDbOptMultiExpr n;
+        if (!rule_->SubstituteInto(bound, *m_, *context_->required, more, group, n))
+            break;
+        if (n.IsNull())
+            continue;
+        n->SetFiredMask(rule_->Mask());
+        const bool last = last_ != 0;
+        last_ = 0;
+        if (explore_)
+            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_, last);
+        else if (n->Operator()->IsLogical())
+            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_, last);
+        else
+            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last);
+    } while (more != 0);
 }
 
 // ---- OptimizeInputs ----

@@ -197,6 +197,9 @@ public:
     const XiDbOptRule& Rule() const noexcept { return rule_; }
 
 private:
+    // The condition, then each substitute copied in and its task pushed.
+    void ApplyTo(const XiDbOptExprImp& bound);
+
     XiDbOptRule rule_;
     XiDbOptMultiExpr m_;
     double epsilon_; // the cost that is good enough for the search

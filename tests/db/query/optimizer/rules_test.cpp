@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/values/value.h"
+#include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/core/row_group.h"
 #include "db/core/sort_order.h"
@@ -535,6 +537,232 @@ TEST_F(OptimizerRules, AnAggregationMovesBelowAJoinOnlyOverTheSameAttributeObjec
         aY = key.PartAt(1)->attribute;
         EXPECT_EQ(Apply(rule, c.query()), c.result);
     }
+}
+
+// A rule may hand the memo its substitute's operators over their input
+// groups instead of an expression to copy in. Twin memos of each query are
+// closed under every rule, one through the copy of Substitute's expression,
+// the other through SubstituteInto: each step must give the same answer
+// (a new multi-expression, its group, or a duplicate) and the memos must end
+// alike, group by group and multi-expression by multi-expression, hashes
+// and order included.
+class SubstituteRoutes : public OptimizerRules {
+protected:
+    enum class Route { kCopyExpression, kIntoMemo };
+
+    static std::string& Log() {
+        static std::string log;
+        return log;
+    }
+    static void KeepLine(const XiString& line) { Log() += std::string(line.c_str()) + "\n"; }
+
+    static std::string Describe(const XiDbOptMultiExprImp& m) {
+        Log().clear();
+        m.Operator()->DumpLine(0);
+        std::string text = Log();
+        text.pop_back();
+        if (m.Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()))
+            text +=
+                " kind " + std::to_string(static_cast<const XiDbOptEqJoinOpImp&>(*m.Operator()).JoinKind());
+        text += " <";
+        for (int32_t i = 0; i < m.InputCount(); ++i)
+            text += (i ? " " : "") + std::to_string(m.Input(i)->Id());
+        return text + "> #" + std::to_string(m.Hash());
+    }
+
+    static std::string MemoText(const XiDbOptSearchSpaceImp& memo) {
+        std::string text;
+        for (int32_t i = 0; i < memo.Groups().GetCount(); ++i) {
+            const XiDbOptGroupImp& g = *memo.Groups().AtAs<XiDbOptGroupImp>(i);
+            text += "group " + std::to_string(g.Id()) + "\n";
+            for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j)
+                text += "  " + Describe(*g.LogicalList().AtAs<XiDbOptMultiExprImp>(j)) + "\n";
+            for (int32_t j = 0; j < g.PhysicalList().GetCount(); ++j)
+                text += "  " + Describe(*g.PhysicalList().AtAs<XiDbOptMultiExprImp>(j)) + "\n";
+        }
+        return text;
+    }
+
+    // Applies every rule once to every logical multi-expression, the new
+    // ones included, until none is left or the memo passes its size limit;
+    // answers the steps taken.
+    static std::string Close(XiDbOptSearchSpaceImp& memo, Route route) {
+        const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
+        auto context =
+            XiMake<XiDbOptContextImp>(XiMake<XiDbOptPhysicalPropImp>(), XiMake<XiDbOptCostImp>(-1.0));
+        std::vector<const XiDbOptMultiExprImp*> done;
+        std::string steps;
+        for (bool found = true; found && memo.EntryCount() < 3000;) {
+            found = false;
+            for (int32_t i = 0; i < memo.Groups().GetCount(); ++i) {
+                XiDbOptGroupImp& g = *memo.Groups().AtAs<XiDbOptGroupImp>(i);
+                for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j) {
+                    XiDbOptMultiExpr m(g.LogicalList().AtAs<XiDbOptMultiExprImp>(j));
+                    if (std::find(done.begin(), done.end(), m.Get()) != done.end())
+                        continue;
+                    done.push_back(m.Get());
+                    found = true;
+                    for (int32_t r = 0; r < rules.Count(); ++r)
+                        steps += ApplyAll(*rules.At(r), m, *context, route);
+                }
+            }
+        }
+        return steps;
+    }
+
+    static std::string ApplyAll(const XiDbOptRuleImp& rule, const XiDbOptMultiExpr& m,
+                                const XiDbOptContextImp& context, Route route) {
+        if (!rule.TopMatch(*m->Operator()))
+            return {};
+        std::string steps;
+        XiDbOptBinding binding(m, rule);
+        while (binding.Advance()) {
+            XiDbOptExpr bound = binding.Extract();
+            if (!rule.Condition(*bound, *m, context))
+                continue;
+            int32_t more = 0;
+            do {
+                XiDbOptGroup group(m->Group());
+                XiDbOptMultiExpr added;
+                const bool made =
+                    route == Route::kCopyExpression
+                        ? rule.XiDbOptRuleImp::SubstituteInto(*bound, *m, *context.required, more, group,
+                                                              added)
+                        : rule.SubstituteInto(*bound, *m, *context.required, more, group, added);
+                if (!made)
+                    break;
+                steps += std::to_string(rule.Index()) + ": ";
+                steps += added.IsSet() ? Describe(*added) : std::string("duplicate");
+                steps += " in " + std::to_string(group->Id()) + "\n";
+            } while (more != 0);
+        }
+        return steps;
+    }
+};
+
+TEST_F(SubstituteRoutes, EveryRuleBuildsInTheMemoWhatCopyingItsSubstituteBuilds) {
+    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+    const XiDbOptExpr p1 = Compare(22, 0, 0, 1), p2 = Compare(21, 0, 1, 2), p3 = Compare(20, 1, 2, 3);
+    struct Case {
+        const char* name;
+        // The query over the memo's own Get groups (A to D) and A's key.
+        std::function<XiDbOptExpr(const XiDbOptExpr* get, const XiDbOptKeyPropImp& key)> query;
+    } cases[] = {
+        {"a chain of four, inner and outer",
+         [](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+             return Join({Attr(2, 1)}, {Attr(3, 1)}, 0,
+                         Join({Attr(1, 2)}, {Attr(2, 2)}, 2,
+                              Join({Attr(0, 0)}, {Attr(1, 0)}, 2, get[0], get[1]), get[2]),
+                         get[3]);
+         }},
+        {"two joins joined on A-C and B-D",
+         [](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+             return Join({Attr(0, 0), Attr(1, 1)}, {Attr(2, 0), Attr(3, 1)}, 2,
+                         Join({Attr(0, 1)}, {Attr(1, 1)}, 2, get[0], get[1]),
+                         Join({Attr(2, 2)}, {Attr(3, 2)}, 2, get[2], get[3]));
+         }},
+        {"selections over a join and a table",
+         [&](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+             return Select(Select(Join({Attr(0, 0)}, {Attr(1, 0)}, 2, Select(get[0], p1), get[1]), p3),
+                           Logic(29, p2, Compare(22, 0, 2, 4)));
+         }},
+        {"a projection of distinct rows",
+         [&](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+             return E(XiMake<XiDbOptProjectOpImp>(List({Attr(0, 0)})),
+                      E(XiMake<XiDbOptRemoveDuplicatesOpImp>(), Select(get[0], Logic(29, p1, p2))));
+         }},
+        {"an aggregation over a join on A's key",
+         [&](const XiDbOptExpr* get, const XiDbOptKeyPropImp& key) {
+             auto grouping = XiMake<XiDbSortOrderImp>();
+             const XiDbOptAttribute bX = Attr(1, 0), bY = Attr(1, 1);
+             (void)grouping->AddOrderColumn(XiMake<XiDbOrderColumnImp>(bX, false));
+             (void)grouping->AddOrderColumn(XiMake<XiDbOrderColumnImp>(bY, false));
+             return E(
+                 XiMake<XiDbOptAggregateOpImp>(grouping, XiMake<XiDbAggregateListImp>(), *rows),
+                 Join({key.PartAt(0)->attribute, key.PartAt(1)->attribute}, {bX, bY}, 2, get[0], get[1]));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string steps[2], memos[2];
+        for (Route route : {Route::kCopyExpression, Route::kIntoMemo}) {
+            auto memo = XiMake<XiDbOptSearchSpaceImp>();
+            XiDbOptExpr get[4];
+            XiDbOptGroup tables[4];
+            for (int32_t i = 0; i < 4; ++i) {
+                get[i] = Get(i);
+                (void)memo->CopyIn(*get[i], tables[i]);
+            }
+            (void)memo->CopyIn(*c.query(get, *tables[0]->LogicalPropRef()->Key()), memo->RootGroup());
+            const int32_t r = route == Route::kCopyExpression ? 0 : 1;
+            steps[r] = Close(*memo, route);
+            memos[r] = MemoText(*memo);
+            memo->RootGroup().Reset();
+        }
+        EXPECT_EQ(steps[1], steps[0]);
+        EXPECT_EQ(memos[1], memos[0]);
+        EXPECT_NE(steps[0].find("\n"), std::string::npos) << "no rule applied";
+    }
+    XinSetDebugLogSink(previous);
+}
+
+// Most rules bind a multi-expression at most once, whole, and the search
+// then asks for that match without walking a binding: it must be the
+// binding's own answer, for every multi-expression of a closed memo.
+TEST_F(SubstituteRoutes, ARuleThatBindsAtMostOnceMatchesAsItsBindingDoes) {
+    const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
+    std::vector<int32_t> once;
+    for (int32_t r = 0; r < rules.Count(); ++r) {
+        if (rules.At(r)->BindsAtMostOnce())
+            once.push_back(r);
+    }
+    EXPECT_EQ(once, (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7, 11, 12}));
+
+    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+    auto memo = XiMake<XiDbOptSearchSpaceImp>();
+    XiDbOptGroup tables[4];
+    for (int32_t i = 0; i < 4; ++i)
+        (void)memo->CopyIn(*Get(i), tables[i]);
+    const XiDbOptExpr query =
+        E(XiMake<XiDbOptProjectOpImp>(List({Attr(0, 0)})),
+          E(XiMake<XiDbOptRemoveDuplicatesOpImp>(),
+            Select(Join({Attr(0, 0)}, {Attr(1, 0)}, 0, E(XiMake<XiDbOptLeafOpImp>(0, tables[0])),
+                        Join({Attr(1, 2)}, {Attr(2, 2)}, 2, E(XiMake<XiDbOptLeafOpImp>(1, tables[1])),
+                             E(XiMake<XiDbOptLeafOpImp>(2, tables[2])))),
+                   Compare(22, 0, 1, 4))));
+    (void)memo->CopyIn(*query, memo->RootGroup());
+    (void)Close(*memo, Route::kIntoMemo);
+    XinSetDebugLogSink(previous);
+
+    int32_t matched = 0, unmatched = 0;
+    for (int32_t i = 0; i < memo->Groups().GetCount(); ++i) {
+        const XiDbOptGroupImp& g = *memo->Groups().AtAs<XiDbOptGroupImp>(i);
+        for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j) {
+            XiDbOptMultiExpr m(g.LogicalList().AtAs<XiDbOptMultiExprImp>(j));
+            for (int32_t r : once) {
+                SCOPED_TRACE("rule " + std::to_string(r) + " on group " + std::to_string(g.Id()));
+                XiDbOptExpr single;
+                const XiDbOptBinding::Single answer = XiDbOptBinding::SingleMatch(*m, *rules.At(r), single);
+                ASSERT_NE(answer, XiDbOptBinding::Single::kMany);
+                XiDbOptBinding binding(m, *rules.At(r));
+                const bool bound = binding.Advance();
+                EXPECT_EQ(bound, answer == XiDbOptBinding::Single::kOne);
+                if (!bound) {
+                    ++unmatched;
+                    continue;
+                }
+                ++matched;
+                EXPECT_EQ(binding.Extract().Get(), single.Get());
+                EXPECT_FALSE(binding.Advance());
+            }
+        }
+    }
+    EXPECT_GT(matched, 20);
+    EXPECT_GT(unmatched, 20);
+    XiDbOptExpr none;
+    EXPECT_EQ(XiDbOptBinding::SingleMatch(*memo->RootGroup()->FirstLogicalMultiExpr(), *rules.At(8), none),
+              XiDbOptBinding::Single::kMany);
+    memo->RootGroup().Reset();
 }
 
 } // namespace
