@@ -64,8 +64,9 @@ TEST(HandleArrayStorageTest, EverySizeHoldsItsElementsAndReleasesThemLastFirst) 
                 array.Append(XiMake<Released>(i));
             EXPECT_EQ(Values(array), Range(0, c.count));
             EXPECT_TRUE(Released::order.empty()) << "growth released an element";
-            if (c.count % c.step != 0)
+            if (c.count % c.step != 0) {
                 EXPECT_TRUE(array.At(c.count).IsNull()) << "the slot past the count";
+            }
             array.RemoveAll();
             EXPECT_EQ(array.GetCount(), 0);
             std::vector<int> lastFirst = Range(0, c.count);
