@@ -2,7 +2,11 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
+
+#include "core/block_pool.h"
 
 namespace {
 
@@ -34,22 +38,81 @@ inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
     return (index < 0 || index > count) ? count : index;
 }
 
+// Storage of value slots: every slot made empty, and on release every slot
+// released, the last first (what new[] and delete[] do).
+template <class T> T* NewSlots(size_t capacity) {
+    return new T[capacity];
+}
+template <class T> void DeleteSlots(T* slots) noexcept {
+    delete[] slots;
+}
+
+// Handle storage. Nearly every handle array is a short list, made and
+// dropped by the thousand (the optimizer's properties, keys and rows), so
+// storages up to kPooledSlotBytes come from block pools in classes of
+// kSlotClassBytes, much as string bodies do. The capacity is kept in a word
+// before the slots, so that the storage goes back to the pool it came from.
+constexpr size_t kSlotHeaderBytes = sizeof(size_t);
+constexpr size_t kSlotClassBytes = 32;
+constexpr size_t kPooledSlotBytes = 512;
+XiBlockPool* g_slotPools[kPooledSlotBytes / kSlotClassBytes] = {};
+
+inline size_t SlotBytes(size_t capacity) noexcept {
+    return kSlotHeaderBytes + capacity * sizeof(XiHandleBase);
+}
+// The pool class of a storage of bytes; REQUIRES: bytes <= kPooledSlotBytes.
+inline size_t SlotClass(size_t bytes) noexcept {
+    assert(bytes > 0 && bytes <= kPooledSlotBytes);
+    return (bytes - 1) / kSlotClassBytes;
+}
+
+template <> XiHandleBase* NewSlots<XiHandleBase>(size_t capacity) {
+    const size_t bytes = SlotBytes(capacity);
+    void* raw = nullptr;
+    if (bytes <= kPooledSlotBytes) {
+        const size_t k = SlotClass(bytes);
+        raw = XiPooledAlloc(g_slotPools[k], (k + 1) * kSlotClassBytes, 0, bytes);
+    } else {
+        raw = ::operator new(bytes);
+    }
+    *static_cast<size_t*>(raw) = capacity;
+    auto* slots = reinterpret_cast<XiHandleBase*>(static_cast<char*>(raw) + kSlotHeaderBytes);
+    std::uninitialized_value_construct_n(slots, capacity);
+    return slots;
+}
+
+template <> void DeleteSlots<XiHandleBase>(XiHandleBase* slots) noexcept {
+    if (!slots)
+        return;
+    void* raw = reinterpret_cast<char*>(slots) - kSlotHeaderBytes;
+    const size_t capacity = *static_cast<size_t*>(raw);
+    for (size_t i = capacity; i > 0; --i)
+        std::destroy_at(slots + (i - 1));
+    const size_t bytes = SlotBytes(capacity);
+    if (bytes <= kPooledSlotBytes) {
+        const size_t k = SlotClass(bytes);
+        XiPooledFree(g_slotPools[k], (k + 1) * kSlotClassBytes, raw, bytes);
+    } else {
+        ::operator delete(raw);
+    }
+}
+
 // Insertion for arrays of value slots (handles, strings). The element is
 // taken by value so that it may come from one of the array's own slots,
 // which the shift or the reallocation below moves.
 template <class T> void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t index) {
     index = ClampInsertIndex(index, count);
     if (!slots) {
-        slots = new T[FirstSize(step)];
+        slots = NewSlots<T>(FirstSize(step));
         slots[0] = std::move(element);
     } else if (StorageFull(count, step)) {
-        T* grown = new T[GrownSize(count)];
+        T* grown = NewSlots<T>(GrownSize(count));
         for (int32_t j = 0; j < index; ++j)
             grown[j] = std::move(slots[j]);
         grown[index] = std::move(element);
         for (int32_t j = index; j < count; ++j)
             grown[j + 1] = std::move(slots[j]);
-        delete[] slots;
+        DeleteSlots(slots);
         slots = grown;
     } else {
         for (int32_t j = count; j > index; --j)
@@ -150,7 +213,7 @@ void XiHandleArray::RemoveAll() noexcept {
     XiHandleBase* old = slots_;
     slots_ = nullptr;
     count_ = 0;
-    delete[] old;
+    DeleteSlots(old);
 }
 
 int32_t XiHandleArray::FindIndex(const void* key, XiHandleCompareFn compare) const {

@@ -104,7 +104,15 @@ public:
     // Inserts before the index; an index below 0 or above the count appends.
     // The handle may be one of this array's own slots.
     void InsertAt(const XiHandleBase& element, int32_t index);
-    void Append(const XiHandleBase& element) { InsertAt(element, -1); }
+    // Inline while the first step of storage has room, as in most of the
+    // system's short lists; InsertAt otherwise.
+    void Append(const XiHandleBase& element) {
+        if (slots_ && count_ < step_) {
+            slots_[count_++] = element;
+            return;
+        }
+        InsertAt(element, -1);
+    }
     // Removes the element at the index and closes the gap; the array lets go
     // of the element only once it is consistent again.
     void RemoveAt(int32_t index) noexcept;

@@ -238,6 +238,12 @@ bool XiPoolThreadClaim() noexcept {
     return g_owner == std::this_thread::get_id();
 }
 
+bool XiPoolThreadSettle() noexcept {
+    const bool owner = XiPoolThreadClaim();
+    t_xiPoolOwner = owner ? 1 : 0;
+    return owner;
+}
+
 void XiPoolFreeLater(XiBlockPool** pool, void* block) noexcept {
     std::lock_guard<std::mutex> lock(g_waitingLock);
     if (!g_waiting)
@@ -494,6 +500,34 @@ void XiBlockPool::ReleaseAll() {
 
 bool XiBlockPool::InReleaseMode() noexcept {
     return releaseMode_;
+}
+
+void* XiPooledAllocFull(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
+    if (!XiOnPoolThread())
+        return ::operator new(size);
+    if (g_xiPoolFreesWaiting.load(std::memory_order_acquire))
+        XiPoolFreeWaiting();
+    if (pool && size <= blockSize)
+        return pool->Alloc(size);
+    return XiPooledAllocSlow(pool, blockSize, perChunk, size);
+}
+
+void XiPooledFreeFull(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
+    if (size > blockSize) {
+        ::operator delete(block);
+        return;
+    }
+    if (!XiOnPoolThread()) {
+        XiPoolFreeLater(&pool, block);
+        return;
+    }
+    if (g_xiPoolFreesWaiting.load(std::memory_order_acquire))
+        XiPoolFreeWaiting();
+    if (!pool) {
+        ::operator delete(block);
+        return;
+    }
+    pool->Free(block);
 }
 
 void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {

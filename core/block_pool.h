@@ -27,21 +27,26 @@ public:
 
     // Returns an uninitialised block; size must not exceed the block size.
     void* Alloc([[maybe_unused]] size_t size) {
+        if (void* block = TryAllocFromCurrent(size))
+            return block;
+        return AllocSlow();
+    }
+    // Alloc's common case alone: a block of the current chunk, or null when
+    // taking one would fill it (Alloc then goes the slow way).
+    void* TryAllocFromCurrent([[maybe_unused]] size_t size) noexcept {
         assert(size <= blockSize_ && "object larger than the pool's blocks");
         // The current chunk is never full: take from it unless that fills it.
         Chunk* c = current_;
         if (c && c->freeCount + (c->capacity - c->used) > 1)
             return c->Take();
-        return AllocSlow();
+        return nullptr;
     }
     // Takes back a block of this pool.
     // REQUIRES: the block came from this pool's Alloc and is in use.
     void Free(void* block) {
-        Chunk* c = current_;
-        if (c && c->Holds(block) && !releaseMode_) {
-            c->Give(block);
+        if (TryFreeToCurrent(block))
             return;
-        }
+        Chunk* c = current_;
         // A tree released in the order it was built gives its blocks back
         // in runs to one older chunk: the one the last search found. While
         // that chunk has room and lies after the current one, giving the
@@ -53,6 +58,16 @@ public:
             return;
         }
         FreeSlow(block);
+    }
+    // Free's common case alone: true when the block went back to the
+    // current chunk; false, with nothing changed, for every other case.
+    bool TryFreeToCurrent(void* block) noexcept {
+        Chunk* c = current_;
+        if (c && c->Holds(block) && !releaseMode_) {
+            c->Give(block);
+            return true;
+        }
+        return false;
     }
     // Returns the wholly idle chunks to the heap; never the last chunk.
     void Trim();
@@ -186,10 +201,16 @@ void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, 
 
 // Whether the calling thread owns the pools: the first thread that asks does.
 bool XiPoolThreadClaim() noexcept;
+// The calling thread's answer: -1 until it first asks, then 1 (the pool
+// thread) or 0.
+inline thread_local int8_t t_xiPoolOwner = -1;
+// Asks once for the calling thread and keeps the answer; out of line, so
+// that the fast paths below hold no lock code.
+[[gnu::noinline]] bool XiPoolThreadSettle() noexcept;
 inline bool XiOnPoolThread() noexcept {
-    static thread_local int8_t owner = -1;
+    const int8_t owner = t_xiPoolOwner;
     if (owner < 0)
-        owner = XiPoolThreadClaim() ? 1 : 0;
+        return XiPoolThreadSettle();
     return owner == 1;
 }
 // Blocks that other threads gave back wait here for the owning thread.
@@ -204,6 +225,24 @@ void XiPoolFreeWaiting() noexcept;
 // at its next pooled allocation or free.
 // With QN_POOLS_ON_HEAP (the fuzz build) every pooled object is a heap block
 // of its own, so that the sanitizers see a use after free or a double free.
+//
+// Every pooled class inlines these two, and the optimizer alone makes and
+// drops thousands of objects per plan: the common case (the pool thread, no
+// frees waiting, room in or a block of the current chunk) is a few loads
+// with no call, and everything else goes out of line (XiPooledAllocFull,
+// XiPooledFreeFull), which takes the same steps as if the fast test had not
+// been made. Never inlined: the fast paths would then save and restore the
+// registers of the slow ones on every call.
+[[gnu::noinline]] void* XiPooledAllocFull(XiBlockPool*& pool, size_t blockSize, int32_t perChunk,
+                                          size_t size);
+[[gnu::noinline]] void XiPooledFreeFull(XiBlockPool*& pool, size_t blockSize, void* block,
+                                        size_t size) noexcept;
+
+// The pool thread with no frees from other threads to take in first.
+inline bool XiPoolFastPathOpen() noexcept {
+    return t_xiPoolOwner == 1 && !g_xiPoolFreesWaiting.load(std::memory_order_acquire);
+}
+
 inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
 #ifdef QN_POOLS_ON_HEAP
     (void)pool;
@@ -211,13 +250,12 @@ inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChun
     (void)perChunk;
     return ::operator new(size);
 #endif
-    if (!XiOnPoolThread())
-        return ::operator new(size);
-    if (g_xiPoolFreesWaiting.load(std::memory_order_acquire))
-        XiPoolFreeWaiting();
-    if (pool && size <= blockSize)
-        return pool->Alloc(size);
-    return XiPooledAllocSlow(pool, blockSize, perChunk, size);
+    XiBlockPool* p = pool;
+    if (p && size <= blockSize && XiPoolFastPathOpen()) {
+        if (void* block = p->TryAllocFromCurrent(size))
+            return block;
+    }
+    return XiPooledAllocFull(pool, blockSize, perChunk, size);
 }
 
 inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
@@ -230,19 +268,8 @@ inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size
     ::operator delete(block);
     return;
 #endif
-    if (size > blockSize) {
-        ::operator delete(block);
+    XiBlockPool* p = pool;
+    if (p && size <= blockSize && XiPoolFastPathOpen() && p->TryFreeToCurrent(block))
         return;
-    }
-    if (!XiOnPoolThread()) {
-        XiPoolFreeLater(&pool, block);
-        return;
-    }
-    if (g_xiPoolFreesWaiting.load(std::memory_order_acquire))
-        XiPoolFreeWaiting();
-    if (!pool) {
-        ::operator delete(block);
-        return;
-    }
-    pool->Free(block);
+    XiPooledFreeFull(pool, blockSize, block, size);
 }

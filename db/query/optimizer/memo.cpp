@@ -1,5 +1,7 @@
 #include "db/query/optimizer/memo.h"
 
+#include <algorithm>
+
 #include "db/query/optimizer/logical_ops.h"
 #include "db/query/optimizer/physical_ops.h"
 
@@ -378,7 +380,8 @@ XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
     // A group's kept leaves hold the group itself.
     for (int32_t i = 0; i < groups_.GetCount(); ++i)
         groups_.AtAs<XiDbOptGroupImp>(i)->ForgetLeaves();
-    delete[] buckets_;
+    if (buckets_ != firstBuckets_)
+        delete[] buckets_;
 }
 
 XiDbOptGroupImp* XiDbOptSearchSpaceImp::InputGroup(const XiDbOptExprImp& input) {
@@ -489,8 +492,9 @@ XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const X
 void XiDbOptSearchSpaceImp::HashInsert(XiDbOptMultiExprImp& m) {
     ++entryCount_;
     if (!buckets_) {
-        bucketCount_ = 256;
-        buckets_ = new XiDbOptMultiExprImp*[bucketCount_]();
+        bucketCount_ = kFirstBucketCount;
+        std::fill(firstBuckets_, firstBuckets_ + kFirstBucketCount, nullptr);
+        buckets_ = firstBuckets_;
     } else if (2 * entryCount_ > bucketCount_) {
         Rehash();
     }
@@ -514,7 +518,8 @@ void XiDbOptSearchSpaceImp::Rehash() {
             x = next;
         }
     }
-    delete[] buckets_;
+    if (buckets_ != firstBuckets_)
+        delete[] buckets_;
     buckets_ = fresh;
     bucketCount_ = newCount;
 }

@@ -348,6 +348,7 @@ using XiDbOptGroup = XiHandle<XiDbOptGroupImp>;
 // table of multi-expressions (plain pointers into the groups' lists).
 class XiDbOptSearchSpaceImp : public XiImp {
     XI_TYPE_OWN(XiDbOptSearchSpaceImp)
+    XI_POOLED(XiDbOptSearchSpaceImp, 4)
 
 public:
     XiDbOptSearchSpaceImp() = default;
@@ -401,9 +402,14 @@ private:
     XiDbOptGroup root_;
     XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order
     int32_t nextGroupId_ = 1;
+    static constexpr int32_t kFirstBucketCount = 256;
     int32_t bucketCount_ = 0;                 // 0 until the first insertion, then 256, doubling
     int32_t entryCount_ = 0;                  // multi-expressions ever inserted
-    XiDbOptMultiExprImp** buckets_ = nullptr; // chain heads
+    XiDbOptMultiExprImp** buckets_ = nullptr; // chain heads: firstBuckets_, or owned once grown
+    // The first table, in place: every plan makes one search space, most never
+    // outgrow it, and a table of this size from the heap costs more than the
+    // rest of a small plan's memo. Cleared at the first insertion.
+    XiDbOptMultiExprImp* firstBuckets_[kFirstBucketCount];
 };
 
 using XiDbOptSearchSpace = XiHandle<XiDbOptSearchSpaceImp>;

@@ -12,42 +12,6 @@
 #include "db/query/optimizer/memo.h"
 #include "db/query/pipe.h"
 
-uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept {
-    constexpr uint32_t kGolden = 0x9E3779B9u;
-    uint32_t a = kGolden + (key << 8);
-    uint32_t b = kGolden + (key << 16);
-    uint32_t c = init + (key << 24);
-    // lookup2's mix: nine subtract-and-xor rounds.
-    a -= b;
-    a -= c;
-    a ^= (c >> 13);
-    b -= c;
-    b -= a;
-    b ^= (a << 8);
-    c -= a;
-    c -= b;
-    c ^= (b >> 13);
-    a -= b;
-    a -= c;
-    a ^= (c >> 12);
-    b -= c;
-    b -= a;
-    b ^= (a << 16);
-    c -= a;
-    c -= b;
-    c ^= (b >> 5);
-    a -= b;
-    a -= c;
-    a ^= (c >> 3);
-    b -= c;
-    b -= a;
-    b ^= (a << 10);
-    c -= a;
-    c -= b;
-    c ^= (b >> 15);
-    return c;
-}
-
 XiString IndentText(int32_t depth) {
     XiString text("");
     for (int32_t i = 0; i < depth; ++i)

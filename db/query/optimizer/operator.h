@@ -16,8 +16,43 @@ class XiValueImp;
 
 // The hash that every operator and the memo share: lookup2's mix of
 // (golden ratio + (key << 8), golden ratio + (key << 16), init + (key << 24)),
-// answering the third word.
-uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept;
+// answering the third word. Inline: the memo mixes every input group of
+// every expression it is given into its hash.
+inline uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept {
+    constexpr uint32_t kGolden = 0x9E3779B9u;
+    uint32_t a = kGolden + (key << 8);
+    uint32_t b = kGolden + (key << 16);
+    uint32_t c = init + (key << 24);
+    // lookup2's mix: nine subtract-and-xor rounds.
+    a -= b;
+    a -= c;
+    a ^= (c >> 13);
+    b -= c;
+    b -= a;
+    b ^= (a << 8);
+    c -= a;
+    c -= b;
+    c ^= (b >> 13);
+    a -= b;
+    a -= c;
+    a ^= (c >> 12);
+    b -= c;
+    b -= a;
+    b ^= (a << 16);
+    c -= a;
+    c -= b;
+    c ^= (b >> 5);
+    a -= b;
+    a -= c;
+    a ^= (c >> 3);
+    b -= c;
+    b -= a;
+    b ^= (a << 10);
+    c -= a;
+    c -= b;
+    c ^= (b >> 15);
+    return c;
+}
 // Two spaces per depth; nothing for depth 0 or less.
 XiString IndentText(int32_t depth);
 

@@ -62,7 +62,7 @@ XiDbOptExpr Node(const XiDbOptOp& op, const XiDbOptExpr& a = {}, const XiDbOptEx
 } // namespace
 
 XiDbKFS2QueryBuilder::XiDbKFS2QueryBuilder(const XiDbRangeArgumentsImp& arguments)
-    : rowGroup_(arguments.rowGroup), variables_(XiMake<XiResVariableContextImp>()) {
+    : rowGroup_(arguments.rowGroup) {
     assert(rowGroup_.IsSet());
     outer_.assign(static_cast<size_t>(rowGroup_->GetAccessRowCount()), 1);
     XiExpr filter;
@@ -415,6 +415,8 @@ XiDbOptExpr XiDbKFS2QueryBuilder::BuildItem(const XiExpr& e) {
         return {};
     if (e->IsConstant()) {
         XiValue value;
+        if (variables_.IsNull())
+            variables_ = XiMake<XiResVariableContextImp>();
         e->Evaluate(value, XiExprContext(variables_.Get()));
         return value.IsSet() ? Node(XiMake<XiDbOptValueOpImp>(value)) : XiDbOptExpr();
     }

@@ -59,7 +59,8 @@ private:
     XiDbOptExpr root_;                            // empty: nothing is delivered
     XiHandle<XiDbOptPhysicalPropImp> required_;   // the result's order
     XiDbRowGroup rowGroup_;                       // the arguments' row group
-    XiHandle<XiResVariableContextImp> variables_; // where literal items are evaluated
+    XiHandle<XiResVariableContextImp>
+        variables_; // where constant items are evaluated; made when first needed
     XiHandleArray left_{10};                      // join attributes being collected
     XiHandleArray right_{10};
     XiExpr leftFilter_;  // join terms on the left access row only
