@@ -96,11 +96,12 @@ void XiDbKFS2DatabaseImp::ReleaseStatics() {
 void XiDbKFS2DatabaseImp::SelectWorkingSet() {
     // Every read asks this: a name still sharing the path's text (as the
     // assignment below leaves it) is the path without comparing the texts.
-    if (CurDbName().c_str() == GetWorkingPath().c_str() || CurDbName().Equals(GetWorkingPath()))
+    XiString& current = CurDbName();
+    if (current.c_str() == GetWorkingPath().c_str() || current.Equals(GetWorkingPath()))
         return;
     // The set was opened under its base, which is what selects it again.
     (void)kfs_open(0, StripFileSetExtension(GetWorkingPath()).c_str());
-    CurDbName() = GetWorkingPath();
+    current = GetWorkingPath();
 }
 
 void XiDbKFS2DatabaseImp::MakeCurrent() {

@@ -95,10 +95,8 @@ bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
             if (range_->CompareKeys(*own, *out) != 1)
                 return true;
         }
-        if (range_->MoveNext(*out)) {
-            (void)range_->GetPosition();
+        if (range_->MoveNext(*out))
             return true;
-        }
         if (range_->NeedsRequery())
             RefreshClients(GetTable(), true);
         return false;
