@@ -194,8 +194,11 @@ XiExpr XiDbKFS2QueryBuilder::PrepareFilter(const XiExpr& e) {
         (void)e->SetChild(i, PrepareFilter(child));
     }
     if (code >= kCodeLessEqual && code <= kCodeNotEqual) {
-        PadToFormat(e, 0, 1);
-        PadToFormat(e, 1, 0);
+        // Padding never makes a side refer to the group, so both checks
+        // share what each side was found to refer to.
+        SidesReferring sides;
+        PadToFormat(e, 0, 1, sides);
+        PadToFormat(e, 1, 0, sides);
     }
     if (code == kCodeLike || code == kCodeExactly) {
         XiExpr pattern = Child(e, 1);
@@ -213,9 +216,17 @@ XiExpr XiDbKFS2QueryBuilder::PrepareFilter(const XiExpr& e) {
 // on the left with the format's characters up to the format's length (a
 // longer text keeps its last characters), as the column's values are
 // stored.
-void XiDbKFS2QueryBuilder::PadToFormat(const XiExpr& e, int32_t column, int32_t constant) const {
+bool XiDbKFS2QueryBuilder::SideRefersToRowGroup(const XiExpr& side, int32_t i, SidesReferring& sides) const {
+    if (sides.refers[i] < 0)
+        sides.refers[i] = RefersToRowGroup(side) ? 1 : 0;
+    return sides.refers[i] != 0;
+}
+
+void XiDbKFS2QueryBuilder::PadToFormat(const XiExpr& e, int32_t column, int32_t constant,
+                                       SidesReferring& sides) const {
     const XiExpr c = Child(e, column), k = Child(e, constant);
-    if (c.IsNull() || k.IsNull() || !c->IsAccessor() || !RefersToRowGroup(c) || RefersToRowGroup(k))
+    if (c.IsNull() || k.IsNull() || !c->IsAccessor() || !SideRefersToRowGroup(c, column, sides) ||
+        SideRefersToRowGroup(k, constant, sides))
         return;
     XiHandle<XiVariableImp> variable;
     c->GetVariable(variable, XiExprContext(rowGroup_->GetContext().Get()));
