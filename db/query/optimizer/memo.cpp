@@ -1,6 +1,7 @@
 #include "db/query/optimizer/memo.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "db/query/optimizer/logical_ops.h"
 #include "db/query/optimizer/physical_ops.h"
@@ -181,13 +182,13 @@ namespace {
 // outer row; with that alone, half the estimate of a join of two large tables
 // would take the first complete plan of any kind as good enough.
 double MergeEstimate(const XiDbOptEqJoinOpImp& join, const XiDbOptLogicalPropImp& own,
-                     const XiHandleArray& props, const XiHandleArray& costs) {
+                     const XiHandleArray& props, const double* costs) {
     const XiDbOptMergeJoinOpImp merge(join.Pairs(), join.JoinKind());
     const XiDbOptQSortOpImp sort;
     const XiHandleArray none(10);
     double total = merge.LocalCost(own, props)->value;
     for (int32_t i = 0; i < 2; ++i) {
-        const double input = costs.AtAs<XiDbOptCostImp>(i)->value;
+        const double input = costs[i];
         if (input == InfiniteCost)
             return InfiniteCost;
         total += input + sort.LocalCost(*props.AtAs<XiDbOptLogicalPropImp>(i), none)->value;
@@ -198,30 +199,41 @@ double MergeEstimate(const XiDbOptEqJoinOpImp& join, const XiDbOptLogicalPropImp
 } // namespace
 
 XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
-    XiHandleArray props(10);
-    XiHandleArray costs(10);
-    for (int32_t i = 0; i < InputCount(); ++i) {
-        XiDbOptGroupImp* input = Input(i);
-        props.Append(input->LogicalPropRef());
-        XiDbOptMultiExpr first = input->FirstLogicalMultiExpr();
-        if (first->Operator()->IsItem())
-            costs.Append(XiMake<XiDbOptCostImp>(0.0));
-        else
-            costs.Append(first->EstimateCost());
+    return XiMake<XiDbOptCostImp>(EstimateValue());
+}
+
+// The inputs' estimates come first, so that no list of input properties is
+// held while an input's own estimate asks for one; a cost object is made
+// only for the operator's own cost.
+double XiDbOptMultiExprImp::EstimateValue() const {
+    constexpr int32_t kFewInputs = 4;
+    const int32_t count = InputCount();
+    double few[kFewInputs];
+    std::vector<double> many;
+    double* costs = few;
+    if (count > kFewInputs) {
+        many.resize(static_cast<size_t>(count));
+        costs = many.data();
     }
+    for (int32_t i = 0; i < count; ++i) {
+        XiDbOptMultiExpr first = Input(i)->FirstLogicalMultiExpr();
+        costs[i] = first->Operator()->IsItem() ? 0.0 : first->EstimateValue();
+    }
+    InputProps props;
+    for (int32_t i = 0; i < count; ++i)
+        props.Append(*Input(i));
     assert(group_);
-    XiHandle<XiDbOptCostImp> local = op_->LocalCost(*group_->LogicalPropRef(), props);
-    auto total = XiMake<XiDbOptCostImp>(0.0);
+    XiHandle<XiDbOptCostImp> local = op_->LocalCost(*group_->LogicalPropRef(), props.List());
     if (local.IsNull())
-        return total;
-    const double factor = InputCount() > 0 ? Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    total->SetTotal(*local, costs, factor);
-    if (op_->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()) && InputCount() == 2) {
+        return 0.0;
+    const double factor = count > 0 ? Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    double total = XiDbOptCostImp::Total(*local, costs, count, factor);
+    if (op_->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()) && count == 2) {
         const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(*op_);
         if (join.LeftAttributes().GetCount() > 0) {
-            const double merge = MergeEstimate(join, *group_->LogicalPropRef(), props, costs);
-            if (merge != InfiniteCost && (total->value == InfiniteCost || merge < total->value))
-                total->value = merge;
+            const double merge = MergeEstimate(join, *group_->LogicalPropRef(), props.List(), costs);
+            if (merge != InfiniteCost && (total == InfiniteCost || merge < total))
+                total = merge;
         }
     }
     return total;

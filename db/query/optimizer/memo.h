@@ -141,6 +141,8 @@ public:
 
 private:
     void MakeLocalCost();
+    // EstimateCost's value.
+    double EstimateValue() const;
 
     uint32_t fired_ = 0; // bit i: rule i applied or barred
     uint32_t reserved_ = 0;

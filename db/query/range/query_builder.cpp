@@ -42,6 +42,11 @@ XiExpr Child(const XiExpr& e, int32_t i) {
     return child;
 }
 
+// A variable, member or index: an operand PrepareFilter keeps or folds whole.
+bool IsOperand(int32_t code) {
+    return code == kCodeNone || code == kCodeMember || code == kCodeIndex;
+}
+
 bool IsLiteral(const XiExpr& e) {
     return e.IsSet() && e->IsKindOf(XiExprValueImp::StaticTypeId());
 }
@@ -185,17 +190,25 @@ XiExpr XiDbKFS2QueryBuilder::PrepareFilter(const XiExpr& e) {
     if (e.IsNull())
         return e;
     const int32_t code = e->GetOperatorCode();
-    if (code == kCodeNone || code == kCodeMember || code == kCodeIndex)
+    if (IsOperand(code))
         return RefersToRowGroup(e) ? e : Literal(e);
+    // An operand child that refers to the group comes back as itself, any
+    // other as a new literal: the padding checks below need not ask again.
+    // Padding never makes a side refer to the group, so both checks share
+    // what each side was found to refer to.
+    SidesReferring sides;
     for (int32_t i = 0;; ++i) {
         XiExpr child = Child(e, i);
         if (child.IsNull())
             break;
-        (void)e->SetChild(i, PrepareFilter(child));
+        XiExpr prepared = PrepareFilter(child);
+        if (i < 2 && IsOperand(child->GetOperatorCode()))
+            sides.refers[i] = prepared.SameObject(child) ? 1 : 0;
+        (void)e->SetChild(i, prepared);
     }
     if (code >= kCodeLessEqual && code <= kCodeNotEqual) {
-        PadToFormat(e, 0, 1);
-        PadToFormat(e, 1, 0);
+        PadToFormat(e, 0, 1, sides);
+        PadToFormat(e, 1, 0, sides);
     }
     if (code == kCodeLike || code == kCodeExactly) {
         XiExpr pattern = Child(e, 1);
@@ -213,9 +226,17 @@ XiExpr XiDbKFS2QueryBuilder::PrepareFilter(const XiExpr& e) {
 // on the left with the format's characters up to the format's length (a
 // longer text keeps its last characters), as the column's values are
 // stored.
-void XiDbKFS2QueryBuilder::PadToFormat(const XiExpr& e, int32_t column, int32_t constant) const {
+bool XiDbKFS2QueryBuilder::SideRefersToRowGroup(const XiExpr& side, int32_t i, SidesReferring& sides) const {
+    if (sides.refers[i] < 0)
+        sides.refers[i] = RefersToRowGroup(side) ? 1 : 0;
+    return sides.refers[i] != 0;
+}
+
+void XiDbKFS2QueryBuilder::PadToFormat(const XiExpr& e, int32_t column, int32_t constant,
+                                       SidesReferring& sides) const {
     const XiExpr c = Child(e, column), k = Child(e, constant);
-    if (c.IsNull() || k.IsNull() || !c->IsAccessor() || !RefersToRowGroup(c) || RefersToRowGroup(k))
+    if (c.IsNull() || k.IsNull() || !c->IsAccessor() || !SideRefersToRowGroup(c, column, sides) ||
+        SideRefersToRowGroup(k, constant, sides))
         return;
     XiHandle<XiVariableImp> variable;
     c->GetVariable(variable, XiExprContext(rowGroup_->GetContext().Get()));

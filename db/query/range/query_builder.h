@@ -39,7 +39,13 @@ public:
 private:
     XiExpr PrepareFilter(const XiExpr& e);
     bool RefersToRowGroup(const XiExpr& e) const;
-    void PadToFormat(const XiExpr& e, int32_t column, int32_t constant) const;
+    // What RefersToRowGroup answered for each side of a comparison: -1 not
+    // yet asked, else 0 or 1.
+    struct SidesReferring {
+        int8_t refers[2] = {-1, -1};
+    };
+    bool SideRefersToRowGroup(const XiExpr& side, int32_t i, SidesReferring& sides) const;
+    void PadToFormat(const XiExpr& e, int32_t column, int32_t constant, SidesReferring& sides) const;
     bool DefinedIn(const XiExpr& e, int32_t row) const;
     // The access row and column of an accessor bound to a column of the
     // group; false for anything else.

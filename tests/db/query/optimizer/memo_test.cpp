@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -367,6 +368,50 @@ TEST(OptimizerHandleList, KeepsOrderAndReferencesAcrossGrowth) {
             EXPECT_EQ(entry->GetRefCount(), 1);
         list.Append(entries.empty() ? XiMake<XiDbOptCostImp>(1.0) : entries.front());
         EXPECT_EQ(list.GetCount(), 1) << "usable again once emptied";
+    }
+}
+
+// A join over a join is estimated over the inner join's own estimate and
+// cardinality: each level's input properties are its own, not its inputs'.
+TEST(OptimizerMemo, AJoinOverAJoinIsEstimatedOverTheInnerEstimate) {
+    const auto sort = [](double m) { return m < 1 ? 0.0 : CostCompareMove * 2 * m * std::log2(m); };
+    struct Case {
+        const char* name;
+        double a, b, c;
+        int32_t outerPairs;
+    } cases[] = {
+        {"outer merge over inner merge", 1000, 2000, 3000, 1},
+        {"outer loops without pairs over inner merge", 1000, 2000, 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandleArray innerLeft(10), innerRight(10), outerLeft(10), outerRight(10);
+        innerLeft.Append(XiMake<XiDbArrayPositionImp>(0, 0));
+        innerRight.Append(XiMake<XiDbArrayPositionImp>(1, 0));
+        for (int32_t i = 0; i < c.outerPairs; ++i) {
+            outerLeft.Append(XiMake<XiDbArrayPositionImp>(1, 1));
+            outerRight.Append(XiMake<XiDbArrayPositionImp>(2, 0));
+        }
+        const auto innerTree =
+            E(XiMake<XiDbOptEqJoinOpImp>(innerLeft, innerRight, XiDbOptEqJoinOpImp::kInner), Relation(c.a, 1),
+              Relation(c.b, 2));
+        XiDbOptSearchSpaceImp space;
+        XiDbOptGroup g;
+        auto outer =
+            space.CopyIn(*E(XiMake<XiDbOptEqJoinOpImp>(outerLeft, outerRight, XiDbOptEqJoinOpImp::kInner),
+                            innerTree, Relation(c.c, 3)),
+                         g);
+        ASSERT_TRUE(outer.IsSet());
+        XiDbOptGroupImp& inner = *outer->Input(0);
+        const double innerCost = inner.FirstLogicalMultiExpr()->EstimateCost()->value;
+        const double n = inner.LogicalPropRef()->Cardinality();
+        const double out = g->LogicalPropRef()->Cardinality();
+        const double loops = n * c.c * CostPredicate + out * CostRowCopy + innerCost + n * c.c;
+        const double merge =
+            (n + c.c) * CostPredicate + out * CostRowCopy + innerCost + c.c + sort(n) + sort(c.c);
+        const double expected = c.outerPairs > 0 ? std::min(loops, merge) : loops;
+        EXPECT_GT(innerCost, c.a + c.b);
+        EXPECT_NEAR(outer->EstimateCost()->value, expected, 1e-9 * expected);
     }
 }
 
