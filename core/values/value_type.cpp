@@ -1,5 +1,6 @@
 #include "core/values/value_type.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "core/values/value.h"
@@ -174,17 +175,33 @@ int32_t XiValueTypeImp::DataSize() const {
 
 namespace {
 
+// A table's types are the one object that values made on different threads
+// share (a server connection's reader makes values while the main thread
+// drops others of the same type), and reference counts are plain integers,
+// so two threads counting one type at once can lose a count. A table's type
+// therefore holds this many counts of its own, which no run loses, and is
+// never destroyed while its table points at it.
+constexpr int32_t kSharedTypeReserve = 1 << 16;
+
 // The type of the code from the table of one type per code, made on first
 // use and held for the process's life: a new type per value would only cost
 // an allocation and a release. A code outside the table gets a new type.
+// When two threads make a code's type at once, the first one stored serves.
 XiValueType TypeOfCodeIn(XiValueTypeImp* (&shared)[kXiTypeUnknown + 1], int32_t typeCode) {
     if (typeCode < 0 || typeCode > kXiTypeUnknown)
         return XiValueType(new XiValueTypeImp(typeCode));
-    if (!shared[typeCode]) {
-        shared[typeCode] = new XiValueTypeImp(typeCode);
-        XiBaseObject::AddRef(shared[typeCode]);
+    std::atomic_ref<XiValueTypeImp*> slot(shared[typeCode]);
+    XiValueTypeImp* type = slot.load(std::memory_order_acquire);
+    if (!type) {
+        auto* made = new XiValueTypeImp(typeCode);
+        for (int32_t i = 0; i < kSharedTypeReserve; ++i)
+            made->IncRef();
+        if (slot.compare_exchange_strong(type, made, std::memory_order_acq_rel, std::memory_order_acquire))
+            type = made;
+        else
+            delete made;
     }
-    return XiValueType(shared[typeCode]);
+    return XiValueType(type);
 }
 
 } // namespace
@@ -205,7 +222,7 @@ XiValueType XiSharedValueType(int32_t typeCode) {
 XiValueTypeImp* XiSharedValueTypePointer(int32_t typeCode) {
     if (typeCode < 0 || typeCode > kXiTypeUnknown)
         return nullptr;
-    XiValueTypeImp* type = SharedTypes()[typeCode];
+    XiValueTypeImp* type = std::atomic_ref<XiValueTypeImp*>(SharedTypes()[typeCode]).load(std::memory_order_acquire);
     return type ? type : XiSharedValueType(typeCode).Get();
 }
 
