@@ -418,18 +418,13 @@ bool XiValueImp::StoreMeasuredText(const char* text, int32_t length) {
     // texts over a text of about the same length: where the buffer serves,
     // the text is copied straight in, with no call on the way.
     const auto needed = static_cast<size_t>(length) + 1;
-    char* buffer = data_.text;
-    TextHeader* header = HeaderOfText();
-    if (needed > 65 || !buffer ||
-        (header ? needed > header->capacity || header->capacity > 2 * needed
-                : needed > static_cast<size_t>(kInlineText)))
+    if (needed > 65 || !TextBufferServes(needed))
         return StoreMeasuredTextAnew(text, length);
     SetNull(false);
     length_ = length + 1;
-    CopyShortText(buffer, text, needed - 1);
-    buffer[length] = '\0';
-    if (header)
-        header->knownSize = static_cast<uint32_t>(needed);
+    CopyShortText(data_.text, text, needed - 1);
+    data_.text[length] = '\0';
+    NoteTextLength(needed - 1);
     return true;
 }
 
