@@ -65,8 +65,8 @@ private:
     XiDbOptExpr root_;                            // empty: nothing is delivered
     XiHandle<XiDbOptPhysicalPropImp> required_;   // the result's order
     XiDbRowGroup rowGroup_;                       // the arguments' row group
-    XiHandle<XiResVariableContextImp>
-        variables_; // where constant items are evaluated; made when first needed
+    // Where constant items are evaluated; made when the first one is.
+    XiHandle<XiResVariableContextImp> variables_;
     XiHandleArray left_{10};                      // join attributes being collected
     XiHandleArray right_{10};
     XiExpr leftFilter_;  // join terms on the left access row only
