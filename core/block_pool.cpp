@@ -1,6 +1,7 @@
 #include "core/block_pool.h"
 
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,6 +120,10 @@ private:
     // Pages made present in one call: small enough that a short run leaves
     // few of them unused.
     static constexpr size_t kPresentStep = size_t{256} << 10;
+    // A huge page that takes longer than this to be made present came the
+    // slow way: plain pages take about half of it for the same bytes, a
+    // huge page at hand a tenth.
+    static constexpr int64_t kSlowHugePageNanoseconds = 1000000;
 
     static size_t RoundUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
     static size_t PageBytes() {
@@ -150,10 +155,12 @@ private:
         // Reserved one huge page longer, so that the region can start on a
         // huge-page boundary: the kernel may then back it with huge pages,
         // which are made present for far less per byte and take far fewer
-        // TLB entries for a large tree. Only the first region asks for them:
-        // it holds what a start and an ordinary project read, while for
-        // hundreds of megabytes a kernel short of free huge pages compacts
-        // memory, which costs more than the huge pages save.
+        // TLB entries for a large tree. But a huge page is cheap only while
+        // the kernel has one at hand: one that must first be compacted out
+        // of fragmented memory, or that a virtual machine's host took back
+        // while it lay free, costs several times what the same bytes cost
+        // in plain pages. So regions ask for huge pages until one is slow
+        // to come (see PresentHugeSteps), and plain pages serve from then on.
         const size_t mapped = kRegionBytes + kHugePageBytes;
         void* raw =
             mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -165,9 +172,10 @@ private:
             (void)munmap(start, static_cast<size_t>(region - start));
         if (char* tail = region + kRegionBytes; tail < start + mapped)
             (void)munmap(tail, static_cast<size_t>(start + mapped - tail));
-#ifdef MADV_HUGEPAGE
-        if (regions_.empty())
-            (void)madvise(region, kRegionBytes, MADV_HUGEPAGE);
+        regionHuge_ = false;
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+        if (hugePagesCheap_ && populate_)
+            regionHuge_ = madvise(region, kRegionBytes, MADV_HUGEPAGE) == 0;
 #endif
 #if defined(__SANITIZE_ADDRESS__)
         // Pooled objects hold the only pointers to some heap blocks.
@@ -179,6 +187,8 @@ private:
         return true;
     }
     void MakePresent() {
+        if (regionHuge_ && PresentHugeSteps())
+            return;
         char* upTo = present_ + RoundUp(static_cast<size_t>(next_ - present_), kPresentStep);
         if (upTo > end_)
             upTo = end_;
@@ -189,6 +199,42 @@ private:
 #endif
         present_ = upTo;
     }
+    // The calling thread's processor time, which the kernel's work for it
+    // counts in and the time other threads run on its processor does not:
+    // on a loaded machine wall time would take a preempted step for a slow
+    // page.
+    static int64_t ThreadCpuNanoseconds() noexcept {
+        timespec now{};
+        (void)clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+    }
+    // Makes the huge pages up to the cut present one at a time, timing
+    // each. True when they are; false, with the rest of the region and
+    // every later one left to plain pages, as soon as one took longer than
+    // kSlowHugePageNanoseconds (MakePresent then goes on with plain pages).
+    bool PresentHugeSteps() {
+#if defined(MADV_NOHUGEPAGE) && defined(MADV_POPULATE_WRITE)
+        while (present_ < next_) {
+            const int64_t start = ThreadCpuNanoseconds();
+            if (madvise(present_, kHugePageBytes, MADV_POPULATE_WRITE) != 0) {
+                populate_ = false;
+                present_ = end_;
+                return true;
+            }
+            present_ += kHugePageBytes;
+            if (ThreadCpuNanoseconds() - start > kSlowHugePageNanoseconds) {
+                hugePagesCheap_ = false;
+                regionHuge_ = false;
+                if (present_ < end_)
+                    (void)madvise(present_, static_cast<size_t>(end_ - present_), MADV_NOHUGEPAGE);
+                return present_ >= next_;
+            }
+        }
+        return true;
+#else
+        return false;
+#endif
+    }
 
     mutable std::mutex lock_;
     std::vector<char*> regions_;                 // every region reserved, never unmapped
@@ -196,6 +242,8 @@ private:
     char* present_ = nullptr;                    // the newest region's pages below here are present
     char* end_ = nullptr;                        // the end of the newest region
     bool populate_ = true;                       // the kernel makes pages present on request
+    bool hugePagesCheap_ = true;                 // no huge page has yet been slow to come
+    bool regionHuge_ = false;                    // the newest region asks for huge pages
     // Chunks given back, of one rounded size: those that keep their pages,
     // and those whose pages went back to the system.
     struct Spare {

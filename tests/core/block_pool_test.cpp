@@ -525,4 +525,34 @@ TEST(BlockPoolTest, ATrimAfterAHugeResultGivesMostOfItsPagesBack) {
     EXPECT_GE(handedBack, kChunks - 1 - keptAtMost);
 }
 
+// A tree of hundreds of megabytes takes chunks from several regions, some
+// backed by huge pages and some by plain ones: each chunk's pages are
+// present when its first block is handed out, wherever the region and
+// the kind of its pages changed.
+TEST(BlockPoolTest, ChunksFromSeveralRegionsArePresentWhenTheyAreHandedOut) {
+    constexpr uint32_t kBlock = 2976; // a size no other test uses
+    constexpr int32_t kBlocks = 10;
+    constexpr size_t kBytes = size_t{150} << 20; // more than two regions
+    const size_t storage = size_t{kBlock} * kBlocks;
+    XiBlockPool pool(kBlock, kBlocks);
+    std::vector<void*> blocks;
+    size_t notPresent = 0;
+    for (size_t taken = 0; taken < kBytes; taken += kBlock) {
+        void* b = pool.Alloc(kBlock);
+        if (blocks.size() % kBlocks == 0) {
+            const Pages pages = ResidentPages(b, storage);
+            notPresent += pages.whole - pages.present;
+        }
+        std::memset(b, static_cast<int>(blocks.size() & 0x7f), kBlock);
+        blocks.push_back(b);
+    }
+    EXPECT_EQ(notPresent, 0u);
+    for (size_t i = 0; i < blocks.size(); i += 997) // every block kept what was written into it
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[kBlock - 1], i & 0x7f) << i;
+    for (void* b : blocks)
+        pool.Free(b);
+    pool.Trim();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
 } // namespace
