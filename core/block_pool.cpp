@@ -122,8 +122,11 @@ private:
     static constexpr size_t kPresentStep = size_t{256} << 10;
     // A huge page that takes longer than this to be made present came the
     // slow way: plain pages take about half of it for the same bytes, a
-    // huge page at hand a tenth.
+    // huge page at hand a tenth, one that came the slow way five times as
+    // much: when more than one in six is slow, huge pages cost more than
+    // they save, and two slow ones among the last eight say so.
     static constexpr int64_t kSlowHugePageNanoseconds = 1000000;
+    static constexpr int kSlowHugePagesInEight = 2;
 
     static size_t RoundUp(size_t n, size_t to) { return (n + to - 1) & ~(to - 1); }
     static size_t PageBytes() {
@@ -159,8 +162,9 @@ private:
         // the kernel has one at hand: one that must first be compacted out
         // of fragmented memory, or that a virtual machine's host took back
         // while it lay free, costs several times what the same bytes cost
-        // in plain pages. So regions ask for huge pages until one is slow
-        // to come (see PresentHugeSteps), and plain pages serve from then on.
+        // in plain pages. So regions ask for huge pages until too many are
+        // slow to come (see PresentHugeSteps), and plain pages serve from
+        // then on.
         const size_t mapped = kRegionBytes + kHugePageBytes;
         void* raw =
             mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -210,8 +214,9 @@ private:
     }
     // Makes the huge pages up to the cut present one at a time, timing
     // each. True when they are; false, with the rest of the region and
-    // every later one left to plain pages, as soon as one took longer than
-    // kSlowHugePageNanoseconds (MakePresent then goes on with plain pages).
+    // every later one left to plain pages, as soon as too many were slow
+    // (MakePresent then goes on with plain pages). One slow page alone
+    // does not decide: the first of a process often is, with the rest at hand.
     bool PresentHugeSteps() {
 #if defined(MADV_NOHUGEPAGE) && defined(MADV_POPULATE_WRITE)
         while (present_ < next_) {
@@ -222,7 +227,9 @@ private:
                 return true;
             }
             present_ += kHugePageBytes;
-            if (ThreadCpuNanoseconds() - start > kSlowHugePageNanoseconds) {
+            const bool slow = ThreadCpuNanoseconds() - start > kSlowHugePageNanoseconds;
+            slowHugePages_ = static_cast<uint8_t>(slowHugePages_ << 1 | (slow ? 1 : 0));
+            if (__builtin_popcount(slowHugePages_) >= kSlowHugePagesInEight) {
                 hugePagesCheap_ = false;
                 regionHuge_ = false;
                 if (present_ < end_)
@@ -242,7 +249,8 @@ private:
     char* present_ = nullptr;                    // the newest region's pages below here are present
     char* end_ = nullptr;                        // the end of the newest region
     bool populate_ = true;                       // the kernel makes pages present on request
-    bool hugePagesCheap_ = true;                 // no huge page has yet been slow to come
+    bool hugePagesCheap_ = true;                 // huge pages have not yet been found to cost more
+    uint8_t slowHugePages_ = 0;                  // a bit per huge page of the last eight: it was slow to come
     bool regionHuge_ = false;                    // the newest region asks for huge pages
     // Chunks given back, of one rounded size: those that keep their pages,
     // and those whose pages went back to the system.
