@@ -121,10 +121,10 @@ private:
     // few of them unused.
     static constexpr size_t kPresentStep = size_t{256} << 10;
     // A huge page that takes longer than this to be made present came the
-    // slow way: plain pages take about half of it for the same bytes, a
-    // huge page at hand a tenth, one that came the slow way five times as
-    // much: when more than one in six is slow, huge pages cost more than
-    // they save, and two slow ones among the last eight say so.
+    // slow way. Where it was measured, the same 2 MB took about 0.75 ms in
+    // plain pages, 0.1 ms as a huge page at hand and 5 ms as one that came
+    // the slow way: when more than one in six comes the slow way, huge pages
+    // cost more than they save, and two slow ones among the last eight say so.
     static constexpr int64_t kSlowHugePageNanoseconds = 1000000;
     static constexpr int kSlowHugePagesInEight = 2;
 
