@@ -428,7 +428,9 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(const XiDbOptMultiExpr& m, XiDbOp
         group->AddMultiExpr(m);
     }
     group->SetChanged();
-    HashInsert(*m);
+    ++entryCount_;
+    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator()))
+        HashInsert(*m);
     return m;
 }
 
@@ -473,7 +475,7 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroup
 }
 
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExprImp& m) const {
-    if (entryCount_ == 0)
+    if (hashedCount_ == 0)
         return nullptr;
     for (XiDbOptMultiExprImp* x = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)]; x;
          x = x->Next()) {
@@ -486,7 +488,7 @@ XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExpr
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const XiDbOptOpImp& op,
                                                           XiDbOptGroupImp* const* inputs,
                                                           int32_t count) const {
-    if (entryCount_ == 0)
+    if (hashedCount_ == 0)
         return nullptr;
     for (XiDbOptMultiExprImp* x = buckets_[hash % static_cast<uint32_t>(bucketCount_)]; x; x = x->Next()) {
         if (x->Hash() != hash || x->Operator()->ClassId() != op.ClassId() || x->Arity() != op.Arity() ||
@@ -502,12 +504,13 @@ XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const X
 }
 
 void XiDbOptSearchSpaceImp::HashInsert(XiDbOptMultiExprImp& m) {
-    ++entryCount_;
+    assert(XiDbOptGroupImp::IsKindOfLogicalOrItem(*m.Operator()));
+    ++hashedCount_;
     if (!buckets_) {
         bucketCount_ = kFirstBucketCount;
         std::fill(firstBuckets_, firstBuckets_ + kFirstBucketCount, nullptr);
         buckets_ = firstBuckets_;
-    } else if (2 * entryCount_ > bucketCount_) {
+    } else if (2 * hashedCount_ > bucketCount_) {
         Rehash();
     }
     XiDbOptMultiExprImp*& head = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)];

@@ -374,6 +374,9 @@ public:
     // multi-expression is made of them.
     XiDbOptMultiExprImp* FindDuplicate(uint32_t hash, const XiDbOptOpImp& op, XiDbOptGroupImp* const* inputs,
                                        int32_t count) const;
+    // Adds a logical or item multi-expression to the hash table. Physical ones
+    // stay out of it: no copy looks them up, as every physical substitute is
+    // kept, equal or not.
     void HashInsert(XiDbOptMultiExprImp& m);
 
     // Searches the root group for the order: epsilon half the estimate of the
@@ -405,8 +408,9 @@ private:
     XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order
     int32_t nextGroupId_ = 1;
     static constexpr int32_t kFirstBucketCount = 256;
-    int32_t bucketCount_ = 0;                 // 0 until the first insertion, then 256, doubling
+    int32_t bucketCount_ = 0;                 // 0 until the first hashed insertion, then 256, doubling
     int32_t entryCount_ = 0;                  // multi-expressions ever inserted
+    int32_t hashedCount_ = 0;                 // of them, the ones in the hash table
     XiDbOptMultiExprImp** buckets_ = nullptr; // chain heads: firstBuckets_, or owned once grown
     // The first table, in place: every plan makes one search space, most never
     // outgrow it, and a table of this size from the heap costs more than the

@@ -910,4 +910,32 @@ TEST_F(MatchesInPlace, MemosClosedInPlaceEndAsThroughABinding) {
     ExpectAlike(WithChains(), Route::kIntoMemo, Route::kInPlace);
 }
 
+// Every physical substitute is kept, equal or not, so no copy looks one up:
+// only the logical ones enter the memo's hash table, and the table grows
+// with them alone.
+TEST_F(SubstituteRoutes, OnlyLogicalMultiExpressionsEnterTheHashTable) {
+    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+    XiDbOptSearchSpace memo;
+    (void)Closed(Queries()[0], Route::kIntoMemo, &memo);
+    XinSetDebugLogSink(previous);
+    int32_t logical = 0, physical = 0;
+    for (int32_t i = 0; i < memo->Groups().GetCount(); ++i) {
+        const XiDbOptGroupImp& g = *memo->Groups().AtAs<XiDbOptGroupImp>(i);
+        for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j) {
+            const XiDbOptMultiExprImp& m = *g.LogicalList().AtAs<XiDbOptMultiExprImp>(j);
+            EXPECT_EQ(memo->FindDuplicate(m), &m);
+            ++logical;
+        }
+        for (int32_t j = 0; j < g.PhysicalList().GetCount(); ++j) {
+            EXPECT_EQ(memo->FindDuplicate(*g.PhysicalList().AtAs<XiDbOptMultiExprImp>(j)), nullptr);
+            ++physical;
+        }
+    }
+    EXPECT_EQ(memo->EntryCount(), logical + physical) << "every multi-expression counts";
+    ASSERT_LE(2 * logical, 256);
+    ASSERT_GT(2 * (logical + physical), 256);
+    EXPECT_EQ(memo->BucketCount(), 256);
+    memo->RootGroup().Reset();
+}
+
 } // namespace
