@@ -249,13 +249,17 @@ bool XiDbOptMatchWalk::First() {
         if (at < 0)
             return false;
         Choose(i, at);
+        nested_ = 1;
     }
     count_ = n;
     return true;
 }
 
 bool XiDbOptMatchWalk::Next() {
-    // The last input varies fastest; a leaf matches its group once.
+    // The last input varies fastest; a leaf matches its group once, so a
+    // pattern over leaves only matches once in all.
+    if (!nested_)
+        return false;
     for (int32_t i = count_ - 1; i >= 0; --i) {
         if (!chosen_[i])
             continue;

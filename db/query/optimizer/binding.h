@@ -108,6 +108,7 @@ private:
     const XiDbOptExprImp& pattern_;
     int32_t state_ = 0;
     int32_t count_ = 0;                            // inputs of the matched operator
+    uint8_t nested_ = 0;                           // some input of the pattern is an operator
     int32_t at_[kMaxInputs] = {};                  // position of chosen_[i] in its group's logical list
     XiDbOptMultiExprImp* chosen_[kMaxInputs] = {}; // null where the pattern has a leaf
 };
