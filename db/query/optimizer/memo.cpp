@@ -93,6 +93,15 @@ bool InputProps::inUse_ = false;
 
 // ---- multi-expressions ----
 
+namespace {
+
+// The hash of a multi-expression so far with input i's group mixed in.
+uint32_t MixInput(uint32_t hash, int32_t i, const XiDbOptGroupImp& input) {
+    return OptimizerHash(static_cast<uint32_t>(input.Id()) * static_cast<uint32_t>(i + 1), hash);
+}
+
+} // namespace
+
 // Operators never change once made, so the memo shares the expression's
 // operator instead of copying it (a join's copy makes two attribute lists).
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
@@ -108,7 +117,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
             group = found.Get();
         }
         assert(group && "an input without a group");
-        hash_ = OptimizerHash(static_cast<uint32_t>(group->Id()) * static_cast<uint32_t>(i + 1), hash_);
+        hash_ = MixInput(hash_, i, *group);
         AppendInput(group);
     }
 }
@@ -118,6 +127,21 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
     : op_(op), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
         AppendInput(inputs[i]);
+}
+
+XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op,
+                                         XiDbOptGroupImp* const* inputs, int32_t count)
+    : XiDbOptMultiExprImp(space, op, inputs, count, 0) {
+    hashMade_ = 0;
+}
+
+uint32_t XiDbOptMultiExprImp::MakeHash() const {
+    uint32_t hash = op_->Hash();
+    for (int32_t i = 0; i < count_; ++i)
+        hash = MixInput(hash, i, *Input(i));
+    hash_ = hash;
+    hashMade_ = 1;
+    return hash;
 }
 
 void XiDbOptMultiExprImp::AppendInput(XiDbOptGroupImp* group) {
@@ -458,18 +482,19 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
 
 XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
                                                int32_t count, XiDbOptGroup& group) {
+    for (int32_t i = 0; i < count; ++i)
+        assert(inputs[i] && "an input without a group");
+    // A physical one is always added, and never looked up by its hash.
+    if (!XiDbOptGroupImp::IsKindOfLogicalOrItem(*op))
+        return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count), group);
     // The hash and the duplicate check of an expression's copy, over the
     // groups its inputs would have been copied into.
     uint32_t hash = op->Hash();
-    for (int32_t i = 0; i < count; ++i) {
-        assert(inputs[i] && "an input without a group");
-        hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
-    }
-    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*op)) {
-        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, *op, inputs, count)) {
-            ResolveDuplicate(duplicate->Group(), group);
-            return {};
-        }
+    for (int32_t i = 0; i < count; ++i)
+        hash = MixInput(hash, i, *inputs[i]);
+    if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, *op, inputs, count)) {
+        ResolveDuplicate(duplicate->Group(), group);
+        return {};
     }
     return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count, hash), group);
 }
