@@ -175,3 +175,107 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
         inputs.Append(ExtractInput(i));
     return XiMake<XiDbOptExprImp>(op, inputs);
 }
+
+// ---- matches in place ----
+
+namespace {
+
+// MatchCurrent's test of a multi-expression's operator against a pattern
+// operator node.
+bool OperatorMatches(const XiDbOptOpImp& op, const XiDbOptExprImp& pattern) {
+    const XiDbOptOpImp& patternOp = *pattern.Operator();
+    const int32_t n = op.Arity();
+    return n == patternOp.Arity() && patternOp.IsKindOf(op.ClassId()) && n <= pattern.InputCount();
+}
+
+bool AllLeaves(const XiDbOptExprImp& pattern) {
+    for (int32_t i = 0; i < pattern.InputCount(); ++i) {
+        if (!pattern.InputRef(i).Operator()->IsLeaf())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool XiDbOptMatchWalk::Reads(const XiDbOptExprImp& pattern) {
+    if (pattern.Operator()->IsLeaf())
+        return true;
+    if (pattern.InputCount() > kMaxInputs)
+        return false;
+    for (int32_t i = 0; i < pattern.InputCount(); ++i) {
+        const XiDbOptExprImp& input = pattern.InputRef(i);
+        if (!input.Operator()->IsLeaf() && !AllLeaves(input))
+            return false;
+    }
+    return true;
+}
+
+bool XiDbOptMatchWalk::Advance() {
+    if (state_ == 2)
+        return false;
+    const bool found = state_ == 0 ? First() : Next();
+    state_ = found ? 1 : 2;
+    return found;
+}
+
+int32_t XiDbOptMatchWalk::Find(int32_t i, int32_t from) const {
+    // An operator over leaves matches each multi-expression at most once.
+    const XiDbOptExprImp& pattern = pattern_.InputRef(i);
+    const XiDbOptHandleList<8>& list = m_.Input(i)->LogicalList();
+    for (int32_t k = from; k < list.GetCount(); ++k) {
+        if (OperatorMatches(*list.AtAs<XiDbOptMultiExprImp>(k)->Operator(), pattern))
+            return k;
+    }
+    return -1;
+}
+
+void XiDbOptMatchWalk::Choose(int32_t i, int32_t at) {
+    at_[i] = at;
+    chosen_[i] = m_.Input(i)->LogicalList().AtAs<XiDbOptMultiExprImp>(at);
+}
+
+bool XiDbOptMatchWalk::First() {
+    if (pattern_.Operator()->IsLeaf())
+        return true;
+    if (!OperatorMatches(*m_.Operator(), pattern_))
+        return false;
+    const int32_t n = m_.Operator()->Arity();
+    assert(n <= kMaxInputs && "Reads admits no more inputs");
+    for (int32_t i = 0; i < n; ++i) {
+        if (pattern_.InputRef(i).Operator()->IsLeaf())
+            continue;
+        const int32_t at = Find(i, 0);
+        if (at < 0)
+            return false;
+        Choose(i, at);
+        nested_ = 1;
+    }
+    count_ = n;
+    return true;
+}
+
+bool XiDbOptMatchWalk::Next() {
+    // The last input varies fastest; a leaf matches its group once, so a
+    // pattern over leaves only matches once in all.
+    if (!nested_)
+        return false;
+    for (int32_t i = count_ - 1; i >= 0; --i) {
+        if (!chosen_[i])
+            continue;
+        const int32_t at = Find(i, at_[i] + 1);
+        if (at < 0)
+            continue;
+        Choose(i, at);
+        for (int32_t j = i + 1; j < count_; ++j) {
+            if (!chosen_[j])
+                continue;
+            // Its list held a match before and lists only grow.
+            const int32_t first = Find(j, 0);
+            assert(first >= 0);
+            Choose(j, first);
+        }
+        return true;
+    }
+    return false;
+}

@@ -8,6 +8,111 @@
 
 class XiDbOptRuleImp;
 
+// A match of a rule's before pattern as the rule reads it: each node is a
+// bound leaf, which stands for a group, or an operator of the pattern over
+// its inputs' nodes. A match reads an expression (what a binding extracts)
+// or the memo in place: the matched multi-expressions and their input
+// groups, so that the search makes no expression for a match. It owns
+// nothing and must not outlive what it reads.
+class XiDbOptMatch {
+public:
+    // The match that the expression stands for: its leaves bind their groups.
+    explicit XiDbOptMatch(const XiDbOptExprImp& expression) noexcept : expression_(&expression) {}
+
+    bool IsLeaf() const noexcept { return expression_ ? expression_->Operator()->IsLeaf() : !m_; }
+    // REQUIRES: IsLeaf(). The group the leaf binds.
+    XiDbOptGroupImp* Group() const noexcept {
+        assert(IsLeaf());
+        return expression_ ? static_cast<XiDbOptGroupImp*>(expression_->Operator()->LeafGroup().Get())
+                           : group_;
+    }
+    // REQUIRES: !IsLeaf(). The matched operator.
+    const XiDbOptOp& Operator() const noexcept {
+        assert(!IsLeaf());
+        return expression_ ? expression_->Operator() : m_->Operator();
+    }
+    // REQUIRES: !IsLeaf(); i below the pattern node's input count.
+    XiDbOptMatch InputRef(int32_t i) const {
+        if (expression_)
+            return XiDbOptMatch(expression_->InputRef(i));
+        if (!inputs_ || !inputs_[i])
+            return XiDbOptMatch(m_->Input(i));
+        return XiDbOptMatch(inputs_[i], nullptr);
+    }
+    // The expression read; null for a match read in the memo.
+    const XiDbOptExprImp* Expression() const noexcept { return expression_; }
+    // REQUIRES: read in the memo, !IsLeaf(). The group of the matched
+    // multi-expression, where the memo holds what the node stands for.
+    XiDbOptGroupImp* MatchedGroup() const noexcept {
+        assert(!expression_ && m_);
+        return m_->Group();
+    }
+
+private:
+    friend class XiDbOptMatchWalk;
+    // A bound leaf in the memo.
+    explicit XiDbOptMatch(XiDbOptGroupImp* group) noexcept : group_(group) {}
+    // A matched multi-expression; inputs: the multi-expression matched in
+    // each input, null where the pattern has a leaf (or null for all leaves).
+    XiDbOptMatch(XiDbOptMultiExprImp* m, XiDbOptMultiExprImp* const* inputs) noexcept
+        : m_(m), inputs_(inputs) {}
+
+    const XiDbOptExprImp* expression_ = nullptr; // set when reading an expression
+    XiDbOptMultiExprImp* m_ = nullptr;           // in the memo: the matched one; null for a leaf
+    XiDbOptGroupImp* group_ = nullptr;           // in the memo: a leaf's group
+    XiDbOptMultiExprImp* const* inputs_ = nullptr;
+};
+
+// The matches of a rule's before pattern on one multi-expression, read in
+// the memo in place: the same matches in the same order as a binding
+// (XiDbOptBinding) over the same memo, each the match that the binding's
+// Extract stands for, with no binding or expression made. Like a binding it
+// reads the input groups' lists as it advances, so a caller may add to the
+// memo between two advances.
+// REQUIRES: the pattern has at most two levels: a leaf, or an operator over
+// at most four inputs, each a leaf or an operator over leaves only
+// (XiDbOptRuleImp::MatchesInPlace).
+//
+// States: 0 not advanced; 1 a match is current; 2 no further match.
+class XiDbOptMatchWalk {
+public:
+    static constexpr int32_t kMaxInputs = 4;
+
+    XiDbOptMatchWalk(XiDbOptMultiExprImp& m, const XiDbOptExprImp& pattern) noexcept
+        : m_(m), pattern_(pattern) {}
+    XiDbOptMatchWalk(const XiDbOptMatchWalk&) = delete;
+    XiDbOptMatchWalk& operator=(const XiDbOptMatchWalk&) = delete;
+
+    // Whether a walk can read the pattern's matches.
+    static bool Reads(const XiDbOptExprImp& pattern);
+    // The next match; false when there is none. The first call gives the first.
+    bool Advance();
+    // REQUIRES: the last Advance answered true.
+    XiDbOptMatch Current() const noexcept {
+        assert(state_ == 1);
+        if (pattern_.Operator()->IsLeaf())
+            return XiDbOptMatch(m_.Group());
+        return XiDbOptMatch(&m_, chosen_);
+    }
+
+private:
+    bool First();
+    bool Next();
+    // The position of the first multi-expression at or after from in the
+    // logical list of input i's group that the pattern's input i matches;
+    // -1 when there is none.
+    int32_t Find(int32_t i, int32_t from) const;
+    void Choose(int32_t i, int32_t at);
+
+    XiDbOptMultiExprImp& m_;
+    const XiDbOptExprImp& pattern_;
+    int32_t state_ = 0;
+    int32_t count_ = 0;                            // inputs of the matched operator
+    uint8_t nested_ = 0;                           // some input of the pattern is an operator
+    int32_t at_[kMaxInputs] = {};                  // position of chosen_[i] in its group's logical list
+    XiDbOptMultiExprImp* chosen_[kMaxInputs] = {}; // null where the pattern has a leaf
+};
+
 // Enumerates the matches of a rule's before pattern against one
 // multi-expression and the logical multi-expressions of its input groups, in
 // odometer order (the last input varies fastest). Each match extracts as an

@@ -13,9 +13,8 @@ XiDbOptExpr XiDbOptNode(const XiDbOptOp& op, const XiDbOptExpr& a, const XiDbOpt
     return XiMake<XiDbOptExprImp>(op, a, b);
 }
 
-XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptExprImp& leaf) {
-    assert(leaf.Operator()->IsLeaf());
-    return static_cast<XiDbOptGroupImp*>(leaf.Operator()->LeafGroup().Get());
+XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptMatch& leaf) {
+    return leaf.Group();
 }
 
 namespace {
@@ -23,7 +22,7 @@ namespace {
 using Leaf = decltype(&XiDbOptPatternLeaf);
 constexpr Leaf L = &XiDbOptPatternLeaf;
 
-template <class T> const T& OpOf(const XiDbOptExprImp& e) {
+template <class T> const T& OpOf(const XiDbOptMatch& e) {
     assert(e.Operator()->IsKindOf(T::StaticTypeId()));
     return static_cast<const T&>(*e.Operator());
 }
@@ -62,7 +61,7 @@ XiDbOptRuleGetToFileScanImp::XiDbOptRuleGetToFileScanImp() {
     Define(0, 0, 0, XiDbOptNode(XiMake<XiDbOptGetOpImp>()), XiDbOptNode(XiMake<XiDbOptFileScanOpImp>()));
 }
 
-bool XiDbOptRuleGetToFileScanImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+bool XiDbOptRuleGetToFileScanImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&,
                                         int32_t& more, XiDbOptSubstituteBuilder& b) const {
     const auto& get = OpOf<XiDbOptGetOpImp>(binding);
     const int32_t n = get.Table()->GetIndexCount();
@@ -84,8 +83,8 @@ XiDbOptRuleSelectToFilterImp::XiDbOptRuleSelectToFilterImp() {
            XiDbOptNode(XiMake<XiDbOptFilterOpImp>(), L(0), L(1)));
 }
 
-bool XiDbOptRuleSelectToFilterImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                         int32_t&, XiDbOptSubstituteBuilder& b) const {
+bool XiDbOptRuleSelectToFilterImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                         XiDbOptSubstituteBuilder& b) const {
     b.Root(XiMake<XiDbOptFilterOpImp>(), b.Bound(binding.InputRef(0)), b.Bound(binding.InputRef(1)));
     return true;
 }
@@ -97,7 +96,7 @@ XiDbOptRuleToPhysicalProjectImp::XiDbOptRuleToPhysicalProjectImp() {
            XiDbOptNode(XiMake<XiDbOptPhysicalProjectOpImp>(), L(0)));
 }
 
-bool XiDbOptRuleToPhysicalProjectImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+bool XiDbOptRuleToPhysicalProjectImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&,
                                             int32_t&, XiDbOptSubstituteBuilder& b) const {
     const auto& project = OpOf<XiDbOptProjectOpImp>(binding);
     b.Root(XiMake<XiDbOptPhysicalProjectOpImp>(project.Attributes()), b.Bound(binding.InputRef(0)));
@@ -111,8 +110,8 @@ XiDbOptRuleEqToLoopsIndexImp::XiDbOptRuleEqToLoopsIndexImp() {
            XiDbOptNode(XiMake<XiDbOptLoopsIndexJoinOpImp>(), L(0)));
 }
 
-bool XiDbOptRuleEqToLoopsIndexImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                             const XiDbOptContextImp&) const {
+bool XiDbOptRuleEqToLoopsIndexImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                           const XiDbOptContextImp&) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
     const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(1));
     if (eq.RightAttributes().GetCount() == 0 || eq.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
@@ -124,8 +123,8 @@ bool XiDbOptRuleEqToLoopsIndexImp::Condition(const XiDbOptExprImp& binding, cons
     return false;
 }
 
-bool XiDbOptRuleEqToLoopsIndexImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                         int32_t&, XiDbOptSubstituteBuilder& b) const {
+bool XiDbOptRuleEqToLoopsIndexImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                         XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
     const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(1));
     // Only an index whose every column is bound can be probed with the outer
@@ -161,7 +160,7 @@ int32_t XiDbOptRuleEqToMergeImp::Promise(const XiDbOptOpImp& op, const XiDbOptCo
     return static_cast<const XiDbOptEqJoinOpImp&>(op).LeftAttributes().GetCount() > 0 ? 4 : 0;
 }
 
-bool XiDbOptRuleEqToMergeImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleEqToMergeImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                     XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
     b.Root(XiMake<XiDbOptMergeJoinOpImp>(eq.Pairs(), eq.JoinKind()), b.Bound(binding.InputRef(0)),
@@ -176,7 +175,7 @@ XiDbOptRuleEqToLoopsImp::XiDbOptRuleEqToLoopsImp() {
            XiDbOptNode(XiMake<XiDbOptLoopsJoinOpImp>(), L(0), L(1)));
 }
 
-bool XiDbOptRuleEqToLoopsImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleEqToLoopsImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                     XiDbOptSubstituteBuilder& b) const {
     const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
     b.Root(XiMake<XiDbOptLoopsJoinOpImp>(eq.Pairs(), eq.JoinKind()), b.Bound(binding.InputRef(0)),
@@ -194,7 +193,7 @@ int32_t XiDbOptRuleSortImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp
     return context.required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder ? 6 : 0;
 }
 
-bool XiDbOptRuleSortImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleSortImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                XiDbOptSubstituteBuilder& b) const {
     b.Root(XiMake<XiDbOptQSortOpImp>(), b.Bound(binding));
     return true;
@@ -207,7 +206,7 @@ XiDbOptRuleToHashDuplicatesImp::XiDbOptRuleToHashDuplicatesImp() {
            XiDbOptNode(XiMake<XiDbOptHashDuplicatesOpImp>(), L(0)));
 }
 
-bool XiDbOptRuleToHashDuplicatesImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+bool XiDbOptRuleToHashDuplicatesImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&,
                                            int32_t&, XiDbOptSubstituteBuilder& b) const {
     b.Root(XiMake<XiDbOptHashDuplicatesOpImp>(), b.Bound(binding.InputRef(0)));
     return true;
@@ -220,7 +219,7 @@ XiDbOptRuleAlToHglImp::XiDbOptRuleAlToHglImp() {
            XiDbOptNode(XiMake<XiDbOptMemoryAggregateOpImp>(), L(0)));
 }
 
-bool XiDbOptRuleAlToHglImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleAlToHglImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                   XiDbOptSubstituteBuilder& b) const {
     const auto& aggregate = OpOf<XiDbOptAggregateOpImp>(binding);
     auto op = XiMake<XiDbOptMemoryAggregateOpImp>(aggregate.GroupOrder(), aggregate.Aggregates());
@@ -249,8 +248,8 @@ XiDbOptRuleSelectToIndexedImp::XiDbOptRuleSelectToIndexedImp() {
            XiDbOptNode(XiMake<XiDbOptIndexedFilterOpImp>()));
 }
 
-bool XiDbOptRuleSelectToIndexedImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                              const XiDbOptContextImp&) const {
+bool XiDbOptRuleSelectToIndexedImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                            const XiDbOptContextImp&) const {
     const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(0));
     const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(binding.InputRef(1));
     for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
@@ -260,7 +259,7 @@ bool XiDbOptRuleSelectToIndexedImp::Condition(const XiDbOptExprImp& binding, con
     return false;
 }
 
-bool XiDbOptRuleSelectToIndexedImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+bool XiDbOptRuleSelectToIndexedImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&,
                                           int32_t&, XiDbOptSubstituteBuilder& b) const {
     const auto& get = OpOf<XiDbOptGetOpImp>(binding.InputRef(0));
     const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(binding.InputRef(1));

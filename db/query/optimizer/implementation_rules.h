@@ -16,7 +16,7 @@ public:
     int32_t Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const override { return 5; }
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -27,7 +27,7 @@ public:
     XiDbOptRuleSelectToFilterImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -38,7 +38,7 @@ public:
     XiDbOptRuleToPhysicalProjectImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -50,12 +50,12 @@ class XiDbOptRuleEqToLoopsIndexImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleEqToLoopsIndexImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
     // Uses the covered index with the most key columns (the first of equals).
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -68,7 +68,7 @@ public:
     int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -79,7 +79,7 @@ public:
     XiDbOptRuleEqToLoopsImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -92,7 +92,7 @@ public:
     int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -103,7 +103,7 @@ public:
     XiDbOptRuleToHashDuplicatesImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -114,7 +114,7 @@ public:
     XiDbOptRuleAlToHglImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -125,11 +125,11 @@ class XiDbOptRuleSelectToIndexedImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleSelectToIndexedImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -137,4 +137,4 @@ protected:
 XiDbOptExpr XiDbOptPatternLeaf(int32_t number);
 XiDbOptExpr XiDbOptNode(const XiDbOptOp& op, const XiDbOptExpr& a = {}, const XiDbOptExpr& b = {});
 // The group a bound leaf stands for.
-XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptExprImp& leaf);
+XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptMatch& leaf);

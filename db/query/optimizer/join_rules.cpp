@@ -3,7 +3,7 @@
 #include "db/query/optimizer/implementation_rules.h"
 #include "db/query/optimizer/logical_ops.h"
 
-bool XiDbOptBelongsTo(const XiDbArrayPositionImp& attribute, const XiDbOptExprImp& leaf) {
+bool XiDbOptBelongsTo(const XiDbArrayPositionImp& attribute, const XiDbOptMatch& leaf) {
     return XiDbOptBoundGroup(leaf)->LogicalPropRef()->ContainsAttribute(attribute);
 }
 
@@ -20,7 +20,7 @@ XiDbOptExpr Join(const XiDbOptExpr& a, const XiDbOptExpr& b) {
     return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), a, b);
 }
 
-const XiDbOptEqJoinOpImp& JoinOf(const XiDbOptExprImp& e) {
+const XiDbOptEqJoinOpImp& JoinOf(const XiDbOptMatch& e) {
     assert(e.Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()));
     return static_cast<const XiDbOptEqJoinOpImp&>(*e.Operator());
 }
@@ -59,7 +59,7 @@ struct Pairs {
 // then always moves: the new joins share the old joins' pairs instead of
 // copying them, as nothing changes pairs once a join holds them.
 void SplitPairs(const XiDbOptEqJoinOpImp& top, const XiDbOptEqJoinOpImp& low, const XiHandleArray& side,
-                const XiDbOptExprImp& b, XiDbOptJoinPairs& rest, XiDbOptJoinPairs& moved) {
+                const XiDbOptMatch& b, XiDbOptJoinPairs& rest, XiDbOptJoinPairs& moved) {
     bool allMove = true;
     for (int32_t i = 0; i < side.GetCount() && allMove; ++i)
         allMove = XiDbOptBelongsTo(At(side, i), b);
@@ -79,7 +79,7 @@ void SplitPairs(const XiDbOptEqJoinOpImp& top, const XiDbOptEqJoinOpImp& low, co
 }
 
 // Some attribute of the list belongs to the leaf's group.
-bool AnyBelongs(const XiHandleArray& list, const XiDbOptExprImp& leaf) {
+bool AnyBelongs(const XiHandleArray& list, const XiDbOptMatch& leaf) {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         if (XiDbOptBelongsTo(At(list, i), leaf))
             return true;
@@ -110,8 +110,8 @@ XiDbOptOp Commuted(const XiDbOptEqJoinOpImp& join) {
 
 } // namespace
 
-bool XiDbOptRuleEqjoinCommuteImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
+bool XiDbOptRuleEqjoinCommuteImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                        XiDbOptSubstituteBuilder& b) const {
     b.Root(Commuted(JoinOf(binding)), b.Bound(binding.InputRef(1)), b.Bound(binding.InputRef(0)));
     return true;
 }
@@ -123,15 +123,15 @@ XiDbOptRuleEqjoinLtoRImp::XiDbOptRuleEqjoinLtoRImp() {
            Join(Leaf(0), Join(Leaf(1), Leaf(2))));
 }
 
-bool XiDbOptRuleEqjoinLtoRImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                         const XiDbOptContextImp&) const {
+bool XiDbOptRuleEqjoinLtoRImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                       const XiDbOptContextImp&) const {
     return AnyBelongs(JoinOf(binding).LeftAttributes(), binding.InputRef(0).InputRef(1));
 }
 
-bool XiDbOptRuleEqjoinLtoRImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleEqjoinLtoRImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                      XiDbOptSubstituteBuilder& b) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& lowExpr = binding.InputRef(0);
+    const XiDbOptMatch lowExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
     XiDbOptJoinPairs rest, moved;
     SplitPairs(top, low, top.LeftAttributes(), lowExpr.InputRef(1), rest, moved);
@@ -148,15 +148,15 @@ XiDbOptRuleEqjoinRtoLImp::XiDbOptRuleEqjoinRtoLImp() {
            Join(Join(Leaf(0), Leaf(1)), Leaf(2)));
 }
 
-bool XiDbOptRuleEqjoinRtoLImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                         const XiDbOptContextImp&) const {
+bool XiDbOptRuleEqjoinRtoLImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                       const XiDbOptContextImp&) const {
     return AnyBelongs(JoinOf(binding).RightAttributes(), binding.InputRef(1).InputRef(0));
 }
 
-bool XiDbOptRuleEqjoinRtoLImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleEqjoinRtoLImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                      XiDbOptSubstituteBuilder& b) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& lowExpr = binding.InputRef(1);
+    const XiDbOptMatch lowExpr = binding.InputRef(1);
     const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
     XiDbOptJoinPairs rest, moved;
     SplitPairs(top, low, top.RightAttributes(), lowExpr.InputRef(0), rest, moved);
@@ -176,10 +176,10 @@ XiDbOptRuleExchangeImp::XiDbOptRuleExchangeImp() {
 namespace {
 
 // Which of the top join's pairs link A with C (1), B with D (2), or neither (0).
-int32_t ExchangeKind(const XiDbOptExprImp& binding, int32_t i) {
+int32_t ExchangeKind(const XiDbOptMatch& binding, int32_t i) {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& ab = binding.InputRef(0);
-    const XiDbOptExprImp& cd = binding.InputRef(1);
+    const XiDbOptMatch ab = binding.InputRef(0);
+    const XiDbOptMatch cd = binding.InputRef(1);
     const XiDbArrayPositionImp& l = At(top.LeftAttributes(), i);
     const XiDbArrayPositionImp& r = At(top.RightAttributes(), i);
     if (XiDbOptBelongsTo(l, ab.InputRef(0)) && XiDbOptBelongsTo(r, cd.InputRef(0)))
@@ -191,8 +191,8 @@ int32_t ExchangeKind(const XiDbOptExprImp& binding, int32_t i) {
 
 } // namespace
 
-bool XiDbOptRuleExchangeImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                       const XiDbOptContextImp&) const {
+bool XiDbOptRuleExchangeImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                     const XiDbOptContextImp&) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
     if (top.JoinKind() != XiDbOptEqJoinOpImp::kInner ||
         JoinOf(binding.InputRef(0)).JoinKind() != XiDbOptEqJoinOpImp::kInner ||
@@ -209,11 +209,11 @@ bool XiDbOptRuleExchangeImp::Condition(const XiDbOptExprImp& binding, const XiDb
     return false;
 }
 
-bool XiDbOptRuleExchangeImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleExchangeImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                    XiDbOptSubstituteBuilder& b) const {
     const XiDbOptEqJoinOpImp& top = JoinOf(binding);
-    const XiDbOptExprImp& ab = binding.InputRef(0);
-    const XiDbOptExprImp& cd = binding.InputRef(1);
+    const XiDbOptMatch ab = binding.InputRef(0);
+    const XiDbOptMatch cd = binding.InputRef(1);
     Pairs outer, ac, bd;
     Append(JoinOf(ab).LeftAttributes(), outer.left);
     Append(JoinOf(cd).LeftAttributes(), outer.left);

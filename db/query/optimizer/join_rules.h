@@ -15,7 +15,7 @@ public:
     XiDbOptRuleEqjoinCommuteImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -27,11 +27,11 @@ class XiDbOptRuleEqjoinLtoRImp : public XiDbOptBuiltRuleImp {
 public:
     XiDbOptRuleEqjoinLtoRImp();
     int32_t Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const override { return 2; }
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -42,11 +42,11 @@ class XiDbOptRuleEqjoinRtoLImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleEqjoinRtoLImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -57,13 +57,13 @@ class XiDbOptRuleExchangeImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleExchangeImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
 // Whether the attribute belongs to the group that the bound leaf names.
-bool XiDbOptBelongsTo(const XiDbArrayPositionImp& attribute, const XiDbOptExprImp& leaf);
+bool XiDbOptBelongsTo(const XiDbArrayPositionImp& attribute, const XiDbOptMatch& leaf);

@@ -93,6 +93,15 @@ bool InputProps::inUse_ = false;
 
 // ---- multi-expressions ----
 
+namespace {
+
+// The hash of a multi-expression so far with input i's group mixed in.
+uint32_t MixInput(uint32_t hash, int32_t i, const XiDbOptGroupImp& input) {
+    return OptimizerHash(static_cast<uint32_t>(input.Id()) * static_cast<uint32_t>(i + 1), hash);
+}
+
+} // namespace
+
 // Operators never change once made, so the memo shares the expression's
 // operator instead of copying it (a join's copy makes two attribute lists).
 XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
@@ -108,7 +117,7 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
             group = found.Get();
         }
         assert(group && "an input without a group");
-        hash_ = OptimizerHash(static_cast<uint32_t>(group->Id()) * static_cast<uint32_t>(i + 1), hash_);
+        hash_ = MixInput(hash_, i, *group);
         AppendInput(group);
     }
 }
@@ -118,6 +127,21 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
     : op_(op), space_(&space), hash_(hash) {
     for (int32_t i = 0; i < count; ++i)
         AppendInput(inputs[i]);
+}
+
+XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op,
+                                         XiDbOptGroupImp* const* inputs, int32_t count)
+    : XiDbOptMultiExprImp(space, op, inputs, count, 0) {
+    hashMade_ = 0;
+}
+
+uint32_t XiDbOptMultiExprImp::MakeHash() const {
+    uint32_t hash = op_->Hash();
+    for (int32_t i = 0; i < count_; ++i)
+        hash = MixInput(hash, i, *Input(i));
+    hash_ = hash;
+    hashMade_ = 1;
+    return hash;
 }
 
 void XiDbOptMultiExprImp::AppendInput(XiDbOptGroupImp* group) {
@@ -428,7 +452,9 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::Insert(const XiDbOptMultiExpr& m, XiDbOp
         group->AddMultiExpr(m);
     }
     group->SetChanged();
-    HashInsert(*m);
+    ++entryCount_;
+    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator()))
+        HashInsert(*m);
     return m;
 }
 
@@ -456,24 +482,25 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression,
 
 XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
                                                int32_t count, XiDbOptGroup& group) {
+    for (int32_t i = 0; i < count; ++i)
+        assert(inputs[i] && "an input without a group");
+    // A physical one is always added, and never looked up by its hash.
+    if (!XiDbOptGroupImp::IsKindOfLogicalOrItem(*op))
+        return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count), group);
     // The hash and the duplicate check of an expression's copy, over the
     // groups its inputs would have been copied into.
     uint32_t hash = op->Hash();
-    for (int32_t i = 0; i < count; ++i) {
-        assert(inputs[i] && "an input without a group");
-        hash = OptimizerHash(static_cast<uint32_t>(inputs[i]->Id()) * static_cast<uint32_t>(i + 1), hash);
-    }
-    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*op)) {
-        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, *op, inputs, count)) {
-            ResolveDuplicate(duplicate->Group(), group);
-            return {};
-        }
+    for (int32_t i = 0; i < count; ++i)
+        hash = MixInput(hash, i, *inputs[i]);
+    if (XiDbOptMultiExprImp* duplicate = FindDuplicate(hash, *op, inputs, count)) {
+        ResolveDuplicate(duplicate->Group(), group);
+        return {};
     }
     return Insert(XiMake<XiDbOptMultiExprImp>(*this, op, inputs, count, hash), group);
 }
 
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExprImp& m) const {
-    if (entryCount_ == 0)
+    if (hashedCount_ == 0)
         return nullptr;
     for (XiDbOptMultiExprImp* x = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)]; x;
          x = x->Next()) {
@@ -486,7 +513,7 @@ XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExpr
 XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const XiDbOptOpImp& op,
                                                           XiDbOptGroupImp* const* inputs,
                                                           int32_t count) const {
-    if (entryCount_ == 0)
+    if (hashedCount_ == 0)
         return nullptr;
     for (XiDbOptMultiExprImp* x = buckets_[hash % static_cast<uint32_t>(bucketCount_)]; x; x = x->Next()) {
         if (x->Hash() != hash || x->Operator()->ClassId() != op.ClassId() || x->Arity() != op.Arity() ||
@@ -502,12 +529,13 @@ XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(uint32_t hash, const X
 }
 
 void XiDbOptSearchSpaceImp::HashInsert(XiDbOptMultiExprImp& m) {
-    ++entryCount_;
+    assert(XiDbOptGroupImp::IsKindOfLogicalOrItem(*m.Operator()));
+    ++hashedCount_;
     if (!buckets_) {
         bucketCount_ = kFirstBucketCount;
         std::fill(firstBuckets_, firstBuckets_ + kFirstBucketCount, nullptr);
         buckets_ = firstBuckets_;
-    } else if (2 * entryCount_ > bucketCount_) {
+    } else if (2 * hashedCount_ > bucketCount_) {
         Rehash();
     }
     XiDbOptMultiExprImp*& head = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)];

@@ -67,6 +67,11 @@ public:
     // With the input groups already copied in and the hash made from them.
     XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
                         int32_t count, uint32_t hash);
+    // The same with the hash made when first asked: the memo never looks a
+    // physical multi-expression up (it keeps every physical substitute), so
+    // the search never asks a physical one for its hash.
+    XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptOp& op, XiDbOptGroupImp* const* inputs,
+                        int32_t count);
 
     int32_t Arity() const noexcept { return op_->Arity(); }
     const XiDbOptOp& Operator() const noexcept { return op_; }
@@ -82,7 +87,8 @@ public:
     void SetGroup(XiDbOptGroupImp* group) noexcept { group_ = group; }
     XiDbOptMultiExprImp* Next() const noexcept { return next_; }
     void SetNext(XiDbOptMultiExprImp* next) noexcept { next_ = next; }
-    uint32_t Hash() const noexcept { return hash_; }
+    // The operator's hash with each input group's id mixed in.
+    uint32_t Hash() const noexcept { return hashMade_ ? hash_ : MakeHash(); }
     uint32_t FiredRules() const noexcept { return fired_; }
 
     // REQUIRES: 0 <= rule < 32.
@@ -140,6 +146,7 @@ public:
     void ForgetBoundExpression() noexcept { leafBound_.Reset(); }
 
 private:
+    uint32_t MakeHash() const;
     void MakeLocalCost();
     // EstimateCost's value.
     double EstimateValue() const;
@@ -159,7 +166,8 @@ private:
     mutable XiPtrArray far_{10};              // XiDbOptGroupImp, all inputs, not counted; see above
     XiDbOptGroupImp* group_ = nullptr;
     XiDbOptSearchSpaceImp* space_;
-    uint32_t hash_;
+    mutable uint32_t hash_;
+    mutable uint8_t hashMade_ = 1;        // hash_ holds the hash
     XiDbOptMultiExprImp* next_ = nullptr; // hash chain
     XiHandle<XiDbOptCostImp> localCost_;  // empty until first asked
     XiHandle<XiDbOptExprImp> leafBound_;  // LeafBoundExpression's; empty until first asked
@@ -374,6 +382,9 @@ public:
     // multi-expression is made of them.
     XiDbOptMultiExprImp* FindDuplicate(uint32_t hash, const XiDbOptOpImp& op, XiDbOptGroupImp* const* inputs,
                                        int32_t count) const;
+    // Adds a logical or item multi-expression to the hash table. Physical ones
+    // stay out of it: no copy looks them up, as every physical substitute is
+    // kept, equal or not.
     void HashInsert(XiDbOptMultiExprImp& m);
 
     // Searches the root group for the order: epsilon half the estimate of the
@@ -405,8 +416,9 @@ private:
     XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order
     int32_t nextGroupId_ = 1;
     static constexpr int32_t kFirstBucketCount = 256;
-    int32_t bucketCount_ = 0;                 // 0 until the first insertion, then 256, doubling
+    int32_t bucketCount_ = 0;                 // 0 until the first hashed insertion, then 256, doubling
     int32_t entryCount_ = 0;                  // multi-expressions ever inserted
+    int32_t hashedCount_ = 0;                 // of them, the ones in the hash table
     XiDbOptMultiExprImp** buckets_ = nullptr; // chain heads: firstBuckets_, or owned once grown
     // The first table, in place: every plan makes one search space, most never
     // outgrow it, and a table of this size from the heap costs more than the

@@ -22,6 +22,7 @@ void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const X
         plain = input.IsLeaf() && static_cast<const XiDbOptLeafOpImp&>(input).LeafIndex() == i;
     }
     plainPattern_ = plain ? 1 : 0;
+    inPlace_ = readsMatches_ && XiDbOptMatchWalk::Reads(*before_) ? 1 : 0;
 }
 
 int32_t XiDbOptRuleImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const {
@@ -49,8 +50,9 @@ using Node = XiDbOptSubstituteBuilder::Node;
 
 class ExpressionBuilder final : public XiDbOptSubstituteBuilder {
 public:
-    Node Bound(const XiDbOptExprImp& part) override {
-        return {XiDbOptExpr(const_cast<XiDbOptExprImp*>(&part))};
+    Node Bound(const XiDbOptMatch& part) override {
+        assert(part.Expression() && "an expression is built from an expression's match");
+        return {XiDbOptExpr(const_cast<XiDbOptExprImp*>(part.Expression()))};
     }
     Node Input(const XiDbOptOp& op, const Node& a, const Node& b) override {
         return {XiMake<XiDbOptExprImp>(op, a.expression, b.expression)};
@@ -67,11 +69,15 @@ public:
     MemoBuilder(XiDbOptMultiExprImp& m, XiDbOptGroup& group, XiDbOptMultiExpr& added)
         : m_(m), group_(group), added_(added) {}
 
-    Node Bound(const XiDbOptExprImp& part) override {
-        if (part.Operator()->IsLeaf())
-            return {{}, static_cast<XiDbOptGroupImp*>(part.Operator()->LeafGroup().Get())};
+    Node Bound(const XiDbOptMatch& part) override {
+        if (part.IsLeaf())
+            return {{}, part.Group()};
+        // A matched multi-expression's copy would find the very one matched
+        // (the memo holds no two equal logical ones), in its group.
+        if (!part.Expression())
+            return {{}, part.MatchedGroup()};
         XiDbOptGroup found;
-        (void)m_.CopyIn(part, found);
+        (void)m_.CopyIn(*part.Expression(), found);
         return {{}, found.Get()};
     }
     Node Input(const XiDbOptOp& op, const Node& a, const Node& b) override {
@@ -100,10 +106,15 @@ private:
 
 } // namespace
 
+bool XiDbOptBuiltRuleImp::Accepts(const XiDbOptMatch&, const XiDbOptMultiExprImp&,
+                                  const XiDbOptContextImp&) const {
+    return true;
+}
+
 XiDbOptExpr XiDbOptBuiltRuleImp::Substitute(const XiDbOptExprImp& binding,
                                             const XiDbOptPhysicalPropImp& required, int32_t& more) const {
     ExpressionBuilder b;
-    if (!Build(binding, required, more, b))
+    if (!Build(XiDbOptMatch(binding), required, more, b))
         return {};
     return std::move(b.result);
 }
@@ -111,8 +122,14 @@ XiDbOptExpr XiDbOptBuiltRuleImp::Substitute(const XiDbOptExprImp& binding,
 bool XiDbOptBuiltRuleImp::SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
                                          const XiDbOptPhysicalPropImp& required, int32_t& more,
                                          XiDbOptGroup& group, XiDbOptMultiExpr& added) const {
+    return SubstituteInto(XiDbOptMatch(binding), m, required, more, group, added);
+}
+
+bool XiDbOptBuiltRuleImp::SubstituteInto(const XiDbOptMatch& match, XiDbOptMultiExprImp& m,
+                                         const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                         XiDbOptGroup& group, XiDbOptMultiExpr& added) const {
     MemoBuilder b(m, group, added);
-    return Build(binding, required, more, b) && b.built;
+    return Build(match, required, more, b) && b.built;
 }
 
 XiDbOptRuleSetImp::XiDbOptRuleSetImp() {

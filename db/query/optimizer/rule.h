@@ -4,6 +4,7 @@
 
 #include "core/array.h"
 #include "core/object.h"
+#include "db/query/optimizer/binding.h"
 #include "db/query/optimizer/memo.h"
 
 // Base of the optimizer's rules: a before pattern matched by bindings, an
@@ -43,6 +44,10 @@ public:
     // in input order, one per input of its arity: it binds a multi-expression
     // at most once, whole (see XiDbOptBinding::SingleMatch).
     bool BindsAtMostOnce() const noexcept { return plainPattern_ != 0; }
+    // The rule reads its matches however they are read (an
+    // XiDbOptBuiltRuleImp) and a walk reads its pattern's matches in the
+    // memo (XiDbOptMatchWalk::Reads): the search then makes no binding.
+    bool MatchesInPlace() const noexcept { return inPlace_ != 0; }
     // Pushes the task that applies this rule to m and, above it, an
     // exploration of every input group that the pattern looks into and whose
     // exploration has not started (so they run first, input 0 first).
@@ -57,6 +62,9 @@ public:
 
 protected:
     XiDbOptRuleImp() = default;
+    // For XiDbOptBuiltRuleImp, whose rules read XiDbOptMatch.
+    struct ReadsMatches {};
+    explicit XiDbOptRuleImp(ReadsMatches) : readsMatches_(1) {}
     // Every rule's constructor sets its number, mask, leaf count and patterns.
     void Define(int32_t index, uint32_t mask, int32_t arity, const XiDbOptExpr& before,
                 const XiDbOptExpr& after);
@@ -73,6 +81,8 @@ private:
     uint8_t topIsLeaf_ = 0;         // the before pattern is a bare leaf
     uint8_t logicalSubstitute_ = 0; // the after pattern's root is not physical
     uint8_t plainPattern_ = 0;      // BindsAtMostOnce
+    uint8_t readsMatches_ = 0;      // made as a rule that reads XiDbOptMatch
+    uint8_t inPlace_ = 0;           // MatchesInPlace
 };
 
 using XiDbOptRule = XiHandle<XiDbOptRuleImp>;
@@ -91,9 +101,9 @@ class XiDbOptSubstituteBuilder {
 public:
     using Node = XiDbOptSubstituteNode;
 
-    // A part of the binding taken over whole: a bound leaf (its group) or a
-    // bound subtree (copied in, where the memo already holds it).
-    virtual Node Bound(const XiDbOptExprImp& part) = 0;
+    // A part of the match taken over whole: a bound leaf (its group) or a
+    // bound subtree (where the memo already holds it).
+    virtual Node Bound(const XiDbOptMatch& part) = 0;
     // An input of the substitute: the operator over the given nodes (the
     // first empty one ends them). The memo builder copies it in at once, so
     // a rule builds inputs in input order, each in a statement of its own.
@@ -105,22 +115,40 @@ protected:
     ~XiDbOptSubstituteBuilder() = default;
 };
 
-// A rule whose substitute is built by one body for both routes: Substitute
-// builds the expression, SubstituteInto hands the same operators over the
-// same input groups to the memo, in the order the expression's copy would.
+// A rule whose condition and substitute read a match (XiDbOptMatch),
+// however it was read: from a binding's expression or in the memo in place.
+// Its substitute is built by one body for both routes: Substitute builds
+// the expression, SubstituteInto hands the same operators over the same
+// input groups to the memo, in the order the expression's copy would.
 class XiDbOptBuiltRuleImp : public XiDbOptRuleImp {
 public:
+    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
+                   const XiDbOptContextImp& context) const final {
+        return Accepts(XiDbOptMatch(binding), m, context);
+    }
     XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
                            int32_t& more) const final;
     bool SubstituteInto(const XiDbOptExprImp& binding, XiDbOptMultiExprImp& m,
                         const XiDbOptPhysicalPropImp& required, int32_t& more, XiDbOptGroup& group,
                         XiDbOptMultiExpr& added) const final;
+    // The same two for a match read in any way: each answers for a match
+    // what it answers for the expression that the match stands for.
+    bool Condition(const XiDbOptMatch& match, const XiDbOptMultiExprImp& m,
+                   const XiDbOptContextImp& context) const {
+        return Accepts(match, m, context);
+    }
+    [[nodiscard]] bool SubstituteInto(const XiDbOptMatch& match, XiDbOptMultiExprImp& m,
+                                      const XiDbOptPhysicalPropImp& required, int32_t& more,
+                                      XiDbOptGroup& group, XiDbOptMultiExpr& added) const;
 
 protected:
-    XiDbOptBuiltRuleImp() = default;
+    XiDbOptBuiltRuleImp() : XiDbOptRuleImp(ReadsMatches{}) {}
+    // The condition; base: true.
+    virtual bool Accepts(const XiDbOptMatch& match, const XiDbOptMultiExprImp& m,
+                         const XiDbOptContextImp& context) const;
     // Builds the substitute through b, ending with b.Root; false, without
-    // Root, when the binding gives none. Reads and sets more as Substitute does.
-    virtual bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    // Root, when the match gives none. Reads and sets more as Substitute does.
+    virtual bool Build(const XiDbOptMatch& match, const XiDbOptPhysicalPropImp& required, int32_t& more,
                        XiDbOptSubstituteBuilder& b) const = 0;
 };
 

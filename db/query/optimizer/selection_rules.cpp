@@ -26,7 +26,7 @@ XiDbOptExpr Join(const XiDbOptExpr& a, const XiDbOptExpr& b) {
     return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), a, b);
 }
 
-const XiDbOptEqJoinOpImp& JoinOf(const XiDbOptExprImp& e) {
+const XiDbOptEqJoinOpImp& JoinOf(const XiDbOptMatch& e) {
     assert(e.Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()));
     return static_cast<const XiDbOptEqJoinOpImp&>(*e.Operator());
 }
@@ -45,7 +45,7 @@ void GroupingOf(const XiDbOptAggregateOpImp& aggregate, XiHandleArray& out) {
         out.Append(order->ColumnAt(i)->GetPosition());
 }
 
-bool AllBelong(const XiHandleArray& list, const XiDbOptExprImp& leaf) {
+bool AllBelong(const XiHandleArray& list, const XiDbOptMatch& leaf) {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
         if (!XiDbOptBelongsTo(*list.AtAs<XiDbArrayPositionImp>(i), leaf))
             return false;
@@ -63,7 +63,7 @@ bool AllObjectsIn(const XiHandleArray& list, const XiHandleArray& in) {
 
 // A's key lies within the join's left attributes (as objects). Without a
 // key nothing says that a row of B meets at most one row of A.
-bool KeyCovered(const XiDbOptExprImp& a, const XiHandleArray& left) {
+bool KeyCovered(const XiDbOptMatch& a, const XiHandleArray& left) {
     const XiHandle<XiDbOptKeyPropImp>& key = XiDbOptBoundGroup(a)->LogicalPropRef()->Key();
     if (key.IsNull() || key->PartCount() == 0)
         return false;
@@ -83,13 +83,13 @@ XiDbOptRuleAggThruEqjoinImp::XiDbOptRuleAggThruEqjoinImp() {
            Join(Leaf(0), XiDbOptNode(XiMake<XiDbOptAggregateOpImp>(), Leaf(1))));
 }
 
-bool XiDbOptRuleAggThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                            const XiDbOptContextImp&) const {
+bool XiDbOptRuleAggThruEqjoinImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                          const XiDbOptContextImp&) const {
     const auto& aggregate = static_cast<const XiDbOptAggregateOpImp&>(*binding.Operator());
-    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
+    const XiDbOptMatch joinExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
-    const XiDbOptExprImp& a = joinExpr.InputRef(0);
-    const XiDbOptExprImp& b = joinExpr.InputRef(1);
+    const XiDbOptMatch a = joinExpr.InputRef(0);
+    const XiDbOptMatch b = joinExpr.InputRef(1);
     XiHandleArray grouping(10);
     GroupingOf(aggregate, grouping);
     return join.JoinKind() == XiDbOptEqJoinOpImp::kInner && AllBelong(grouping, b) &&
@@ -97,9 +97,9 @@ bool XiDbOptRuleAggThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const
            KeyCovered(a, join.LeftAttributes());
 }
 
-bool XiDbOptRuleAggThruEqjoinImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
-    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
+bool XiDbOptRuleAggThruEqjoinImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                        XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptMatch joinExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
     const auto grouped = b.Input(binding.Operator()->Copy(), b.Bound(joinExpr.InputRef(1)));
     auto op =
@@ -115,16 +115,16 @@ XiDbOptRuleSelectSplitImp::XiDbOptRuleSelectSplitImp() {
            Select(Select(Leaf(0), Leaf(1)), Leaf(2)));
 }
 
-bool XiDbOptRuleSelectSplitImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                          const XiDbOptContextImp&) const {
+bool XiDbOptRuleSelectSplitImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                        const XiDbOptContextImp&) const {
     const XiDbOptOpImp& op = *binding.InputRef(1).Operator();
     return op.IsKindOf(XiDbOptComparisonOpImp::StaticTypeId()) &&
            static_cast<const XiDbOptComparisonOpImp&>(op).Code() == kXiOptCodeAnd;
 }
 
-bool XiDbOptRuleSelectSplitImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+bool XiDbOptRuleSelectSplitImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
                                       XiDbOptSubstituteBuilder& b) const {
-    const XiDbOptExprImp& conjunction = binding.InputRef(1);
+    const XiDbOptMatch conjunction = binding.InputRef(1);
     const auto inner =
         b.Input(XiMake<XiDbOptSelectOpImp>(), b.Bound(binding.InputRef(0)), b.Bound(conjunction.InputRef(0)));
     b.Root(XiMake<XiDbOptSelectOpImp>(), inner, b.Bound(conjunction.InputRef(1)));
@@ -138,9 +138,9 @@ XiDbOptRuleSelectCombineImp::XiDbOptRuleSelectCombineImp() {
            Select(Leaf(0), And(Leaf(1), Leaf(2))));
 }
 
-bool XiDbOptRuleSelectCombineImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
-    const XiDbOptExprImp& inner = binding.InputRef(0);
+bool XiDbOptRuleSelectCombineImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                        XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptMatch inner = binding.InputRef(0);
     const auto both = b.Input(XiMake<XiDbOptComparisonOpImp>(kXiOptCodeAnd), b.Bound(inner.InputRef(1)),
                               b.Bound(binding.InputRef(1)));
     b.Root(XiMake<XiDbOptSelectOpImp>(), b.Bound(inner.InputRef(0)), both);
@@ -153,9 +153,9 @@ XiDbOptRuleSelectCommuteImp::XiDbOptRuleSelectCommuteImp() {
     Define(16, 0, 3, Select(Select(Leaf(0), Leaf(1)), Leaf(2)), Select(Select(Leaf(0), Leaf(2)), Leaf(1)));
 }
 
-bool XiDbOptRuleSelectCommuteImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
-                                        int32_t&, XiDbOptSubstituteBuilder& b) const {
-    const XiDbOptExprImp& inner = binding.InputRef(0);
+bool XiDbOptRuleSelectCommuteImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&, int32_t&,
+                                        XiDbOptSubstituteBuilder& b) const {
+    const XiDbOptMatch inner = binding.InputRef(0);
     const auto swapped =
         b.Input(XiMake<XiDbOptSelectOpImp>(), b.Bound(inner.InputRef(0)), b.Bound(binding.InputRef(1)));
     b.Root(XiMake<XiDbOptSelectOpImp>(), swapped, b.Bound(inner.InputRef(1)));
@@ -168,18 +168,18 @@ XiDbOptRuleSelectThruEqjoinImp::XiDbOptRuleSelectThruEqjoinImp() {
     Define(18, 0, 3, Select(Join(Leaf(0), Leaf(1)), Leaf(2)), Join(Select(Leaf(0), Leaf(2)), Leaf(1)));
 }
 
-bool XiDbOptRuleSelectThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
-                                               const XiDbOptContextImp&) const {
-    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
+bool XiDbOptRuleSelectThruEqjoinImp::Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp&,
+                                             const XiDbOptContextImp&) const {
+    const XiDbOptMatch joinExpr = binding.InputRef(0);
     if (JoinOf(joinExpr).JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
         return false;
     XiDbOptGroupImp& a = *XiDbOptBoundGroup(joinExpr.InputRef(0));
     return XiDbOptBoundGroup(binding.InputRef(1))->FirstLogicalMultiExpr()->IsBoundBy(*a.LogicalPropRef());
 }
 
-bool XiDbOptRuleSelectThruEqjoinImp::Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+bool XiDbOptRuleSelectThruEqjoinImp::Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp&,
                                            int32_t&, XiDbOptSubstituteBuilder& b) const {
-    const XiDbOptExprImp& joinExpr = binding.InputRef(0);
+    const XiDbOptMatch joinExpr = binding.InputRef(0);
     const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
     auto op = XiMake<XiDbOptEqJoinOpImp>(join.LeftAttributes(), join.RightAttributes(), join.JoinKind());
     const auto selected =

@@ -13,11 +13,11 @@ class XiDbOptRuleAggThruEqjoinImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleAggThruEqjoinImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -27,11 +27,11 @@ class XiDbOptRuleSelectSplitImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleSelectSplitImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -43,7 +43,7 @@ public:
     XiDbOptRuleSelectCombineImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -55,7 +55,7 @@ public:
     XiDbOptRuleSelectCommuteImp();
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };
 
@@ -66,10 +66,10 @@ class XiDbOptRuleSelectThruEqjoinImp : public XiDbOptBuiltRuleImp {
 
 public:
     XiDbOptRuleSelectThruEqjoinImp();
-    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
-                   const XiDbOptContextImp& context) const override;
 
 protected:
-    bool Build(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
+    bool Accepts(const XiDbOptMatch& binding, const XiDbOptMultiExprImp& m,
+                 const XiDbOptContextImp& context) const override;
+    bool Build(const XiDbOptMatch& binding, const XiDbOptPhysicalPropImp& required, int32_t& more,
                XiDbOptSubstituteBuilder& b) const override;
 };

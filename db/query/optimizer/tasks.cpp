@@ -364,38 +364,15 @@ XiDbOptTaskApplyRuleImp::~XiDbOptTaskApplyRuleImp() {
     group->SetOptimized();
 }
 
-void XiDbOptTaskApplyRuleImp::Perform() {
-    if (context_->done || !m_->CanFire(rule_->Index()))
-        return;
-    // Most rules bind a multi-expression at most once, whole: they need no
-    // binding to walk.
-    XiDbOptExpr bound;
-    switch (XiDbOptBinding::SingleMatch(*m_, *rule_, bound)) {
-    case XiDbOptBinding::Single::kNone:
-        break;
-    case XiDbOptBinding::Single::kOne:
-        ApplyTo(*bound);
-        break;
-    case XiDbOptBinding::Single::kMany: {
-        XiDbOptBinding binding(m_, *rule_);
-        while (binding.Advance()) {
-            bound = binding.Extract();
-            ApplyTo(*bound);
-        }
-        break;
-    }
-    }
-    m_->SetFired(rule_->Index());
-}
-
-void XiDbOptTaskApplyRuleImp::ApplyTo(const XiDbOptExprImp& bound) {
-    if (!rule_->Condition(bound, *m_, *context_))
+template <class AppliedRule, class Bound>
+void XiDbOptTaskApplyRuleImp::ApplyTo(const AppliedRule& rule, const Bound& bound) {
+    if (!rule.Condition(bound, *m_, *context_))
         return;
     int32_t more = 0;
     do {
         XiDbOptGroup group(m_->Group());
         XiDbOptMultiExpr n;
-        if (!rule_->SubstituteInto(bound, *m_, *context_->required, more, group, n))
+        if (!rule.SubstituteInto(bound, *m_, *context_->required, more, group, n))
             break;
         if (n.IsNull())
             continue;
@@ -409,6 +386,40 @@ void XiDbOptTaskApplyRuleImp::ApplyTo(const XiDbOptExprImp& bound) {
         else
             XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last);
     } while (more != 0);
+}
+
+void XiDbOptTaskApplyRuleImp::Perform() {
+    if (context_->done || !m_->CanFire(rule_->Index()))
+        return;
+    // The standard rules read their matches in the memo in place: no binding
+    // to walk and no expression made per match.
+    if (rule_->MatchesInPlace()) {
+        const auto& rule = static_cast<const XiDbOptBuiltRuleImp&>(*rule_);
+        XiDbOptMatchWalk walk(*m_, *rule.Before());
+        while (walk.Advance())
+            ApplyTo(rule, walk.Current());
+        m_->SetFired(rule_->Index());
+        return;
+    }
+    // Most rules bind a multi-expression at most once, whole: they need no
+    // binding to walk.
+    XiDbOptExpr bound;
+    switch (XiDbOptBinding::SingleMatch(*m_, *rule_, bound)) {
+    case XiDbOptBinding::Single::kNone:
+        break;
+    case XiDbOptBinding::Single::kOne:
+        ApplyTo(*rule_, *bound);
+        break;
+    case XiDbOptBinding::Single::kMany: {
+        XiDbOptBinding binding(m_, *rule_);
+        while (binding.Advance()) {
+            bound = binding.Extract();
+            ApplyTo(*rule_, *bound);
+        }
+        break;
+    }
+    }
+    m_->SetFired(rule_->Index());
 }
 
 // ---- OptimizeInputs ----

@@ -197,8 +197,10 @@ public:
     const XiDbOptRule& Rule() const noexcept { return rule_; }
 
 private:
-    // The condition, then each substitute copied in and its task pushed.
-    void ApplyTo(const XiDbOptExprImp& bound);
+    // The condition, then each substitute copied in and its task pushed:
+    // for a rule that reads matches (XiDbOptBuiltRuleImp, XiDbOptMatch),
+    // or for any rule and a binding's expression (XiDbOptRuleImp, XiDbOptExprImp).
+    template <class AppliedRule, class Bound> void ApplyTo(const AppliedRule& rule, const Bound& bound);
 
     XiDbOptRule rule_;
     XiDbOptMultiExpr m_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -548,7 +549,9 @@ TEST_F(OptimizerRules, AnAggregationMovesBelowAJoinOnlyOverTheSameAttributeObjec
 // and order included.
 class SubstituteRoutes : public OptimizerRules {
 protected:
-    enum class Route { kCopyExpression, kIntoMemo };
+    // The last reads the matches in the memo in place (XiDbOptMatchWalk), as
+    // the search does, where the others walk a binding.
+    enum class Route { kCopyExpression, kIntoMemo, kInPlace };
 
     static std::string& Log() {
         static std::string log;
@@ -615,95 +618,132 @@ protected:
         if (!rule.TopMatch(*m->Operator()))
             return {};
         std::string steps;
-        XiDbOptBinding binding(m, rule);
-        while (binding.Advance()) {
-            XiDbOptExpr bound = binding.Extract();
-            if (!rule.Condition(*bound, *m, context))
-                continue;
+        // Every substitute of one match that meets the condition.
+        const auto substitutes = [&](const auto& substituteInto) {
             int32_t more = 0;
             do {
                 XiDbOptGroup group(m->Group());
                 XiDbOptMultiExpr added;
-                const bool made =
-                    route == Route::kCopyExpression
-                        ? rule.XiDbOptRuleImp::SubstituteInto(*bound, *m, *context.required, more, group,
-                                                              added)
-                        : rule.SubstituteInto(*bound, *m, *context.required, more, group, added);
-                if (!made)
+                if (!substituteInto(more, group, added))
                     break;
                 steps += std::to_string(rule.Index()) + ": ";
                 steps += added.IsSet() ? Describe(*added) : std::string("duplicate");
                 steps += " in " + std::to_string(group->Id()) + "\n";
             } while (more != 0);
+        };
+        if (route == Route::kInPlace) {
+            EXPECT_TRUE(rule.MatchesInPlace());
+            const auto& built = static_cast<const XiDbOptBuiltRuleImp&>(rule);
+            XiDbOptMatchWalk walk(*m, *rule.Before());
+            while (walk.Advance()) {
+                const XiDbOptMatch match = walk.Current();
+                if (!built.Condition(match, *m, context))
+                    continue;
+                substitutes([&](int32_t& more, XiDbOptGroup& group, XiDbOptMultiExpr& added) {
+                    return built.SubstituteInto(match, *m, *context.required, more, group, added);
+                });
+            }
+            return steps;
+        }
+        XiDbOptBinding binding(m, rule);
+        while (binding.Advance()) {
+            XiDbOptExpr bound = binding.Extract();
+            if (!rule.Condition(*bound, *m, context))
+                continue;
+            substitutes([&](int32_t& more, XiDbOptGroup& group, XiDbOptMultiExpr& added) {
+                return route == Route::kCopyExpression
+                           ? rule.XiDbOptRuleImp::SubstituteInto(*bound, *m, *context.required, more, group,
+                                                                 added)
+                           : rule.SubstituteInto(*bound, *m, *context.required, more, group, added);
+            });
         }
         return steps;
+    }
+
+    // Queries over the memo's own Get groups (A to D, get) and A's key that
+    // reach every rule between them.
+    struct Query {
+        const char* name;
+        std::function<XiDbOptExpr(const XiDbOptExpr* get, const XiDbOptKeyPropImp& key)> make;
+    };
+    std::vector<Query> Queries() const {
+        const XiDbOptExpr p1 = Compare(22, 0, 0, 1), p2 = Compare(21, 0, 1, 2), p3 = Compare(20, 1, 2, 3);
+        return {
+            {"a chain of four, inner and outer",
+             [](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+                 return Join({Attr(2, 1)}, {Attr(3, 1)}, 0,
+                             Join({Attr(1, 2)}, {Attr(2, 2)}, 2,
+                                  Join({Attr(0, 0)}, {Attr(1, 0)}, 2, get[0], get[1]), get[2]),
+                             get[3]);
+             }},
+            {"two joins joined on A-C and B-D",
+             [](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+                 return Join({Attr(0, 0), Attr(1, 1)}, {Attr(2, 0), Attr(3, 1)}, 2,
+                             Join({Attr(0, 1)}, {Attr(1, 1)}, 2, get[0], get[1]),
+                             Join({Attr(2, 2)}, {Attr(3, 2)}, 2, get[2], get[3]));
+             }},
+            {"selections over a join and a table",
+             [=](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+                 return Select(Select(Join({Attr(0, 0)}, {Attr(1, 0)}, 2, Select(get[0], p1), get[1]), p3),
+                               Logic(29, p2, Compare(22, 0, 2, 4)));
+             }},
+            {"a projection of distinct rows",
+             [=](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
+                 return E(XiMake<XiDbOptProjectOpImp>(List({Attr(0, 0)})),
+                          E(XiMake<XiDbOptRemoveDuplicatesOpImp>(), Select(get[0], Logic(29, p1, p2))));
+             }},
+            {"an aggregation over a join on A's key",
+             [this](const XiDbOptExpr* get, const XiDbOptKeyPropImp& key) {
+                 auto grouping = XiMake<XiDbSortOrderImp>();
+                 const XiDbOptAttribute bX = Attr(1, 0), bY = Attr(1, 1);
+                 (void)grouping->AddOrderColumn(XiMake<XiDbOrderColumnImp>(bX, false));
+                 (void)grouping->AddOrderColumn(XiMake<XiDbOrderColumnImp>(bY, false));
+                 return E(
+                     XiMake<XiDbOptAggregateOpImp>(grouping, XiMake<XiDbAggregateListImp>(), *rows),
+                     Join({key.PartAt(0)->attribute, key.PartAt(1)->attribute}, {bX, bY}, 2, get[0], get[1]));
+             }},
+        };
+    }
+
+    // A memo of the four Get groups and the query, closed through the route;
+    // answers the steps and the memo as text (memo, when given, keeps it).
+    std::pair<std::string, std::string> Closed(const Query& query, Route route,
+                                               XiDbOptSearchSpace* kept = nullptr) const {
+        auto memo = XiMake<XiDbOptSearchSpaceImp>();
+        XiDbOptExpr get[4];
+        XiDbOptGroup tables[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            get[i] = Get(i);
+            (void)memo->CopyIn(*get[i], tables[i]);
+        }
+        (void)memo->CopyIn(*query.make(get, *tables[0]->LogicalPropRef()->Key()), memo->RootGroup());
+        std::string steps = Close(*memo, route);
+        std::string text = MemoText(*memo);
+        if (kept)
+            *kept = memo;
+        else
+            memo->RootGroup().Reset();
+        return {steps, text};
+    }
+
+    // Twin memos of each query closed through the two routes: every step and
+    // the memos must be alike.
+    void ExpectAlike(const std::vector<Query>& queries, Route first, Route second) const {
+        XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+        for (const Query& query : queries) {
+            SCOPED_TRACE(query.name);
+            const auto one = Closed(query, first);
+            const auto other = Closed(query, second);
+            EXPECT_EQ(other.first, one.first);
+            EXPECT_EQ(other.second, one.second);
+            EXPECT_NE(one.first.find("\n"), std::string::npos) << "no rule applied";
+        }
+        XinSetDebugLogSink(previous);
     }
 };
 
 TEST_F(SubstituteRoutes, EveryRuleBuildsInTheMemoWhatCopyingItsSubstituteBuilds) {
-    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
-    const XiDbOptExpr p1 = Compare(22, 0, 0, 1), p2 = Compare(21, 0, 1, 2), p3 = Compare(20, 1, 2, 3);
-    struct Case {
-        const char* name;
-        // The query over the memo's own Get groups (A to D) and A's key.
-        std::function<XiDbOptExpr(const XiDbOptExpr* get, const XiDbOptKeyPropImp& key)> query;
-    } cases[] = {
-        {"a chain of four, inner and outer",
-         [](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
-             return Join({Attr(2, 1)}, {Attr(3, 1)}, 0,
-                         Join({Attr(1, 2)}, {Attr(2, 2)}, 2,
-                              Join({Attr(0, 0)}, {Attr(1, 0)}, 2, get[0], get[1]), get[2]),
-                         get[3]);
-         }},
-        {"two joins joined on A-C and B-D",
-         [](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
-             return Join({Attr(0, 0), Attr(1, 1)}, {Attr(2, 0), Attr(3, 1)}, 2,
-                         Join({Attr(0, 1)}, {Attr(1, 1)}, 2, get[0], get[1]),
-                         Join({Attr(2, 2)}, {Attr(3, 2)}, 2, get[2], get[3]));
-         }},
-        {"selections over a join and a table",
-         [&](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
-             return Select(Select(Join({Attr(0, 0)}, {Attr(1, 0)}, 2, Select(get[0], p1), get[1]), p3),
-                           Logic(29, p2, Compare(22, 0, 2, 4)));
-         }},
-        {"a projection of distinct rows",
-         [&](const XiDbOptExpr* get, const XiDbOptKeyPropImp&) {
-             return E(XiMake<XiDbOptProjectOpImp>(List({Attr(0, 0)})),
-                      E(XiMake<XiDbOptRemoveDuplicatesOpImp>(), Select(get[0], Logic(29, p1, p2))));
-         }},
-        {"an aggregation over a join on A's key",
-         [&](const XiDbOptExpr* get, const XiDbOptKeyPropImp& key) {
-             auto grouping = XiMake<XiDbSortOrderImp>();
-             const XiDbOptAttribute bX = Attr(1, 0), bY = Attr(1, 1);
-             (void)grouping->AddOrderColumn(XiMake<XiDbOrderColumnImp>(bX, false));
-             (void)grouping->AddOrderColumn(XiMake<XiDbOrderColumnImp>(bY, false));
-             return E(
-                 XiMake<XiDbOptAggregateOpImp>(grouping, XiMake<XiDbAggregateListImp>(), *rows),
-                 Join({key.PartAt(0)->attribute, key.PartAt(1)->attribute}, {bX, bY}, 2, get[0], get[1]));
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string steps[2], memos[2];
-        for (Route route : {Route::kCopyExpression, Route::kIntoMemo}) {
-            auto memo = XiMake<XiDbOptSearchSpaceImp>();
-            XiDbOptExpr get[4];
-            XiDbOptGroup tables[4];
-            for (int32_t i = 0; i < 4; ++i) {
-                get[i] = Get(i);
-                (void)memo->CopyIn(*get[i], tables[i]);
-            }
-            (void)memo->CopyIn(*c.query(get, *tables[0]->LogicalPropRef()->Key()), memo->RootGroup());
-            const int32_t r = route == Route::kCopyExpression ? 0 : 1;
-            steps[r] = Close(*memo, route);
-            memos[r] = MemoText(*memo);
-            memo->RootGroup().Reset();
-        }
-        EXPECT_EQ(steps[1], steps[0]);
-        EXPECT_EQ(memos[1], memos[0]);
-        EXPECT_NE(steps[0].find("\n"), std::string::npos) << "no rule applied";
-    }
-    XinSetDebugLogSink(previous);
+    ExpectAlike(Queries(), Route::kCopyExpression, Route::kIntoMemo);
 }
 
 // Most rules bind a multi-expression at most once, whole, and the search
@@ -762,6 +802,139 @@ TEST_F(SubstituteRoutes, ARuleThatBindsAtMostOnceMatchesAsItsBindingDoes) {
     XiDbOptExpr none;
     EXPECT_EQ(XiDbOptBinding::SingleMatch(*memo->RootGroup()->FirstLogicalMultiExpr(), *rules.At(8), none),
               XiDbOptBinding::Single::kMany);
+    memo->RootGroup().Reset();
+}
+
+// The search reads the standard rules' matches in the memo in place
+// (XiDbOptMatchWalk) rather than walking a binding and extracting an
+// expression per match. The queries above, and chains of two to six
+// occurrences of a table as a view over several tables joins them (inner,
+// and outer as the query benchmark's), are closed both ways: on every
+// logical multi-expression of the closed memo the walk gives every rule the
+// binding's matches in the binding's order, and the memos closed through
+// either end alike, step by step.
+class MatchesInPlace : public SubstituteRoutes {
+protected:
+    // The chains, each over a row group of its own.
+    std::vector<Query> WithChains() {
+        std::vector<Query> queries = Queries();
+        static const char* const names[] = {"outer chain of 2", "outer chain of 3", "outer chain of 4",
+                                            "outer chain of 5", "outer chain of 6", "inner chain of 2",
+                                            "inner chain of 3", "inner chain of 4", "inner chain of 5",
+                                            "inner chain of 6"};
+        for (int32_t k = 0; k < 10; ++k) {
+            const int32_t n = 2 + k % 5;
+            const int32_t kind = k < 5 ? XiDbOptEqJoinOpImp::kLeftOuter : XiDbOptEqJoinOpImp::kInner;
+            auto chain = XiMake<XiDbRowGroupImp>(*tables[1]);
+            for (int32_t i = 1; i < n; ++i)
+                EXPECT_TRUE(chain->AddAccessRow(
+                    XiMake<XiDbAccessRowImp>(XiString(("C" + std::to_string(i)).c_str()), *tables[1]),
+                    XiError()));
+            const XiDbTable table = tables[1];
+            queries.push_back({names[k], [=](const XiDbOptExpr*, const XiDbOptKeyPropImp&) {
+                                   XiDbOptExpr query = E(XiMake<XiDbOptGetOpImp>(table, 0, chain));
+                                   for (int32_t i = 1; i < n; ++i)
+                                       query = Join({Attr(i - 1, 0)}, {Attr(i, 0)}, kind, query,
+                                                    E(XiMake<XiDbOptGetOpImp>(table, i, chain)));
+                                   return query;
+                               }});
+        }
+        return queries;
+    }
+
+    // A match as text, read by the pattern's shape: a leaf's group, an
+    // operator by its identity with its inputs.
+    static std::string MatchText(const XiDbOptMatch& match, const XiDbOptExprImp& pattern) {
+        if (pattern.Operator()->IsLeaf())
+            return match.IsLeaf() ? "g" + std::to_string(match.Group()->Id()) : "not a leaf";
+        if (match.IsLeaf())
+            return "a leaf";
+        char text[32];
+        std::snprintf(text, sizeof text, "%p(", static_cast<const void*>(match.Operator().Get()));
+        std::string out = text;
+        for (int32_t i = 0; i < pattern.InputCount(); ++i)
+            out += (i ? "," : "") + MatchText(match.InputRef(i), pattern.InputRef(i));
+        return out + ")";
+    }
+
+    // The rule's matches on m, through a binding or the walk.
+    static std::vector<std::string> Matches(const XiDbOptMultiExpr& m, const XiDbOptRuleImp& rule,
+                                            Route route) {
+        std::vector<std::string> matches;
+        if (route == Route::kInPlace) {
+            XiDbOptMatchWalk walk(*m, *rule.Before());
+            while (walk.Advance())
+                matches.push_back(MatchText(walk.Current(), *rule.Before()));
+            return matches;
+        }
+        XiDbOptBinding binding(m, rule);
+        while (binding.Advance()) {
+            XiDbOptExpr bound = binding.Extract();
+            matches.push_back(MatchText(XiDbOptMatch(*bound), *rule.Before()));
+        }
+        return matches;
+    }
+};
+
+TEST_F(MatchesInPlace, TheWalkGivesEveryRuleTheMatchesOfItsBinding) {
+    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+    const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
+    for (int32_t r = 0; r < rules.Count(); ++r)
+        EXPECT_TRUE(rules.At(r)->MatchesInPlace()) << "rule " << r;
+    int32_t matched = 0, several = 0;
+    for (const Query& query : WithChains()) {
+        SCOPED_TRACE(query.name);
+        XiDbOptSearchSpace memo;
+        (void)Closed(query, Route::kIntoMemo, &memo);
+        for (int32_t i = 0; i < memo->Groups().GetCount(); ++i) {
+            const XiDbOptGroupImp& g = *memo->Groups().AtAs<XiDbOptGroupImp>(i);
+            for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j) {
+                XiDbOptMultiExpr m(g.LogicalList().AtAs<XiDbOptMultiExprImp>(j));
+                for (int32_t r = 0; r < rules.Count(); ++r) {
+                    SCOPED_TRACE("rule " + std::to_string(r) + " on group " + std::to_string(g.Id()));
+                    const std::vector<std::string> bound = Matches(m, *rules.At(r), Route::kIntoMemo);
+                    ASSERT_EQ(Matches(m, *rules.At(r), Route::kInPlace), bound);
+                    matched += static_cast<int32_t>(bound.size());
+                    several += bound.size() > 1 ? 1 : 0;
+                }
+            }
+        }
+        memo->RootGroup().Reset();
+    }
+    XinSetDebugLogSink(previous);
+    EXPECT_GT(matched, 1000);
+    EXPECT_GT(several, 100) << "matches of nested patterns over several candidates";
+}
+
+TEST_F(MatchesInPlace, MemosClosedInPlaceEndAsThroughABinding) {
+    ExpectAlike(WithChains(), Route::kIntoMemo, Route::kInPlace);
+}
+
+// Every physical substitute is kept, equal or not, so no copy looks one up:
+// only the logical ones enter the memo's hash table, and the table grows
+// with them alone.
+TEST_F(SubstituteRoutes, OnlyLogicalMultiExpressionsEnterTheHashTable) {
+    XinDebugLogSink previous = XinSetDebugLogSink(&KeepLine);
+    XiDbOptSearchSpace memo;
+    (void)Closed(Queries()[0], Route::kIntoMemo, &memo);
+    XinSetDebugLogSink(previous);
+    int32_t logical = 0, physical = 0;
+    for (int32_t i = 0; i < memo->Groups().GetCount(); ++i) {
+        const XiDbOptGroupImp& g = *memo->Groups().AtAs<XiDbOptGroupImp>(i);
+        for (int32_t j = 0; j < g.LogicalList().GetCount(); ++j) {
+            const XiDbOptMultiExprImp& m = *g.LogicalList().AtAs<XiDbOptMultiExprImp>(j);
+            EXPECT_EQ(memo->FindDuplicate(m), &m);
+            ++logical;
+        }
+        for (int32_t j = 0; j < g.PhysicalList().GetCount(); ++j) {
+            EXPECT_EQ(memo->FindDuplicate(*g.PhysicalList().AtAs<XiDbOptMultiExprImp>(j)), nullptr);
+            ++physical;
+        }
+    }
+    EXPECT_EQ(memo->EntryCount(), logical + physical) << "every multi-expression counts";
+    ASSERT_LE(2 * logical, 256);
+    ASSERT_GT(2 * (logical + physical), 256);
+    EXPECT_EQ(memo->BucketCount(), 256);
     memo->RootGroup().Reset();
 }
 
