@@ -365,4 +365,39 @@ TEST_F(QueryBuilderTest, EqualitiesOfTheTwoRowsColumnsBecomeTheJoinsPairs) {
     }
 }
 
+// Two pairs of a join that share a column of one side: every pair still
+// holds for each record delivered, whichever side repeats and in whichever
+// order the condition names them.
+TEST_F(QueryBuilderTest, PairsThatShareAColumnAllHold) {
+    // T 4 (Num 4) matches U 13 (Ref 4) on both T columns; U 2 (Ref 2)
+    // matches T 2 on both of its columns.
+    Fill(*t, {{"4", "echo", "4", "1.0"}});
+    Fill(*u, {{"13", "4", "q"}, {"2", "2", "w"}});
+    const XiExpr idRef = Bin(22, Column(0, 0), Column(1, 1));
+    struct Case {
+        const char* name;
+        XiExpr condition;
+        std::vector<std::string> records; // T.Id, U.Id
+    } cases[] = {
+        {"T.Num == U.Ref AND T.Id == U.Ref", Bin(29, Bin(22, Column(0, 2), Column(1, 1)), idRef), {"4,13"}},
+        {"T.Id == U.Ref AND T.Num == U.Ref", Bin(29, idRef, Bin(22, Column(0, 2), Column(1, 1))), {"4,13"}},
+        {"T.Id == U.Id AND T.Id == U.Ref", Bin(29, Bin(22, Column(0, 0), Column(1, 0)), idRef), {"2,2"}},
+        {"U.Ref == T.Id AND U.Id == T.Id",
+         Bin(29, Bin(22, Column(1, 1), Column(0, 0)), Bin(22, Column(1, 0), Column(0, 0))),
+         {"2,2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->condition = c.condition;
+        XiDbKFS2QueryBuilder query(*Arguments(Bin(21, Column(1, 0), Int(0))));
+        XiDbPipe pipe = query.RunOptimizer(false);
+        ASSERT_TRUE(pipe.IsSet());
+        pipe->AddAttribute(At(0, 0));
+        pipe->AddAttribute(At(1, 0));
+        std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
+        std::sort(records.begin(), records.end());
+        EXPECT_EQ(records, c.records);
+    }
+}
+
 } // namespace
