@@ -83,6 +83,18 @@ protected:
     XiDbRangeArguments Arguments(const XiExpr& filter) const {
         return XiMake<XiDbRangeArgumentsImp>(filter, joined);
     }
+    // The T.Id and U.Id of each record of the query's plan, sorted; "no
+    // pipe" when it has none.
+    static std::vector<std::string> JoinedIds(XiDbKFS2QueryBuilder& query) {
+        XiDbPipe pipe = query.RunOptimizer(false);
+        if (pipe.IsNull())
+            return {"no pipe"};
+        pipe->AddAttribute(At(0, 0));
+        pipe->AddAttribute(At(1, 0));
+        std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
+        std::sort(records.begin(), records.end());
+        return records;
+    }
     static const XiDbOptEqJoinOpImp* JoinIn(const XiDbOptExpr& e) {
         if (e.IsNull())
             return nullptr;
@@ -355,13 +367,7 @@ TEST_F(QueryBuilderTest, EqualitiesOfTheTwoRowsColumnsBecomeTheJoinsPairs) {
         ASSERT_EQ(node->InputCount(), 2);
         EXPECT_EQ(isSelect(node->Input(0)), c.leftSelect);
         EXPECT_EQ(isSelect(node->Input(1)), c.rightSelect);
-        XiDbPipe pipe = query.RunOptimizer(false);
-        ASSERT_TRUE(pipe.IsSet());
-        pipe->AddAttribute(At(0, 0));
-        pipe->AddAttribute(At(1, 0));
-        std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
-        std::sort(records.begin(), records.end());
-        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(JoinedIds(query), c.records);
     }
 }
 
@@ -390,13 +396,7 @@ TEST_F(QueryBuilderTest, PairsThatShareAColumnAllHold) {
         SCOPED_TRACE(c.name);
         child->condition = c.condition;
         XiDbKFS2QueryBuilder query(*Arguments(Bin(21, Column(1, 0), Int(0))));
-        XiDbPipe pipe = query.RunOptimizer(false);
-        ASSERT_TRUE(pipe.IsSet());
-        pipe->AddAttribute(At(0, 0));
-        pipe->AddAttribute(At(1, 0));
-        std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
-        std::sort(records.begin(), records.end());
-        EXPECT_EQ(records, c.records);
+        EXPECT_EQ(JoinedIds(query), c.records);
     }
 }
 
