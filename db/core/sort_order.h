@@ -56,6 +56,7 @@ private:
 // key orders of a join may repeat one (AppendKeyColumn).
 class XiDbSortOrderImp : public XiImp {
     XI_TYPE_OWN(XiDbSortOrderImp)
+    XI_POOLED(XiDbSortOrderImp, 25)
 
 public:
     XiDbSortOrderImp() = default;
