@@ -52,9 +52,11 @@ private:
     XiString text_; // as written in a definition; empty when made in code
 };
 
-// An ordered list of order columns, each position at most once.
+// An ordered list of order columns, each position at most once; only the
+// key orders of a join may repeat one (AppendKeyColumn).
 class XiDbSortOrderImp : public XiImp {
     XI_TYPE_OWN(XiDbSortOrderImp)
+    XI_POOLED(XiDbSortOrderImp, 25)
 
 public:
     XiDbSortOrderImp() = default;
@@ -66,6 +68,11 @@ public:
     // Appends the column unless its position is already present; true when
     // it was added.
     bool AddOrderColumn(const XiHandle<XiDbOrderColumnImp>& column);
+    // Appends the column even when its position is already present: a
+    // join's key orders hold one column per join pair, column i of one
+    // side's with column i of the other's, and two pairs may share an
+    // attribute of one side.
+    void AppendKeyColumn(const XiHandle<XiDbOrderColumnImp>& column) { columns_.Append(column); }
     // True when the other order has at least as many columns and each of
     // this one's equals the other's at the same place (position and
     // direction): an index of the other order delivers this one.

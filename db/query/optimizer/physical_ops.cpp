@@ -535,12 +535,13 @@ XiDbKFS2TableImp* FileTable(const XiHandle<XiDbTableImp>& table) {
     return static_cast<XiDbKFS2TableImp*>(table.Get());
 }
 
-// An order of ascending columns on the attributes; a repeated position is
-// kept once.
+// The key order of one side of a join: an ascending column per attribute,
+// a repeated one included, so that column i still pairs with column i of
+// the other side's (the pipes compare the pairs position by position).
 XiDbSortOrder KeyOrder(const XiHandleArray& attributes) {
     auto order = XiMake<XiDbSortOrderImp>();
     for (int32_t i = 0; i < attributes.GetCount(); ++i)
-        (void)order->AddOrderColumn(
+        order->AppendKeyColumn(
             XiMake<XiDbOrderColumnImp>(XiHandle<XiDbArrayPositionImp>::Cast(attributes.At(i)), false));
     return order;
 }

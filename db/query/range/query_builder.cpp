@@ -1,10 +1,12 @@
 #include "db/query/range/query_builder.h"
 
 #include <string>
+#include <utility>
 
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_context.h"
 #include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
 #include "core/values/variable.h"
@@ -47,6 +49,12 @@ bool IsOperand(int32_t code) {
     return code == kCodeNone || code == kCodeMember || code == kCodeIndex;
 }
 
+// A node that designates its variable object itself (a copy designates the
+// same one).
+bool IsVariable(const XiExpr& e) {
+    return e.IsSet() && e->IsKindOf(XiExprVariableImp::StaticTypeId());
+}
+
 bool IsLiteral(const XiExpr& e) {
     return e.IsSet() && e->IsKindOf(XiExprValueImp::StaticTypeId());
 }
@@ -65,6 +73,15 @@ XiDbOptExpr Node(const XiDbOptOp& op, const XiDbOptExpr& a = {}, const XiDbOptEx
 }
 
 } // namespace
+
+// The columns of the left row's side and of the right row's side of each
+// equality, in the order SplitJoinCondition takes them.
+struct XiDbKFS2QueryBuilder::ColumnPairs {
+    static constexpr int32_t kMost = 8;
+    int32_t count = 0;
+    int32_t left[kMost];
+    int32_t right[kMost];
+};
 
 XiDbKFS2QueryBuilder::XiDbKFS2QueryBuilder(const XiDbRangeArgumentsImp& arguments)
     : rowGroup_(arguments.rowGroup) {
@@ -339,10 +356,9 @@ XiDbOptExpr XiDbKFS2QueryBuilder::BuildJoinTree(int32_t k) {
         // A search row that no filter needs reads nothing.
         if (outer_[i])
             continue;
-        joined.GetSearchPositions(k, left_, i, right_);
-        auto join = XiMake<XiDbOptEqJoinOpImp>(left_, right_, XiDbOptEqJoinOpImp::kInner);
-        left_.RemoveAll();
-        right_.RemoveAll();
+        auto pairs = XiMake<XiDbOptJoinPairsImp>();
+        joined.GetSearchPositions(k, pairs->left, i, pairs->right);
+        auto join = XiMake<XiDbOptEqJoinOpImp>(pairs, XiDbOptEqJoinOpImp::kInner);
         tree = Node(join, tree, BuildJoinTree(i));
     }
     return tree;
@@ -356,8 +372,18 @@ XiDbOptExpr XiDbKFS2QueryBuilder::JoinByCondition(const XiDbOptExpr& tree, int32
     rightRow_ = i;
     leftFilter_.Reset();
     rightFilter_.Reset();
-    if (condition.IsSet()) {
+    pairs_ = XiMake<XiDbOptJoinPairsImp>();
+    if (condition.IsSet())
         (void)condition->Recheck(XiExprContext(rowGroup_->GetContext().Get()));
+    ColumnPairs plain;
+    if (condition.IsSet() && ColumnPairsOf(condition, plain)) {
+        // Preparing a copy would leave the same equalities, all of them
+        // pairs: the join takes them as they are.
+        for (int32_t p = 0; p < plain.count; ++p)
+            AppendPair(leftRow_, plain.left[p], rightRow_, plain.right[p]);
+        condition.Reset();
+    }
+    if (condition.IsSet()) {
         XiExpr copy;
         condition->Clone(copy);
         condition = PrepareFilter(copy);
@@ -370,15 +396,14 @@ XiDbOptExpr XiDbKFS2QueryBuilder::JoinByCondition(const XiDbOptExpr& tree, int32
             condition = SplitJoinCondition(condition);
     }
     const int32_t kind = outer_[i] ? XiDbOptEqJoinOpImp::kLeftOuter : XiDbOptEqJoinOpImp::kInner;
-    auto join = XiMake<XiDbOptEqJoinOpImp>(left_, right_, kind);
+    auto join = XiMake<XiDbOptEqJoinOpImp>(pairs_, kind);
+    pairs_.Reset();
     XiDbOptExpr left = tree;
     if (leftFilter_.IsSet()) {
         XiDbOptExpr item = BuildItem(leftFilter_);
         if (item.IsSet())
             left = Node(XiMake<XiDbOptSelectOpImp>(), left, item);
     }
-    left_.RemoveAll();
-    right_.RemoveAll();
     const XiExpr rightFilter = rightFilter_;
     XiDbOptExpr rightItem = rightFilter.IsSet() ? BuildItem(rightFilter) : XiDbOptExpr();
     XiDbOptExpr right = BuildJoinTree(i);
@@ -394,25 +419,63 @@ XiDbOptExpr XiDbKFS2QueryBuilder::JoinByCondition(const XiDbOptExpr& tree, int32
 }
 
 XiExpr XiDbKFS2QueryBuilder::SplitJoinCondition(const XiExpr& c) {
-    if (c->GetOperatorCode() == kCodeAnd)
-        return AndOf(SplitJoinCondition(Child(c, 0)), SplitJoinCondition(Child(c, 1)));
+    if (c->GetOperatorCode() == kCodeAnd) {
+        // The second operand first: the order of the pairs is the order of
+        // the join's attributes, which the plans depend on.
+        const XiExpr second = SplitJoinCondition(Child(c, 1));
+        return AndOf(SplitJoinCondition(Child(c, 0)), second);
+    }
     if (c->GetOperatorCode() == kCodeEqual) {
         const XiExpr a = Child(c, 0), b = Child(c, 1);
         int32_t ar = -1, ac = 0, br = -1, bc = 0;
         if (ColumnOf(a, ar, ac) && ColumnOf(b, br, bc)) {
             if (ar == leftRow_ && br == rightRow_) {
-                left_.Append(XiMake<XiDbArrayPositionImp>(ar, ac));
-                right_.Append(XiMake<XiDbArrayPositionImp>(br, bc));
+                AppendPair(ar, ac, br, bc);
                 return {};
             }
             if (ar == rightRow_ && br == leftRow_) {
-                left_.Append(XiMake<XiDbArrayPositionImp>(br, bc));
-                right_.Append(XiMake<XiDbArrayPositionImp>(ar, ac));
+                AppendPair(br, bc, ar, ac);
                 return {};
             }
         }
     }
     return SplitTerm(c);
+}
+
+void XiDbKFS2QueryBuilder::AppendPair(int32_t leftRow, int32_t leftColumn, int32_t rightRow,
+                                      int32_t rightColumn) {
+    pairs_->left.Append(XiMake<XiDbArrayPositionImp>(leftRow, leftColumn));
+    pairs_->right.Append(XiMake<XiDbArrayPositionImp>(rightRow, rightColumn));
+}
+
+// True when the condition is only equalities (under AND) of a variable of
+// one row's column with a variable of the other's, which is what most joins
+// are. Preparing such a condition changes nothing: every side refers to the
+// group, no constant is padded, and a copy of a variable node designates
+// the same variable.
+bool XiDbKFS2QueryBuilder::ColumnPairsOf(const XiExpr& c, ColumnPairs& pairs) const {
+    if (c.IsNull())
+        return false;
+    const int32_t code = c->GetOperatorCode();
+    // SplitJoinCondition takes the second operand's pairs first.
+    if (code == kCodeAnd)
+        return ColumnPairsOf(Child(c, 1), pairs) && ColumnPairsOf(Child(c, 0), pairs);
+    if (code != kCodeEqual || pairs.count == ColumnPairs::kMost)
+        return false;
+    const XiExpr a = Child(c, 0), b = Child(c, 1);
+    int32_t ar = -1, ac = 0, br = -1, bc = 0;
+    if (!IsVariable(a) || !IsVariable(b) || !ColumnOf(a, ar, ac) || !ColumnOf(b, br, bc))
+        return false;
+    if (ar == rightRow_ && br == leftRow_) {
+        std::swap(ar, br);
+        std::swap(ac, bc);
+    }
+    if (ar != leftRow_ || br != rightRow_)
+        return false;
+    pairs.left[pairs.count] = ac;
+    pairs.right[pairs.count] = bc;
+    ++pairs.count;
+    return true;
 }
 
 XiExpr XiDbKFS2QueryBuilder::SplitTerm(const XiExpr& c) {

@@ -56,7 +56,11 @@ private:
     XiDbOptExpr BuildJoinTree(int32_t k);
     bool JoinsUnder(int32_t i, int32_t k) const;
     XiDbOptExpr JoinByCondition(const XiDbOptExpr& tree, int32_t k, int32_t i);
+    struct ColumnPairs;
+    [[nodiscard]] bool ColumnPairsOf(const XiExpr& c, ColumnPairs& pairs) const;
     XiExpr SplitJoinCondition(const XiExpr& c);
+    // Appends the pair of columns to the join attributes being collected.
+    void AppendPair(int32_t leftRow, int32_t leftColumn, int32_t rightRow, int32_t rightColumn);
     XiExpr SplitTerm(const XiExpr& c);
     XiDbOptExpr BuildItem(const XiExpr& e);
     XiExpr Literal(const XiExpr& e) const;
@@ -67,8 +71,7 @@ private:
     XiDbRowGroup rowGroup_;                       // the arguments' row group
     // Where constant items are evaluated; made when the first one is.
     XiHandle<XiResVariableContextImp> variables_;
-    XiHandleArray left_{10};                      // join attributes being collected
-    XiHandleArray right_{10};
+    XiDbOptJoinPairs pairs_; // the join attributes being collected
     XiExpr leftFilter_;  // join terms on the left access row only
     XiExpr rightFilter_; // join terms on the right access row only
     int32_t leftRow_ = 0;

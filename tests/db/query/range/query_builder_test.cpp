@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,18 @@ protected:
     }
     XiDbRangeArguments Arguments(const XiExpr& filter) const {
         return XiMake<XiDbRangeArgumentsImp>(filter, joined);
+    }
+    // The T.Id and U.Id of each record of the query's plan, sorted; "no
+    // pipe" when it has none.
+    static std::vector<std::string> JoinedIds(XiDbKFS2QueryBuilder& query) {
+        XiDbPipe pipe = query.RunOptimizer(false);
+        if (pipe.IsNull())
+            return {"no pipe"};
+        pipe->AddAttribute(At(0, 0));
+        pipe->AddAttribute(At(1, 0));
+        std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
+        std::sort(records.begin(), records.end());
+        return records;
     }
     static const XiDbOptEqJoinOpImp* JoinIn(const XiDbOptExpr& e) {
         if (e.IsNull())
@@ -274,6 +287,116 @@ TEST_F(QueryBuilderTest, ChainsOfJoinedRowsGetTheirPlans) {
         ASSERT_NE(pipe, lines.end());
         const std::vector<std::string> got(pipe + 1, lines.end());
         EXPECT_EQ(got, c.pipe);
+    }
+}
+
+// Join conditions of equalities between a column of each row, in either
+// order and under AND, beside terms that are no such pair: each equality
+// becomes a pair with the parent's column on the left (the second operand
+// of an AND first), the other terms filter, and the access row's condition
+// is left as it was.
+TEST_F(QueryBuilderTest, EqualitiesOfTheTwoRowsColumnsBecomeTheJoinsPairs) {
+    const auto pairText = [](const XiDbOptEqJoinOpImp& join) {
+        std::string text;
+        for (int32_t i = 0; i < join.LeftAttributes().GetCount(); ++i) {
+            const auto& l = *join.LeftAttributes().AtAs<XiDbArrayPositionImp>(i);
+            const auto& r = *join.RightAttributes().AtAs<XiDbArrayPositionImp>(i);
+            text += "(" + std::to_string(l.GetRowIndex()) + "," + std::to_string(l.GetColumnIndex()) + ")=(" +
+                    std::to_string(r.GetRowIndex()) + "," + std::to_string(r.GetColumnIndex()) + ") ";
+        }
+        return text;
+    };
+    // The join's own node: its inputs show where the other terms went.
+    std::function<XiDbOptExpr(const XiDbOptExpr&)> joinNode = [&](const XiDbOptExpr& e) -> XiDbOptExpr {
+        if (e.IsNull() || e->Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()))
+            return e;
+        return e->InputCount() > 0 ? joinNode(e->Input(0)) : XiDbOptExpr();
+    };
+    const auto isSelect = [](const XiDbOptExpr& e) {
+        return e->Operator()->IsKindOf(XiDbOptSelectOpImp::StaticTypeId());
+    };
+    const XiExpr idRef = Bin(22, Column(0, 0), Column(1, 1));
+    const XiExpr refId = Bin(22, Column(1, 1), Column(0, 0));
+    const std::vector<std::string> all = {"2,10", "2,11", "3,12"};
+    struct Case {
+        const char* name;
+        XiExpr condition;
+        const char* pairs;
+        bool leftSelect;
+        bool rightSelect;
+        std::vector<std::string> records; // T.Id, U.Id
+    } cases[] = {
+        {"U.Ref == T.Id", refId, "(0,0)=(1,1) ", false, false, all},
+        {"T.Id == U.Ref AND T.Num == U.Ref, both pairs",
+         Bin(29, idRef, Bin(22, Column(0, 2), Column(1, 1))),
+         "(0,2)=(1,1) (0,0)=(1,1) ",
+         false,
+         false,
+         {}},
+        {"two pairs, the second the other way", Bin(29, idRef, refId), "(0,0)=(1,1) (0,0)=(1,1) ", false,
+         false, all},
+        {"a pair and a term on the parent",
+         Bin(29, Bin(22, Column(0, 2), Int(1)), refId),
+         "(0,0)=(1,1) ",
+         true,
+         false,
+         {"2,10", "2,11"}},
+        {"a pair and an equality of the child's own columns",
+         Bin(29, idRef, Bin(22, Column(1, 0), Column(1, 0))), "(0,0)=(1,1) ", false, true, all},
+        {"an equality of the parent's own columns only",
+         Bin(22, Column(0, 0), Column(0, 2)),
+         "",
+         true,
+         false,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->condition = c.condition;
+        XiString before;
+        c.condition->ToTextAs(before, 0);
+        XiDbKFS2QueryBuilder query(*Arguments(Bin(21, Column(1, 0), Int(0))));
+        XiString after;
+        child->condition->ToTextAs(after, 0);
+        EXPECT_STREQ(after.c_str(), before.c_str());
+        const XiDbOptExpr node = joinNode(query.Root());
+        ASSERT_TRUE(node.IsSet());
+        const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(*node->Operator());
+        EXPECT_EQ(pairText(join), c.pairs);
+        EXPECT_EQ(join.JoinKind(), XiDbOptEqJoinOpImp::kInner);
+        ASSERT_EQ(node->InputCount(), 2);
+        EXPECT_EQ(isSelect(node->Input(0)), c.leftSelect);
+        EXPECT_EQ(isSelect(node->Input(1)), c.rightSelect);
+        EXPECT_EQ(JoinedIds(query), c.records);
+    }
+}
+
+// Two pairs of a join that share a column of one side: every pair still
+// holds for each record delivered, whichever side repeats and in whichever
+// order the condition names them.
+TEST_F(QueryBuilderTest, PairsThatShareAColumnAllHold) {
+    // T 4 (Num 4) matches U 13 (Ref 4) on both T columns; U 2 (Ref 2)
+    // matches T 2 on both of its columns.
+    Fill(*t, {{"4", "echo", "4", "1.0"}});
+    Fill(*u, {{"13", "4", "q"}, {"2", "2", "w"}});
+    const XiExpr idRef = Bin(22, Column(0, 0), Column(1, 1));
+    struct Case {
+        const char* name;
+        XiExpr condition;
+        std::vector<std::string> records; // T.Id, U.Id
+    } cases[] = {
+        {"T.Num == U.Ref AND T.Id == U.Ref", Bin(29, Bin(22, Column(0, 2), Column(1, 1)), idRef), {"4,13"}},
+        {"T.Id == U.Ref AND T.Num == U.Ref", Bin(29, idRef, Bin(22, Column(0, 2), Column(1, 1))), {"4,13"}},
+        {"T.Id == U.Id AND T.Id == U.Ref", Bin(29, Bin(22, Column(0, 0), Column(1, 0)), idRef), {"2,2"}},
+        {"U.Ref == T.Id AND U.Id == T.Id",
+         Bin(29, Bin(22, Column(1, 1), Column(0, 0)), Bin(22, Column(1, 0), Column(0, 0))),
+         {"2,2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->condition = c.condition;
+        XiDbKFS2QueryBuilder query(*Arguments(Bin(21, Column(1, 0), Int(0))));
+        EXPECT_EQ(JoinedIds(query), c.records);
     }
 }
 
