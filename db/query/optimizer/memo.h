@@ -9,6 +9,7 @@
 #include "core/object.h"
 #include "db/query/optimizer/operator.h"
 #include "db/query/optimizer/properties.h"
+#include "db/query/optimizer/task_blocks.h"
 
 class XiDbOptGroupImp;
 class XiDbOptSearchSpaceImp;
@@ -17,7 +18,7 @@ class XiDbOptSearchSpaceImp;
 // and in which rules take and give expressions.
 class XiDbOptExprImp : public XiImp {
     XI_TYPE_OWN(XiDbOptExprImp)
-    XI_POOLED(XiDbOptExprImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptExprImp)
 
 public:
     // The inputs stop at the first empty handle.
@@ -58,7 +59,7 @@ using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
 // One operator inside the memo; its inputs are groups. Owned by its group.
 class XiDbOptMultiExprImp : public XiImp {
     XI_TYPE_OWN(XiDbOptMultiExprImp)
-    XI_POOLED(XiDbOptMultiExprImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptMultiExprImp)
 
 public:
     // Shares the operator and copies every input that is not a bound leaf
@@ -171,7 +172,7 @@ using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;
 // records the bound with which a search for the property started.
 class XiDbOptWinnerImp : public XiImp {
     XI_TYPE_OWN(XiDbOptWinnerImp)
-    XI_POOLED(XiDbOptWinnerImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptWinnerImp)
 
 public:
     XiDbOptWinnerImp(const XiDbOptMultiExpr& plan, const XiHandle<XiDbOptPhysicalPropImp>& property,
@@ -259,7 +260,7 @@ private:
 // property, lower bound and winners. Owned by the search space.
 class XiDbOptGroupImp : public XiImp {
     XI_TYPE_OWN(XiDbOptGroupImp)
-    XI_POOLED(XiDbOptGroupImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptGroupImp)
 
 public:
     // REQUIRES: first is a logical or item multi-expression.

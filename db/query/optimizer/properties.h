@@ -142,7 +142,7 @@ private:
 // foreign keys, rows of attributes and selectivity (items only).
 class XiDbOptLogicalPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptLogicalPropImp)
-    XI_POOLED(XiDbOptLogicalPropImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptLogicalPropImp)
 
 public:
     XiDbOptLogicalPropImp(double cardinality, double selectivity)
@@ -273,7 +273,7 @@ private:
 // A cost; the value -1 is infinite.
 class XiDbOptCostImp : public XiImp {
     XI_TYPE_OWN(XiDbOptCostImp)
-    XI_POOLED(XiDbOptCostImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptCostImp)
 
 public:
     explicit XiDbOptCostImp(double value, bool multiplyInputs = false)
