@@ -15,15 +15,12 @@
 
 namespace {
 
-XiDbOptExpr E(const XiDbOptOp& op, const XiDbOptExpr& a = {}, const XiDbOptExpr& b = {}) {
-    return XiMake<XiDbOptExprImp>(op, a, b);
-}
-
 // column = value, an item tree of three groups.
-XiDbOptExpr Equal(int32_t column, int32_t value) {
-    return E(XiMake<XiDbOptComparisonOpImp>(22),
-             E(XiMake<XiDbOptAttributeOpImp>(XiMake<XiDbArrayPositionImp>(0, column))),
-             E(XiMake<XiDbOptValueOpImp>(XiMake<XiValueImp>(value))));
+XiDbOptExpr Comparison(int32_t column, int32_t value) {
+    auto attribute =
+        XiMake<XiDbOptExprImp>(XiMake<XiDbOptAttributeOpImp>(XiMake<XiDbArrayPositionImp>(0, column)));
+    auto constant = XiMake<XiDbOptExprImp>(XiMake<XiDbOptValueOpImp>(XiMake<XiValueImp>(value)));
+    return XiMake<XiDbOptExprImp>(XiMake<XiDbOptComparisonOpImp>(22), attribute, constant);
 }
 
 // What a caller may hold of a memo: its root group with a plan, the plan's
@@ -53,10 +50,11 @@ Held Fill(XiDbOptSearchSpaceImp& space, int32_t column, int32_t value, double co
           std::set<const void*>& addresses) {
     Held held;
     XiDbOptGroup& root = space.RootGroup();
-    (void)space.CopyIn(
-        *E(XiMake<XiDbOptComparisonOpImp>(29), Equal(column, value), Equal(column + 1, value + 1)), root);
+    (void)space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptComparisonOpImp>(29), Comparison(column, value),
+                                               Comparison(column + 1, value + 1)),
+                       root);
     XiDbOptGroup into = root;
-    held.plan = space.CopyIn(*E(XiMake<XiDbOptQSortOpImp>()), into);
+    held.plan = space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptQSortOpImp>()), into);
     root->SetWinner(
         XiMake<XiDbOptWinnerImp>(held.plan, XiDbOptNoOrder(), XiMake<XiDbOptCostImp>(cost), true));
     held.group = root;
