@@ -307,16 +307,26 @@ XiDbOptMultiExpr XiDbOptGroupImp::FirstLogicalMultiExpr() const {
 
 void XiDbOptGroupImp::AddMultiExpr(const XiDbOptMultiExpr& m) {
     m->SetGroup(this);
-    (IsKindOfLogicalOrItem(*m->Operator()) ? logical_ : physical_).Append(m);
+    if (IsKindOfLogicalOrItem(*m->Operator()))
+        logical_.Append(m);
+    else
+        physical_.Append(m);
 }
 
-XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) const {
-    const XiDbOptHandleList<8>& list = IsKindOfLogicalOrItem(*m.Operator()) ? logical_ : physical_;
+namespace {
+
+template <class List> XiDbOptMultiExpr NextInList(const List& list, const XiDbOptMultiExprImp& m) {
     for (int32_t i = 0; i + 1 < list.GetCount(); ++i) {
         if (list.At(i).Get() == &m)
             return XiDbOptMultiExpr::Cast(list.At(i + 1));
     }
     return {};
+}
+
+} // namespace
+
+XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) const {
+    return IsKindOfLogicalOrItem(*m.Operator()) ? NextInList(logical_, m) : NextInList(physical_, m);
 }
 
 XiDbOptExpr XiDbOptGroupImp::LeafExpression(int32_t leafIndex) {

@@ -272,7 +272,7 @@ public:
     // The one after m in m's list, or empty.
     XiDbOptMultiExpr NextMultiExpr(const XiDbOptMultiExprImp& m) const;
     const XiDbOptHandleList<8>& LogicalList() const noexcept { return logical_; }
-    const XiDbOptHandleList<8>& PhysicalList() const noexcept { return physical_; }
+    const XiDbOptHandleList<16>& PhysicalList() const noexcept { return physical_; }
 
     XiHandle<XiDbOptLogicalPropImp>& LogicalPropRef() noexcept { return logicalProp_; }
     XiHandle<XiDbOptCostImp>& LowerBoundRef() noexcept { return lowerBound_; }
@@ -298,7 +298,7 @@ public:
     // earlier search's bound) takes them in place, with no new record.
     void SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
                         const XiHandle<XiDbOptCostImp>& bound);
-    const XiDbOptHandleList<2>& Winners() const noexcept { return winners_; }
+    const XiDbOptHandleList<4>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {
         return TestWinner(*context.required, *context.upperBound, more);
@@ -328,8 +328,11 @@ public:
     void ForgetLeaves() noexcept;
 
 private:
+    // In place, what the groups of a 6-table join mostly hold: a join
+    // group has several plans per way of joining its inputs (nested loops,
+    // merge, index lookups), and a winner per order asked of it.
     XiDbOptHandleList<8> logical_;  // XiDbOptMultiExprImp, logical or item
-    XiDbOptHandleList<8> physical_; // XiDbOptMultiExprImp, physical
+    XiDbOptHandleList<16> physical_; // XiDbOptMultiExprImp, physical
     uint8_t changed_ = 0;
     uint8_t exploring_ = 0;
     uint8_t explored_ = 0;
@@ -337,7 +340,7 @@ private:
     uint8_t optimized_ = 0;
     uint8_t reserved2_ = 0;
     uint8_t leaf_ = 0;          // the first logical multi-expression is a leaf
-    XiDbOptHandleList<2> winners_; // XiDbOptWinnerImp, one per order
+    XiDbOptHandleList<4> winners_; // XiDbOptWinnerImp, one per order
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;
     int32_t id_;
