@@ -6,13 +6,13 @@
 
 // Memory of one class of the search's own objects: its tasks and contexts,
 // the memo's groups, multi-expressions, expressions and winners, the
-// operators of expressions, and the costs and logical properties the search
-// makes. A plan makes and frees thousands of these, on the one thread that
-// plans, and only a few hundred live at once: a freed object's block waits
-// in its class's list for the next object of the class, without the general
-// pool's bookkeeping. Each object is still freed on its own when its last
-// handle goes, so an object may outlive the search that made it. Blocks are
-// never given back.
+// operators of expressions, and the costs and logical properties (with their
+// keys, rows and foreign keys) the search makes. A plan makes and frees
+// thousands of these, on the one thread that plans, and only a few hundred
+// live at once: a freed object's block waits in its class's list for the
+// next object of the class, without the general pool's bookkeeping. Each
+// object is still freed on its own when its last handle goes, so an object
+// may outlive the search that made it. Blocks are never given back.
 class XiDbOptTaskBlocks {
 public:
     constexpr XiDbOptTaskBlocks() noexcept = default;
