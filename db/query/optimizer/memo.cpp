@@ -404,6 +404,11 @@ XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
         groups_.AtAs<XiDbOptGroupImp>(i)->ForgetLeaves();
     if (buckets_ != firstBuckets_)
         delete[] buckets_;
+    // The groups go here rather than after this body, so that the free
+    // lists are trimmed once a very large memo has given its blocks back.
+    root_.Reset();
+    groups_.RemoveAll();
+    XiDbOptTaskBlocks::TrimAll();
 }
 
 XiDbOptGroupImp* XiDbOptSearchSpaceImp::InputGroup(const XiDbOptExprImp& input) {

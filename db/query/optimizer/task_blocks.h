@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 // Memory of one class of the search's own objects: its tasks and contexts,
@@ -12,10 +13,21 @@
 // live at once: a freed object's block waits in its class's list for the
 // next object of the class, without the general pool's bookkeeping. Each
 // object is still freed on its own when its last handle goes, so an object
-// may outlive the search that made it. Blocks are never given back.
+// may outlive the search that made it. Freed blocks stay in their list until
+// TrimAll, which the memo calls as it goes, gives the heap those of a list
+// past kKeptBlocks: a very large plan does not hold its memory for the rest
+// of the run, and the common case pays nothing for it.
 class XiDbOptTaskBlocks {
 public:
+    // Blocks a list keeps through TrimAll: more than the largest memos in
+    // common use free of any one class.
+    static constexpr int32_t kKeptBlocks = 2048;
+    // Whether TrimAll sees the list: a class's list, which lives for the
+    // run, does; a list of shorter life (a test's) must not.
+    enum class Trimming : uint8_t { kNever, kByTrimAll };
+
     constexpr XiDbOptTaskBlocks() noexcept = default;
+    explicit constexpr XiDbOptTaskBlocks(Trimming trimming) noexcept : trimming_(trimming) {}
     XiDbOptTaskBlocks(const XiDbOptTaskBlocks&) = delete;
     XiDbOptTaskBlocks& operator=(const XiDbOptTaskBlocks&) = delete;
 
@@ -24,7 +36,7 @@ public:
     void* Take(size_t size) {
         assert(OnOwnThread() && "the optimizer's objects belong to the thread that plans");
         if (!head_)
-            return ::operator new(size);
+            return TakeNew(size);
         Free* block = head_;
         head_ = block->next;
         return block;
@@ -37,10 +49,22 @@ public:
         head_ = free;
     }
 
+    // Every list that has made more than kKeptBlocks blocks gives the heap
+    // its freed blocks past the first kKeptBlocks. REQUIRES: the thread of
+    // the lists.
+    static void TrimAll() noexcept;
+    // The blocks waiting in this list (a walk of it).
+    int32_t FreeCount() const noexcept;
+
 private:
     struct Free {
         Free* next;
     };
+
+    // Take's way when no freed block waits: a block from the heap, counted,
+    // and a list trimmed by TrimAll known to it from its first block on.
+    void* TakeNew(size_t size);
+    void Trim() noexcept;
 #ifndef NDEBUG
     // The lists are not locked: the first thread to use one owns it.
     bool OnOwnThread() noexcept {
@@ -52,6 +76,10 @@ private:
     const void* owner_ = nullptr; // a tag of the owning thread; null until first used
 #endif
     Free* head_ = nullptr; // freed blocks, the last freed first
+    Trimming trimming_ = Trimming::kNever;
+    int32_t made_ = 0;                  // blocks from the heap not given back to it, in use or freed
+    XiDbOptTaskBlocks* next_ = nullptr; // the next list TrimAll walks
+    static XiDbOptTaskBlocks* lists_;   // every list TrimAll sees that has made a block, the last first
 };
 
 // The class's operator new and delete over its own XiDbOptTaskBlocks (a
@@ -83,5 +111,5 @@ public:                                                                         
     }                                                                                                        \
                                                                                                              \
 private:                                                                                                     \
-    static inline XiDbOptTaskBlocks blocks_;
+    static inline XiDbOptTaskBlocks blocks_{XiDbOptTaskBlocks::Trimming::kByTrimAll};
 #endif

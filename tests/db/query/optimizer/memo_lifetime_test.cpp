@@ -2,10 +2,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/values/value.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/physical_ops.h"
+#include "db/query/optimizer/task_blocks.h"
 
 // The memo's objects (groups, multi-expressions, expressions, winners,
 // costs, logical properties) come from free lists of their own: a block
@@ -150,6 +152,33 @@ TEST(OptimizerMemoLifetime, WhatIsHeldOutlivesItsMemoWhileOthersComeAndGo) {
             next.Reset();
         }
     }
+}
+
+// After one very large plan a list gives the heap its freed blocks past
+// its bound, keeping the last freed; a list within the bound keeps all.
+TEST(OptimizerTaskBlocks, TrimAllLeavesAListNoMoreThanItsBound) {
+    // Static, as a class's list is: TrimAll knows the list from then on.
+    static XiDbOptTaskBlocks blocks(XiDbOptTaskBlocks::Trimming::kByTrimAll);
+    constexpr size_t kSize = 48;
+    const int32_t kept = XiDbOptTaskBlocks::kKeptBlocks;
+    const int32_t made = kept + 10;
+    std::vector<void*> taken;
+    for (int32_t i = 0; i < made; ++i)
+        taken.push_back(blocks.Take(kSize));
+    for (void* block : taken)
+        blocks.Give(block);
+    EXPECT_EQ(blocks.FreeCount(), made) << "kept until trimmed";
+    XiDbOptTaskBlocks::TrimAll();
+    EXPECT_EQ(blocks.FreeCount(), kept);
+    for (int32_t i = made; i-- > made - kept;)
+        EXPECT_EQ(blocks.Take(kSize), taken[static_cast<size_t>(i)]) << "kept block " << i;
+    EXPECT_EQ(blocks.FreeCount(), 0);
+    for (int32_t i = made - kept; i < made; ++i)
+        blocks.Give(taken[static_cast<size_t>(i)]);
+    XiDbOptTaskBlocks::TrimAll();
+    EXPECT_EQ(blocks.FreeCount(), kept) << "a list within its bound keeps every block";
+    for (int32_t i = 0; i < kept; ++i)
+        ::operator delete(blocks.Take(kSize));
 }
 
 } // namespace
