@@ -20,7 +20,7 @@ class XiDbAggregateListImp;
 // Reads one table occurrence (row index) of the query's row group.
 class XiDbOptGetOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptGetOpImp, XiDbOptLogicalOpImp)
-    XI_POOLED(XiDbOptGetOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptGetOpImp)
 
 public:
     // The pattern form of rules: empty handles.
@@ -52,7 +52,7 @@ private:
 // Joins two inputs on pairs of equal attributes (pair i: left i = right i).
 class XiDbOptEqJoinOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptEqJoinOpImp, XiDbOptLogicalOpImp)
-    XI_POOLED(XiDbOptEqJoinOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptEqJoinOpImp)
 
 public:
     static constexpr int32_t kLeftOuter = 0;
@@ -88,7 +88,7 @@ private:
 // Keeps the rows of input 0 for which the predicate of input 1 holds.
 class XiDbOptSelectOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptSelectOpImp, XiDbOptLogicalOpImp)
-    XI_POOLED(XiDbOptSelectOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptSelectOpImp)
 
 public:
     XiDbOptSelectOpImp() : XiDbOptLogicalOpImp(2) {}
@@ -104,7 +104,7 @@ public:
 // Keeps a list of attributes, in output order.
 class XiDbOptProjectOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptProjectOpImp, XiDbOptLogicalOpImp)
-    XI_POOLED(XiDbOptProjectOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptProjectOpImp)
 
 public:
     XiDbOptProjectOpImp() : XiDbOptLogicalOpImp(1) {}
@@ -126,7 +126,7 @@ private:
 // Drops repeated rows; its property is its input's.
 class XiDbOptRemoveDuplicatesOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptRemoveDuplicatesOpImp, XiDbOptLogicalOpImp)
-    XI_POOLED(XiDbOptRemoveDuplicatesOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptRemoveDuplicatesOpImp)
 
 public:
     XiDbOptRemoveDuplicatesOpImp() : XiDbOptLogicalOpImp(1) {}
@@ -142,7 +142,7 @@ public:
 // Groups rows by the group order's columns and computes the aggregates.
 class XiDbOptAggregateOpImp : public XiDbOptLogicalOpImp {
     XI_TYPE_KIND(XiDbOptAggregateOpImp, XiDbOptLogicalOpImp)
-    XI_POOLED(XiDbOptAggregateOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptAggregateOpImp)
 
 public:
     XiDbOptAggregateOpImp();

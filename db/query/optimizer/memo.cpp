@@ -331,16 +331,26 @@ XiDbOptMultiExpr XiDbOptGroupImp::FirstLogicalMultiExpr() const {
 
 void XiDbOptGroupImp::AddMultiExpr(const XiDbOptMultiExpr& m) {
     m->SetGroup(this);
-    (IsKindOfLogicalOrItem(*m->Operator()) ? logical_ : physical_).Append(m);
+    if (IsKindOfLogicalOrItem(*m->Operator()))
+        logical_.Append(m);
+    else
+        physical_.Append(m);
 }
 
-XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) const {
-    const XiDbOptHandleList<8>& list = IsKindOfLogicalOrItem(*m.Operator()) ? logical_ : physical_;
+namespace {
+
+template <class List> XiDbOptMultiExpr NextInList(const List& list, const XiDbOptMultiExprImp& m) {
     for (int32_t i = 0; i + 1 < list.GetCount(); ++i) {
         if (list.At(i).Get() == &m)
             return XiDbOptMultiExpr::Cast(list.At(i + 1));
     }
     return {};
+}
+
+} // namespace
+
+XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) const {
+    return IsKindOfLogicalOrItem(*m.Operator()) ? NextInList(logical_, m) : NextInList(physical_, m);
 }
 
 XiDbOptExpr XiDbOptGroupImp::LeafExpression(int32_t leafIndex) {
@@ -418,6 +428,11 @@ XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
         groups_.AtAs<XiDbOptGroupImp>(i)->ForgetLeaves();
     if (buckets_ != firstBuckets_)
         delete[] buckets_;
+    // The groups go here rather than after this body, so that the free
+    // lists are trimmed once a very large memo has given its blocks back.
+    root_.Reset();
+    groups_.RemoveAll();
+    XiDbOptTaskBlocks::TrimAll();
 }
 
 XiDbOptGroupImp* XiDbOptSearchSpaceImp::InputGroup(const XiDbOptExprImp& input) {

@@ -9,6 +9,7 @@
 #include "core/object.h"
 #include "db/query/optimizer/operator.h"
 #include "db/query/optimizer/properties.h"
+#include "db/query/optimizer/task_blocks.h"
 
 class XiDbOptGroupImp;
 class XiDbOptSearchSpaceImp;
@@ -17,7 +18,7 @@ class XiDbOptSearchSpaceImp;
 // and in which rules take and give expressions.
 class XiDbOptExprImp : public XiImp {
     XI_TYPE_OWN(XiDbOptExprImp)
-    XI_POOLED(XiDbOptExprImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptExprImp)
 
 public:
     // The inputs stop at the first empty handle.
@@ -58,7 +59,7 @@ using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
 // One operator inside the memo; its inputs are groups. Owned by its group.
 class XiDbOptMultiExprImp : public XiImp {
     XI_TYPE_OWN(XiDbOptMultiExprImp)
-    XI_POOLED(XiDbOptMultiExprImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptMultiExprImp)
 
 public:
     // Shares the operator and copies every input that is not a bound leaf
@@ -179,7 +180,7 @@ using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;
 // records the bound with which a search for the property started.
 class XiDbOptWinnerImp : public XiImp {
     XI_TYPE_OWN(XiDbOptWinnerImp)
-    XI_POOLED(XiDbOptWinnerImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptWinnerImp)
 
 public:
     XiDbOptWinnerImp(const XiDbOptMultiExpr& plan, const XiHandle<XiDbOptPhysicalPropImp>& property,
@@ -267,7 +268,7 @@ private:
 // property, lower bound and winners. Owned by the search space.
 class XiDbOptGroupImp : public XiImp {
     XI_TYPE_OWN(XiDbOptGroupImp)
-    XI_POOLED(XiDbOptGroupImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptGroupImp)
 
 public:
     // REQUIRES: first is a logical or item multi-expression.
@@ -279,7 +280,7 @@ public:
     // The one after m in m's list, or empty.
     XiDbOptMultiExpr NextMultiExpr(const XiDbOptMultiExprImp& m) const;
     const XiDbOptHandleList<8>& LogicalList() const noexcept { return logical_; }
-    const XiDbOptHandleList<8>& PhysicalList() const noexcept { return physical_; }
+    const XiDbOptHandleList<16>& PhysicalList() const noexcept { return physical_; }
 
     XiHandle<XiDbOptLogicalPropImp>& LogicalPropRef() noexcept { return logicalProp_; }
     XiHandle<XiDbOptCostImp>& LowerBoundRef() noexcept { return lowerBound_; }
@@ -305,7 +306,7 @@ public:
     // earlier search's bound) takes them in place, with no new record.
     void SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
                         const XiHandle<XiDbOptCostImp>& bound);
-    const XiDbOptHandleList<2>& Winners() const noexcept { return winners_; }
+    const XiDbOptHandleList<4>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {
         return TestWinner(*context.required, *context.upperBound, more);
@@ -335,8 +336,11 @@ public:
     void ForgetLeaves() noexcept;
 
 private:
+    // In place, what the groups of a 6-table join mostly hold: a join
+    // group has several plans per way of joining its inputs (nested loops,
+    // merge, index lookups), and a winner per order asked of it.
     XiDbOptHandleList<8> logical_;  // XiDbOptMultiExprImp, logical or item
-    XiDbOptHandleList<8> physical_; // XiDbOptMultiExprImp, physical
+    XiDbOptHandleList<16> physical_; // XiDbOptMultiExprImp, physical
     uint8_t changed_ = 0;
     uint8_t exploring_ = 0;
     uint8_t explored_ = 0;
@@ -344,7 +348,7 @@ private:
     uint8_t optimized_ = 0;
     uint8_t reserved2_ = 0;
     uint8_t leaf_ = 0;          // the first logical multi-expression is a leaf
-    XiDbOptHandleList<2> winners_; // XiDbOptWinnerImp, one per order
+    XiDbOptHandleList<4> winners_; // XiDbOptWinnerImp, one per order
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;
     int32_t id_;

@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/query/optimizer/properties.h"
+#include "db/query/optimizer/task_blocks.h"
 
 class XiDbOptGroupImp;
 class XiDbPipeImp;
@@ -151,7 +152,7 @@ protected:
 // a bound expression.
 class XiDbOptLeafOpImp : public XiDbOptOpImp {
     XI_TYPE_KIND(XiDbOptLeafOpImp, XiDbOptOpImp)
-    XI_POOLED(XiDbOptLeafOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptLeafOpImp)
 
 public:
     explicit XiDbOptLeafOpImp(int32_t leafIndex) : XiDbOptOpImp(0, Kind::kLeaf), leafIndex_(leafIndex) {}
@@ -172,7 +173,7 @@ private:
 
 class XiDbOptAttributeOpImp : public XiDbOptItemOpImp {
     XI_TYPE_KIND(XiDbOptAttributeOpImp, XiDbOptItemOpImp)
-    XI_POOLED(XiDbOptAttributeOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptAttributeOpImp)
 
 public:
     explicit XiDbOptAttributeOpImp(const XiDbOptAttribute& attribute)
@@ -198,7 +199,7 @@ private:
 
 class XiDbOptValueOpImp : public XiDbOptItemOpImp {
     XI_TYPE_KIND(XiDbOptValueOpImp, XiDbOptItemOpImp)
-    XI_POOLED(XiDbOptValueOpImp, 50)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptValueOpImp)
 
 public:
     explicit XiDbOptValueOpImp(const XiHandle<XiValueImp>& value);
@@ -223,7 +224,7 @@ private:
 // operator code of the expression language.
 class XiDbOptComparisonOpImp : public XiDbOptItemOpImp {
     XI_TYPE_KIND(XiDbOptComparisonOpImp, XiDbOptItemOpImp)
-    XI_POOLED(XiDbOptComparisonOpImp, 50)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptComparisonOpImp)
 
 public:
     // Arity 1 for codes 8, 9 and 10, 3 for 31, else 2.
@@ -258,7 +259,7 @@ private:
 // change once made, so neither do the pairs they were given.
 class XiDbOptJoinPairsImp : public XiImp {
     XI_TYPE_OWN(XiDbOptJoinPairsImp)
-    XI_POOLED(XiDbOptJoinPairsImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptJoinPairsImp)
 
 public:
     XiDbOptJoinPairsImp() = default;

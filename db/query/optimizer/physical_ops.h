@@ -28,7 +28,7 @@ XiHandle<XiDbPipeImp> XiDbOptInputPipe(const XiDbOptOpImp& op, const XiHandle<Xi
 // Reads a whole table in the order of one of its indexes.
 class XiDbOptFileScanOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptFileScanOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptFileScanOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptFileScanOpImp)
 
 public:
     // The pattern form: no table, row and index position 0.
@@ -62,7 +62,7 @@ private:
 // Reads the part of a table between the bounds of one index.
 class XiDbOptIndexedFilterOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptIndexedFilterOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptIndexedFilterOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptIndexedFilterOpImp)
 
 public:
     XiDbOptIndexedFilterOpImp();
@@ -93,7 +93,7 @@ private:
 // Passes on the rows of input 0 for which the predicate of input 1 holds.
 class XiDbOptFilterOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptFilterOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptFilterOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptFilterOpImp)
 
 public:
     XiDbOptFilterOpImp() : XiDbOptPhysicalOpImp(2) {}
@@ -116,7 +116,7 @@ public:
 // A projection in the plan; it adds no step of its own.
 class XiDbOptPhysicalProjectOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptPhysicalProjectOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptPhysicalProjectOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptPhysicalProjectOpImp)
 
 public:
     XiDbOptPhysicalProjectOpImp() : XiDbOptPhysicalOpImp(1) {}
@@ -174,7 +174,7 @@ protected:
 // the output keeps.
 class XiDbOptLoopsJoinOpImp : public XiDbOptBinaryJoinOpImp {
     XI_TYPE_KIND(XiDbOptLoopsJoinOpImp, XiDbOptBinaryJoinOpImp)
-    XI_POOLED(XiDbOptLoopsJoinOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptLoopsJoinOpImp)
 
 public:
     XiDbOptLoopsJoinOpImp() = default;
@@ -202,7 +202,7 @@ public:
 // join, right for a right outer join, either for an inner join).
 class XiDbOptMergeJoinOpImp : public XiDbOptBinaryJoinOpImp {
     XI_TYPE_KIND(XiDbOptMergeJoinOpImp, XiDbOptBinaryJoinOpImp)
-    XI_POOLED(XiDbOptMergeJoinOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptMergeJoinOpImp)
 
 public:
     XiDbOptMergeJoinOpImp() = default;
@@ -234,7 +234,7 @@ public:
 // inner table's group as input 1, which is no input of the plan (arity 1).
 class XiDbOptLoopsIndexJoinOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptLoopsIndexJoinOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptLoopsIndexJoinOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptLoopsIndexJoinOpImp)
 
 public:
     XiDbOptLoopsIndexJoinOpImp();
@@ -279,7 +279,7 @@ private:
 // Sorts its input on the order required of it.
 class XiDbOptQSortOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptQSortOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptQSortOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptQSortOpImp)
 
 public:
     XiDbOptQSortOpImp() : XiDbOptPhysicalOpImp(1) {}
@@ -302,7 +302,7 @@ public:
 // Drops repeated rows.
 class XiDbOptHashDuplicatesOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptHashDuplicatesOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptHashDuplicatesOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptHashDuplicatesOpImp)
 
 public:
     XiDbOptHashDuplicatesOpImp() : XiDbOptPhysicalOpImp(1) {}
@@ -325,7 +325,7 @@ public:
 // column i, then one column per aggregate.
 class XiDbOptMemoryAggregateOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptMemoryAggregateOpImp, XiDbOptPhysicalOpImp)
-    XI_POOLED(XiDbOptMemoryAggregateOpImp, 100)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptMemoryAggregateOpImp)
 
 public:
     XiDbOptMemoryAggregateOpImp();

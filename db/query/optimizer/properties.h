@@ -46,7 +46,7 @@ constexpr double InfiniteCost = -1.0;
 // One part of a key or order; both fields are read directly.
 class XiDbOptKeyAttrImp : public XiImp {
     XI_TYPE_OWN(XiDbOptKeyAttrImp)
-    XI_POOLED(XiDbOptKeyAttrImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptKeyAttrImp)
 
 public:
     XiDbOptKeyAttrImp(const XiDbOptAttribute& attribute, bool descending)
@@ -59,7 +59,7 @@ public:
 // A key or a sort order: parts in key order.
 class XiDbOptKeyPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptKeyPropImp)
-    XI_POOLED(XiDbOptKeyPropImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptKeyPropImp)
 
 public:
     XiDbOptKeyPropImp() = default;
@@ -91,7 +91,7 @@ private:
 // A foreign-key relationship between two query rows.
 class XiDbOptForeignKeyPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptForeignKeyPropImp)
-    XI_POOLED(XiDbOptForeignKeyPropImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptForeignKeyPropImp)
 
 public:
     XiDbOptForeignKeyPropImp() = default;
@@ -120,7 +120,7 @@ private:
 // The attributes available from one query row; all share one row index.
 class XiDbOptLogicalRowImp : public XiImp {
     XI_TYPE_OWN(XiDbOptLogicalRowImp)
-    XI_POOLED(XiDbOptLogicalRowImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptLogicalRowImp)
 
 public:
     XiDbOptLogicalRowImp() = default;
@@ -142,7 +142,7 @@ private:
 // foreign keys, rows of attributes and selectivity (items only).
 class XiDbOptLogicalPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptLogicalPropImp)
-    XI_POOLED(XiDbOptLogicalPropImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptLogicalPropImp)
 
 public:
     XiDbOptLogicalPropImp(double cardinality, double selectivity)
@@ -273,7 +273,7 @@ private:
 // A cost; the value -1 is infinite.
 class XiDbOptCostImp : public XiImp {
     XI_TYPE_OWN(XiDbOptCostImp)
-    XI_POOLED(XiDbOptCostImp, 200)
+    XI_DB_OPT_TASK_BLOCKS(XiDbOptCostImp)
 
 public:
     explicit XiDbOptCostImp(double value, bool multiplyInputs = false)
