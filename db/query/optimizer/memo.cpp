@@ -242,12 +242,19 @@ double XiDbOptMultiExprImp::EstimateValue() const {
 void XiDbOptMultiExprImp::MakeLocalCost() {
     assert(group_);
     const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
-    InputProps props;
+    const XiDbOptLogicalPropImp* few[kNearInputs];
+    std::vector<const XiDbOptLogicalPropImp*> many;
+    const XiDbOptLogicalPropImp** props = few;
+    if (count > kNearInputs) {
+        many.resize(static_cast<size_t>(count));
+        props = many.data();
+    }
     for (int32_t i = 0; i < count; ++i)
-        props.Append(*Input(i));
-    localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
-    if (localCost_.IsNull())
-        localCost_ = XiMake<XiDbOptCostImp>(0.0);
+        props[i] = Input(i)->LogicalPropRef().Get();
+    // An operator without a cost of its own costs nothing.
+    if (!op_->LocalCostValue(*group_->LogicalPropRef(), props, count, localCost_))
+        localCost_ = XiDbOptLocalCost{};
+    localCostMade_ = 1;
 }
 
 const XiDbOptExpr& XiDbOptMultiExprImp::LeafBoundExpression() {

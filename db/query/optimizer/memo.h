@@ -124,8 +124,8 @@ public:
     // change, while a group may be searched many times under other bounds.
     // The plan inputs are the first Arity() input groups (a loops index join
     // carries its inner table's group beyond them). REQUIRES: a group.
-    const XiHandle<XiDbOptCostImp>& LocalCost() {
-        if (localCost_.IsNull())
+    const XiDbOptLocalCost& LocalCost() {
+        if (!localCostMade_)
             MakeLocalCost();
         return localCost_;
     }
@@ -161,7 +161,8 @@ private:
     XiDbOptSearchSpaceImp* space_;
     uint32_t hash_;
     XiDbOptMultiExprImp* next_ = nullptr; // hash chain
-    XiHandle<XiDbOptCostImp> localCost_;  // empty until first asked
+    XiDbOptLocalCost localCost_;          // LocalCost's, once localCostMade_
+    uint8_t localCostMade_ = 0;
     XiHandle<XiDbOptExprImp> leafBound_;  // LeafBoundExpression's; empty until first asked
 };
 

@@ -1,5 +1,7 @@
 #include "db/query/optimizer/operator.h"
 
+#include <vector>
+
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_conditional.h"
 #include "core/expr/expr_identifier.h"
@@ -47,6 +49,38 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptOpImp::DeriveLogicalProp(const XiHandleAr
 
 XiHandle<XiDbOptCostImp> XiDbOptOpImp::LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const {
     return {};
+}
+
+bool XiDbOptOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                  const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                  XiDbOptLocalCost& out) const {
+    XiHandleArray list(10);
+    for (int32_t i = 0; i < count; ++i)
+        list.Append(XiHandle<XiDbOptLogicalPropImp>(const_cast<XiDbOptLogicalPropImp*>(inputs[i])));
+    XiHandle<XiDbOptCostImp> cost = LocalCost(own, list);
+    if (cost.IsNull())
+        return false;
+    out = XiDbOptLocalCost{cost->value, cost->multiplyInputs != 0};
+    return true;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptOpImp::LocalCostOfValue(const XiDbOptLogicalPropImp& own,
+                                                        const XiHandleArray& inputs) const {
+    constexpr int32_t kFewInputs = 4;
+    const int32_t count = inputs.GetCount();
+    const XiDbOptLogicalPropImp* few[kFewInputs];
+    std::vector<const XiDbOptLogicalPropImp*> many;
+    const XiDbOptLogicalPropImp** props = few;
+    if (count > kFewInputs) {
+        many.resize(static_cast<size_t>(count));
+        props = many.data();
+    }
+    for (int32_t i = 0; i < count; ++i)
+        props[i] = inputs.AtAs<XiDbOptLogicalPropImp>(i);
+    XiDbOptLocalCost local;
+    if (!LocalCostValue(own, props, count, local))
+        return {};
+    return XiMake<XiDbOptCostImp>(local.value, local.multiplyInputs);
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::DeliveredPhysProp(const XiHandleArray&) const {

@@ -82,6 +82,13 @@ public:
     virtual XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const;
     virtual XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
                                                const XiHandleArray& inputs) const;
+    // LocalCost's answer as plain numbers, over the inputs' properties
+    // inputs[0, count); false when LocalCost answers none. The search asks
+    // it of every plan it costs: the system's operators answer it without a
+    // list or a cost object (and their LocalCost through it), any other
+    // through its LocalCost.
+    virtual bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                                int32_t count, XiDbOptLocalCost& out) const;
     // inputs: XiDbOptPhysicalPropImp delivered by the inputs.
     virtual XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const;
     // What input number `input` must deliver so that this operator meets the
@@ -106,6 +113,10 @@ public:
     virtual void DumpLine(int32_t depth) const = 0;
 
 protected:
+    // LocalCost of an operator that answers LocalCostValue itself.
+    XiHandle<XiDbOptCostImp> LocalCostOfValue(const XiDbOptLogicalPropImp& own,
+                                              const XiHandleArray& inputs) const;
+
     // Set by the constructor of each kind's base class.
     enum class Kind : uint8_t { kLogical, kPhysical, kItem, kLeaf };
     XiDbOptOpImp(int32_t arity, Kind kind) noexcept : arity_(arity), kind_(kind) {}

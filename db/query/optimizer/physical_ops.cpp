@@ -38,9 +38,10 @@ bool SamePrefix(const XiHandleArray& a, const XiHandleArray& b) {
     return true;
 }
 
-double Rows(const XiHandleArray& inputs, int32_t i) {
-    assert(i < inputs.GetCount() && inputs.At(i).IsSet());
-    return inputs.AtAs<XiDbOptLogicalPropImp>(i)->Cardinality();
+double Rows(const XiDbOptLogicalPropImp* const* inputs, int32_t count, int32_t i) {
+    assert(i < count && inputs[i]);
+    (void)count;
+    return inputs[i]->Cardinality();
 }
 
 XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
@@ -157,9 +158,11 @@ bool XiDbOptFileScanOpImp::Equals(const XiDbOptOpImp& other) const {
     return table_.Get() == scan.table_.Get() && indexPosition_ == scan.indexPosition_;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptFileScanOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                         const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostRowRead + CostRowIo));
+bool XiDbOptFileScanOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                          const XiDbOptLogicalPropImp* const*, int32_t,
+                                          XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * (CostRowRead + CostRowIo), false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptFileScanOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -194,9 +197,11 @@ XiDbOptOp XiDbOptIndexedFilterOpImp::Copy() const {
     return XiMake<XiDbOptIndexedFilterOpImp>(table_, rowIndex_, planIndex_);
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptIndexedFilterOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                              const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostPredicate + CostRowIo));
+bool XiDbOptIndexedFilterOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                               const XiDbOptLogicalPropImp* const*, int32_t,
+                                               XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * (CostPredicate + CostRowIo), false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptIndexedFilterOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -210,9 +215,11 @@ void XiDbOptIndexedFilterOpImp::DumpLine(int32_t depth) const {
 
 // ---- filter ----
 
-XiHandle<XiDbOptCostImp> XiDbOptFilterOpImp::LocalCost(const XiDbOptLogicalPropImp&,
-                                                       const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * (CostPredicate + CostRowIo));
+bool XiDbOptFilterOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
+                                        const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                        XiDbOptLocalCost& out) const {
+    out = {Rows(inputs, count, 0) * (CostPredicate + CostRowIo), false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptFilterOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
@@ -241,9 +248,11 @@ bool XiDbOptPhysicalProjectOpImp::Equals(const XiDbOptOpImp& other) const {
            SamePrefix(attributes_, static_cast<const XiDbOptPhysicalProjectOpImp&>(other).attributes_);
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptPhysicalProjectOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                                const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * CostRowCopy);
+bool XiDbOptPhysicalProjectOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                                 const XiDbOptLogicalPropImp* const*, int32_t,
+                                                 XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * CostRowCopy, false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp>
@@ -291,10 +300,12 @@ void XiDbOptBinaryJoinOpImp::DumpAs(const char* name, int32_t depth) const {
                 PairText(LeftAttributes(), RightAttributes()).c_str());
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptLoopsJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                          const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(
-        Rows(inputs, 0) * Rows(inputs, 1) * CostPredicate + own.Cardinality() * CostRowCopy, true);
+bool XiDbOptLoopsJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                           const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                           XiDbOptLocalCost& out) const {
+    out = {Rows(inputs, count, 0) * Rows(inputs, count, 1) * CostPredicate + own.Cardinality() * CostRowCopy,
+           true};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp>
@@ -309,10 +320,13 @@ XiDbOptLoopsJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
     return NoOrder();
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptMergeJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                          const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>((Rows(inputs, 0) + Rows(inputs, 1)) * CostPredicate +
-                                  own.Cardinality() * CostRowCopy);
+bool XiDbOptMergeJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                           const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                           XiDbOptLocalCost& out) const {
+    out = {(Rows(inputs, count, 0) + Rows(inputs, count, 1)) * CostPredicate +
+               own.Cardinality() * CostRowCopy,
+           false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -382,9 +396,10 @@ bool XiDbOptLoopsIndexJoinOpImp::Equals(const XiDbOptOpImp& other) const {
            innerTable_.Get() == join.innerTable_.Get() && index_.Get() == join.index_.Get();
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptLoopsIndexJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                               const XiHandleArray& inputs) const {
-    const double outer = Rows(inputs, 0);
+bool XiDbOptLoopsIndexJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                                const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                XiDbOptLocalCost& out) const {
+    const double outer = Rows(inputs, count, 0);
     double n = innerTable_.IsSet() ? static_cast<double>(innerTable_->GetRecordCount()) : 0.0;
     if (n == -1.0)
         n = 0.0;
@@ -393,8 +408,9 @@ XiHandle<XiDbOptCostImp> XiDbOptLoopsIndexJoinOpImp::LocalCost(const XiDbOptLogi
         pages = outer;
     if (own.Cardinality() < n)
         n = own.Cardinality();
-    return XiMake<XiDbOptCostImp>(outer * CostIndexProbe + own.Cardinality() * (CostRowRead + CostRowCopy) +
-                                  (pages + n) * CostRowIo);
+    out = {outer * CostIndexProbe + own.Cardinality() * (CostRowRead + CostRowCopy) + (pages + n) * CostRowIo,
+           false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp>
@@ -415,12 +431,13 @@ void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
 
 // ---- sort ----
 
-XiHandle<XiDbOptCostImp> XiDbOptQSortOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                      const XiHandleArray&) const {
+bool XiDbOptQSortOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const*,
+                                       int32_t, XiDbOptLocalCost& out) const {
     double m = own.Cardinality();
     if (m < 1.0)
         m = 1.0;
-    return XiMake<XiDbOptCostImp>(CostCompareMove * (2.0 * m * std::log(m) / std::log(2.0)));
+    out = {CostCompareMove * (2.0 * m * std::log(m) / std::log(2.0)), false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptQSortOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
@@ -440,9 +457,11 @@ void XiDbOptQSortOpImp::DumpLine(int32_t depth) const {
 
 // ---- hash duplicates ----
 
-XiHandle<XiDbOptCostImp> XiDbOptHashDuplicatesOpImp::LocalCost(const XiDbOptLogicalPropImp&,
-                                                               const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * CostCompareMove);
+bool XiDbOptHashDuplicatesOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
+                                                const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                XiDbOptLocalCost& out) const {
+    out = {Rows(inputs, count, 0) * CostCompareMove, false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp>
@@ -474,11 +493,14 @@ int32_t XiDbOptMemoryAggregateOpImp::GroupCount() const {
     return grouping_.IsSet() ? grouping_->GetColumnCount() : 0;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptMemoryAggregateOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                                const XiHandleArray& inputs) const {
+bool XiDbOptMemoryAggregateOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                                 const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                 XiDbOptLocalCost& out) const {
     const double k = aggregates_.IsSet() ? aggregates_->GetCount() : 0;
-    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * (k * CostAggregateStep + CostCompareMove) +
-                                  own.Cardinality() * CostRowRead);
+    out = {Rows(inputs, count, 0) * (k * CostAggregateStep + CostCompareMove) +
+               own.Cardinality() * CostRowRead,
+           false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptMemoryAggregateOpImp::DeliveredPhysProp(const XiHandleArray&) const {

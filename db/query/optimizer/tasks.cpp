@@ -115,7 +115,7 @@ bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysical
         costs[i] = winner->cost->value;
     }
     const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    return AtLeast(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor), bound.value);
+    return AtLeast(XiDbOptCostImp::Total(m.LocalCost(), costs, inputs, factor), bound.value);
 }
 
 } // namespace
@@ -431,7 +431,7 @@ XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
 
 double XiDbOptTaskOptimizeInputsImp::SumValue() const {
     assert(planInputs_ >= 0 && "made by PrepareInputs");
-    return XiDbOptCostImp::Total(*local_, inputCosts_, planInputs_, factor_);
+    return XiDbOptCostImp::Total(local_, inputCosts_, planInputs_, factor_);
 }
 
 // Step 3: the local cost and a first cost per input.
@@ -514,7 +514,7 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
                 return false;
         }
         XiDbOptTaskStack::Push(XiDbOptTask(this));
-        const double share = XiDbOptCostImp::CompareValues(epsilon_, local_->value) > 0 ? epsilon_ : 0.0;
+        const double share = XiDbOptCostImp::CompareValues(epsilon_, local_.value) > 0 ? epsilon_ : 0.0;
         const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
             NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);

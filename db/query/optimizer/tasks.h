@@ -175,7 +175,7 @@ private:
     // only on the context's order and the input's group, and the task is
     // performed again after every input search.
     XiHandle<XiDbOptPhysicalPropImp> requirements_[kMaxPlanInputs];
-    XiDbOptCost local_;
+    XiDbOptLocalCost local_; // m_'s own cost, kept by PrepareInputs
     double epsilon_; // the cost that is good enough for the search
 };
 

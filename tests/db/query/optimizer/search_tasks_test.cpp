@@ -238,4 +238,60 @@ TEST(OptimizerSearchSteps, ASearchBoundLeavesOneOpenWinnerForItsOrder) {
     }
 }
 
+// An operator that only answers LocalCost, reading its inputs' rows in
+// input order; with no inputs it has no cost of its own.
+class RowsCostOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(RowsCostOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    RowsCostOpImp() : XiDbOptPhysicalOpImp(2) {}
+    uint32_t Hash() const override { return 5; }
+    XiDbOptOp Copy() const override { return XiMake<RowsCostOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override {
+        if (inputs.GetCount() == 0)
+            return {};
+        double rows = own.Cardinality();
+        for (int32_t i = 0; i < inputs.GetCount(); ++i)
+            rows = 10.0 * rows + inputs.AtAs<XiDbOptLogicalPropImp>(i)->Cardinality();
+        return XiMake<XiDbOptCostImp>(rows, true);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+// The plain numbers the search costs with are what LocalCost answers, also
+// for an operator that answers nothing else: its inputs in order, its flag,
+// and no cost when it has none.
+TEST(OptimizerSearchSteps, ALocalCostValueIsWhatLocalCostAnswers) {
+    const auto own = XiMake<XiDbOptLogicalPropImp>(1.0, 0.0);
+    const auto first = XiMake<XiDbOptLogicalPropImp>(2.0, 0.0);
+    const auto second = XiMake<XiDbOptLogicalPropImp>(3.0, 0.0);
+    const XiDbOptLogicalPropImp* inputs[] = {first.Get(), second.Get()};
+    const RowsCostOpImp op;
+    XiDbOptLocalCost local{-5.0, false};
+    ASSERT_TRUE(op.LocalCostValue(*own, inputs, 2, local));
+    EXPECT_EQ(local.value, 123.0) << "own rows, then input 0, then input 1";
+    EXPECT_TRUE(local.multiplyInputs);
+    EXPECT_FALSE(op.LocalCostValue(*own, inputs, 0, local));
+
+    // The system's operators answer both ways alike, the flag included.
+    XiHandleArray list(10);
+    list.Append(first);
+    list.Append(second);
+    XiHandleArray left(10);
+    XiHandleArray right(10);
+    left.Append(Attr(0, 1));
+    right.Append(Attr(1, 0));
+    const XiDbOptOp ops[] = {XiMake<XiDbOptLoopsJoinOpImp>(left, right, 2),
+                             XiMake<XiDbOptMergeJoinOpImp>(left, right, 2), XiMake<XiDbOptFilterOpImp>()};
+    for (const XiDbOptOp& o : ops) {
+        SCOPED_TRACE(o->ClassId().value);
+        XiHandle<XiDbOptCostImp> cost = o->LocalCost(*own, list);
+        ASSERT_TRUE(cost.IsSet());
+        ASSERT_TRUE(o->LocalCostValue(*own, inputs, 2, local));
+        EXPECT_EQ(local.value, cost->value);
+        EXPECT_EQ(local.multiplyInputs, cost->multiplyInputs != 0);
+    }
+}
+
 } // namespace
