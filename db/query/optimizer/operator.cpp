@@ -93,6 +93,30 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::InputRequirement(const XiDbOptPhy
     return {};
 }
 
+namespace {
+
+// What RequiredOf answered for operators that answer only InputRequirement.
+std::vector<XiHandle<XiDbOptPhysicalPropImp>>& KeptRequirements() {
+    static auto* const kept = new std::vector<XiHandle<XiDbOptPhysicalPropImp>>();
+    return *kept;
+}
+
+} // namespace
+
+const XiDbOptPhysicalPropImp* XiDbOptOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                       bool& possible) const {
+    XiHandle<XiDbOptPhysicalPropImp> answer = InputRequirement(required, inputProp, input, possible);
+    if (answer.IsNull())
+        return nullptr;
+    KeptRequirements().push_back(answer);
+    return answer.Get();
+}
+
+void XiDbOptForgetKeptRequirements() {
+    KeptRequirements().clear();
+}
+
 XiHandle<XiDbPipeImp> XiDbOptOpImp::MakePipe(const XiHandle<XiDbRowGroupImp>&, const XiDbOptPhysicalPropImp&,
                                              const XiPtrArray&) const {
     return {};

@@ -96,6 +96,17 @@ public:
     virtual XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                               const XiDbOptLogicalPropImp& inputProp,
                                                               int32_t input, bool& possible) const;
+    // InputRequirement's answer without a handle, for the search, which
+    // asks it for every input of every plan it costs: the required property
+    // itself, no order, one the operator keeps, or null (as InputRequirement
+    // answers an empty handle). The object lives as long as the operator and
+    // the required property do. The system's operators answer it directly
+    // (and InputRequirement through it); any other is asked through its
+    // InputRequirement, whose answer is then kept until the search ends
+    // (XiDbOptForgetKeptRequirements).
+    virtual const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                     const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                     bool& possible) const;
     // The script expression of an item tree, evaluated by a filter against
     // the query's row group; inputGroups are the XiDbOptGroupImp of the
     // multi-expression. Empty for every operator but the items.
@@ -113,6 +124,10 @@ public:
     virtual void DumpLine(int32_t depth) const = 0;
 
 protected:
+    // InputRequirement of an operator that answers RequiredOf itself.
+    static XiHandle<XiDbOptPhysicalPropImp> RequirementHandle(const XiDbOptPhysicalPropImp* p) noexcept {
+        return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(p));
+    }
     // LocalCost of an operator that answers LocalCostValue itself.
     XiHandle<XiDbOptCostImp> LocalCostOfValue(const XiDbOptLogicalPropImp& own,
                                               const XiHandleArray& inputs) const;
@@ -127,6 +142,10 @@ private:
 };
 
 using XiDbOptOp = XiHandle<XiDbOptOpImp>;
+
+// Lets go of the requirements that RequiredOf kept for operators answering
+// only InputRequirement; the end of a search calls it.
+void XiDbOptForgetKeptRequirements();
 
 class XiDbOptLogicalOpImp : public XiDbOptOpImp {
     XI_TYPE_KIND(XiDbOptLogicalOpImp, XiDbOptOpImp)

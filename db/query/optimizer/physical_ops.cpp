@@ -48,20 +48,24 @@ XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
     return XiDbOptNoOrder();
 }
 
+const XiDbOptPhysicalPropImp* Unordered() {
+    return XiDbOptNoOrder().Get();
+}
+
 bool Ordered(const XiDbOptPhysicalPropImp& p) {
     return p.OrderKind() != XiDbOptPhysicalPropImp::kNoOrder;
 }
 
 // The required property itself when the input has the key's columns (or no
 // order is asked); else impossible.
-XiHandle<XiDbOptPhysicalPropImp> PassOrder(const XiDbOptPhysicalPropImp& required,
-                                           const XiDbOptLogicalPropImp& inputProp, bool& possible) {
+const XiDbOptPhysicalPropImp* PassOrder(const XiDbOptPhysicalPropImp& required,
+                                        const XiDbOptLogicalPropImp& inputProp, bool& possible) {
     if (Ordered(required) && required.Key().IsSet() && !inputProp.ContainsKey(*required.Key())) {
         possible = false;
-        return {};
+        return nullptr;
     }
     possible = true;
-    return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
+    return &required;
 }
 
 // Whether the property is ascending on exactly the attributes, in order.
@@ -222,12 +226,12 @@ bool XiDbOptFilterOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
     return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp> XiDbOptFilterOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                                      const XiDbOptLogicalPropImp& inputProp,
-                                                                      int32_t input, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptFilterOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                             const XiDbOptLogicalPropImp& inputProp,
+                                                             int32_t input, bool& possible) const {
     if (input == 1) {
         possible = true;
-        return NoOrder();
+        return Unordered();
     }
     return PassOrder(required, inputProp, possible);
 }
@@ -255,10 +259,9 @@ bool XiDbOptPhysicalProjectOpImp::LocalCostValue(const XiDbOptLogicalPropImp& ow
     return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptPhysicalProjectOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                              const XiDbOptLogicalPropImp& inputProp, int32_t,
-                                              bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptPhysicalProjectOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                      const XiDbOptLogicalPropImp& inputProp,
+                                                                      int32_t, bool& possible) const {
     return PassOrder(required, inputProp, possible);
 }
 
@@ -308,16 +311,15 @@ bool XiDbOptLoopsJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
     return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptLoopsJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                        const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                        bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptLoopsJoinOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                const XiDbOptLogicalPropImp& inputProp,
+                                                                int32_t input, bool& possible) const {
     // The pipe drives a right outer join by its right input.
     const int32_t driving = joinKind_ == 1 ? 1 : 0;
     if (input == driving)
         return PassOrder(required, inputProp, possible);
     possible = true;
-    return NoOrder();
+    return Unordered();
 }
 
 bool XiDbOptMergeJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
@@ -336,9 +338,9 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const 
     return AscendingOn(both);
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, const XiDbOptLogicalPropImp&,
-                                        int32_t input, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptMergeJoinOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                const XiDbOptLogicalPropImp&, int32_t input,
+                                                                bool& possible) const {
     if (Ordered(required)) {
         // A merge yields the kept side's rows in ascending join order; rows
         // of the other side that found no partner come as nulls.
@@ -348,7 +350,7 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
         const bool onRight = joinKind_ != 0 && key.MatchesAttributes(RightAttributes());
         if (!AllAscending(key) || (!onLeft && !onRight)) {
             possible = false;
-            return {};
+            return nullptr;
         }
     }
     possible = true;
@@ -356,7 +358,7 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
     XiHandle<XiDbOptPhysicalPropImp>& ascending = pairs_->AscendingSlot(input == 0 ? 0 : 1);
     if (ascending.IsNull())
         ascending = AscendingOn(input == 0 ? LeftAttributes() : RightAttributes());
-    return ascending;
+    return ascending.Get();
 }
 
 // ---- loops index join ----
@@ -413,14 +415,13 @@ bool XiDbOptLoopsIndexJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own
     return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptLoopsIndexJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                             bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptLoopsIndexJoinOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                     const XiDbOptLogicalPropImp& inputProp,
+                                                                     int32_t input, bool& possible) const {
     if (input == 0)
         return PassOrder(required, inputProp, possible);
     possible = true;
-    return NoOrder();
+    return Unordered();
 }
 
 void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
@@ -440,15 +441,15 @@ bool XiDbOptQSortOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own, const X
     return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp> XiDbOptQSortOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                                     const XiDbOptLogicalPropImp& inputProp,
-                                                                     int32_t, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptQSortOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                            const XiDbOptLogicalPropImp& inputProp, int32_t,
+                                                            bool& possible) const {
     if (!Ordered(required)) {
         possible = false;
-        return {};
+        return nullptr;
     }
     possible = required.Key().IsNull() || inputProp.ContainsKey(*required.Key());
-    return NoOrder();
+    return Unordered();
 }
 
 void XiDbOptQSortOpImp::DumpLine(int32_t depth) const {
@@ -464,11 +465,11 @@ bool XiDbOptHashDuplicatesOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
     return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptHashDuplicatesOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                             const XiDbOptLogicalPropImp&, int32_t, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptHashDuplicatesOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                     const XiDbOptLogicalPropImp&, int32_t,
+                                                                     bool& possible) const {
     possible = true;
-    return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
+    return &required;
 }
 
 void XiDbOptHashDuplicatesOpImp::DumpLine(int32_t depth) const {
@@ -510,9 +511,9 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptMemoryAggregateOpImp::DeliveredPhysProp(
     return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptMemoryAggregateOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                              const XiDbOptLogicalPropImp&, int32_t, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptMemoryAggregateOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                      const XiDbOptLogicalPropImp&, int32_t,
+                                                                      bool& possible) const {
     // The groups come out in their own order whatever the input's order, so
     // only that order (or a prefix of it) is met here.
     possible = true;
@@ -520,7 +521,7 @@ XiDbOptMemoryAggregateOpImp::InputRequirement(const XiDbOptPhysicalPropImp& requ
         XiHandleArray none(10);
         possible = required.Key()->IsPrefixOf(*DeliveredPhysProp(none)->Key());
     }
-    return possible ? NoOrder() : XiHandle<XiDbOptPhysicalPropImp>();
+    return possible ? Unordered() : nullptr;
 }
 
 void XiDbOptMemoryAggregateOpImp::DumpLine(int32_t depth) const {

@@ -118,7 +118,12 @@ public:
     // that input has its columns; the predicate needs none.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -146,7 +151,12 @@ public:
                         int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -210,7 +220,12 @@ public:
                         int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -246,7 +261,12 @@ public:
     // only when it is ascending on exactly the kept side's attributes.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -290,7 +310,12 @@ public:
                         int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -324,7 +349,12 @@ public:
     // order.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -349,7 +379,12 @@ public:
                         int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -387,7 +422,12 @@ public:
     // any order.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;

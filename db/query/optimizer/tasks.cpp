@@ -57,16 +57,16 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
 // cannot be met at all.
 [[gnu::always_inline]] inline bool RequirementOf(const XiDbOptMultiExprImp& m,
                                                  const XiDbOptPhysicalPropImp& required, int32_t i,
-                                                 XiHandle<XiDbOptPhysicalPropImp>& out) {
+                                                 const XiDbOptPhysicalPropImp*& out) {
     const XiDbOptOpImp& op = *m.Operator();
     if (!op.IsPhysical()) {
-        out = NoOrder();
+        out = NoOrder().Get();
         return true;
     }
     bool possible = true;
-    out = op.InputRequirement(required, *m.Input(i)->LogicalPropRef(), i, possible);
-    if (possible && out.IsNull())
-        out = NoOrder();
+    out = op.RequiredOf(required, *m.Input(i)->LogicalPropRef(), i, possible);
+    if (possible && !out)
+        out = NoOrder().Get();
     return possible;
 }
 
@@ -77,7 +77,7 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
 // operator, the order and the inputs' logical properties, none of which
 // ever changes.
 bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required,
-                    XiHandle<XiDbOptPhysicalPropImp>* out) {
+                    const XiDbOptPhysicalPropImp** out) {
     const int32_t inputs = PlanInputsOf(m);
     if (inputs > XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs)
         return false;
@@ -97,7 +97,7 @@ bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& 
 // under way (an input group's search never reaches the groups above it),
 // and the bound only falls (or the context is done, when a costing that
 // does not complete the group does nothing either).
-bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysicalPropImp>* requirements,
+bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp* const* requirements,
                           const XiDbOptCostImp& bound) {
     const int32_t inputs = PlanInputsOf(m);
     double costs[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
@@ -170,6 +170,7 @@ void XiDbOptTaskStack::Run() {
         task->Perform();
     }
     running_ = nullptr;
+    XiDbOptForgetKeptRequirements();
 }
 
 // ---- memo drivers ----
@@ -208,7 +209,7 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
     // costing left out leaves entries that only the next one's overwrite
     // or hand on unread (a task reads those of its plan inputs that are
     // not leaves, which its requirements made).
-    XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
+    const XiDbOptPhysicalPropImp* requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
         if (!RequirementsOf(m, *context->required, requirements))
@@ -421,7 +422,7 @@ bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
     return m_->Input(i)->IsLeaf();
 }
 
-bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
+bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, const XiDbOptPhysicalPropImp*& out) const {
     return RequirementOf(*m_, *context_->required, i, out);
 }
 
@@ -449,7 +450,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
     for (int32_t i = 0; i < inputs; ++i) {
         if (IsLeafGroup(i))
             continue;
-        XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
+        const XiDbOptPhysicalPropImp*& ri = requirements_[i];
         if (!given_ && !InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
@@ -472,8 +473,8 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
     for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
         if (IsLeafGroup(k))
             continue;
-        const XiHandle<XiDbOptPhysicalPropImp>& rk = requirements_[k];
-        assert(rk.IsSet() && "every requirement was made by PrepareInputs");
+        const XiDbOptPhysicalPropImp* rk = requirements_[k];
+        assert(rk && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
         // Right after PrepareInputs nothing was performed: the input groups
         // answer as they did there.
@@ -517,7 +518,9 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
         const double share = XiDbOptCostImp::CompareValues(epsilon_, local_.value) > 0 ? epsilon_ : 0.0;
         const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
-            NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);
+            NewContext(XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(rk)),
+                       XiMake<XiDbOptCostImp>(inputBound)),
+            input, inputEpsilon, false);
         pushed = true;
         return true;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/values/value.h"
+#include "db/query/optimizer/logical_ops.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/physical_ops.h"
 #include "db/query/optimizer/task_blocks.h"
@@ -292,6 +293,117 @@ TEST(OptimizerSearchSteps, ALocalCostValueIsWhatLocalCostAnswers) {
         EXPECT_EQ(local.value, cost->value);
         EXPECT_EQ(local.multiplyInputs, cost->multiplyInputs != 0);
     }
+}
+
+// No order, counted while it lives.
+class CountedNoOrderImp : public XiDbOptPhysicalPropImp {
+public:
+    CountedNoOrderImp() { ++live; }
+    ~CountedNoOrderImp() override { --live; }
+    static int32_t live;
+};
+int32_t CountedNoOrderImp::live = 0;
+
+// A physical operator over one input that answers only InputRequirement,
+// with an object of its own at every call, which nothing else holds.
+class FreshRequirementOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(FreshRequirementOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    FreshRequirementOpImp() : XiDbOptPhysicalOpImp(1) {}
+    uint32_t Hash() const override { return 19; }
+    XiDbOptOp Copy() const override { return XiMake<FreshRequirementOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const override {
+        return XiMake<XiDbOptCostImp>(1.0);
+    }
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp&,
+                                                      const XiDbOptLogicalPropImp&, int32_t,
+                                                      bool& possible) const override {
+        possible = true;
+        return XiHandle<XiDbOptPhysicalPropImp>(new CountedNoOrderImp());
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+// A relation of ten rows with no table behind it, and its scan.
+class TenRowsOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(TenRowsOpImp, XiDbOptLogicalOpImp)
+
+public:
+    TenRowsOpImp() : XiDbOptLogicalOpImp(0) {}
+    uint32_t Hash() const override { return 23; }
+    XiDbOptOp Copy() const override { return XiMake<TenRowsOpImp>(); }
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray&) const override {
+        return XiMake<XiDbOptLogicalPropImp>(10.0, 0.0);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+class TenRowsScanOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(TenRowsScanOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    TenRowsScanOpImp() : XiDbOptPhysicalOpImp(0) {}
+    uint32_t Hash() const override { return 29; }
+    XiDbOptOp Copy() const override { return XiMake<TenRowsScanOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const override {
+        return XiMake<XiDbOptCostImp>(2.0);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+XiDbOptExpr Expr(const XiDbOptOp& op, const XiDbOptExpr& input = {}) {
+    return XiMake<XiDbOptExprImp>(op, input);
+}
+
+// Implements the projection by the operator above, and the relation by its
+// scan.
+class ProjectToFreshRuleImp : public XiDbOptRuleImp {
+public:
+    ProjectToFreshRuleImp() {
+        Define(0, 0, 1, Expr(XiMake<XiDbOptProjectOpImp>(), Expr(XiMake<XiDbOptLeafOpImp>(0))),
+               Expr(XiMake<FreshRequirementOpImp>(), Expr(XiMake<XiDbOptLeafOpImp>(0))));
+    }
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                           int32_t&) const override {
+        return Expr(XiMake<FreshRequirementOpImp>(), binding.Input(0));
+    }
+};
+
+class TenRowsToScanRuleImp : public XiDbOptRuleImp {
+public:
+    TenRowsToScanRuleImp() {
+        Define(1, 0, 0, Expr(XiMake<TenRowsOpImp>()), Expr(XiMake<TenRowsScanOpImp>()));
+    }
+    XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&, int32_t&) const override {
+        return Expr(XiMake<TenRowsScanOpImp>());
+    }
+};
+
+// The search holds what such an operator asks of an input for as long as it
+// costs the plan, searches the input for it (no order, however made), and
+// lets go of it once the search and the memo are gone.
+TEST(OptimizerSearchSteps, ARequirementMadeAtEveryCallLivesUntilTheSearchEnds) {
+    XiHandleArray rules(10);
+    rules.Append(XiMake<ProjectToFreshRuleImp>());
+    rules.Append(XiMake<TenRowsToScanRuleImp>());
+    XiDbOptRuleSetImp::Instance()->ReplaceRulesForTest(rules);
+    XiDbOptSetEpsilonZeroForTest(true);
+    {
+        XiDbOptSearchSpaceImp space;
+        XiHandleArray none(10);
+        (void)space.CopyIn(*Expr(XiMake<XiDbOptProjectOpImp>(none), Expr(XiMake<TenRowsOpImp>())),
+                           space.RootGroup());
+        space.Optimize(XiDbOptNoOrder());
+        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*XiDbOptNoOrder());
+        ASSERT_TRUE(winner.IsSet());
+        ASSERT_TRUE(winner->plan.IsSet());
+        EXPECT_TRUE(winner->plan->Operator()->IsKindOf(FreshRequirementOpImp::StaticTypeId()));
+        EXPECT_DOUBLE_EQ(winner->cost->value, 1.0 + 2.0);
+    }
+    EXPECT_EQ(CountedNoOrderImp::live, 0) << "every requirement let go once the search and its memo are gone";
+    XiDbOptRuleSetImp::Instance()->RestoreRulesForTest();
+    XiDbOptSetEpsilonZeroForTest(false);
 }
 
 } // namespace
