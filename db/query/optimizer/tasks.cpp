@@ -1,5 +1,6 @@
 #include "db/query/optimizer/tasks.h"
 
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -426,13 +427,25 @@ bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, const XiDbOptPhys
     return RequirementOf(*m_, *context_->required, i, out);
 }
 
-XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
+XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() {
     return XiMake<XiDbOptCostImp>(SumValue());
 }
 
-double XiDbOptTaskOptimizeInputsImp::SumValue() const {
+double XiDbOptTaskOptimizeInputsImp::SumValue() {
     assert(planInputs_ >= 0 && "made by PrepareInputs");
-    return XiDbOptCostImp::Total(local_, inputCosts_, planInputs_, factor_);
+    if (!sumKnown_) {
+        sum_ = XiDbOptCostImp::Total(local_, inputCosts_, planInputs_, factor_);
+        sumKnown_ = 1;
+    }
+    return sum_;
+}
+
+void XiDbOptTaskOptimizeInputsImp::SetInputCost(int32_t i, double cost) noexcept {
+    // The same bits give the same sum.
+    if (std::bit_cast<uint64_t>(inputCosts_[i]) == std::bit_cast<uint64_t>(cost))
+        return;
+    inputCosts_[i] = cost;
+    sumKnown_ = 0;
 }
 
 // Step 3: the local cost and a first cost per input.
@@ -442,11 +455,11 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
     if (inputs > kMaxPlanInputs)
         return false;
     // Neither changes while the task lives: the sums read them every time.
+    // The inputs' costs start at zero (a leaf's stays so).
     planInputs_ = static_cast<int8_t>(inputs);
     factor_ = inputs > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    for (int32_t i = 0; i < inputs; ++i)
-        inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();
+    sumKnown_ = 0;
     for (int32_t i = 0; i < inputs; ++i) {
         if (IsLeafGroup(i))
             continue;
@@ -460,7 +473,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
         answer.settled = AskWinner(*input, *ri, answer.winner, answer.more);
         if (!answer.more && !answer.settled)
             return false;
-        inputCosts_[i] = (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value;
+        SetInputCost(i, (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value);
     }
     nextInput_ = 0;
     return true;
@@ -470,7 +483,8 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
 bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const InputAnswer* answers) {
     pushed = false;
     const XiDbOptCostImp& bound = *context_->upperBound;
-    for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
+    const int32_t inputs = PlanInputCount();
+    for (int32_t k = nextInput_; k < inputs; ++k) {
         if (IsLeafGroup(k))
             continue;
         const XiDbOptPhysicalPropImp* rk = requirements_[k];
@@ -491,7 +505,11 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
         if (!more && !settled)
             return false;
         if (!more) {
-            inputCosts_[k] = winner->cost->value;
+            // Right after PrepareInputs the cost is there already, and the
+            // sum was found below the bound.
+            if (answers)
+                continue;
+            SetInputCost(k, winner->cost->value);
             if (AtLeast(SumValue(), bound.value))
                 return false;
             continue;
@@ -571,7 +589,9 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
             group->SetOptimized();
         return;
     }
-    InputAnswer answers[kMaxPlanInputs] = {};
+    // PrepareInputs sets the answers of the inputs that are not leaves,
+    // the only ones read.
+    InputAnswer answers[kMaxPlanInputs];
     const bool prepared = nextInput_ < 0;
     if (prepared && !PrepareInputs(answers))
         return Complete();

@@ -154,9 +154,11 @@ private:
     bool PrepareInputs(InputAnswer* answers);
     bool InputRequirement(int32_t i, const XiDbOptPhysicalPropImp*& out) const;
     bool IsLeafGroup(int32_t i) const;
-    XiDbOptCost Sum() const;
-    // Sum's value, made without a cost object.
-    double SumValue() const;
+    XiDbOptCost Sum();
+    // Sum's value, made without a cost object; found again only once an
+    // input's cost has changed.
+    double SumValue();
+    void SetInputCost(int32_t i, double cost) noexcept;
     // answers: the inputs' answers from the PrepareInputs of this same
     // Perform, or null to ask the input groups.
     bool CostRemainingInputs(bool& pushed, const InputAnswer* answers);
@@ -173,6 +175,8 @@ private:
     // The inputs' costs so far, lower bounds until searched: costs never
     // change once made, so their values are kept.
     double inputCosts_[kMaxPlanInputs] = {};
+    double sum_ = 0.0; // SumValue's, while sumKnown_
+    uint8_t sumKnown_ = 0;
     // What each input must deliver, found once by PrepareInputs (or given):
     // it depends only on the context's order and the input's group, and the
     // task is performed again after every input search. RequiredOf answers,
