@@ -129,6 +129,71 @@ bool XiDbOptEpsilonZeroForTest() {
     return g_epsilonZero;
 }
 
+namespace {
+
+// The rules whose pattern's top may match an operator of a class, a bit per
+// rule, found once per class in a search: the search asks it for every
+// multi-expression it explores, and the rule set does not change while a
+// search runs. The stack's Run empties it when the search ends.
+class TopRules {
+public:
+    static constexpr int32_t kMostRules = 32; // a multi-expression's fired word has a bit per rule
+
+    // Of the rules (REQUIRES: at most kMostRules), those whose top matches
+    // the class, and when exploring only those with a logical substitute.
+    uint32_t For(const XiDbOptRuleSetImp& rules, XiTypeId type, bool explore) {
+        assert(rules.Count() <= kMostRules);
+        if (&rules != rules_)
+            Start(rules);
+        const uint32_t top = TopOf(rules, type);
+        return explore ? top & logical_ : top;
+    }
+    void Clear() noexcept {
+        rules_ = nullptr;
+        known_.clear();
+    }
+
+private:
+    struct Known {
+        XiTypeId type;
+        uint32_t top;
+    };
+
+    void Start(const XiDbOptRuleSetImp& rules) {
+        rules_ = &rules;
+        known_.clear();
+        logical_ = 0;
+        for (int32_t i = 0; i < rules.Count(); ++i) {
+            if (rules.At(i)->HasLogicalSubstitute())
+                logical_ |= 1u << i;
+        }
+    }
+    uint32_t TopOf(const XiDbOptRuleSetImp& rules, XiTypeId type) {
+        for (const Known& known : known_) {
+            if (known.type == type)
+                return known.top;
+        }
+        uint32_t top = 0;
+        for (int32_t i = 0; i < rules.Count(); ++i) {
+            if (rules.At(i)->TopMatchClass(type))
+                top |= 1u << i;
+        }
+        known_.push_back({type, top});
+        return top;
+    }
+
+    const XiDbOptRuleSetImp* rules_ = nullptr; // the set the masks are of; null for none yet
+    uint32_t logical_ = 0;                     // the rules with a logical substitute
+    std::vector<Known> known_;                 // the classes asked so far: a handful
+};
+
+TopRules& RulesByTop() {
+    static TopRules* const rules = new TopRules();
+    return *rules;
+}
+
+} // namespace
+
 // ---- stack ----
 
 void (*XiDbOptTaskStack::performObserver)(const XiDbOptTaskImp& task) = nullptr;
@@ -172,6 +237,7 @@ void XiDbOptTaskStack::Run() {
     }
     running_ = nullptr;
     XiDbOptForgetKeptRequirements();
+    RulesByTop().Clear();
 }
 
 // ---- memo drivers ----
@@ -310,36 +376,51 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true);
         return;
     }
+    const XiHandle<XiDbOptRuleSetImp>& set = XiDbOptRuleSetImp::Instance();
+    if (set.IsNull())
+        return; // released: no rules, no plan
+    const XiDbOptRuleSetImp& rules = *set;
+    // A move orders by its promise, then by the rule's index, both higher
+    // first: one number, the promise above the index.
     struct Move {
         XiDbOptRuleImp* rule;
-        int32_t promise;
+        int64_t order;
     };
-    if (XiDbOptRuleSetImp::Instance().IsNull())
-        return; // released: no rules, no plan
-    const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
     // A rule fires at most once per multi-expression, and the fired word
     // has a bit per rule: never more moves than bits.
-    Move moves[32];
+    Move moves[TopRules::kMostRules];
     int32_t count = 0;
     const XiDbOptOpImp& op = *m_->Operator();
-    const XiTypeId type = op.ClassId();
-    for (int32_t i = rules.Count() - 1; i >= 0; --i) {
-        XiDbOptRuleImp* rule = rules.At(i);
-        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
-            continue;
+    const auto consider = [&](XiDbOptRuleImp* rule) {
         const int32_t promise = rule->Promise(op, *context_);
-        if (promise > 0 && count < 32)
-            moves[count++] = {rule, promise};
-    }
-    // Higher promise first; equal promises, higher index first. A stable
-    // insertion sort: a handful of moves, and no buffer to allocate.
-    const auto before = [](const Move& a, const Move& b) {
-        return a.promise != b.promise ? a.promise > b.promise : a.rule->Index() > b.rule->Index();
+        if (promise > 0 && count < TopRules::kMostRules)
+            moves[count++] = {rule,
+                              (static_cast<int64_t>(promise) << 32) | static_cast<uint32_t>(rule->Index())};
     };
+    if (rules.Count() <= TopRules::kMostRules) {
+        // The candidates from the highest index down, as the loop below
+        // meets them.
+        uint32_t candidates = RulesByTop().For(rules, op.ClassId(), explore_ != 0) & ~m_->FiredRules();
+        while (candidates != 0) {
+            const int32_t i = 31 - std::countl_zero(candidates);
+            candidates &= ~(1u << i);
+            consider(rules.At(i));
+        }
+    } else {
+        const XiTypeId type = op.ClassId();
+        for (int32_t i = rules.Count() - 1; i >= 0; --i) {
+            XiDbOptRuleImp* rule = rules.At(i);
+            if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
+                continue;
+            consider(rule);
+        }
+    }
+    // Higher order first; a stable insertion sort: a handful of moves, and
+    // no buffer to allocate.
     for (int32_t i = 1; i < count; ++i) {
         const Move move = moves[i];
         int32_t j = i;
-        for (; j > 0 && before(move, moves[j - 1]); --j)
+        for (; j > 0 && move.order > moves[j - 1].order; --j)
             moves[j] = moves[j - 1];
         moves[j] = move;
     }
