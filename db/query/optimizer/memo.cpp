@@ -374,15 +374,24 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
 
 void XiDbOptGroupImp::SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
                                      const XiHandle<XiDbOptCostImp>& bound) {
+    RecordWinner(XiDbOptMultiExpr(), property, bound, false);
+}
+
+void XiDbOptGroupImp::RecordWinner(const XiDbOptMultiExpr& plan,
+                                   const XiHandle<XiDbOptPhysicalPropImp>& property,
+                                   const XiHandle<XiDbOptCostImp>& cost, bool done) {
+    // The record for the order takes the new answer in place: FindWinner
+    // finds the one winner that SetWinner would replace.
     XiDbOptWinnerImp* winner = FindWinner(*property);
-    if (!winner || winner->plan.IsSet()) {
-        SetWinner(XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), property, bound, false));
+    if (!winner) {
+        SetWinner(XiMake<XiDbOptWinnerImp>(plan, property, cost, done));
         return;
     }
     changed_ = 1;
+    winner->plan = plan;
     winner->property = property;
-    winner->cost = bound;
-    winner->done = 0;
+    winner->cost = cost;
+    winner->done = done ? 1 : 0;
 }
 
 bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,

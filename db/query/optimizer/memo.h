@@ -294,10 +294,13 @@ public:
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
     // What SetWinner of a new winner without a plan for the order, the
     // bound and not done leaves: a search for the order starts within the
-    // bound. A winner already recorded for the order without a plan (an
-    // earlier search's bound) takes them in place, with no new record.
+    // bound (RecordWinner).
     void SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
                         const XiHandle<XiDbOptCostImp>& bound);
+    // What SetWinner of a new winner with these fields leaves, in the
+    // record already kept for the order when there is one.
+    void RecordWinner(const XiDbOptMultiExpr& plan, const XiHandle<XiDbOptPhysicalPropImp>& property,
+                      const XiHandle<XiDbOptCostImp>& cost, bool done);
     const XiDbOptHandleList<2>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {

@@ -650,7 +650,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (AtLeast(epsilon_, total->value)) {
-        group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
+        group->RecordWinner(m_, required, total, true);
         context_->upperBound = total;
         context_->done = 1;
         return;
@@ -658,7 +658,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     if (AtLeast(*total, *context_->upperBound))
         return;
     if (previous.IsNull() || previous->plan.IsNull() || total->Compare(*previous->cost) < 0) {
-        group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, last_ != 0));
+        group->RecordWinner(m_, required, total, last_ != 0);
         context_->upperBound = total;
     }
 }

@@ -406,4 +406,43 @@ TEST(OptimizerSearchSteps, ARequirementMadeAtEveryCallLivesUntilTheSearchEnds) {
     XiDbOptSetEpsilonZeroForTest(false);
 }
 
+// A recorded plan answers for its order from then on, in the one record the
+// group keeps for that order (an equal order asked by another object finds
+// it too); a first plan for another order adds its own record.
+TEST(OptimizerSearchSteps, ARecordedPlanTakesItsOrdersRecord) {
+    XiDbOptSearchSpaceImp space;
+    XiDbOptGroup group;
+    (void)space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptValueOpImp>(XiMake<XiValueImp>(1))), group);
+    XiDbOptGroup into = group;
+    XiDbOptMultiExpr plan = space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptFilterOpImp>()), into);
+    ASSERT_TRUE(plan.IsSet());
+    const auto order = AscendingOrder({Attr(0, 0)});
+    group->SetSearchBound(order, XiMake<XiDbOptCostImp>(5.0));
+    const XiDbOptWinnerImp* open = group->FindWinner(*order);
+    ASSERT_NE(open, nullptr);
+    struct Step {
+        const char* name;
+        XiHandle<XiDbOptPhysicalPropImp> order;
+        double cost;
+        bool done;
+        int32_t records;
+    } steps[] = {
+        {"a plan within the bound", AscendingOrder({Attr(0, 0)}), 3.0, false, 1},
+        {"a cheaper one, done", order, 2.0, true, 1},
+        {"no order", XiDbOptNoOrder(), 4.0, true, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        group->RecordWinner(plan, step.order, XiMake<XiDbOptCostImp>(step.cost), step.done);
+        EXPECT_EQ(group->Winners().GetCount(), step.records);
+        const XiDbOptWinnerImp* winner = group->FindWinner(*step.order);
+        ASSERT_NE(winner, nullptr);
+        EXPECT_EQ(winner->plan.Get(), plan.Get());
+        EXPECT_EQ(winner->cost->value, step.cost);
+        EXPECT_EQ(winner->done != 0, step.done);
+    }
+    EXPECT_EQ(group->FindWinner(*order), open) << "the order's record is the one its search opened";
+    EXPECT_EQ(group->FindWinner(*order)->cost->value, 2.0);
+}
+
 } // namespace
