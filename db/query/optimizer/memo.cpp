@@ -348,14 +348,19 @@ XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropI
 
 XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
-    // often the very same object, which needs no comparison of orders.
-    // SetWinner keeps one winner per order, so one pass that takes the
-    // first winner with the object or the order finds the one winner the
+    // often the very same object, which needs no comparison of orders: the
+    // objects are looked through first. SetWinner keeps one winner per
+    // order, so the winner recorded with the object is the one winner the
     // orders alone would find.
     const int32_t count = winners_.GetCount();
     for (int32_t i = 0; i < count; ++i) {
         XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->property.Get() == &p || winner->HasProperty(p))
+        if (winner->property.Get() == &p)
+            return winner;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner->HasProperty(p))
             return winner;
     }
     return nullptr;
