@@ -242,17 +242,11 @@ double XiDbOptMultiExprImp::EstimateValue() const {
 void XiDbOptMultiExprImp::MakeLocalCost() {
     assert(group_);
     const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
-    const XiDbOptLogicalPropImp* few[kNearInputs];
-    std::vector<const XiDbOptLogicalPropImp*> many;
-    const XiDbOptLogicalPropImp** props = few;
-    if (count > kNearInputs) {
-        many.resize(static_cast<size_t>(count));
-        props = many.data();
-    }
+    XiDbOptInputProps props(count);
     for (int32_t i = 0; i < count; ++i)
         props[i] = Input(i)->LogicalPropRef().Get();
     // An operator without a cost of its own costs nothing.
-    if (!op_->LocalCostValue(*group_->LogicalPropRef(), props, count, localCost_))
+    if (!op_->LocalCostValue(*group_->LogicalPropRef(), props.Data(), count, localCost_))
         localCost_ = XiDbOptLocalCost{};
     localCostMade_ = 1;
 }

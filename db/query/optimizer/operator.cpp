@@ -66,19 +66,12 @@ bool XiDbOptOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
 
 XiHandle<XiDbOptCostImp> XiDbOptOpImp::LocalCostOfValue(const XiDbOptLogicalPropImp& own,
                                                         const XiHandleArray& inputs) const {
-    constexpr int32_t kFewInputs = 4;
     const int32_t count = inputs.GetCount();
-    const XiDbOptLogicalPropImp* few[kFewInputs];
-    std::vector<const XiDbOptLogicalPropImp*> many;
-    const XiDbOptLogicalPropImp** props = few;
-    if (count > kFewInputs) {
-        many.resize(static_cast<size_t>(count));
-        props = many.data();
-    }
+    XiDbOptInputProps props(count);
     for (int32_t i = 0; i < count; ++i)
         props[i] = inputs.AtAs<XiDbOptLogicalPropImp>(i);
     XiDbOptLocalCost local;
-    if (!LocalCostValue(own, props, count, local))
+    if (!LocalCostValue(own, props.Data(), count, local))
         return {};
     return XiMake<XiDbOptCostImp>(local.value, local.multiplyInputs);
 }

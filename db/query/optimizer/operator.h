@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -142,6 +143,26 @@ private:
 };
 
 using XiDbOptOp = XiHandle<XiDbOptOpImp>;
+
+// The logical properties of an operator's inputs, as LocalCostValue takes
+// them: the first few in place, more from the heap.
+class XiDbOptInputProps {
+public:
+    explicit XiDbOptInputProps(int32_t count)
+        : data_(count > kInPlace ? (many_.resize(static_cast<size_t>(count)), many_.data()) : few_) {}
+    XiDbOptInputProps(const XiDbOptInputProps&) = delete;
+    XiDbOptInputProps& operator=(const XiDbOptInputProps&) = delete;
+
+    // REQUIRES: 0 <= i < the count made with.
+    const XiDbOptLogicalPropImp*& operator[](int32_t i) noexcept { return data_[i]; }
+    const XiDbOptLogicalPropImp* const* Data() const noexcept { return data_; }
+
+private:
+    static constexpr int32_t kInPlace = 4;
+    const XiDbOptLogicalPropImp* few_[kInPlace];
+    std::vector<const XiDbOptLogicalPropImp*> many_;
+    const XiDbOptLogicalPropImp** data_; // few_ or many_'s
+};
 
 // Lets go of the requirements that RequiredOf kept for operators answering
 // only InputRequirement; the end of a search calls it.
