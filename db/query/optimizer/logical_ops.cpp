@@ -36,6 +36,12 @@ const XiDbOptLogicalPropImp& InputProp(const XiHandleArray& inputs, int32_t i) {
     return *inputs.AtAs<XiDbOptLogicalPropImp>(i);
 }
 
+const XiDbOptLogicalPropImp& InputProp(const XiDbOptLogicalPropImp* const* inputs, int32_t count, int32_t i) {
+    assert(i < count && inputs[i]);
+    (void)count;
+    return *inputs[i];
+}
+
 void CopyForeignKeys(const XiDbOptLogicalPropImp& from, XiDbOptLogicalPropImp& to) {
     for (int32_t i = 0; i < from.ForeignKeys().GetCount(); ++i)
         to.AddForeignKey(from.GetForeignKey(i));
@@ -99,9 +105,10 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptGetOpImp::DeriveLogicalProp(const XiHandl
     return prop;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptGetOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                    const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostRowRead + CostRowIo));
+bool XiDbOptGetOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const*,
+                                     int32_t, XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * (CostRowRead + CostRowIo), false};
+    return true;
 }
 
 void XiDbOptGetOpImp::DumpLine(int32_t depth) const {
@@ -183,10 +190,13 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHa
     return prop;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptEqJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                       const XiHandleArray& inputs) const {
-    const double pairs = InputProp(inputs, 0).Cardinality() * InputProp(inputs, 1).Cardinality();
-    return XiMake<XiDbOptCostImp>(pairs * CostPredicate + own.Cardinality() * CostRowCopy, true);
+bool XiDbOptEqJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                        const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                        XiDbOptLocalCost& out) const {
+    const double pairs =
+        InputProp(inputs, count, 0).Cardinality() * InputProp(inputs, count, 1).Cardinality();
+    out = {pairs * CostPredicate + own.Cardinality() * CostRowCopy, true};
+    return true;
 }
 
 void XiDbOptEqJoinOpImp::DumpLine(int32_t depth) const {
@@ -209,9 +219,11 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptSelectOpImp::DeriveLogicalProp(const XiHa
     return prop;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptSelectOpImp::LocalCost(const XiDbOptLogicalPropImp&,
-                                                       const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(InputProp(inputs, 0).Cardinality() * (CostPredicate + CostRowIo));
+bool XiDbOptSelectOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
+                                        const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                        XiDbOptLocalCost& out) const {
+    out = {InputProp(inputs, count, 0).Cardinality() * (CostPredicate + CostRowIo), false};
+    return true;
 }
 
 void XiDbOptSelectOpImp::DumpLine(int32_t depth) const {
@@ -233,9 +245,11 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptProjectOpImp::DeriveLogicalProp(const XiH
     return InputProp(inputs, 0).Project(attributes_);
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptProjectOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                        const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * CostRowCopy);
+bool XiDbOptProjectOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                         const XiDbOptLogicalPropImp* const*, int32_t,
+                                         XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * CostRowCopy, false};
+    return true;
 }
 
 void XiDbOptProjectOpImp::DumpLine(int32_t depth) const {
@@ -257,9 +271,11 @@ XiDbOptRemoveDuplicatesOpImp::DeriveLogicalProp(const XiHandleArray& inputs) con
     return XiHandle<XiDbOptLogicalPropImp>::Cast(inputs.At(0));
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptRemoveDuplicatesOpImp::LocalCost(const XiDbOptLogicalPropImp&,
-                                                                 const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(InputProp(inputs, 0).Cardinality() * CostCompareMove);
+bool XiDbOptRemoveDuplicatesOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
+                                                  const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                  XiDbOptLocalCost& out) const {
+    out = {InputProp(inputs, count, 0).Cardinality() * CostCompareMove, false};
+    return true;
 }
 
 void XiDbOptRemoveDuplicatesOpImp::DumpLine(int32_t depth) const {
@@ -360,12 +376,13 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptAggregateOpImp::DeriveLogicalProp(const X
     return prop;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptAggregateOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                          const XiHandleArray& inputs) const {
-    const double count = aggregates_.IsSet() ? aggregates_->GetCount() : 0;
-    const double in = InputProp(inputs, 0).Cardinality();
-    return XiMake<XiDbOptCostImp>(in * (count * CostAggregateStep + CostCompareMove) +
-                                  own.Cardinality() * CostRowRead);
+bool XiDbOptAggregateOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                           const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                           XiDbOptLocalCost& out) const {
+    const double aggregates = aggregates_.IsSet() ? aggregates_->GetCount() : 0;
+    const double in = InputProp(inputs, count, 0).Cardinality();
+    out = {in * (aggregates * CostAggregateStep + CostCompareMove) + own.Cardinality() * CostRowRead, false};
+    return true;
 }
 
 void XiDbOptAggregateOpImp::DumpLine(int32_t depth) const {

@@ -40,7 +40,11 @@ public:
     // first index and one foreign key per occurrence of a referenced table.
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -77,7 +81,11 @@ public:
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -97,7 +105,11 @@ public:
     XiDbOptOp Copy() const override { return XiMake<XiDbOptSelectOpImp>(); }
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 };
 
@@ -116,7 +128,11 @@ public:
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -135,7 +151,11 @@ public:
     XiDbOptOp Copy() const override { return XiMake<XiDbOptRemoveDuplicatesOpImp>(); }
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 };
 
@@ -161,7 +181,11 @@ public:
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     void DumpLine(int32_t depth) const override;
 
 private:

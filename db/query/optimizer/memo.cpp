@@ -266,12 +266,13 @@ double XiDbOptMultiExprImp::EstimateValue() const {
 void XiDbOptMultiExprImp::MakeLocalCost() {
     assert(group_);
     const int32_t count = Arity() < InputCount() ? Arity() : InputCount();
-    InputProps props;
+    XiDbOptInputProps props(count);
     for (int32_t i = 0; i < count; ++i)
-        props.Append(*Input(i));
-    localCost_ = op_->LocalCost(*group_->LogicalPropRef(), props.List());
-    if (localCost_.IsNull())
-        localCost_ = XiMake<XiDbOptCostImp>(0.0);
+        props[i] = Input(i)->LogicalPropRef().Get();
+    // An operator without a cost of its own costs nothing.
+    if (!op_->LocalCostValue(*group_->LogicalPropRef(), props.Data(), count, localCost_))
+        localCost_ = XiDbOptLocalCost{};
+    localCostMade_ = 1;
 }
 
 const XiDbOptExpr& XiDbOptMultiExprImp::LeafBoundExpression() {
@@ -375,14 +376,19 @@ XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropI
 
 XiDbOptWinnerImp* XiDbOptGroupImp::FindWinner(const XiDbOptPhysicalPropImp& p) const {
     // A search asks with the property its winner was recorded for, most
-    // often the very same object, which needs no comparison of orders.
-    // SetWinner keeps one winner per order, so one pass that takes the
-    // first winner with the object or the order finds the one winner the
+    // often the very same object, which needs no comparison of orders: the
+    // objects are looked through first. SetWinner keeps one winner per
+    // order, so the winner recorded with the object is the one winner the
     // orders alone would find.
     const int32_t count = winners_.GetCount();
     for (int32_t i = 0; i < count; ++i) {
         XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
-        if (winner->property.Get() == &p || winner->HasProperty(p))
+        if (winner->property.Get() == &p)
+            return winner;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        XiDbOptWinnerImp* winner = winners_.AtAs<XiDbOptWinnerImp>(i);
+        if (winner->HasProperty(p))
             return winner;
     }
     return nullptr;
@@ -401,15 +407,24 @@ void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
 
 void XiDbOptGroupImp::SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
                                      const XiHandle<XiDbOptCostImp>& bound) {
+    RecordWinner(XiDbOptMultiExpr(), property, bound, false);
+}
+
+void XiDbOptGroupImp::RecordWinner(const XiDbOptMultiExpr& plan,
+                                   const XiHandle<XiDbOptPhysicalPropImp>& property,
+                                   const XiHandle<XiDbOptCostImp>& cost, bool done) {
+    // The record for the order takes the new answer in place: FindWinner
+    // finds the one winner that SetWinner would replace.
     XiDbOptWinnerImp* winner = FindWinner(*property);
-    if (!winner || winner->plan.IsSet()) {
-        SetWinner(XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), property, bound, false));
+    if (!winner) {
+        SetWinner(XiMake<XiDbOptWinnerImp>(plan, property, cost, done));
         return;
     }
     changed_ = 1;
+    winner->plan = plan;
     winner->property = property;
-    winner->cost = bound;
-    winner->done = 0;
+    winner->cost = cost;
+    winner->done = done ? 1 : 0;
 }
 
 bool XiDbOptGroupImp::TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound,

@@ -131,8 +131,8 @@ public:
     // change, while a group may be searched many times under other bounds.
     // The plan inputs are the first Arity() input groups (a loops index join
     // carries its inner table's group beyond them). REQUIRES: a group.
-    const XiHandle<XiDbOptCostImp>& LocalCost() {
-        if (localCost_.IsNull())
+    const XiDbOptLocalCost& LocalCost() {
+        if (!localCostMade_)
             MakeLocalCost();
         return localCost_;
     }
@@ -170,7 +170,8 @@ private:
     mutable uint32_t hash_;
     mutable uint8_t hashMade_ = 1;        // hash_ holds the hash
     XiDbOptMultiExprImp* next_ = nullptr; // hash chain
-    XiHandle<XiDbOptCostImp> localCost_;  // empty until first asked
+    XiDbOptLocalCost localCost_;          // LocalCost's, once localCostMade_
+    uint8_t localCostMade_ = 0;
     XiHandle<XiDbOptExprImp> leafBound_;  // LeafBoundExpression's; empty until first asked
 };
 
@@ -302,10 +303,13 @@ public:
     void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
     // What SetWinner of a new winner without a plan for the order, the
     // bound and not done leaves: a search for the order starts within the
-    // bound. A winner already recorded for the order without a plan (an
-    // earlier search's bound) takes them in place, with no new record.
+    // bound (RecordWinner).
     void SetSearchBound(const XiHandle<XiDbOptPhysicalPropImp>& property,
                         const XiHandle<XiDbOptCostImp>& bound);
+    // What SetWinner of a new winner with these fields leaves, in the
+    // record already kept for the order when there is one.
+    void RecordWinner(const XiDbOptMultiExpr& plan, const XiHandle<XiDbOptPhysicalPropImp>& property,
+                      const XiHandle<XiDbOptCostImp>& cost, bool done);
     const XiDbOptHandleList<4>& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const {

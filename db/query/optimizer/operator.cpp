@@ -1,5 +1,7 @@
 #include "db/query/optimizer/operator.h"
 
+#include <vector>
+
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_conditional.h"
 #include "core/expr/expr_identifier.h"
@@ -49,6 +51,31 @@ XiHandle<XiDbOptCostImp> XiDbOptOpImp::LocalCost(const XiDbOptLogicalPropImp&, c
     return {};
 }
 
+bool XiDbOptOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                  const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                  XiDbOptLocalCost& out) const {
+    XiHandleArray list(10);
+    for (int32_t i = 0; i < count; ++i)
+        list.Append(XiHandle<XiDbOptLogicalPropImp>(const_cast<XiDbOptLogicalPropImp*>(inputs[i])));
+    XiHandle<XiDbOptCostImp> cost = LocalCost(own, list);
+    if (cost.IsNull())
+        return false;
+    out = XiDbOptLocalCost{cost->value, cost->multiplyInputs != 0};
+    return true;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptOpImp::LocalCostOfValue(const XiDbOptLogicalPropImp& own,
+                                                        const XiHandleArray& inputs) const {
+    const int32_t count = inputs.GetCount();
+    XiDbOptInputProps props(count);
+    for (int32_t i = 0; i < count; ++i)
+        props[i] = inputs.AtAs<XiDbOptLogicalPropImp>(i);
+    XiDbOptLocalCost local;
+    if (!LocalCostValue(own, props.Data(), count, local))
+        return {};
+    return XiMake<XiDbOptCostImp>(local.value, local.multiplyInputs);
+}
+
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::DeliveredPhysProp(const XiHandleArray&) const {
     return {};
 }
@@ -57,6 +84,30 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::InputRequirement(const XiDbOptPhy
                                                                 const XiDbOptLogicalPropImp&, int32_t,
                                                                 bool&) const {
     return {};
+}
+
+namespace {
+
+// What RequiredOf answered for operators that answer only InputRequirement.
+std::vector<XiHandle<XiDbOptPhysicalPropImp>>& KeptRequirements() {
+    static auto* const kept = new std::vector<XiHandle<XiDbOptPhysicalPropImp>>();
+    return *kept;
+}
+
+} // namespace
+
+const XiDbOptPhysicalPropImp* XiDbOptOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                       bool& possible) const {
+    XiHandle<XiDbOptPhysicalPropImp> answer = InputRequirement(required, inputProp, input, possible);
+    if (answer.IsNull())
+        return nullptr;
+    KeptRequirements().push_back(answer);
+    return answer.Get();
+}
+
+void XiDbOptForgetKeptRequirements() {
+    KeptRequirements().clear();
 }
 
 XiHandle<XiDbPipeImp> XiDbOptOpImp::MakePipe(const XiHandle<XiDbRowGroupImp>&, const XiDbOptPhysicalPropImp&,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -83,6 +84,13 @@ public:
     virtual XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const;
     virtual XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
                                                const XiHandleArray& inputs) const;
+    // LocalCost's answer as plain numbers, over the inputs' properties
+    // inputs[0, count); false when LocalCost answers none. The search asks
+    // it of every plan it costs: the system's operators answer it without a
+    // list or a cost object (and their LocalCost through it), any other
+    // through its LocalCost.
+    virtual bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                                int32_t count, XiDbOptLocalCost& out) const;
     // inputs: XiDbOptPhysicalPropImp delivered by the inputs.
     virtual XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const;
     // What input number `input` must deliver so that this operator meets the
@@ -90,6 +98,17 @@ public:
     virtual XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                               const XiDbOptLogicalPropImp& inputProp,
                                                               int32_t input, bool& possible) const;
+    // InputRequirement's answer without a handle, for the search, which
+    // asks it for every input of every plan it costs: the required property
+    // itself, no order, one the operator keeps, or null (as InputRequirement
+    // answers an empty handle). The object lives as long as the operator and
+    // the required property do. The system's operators answer it directly
+    // (and InputRequirement through it); any other is asked through its
+    // InputRequirement, whose answer is then kept until the search ends
+    // (XiDbOptForgetKeptRequirements).
+    virtual const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                     const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                     bool& possible) const;
     // The script expression of an item tree, evaluated by a filter against
     // the query's row group; inputGroups are the XiDbOptGroupImp of the
     // multi-expression. Empty for every operator but the items.
@@ -107,6 +126,14 @@ public:
     virtual void DumpLine(int32_t depth) const = 0;
 
 protected:
+    // InputRequirement of an operator that answers RequiredOf itself.
+    static XiHandle<XiDbOptPhysicalPropImp> RequirementHandle(const XiDbOptPhysicalPropImp* p) noexcept {
+        return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(p));
+    }
+    // LocalCost of an operator that answers LocalCostValue itself.
+    XiHandle<XiDbOptCostImp> LocalCostOfValue(const XiDbOptLogicalPropImp& own,
+                                              const XiHandleArray& inputs) const;
+
     // Set by the constructor of each kind's base class.
     enum class Kind : uint8_t { kLogical, kPhysical, kItem, kLeaf };
     XiDbOptOpImp(int32_t arity, Kind kind) noexcept : arity_(arity), kind_(kind) {}
@@ -117,6 +144,30 @@ private:
 };
 
 using XiDbOptOp = XiHandle<XiDbOptOpImp>;
+
+// The logical properties of an operator's inputs, as LocalCostValue takes
+// them: the first few in place, more from the heap.
+class XiDbOptInputProps {
+public:
+    explicit XiDbOptInputProps(int32_t count)
+        : data_(count > kInPlace ? (many_.resize(static_cast<size_t>(count)), many_.data()) : few_) {}
+    XiDbOptInputProps(const XiDbOptInputProps&) = delete;
+    XiDbOptInputProps& operator=(const XiDbOptInputProps&) = delete;
+
+    // REQUIRES: 0 <= i < the count made with.
+    const XiDbOptLogicalPropImp*& operator[](int32_t i) noexcept { return data_[i]; }
+    const XiDbOptLogicalPropImp* const* Data() const noexcept { return data_; }
+
+private:
+    static constexpr int32_t kInPlace = 4;
+    const XiDbOptLogicalPropImp* few_[kInPlace];
+    std::vector<const XiDbOptLogicalPropImp*> many_;
+    const XiDbOptLogicalPropImp** data_; // few_ or many_'s
+};
+
+// Lets go of the requirements that RequiredOf kept for operators answering
+// only InputRequirement; the end of a search calls it.
+void XiDbOptForgetKeptRequirements();
 
 class XiDbOptLogicalOpImp : public XiDbOptOpImp {
     XI_TYPE_KIND(XiDbOptLogicalOpImp, XiDbOptOpImp)

@@ -38,13 +38,18 @@ bool SamePrefix(const XiHandleArray& a, const XiHandleArray& b) {
     return true;
 }
 
-double Rows(const XiHandleArray& inputs, int32_t i) {
-    assert(i < inputs.GetCount() && inputs.At(i).IsSet());
-    return inputs.AtAs<XiDbOptLogicalPropImp>(i)->Cardinality();
+double Rows(const XiDbOptLogicalPropImp* const* inputs, int32_t count, int32_t i) {
+    assert(i < count && inputs[i]);
+    (void)count;
+    return inputs[i]->Cardinality();
 }
 
 XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
     return XiDbOptNoOrder();
+}
+
+const XiDbOptPhysicalPropImp* Unordered() {
+    return XiDbOptNoOrder().Get();
 }
 
 bool Ordered(const XiDbOptPhysicalPropImp& p) {
@@ -53,14 +58,14 @@ bool Ordered(const XiDbOptPhysicalPropImp& p) {
 
 // The required property itself when the input has the key's columns (or no
 // order is asked); else impossible.
-XiHandle<XiDbOptPhysicalPropImp> PassOrder(const XiDbOptPhysicalPropImp& required,
-                                           const XiDbOptLogicalPropImp& inputProp, bool& possible) {
+const XiDbOptPhysicalPropImp* PassOrder(const XiDbOptPhysicalPropImp& required,
+                                        const XiDbOptLogicalPropImp& inputProp, bool& possible) {
     if (Ordered(required) && required.Key().IsSet() && !inputProp.ContainsKey(*required.Key())) {
         possible = false;
-        return {};
+        return nullptr;
     }
     possible = true;
-    return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
+    return &required;
 }
 
 // Whether the property is ascending on exactly the attributes, in order.
@@ -157,9 +162,11 @@ bool XiDbOptFileScanOpImp::Equals(const XiDbOptOpImp& other) const {
     return table_.Get() == scan.table_.Get() && indexPosition_ == scan.indexPosition_;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptFileScanOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                         const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostRowRead + CostRowIo));
+bool XiDbOptFileScanOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                          const XiDbOptLogicalPropImp* const*, int32_t,
+                                          XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * (CostRowRead + CostRowIo), false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptFileScanOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -194,9 +201,11 @@ XiDbOptOp XiDbOptIndexedFilterOpImp::Copy() const {
     return XiMake<XiDbOptIndexedFilterOpImp>(table_, rowIndex_, planIndex_);
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptIndexedFilterOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                              const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostPredicate + CostRowIo));
+bool XiDbOptIndexedFilterOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                               const XiDbOptLogicalPropImp* const*, int32_t,
+                                               XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * (CostPredicate + CostRowIo), false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptIndexedFilterOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -210,17 +219,19 @@ void XiDbOptIndexedFilterOpImp::DumpLine(int32_t depth) const {
 
 // ---- filter ----
 
-XiHandle<XiDbOptCostImp> XiDbOptFilterOpImp::LocalCost(const XiDbOptLogicalPropImp&,
-                                                       const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * (CostPredicate + CostRowIo));
+bool XiDbOptFilterOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
+                                        const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                        XiDbOptLocalCost& out) const {
+    out = {Rows(inputs, count, 0) * (CostPredicate + CostRowIo), false};
+    return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp> XiDbOptFilterOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                                      const XiDbOptLogicalPropImp& inputProp,
-                                                                      int32_t input, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptFilterOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                             const XiDbOptLogicalPropImp& inputProp,
+                                                             int32_t input, bool& possible) const {
     if (input == 1) {
         possible = true;
-        return NoOrder();
+        return Unordered();
     }
     return PassOrder(required, inputProp, possible);
 }
@@ -241,15 +252,16 @@ bool XiDbOptPhysicalProjectOpImp::Equals(const XiDbOptOpImp& other) const {
            SamePrefix(attributes_, static_cast<const XiDbOptPhysicalProjectOpImp&>(other).attributes_);
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptPhysicalProjectOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                                const XiHandleArray&) const {
-    return XiMake<XiDbOptCostImp>(own.Cardinality() * CostRowCopy);
+bool XiDbOptPhysicalProjectOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                                 const XiDbOptLogicalPropImp* const*, int32_t,
+                                                 XiDbOptLocalCost& out) const {
+    out = {own.Cardinality() * CostRowCopy, false};
+    return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptPhysicalProjectOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                              const XiDbOptLogicalPropImp& inputProp, int32_t,
-                                              bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptPhysicalProjectOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                      const XiDbOptLogicalPropImp& inputProp,
+                                                                      int32_t, bool& possible) const {
     return PassOrder(required, inputProp, possible);
 }
 
@@ -291,28 +303,32 @@ void XiDbOptBinaryJoinOpImp::DumpAs(const char* name, int32_t depth) const {
                 PairText(LeftAttributes(), RightAttributes()).c_str());
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptLoopsJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                          const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(
-        Rows(inputs, 0) * Rows(inputs, 1) * CostPredicate + own.Cardinality() * CostRowCopy, true);
+bool XiDbOptLoopsJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                           const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                           XiDbOptLocalCost& out) const {
+    out = {Rows(inputs, count, 0) * Rows(inputs, count, 1) * CostPredicate + own.Cardinality() * CostRowCopy,
+           true};
+    return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptLoopsJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                        const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                        bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptLoopsJoinOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                const XiDbOptLogicalPropImp& inputProp,
+                                                                int32_t input, bool& possible) const {
     // The pipe drives a right outer join by its right input.
     const int32_t driving = joinKind_ == 1 ? 1 : 0;
     if (input == driving)
         return PassOrder(required, inputProp, possible);
     possible = true;
-    return NoOrder();
+    return Unordered();
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptMergeJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                          const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>((Rows(inputs, 0) + Rows(inputs, 1)) * CostPredicate +
-                                  own.Cardinality() * CostRowCopy);
+bool XiDbOptMergeJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                           const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                           XiDbOptLocalCost& out) const {
+    out = {(Rows(inputs, count, 0) + Rows(inputs, count, 1)) * CostPredicate +
+               own.Cardinality() * CostRowCopy,
+           false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -322,9 +338,9 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const 
     return AscendingOn(both);
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, const XiDbOptLogicalPropImp&,
-                                        int32_t input, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptMergeJoinOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                const XiDbOptLogicalPropImp&, int32_t input,
+                                                                bool& possible) const {
     if (Ordered(required)) {
         // A merge yields the kept side's rows in ascending join order; rows
         // of the other side that found no partner come as nulls.
@@ -334,7 +350,7 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
         const bool onRight = joinKind_ != 0 && key.MatchesAttributes(RightAttributes());
         if (!AllAscending(key) || (!onLeft && !onRight)) {
             possible = false;
-            return {};
+            return nullptr;
         }
     }
     possible = true;
@@ -342,7 +358,7 @@ XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, 
     XiHandle<XiDbOptPhysicalPropImp>& ascending = pairs_->AscendingSlot(input == 0 ? 0 : 1);
     if (ascending.IsNull())
         ascending = AscendingOn(input == 0 ? LeftAttributes() : RightAttributes());
-    return ascending;
+    return ascending.Get();
 }
 
 // ---- loops index join ----
@@ -382,9 +398,10 @@ bool XiDbOptLoopsIndexJoinOpImp::Equals(const XiDbOptOpImp& other) const {
            innerTable_.Get() == join.innerTable_.Get() && index_.Get() == join.index_.Get();
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptLoopsIndexJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                               const XiHandleArray& inputs) const {
-    const double outer = Rows(inputs, 0);
+bool XiDbOptLoopsIndexJoinOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                                const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                XiDbOptLocalCost& out) const {
+    const double outer = Rows(inputs, count, 0);
     double n = innerTable_.IsSet() ? static_cast<double>(innerTable_->GetRecordCount()) : 0.0;
     if (n == -1.0)
         n = 0.0;
@@ -393,18 +410,18 @@ XiHandle<XiDbOptCostImp> XiDbOptLoopsIndexJoinOpImp::LocalCost(const XiDbOptLogi
         pages = outer;
     if (own.Cardinality() < n)
         n = own.Cardinality();
-    return XiMake<XiDbOptCostImp>(outer * CostIndexProbe + own.Cardinality() * (CostRowRead + CostRowCopy) +
-                                  (pages + n) * CostRowIo);
+    out = {outer * CostIndexProbe + own.Cardinality() * (CostRowRead + CostRowCopy) + (pages + n) * CostRowIo,
+           false};
+    return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptLoopsIndexJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                             bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptLoopsIndexJoinOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                     const XiDbOptLogicalPropImp& inputProp,
+                                                                     int32_t input, bool& possible) const {
     if (input == 0)
         return PassOrder(required, inputProp, possible);
     possible = true;
-    return NoOrder();
+    return Unordered();
 }
 
 void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
@@ -415,23 +432,24 @@ void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
 
 // ---- sort ----
 
-XiHandle<XiDbOptCostImp> XiDbOptQSortOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                      const XiHandleArray&) const {
+bool XiDbOptQSortOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const*,
+                                       int32_t, XiDbOptLocalCost& out) const {
     double m = own.Cardinality();
     if (m < 1.0)
         m = 1.0;
-    return XiMake<XiDbOptCostImp>(CostCompareMove * (2.0 * m * std::log(m) / std::log(2.0)));
+    out = {CostCompareMove * (2.0 * m * std::log(m) / std::log(2.0)), false};
+    return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp> XiDbOptQSortOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                                                     const XiDbOptLogicalPropImp& inputProp,
-                                                                     int32_t, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptQSortOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                            const XiDbOptLogicalPropImp& inputProp, int32_t,
+                                                            bool& possible) const {
     if (!Ordered(required)) {
         possible = false;
-        return {};
+        return nullptr;
     }
     possible = required.Key().IsNull() || inputProp.ContainsKey(*required.Key());
-    return NoOrder();
+    return Unordered();
 }
 
 void XiDbOptQSortOpImp::DumpLine(int32_t depth) const {
@@ -440,16 +458,18 @@ void XiDbOptQSortOpImp::DumpLine(int32_t depth) const {
 
 // ---- hash duplicates ----
 
-XiHandle<XiDbOptCostImp> XiDbOptHashDuplicatesOpImp::LocalCost(const XiDbOptLogicalPropImp&,
-                                                               const XiHandleArray& inputs) const {
-    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * CostCompareMove);
+bool XiDbOptHashDuplicatesOpImp::LocalCostValue(const XiDbOptLogicalPropImp&,
+                                                const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                XiDbOptLocalCost& out) const {
+    out = {Rows(inputs, count, 0) * CostCompareMove, false};
+    return true;
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptHashDuplicatesOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                             const XiDbOptLogicalPropImp&, int32_t, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptHashDuplicatesOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                     const XiDbOptLogicalPropImp&, int32_t,
+                                                                     bool& possible) const {
     possible = true;
-    return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
+    return &required;
 }
 
 void XiDbOptHashDuplicatesOpImp::DumpLine(int32_t depth) const {
@@ -474,11 +494,14 @@ int32_t XiDbOptMemoryAggregateOpImp::GroupCount() const {
     return grouping_.IsSet() ? grouping_->GetColumnCount() : 0;
 }
 
-XiHandle<XiDbOptCostImp> XiDbOptMemoryAggregateOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
-                                                                const XiHandleArray& inputs) const {
+bool XiDbOptMemoryAggregateOpImp::LocalCostValue(const XiDbOptLogicalPropImp& own,
+                                                 const XiDbOptLogicalPropImp* const* inputs, int32_t count,
+                                                 XiDbOptLocalCost& out) const {
     const double k = aggregates_.IsSet() ? aggregates_->GetCount() : 0;
-    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * (k * CostAggregateStep + CostCompareMove) +
-                                  own.Cardinality() * CostRowRead);
+    out = {Rows(inputs, count, 0) * (k * CostAggregateStep + CostCompareMove) +
+               own.Cardinality() * CostRowRead,
+           false};
+    return true;
 }
 
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptMemoryAggregateOpImp::DeliveredPhysProp(const XiHandleArray&) const {
@@ -488,9 +511,9 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptMemoryAggregateOpImp::DeliveredPhysProp(
     return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
 }
 
-XiHandle<XiDbOptPhysicalPropImp>
-XiDbOptMemoryAggregateOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
-                                              const XiDbOptLogicalPropImp&, int32_t, bool& possible) const {
+const XiDbOptPhysicalPropImp* XiDbOptMemoryAggregateOpImp::RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                                                      const XiDbOptLogicalPropImp&, int32_t,
+                                                                      bool& possible) const {
     // The groups come out in their own order whatever the input's order, so
     // only that order (or a prefix of it) is met here.
     possible = true;
@@ -498,7 +521,7 @@ XiDbOptMemoryAggregateOpImp::InputRequirement(const XiDbOptPhysicalPropImp& requ
         XiHandleArray none(10);
         possible = required.Key()->IsPrefixOf(*DeliveredPhysProp(none)->Key());
     }
-    return possible ? NoOrder() : XiHandle<XiDbOptPhysicalPropImp>();
+    return possible ? Unordered() : nullptr;
 }
 
 void XiDbOptMemoryAggregateOpImp::DumpLine(int32_t depth) const {

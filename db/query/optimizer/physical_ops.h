@@ -45,7 +45,11 @@ public:
     // The same table object and index position; the row is not compared.
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     // Ordered by the index's parts at the scan's row.
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
@@ -77,7 +81,11 @@ public:
     uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(rowIndex_), 211); }
     XiDbOptOp Copy() const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
@@ -101,12 +109,21 @@ public:
     uint32_t Hash() const override { return 197; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptFilterOpImp>(); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     // The rows keep their input's order: an order passes to input 0 when
     // that input has its columns; the predicate needs none.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -127,10 +144,19 @@ public:
     XiDbOptOp Copy() const override { return XiMake<XiDbOptPhysicalProjectOpImp>(attributes_); }
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -187,10 +213,19 @@ public:
     uint32_t Hash() const override { return 157; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptLoopsJoinOpImp>(pairs_, joinKind_); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -215,14 +250,23 @@ public:
     uint32_t Hash() const override { return 179; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptMergeJoinOpImp>(pairs_, joinKind_); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     // The left attributes then the right ones, ascending.
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
     // Each input sorted ascending on its own attributes; an order is met
     // only when it is ascending on exactly the kept side's attributes.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -259,10 +303,19 @@ public:
     // The pairs and the same table and index objects.
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -287,12 +340,21 @@ public:
     uint32_t Hash() const override { return 227; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptQSortOpImp>(); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     // Only for an order on columns the input has; the input may come in any
     // order.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -310,10 +372,19 @@ public:
     uint32_t Hash() const override { return 233; }
     XiDbOptOp Copy() const override { return XiMake<XiDbOptHashDuplicatesOpImp>(); }
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;
@@ -340,14 +411,23 @@ public:
     uint32_t Hash() const override { return 241; }
     XiDbOptOp Copy() const override;
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
-                                       const XiHandleArray& inputs) const override;
+                                       const XiHandleArray& inputs) const override {
+        return LocalCostOfValue(own, inputs);
+    }
+    bool LocalCostValue(const XiDbOptLogicalPropImp& own, const XiDbOptLogicalPropImp* const* inputs,
+                        int32_t count, XiDbOptLocalCost& out) const override;
     // Ascending on the result's grouping columns (0, 0), (0, 1), ...
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
     // Meets no order or a prefix of the delivered one; the input may come in
     // any order.
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
-                                                      bool& possible) const override;
+                                                      bool& possible) const override {
+        return RequirementHandle(RequiredOf(required, inputProp, input, possible));
+    }
+    const XiDbOptPhysicalPropImp* RequiredOf(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const override;
     XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
                                    const XiDbOptPhysicalPropImp& required,
                                    const XiPtrArray& inputGroups) const override;

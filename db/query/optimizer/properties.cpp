@@ -394,7 +394,7 @@ bool XiDbOptPlanIndexImp::IsUsable() const {
 
 // ---- costs ----
 
-double XiDbOptCostImp::Total(const XiDbOptCostImp& local, const double* inputs, int32_t count,
+double XiDbOptCostImp::Total(const XiDbOptLocalCost& local, const double* inputs, int32_t count,
                              double factor) noexcept {
     double value = local.value;
     if (value == InfiniteCost)

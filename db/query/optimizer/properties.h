@@ -270,6 +270,14 @@ private:
     bool AddEqual(int32_t p, const XiHandle<XiValueImp>& value);
 };
 
+// An operator's own cost as plain numbers: what a cost object of it would
+// hold, for the search, which sums and compares costs far more often than
+// it keeps one.
+struct XiDbOptLocalCost {
+    double value = 0.0;
+    bool multiplyInputs = false; // the second and later inputs count times the first's rows
+};
+
 // A cost; the value -1 is infinite.
 class XiDbOptCostImp : public XiImp {
     XI_TYPE_OWN(XiDbOptCostImp)
@@ -300,6 +308,11 @@ public:
     }
     // That total's value, without a cost to hold it.
     static double Total(const XiDbOptCostImp& local, const double* inputs, int32_t count,
+                        double factor) noexcept {
+        return Total(XiDbOptLocalCost{local.value, local.multiplyInputs != 0}, inputs, count, factor);
+    }
+    // The same over a local cost's plain numbers.
+    static double Total(const XiDbOptLocalCost& local, const double* inputs, int32_t count,
                         double factor) noexcept;
 
     double value;

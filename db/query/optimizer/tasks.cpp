@@ -1,5 +1,6 @@
 #include "db/query/optimizer/tasks.h"
 
+#include <bit>
 #include <utility>
 #include <vector>
 
@@ -57,16 +58,16 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
 // cannot be met at all.
 [[gnu::always_inline]] inline bool RequirementOf(const XiDbOptMultiExprImp& m,
                                                  const XiDbOptPhysicalPropImp& required, int32_t i,
-                                                 XiHandle<XiDbOptPhysicalPropImp>& out) {
+                                                 const XiDbOptPhysicalPropImp*& out) {
     const XiDbOptOpImp& op = *m.Operator();
     if (!op.IsPhysical()) {
-        out = NoOrder();
+        out = NoOrder().Get();
         return true;
     }
     bool possible = true;
-    out = op.InputRequirement(required, *m.Input(i)->LogicalPropRef(), i, possible);
-    if (possible && out.IsNull())
-        out = NoOrder();
+    out = op.RequiredOf(required, *m.Input(i)->LogicalPropRef(), i, possible);
+    if (possible && !out)
+        out = NoOrder().Get();
     return possible;
 }
 
@@ -77,7 +78,7 @@ int32_t PlanInputsOf(const XiDbOptMultiExprImp& m) {
 // operator, the order and the inputs' logical properties, none of which
 // ever changes.
 bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required,
-                    XiHandle<XiDbOptPhysicalPropImp>* out) {
+                    const XiDbOptPhysicalPropImp** out) {
     const int32_t inputs = PlanInputsOf(m);
     if (inputs > XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs)
         return false;
@@ -97,7 +98,7 @@ bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& 
 // under way (an input group's search never reaches the groups above it),
 // and the bound only falls (or the context is done, when a costing that
 // does not complete the group does nothing either).
-bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysicalPropImp>* requirements,
+bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp* const* requirements,
                           const XiDbOptCostImp& bound) {
     const int32_t inputs = PlanInputsOf(m);
     double costs[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
@@ -115,7 +116,7 @@ bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiHandle<XiDbOptPhysical
         costs[i] = winner->cost->value;
     }
     const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    return AtLeast(XiDbOptCostImp::Total(*m.LocalCost(), costs, inputs, factor), bound.value);
+    return AtLeast(XiDbOptCostImp::Total(m.LocalCost(), costs, inputs, factor), bound.value);
 }
 
 } // namespace
@@ -127,6 +128,71 @@ void XiDbOptSetEpsilonZeroForTest(bool zero) {
 bool XiDbOptEpsilonZeroForTest() {
     return g_epsilonZero;
 }
+
+namespace {
+
+// The rules whose pattern's top may match an operator of a class, a bit per
+// rule, found once per class in a search: the search asks it for every
+// multi-expression it explores, and the rule set does not change while a
+// search runs. The stack's Run empties it when the search ends.
+class TopRules {
+public:
+    static constexpr int32_t kMostRules = 32; // a multi-expression's fired word has a bit per rule
+
+    // Of the rules (REQUIRES: at most kMostRules), those whose top matches
+    // the class, and when exploring only those with a logical substitute.
+    uint32_t For(const XiDbOptRuleSetImp& rules, XiTypeId type, bool explore) {
+        assert(rules.Count() <= kMostRules);
+        if (&rules != rules_)
+            Start(rules);
+        const uint32_t top = TopOf(rules, type);
+        return explore ? top & logical_ : top;
+    }
+    void Clear() noexcept {
+        rules_ = nullptr;
+        known_.clear();
+    }
+
+private:
+    struct Known {
+        XiTypeId type;
+        uint32_t top;
+    };
+
+    void Start(const XiDbOptRuleSetImp& rules) {
+        rules_ = &rules;
+        known_.clear();
+        logical_ = 0;
+        for (int32_t i = 0; i < rules.Count(); ++i) {
+            if (rules.At(i)->HasLogicalSubstitute())
+                logical_ |= 1u << i;
+        }
+    }
+    uint32_t TopOf(const XiDbOptRuleSetImp& rules, XiTypeId type) {
+        for (const Known& known : known_) {
+            if (known.type == type)
+                return known.top;
+        }
+        uint32_t top = 0;
+        for (int32_t i = 0; i < rules.Count(); ++i) {
+            if (rules.At(i)->TopMatchClass(type))
+                top |= 1u << i;
+        }
+        known_.push_back({type, top});
+        return top;
+    }
+
+    const XiDbOptRuleSetImp* rules_ = nullptr; // the set the masks are of; null for none yet
+    uint32_t logical_ = 0;                     // the rules with a logical substitute
+    std::vector<Known> known_;                 // the classes asked so far: a handful
+};
+
+TopRules& RulesByTop() {
+    static TopRules* const rules = new TopRules();
+    return *rules;
+}
+
+} // namespace
 
 // ---- stack ----
 
@@ -170,6 +236,8 @@ void XiDbOptTaskStack::Run() {
         task->Perform();
     }
     running_ = nullptr;
+    XiDbOptForgetKeptRequirements();
+    RulesByTop().Clear();
 }
 
 // ---- memo drivers ----
@@ -208,7 +276,7 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
     // costing left out leaves entries that only the next one's overwrite
     // or hand on unread (a task reads those of its plan inputs that are
     // not leaves, which its requirements made).
-    XiHandle<XiDbOptPhysicalPropImp> requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs];
+    const XiDbOptPhysicalPropImp* requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
         if (!RequirementsOf(m, *context->required, requirements))
@@ -308,36 +376,51 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true);
         return;
     }
+    const XiHandle<XiDbOptRuleSetImp>& set = XiDbOptRuleSetImp::Instance();
+    if (set.IsNull())
+        return; // released: no rules, no plan
+    const XiDbOptRuleSetImp& rules = *set;
+    // A move orders by its promise, then by the rule's index, both higher
+    // first: one number, the promise above the index.
     struct Move {
         XiDbOptRuleImp* rule;
-        int32_t promise;
+        int64_t order;
     };
-    if (XiDbOptRuleSetImp::Instance().IsNull())
-        return; // released: no rules, no plan
-    const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
     // A rule fires at most once per multi-expression, and the fired word
     // has a bit per rule: never more moves than bits.
-    Move moves[32];
+    Move moves[TopRules::kMostRules];
     int32_t count = 0;
     const XiDbOptOpImp& op = *m_->Operator();
-    const XiTypeId type = op.ClassId();
-    for (int32_t i = rules.Count() - 1; i >= 0; --i) {
-        XiDbOptRuleImp* rule = rules.At(i);
-        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
-            continue;
+    const auto consider = [&](XiDbOptRuleImp* rule) {
         const int32_t promise = rule->Promise(op, *context_);
-        if (promise > 0 && count < 32)
-            moves[count++] = {rule, promise};
-    }
-    // Higher promise first; equal promises, higher index first. A stable
-    // insertion sort: a handful of moves, and no buffer to allocate.
-    const auto before = [](const Move& a, const Move& b) {
-        return a.promise != b.promise ? a.promise > b.promise : a.rule->Index() > b.rule->Index();
+        if (promise > 0 && count < TopRules::kMostRules)
+            moves[count++] = {rule,
+                              (static_cast<int64_t>(promise) << 32) | static_cast<uint32_t>(rule->Index())};
     };
+    if (rules.Count() <= TopRules::kMostRules) {
+        // The candidates from the highest index down, as the loop below
+        // meets them.
+        uint32_t candidates = RulesByTop().For(rules, op.ClassId(), explore_ != 0) & ~m_->FiredRules();
+        while (candidates != 0) {
+            const int32_t i = 31 - std::countl_zero(candidates);
+            candidates &= ~(1u << i);
+            consider(rules.At(i));
+        }
+    } else {
+        const XiTypeId type = op.ClassId();
+        for (int32_t i = rules.Count() - 1; i >= 0; --i) {
+            XiDbOptRuleImp* rule = rules.At(i);
+            if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()) || !rule->TopMatchClass(type))
+                continue;
+            consider(rule);
+        }
+    }
+    // Higher order first; a stable insertion sort: a handful of moves, and
+    // no buffer to allocate.
     for (int32_t i = 1; i < count; ++i) {
         const Move move = moves[i];
         int32_t j = i;
-        for (; j > 0 && before(move, moves[j - 1]); --j)
+        for (; j > 0 && move.order > moves[j - 1].order; --j)
             moves[j] = moves[j - 1];
         moves[j] = move;
     }
@@ -432,17 +515,29 @@ bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
     return m_->Input(i)->IsLeaf();
 }
 
-bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
+bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, const XiDbOptPhysicalPropImp*& out) const {
     return RequirementOf(*m_, *context_->required, i, out);
 }
 
-XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
+XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() {
     return XiMake<XiDbOptCostImp>(SumValue());
 }
 
-double XiDbOptTaskOptimizeInputsImp::SumValue() const {
+double XiDbOptTaskOptimizeInputsImp::SumValue() {
     assert(planInputs_ >= 0 && "made by PrepareInputs");
-    return XiDbOptCostImp::Total(*local_, inputCosts_, planInputs_, factor_);
+    if (!sumKnown_) {
+        sum_ = XiDbOptCostImp::Total(local_, inputCosts_, planInputs_, factor_);
+        sumKnown_ = 1;
+    }
+    return sum_;
+}
+
+void XiDbOptTaskOptimizeInputsImp::SetInputCost(int32_t i, double cost) noexcept {
+    // The same bits give the same sum.
+    if (std::bit_cast<uint64_t>(inputCosts_[i]) == std::bit_cast<uint64_t>(cost))
+        return;
+    inputCosts_[i] = cost;
+    sumKnown_ = 0;
 }
 
 // Step 3: the local cost and a first cost per input.
@@ -452,15 +547,15 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
     if (inputs > kMaxPlanInputs)
         return false;
     // Neither changes while the task lives: the sums read them every time.
+    // The inputs' costs start at zero (a leaf's stays so).
     planInputs_ = static_cast<int8_t>(inputs);
     factor_ = inputs > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
-    for (int32_t i = 0; i < inputs; ++i)
-        inputCosts_[i] = 0.0;
     local_ = m_->LocalCost();
+    sumKnown_ = 0;
     for (int32_t i = 0; i < inputs; ++i) {
         if (IsLeafGroup(i))
             continue;
-        XiHandle<XiDbOptPhysicalPropImp>& ri = requirements_[i];
+        const XiDbOptPhysicalPropImp*& ri = requirements_[i];
         if (!given_ && !InputRequirement(i, ri))
             return false;
         XiDbOptGroupImp* input = m_->Input(i);
@@ -470,7 +565,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
         answer.settled = AskWinner(*input, *ri, answer.winner, answer.more);
         if (!answer.more && !answer.settled)
             return false;
-        inputCosts_[i] = (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value;
+        SetInputCost(i, (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value);
     }
     nextInput_ = 0;
     return true;
@@ -480,11 +575,12 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
 bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const InputAnswer* answers) {
     pushed = false;
     const XiDbOptCostImp& bound = *context_->upperBound;
-    for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
+    const int32_t inputs = PlanInputCount();
+    for (int32_t k = nextInput_; k < inputs; ++k) {
         if (IsLeafGroup(k))
             continue;
-        const XiHandle<XiDbOptPhysicalPropImp>& rk = requirements_[k];
-        assert(rk.IsSet() && "every requirement was made by PrepareInputs");
+        const XiDbOptPhysicalPropImp* rk = requirements_[k];
+        assert(rk && "every requirement was made by PrepareInputs");
         XiDbOptGroupImp* input = m_->Input(k);
         // Right after PrepareInputs nothing was performed: the input groups
         // answer as they did there.
@@ -501,7 +597,11 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
         if (!more && !settled)
             return false;
         if (!more) {
-            inputCosts_[k] = winner->cost->value;
+            // Right after PrepareInputs the cost is there already, and the
+            // sum was found below the bound.
+            if (answers)
+                continue;
+            SetInputCost(k, winner->cost->value);
             if (AtLeast(SumValue(), bound.value))
                 return false;
             continue;
@@ -525,10 +625,12 @@ bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed, const Input
                 return false;
         }
         XiDbOptTaskStack::Push(XiDbOptTask(this));
-        const double share = XiDbOptCostImp::CompareValues(epsilon_, local_->value) > 0 ? epsilon_ : 0.0;
+        const double share = XiDbOptCostImp::CompareValues(epsilon_, local_.value) > 0 ? epsilon_ : 0.0;
         const double inputEpsilon = share / m_->Arity();
         XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(
-            NewContext(rk, XiMake<XiDbOptCostImp>(inputBound)), input, inputEpsilon, false);
+            NewContext(XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(rk)),
+                       XiMake<XiDbOptCostImp>(inputBound)),
+            input, inputEpsilon, false);
         pushed = true;
         return true;
     }
@@ -559,7 +661,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (AtLeast(epsilon_, total->value)) {
-        group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
+        group->RecordWinner(m_, required, total, true);
         context_->upperBound = total;
         context_->done = 1;
         return;
@@ -567,7 +669,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     if (AtLeast(*total, *context_->upperBound))
         return;
     if (previous.IsNull() || previous->plan.IsNull() || total->Compare(*previous->cost) < 0) {
-        group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, last_ != 0));
+        group->RecordWinner(m_, required, total, last_ != 0);
         context_->upperBound = total;
     }
 }
@@ -579,7 +681,9 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
             group->SetOptimized();
         return;
     }
-    InputAnswer answers[kMaxPlanInputs] = {};
+    // PrepareInputs sets the answers of the inputs that are not leaves,
+    // the only ones read.
+    InputAnswer answers[kMaxPlanInputs];
     const bool prepared = nextInput_ < 0;
     if (prepared && !PrepareInputs(answers))
         return Complete();

@@ -128,11 +128,13 @@ public:
         : XiDbOptTaskImp(context), m_(m), last_(last ? 1 : 0), epsilon_(epsilon) {}
     // Hands over what each plan input must deliver, found already for the
     // context's order (the entries of leaf inputs are not read), so that
-    // the costing does not find it again. REQUIRES: not yet performed.
-    void TakeRequirements(XiHandle<XiDbOptPhysicalPropImp>* requirements) noexcept {
+    // the costing does not find it again. The operator's RequiredOf answers
+    // for the context's order: they live as long as the task's
+    // multi-expression and context do. REQUIRES: not yet performed.
+    void TakeRequirements(const XiDbOptPhysicalPropImp* const* requirements) noexcept {
         assert(nextInput_ < 0);
         for (int32_t i = 0; i < kMaxPlanInputs; ++i)
-            requirements_[i] = std::move(requirements[i]);
+            requirements_[i] = requirements[i];
         given_ = 1;
     }
     void Perform() override;
@@ -150,11 +152,13 @@ private:
     // Also gives each input's answer (the entries of leaf inputs are not
     // set), for the costing step right after it.
     bool PrepareInputs(InputAnswer* answers);
-    bool InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const;
+    bool InputRequirement(int32_t i, const XiDbOptPhysicalPropImp*& out) const;
     bool IsLeafGroup(int32_t i) const;
-    XiDbOptCost Sum() const;
-    // Sum's value, made without a cost object.
-    double SumValue() const;
+    XiDbOptCost Sum();
+    // Sum's value, made without a cost object; found again only once an
+    // input's cost has changed.
+    double SumValue();
+    void SetInputCost(int32_t i, double cost) noexcept;
     // answers: the inputs' answers from the PrepareInputs of this same
     // Perform, or null to ask the input groups.
     bool CostRemainingInputs(bool& pushed, const InputAnswer* answers);
@@ -171,11 +175,14 @@ private:
     // The inputs' costs so far, lower bounds until searched: costs never
     // change once made, so their values are kept.
     double inputCosts_[kMaxPlanInputs] = {};
-    // What each input must deliver, made once by PrepareInputs: it depends
-    // only on the context's order and the input's group, and the task is
-    // performed again after every input search.
-    XiHandle<XiDbOptPhysicalPropImp> requirements_[kMaxPlanInputs];
-    XiDbOptCost local_;
+    double sum_ = 0.0; // SumValue's, while sumKnown_
+    uint8_t sumKnown_ = 0;
+    // What each input must deliver, found once by PrepareInputs (or given):
+    // it depends only on the context's order and the input's group, and the
+    // task is performed again after every input search. RequiredOf answers,
+    // which m_'s operator and the context keep alive.
+    const XiDbOptPhysicalPropImp* requirements_[kMaxPlanInputs] = {};
+    XiDbOptLocalCost local_; // m_'s own cost, kept by PrepareInputs
     double epsilon_; // the cost that is good enough for the search
 };
 

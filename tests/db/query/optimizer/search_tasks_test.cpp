@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/values/value.h"
+#include "db/query/optimizer/logical_ops.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/physical_ops.h"
 #include "db/query/optimizer/task_blocks.h"
@@ -236,6 +237,212 @@ TEST(OptimizerSearchSteps, ASearchBoundLeavesOneOpenWinnerForItsOrder) {
         EXPECT_EQ(kept->cost->value, 7.0);
         EXPECT_TRUE(kept->done);
     }
+}
+
+// An operator that only answers LocalCost, reading its inputs' rows in
+// input order; with no inputs it has no cost of its own.
+class RowsCostOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(RowsCostOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    RowsCostOpImp() : XiDbOptPhysicalOpImp(2) {}
+    uint32_t Hash() const override { return 5; }
+    XiDbOptOp Copy() const override { return XiMake<RowsCostOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override {
+        if (inputs.GetCount() == 0)
+            return {};
+        double rows = own.Cardinality();
+        for (int32_t i = 0; i < inputs.GetCount(); ++i)
+            rows = 10.0 * rows + inputs.AtAs<XiDbOptLogicalPropImp>(i)->Cardinality();
+        return XiMake<XiDbOptCostImp>(rows, true);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+// The plain numbers the search costs with are what LocalCost answers, also
+// for an operator that answers nothing else: its inputs in order, its flag,
+// and no cost when it has none.
+TEST(OptimizerSearchSteps, ALocalCostValueIsWhatLocalCostAnswers) {
+    const auto own = XiMake<XiDbOptLogicalPropImp>(1.0, 0.0);
+    const auto first = XiMake<XiDbOptLogicalPropImp>(2.0, 0.0);
+    const auto second = XiMake<XiDbOptLogicalPropImp>(3.0, 0.0);
+    const XiDbOptLogicalPropImp* inputs[] = {first.Get(), second.Get()};
+    const RowsCostOpImp op;
+    XiDbOptLocalCost local{-5.0, false};
+    ASSERT_TRUE(op.LocalCostValue(*own, inputs, 2, local));
+    EXPECT_EQ(local.value, 123.0) << "own rows, then input 0, then input 1";
+    EXPECT_TRUE(local.multiplyInputs);
+    EXPECT_FALSE(op.LocalCostValue(*own, inputs, 0, local));
+
+    // The system's operators answer both ways alike, the flag included.
+    XiHandleArray list(10);
+    list.Append(first);
+    list.Append(second);
+    XiHandleArray left(10);
+    XiHandleArray right(10);
+    left.Append(Attr(0, 1));
+    right.Append(Attr(1, 0));
+    const XiDbOptOp ops[] = {XiMake<XiDbOptLoopsJoinOpImp>(left, right, 2),
+                             XiMake<XiDbOptMergeJoinOpImp>(left, right, 2), XiMake<XiDbOptFilterOpImp>()};
+    for (const XiDbOptOp& o : ops) {
+        SCOPED_TRACE(o->ClassId().value);
+        XiHandle<XiDbOptCostImp> cost = o->LocalCost(*own, list);
+        ASSERT_TRUE(cost.IsSet());
+        ASSERT_TRUE(o->LocalCostValue(*own, inputs, 2, local));
+        EXPECT_EQ(local.value, cost->value);
+        EXPECT_EQ(local.multiplyInputs, cost->multiplyInputs != 0);
+    }
+}
+
+// No order, counted while it lives.
+class CountedNoOrderImp : public XiDbOptPhysicalPropImp {
+public:
+    CountedNoOrderImp() { ++live; }
+    ~CountedNoOrderImp() override { --live; }
+    static int32_t live;
+};
+int32_t CountedNoOrderImp::live = 0;
+
+// A physical operator over one input that answers only InputRequirement,
+// with an object of its own at every call, which nothing else holds.
+class FreshRequirementOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(FreshRequirementOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    FreshRequirementOpImp() : XiDbOptPhysicalOpImp(1) {}
+    uint32_t Hash() const override { return 19; }
+    XiDbOptOp Copy() const override { return XiMake<FreshRequirementOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const override {
+        return XiMake<XiDbOptCostImp>(1.0);
+    }
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp&,
+                                                      const XiDbOptLogicalPropImp&, int32_t,
+                                                      bool& possible) const override {
+        possible = true;
+        return XiHandle<XiDbOptPhysicalPropImp>(new CountedNoOrderImp());
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+// A relation of ten rows with no table behind it, and its scan.
+class TenRowsOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(TenRowsOpImp, XiDbOptLogicalOpImp)
+
+public:
+    TenRowsOpImp() : XiDbOptLogicalOpImp(0) {}
+    uint32_t Hash() const override { return 23; }
+    XiDbOptOp Copy() const override { return XiMake<TenRowsOpImp>(); }
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray&) const override {
+        return XiMake<XiDbOptLogicalPropImp>(10.0, 0.0);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+class TenRowsScanOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(TenRowsScanOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    TenRowsScanOpImp() : XiDbOptPhysicalOpImp(0) {}
+    uint32_t Hash() const override { return 29; }
+    XiDbOptOp Copy() const override { return XiMake<TenRowsScanOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const override {
+        return XiMake<XiDbOptCostImp>(2.0);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+XiDbOptExpr Expr(const XiDbOptOp& op, const XiDbOptExpr& input = {}) {
+    return XiMake<XiDbOptExprImp>(op, input);
+}
+
+// Implements the projection by the operator above, and the relation by its
+// scan.
+class ProjectToFreshRuleImp : public XiDbOptRuleImp {
+public:
+    ProjectToFreshRuleImp() {
+        Define(0, 0, 1, Expr(XiMake<XiDbOptProjectOpImp>(), Expr(XiMake<XiDbOptLeafOpImp>(0))),
+               Expr(XiMake<FreshRequirementOpImp>(), Expr(XiMake<XiDbOptLeafOpImp>(0))));
+    }
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                           int32_t&) const override {
+        return Expr(XiMake<FreshRequirementOpImp>(), binding.Input(0));
+    }
+};
+
+class TenRowsToScanRuleImp : public XiDbOptRuleImp {
+public:
+    TenRowsToScanRuleImp() {
+        Define(1, 0, 0, Expr(XiMake<TenRowsOpImp>()), Expr(XiMake<TenRowsScanOpImp>()));
+    }
+    XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&, int32_t&) const override {
+        return Expr(XiMake<TenRowsScanOpImp>());
+    }
+};
+
+// The search holds what such an operator asks of an input for as long as it
+// costs the plan, searches the input for it (no order, however made), and
+// lets go of it once the search and the memo are gone.
+TEST(OptimizerSearchSteps, ARequirementMadeAtEveryCallLivesUntilTheSearchEnds) {
+    XiHandleArray rules(10);
+    rules.Append(XiMake<ProjectToFreshRuleImp>());
+    rules.Append(XiMake<TenRowsToScanRuleImp>());
+    XiDbOptRuleSetImp::Instance()->ReplaceRulesForTest(rules);
+    XiDbOptSetEpsilonZeroForTest(true);
+    {
+        XiDbOptSearchSpaceImp space;
+        XiHandleArray none(10);
+        (void)space.CopyIn(*Expr(XiMake<XiDbOptProjectOpImp>(none), Expr(XiMake<TenRowsOpImp>())),
+                           space.RootGroup());
+        space.Optimize(XiDbOptNoOrder());
+        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*XiDbOptNoOrder());
+        ASSERT_TRUE(winner.IsSet());
+        ASSERT_TRUE(winner->plan.IsSet());
+        EXPECT_TRUE(winner->plan->Operator()->IsKindOf(FreshRequirementOpImp::StaticTypeId()));
+        EXPECT_DOUBLE_EQ(winner->cost->value, 1.0 + 2.0);
+    }
+    EXPECT_EQ(CountedNoOrderImp::live, 0) << "every requirement let go once the search and its memo are gone";
+    XiDbOptRuleSetImp::Instance()->RestoreRulesForTest();
+    XiDbOptSetEpsilonZeroForTest(false);
+}
+
+// A recorded plan answers for its order from then on, in the one record the
+// group keeps for that order (an equal order asked by another object finds
+// it too); a first plan for another order adds its own record.
+TEST(OptimizerSearchSteps, ARecordedPlanTakesItsOrdersRecord) {
+    XiDbOptSearchSpaceImp space;
+    XiDbOptGroup group;
+    (void)space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptValueOpImp>(XiMake<XiValueImp>(1))), group);
+    XiDbOptGroup into = group;
+    XiDbOptMultiExpr plan = space.CopyIn(*XiMake<XiDbOptExprImp>(XiMake<XiDbOptFilterOpImp>()), into);
+    ASSERT_TRUE(plan.IsSet());
+    const auto order = AscendingOrder({Attr(0, 0)});
+    group->SetSearchBound(order, XiMake<XiDbOptCostImp>(5.0));
+    const XiDbOptWinnerImp* open = group->FindWinner(*order);
+    ASSERT_NE(open, nullptr);
+    struct Step {
+        const char* name;
+        XiHandle<XiDbOptPhysicalPropImp> order;
+        double cost;
+        bool done;
+        int32_t records;
+    } steps[] = {
+        {"a plan within the bound", AscendingOrder({Attr(0, 0)}), 3.0, false, 1},
+        {"a cheaper one, done", order, 2.0, true, 1},
+        {"no order", XiDbOptNoOrder(), 4.0, true, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        group->RecordWinner(plan, step.order, XiMake<XiDbOptCostImp>(step.cost), step.done);
+        EXPECT_EQ(group->Winners().GetCount(), step.records);
+        const XiDbOptWinnerImp* winner = group->FindWinner(*step.order);
+        ASSERT_NE(winner, nullptr);
+        EXPECT_EQ(winner->plan.Get(), plan.Get());
+        EXPECT_EQ(winner->cost->value, step.cost);
+        EXPECT_EQ(winner->done != 0, step.done);
+    }
+    EXPECT_EQ(group->FindWinner(*order), open) << "the order's record is the one its search opened";
+    EXPECT_EQ(group->FindWinner(*order)->cost->value, 2.0);
 }
 
 } // namespace
