@@ -2,6 +2,19 @@
 
 #include "db/query/optimizer/rule.h"
 
+namespace {
+
+// Whether a multi-expression's operator matches a pattern's operator node:
+// the same arity, a class of the pattern operator's kind, and a pattern
+// input for every input.
+bool OperatorMatches(const XiDbOptOpImp& op, const XiDbOptExprImp& pattern) {
+    const XiDbOptOpImp& patternOp = *pattern.Operator();
+    const int32_t n = op.Arity();
+    return n == patternOp.Arity() && patternOp.IsKindOf(op.ClassId()) && n <= pattern.InputCount();
+}
+
+} // namespace
+
 XiDbOptBinding::XiDbOptBinding(const XiDbOptMultiExpr& m, const XiDbOptRuleImp& rule)
     : current_(m), pattern_(rule.Before()), group_(m->Group()), single_(1) {
     assert(pattern_.IsSet());
@@ -80,8 +93,7 @@ bool XiDbOptBinding::AdvanceMatched() {
 bool XiDbOptBinding::MatchCurrent() {
     const XiDbOptOpImp& op = *current_->Operator();
     const int32_t n = op.Arity();
-    const XiDbOptOpImp& patternOp = *pattern_->Operator();
-    if (n != patternOp.Arity() || !patternOp.IsKindOf(op.ClassId()) || n > pattern_->InputCount()) {
+    if (!OperatorMatches(op, *pattern_)) {
         state_ = 2;
         return false;
     }
@@ -179,14 +191,6 @@ XiDbOptExpr XiDbOptBinding::Extract() const {
 // ---- matches in place ----
 
 namespace {
-
-// MatchCurrent's test of a multi-expression's operator against a pattern
-// operator node.
-bool OperatorMatches(const XiDbOptOpImp& op, const XiDbOptExprImp& pattern) {
-    const XiDbOptOpImp& patternOp = *pattern.Operator();
-    const int32_t n = op.Arity();
-    return n == patternOp.Arity() && patternOp.IsKindOf(op.ClassId()) && n <= pattern.InputCount();
-}
 
 bool AllLeaves(const XiDbOptExprImp& pattern) {
     for (int32_t i = 0; i < pattern.InputCount(); ++i) {

@@ -1,7 +1,6 @@
 #include "db/query/range/query_builder.h"
 
 #include <string>
-#include <utility>
 
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_context.h"
@@ -426,17 +425,10 @@ XiExpr XiDbKFS2QueryBuilder::SplitJoinCondition(const XiExpr& c) {
         return AndOf(SplitJoinCondition(Child(c, 0)), second);
     }
     if (c->GetOperatorCode() == kCodeEqual) {
-        const XiExpr a = Child(c, 0), b = Child(c, 1);
-        int32_t ar = -1, ac = 0, br = -1, bc = 0;
-        if (ColumnOf(a, ar, ac) && ColumnOf(b, br, bc)) {
-            if (ar == leftRow_ && br == rightRow_) {
-                AppendPair(ar, ac, br, bc);
-                return {};
-            }
-            if (ar == rightRow_ && br == leftRow_) {
-                AppendPair(br, bc, ar, ac);
-                return {};
-            }
+        int32_t leftColumn = 0, rightColumn = 0;
+        if (CrossColumns(Child(c, 0), Child(c, 1), leftColumn, rightColumn)) {
+            AppendPair(leftRow_, leftColumn, rightRow_, rightColumn);
+            return {};
         }
     }
     return SplitTerm(c);
@@ -463,19 +455,29 @@ bool XiDbKFS2QueryBuilder::ColumnPairsOf(const XiExpr& c, ColumnPairs& pairs) co
     if (code != kCodeEqual || pairs.count == ColumnPairs::kMost)
         return false;
     const XiExpr a = Child(c, 0), b = Child(c, 1);
-    int32_t ar = -1, ac = 0, br = -1, bc = 0;
-    if (!IsVariable(a) || !IsVariable(b) || !ColumnOf(a, ar, ac) || !ColumnOf(b, br, bc))
+    if (!IsVariable(a) || !IsVariable(b) ||
+        !CrossColumns(a, b, pairs.left[pairs.count], pairs.right[pairs.count]))
         return false;
-    if (ar == rightRow_ && br == leftRow_) {
-        std::swap(ar, br);
-        std::swap(ac, bc);
-    }
-    if (ar != leftRow_ || br != rightRow_)
-        return false;
-    pairs.left[pairs.count] = ac;
-    pairs.right[pairs.count] = bc;
     ++pairs.count;
     return true;
+}
+
+bool XiDbKFS2QueryBuilder::CrossColumns(const XiExpr& a, const XiExpr& b, int32_t& leftColumn,
+                                        int32_t& rightColumn) const {
+    int32_t ar = -1, ac = 0, br = -1, bc = 0;
+    if (!ColumnOf(a, ar, ac) || !ColumnOf(b, br, bc))
+        return false;
+    if (ar == leftRow_ && br == rightRow_) {
+        leftColumn = ac;
+        rightColumn = bc;
+        return true;
+    }
+    if (ar == rightRow_ && br == leftRow_) {
+        leftColumn = bc;
+        rightColumn = ac;
+        return true;
+    }
+    return false;
 }
 
 XiExpr XiDbKFS2QueryBuilder::SplitTerm(const XiExpr& c) {

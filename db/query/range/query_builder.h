@@ -59,6 +59,9 @@ private:
     struct ColumnPairs;
     [[nodiscard]] bool ColumnPairsOf(const XiExpr& c, ColumnPairs& pairs) const;
     XiExpr SplitJoinCondition(const XiExpr& c);
+    // Whether a and b are columns of the left and the right row of the join
+    // (in either order), and which; the columns of an equality that is a join pair.
+    bool CrossColumns(const XiExpr& a, const XiExpr& b, int32_t& leftColumn, int32_t& rightColumn) const;
     // Appends the pair of columns to the join attributes being collected.
     void AppendPair(int32_t leftRow, int32_t leftColumn, int32_t rightRow, int32_t rightColumn);
     XiExpr SplitTerm(const XiExpr& c);
