@@ -487,7 +487,7 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         XiString text;
         if (!GetString(text))
             return false;
-        return node->AdoptValue(XiValue(kXiLiteralType, text));
+        return node->AdoptLiteral(text);
     }
     case kXiKindKeyword:
     case kXiKindInteger: {
@@ -497,14 +497,14 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         // A keyword keeps the number as a LongInt, as the conversion of the
         // 16-bit number would give.
         if (kind == kXiKindKeyword)
-            return node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
-        return node->AdoptValue(XiValue(kXiLiteralType, number));
+            return node->AdoptLiteral(static_cast<int32_t>(number));
+        return node->AdoptLiteral(number);
     }
     case kXiKindLong: {
         uint32_t number = 0;
         if (!GetU32(number))
             return false;
-        return node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
+        return node->AdoptLiteral(static_cast<int32_t>(number));
     }
     case kXiKindDouble: {
         if (!Get(bytes, 8))
@@ -512,12 +512,12 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         const uint64_t bits = GetLE(bytes, 8);
         double number;
         std::memcpy(&number, &bits, sizeof number);
-        return node->AdoptValue(XiValue(kXiLiteralType, number));
+        return node->AdoptLiteral(number);
     }
     case kXiKindBoolean:
         if (!Get(bytes, 1))
             return false;
-        return node->AdoptValue(XiValue(kXiLiteralType, bytes[0] != 0));
+        return node->AdoptLiteral(bytes[0] != 0);
     case kXiKindExpression: {
         XiExpr expr;
         Decode(expr, context, parentDefinition, depth);

@@ -125,8 +125,10 @@ XiResNodeImp::~XiResNodeImp() {
         DropListenerCounts();
     if (holdsExpression_)
         expression_.~XiExpr();
-    else
+    else if (!literalInSlot_)
         value_.~XiValue();
+    else if (ValueCodeOf(GetKind()) == kXiTypeVarString)
+        literalText_.~XiString();
     // Held notices and clients are let go of before the children.
     delete children_.TakeExtra();
 }
@@ -390,8 +392,10 @@ void XiResNodeImp::ClearSourceText() {
 
 bool XiResNodeImp::SetValue(const XiValue& value) {
     if (ReplacesPendingDefault(value)) {
-        value_ = XiValue(new XiValueImp(*value));
-        valuePending_ = 0;
+        if (!KeepPlainLiteral(*value)) {
+            value_ = XiValue(new XiValueImp(*value));
+            valuePending_ = 0;
+        }
         ClearSourceText();
         return true;
     }
@@ -411,8 +415,11 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
 
 bool XiResNodeImp::ConvertIntoPending(const XiValue& value) {
     const XiValueTypeImp* type = LiteralTypeOf(ValueCodeOf(property_->GetKind()));
-    if (ConvertsToType(*value, *type))
-        return StoreValue(value);
+    if (ConvertsToType(*value, *type)) {
+        const bool stored = StoreValue(value);
+        KeepStoredValueAsLiteral();
+        return stored;
+    }
     // The conversion into the type of the default not made yet; when it can
     // stand in for the default, it is the value, else it is stored as usual.
     XiValue converted(XiValueType(const_cast<XiValueTypeImp*>(type)));
@@ -421,8 +428,10 @@ bool XiResNodeImp::ConvertIntoPending(const XiValue& value) {
         return false;
     }
     if (ReplacesPendingDefault(converted)) {
-        value_ = std::move(converted);
-        valuePending_ = 0;
+        if (!KeepPlainLiteral(*converted)) {
+            value_ = std::move(converted);
+            valuePending_ = 0;
+        }
         ClearSourceText();
         return true;
     }
@@ -444,8 +453,10 @@ bool XiResNodeImp::AdoptValue(XiValue&& value) {
     if (value.IsSet() && value->GetRefCount() != 1)
         return SetValue(value);
     if (ReplacesPendingDefault(value)) {
-        value_ = std::move(value);
-        valuePending_ = 0;
+        if (!KeepPlainLiteral(*value)) {
+            value_ = std::move(value);
+            valuePending_ = 0;
+        }
         ClearSourceText();
         return true;
     }
@@ -458,6 +469,148 @@ bool XiResNodeImp::AdoptValue(XiValue&& value) {
     value_ = std::move(value);
     ClearSourceText();
     return true;
+}
+
+bool XiResNodeImp::AdoptLiteral(const XiString& text) {
+    if (!CanKeepLiteral(kXiTypeVarString))
+        return AdoptValue(XiValue(kXiLiteralType, text));
+    EnterLiteral();
+    new (&literalText_) XiString(text);
+    return true;
+}
+
+bool XiResNodeImp::AdoptLiteral(int16_t number) {
+    if (!CanKeepLiteral(kXiTypeShortInt))
+        return AdoptValue(XiValue(kXiLiteralType, number));
+    EnterLiteral();
+    literalShort_ = number;
+    return true;
+}
+
+bool XiResNodeImp::AdoptLiteral(int32_t number) {
+    if (!CanKeepLiteral(kXiTypeLongInt))
+        return AdoptValue(XiValue(kXiLiteralType, number));
+    EnterLiteral();
+    literalLong_ = number;
+    return true;
+}
+
+bool XiResNodeImp::AdoptLiteral(bool flag) {
+    if (!CanKeepLiteral(kXiTypeBoolean))
+        return AdoptValue(XiValue(kXiLiteralType, flag));
+    EnterLiteral();
+    literalFlag_ = flag;
+    return true;
+}
+
+bool XiResNodeImp::AdoptLiteral(double number) {
+    if (!CanKeepLiteral(kXiTypeDouble))
+        return AdoptValue(XiValue(kXiLiteralType, number));
+    EnterLiteral();
+    literalDouble_ = number;
+    return true;
+}
+
+bool XiResNodeImp::CanKeepLiteral(int32_t code) const {
+    // A fresh literal of the kind's own code is of the reader's type of
+    // the code and converts to itself (a text is cut at a zero byte when
+    // the literal is made, as it would be now): ReplacesPendingDefault
+    // holds for it exactly when the default is pending and nobody listens.
+    return valuePending_ && code == ValueCodeOf(property_->GetKind()) && !NoticeHasListener();
+}
+
+void XiResNodeImp::EnterLiteral() {
+    assert(valuePending_ && !literalInSlot_ && value_.IsEmpty());
+    value_.~XiValue();
+    valuePending_ = 0;
+    literalInSlot_ = 1;
+    ClearSourceText();
+}
+
+namespace {
+
+// True when a literal of the code made of the value's payload is the same
+// value: the reader's type of the code, not null, no elements, the fixed
+// length of the code (or the text's own length and no zero inside it), a
+// flag of 0 or 1.
+bool IsPlainLiteral(XiValueImp& value, int32_t code) {
+    if (value.GetTypeCode() != code || value.GetType().Get() != LiteralTypeOf(code) || value.IsNull() ||
+        !value.IsInitialised() || value.GetElementCount() != 0)
+        return false;
+    switch (code) {
+    case kXiTypeVarString: {
+        const char* text = value.GetText();
+        return text && std::strlen(text) + 1 == static_cast<size_t>(value.GetLength());
+    }
+    case kXiTypeShortInt:
+        return value.GetLength() == 2;
+    case kXiTypeLongInt:
+        return value.GetLength() == 4;
+    case kXiTypeDouble:
+        return value.GetLength() == 8;
+    case kXiTypeBoolean:
+        return value.GetLength() == 1 && *static_cast<const uint8_t*>(value.DataPointer()) <= 1;
+    default:
+        return false;
+    }
+}
+
+template <typename Number> Number StoredNumber(XiValueImp& value) {
+    Number number;
+    std::memcpy(&number, value.DataPointer(), sizeof number);
+    return number;
+}
+
+} // namespace
+
+bool XiResNodeImp::KeepPlainLiteral(XiValueImp& value) {
+    const int32_t code = ValueCodeOf(property_->GetKind());
+    if (!IsPlainLiteral(value, code))
+        return false;
+    // The payload is taken before the slot lets go of what it holds, which
+    // may be this very value.
+    switch (code) {
+    case kXiTypeVarString: {
+        XiString text(value.GetText(), value.GetLength() - 1);
+        value_.~XiValue();
+        new (&literalText_) XiString(std::move(text));
+        break;
+    }
+    case kXiTypeShortInt: {
+        const int16_t number = StoredNumber<int16_t>(value);
+        value_.~XiValue();
+        literalShort_ = number;
+        break;
+    }
+    case kXiTypeLongInt: {
+        const int32_t number = StoredNumber<int32_t>(value);
+        value_.~XiValue();
+        literalLong_ = number;
+        break;
+    }
+    case kXiTypeDouble: {
+        const double number = StoredNumber<double>(value);
+        value_.~XiValue();
+        literalDouble_ = number;
+        break;
+    }
+    default: {
+        const bool flag = StoredNumber<uint8_t>(value) != 0;
+        value_.~XiValue();
+        literalFlag_ = flag;
+        break;
+    }
+    }
+    valuePending_ = 0;
+    literalInSlot_ = 1;
+    return true;
+}
+
+void XiResNodeImp::KeepStoredValueAsLiteral() {
+    if (literalInSlot_ || valuePending_ || value_.IsEmpty() || value_->GetRefCount() != 1 ||
+        NoticeHasListener())
+        return;
+    (void)KeepPlainLiteral(*value_);
 }
 
 bool XiResNodeImp::StoreValue(const XiValue& converted) {
@@ -870,6 +1023,37 @@ void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
 void XiResNodeImp::SetOffset(const XiResOffset& offset) {
     if (offset.IsSet() || ExtraPointer())
         MakeExtra().offset = offset;
+}
+
+XiValue& XiResNodeImp::MakePendingValue() const {
+    assert(!(valuePending_ && literalInSlot_) && !holdsExpression_);
+    return literalInSlot_ ? MakeLiteralValue() : MakeDefaultValue();
+}
+
+XiValue& XiResNodeImp::MakeLiteralValue() const {
+    // Exactly the literal AdoptValue would have taken over.
+    XiValue made;
+    switch (ValueCodeOf(property_->GetKind())) {
+    case kXiTypeVarString:
+        made = XiValue(kXiLiteralType, literalText_);
+        literalText_.~XiString();
+        break;
+    case kXiTypeShortInt:
+        made = XiValue(kXiLiteralType, literalShort_);
+        break;
+    case kXiTypeLongInt:
+        made = XiValue(kXiLiteralType, literalLong_);
+        break;
+    case kXiTypeDouble:
+        made = XiValue(kXiLiteralType, literalDouble_);
+        break;
+    default:
+        made = XiValue(kXiLiteralType, literalFlag_);
+        break;
+    }
+    new (&value_) XiValue(std::move(made));
+    literalInSlot_ = 0;
+    return value_;
 }
 
 XiValue& XiResNodeImp::MakeDefaultValue() const {

@@ -159,6 +159,15 @@ public:
     // instead of copied into the node's value (a value held elsewhere too
     // goes through SetValue). Same result and notices.
     [[nodiscard]] bool AdoptValue(XiValue&& value);
+    // AdoptValue of the literal of the payload (XiValue(kXiLiteralType,
+    // payload)), without making the value object while the node can keep
+    // the bare payload instead: until someone asks for the value, which is
+    // then made exactly as AdoptValue would have kept it.
+    [[nodiscard]] bool AdoptLiteral(const XiString& text);
+    [[nodiscard]] bool AdoptLiteral(int16_t number);
+    [[nodiscard]] bool AdoptLiteral(int32_t number);
+    [[nodiscard]] bool AdoptLiteral(bool flag);
+    [[nodiscard]] bool AdoptLiteral(double number);
     // Kind 9 only; an equal expression changes nothing.
     bool SetExpression(const XiExpr& expression);
     // Kind 10 only.
@@ -288,11 +297,12 @@ private:
     // so that the many plain nodes of a read project need no field for it.
     Extra* ExtraPointer() const noexcept { return children_.GetExtra(); }
     Extra& MakeExtra();
-    // The value, the default one of the kind made first when still pending.
+    // The value, made first when still pending: the default one of the
+    // kind, or the literal whose payload the slot keeps.
     XiValue& Value() const {
         if (holdsExpression_)
             return NoValue();
-        return valuePending_ ? MakeDefaultValue() : value_;
+        return (valuePending_ | literalInSlot_) ? MakePendingValue() : value_;
     }
     // What an expression node answers for its value, and other nodes for
     // their expression: empty handles that nothing assigns to.
@@ -308,7 +318,26 @@ private:
         if (childListHolds_ != UINT16_MAX)
             --childListHolds_;
     }
+    XiValue& MakePendingValue() const;
     XiValue& MakeDefaultValue() const;
+    // Turns the payload in the slot into the value object it stands for.
+    XiValue& MakeLiteralValue() const;
+    // True when the node may keep a fresh literal of the code as its bare
+    // payload: its default is still pending, the code is its kind's own and
+    // nobody is to be told of the change, the case in which AdoptValue would
+    // take the literal over as it is.
+    bool CanKeepLiteral(int32_t code) const;
+    // Ends the pending default's empty handle in the slot, for a payload to
+    // take its place, and drops the source text as a value set does.
+    void EnterLiteral();
+    // Keeps the payload of the value instead of a value object when a
+    // literal made of the payload is the very same value (its type, code,
+    // flags, length and data); false (nothing changed) otherwise. The value
+    // may be the slot's own, while no one else holds it or listens.
+    bool KeepPlainLiteral(XiValueImp& value);
+    // KeepPlainLiteral of the value just stored while nothing but the slot
+    // holds it and nobody listens.
+    void KeepStoredValueAsLiteral();
     // True when the value can stand in for the default not yet made: the
     // same result as the default with the value assigned, and nobody to
     // tell of the change.
@@ -323,9 +352,26 @@ private:
     // The value of kinds 2 to 8 (empty for the other kinds, or while
     // pending) or the expression of kind 9: a node's kind never changes, so
     // one slot serves both, and holdsExpression_ says which one is there.
+    // While literalInSlot_ is set, the slot holds instead the payload of a
+    // literal of the kind's own code (which member follows from the kind):
+    // the many plain literals of a read project take no value object until
+    // someone asks for one. The slot of a kind with a value is in one of
+    // three states:
+    //   default pending (valuePending_): value_ is empty; the first read
+    //     makes the default, the first value set may take its place;
+    //   literal kept (literalInSlot_): the payload; the first read makes the
+    //     literal's value object, every change starts with that read;
+    //   made (neither): value_ holds the value, which readers may keep.
+    // A slot moves only from the first two states to the third, and from
+    // default pending to literal kept when a reader's literal arrives.
     union {
         mutable XiValue value_;
         XiExpr expression_;
+        XiString literalText_; // Name, String
+        int32_t literalLong_;  // Keyword, Long
+        int16_t literalShort_; // Integer
+        double literalDouble_; // Double
+        bool literalFlag_;     // Boolean
     };
     XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
@@ -340,5 +386,6 @@ private:
     uint8_t holdsExpression_ : 1;          // kind 9: the slot holds expression_, else value_
     uint8_t hasSourceText_ : 1 = 0;        // sourceText_ set and no value set since
     mutable uint8_t valuePending_ : 1 = 0; // a kind with a value whose default is not made yet
+    mutable uint8_t literalInSlot_ : 1 = 0; // the slot holds a literal's payload, not value_
     uint8_t listenerCounts_ = 0;           // kXiCounted... bits: how this node adds to the count
 };

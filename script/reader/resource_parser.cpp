@@ -305,9 +305,9 @@ bool XiResCharStreamImp::RefuseValue(const XiResNode& node, const XiResErrorRefe
 bool XiResCharStreamImp::StoreNameValue(const XiResNode& node, const XiResErrorReference& reference) {
     const int32_t tokenKind = token_->GetKind();
     if (tokenKind == kXiTokenName) {
-        // A name always converts to a name: a fresh value of its word,
+        // A name always converts to a name: the node keeps the word itself,
         // the token's own value object is not needed.
-        (void)node->AdoptValue(XiValue(kXiLiteralType, token_->GetText()));
+        (void)node->AdoptLiteral(token_->GetText());
         return true;
     }
     if (tokenKind == kXiTokenString && IsNameText(token_->GetText())) {
@@ -341,7 +341,7 @@ bool XiResCharStreamImp::StoreKeywordValue(const XiResNode& node, const XiResErr
         return false;
     }
     // A keyword id always converts to the keyword kind.
-    (void)node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(keyword->GetId())));
+    (void)node->AdoptLiteral(static_cast<int32_t>(keyword->GetId()));
     return true;
 }
 
