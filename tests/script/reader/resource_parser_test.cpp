@@ -1,9 +1,15 @@
 #include "script_test_util.h"
 
+#include <cstring>
+#include <functional>
+#include <sstream>
+
+#include "core/defs/binary_memory.h"
+#include "core/defs/binary_record.h"
 #include "core/defs/call_node.h"
 #include "core/defs/resource_reader.h"
-#include "script/reader/text_parser.h"
 #include "script/model/expr_parser.h"
+#include "script/reader/text_parser.h"
 
 namespace {
 
@@ -236,6 +242,229 @@ TEST_F(ResourceParserTest, IncludeResourceAndCallStatements) {
     errors->Clear();
     Read("Actions { DoIt(1) }");
     EXPECT_EQ(Codes(), (Pairs{{101, 601}}));
+}
+
+// The value as a whole: type code, whether of the reader's type of the
+// code, length, flags, text and stored bits.
+std::string DescribeValue(const XiValue& value) {
+    if (value.IsEmpty())
+        return "none";
+    XiValueImp& v = *value;
+    std::ostringstream out;
+    out << "code " << v.GetTypeCode()
+        << (v.GetType().Get() == XiLiteralValueType(v.GetTypeCode()).Get() ? " literal" : " own")
+        << " length " << v.GetLength() << " null " << v.IsNull() << " init " << v.IsInitialised()
+        << " elements " << v.GetElementCount() << " text '" << value.AsString().c_str() << "'";
+    if (const char* text = v.GetText())
+        out << " bytes '" << std::string(text, static_cast<size_t>(v.GetLength())) << "'";
+    else if (void* data = v.DataPointer(); data && v.GetLength() <= 8) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, data, static_cast<size_t>(v.GetLength()));
+        out << " bits " << std::hex << bits;
+    }
+    return out.str();
+}
+
+// Records the previous value each change notice of the node shows.
+class PreviousValueClient : public XiResNodeClientImp {
+    XI_TYPE_KIND(PreviousValueClient, XiImp)
+
+public:
+    explicit PreviousValueClient(XiResNodeImp* node) : XiResNodeClientImp(0), node_(node) {}
+    void NodeUpdated(const XiResNode&, const XiResNodeUpdate&) override {
+        seen += DescribeValue(node_->GetPreviousValue()) + "; ";
+    }
+    void Detach() override {}
+    void NodeDestroyed() override {}
+
+    std::string seen;
+
+private:
+    XiResNodeImp* node_;
+};
+
+class ReadLiteralTest : public ResourceParserTest {
+public:
+    // The bytes the binary writer gives for the node.
+    std::vector<uint8_t> BinaryForm(XiResNodeImp& node) {
+        XiResBinaryBlock block;
+        Store().NewBlock(block);
+        XiHandle<XiResOutputBinaryImp> output(new XiResOutputBinaryImp(block, XiError(errors)));
+        EXPECT_TRUE(node.WriteTo(output, kXiNoRootHeader, kXiWriteInOrder));
+        EXPECT_TRUE(block->Finish());
+        lastBlock_ = block->GetFirstPosition();
+        XiResBinaryBlock reading;
+        Store().OpenBlock(reading, lastBlock_);
+        std::vector<uint8_t> bytes;
+        uint8_t byte;
+        while (reading->Read(&byte, 1))
+            bytes.push_back(byte);
+        return bytes;
+    }
+    // The node read back from its binary form against the window's definitions.
+    XiResNode ReadBinary(XiResNodeImp& node) {
+        (void)BinaryForm(node);
+        XiResBinaryBlock block;
+        Store().OpenBlock(block, lastBlock_);
+        XiHandle<XiResBinaryStreamImp> binary(new XiResBinaryStreamImp(block, XiError(errors), 0, 1));
+        XiResNode out;
+        EXPECT_TRUE(binary->ReadNode(XiResProperty(schema.window), XiResScope(), out));
+        return out;
+    }
+    // The one property of "Window { ... }" read from the text.
+    XiResNode ReadText(const std::string& property) {
+        XiResNode root = Read(("Window { " + property + " }").c_str());
+        EXPECT_EQ(root->GetChildCount(), 1);
+        EXPECT_EQ(root->ChildAt(0)->GetChildCount(), 1);
+        return XiResNode(root->ChildAt(0)->ChildAt(0));
+    }
+    // What the callers of a node see of it.
+    std::string Describe(XiResNodeImp& node) {
+        XiString value, display, source, definition;
+        node.GetValueText(value);
+        node.GetValueDisplayText(display);
+        node.GetSourceText(source);
+        node.GetText(definition, 0, 0);
+        std::ostringstream out;
+        out << "value text " << value.c_str() << " | display " << display.c_str() << " | source "
+            << source.c_str() << " (" << node.HasSourceText() << ") | text " << definition.c_str()
+            << " | binary";
+        for (uint8_t byte : BinaryForm(node))
+            out << ' ' << static_cast<int>(byte);
+        out << " | " << DescribeValue(node.GetValue());
+        return out.str();
+    }
+
+    XiResBinaryMemImp& Store() {
+        if (store_.IsEmpty())
+            store_ = XiHandle<XiResBinaryMemImp>(new XiResBinaryMemImp(XiError(errors), nullptr, 0));
+        return *store_;
+    }
+
+private:
+    XiHandle<XiResBinaryMemImp> store_;
+    uint32_t lastBlock_ = 0;
+};
+
+// A literal read from text or from a binary project is the same node as
+// one whose value was given directly, whatever is asked of it first: its
+// value (type, flags, length, data), texts, written form, equality, and
+// setting the same or another value (result, notices, previous value).
+TEST_F(ReadLiteralTest, ALiteralReadIsTheSameNodeAsOneGivenTheValueWhateverIsAskedFirst) {
+    struct Case {
+        const char* name;
+        const char* text;
+        XiValue expected; // the value read
+        XiValue other;    // another value to set
+    };
+    const Case cases[] = {
+        {"string", "Title(\"Field 0 of window 1\")", XiValue(kXiLiteralType, XiString("Field 0 of window 1")),
+         XiValue("other")},
+        {"long string", "Title(\"a caption well beyond the room a value has inside\")",
+         XiValue(kXiLiteralType, XiString("a caption well beyond the room a value has inside")),
+         XiValue("x")},
+        {"empty string", "Title(\"\")", XiValue(kXiLiteralType, XiString("")), XiValue("x")},
+        {"name", "Ident(Field0_1)", XiValue(kXiLiteralType, XiString("Field0_1")), XiValue("Other")},
+        {"name written as a string", "Ident(\"abc\")", XiValue(kXiLiteralType, XiString("abc")),
+         XiValue("abd")},
+        {"keyword", "Kind(small)", XiValue(kXiLiteralType, int32_t(2)), XiValue(int32_t(1))},
+        {"keyword by number", "Kind(77)", XiValue(kXiLiteralType, int32_t(77)), XiValue(int32_t(2))},
+        {"integer", "Width(10)", XiValue(kXiLiteralType, int16_t(10)), XiValue(int32_t(-3))},
+        {"long", "Height(40000)", XiValue(kXiLiteralType, int32_t(40000)), XiValue(int32_t(40020))},
+        {"long, evaluated", "Height(3 * 8)", XiValue(kXiLiteralType, int32_t(24)), XiValue(2.0)},
+        {"long, negative", "Height(-7)", XiValue(kXiLiteralType, int32_t(-7)), XiValue("12")},
+        {"long, blanks around", "Height( 5 )", XiValue(kXiLiteralType, int32_t(5)), XiValue(int32_t(5))},
+        {"double", "Ratio(1.5)", XiValue(kXiLiteralType, 1.5), XiValue(2.25)},
+        {"double of many digits", "Ratio(0.1)", XiValue(kXiLiteralType, 0.1), XiValue(int32_t(3))},
+        {"true", "Visible(TRUE)", XiValue(kXiLiteralType, true), XiValue(false)},
+        {"false", "Visible(FALSE)", XiValue(kXiLiteralType, false), XiValue(true)},
+    };
+    struct Touch {
+        const char* name;
+        bool sets; // changes the value: the value read is no longer the expected one
+        std::function<std::string(ReadLiteralTest&, XiResNodeImp&, const Case&)> answer;
+    };
+    const Touch touches[] = {
+        {"value", false,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case&) { return DescribeValue(n.GetValue()); }},
+        {"value text", false,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case&) {
+             XiString text;
+             n.GetValueText(text);
+             return std::string(text.c_str());
+         }},
+        {"display text", false,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case&) {
+             XiString text;
+             n.GetValueDisplayText(text);
+             return std::string(text.c_str());
+         }},
+        {"whole description", false,
+         [](ReadLiteralTest& t, XiResNodeImp& n, const Case&) { return t.Describe(n); }},
+        {"binary form", false,
+         [](ReadLiteralTest& t, XiResNodeImp& n, const Case&) {
+             std::string bytes;
+             for (uint8_t byte : t.BinaryForm(n))
+                 bytes += std::to_string(byte) + " ";
+             return bytes;
+         }},
+        {"equality", false,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case& c) {
+             XiResNode same = XiMake<XiResNodeImp>(n.GetProperty(), n.GetOrder(), false);
+             EXPECT_TRUE(same->SetValue(c.expected));
+             XiResNode other = XiMake<XiResNodeImp>(n.GetProperty(), n.GetOrder(), false);
+             (void)other->SetValue(c.other);
+             return std::to_string(n.IsEqual(*same)) + std::to_string(same->IsEqual(n)) +
+                    std::to_string(n.IsEqual(*other)) + std::to_string(other->IsEqual(n));
+         }},
+        {"setting the same value", false,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case& c) {
+             return std::to_string(n.SetValue(c.expected)) + std::to_string(n.HasSourceText());
+         }},
+        {"setting another value", true,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case& c) {
+             return std::to_string(n.SetValue(c.other)) + std::to_string(n.HasSourceText());
+         }},
+        {"setting another value, listened", true,
+         [](ReadLiteralTest&, XiResNodeImp& n, const Case& c) {
+             auto client = XiMake<PreviousValueClient>(&n);
+             n.AddClient(client);
+             const bool set = n.SetValue(c.other);
+             n.RemoveClient(client.Get());
+             return std::to_string(set) + " " + client->seen;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool binary : {false, true}) {
+            for (const Touch& touch : touches) {
+                SCOPED_TRACE(std::string(c.name) + (binary ? ", binary" : ", text") + ", first " +
+                             touch.name);
+                errors->Clear();
+                XiResNode read = ReadText(c.text);
+                ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+                XiResNode given = XiMake<XiResNodeImp>(read->GetProperty(), read->GetOrder(), false);
+                (void)given->GetValue();
+                ASSERT_TRUE(given->SetValue(c.expected));
+                if (binary)
+                    read = ReadBinary(*given);
+                else if (read->HasSourceText())
+                    given->SetSourceText(read->GetRawSourceText());
+                EXPECT_EQ(touch.answer(*this, *read, c), touch.answer(*this, *given, c));
+                EXPECT_EQ(Describe(*read), Describe(*given));
+                if (!touch.sets) {
+                    EXPECT_EQ(DescribeValue(read->GetValue()), DescribeValue(c.expected));
+                }
+                EXPECT_TRUE(Codes().empty());
+            }
+        }
+    }
+    // A tree of them released unread lets go of every payload.
+    std::string all;
+    for (const Case& c : cases)
+        all += "Window { " + std::string(c.text) + " }\n";
+    errors->Clear();
+    EXPECT_EQ(Read(all.c_str())->GetChildCount(), static_cast<int32_t>(std::size(cases)));
+    EXPECT_TRUE(Codes().empty());
 }
 
 } // namespace
