@@ -660,7 +660,28 @@ void XiResNodeImp::SetSourceText(const XiString& text) {
         return;
     sourceText_ = text;
     hasSourceText_ = 1;
+    if (literalInSlot_)
+        ShareSourceTextWithLiteral();
     SendNotice(kXiChangeValue, this, nullptr);
+}
+
+void XiResNodeImp::ShareSourceTextWithLiteral() {
+    if (literalQuoted_ || ValueCodeOf(property_->GetKind()) != kXiTypeVarString)
+        return;
+    // A name is written as it is, a string mostly in quotes around it: the
+    // payload then needs no text of its own.
+    const int32_t length = literalText_.GetLength();
+    const char* source = sourceText_.c_str();
+    if (sourceText_.GetLength() == length) {
+        if (std::memcmp(source, literalText_.c_str(), static_cast<size_t>(length)) == 0)
+            literalText_ = sourceText_;
+        return;
+    }
+    if (sourceText_.GetLength() == length + 2 && source[0] == '"' && source[length + 1] == '"' &&
+        std::memcmp(source + 1, literalText_.c_str(), static_cast<size_t>(length)) == 0) {
+        literalText_ = sourceText_;
+        literalQuoted_ = 1;
+    }
 }
 
 void XiResNodeImp::SetSourceText(const char* text, int32_t length) {
@@ -1035,8 +1056,12 @@ XiValue& XiResNodeImp::MakeLiteralValue() const {
     XiValue made;
     switch (ValueCodeOf(property_->GetKind())) {
     case kXiTypeVarString:
-        made = XiValue(kXiLiteralType, literalText_);
+        if (literalQuoted_)
+            made = XiValue(kXiLiteralType, XiString(literalText_.c_str() + 1, literalText_.GetLength() - 2));
+        else
+            made = XiValue(kXiLiteralType, literalText_);
         literalText_.~XiString();
+        literalQuoted_ = 0;
         break;
     case kXiTypeShortInt:
         made = XiValue(kXiLiteralType, literalShort_);

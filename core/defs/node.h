@@ -338,6 +338,9 @@ private:
     // KeepPlainLiteral of the value just stored while nothing but the slot
     // holds it and nobody listens.
     void KeepStoredValueAsLiteral();
+    // A kept text literal takes the body of the source text just set when
+    // the source text is the literal itself or the literal in quotes.
+    void ShareSourceTextWithLiteral();
     // True when the value can stand in for the default not yet made: the
     // same result as the default with the value assigned, and nobody to
     // tell of the change.
@@ -367,7 +370,7 @@ private:
     union {
         mutable XiValue value_;
         XiExpr expression_;
-        XiString literalText_; // Name, String
+        XiString literalText_; // Name, String (see literalQuoted_)
         int32_t literalLong_;  // Keyword, Long
         int16_t literalShort_; // Integer
         double literalDouble_; // Double
@@ -387,5 +390,6 @@ private:
     uint8_t hasSourceText_ : 1 = 0;        // sourceText_ set and no value set since
     mutable uint8_t valuePending_ : 1 = 0; // a kind with a value whose default is not made yet
     mutable uint8_t literalInSlot_ : 1 = 0; // the slot holds a literal's payload, not value_
+    mutable uint8_t literalQuoted_ : 1 = 0; // literalText_ is the text between its first and last byte
     uint8_t listenerCounts_ = 0;           // kXiCounted... bits: how this node adds to the count
 };
