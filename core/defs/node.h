@@ -318,6 +318,7 @@ private:
         if (childListHolds_ != UINT16_MAX)
             --childListHolds_;
     }
+    // Value's slow path: the value of either pending state made.
     XiValue& MakePendingValue() const;
     XiValue& MakeDefaultValue() const;
     // Turns the payload in the slot into the value object it stands for.
@@ -366,7 +367,8 @@ private:
     //     literal's value object, every change starts with that read;
     //   made (neither): value_ holds the value, which readers may keep.
     // A slot moves only from the first two states to the third, and from
-    // default pending to literal kept when a reader's literal arrives.
+    // default pending to literal kept when its first value is a plain
+    // literal of the kind's own code and nobody listens.
     union {
         mutable XiValue value_;
         XiExpr expression_;
@@ -390,6 +392,6 @@ private:
     uint8_t hasSourceText_ : 1 = 0;        // sourceText_ set and no value set since
     mutable uint8_t valuePending_ : 1 = 0; // a kind with a value whose default is not made yet
     mutable uint8_t literalInSlot_ : 1 = 0; // the slot holds a literal's payload, not value_
-    mutable uint8_t literalQuoted_ : 1 = 0; // literalText_ is the text between its first and last byte
+    mutable uint8_t literalQuoted_ : 1 = 0; // the literal is literalText_ without its first and last byte
     uint8_t listenerCounts_ = 0;           // kXiCounted... bits: how this node adds to the count
 };
