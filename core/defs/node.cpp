@@ -391,11 +391,11 @@ void XiResNodeImp::ClearSourceText() {
 }
 
 bool XiResNodeImp::SetValue(const XiValue& value) {
+    if (TakeAsLiteral(value))
+        return true;
     if (ReplacesPendingDefault(value)) {
-        if (!KeepPlainLiteral(*value)) {
-            value_ = XiValue(new XiValueImp(*value));
-            valuePending_ = 0;
-        }
+        value_ = XiValue(new XiValueImp(*value));
+        valuePending_ = 0;
         ClearSourceText();
         return true;
     }
@@ -427,11 +427,11 @@ bool XiResNodeImp::ConvertIntoPending(const XiValue& value) {
         (void)Value();
         return false;
     }
+    if (TakeAsLiteral(converted))
+        return true;
     if (ReplacesPendingDefault(converted)) {
-        if (!KeepPlainLiteral(*converted)) {
-            value_ = std::move(converted);
-            valuePending_ = 0;
-        }
+        value_ = std::move(converted);
+        valuePending_ = 0;
         ClearSourceText();
         return true;
     }
@@ -452,11 +452,11 @@ bool XiResNodeImp::AdoptValue(XiValue&& value) {
     // A value another holder may still change or look at is copied.
     if (value.IsSet() && value->GetRefCount() != 1)
         return SetValue(value);
+    if (TakeAsLiteral(value))
+        return true;
     if (ReplacesPendingDefault(value)) {
-        if (!KeepPlainLiteral(*value)) {
-            value_ = std::move(value);
-            valuePending_ = 0;
-        }
+        value_ = std::move(value);
+        valuePending_ = 0;
         ClearSourceText();
         return true;
     }
@@ -563,8 +563,8 @@ template <typename Number> Number StoredNumber(XiValueImp& value) {
 
 } // namespace
 
-bool XiResNodeImp::KeepPlainLiteral(XiValueImp& value) {
-    const int32_t code = ValueCodeOf(property_->GetKind());
+bool XiResNodeImp::KeepPlainLiteral(XiValueImp& value, int32_t code) {
+    assert(code == ValueCodeOf(property_->GetKind()));
     if (!IsPlainLiteral(value, code))
         return false;
     // The payload is taken before the slot lets go of what it holds, which
@@ -606,11 +606,22 @@ bool XiResNodeImp::KeepPlainLiteral(XiValueImp& value) {
     return true;
 }
 
+bool XiResNodeImp::TakeAsLiteral(const XiValue& value) {
+    // A plain literal of the kind's own code is of the reader's type of the
+    // code and converts to itself: ReplacesPendingDefault holds for it, and
+    // taking it over would keep exactly the literal.
+    if (value.IsEmpty() || !CanKeepLiteral(value->GetTypeCode()) ||
+        !KeepPlainLiteral(*value, value->GetTypeCode()))
+        return false;
+    ClearSourceText();
+    return true;
+}
+
 void XiResNodeImp::KeepStoredValueAsLiteral() {
     if (literalInSlot_ || valuePending_ || value_.IsEmpty() || value_->GetRefCount() != 1 ||
         NoticeHasListener())
         return;
-    (void)KeepPlainLiteral(*value_);
+    (void)KeepPlainLiteral(*value_, ValueCodeOf(property_->GetKind()));
 }
 
 bool XiResNodeImp::StoreValue(const XiValue& converted) {

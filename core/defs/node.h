@@ -335,7 +335,12 @@ private:
     // literal made of the payload is the very same value (its type, code,
     // flags, length and data); false (nothing changed) otherwise. The value
     // may be the slot's own, while no one else holds it or listens.
-    bool KeepPlainLiteral(XiValueImp& value);
+    // REQUIRES: code is the code of the node's kind.
+    bool KeepPlainLiteral(XiValueImp& value, int32_t code);
+    // A value that takes the place of the pending default: kept as its
+    // payload, with the steps of taking it over, when KeepPlainLiteral can
+    // and nobody listens; false (nothing changed) otherwise.
+    bool TakeAsLiteral(const XiValue& value);
     // KeepPlainLiteral of the value just stored while nothing but the slot
     // holds it and nobody listens.
     void KeepStoredValueAsLiteral();
