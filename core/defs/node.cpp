@@ -480,34 +480,27 @@ bool XiResNodeImp::AdoptLiteral(const XiString& text) {
 }
 
 bool XiResNodeImp::AdoptLiteral(int16_t number) {
-    if (!CanKeepLiteral(kXiTypeShortInt))
-        return AdoptValue(XiValue(kXiLiteralType, number));
-    EnterLiteral();
-    literalShort_ = number;
-    return true;
+    return AdoptNumberLiteral(kXiTypeShortInt, number, &XiResNodeImp::literalShort_);
 }
 
 bool XiResNodeImp::AdoptLiteral(int32_t number) {
-    if (!CanKeepLiteral(kXiTypeLongInt))
-        return AdoptValue(XiValue(kXiLiteralType, number));
-    EnterLiteral();
-    literalLong_ = number;
-    return true;
+    return AdoptNumberLiteral(kXiTypeLongInt, number, &XiResNodeImp::literalLong_);
 }
 
 bool XiResNodeImp::AdoptLiteral(bool flag) {
-    if (!CanKeepLiteral(kXiTypeBoolean))
-        return AdoptValue(XiValue(kXiLiteralType, flag));
-    EnterLiteral();
-    literalFlag_ = flag;
-    return true;
+    return AdoptNumberLiteral(kXiTypeBoolean, flag, &XiResNodeImp::literalFlag_);
 }
 
 bool XiResNodeImp::AdoptLiteral(double number) {
-    if (!CanKeepLiteral(kXiTypeDouble))
+    return AdoptNumberLiteral(kXiTypeDouble, number, &XiResNodeImp::literalDouble_);
+}
+
+template <typename Number>
+bool XiResNodeImp::AdoptNumberLiteral(int32_t code, Number number, Number XiResNodeImp::*payload) {
+    if (!CanKeepLiteral(code))
         return AdoptValue(XiValue(kXiLiteralType, number));
     EnterLiteral();
-    literalDouble_ = number;
+    this->*payload = number;
     return true;
 }
 

@@ -328,6 +328,9 @@ private:
     // nobody is to be told of the change, the case in which AdoptValue would
     // take the literal over as it is.
     bool CanKeepLiteral(int32_t code) const;
+    // AdoptLiteral of a number or flag of the code, kept in the payload member.
+    template <typename Number>
+    bool AdoptNumberLiteral(int32_t code, Number number, Number XiResNodeImp::*payload);
     // Ends the pending default's empty handle in the slot, for a payload to
     // take its place, and drops the source text as a value set does.
     void EnterLiteral();
