@@ -38,6 +38,12 @@ int32_t ValueCodeOf(XiResPropertyKind kind) {
     }
 }
 
+// True when the text of a text value fills its length: no zero byte inside.
+bool HoldsWholeText(XiValueImp& value) {
+    const char* text = value.GetText();
+    return text && std::strlen(text) + 1 == static_cast<size_t>(value.GetLength());
+}
+
 // True when converting the source into a value of the target's type gives
 // an exact copy of the source: the same plain code and the same decimals,
 // and no text with a zero byte inside (conversion would cut it there).
@@ -46,10 +52,8 @@ bool ConvertsToType(XiValueImp& source, const XiValueTypeImp& target) {
     if (code != target.GetTypeCode() || source.IsNull())
         return false;
     switch (code) {
-    case kXiTypeVarString: {
-        const char* text = source.GetText();
-        return text && std::strlen(text) + 1 == static_cast<size_t>(source.GetLength());
-    }
+    case kXiTypeVarString:
+        return HoldsWholeText(source);
     case kXiTypeShortInt:
     case kXiTypeLongInt:
     case kXiTypeBoolean:
@@ -531,10 +535,8 @@ bool IsPlainLiteral(XiValueImp& value, int32_t code) {
         !value.IsInitialised() || value.GetElementCount() != 0)
         return false;
     switch (code) {
-    case kXiTypeVarString: {
-        const char* text = value.GetText();
-        return text && std::strlen(text) + 1 == static_cast<size_t>(value.GetLength());
-    }
+    case kXiTypeVarString:
+        return HoldsWholeText(value);
     case kXiTypeShortInt:
         return value.GetLength() == 2;
     case kXiTypeLongInt:
@@ -569,30 +571,18 @@ bool XiResNodeImp::KeepPlainLiteral(XiValueImp& value, int32_t code) {
         new (&literalText_) XiString(std::move(text));
         break;
     }
-    case kXiTypeShortInt: {
-        const int16_t number = StoredNumber<int16_t>(value);
-        value_.~XiValue();
-        literalShort_ = number;
+    case kXiTypeShortInt:
+        ReplaceByNumber(StoredNumber<int16_t>(value), &XiResNodeImp::literalShort_);
         break;
-    }
-    case kXiTypeLongInt: {
-        const int32_t number = StoredNumber<int32_t>(value);
-        value_.~XiValue();
-        literalLong_ = number;
+    case kXiTypeLongInt:
+        ReplaceByNumber(StoredNumber<int32_t>(value), &XiResNodeImp::literalLong_);
         break;
-    }
-    case kXiTypeDouble: {
-        const double number = StoredNumber<double>(value);
-        value_.~XiValue();
-        literalDouble_ = number;
+    case kXiTypeDouble:
+        ReplaceByNumber(StoredNumber<double>(value), &XiResNodeImp::literalDouble_);
         break;
-    }
-    default: {
-        const bool flag = StoredNumber<uint8_t>(value) != 0;
-        value_.~XiValue();
-        literalFlag_ = flag;
+    default:
+        ReplaceByNumber(StoredNumber<uint8_t>(value) != 0, &XiResNodeImp::literalFlag_);
         break;
-    }
     }
     valuePending_ = 0;
     literalInSlot_ = 1;
@@ -608,6 +598,11 @@ bool XiResNodeImp::TakeAsLiteral(const XiValue& value) {
         return false;
     ClearSourceText();
     return true;
+}
+
+template <typename Number> void XiResNodeImp::ReplaceByNumber(Number number, Number XiResNodeImp::*payload) {
+    value_.~XiValue();
+    this->*payload = number;
 }
 
 void XiResNodeImp::KeepStoredValueAsLiteral() {

@@ -340,6 +340,8 @@ private:
     // may be the slot's own, while no one else holds it or listens.
     // REQUIRES: code is the code of the node's kind.
     bool KeepPlainLiteral(XiValueImp& value, int32_t code);
+    // Lets go of value_ and puts the number into the payload member.
+    template <typename Number> void ReplaceByNumber(Number number, Number XiResNodeImp::*payload);
     // A value that takes the place of the pending default: kept as its
     // payload, with the steps of taking it over, when KeepPlainLiteral can
     // and nobody listens; false (nothing changed) otherwise.
