@@ -15,13 +15,22 @@ int32_t XiResChildList::OrderOf(const XiResNodeImp* child) noexcept {
 
 namespace {
 
-// The pooled capacities: a first store, and the one it grows into.
+// The pooled capacities: a first store, and the two it grows into. Growing
+// by half again leaves a composite of a handful of children less room
+// unused than doubling (six children fill a store of six, not one of eight).
 constexpr int32_t kFirstCapacity = 4;
-constexpr int32_t kPooledCapacities[] = {kFirstCapacity, 2 * kFirstCapacity};
-XiBlockPool* g_storePools[2] = {nullptr, nullptr};
+constexpr int32_t kPooledCapacities[] = {kFirstCapacity, 6, 9};
+constexpr int32_t kPooledCount = sizeof kPooledCapacities / sizeof kPooledCapacities[0];
+XiBlockPool* g_storePools[kPooledCount] = {};
+
+constexpr int32_t GrownCapacity(int32_t capacity) noexcept {
+    return capacity == 0 ? kFirstCapacity : capacity + capacity / 2;
+}
+static_assert(GrownCapacity(kPooledCapacities[0]) == kPooledCapacities[1] &&
+              GrownCapacity(kPooledCapacities[1]) == kPooledCapacities[2]);
 
 int32_t PoolIndexOf(int32_t capacity) noexcept {
-    for (int32_t i = 0; i < 2; ++i) {
+    for (int32_t i = 0; i < kPooledCount; ++i) {
         if (kPooledCapacities[i] == capacity)
             return i;
     }
@@ -53,14 +62,14 @@ void XiResChildList::DeleteStore(Store* store) noexcept {
 
 void XiResChildList::Reserve() {
     // Most composites hold a handful of children: room for four at first,
-    // then doubling.
+    // then half as much again each time.
     if (!store_) {
         store_ = NewStore(kFirstCapacity);
         return;
     }
     if (store_->count < store_->capacity)
         return;
-    Store* grown = NewStore(store_->capacity == 0 ? kFirstCapacity : store_->capacity * 2);
+    Store* grown = NewStore(GrownCapacity(store_->capacity));
     grown->count = store_->count;
     grown->pendingOrders = store_->pendingOrders;
     grown->extra = store_->extra;
