@@ -120,8 +120,9 @@ TEST_F(ReferenceTest, NodesGiveBackTheReferencesTheyWereGiven) {
         // Asked again: the same object.
         XiResErrorReferenceImp* first = node->SourceReferenceField().Get();
         EXPECT_EQ(node->SourceReferenceField().Get(), first);
-        if (cases[i].kind != Kind::kFile)
+        if (cases[i].kind != Kind::kFile) {
             EXPECT_EQ(first, given[i]);
+        }
         // Copied to another node, or set again from itself.
         XiResNode copy = XiMake<XiResNodeImp>(property, 1, false);
         copy->SetSourceReference(node->SourceReferenceField());
