@@ -134,9 +134,8 @@ TEST_F(ReferenceTest, NodesGiveBackTheReferencesTheyWereGiven) {
     }
 }
 
-// The stream's latest reference moves on to the next line only while no one
-// else holds it; references handed out keep their lines.
-TEST_F(ReferenceTest, AReferenceMovesOnlyWhileNoOneElseHoldsIt) {
+// A node keeps the line it was given when the stream's reference moves on.
+TEST_F(ReferenceTest, ANodeKeepsItsLineWhenTheReferenceMovesOn) {
     XiHandle<XiResFileReferenceImp> latest = XiMake<XiResFileReferenceImp>(XiString("a.qnp"), 3, XiString());
     latest->MoveToLine(5);
     XiResNode node = XiMake<XiResNodeImp>(Prop("A", 1, kXiKindInteger), 1, false);
