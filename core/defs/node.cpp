@@ -1037,7 +1037,7 @@ void XiResNodeImp::ClearSourceReferences() {
 }
 
 void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
-    sourceReference_ = reference;
+    sourceReference_.Set(reference);
 }
 
 void XiResNodeImp::SetOffset(const XiResOffset& offset) {

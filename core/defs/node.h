@@ -11,6 +11,7 @@
 #include "core/defs/node_children.h"
 #include "core/defs/node_update.h"
 #include "core/defs/property_def.h"
+#include "core/defs/stream.h"
 #include "core/error.h"
 #include "core/expr/expr_node.h"
 #include "core/object.h"
@@ -207,7 +208,9 @@ public:
     // Empties the source reference of this node and every descendant.
     void ClearSourceReferences();
     void SetSourceReference(const XiHandle<XiResErrorReferenceImp>& reference);
-    XiHandle<XiResErrorReferenceImp>& SourceReferenceField() noexcept { return sourceReference_; }
+    // The source reference; its object is made here when the node keeps only
+    // its line (see XiResSourceReferenceSlot).
+    XiHandle<XiResErrorReferenceImp>& SourceReferenceField() { return sourceReference_.Handle(); }
 
     const XiResProperty& GetProperty() const noexcept { return property_; }
     XiResPropertyKind GetKind() const { return property_->GetKind(); }
@@ -390,7 +393,7 @@ private:
     };
     XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
-    XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
+    XiResSourceReferenceSlot sourceReference_;         // where the node came from
     XiString sourceText_;                              // the value as written in the source
     // Child lists of nodes that hold this node; a hint that must be exact
     // only while 0 or 1, so that it stays at its top once it gets there.

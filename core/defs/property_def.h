@@ -217,8 +217,9 @@ public:
     XiResCompositePropertyImp(const XiString& name, XiResKeywordId id) : XiResBasePropertyImp(name, id) {}
     // The same, made for the expected number of children: kFew keeps them in
     // a short array instead of the ordered index and its table of names (a
-    // read project makes one such definition per call statement), at a
-    // longer search once it holds more than a few dozen.
+    // read project makes one such definition for each way its call
+    // statements are written), at a longer search once it holds more than a
+    // few dozen.
     XiResCompositePropertyImp(const XiString& name, XiResKeywordId id, XiResChildCount expected)
         : XiResBasePropertyImp(name, id) {
         if (expected == XiResChildCount::kFew)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/block_pool.h"
@@ -36,7 +37,8 @@ using XiResErrorReference = XiHandle<XiResErrorReferenceImp>;
 
 // A position in a script source: file, line and, when the definition is a
 // named resource, its name. The names are held once for the references of
-// one file and resource. Pooled (200 per chunk).
+// one file and resource; a node can keep a position of this class without
+// the object (see XiResSourceReferenceSlot). Pooled (200 per chunk).
 class XiResFileReferenceImp : public XiResErrorReferenceImp {
     XI_TYPE_KIND(XiResFileReferenceImp, XiResErrorReferenceImp)
     XI_POOLED(XiResFileReferenceImp, 200)
@@ -56,19 +58,98 @@ public:
     uint32_t GetLine() const noexcept { return line_; }
     const XiString& GetResourceName() const noexcept { return source_->resourceName; }
 
+    // Moves the reference to another line of its source. References are
+    // immutable to everyone else: only a sole holder may move one.
+    // REQUIRES: GetRefCount() == 1.
+    void MoveToLine(uint32_t line) noexcept {
+        assert(GetRefCount() == 1 && "a shared reference is moved");
+        line_ = line;
+    }
+
 private:
+    friend class XiResSourceReferenceSlot;
+
     // The names, shared by the references made for one file and resource
-    // (a script read makes one reference per line). Counted by them.
+    // (a script read makes one reference per line) and by the slots that
+    // keep a line of them. Counted by both. Sources live in a process-wide
+    // table whose entries never move, so that a slot finds its source by
+    // number; a source the table has no room for has no number.
     struct Source {
+        static constexpr uint32_t kNoNumber = UINT32_MAX;
+
         int32_t holders;
+        uint32_t number;       // its entry in the table, or kNoNumber
         XiString fileName;     // the source file
         XiString resourceName; // the resource defined there; may be empty
     };
+
+    // A reference that takes over the caller's hold on the source.
+    XiResFileReferenceImp(Source& source, uint32_t line) : line_(line), source_(&source) {}
+
+    // Sources are made with one holder, the caller.
+    static Source* NewSource(const XiString& fileName, const XiString& resourceName);
+    static Source& SourceNumbered(uint32_t number) noexcept;
+    static void Hold(Source& source) noexcept { ++source.holders; }
+    // REQUIRES: a holder; the last one deletes the source.
+    static void Drop(Source& source) noexcept;
+    static void DeleteSource(Source& source) noexcept;
 
     // The line first: it fills the base's tail, so that a reference takes
     // 24 bytes.
     uint32_t line_;  // line in that file
     Source* source_; // never null; held by this reference
+};
+
+// Where a definition node came from, in the room of one handle: the node's
+// counted reference object, or, for the plain file reference of a script
+// line, only its line and the number of its source, the names held by the
+// slot as by a reference. A script read thus needs no reference object per
+// line; the object is made when someone first asks for the reference and
+// then kept in the slot. Not copyable; used on the GUI thread like the
+// references themselves.
+class XiResSourceReferenceSlot : private XiHandle<XiResErrorReferenceImp> {
+public:
+    XiResSourceReferenceSlot() noexcept = default;
+    ~XiResSourceReferenceSlot() { Reset(); }
+
+    XiResSourceReferenceSlot(const XiResSourceReferenceSlot&) = delete;
+    XiResSourceReferenceSlot& operator=(const XiResSourceReferenceSlot&) = delete;
+
+    // Keeps the reference (an empty handle empties the slot); one of exactly
+    // the file reference class as its line and source.
+    void Set(const XiResErrorReference& reference);
+    void Reset() noexcept {
+        if (HoldsLine())
+            DropLine();
+        else
+            XiHandleBase::Reset();
+    }
+    bool IsSet() const noexcept { return object_ != nullptr; }
+    // The reference, its object made first when the slot holds a line. The
+    // handle may be assigned to; it stays valid until the slot is set or
+    // reset another way.
+    XiResErrorReference& Handle() {
+        if (HoldsLine())
+            MakeObject();
+        return *this;
+    }
+
+private:
+    // The handle's pointer holds either an object (its low bit clear) or a
+    // line: bit 0 set, bits 1 to 31 the source's number, bits 32 to 63 the
+    // line. A line is never passed to the handle's own operations.
+    static constexpr uintptr_t kLineBit = 1;
+
+    bool HoldsLine() const noexcept { return (reinterpret_cast<uintptr_t>(object_) & kLineBit) != 0; }
+    uint32_t Number() const noexcept {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object_) >> 1) & 0x7fffffffu;
+    }
+    uint32_t Line() const noexcept {
+        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object_) >> 32);
+    }
+    void MakeObject();
+    // Lets go of the line's source and empties the slot.
+    void DropLine() noexcept;
 };
 
 // A definition read from a binary project file. Pooled (200 per chunk).

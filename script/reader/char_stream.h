@@ -459,6 +459,7 @@ protected:
     int32_t exprOperators_ = 0;         // operator nodes of the expression being built
     bool stop_ = false;                 // the resource parser cannot continue
     std::vector<Expansion> expansions_; // replacements being read, innermost last
+    XiResCallShapes callShapes_; // definitions of the call statements read, shared by those written alike
     static constexpr int32_t kWordsBeforeCache = 64;
     static constexpr int32_t kWordCacheSize = 256; // the slots of WordSlot
     int32_t wordsRead_ = 0;                        // words read without the cache, up to kWordsBeforeCache

@@ -563,16 +563,120 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     --callNesting_;
 }
 
+// One step of the names of call statements: a call's name (the root) or an
+// argument's name after those of its parent.
+struct XiResCallShapes::Shape {
+    Shape* parent = nullptr;  // null at a call's name
+    XiString name;            // the call's or the argument's name, as written
+    int32_t count = 0;        // arguments named up to here, repeats included
+    bool repeated = false;    // the argument was named before (ignoring case)
+    XiResProperty argument;   // the argument's definition; empty when repeated and at the root
+    XiResProperty reading;    // holds at least the arguments up to here
+    XiResProperty definition; // of a statement that ends here; made when one first does
+    std::vector<std::unique_ptr<Shape>> next;
+
+    // The step after this one by the argument's exact name, or null.
+    Shape* Next(const XiString& argumentName) const noexcept {
+        const size_t length = static_cast<size_t>(argumentName.GetLength());
+        for (const std::unique_ptr<Shape>& shape : next) {
+            if (static_cast<size_t>(shape->name.GetLength()) == length &&
+                std::memcmp(shape->name.c_str(), argumentName.c_str(), length) == 0)
+                return shape.get();
+        }
+        return nullptr;
+    }
+};
+
+XiResCallShapes::XiResCallShapes() = default;
+XiResCallShapes::~XiResCallShapes() = default;
+
+XiResProperty XiResCallShapes::MakeDefinition(const Shape& shape) {
+    std::vector<const Shape*> path;
+    const Shape* root = &shape;
+    for (; root->parent; root = root->parent)
+        path.push_back(root);
+    auto definition = XiMake<XiResCompositePropertyImp>(root->name, kXiKwAdHocCall, XiResChildCount::kFew);
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+        // Added again in the same order, each argument keeps its ordinal.
+        if ((*step)->argument.IsSet())
+            definition->AddProperty((*step)->argument, 0);
+    }
+    return XiResProperty(definition);
+}
+
+XiResCallShapes::Walk::Walk(XiResCallShapes& shapes, const XiString& callName)
+    : shapes_(shapes), firstArgument_(shapes.arguments_.size()) {
+    const std::string_view key(callName.c_str(), static_cast<size_t>(callName.GetLength()));
+    auto found = shapes.byCallName_.find(key);
+    if (found != shapes.byCallName_.end()) {
+        at_ = found->second.get();
+        return;
+    }
+    auto root = std::make_unique<Shape>();
+    root->name = callName;
+    at_ = root.get();
+    shapes.byCallName_.emplace(std::string_view(at_->name.c_str(), key.size()), std::move(root));
+}
+
+XiResCallShapes::Walk::~Walk() {
+    shapes_.arguments_.resize(firstArgument_);
+}
+
+bool XiResCallShapes::Walk::Advance(const XiString& argumentName) {
+    if (Shape* known = at_->Next(argumentName)) {
+        at_ = known;
+        // Met again only when a call inside an argument's value went the same
+        // way: this statement's own definition would miss that step.
+        own_.Reset();
+        return known->repeated;
+    }
+    // Names that part from every statement read before: from here on the
+    // statement grows a definition of its own, as each did before sharing.
+    if (own_.IsEmpty())
+        own_ = MakeDefinition(*at_);
+    auto shape = std::make_unique<Shape>();
+    shape->parent = at_;
+    shape->name = argumentName;
+    shape->count = at_->count + 1;
+    // The first argument meets a definition that has no properties yet.
+    XiResProperty existing;
+    if (shape->count > 1)
+        own_->FindPropertyByName(existing, argumentName, nullptr);
+    shape->repeated = existing.IsSet();
+    if (!shape->repeated) {
+        shape->argument = XiMake<XiResPropertyImp>(argumentName, shape->count, kXiKindExpression);
+        own_->AddProperty(shape->argument, 0);
+    }
+    shape->reading = own_;
+    at_ = at_->next.emplace_back(std::move(shape)).get();
+    return at_->repeated;
+}
+
+const XiResProperty& XiResCallShapes::Walk::GetReadingDefinition() const noexcept {
+    return at_->reading;
+}
+
+void XiResCallShapes::Walk::Finish(XiResNode& out) {
+    if (at_->definition.IsEmpty())
+        at_->definition = own_.IsSet() ? own_ : MakeDefinition(*at_);
+    const XiResProperty& definition = at_->definition;
+    out = XiMake<XiResNodeImp>(definition, definition->GetOrdinal(), false);
+    for (size_t i = firstArgument_; i < shapes_.arguments_.size(); ++i)
+        out->AddChild(shapes_.arguments_[i], kXiLinkParent);
+    shapes_.arguments_.resize(firstArgument_);
+}
+
 void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, const XiString& name) {
     out.Reset();
-    auto definition = XiMake<XiResCompositePropertyImp>(name, kXiKwAdHocCall, XiResChildCount::kFew);
-    XiResNode callNode = XiMake<XiResNodeImp>(XiResProperty(definition), definition->GetOrdinal(), false);
-    for (int32_t i = 1;; ++i) {
+    XiResCallShapes::Walk walk(callShapes_, name);
+    for (;;) {
         if (!NextToken()) {
             Report(kXiErrContent, kXiMsgExpressionIncomplete);
             return;
         }
         if (token_->GetKind() == kXiTokenEnd) {
+            XiResNode callNode;
+            walk.Finish(callNode);
             out = XiExpr(XiMake<XiExprGenericFunctionImp>(name, callNode, 0));
             return;
         }
@@ -581,19 +685,13 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
             return;
         }
         const XiString argumentName = token_->GetText();
-        // The first argument meets a definition that has no properties yet.
-        XiResProperty existing;
-        if (i > 1)
-            definition->FindPropertyByName(existing, argumentName, nullptr);
-        if (existing.IsSet())
+        if (walk.Advance(argumentName))
             Report(kXiErrContent, kXiMsgArgumentGivenTwice, argumentName);
-        else
-            definition->AddProperty(XiMake<XiResPropertyImp>(argumentName, i, kXiKindExpression), 0);
         PushBackToken();
         XiResNode argument;
         bool gotNode = false;
-        if (!ParseProperty(XiResProperty(definition), context, argument, gotNode, false) || !gotNode)
+        if (!ParseProperty(walk.GetReadingDefinition(), context, argument, gotNode, false) || !gotNode)
             return;
-        callNode->AddChild(argument, kXiLinkParent);
+        walk.Keep(std::move(argument));
     }
 }

@@ -169,13 +169,17 @@ void XiResFileStreamImp::GetReference(XiResErrorReference& out) {
         out = XiMake<XiResErrorReferenceImp>();
         return;
     }
-    // References are immutable: definitions on one line share one.
+    // References are immutable: definitions on one line share one, and the
+    // latest one moves on to the next line only while no one else holds it
+    // (the nodes keep their lines without it).
     const uint32_t line = static_cast<uint32_t>(current_->line);
     XiResFileReferenceImp* last = lastReference_.Get();
     const bool sameSource = last && last->GetFileName().SharesBodyWith(current_->path) &&
                             last->GetResourceName().SharesBodyWith(resourceName_);
     if (!sameSource)
         lastReference_ = XiMake<XiResFileReferenceImp>(current_->path, line, resourceName_);
+    else if (last->GetLine() != line && last->GetRefCount() == 1)
+        last->MoveToLine(line);
     else if (last->GetLine() != line)
         lastReference_ = XiMake<XiResFileReferenceImp>(*last, line);
     out = lastReference_;

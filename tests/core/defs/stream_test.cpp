@@ -57,6 +57,107 @@ TEST_F(ReferenceTest, ReferencesOfOneSourceKeepTheirNamesAndLines) {
     EXPECT_STREQ(out.c_str(), "Error in resource R, line 9 of file a.qnp: x");
 }
 
+// What a node's reference formats.
+std::string Placed(XiResNodeImp& node) {
+    const XiResErrorReference& reference = node.SourceReferenceField();
+    if (reference.IsEmpty())
+        return "<none>";
+    XiString out;
+    reference->FormatMessage(out, XiString("x"));
+    return out.c_str();
+}
+
+// A node keeps a script line's reference as its line and names; whatever is
+// asked of it later gives the file, resource and line it was given, however
+// many sources come and go in between, and other references are kept as
+// they are.
+TEST_F(ReferenceTest, NodesGiveBackTheReferencesTheyWereGiven) {
+    const XiResProperty property = Prop("A", 1, kXiKindInteger);
+    enum class Kind { kFile, kBinary, kPlain, kNone };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* file;
+        uint32_t line;
+        const char* resource;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"file", Kind::kFile, "a.qnp", 12, "", "Error in line 12 of file a.qnp: x"},
+        {"resource", Kind::kFile, "b.qnp", 7, "R", "Error in resource R, line 7 of file b.qnp: x"},
+        {"high line", Kind::kFile, "c.qnp", 0x7fffffff, "S",
+         "Error in resource S, line 2147483647 of file c.qnp: x"},
+        {"line 0", Kind::kFile, "d.qnp", 0, "", "Error in line 0 of file d.qnp: x"},
+        {"binary", Kind::kBinary, "p.qnb", 0, "M", "Error in resource M of binary file p.qnb: x"},
+        {"plain", Kind::kPlain, "", 0, "", "x"},
+        {"none", Kind::kNone, "", 0, "", "<none>"},
+    };
+    std::vector<XiResNode> nodes;
+    std::vector<XiResErrorReferenceImp*> given;
+    for (const Case& c : cases) {
+        XiResErrorReference reference;
+        if (c.kind == Kind::kFile)
+            reference = XiMake<XiResFileReferenceImp>(XiString(c.file), c.line, XiString(c.resource));
+        else if (c.kind == Kind::kBinary)
+            reference = XiMake<XiResBinaryReferenceImp>(XiString(c.file), XiString(c.resource));
+        else if (c.kind == Kind::kPlain)
+            reference = XiMake<XiResErrorReferenceImp>();
+        XiResNode node = XiMake<XiResNodeImp>(property, 1, false);
+        node->SetSourceReference(reference);
+        nodes.push_back(node);
+        given.push_back(reference.Get());
+    }
+    // Only the nodes hold what they were given; new sources come and go.
+    for (int i = 0; i < 50; ++i)
+        XiMake<XiResFileReferenceImp>(XiString("other.qnp"), 99, XiString("O"));
+    std::vector<XiResErrorReference> others;
+    for (int i = 0; i < 50; ++i)
+        others.push_back(XiMake<XiResFileReferenceImp>(XiString("other.qnp"), 99, XiString("O")));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        XiResNode& node = nodes[i];
+        EXPECT_EQ(Placed(*node), cases[i].expected);
+        // Asked again: the same object.
+        XiResErrorReferenceImp* first = node->SourceReferenceField().Get();
+        EXPECT_EQ(node->SourceReferenceField().Get(), first);
+        if (cases[i].kind != Kind::kFile) {
+            EXPECT_EQ(first, given[i]);
+        }
+        // Copied to another node, or set again from itself.
+        XiResNode copy = XiMake<XiResNodeImp>(property, 1, false);
+        copy->SetSourceReference(node->SourceReferenceField());
+        node->SetSourceReference(node->SourceReferenceField());
+        EXPECT_EQ(Placed(*copy), cases[i].expected);
+        EXPECT_EQ(Placed(*node), cases[i].expected);
+        node.Reset();
+        EXPECT_EQ(Placed(*copy), cases[i].expected);
+    }
+}
+
+// A node keeps the line it was given when the stream's reference moves on.
+TEST_F(ReferenceTest, ANodeKeepsItsLineWhenTheReferenceMovesOn) {
+    XiHandle<XiResFileReferenceImp> latest = XiMake<XiResFileReferenceImp>(XiString("a.qnp"), 3, XiString());
+    latest->MoveToLine(5);
+    XiResNode node = XiMake<XiResNodeImp>(Prop("A", 1, kXiKindInteger), 1, false);
+    node->SetSourceReference(latest);
+    latest->MoveToLine(8);
+    EXPECT_EQ(Placed(*node), "Error in line 5 of file a.qnp: x");
+    EXPECT_EQ(latest->GetLine(), 8u);
+}
+
+// Clearing empties a subtree's references; the names a node kept last as
+// long as the node.
+TEST_F(ReferenceTest, ClearingEmptiesTheSubtree) {
+    XiResNode root = NodeOf(Composite("Root", 1));
+    XiResNode child = XiMake<XiResNodeImp>(Prop("A", 1, kXiKindInteger), 1, false);
+    ASSERT_TRUE(root->AddChild(child, kXiLinkParent));
+    root->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("a.qnp"), 1, XiString()));
+    child->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("a.qnp"), 2, XiString()));
+    root->ClearSourceReferences();
+    EXPECT_EQ(Placed(*root), "<none>");
+    EXPECT_EQ(Placed(*child), "<none>");
+}
+
 TEST_F(ReferenceTest, AnErrorReferenceDecoratesAndForwards) {
     XiHandle<XiErrorGroupImp> target = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorReferenceImp> receiver =

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "core/defs/call_node.h"
+#include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "script/model/expr_parser.h"
+#include "script/reader/text_parser.h"
 
 namespace {
 
@@ -161,6 +163,123 @@ TEST_F(ExprBuilderTest, ACallWithHundredsOfArgumentsKeepsAndFindsThemAll) {
         EXPECT_TRUE(Build((text + " " + again + "(1) }").c_str()).IsSet());
         EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{101, 661}}));
     }
+}
+
+// A call statement's definition as its users ask it: its name and id, every
+// argument it lists (name=id/ordinal, in list order), then what it finds for
+// names spelt in other cases and names it does not hold.
+std::string DescribeDefinition(const XiResBasePropertyImp& definition) {
+    std::string out = definition.GetName().c_str();
+    out += " " + std::to_string(definition.GetId()) + ":";
+    XiHandleArray all(4);
+    definition.CollectProperties(all);
+    for (int32_t i = 0; i < all.GetCount(); ++i) {
+        const auto* argument = all.AtAs<XiResBasePropertyImp>(i);
+        out += " " + std::string(argument->GetName().c_str()) + "=" + std::to_string(argument->GetId()) +
+               "/" + std::to_string(argument->GetOrdinal());
+    }
+    out += " |";
+    for (const char* probe : {"TARGET", "value", "Level", "Extra", "a", "B", "c", "Unknown"}) {
+        XiResProperty found;
+        int32_t ordinal = -1;
+        definition.FindPropertyByName(found, XiString(probe), &ordinal);
+        out += found.IsSet() ? " " + std::to_string(found->GetId()) + "/" + std::to_string(ordinal) : " -";
+    }
+    return out;
+}
+
+// The arguments of a call node in child order: name:id(value).
+std::string DescribeArguments(const XiResNodeImp& callNode) {
+    std::string out;
+    for (int32_t i = 0; i < callNode.GetChildCount(); ++i) {
+        const XiResNodeImp* argument = callNode.ChildAt(i);
+        if (!out.empty())
+            out += " ";
+        out += std::string(argument->GetProperty()->GetName().c_str()) + ":" +
+               std::to_string(argument->GetKeywordId()) + "(" + Tree(argument->GetExpression()) + ")";
+    }
+    return out;
+}
+
+// Statements of one list of actions, read as a project reads them: each
+// answers for its own names whatever was read before it (the same names,
+// the same names in another order, fewer or more of them, a name given
+// twice, a call inside an argument going the same way), and statements
+// written alike share one definition.
+TEST_F(ExprBuilderTest, CallStatementDefinitionsAnswerForTheirOwnNames) {
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
+    auto actions = XiMake<XiResCompositePropertyImp>(XiString("Actions"), 1043);
+    auto statement = XiMake<XiResPropertyImp>(XiString("Statement"), 1045, kXiKindExpression);
+    statement->SetRepeatable(true);
+    actions->AddProperty(XiResProperty(statement), 0);
+    root->AddProperty(XiResProperty(actions), 0);
+    struct Case {
+        const char* text;
+        const char* definition;
+        const char* arguments;
+    } cases[] = {
+        {"Assign{ Target(a) Value(1) }", "Assign -1: Target=1/1 Value=2/2 | 1/1 2/2 - - - - - -",
+         "Target:1(a) Value:2(1)"},
+        {"Assign{ Target(b) Value(2) }", "Assign -1: Target=1/1 Value=2/2 | 1/1 2/2 - - - - - -",
+         "Target:1(b) Value:2(2)"},
+        {"Assign{ Value(3) Target(c) }", "Assign -1: Target=2/2 Value=1/1 | 2/2 1/1 - - - - - -",
+         "Value:1(3) Target:2(c)"},
+        {"Assign{ Target(d) }", "Assign -1: Target=1/1 | 1/1 - - - - - - -", "Target:1(d)"},
+        {"Assign{ Target(e) Value(4) Level(5) }",
+         "Assign -1: Level=3/3 Target=1/1 Value=2/2 | 1/1 2/2 3/3 - - - - -",
+         "Target:1(e) Value:2(4) Level:3(5)"},
+        {"Assign{ Target(f) target(6) Value(7) }", "Assign -1: Target=1/1 Value=3/2 | 1/1 3/2 - - - - - -",
+         "Target:1(f) Target:1(6) Value:3(7)"},
+        {"assign{ Target(g) Value(8) }", "assign -1: Target=1/1 Value=2/2 | 1/1 2/2 - - - - - -",
+         "Target:1(g) Value:2(8)"},
+        {"Message{ Target(h) Value(9) }", "Message -1: Target=1/1 Value=2/2 | 1/1 2/2 - - - - - -",
+         "Target:1(h) Value:2(9)"},
+        {"Assign{ }", "Assign -1: | - - - - - - - -", ""},
+        {"Show{ A(Show{ A(1) B(2) }) B(3) C(4) }", "Show -1: A=1/1 B=2/2 C=3/3 | - - - - 1/1 2/2 3/3 -",
+         "A:1(Show { A( 1 ) B( 2 ) }) B:2(3) C:3(4)"},
+        {"Show{ A(5) B(6) }", "Show -1: A=1/1 B=2/2 | - - - - 1/1 2/2 - -", "A:1(5) B:2(6)"},
+        {"Show{ A(7) }", "Show -1: A=1/1 | - - - - 1/1 - - -", "A:1(7)"},
+    };
+    std::string text = "Actions {\n";
+    for (const Case& c : cases)
+        text += std::string("  ") + c.text + "\n";
+    text += "}\n";
+    auto parser = XiMake<XiResParseImp>(Stream(text.c_str()), XiError(errors), 0);
+    XiResourceImp reader(XiResStream(parser), XiResProperty(root), XiMake<XiResScopeImp>(), XiError(errors),
+                         nullptr, 0, 1, 1);
+    // The only report: the argument given twice.
+    EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{101, 661}}));
+    XiResNode read = reader.GetRoot();
+    ASSERT_EQ(read->GetChildCount(), 1);
+    const XiResNodeImp* statements = read->ChildAt(0);
+    constexpr int32_t kCases = static_cast<int32_t>(sizeof cases / sizeof cases[0]);
+    ASSERT_EQ(statements->GetChildCount(), kCases);
+    std::vector<const XiResNodeImp*> callNodes;
+    for (int32_t i = 0; i < kCases; ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const XiExpr& expression = statements->ChildAt(i)->GetExpression();
+        ASSERT_TRUE(expression.HoldsKind<XiExprGenericFunctionImp>());
+        const XiResNode& callNode = static_cast<XiExprGenericFunctionImp*>(expression.Get())->GetCallNode();
+        EXPECT_EQ(DescribeDefinition(*callNode->GetProperty()), cases[i].definition);
+        EXPECT_EQ(DescribeArguments(*callNode), cases[i].arguments);
+        // Each argument's definition is the one its statement's definition finds.
+        for (int32_t k = 0; k < callNode->GetChildCount(); ++k) {
+            XiResProperty found;
+            callNode->GetProperty()->FindPropertyByName(found, callNode->ChildAt(k)->GetProperty()->GetName(),
+                                                        nullptr);
+            EXPECT_EQ(found.Get(), callNode->ChildAt(k)->GetProperty().Get()) << k;
+        }
+        callNodes.push_back(callNode.Get());
+    }
+    ASSERT_EQ(callNodes.size(), static_cast<size_t>(kCases));
+    auto definitionOf = [&](int32_t i) { return callNodes[i]->GetProperty().Get(); };
+    EXPECT_EQ(definitionOf(0), definitionOf(1));
+    for (int32_t other : {2, 3, 4, 5, 6, 8})
+        EXPECT_NE(definitionOf(0), definitionOf(other)) << other;
+    const XiExpr& inner = callNodes[9]->ChildAt(0)->GetExpression();
+    ASSERT_TRUE(inner.HoldsKind<XiExprGenericFunctionImp>());
+    EXPECT_EQ(static_cast<XiExprGenericFunctionImp*>(inner.Get())->GetCallNode()->GetProperty().Get(),
+              definitionOf(10));
 }
 
 // Calls of names that the context's actions definition declares: a composite

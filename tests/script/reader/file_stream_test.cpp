@@ -160,4 +160,118 @@ TEST_F(FileStreamTest, NodesCanBeReadAgainFromTheirOffsets) {
     EXPECT_STREQ(again->GetValue().AsString().c_str(), "second");
 }
 
+// Every node of a read keeps its file, resource and line: the walk's
+// receivers and the nodes' own references put them in front of later
+// errors, across includes, sources read one after another and references
+// handed out while the read goes on.
+TEST_F(FileStreamTest, NodesKeepTheirPositionsForLaterErrors) {
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
+    auto inner = XiMake<XiResCompositePropertyImp>(XiString("C"), 3);
+    for (XiResCompositePropertyImp* composite : {root.Get(), inner.Get()}) {
+        auto a = XiMake<XiResPropertyImp>(XiString("A"), 1, kXiKindInteger);
+        auto b = XiMake<XiResPropertyImp>(XiString("B"), 2, kXiKindString);
+        a->SetRepeatable(true);
+        b->SetRepeatable(true);
+        composite->AddProperty(XiResProperty(a), 0);
+        composite->AddProperty(XiResProperty(b), 0);
+    }
+    inner->SetRepeatable(true);
+    root->AddProperty(XiResProperty(inner), 0);
+
+    struct File {
+        const char* name;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<File> files; // the first one is read
+        const char* resource;
+        std::vector<std::string> nodes;  // "name: message" in walk order (by order, then as read)
+        std::vector<std::string> errors; // reported while reading
+    };
+    const Case cases[] = {
+        {"one file",
+         {{"main.qnp", "A(1)\nB(\"x\")\n\nC {\n  A(2) B(\"y\")\n}\n"}},
+         "",
+         {"A: Error in line 1 of file <dir>/main.qnp: x", "B: Error in line 2 of file <dir>/main.qnp: x",
+          "C: Error in line 4 of file <dir>/main.qnp: x", "A: Error in line 5 of file <dir>/main.qnp: x",
+          "B: Error in line 5 of file <dir>/main.qnp: x"},
+         {}},
+        {"includes",
+         {{"main.qnp", "A(1)\n#include \"inc.txt\"\nB(\"back\")\nZ(1)\nA(4)\n"},
+          {"inc.txt", "B(\"in\")\nC {\n A(7)\n #include \"deep.txt\"\n A(8) }\n"},
+          {"deep.txt", "\n\nB(\"deep\")\nZ(2)\n"}},
+         "",
+         {"A: Error in line 1 of file <dir>/main.qnp: x", "A: Error in line 5 of file <dir>/main.qnp: x",
+          "B: Error in line 1 of file <dir>/inc.txt: x", "B: Error in line 3 of file <dir>/main.qnp: x",
+          "C: Error in line 2 of file <dir>/inc.txt: x", "A: Error in line 3 of file <dir>/inc.txt: x",
+          "A: Error in line 5 of file <dir>/inc.txt: x", "B: Error in line 3 of file <dir>/deep.txt: x"},
+         {"Error in line 4 of file <dir>/deep.txt: #601 Z|C",
+          "Error in line 4 of file <dir>/main.qnp: #601 Z|Root"}},
+        {"resource",
+         {{"menu.qnp", "C { B(\"m\")\n}\n#include \"inc.txt\"\nA(2)\n"}, {"inc.txt", "\nA(1)\n"}},
+         "Menu",
+         {"A: Error in resource Menu, line 2 of file <dir>/inc.txt: x",
+          "A: Error in resource Menu, line 4 of file <dir>/menu.qnp: x",
+          "C: Error in resource Menu, line 1 of file <dir>/menu.qnp: x",
+          "B: Error in resource Menu, line 1 of file <dir>/menu.qnp: x"},
+         {}},
+    };
+    const auto relative = [this](std::string text) {
+        for (size_t at; (at = text.find(dir)) != std::string::npos;)
+            text.replace(at, dir.size(), "<dir>");
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors = XiMake<XiErrorGroupImp>(0);
+        for (const File& file : c.files)
+            Write(file.name, file.text);
+        auto stream =
+            XiMake<XiResFileStreamImp>(XiString((dir + "/" + c.files[0].name).c_str()), XiString(dir.c_str()),
+                                       XiError(errors), XiHandleBase(), XiString(c.resource));
+        // A reference held from the start keeps its first line.
+        XiResErrorReference held;
+        stream->GetReference(held);
+        auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), XiError(errors), 1);
+        XiResourceImp reader(XiResStream(parser), XiResProperty(root), XiMake<XiResScopeImp>(),
+                             XiError(errors), nullptr, 0, 0, 1);
+        std::vector<std::string> reported;
+        for (const script_test::Reported& r : Errors())
+            reported.push_back(relative(r.text));
+        EXPECT_EQ(reported, c.errors);
+        XiString first;
+        held->FormatMessage(first, XiString("x"));
+        const std::string resource = c.resource[0] ? std::string("resource ") + c.resource + ", " : "";
+        EXPECT_EQ(relative(first.c_str()),
+                  "Error in " + resource + "line 1 of file <dir>/" + c.files[0].name + ": x");
+
+        // Walked, each node's receiver and reference put its position in front.
+        std::vector<std::string> walked;
+        std::vector<std::string> kept;
+        reader.Rewind();
+        for (int depth = 0;;) {
+            if (!reader.Next()) {
+                if (depth-- == 0)
+                    break;
+                continue;
+            }
+            const std::string name = reader.GetCurrent()->GetProperty()->GetName().c_str();
+            if (reader.GetCurrent()->GetKind() == kXiKindComposite)
+                ++depth;
+            XiError receiver;
+            reader.MakeErrorReference(receiver);
+            receiver->Report(101, XiString("x"));
+            walked.push_back(name + ": " + relative(receiver->GetMessage().c_str()));
+            XiResErrorReference reference;
+            reader.GetSourceReference(reference);
+            XiString text;
+            reference->FormatMessage(text, XiString("x"));
+            kept.push_back(name + ": " + relative(text.c_str()));
+        }
+        EXPECT_EQ(walked, c.nodes);
+        EXPECT_EQ(kept, c.nodes);
+    }
+}
+
 } // namespace
