@@ -86,6 +86,12 @@ XiExpr Literal(const XiValue& value) {
     return XiExpr(new XiExprValueImp(value));
 }
 
+// A literal of XiValue(kXiLiteralType, payload) that makes the value object
+// only when it is asked for.
+template <typename Payload> XiExpr PayloadLiteral(const Payload& payload) {
+    return XiExpr(new XiExprValueImp(kXiLiteralType, payload));
+}
+
 // The call of a function by name, with its arguments as the properties of
 // the node (mode 1: a declared definition or a whole definition node).
 XiExpr MakeCall(const XiString& name, const XiResNode& arguments, int32_t mode) {
@@ -722,7 +728,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
         return;
     case kXiRecordString:
         if (GetString(text))
-            out = Literal(XiValue(kXiLiteralType, text));
+            out = PayloadLiteral(text);
         return;
     case kXiRecordShortInt: {
         int16_t number = 0;
@@ -733,7 +739,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
     case kXiRecordLongInt: {
         uint32_t number = 0;
         if (GetU32(number))
-            out = Literal(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
+            out = PayloadLiteral(static_cast<int32_t>(number));
         return;
     }
     case kXiRecordFloat: {
@@ -742,7 +748,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
             return;
         float number;
         std::memcpy(&number, &bits, sizeof number);
-        out = Literal(XiValue(kXiLiteralType, static_cast<double>(number)));
+        out = PayloadLiteral(static_cast<double>(number));
         return;
     }
     case kXiRecordDouble: {
@@ -751,12 +757,12 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
         const uint64_t bits = GetLE(bytes, 8);
         double number;
         std::memcpy(&number, &bits, sizeof number);
-        out = Literal(XiValue(kXiLiteralType, number));
+        out = PayloadLiteral(number);
         return;
     }
     case kXiRecordBoolean:
         if (Get(bytes, 1))
-            out = Literal(XiValue(kXiLiteralType, bytes[0] != 0));
+            out = PayloadLiteral(bytes[0] != 0);
         return;
     case kXiRecordCallByName:
         DecodeCallByName(out, context, definition, depth);

@@ -25,9 +25,7 @@ bool IsNullLiteral(const XiExpr& expr) {
     if (!IsLiteral(expr))
         return false;
     // A literal gives its value whatever the context.
-    XiValue value;
-    expr->Evaluate(value, XiExprContext());
-    return value.IsEmpty() || value->IsNull();
+    return static_cast<const XiExprValueImp*>(expr.Get())->IsNullOrEmpty();
 }
 
 bool IsTextLiteral(const XiExpr& expr) {

@@ -1,6 +1,8 @@
 #include "core/expr/expr_identifier.h"
 
+#include <cassert>
 #include <cstring>
+#include <new>
 
 #include "core/date_time.h"
 #include "core/expr/expr_services.h"
@@ -135,30 +137,122 @@ void XiExprIdentifierImp::Rename(const XiStringArray& from, const XiStringArray&
 
 // ---- literal ----
 
+XiExprValueImp::~XiExprValueImp() {
+    if (payload_ == Payload::kValue)
+        value_.~XiValue();
+    else if (payload_ == Payload::kText)
+        text_.~XiString();
+}
+
+namespace {
+
+// True when the value is exactly what XiValue(kXiLiteralType, payload)
+// makes of its own payload: the reader's type of its code, set, not null,
+// no elements, the code's fixed length (a text: its own length, no zero
+// byte inside), a flag of 0 or 1.
+bool IsPayloadLiteral(XiValueImp& value) {
+    const int32_t code = value.GetTypeCode();
+    if (value.GetType().Get() != XiLiteralValueType(code).Get() || value.IsNull() || !value.IsInitialised() ||
+        value.GetElementCount() != 0)
+        return false;
+    switch (code) {
+    case kXiTypeVarString: {
+        const char* text = value.GetText();
+        return text && std::strlen(text) + 1 == static_cast<size_t>(value.GetLength());
+    }
+    case kXiTypeLongInt:
+        return value.GetLength() == 4;
+    case kXiTypeDouble:
+        return value.GetLength() == 8;
+    case kXiTypeBoolean:
+        return value.GetLength() == 1 && *static_cast<const uint8_t*>(value.DataPointer()) <= 1;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+XiExpr XiExprValueImp::OfValue(const XiValue& value) {
+    if (value.IsEmpty() || value->GetRefCount() != 1 || !IsPayloadLiteral(*value))
+        return XiExpr(new XiExprValueImp(value));
+    switch (value->GetTypeCode()) {
+    case kXiTypeVarString:
+        return XiExpr(new XiExprValueImp(kXiLiteralType, XiString(value->GetText())));
+    case kXiTypeLongInt:
+        return XiExpr(new XiExprValueImp(kXiLiteralType, value.AsLongInt()));
+    case kXiTypeDouble:
+        return XiExpr(new XiExprValueImp(kXiLiteralType, value.AsDouble()));
+    default:
+        return XiExpr(new XiExprValueImp(kXiLiteralType, value.AsBoolean()));
+    }
+}
+
+XiValue XiExprValueImp::PeekValue() const {
+    switch (payload_) {
+    case Payload::kValue:
+        return value_;
+    case Payload::kText:
+        return XiValue(kXiLiteralType, text_);
+    case Payload::kLongInt:
+        return XiValue(kXiLiteralType, longInt_);
+    case Payload::kDouble:
+        return XiValue(kXiLiteralType, double_);
+    case Payload::kBoolean:
+        return XiValue(kXiLiteralType, flag_);
+    }
+    return XiValue();
+}
+
+void XiExprValueImp::MakeValue() const {
+    assert(payload_ != Payload::kValue);
+    XiValue made = PeekValue();
+    if (payload_ == Payload::kText)
+        text_.~XiString();
+    new (&value_) XiValue(std::move(made));
+    payload_ = Payload::kValue;
+}
+
 int32_t XiExprValueImp::GetTypeCode() const {
-    return value_.IsEmpty() ? static_cast<int32_t>(kXiTypeUnknown) : value_->GetTypeCode();
+    switch (payload_) {
+    case Payload::kValue:
+        return value_.IsEmpty() ? static_cast<int32_t>(kXiTypeUnknown) : value_->GetTypeCode();
+    case Payload::kText:
+        return kXiTypeVarString;
+    case Payload::kLongInt:
+        return kXiTypeLongInt;
+    case Payload::kDouble:
+        return kXiTypeDouble;
+    case Payload::kBoolean:
+        return kXiTypeBoolean;
+    }
+    return kXiTypeUnknown;
 }
 
 void XiExprValueImp::GetType(XiValueType& out) const {
-    if (value_.IsEmpty())
+    if (payload_ != Payload::kValue)
+        out = XiLiteralValueType(GetTypeCode());
+    else if (value_.IsEmpty())
         out.Reset();
     else
         out = value_->GetType();
 }
 
 void XiExprValueImp::ToText(XiString& out, const XiExprTextInfo& info) {
+    const XiValue value = PeekValue();
     if (info.IsEmpty()) {
         XiExprTextInfo script(new XiExprTextInfoImp(kXiTextScript, true));
-        script->FormatLiteral(out, value_);
+        script->FormatLiteral(out, value);
         return;
     }
-    info->FormatLiteral(out, value_);
+    info->FormatLiteral(out, value);
 }
 
 void XiExprValueImp::RenderText(XiString& out, const XiExprTextInfo&) {
     out.Empty();
-    if (value_.IsSet())
-        value_->ToString(out);
+    const XiValue value = PeekValue();
+    if (value.IsSet())
+        value->ToString(out);
 }
 
 bool XiExprValueImp::IsConstant() const {
@@ -168,10 +262,11 @@ bool XiExprValueImp::IsConstant() const {
 bool XiExprValueImp::Equals(const XiExpr& other) const {
     if (other.IsEmpty() || !other->IsKindOf(StaticTypeId()))
         return false;
-    const XiValue& theirs = static_cast<const XiExprValueImp*>(other.Get())->value_;
-    if (value_.IsEmpty() || theirs.IsEmpty())
-        return value_.IsEmpty() && theirs.IsEmpty();
-    return value_->Compare(theirs, kXiNullsFirst) == 0;
+    const XiValue mine = PeekValue();
+    const XiValue theirs = static_cast<const XiExprValueImp*>(other.Get())->PeekValue();
+    if (mine.IsEmpty() || theirs.IsEmpty())
+        return mine.IsEmpty() && theirs.IsEmpty();
+    return mine->Compare(theirs, kXiNullsFirst) == 0;
 }
 
 bool XiExprValueImp::TypeCheck(const XiError&) {
@@ -179,7 +274,7 @@ bool XiExprValueImp::TypeCheck(const XiError&) {
 }
 
 void XiExprValueImp::Evaluate(XiValue& out, const XiExprContext&) {
-    out = value_;
+    out = GetValue();
 }
 
 namespace {
@@ -215,38 +310,42 @@ bool IsDateTimeCode(int32_t code) {
 } // namespace
 
 bool XiExprValueImp::CanWriteBinary(XiString& why) const {
-    if (value_.IsEmpty() || value_->IsNull() || !IsDateTimeCode(value_->GetTypeCode()))
+    if (payload_ != Payload::kValue)
+        return true; // no date or time
+    const XiValue& value = value_;
+    if (value.IsEmpty() || value->IsNull() || !IsDateTimeCode(value->GetTypeCode()))
         return true;
-    XiHandle<XiDateTimeImp> dateTime = value_->GetDateTime();
-    if (dateTime.IsEmpty() || KeyHoldsParts(*dateTime, value_->GetTypeCode()))
+    XiHandle<XiDateTimeImp> dateTime = value->GetDateTime();
+    if (dateTime.IsEmpty() || KeyHoldsParts(*dateTime, value->GetTypeCode()))
         return true;
     XiString text;
-    value_->ToString(text);
+    value->ToString(text);
     why.Format("The date or time %s has a part outside the range a binary record can hold.", text.c_str());
     return false;
 }
 
 bool XiExprValueImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
-    if (value_.IsEmpty())
+    const XiValue value = PeekValue();
+    if (value.IsEmpty())
         return false;
     XiString why;
     if (!CanWriteBinary(why))
         return false;
-    if (value_->IsNull())
+    if (value->IsNull())
         return XiWriteTextRecord(output, kXiRecordNull, XiString("NULL"));
     uint8_t bytes[8];
-    switch (value_->GetTypeCode()) {
+    switch (value->GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString:
-        return XiWriteTextRecord(output, kXiRecordString, value_.AsString());
+        return XiWriteTextRecord(output, kXiRecordString, value.AsString());
     case kXiTypeShortInt:
-        PutLittleEndian(bytes, static_cast<uint16_t>(value_.AsShortInt()));
+        PutLittleEndian(bytes, static_cast<uint16_t>(value.AsShortInt()));
         return WriteRecord(output, kXiRecordShortInt, bytes, 2);
     case kXiTypeLongInt:
-        PutLittleEndian(bytes, static_cast<uint32_t>(value_.AsLongInt()));
+        PutLittleEndian(bytes, static_cast<uint32_t>(value.AsLongInt()));
         return WriteRecord(output, kXiRecordLongInt, bytes, 4);
     case kXiTypeFloat: {
-        const float number = value_.AsFloat();
+        const float number = value.AsFloat();
         uint32_t bits;
         std::memcpy(&bits, &number, sizeof bits);
         PutLittleEndian(bytes, bits);
@@ -254,22 +353,22 @@ bool XiExprValueImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
     }
     case kXiTypeDouble:
     case kXiTypeNumeric: {
-        const double number = value_.AsDouble();
+        const double number = value.AsDouble();
         uint64_t bits;
         std::memcpy(&bits, &number, sizeof bits);
         PutLittleEndian(bytes, bits);
         return WriteRecord(output, kXiRecordDouble, bytes, 8);
     }
     case kXiTypeBoolean:
-        bytes[0] = value_.AsBoolean() ? 1 : 0;
+        bytes[0] = value.AsBoolean() ? 1 : 0;
         return WriteRecord(output, kXiRecordBoolean, bytes, 1);
     case kXiTypeDate:
     case kXiTypeTime:
     case kXiTypeDateTime: {
-        XiHandle<XiDateTimeImp> dateTime = value_->GetDateTime();
+        XiHandle<XiDateTimeImp> dateTime = value->GetDateTime();
         if (dateTime.IsEmpty())
             return false;
-        const int32_t code = value_->GetTypeCode();
+        const int32_t code = value->GetTypeCode();
         if (code == kXiTypeDate)
             return XiWriteTextRecord(output, kXiRecordDate, dateTime->GetDateKey());
         if (code == kXiTypeTime)
@@ -282,5 +381,6 @@ bool XiExprValueImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
 }
 
 void XiExprValueImp::Clone(XiExpr& out) const {
-    out = XiExpr(new XiExprValueImp(value_));
+    // A clone shares the value object, so it has to exist from now on.
+    out = XiExpr(new XiExprValueImp(GetValue()));
 }

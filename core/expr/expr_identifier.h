@@ -65,14 +65,31 @@ private:
 
 // A literal: one value, shared by handle (neither construction nor Clone
 // copies it, so changing the value seen through Evaluate changes the literal
-// and every clone of it). Nodes come from a pool.
+// and every clone of it). A literal that a reader makes of a bare number,
+// flag or text keeps only that payload until its value is first asked for
+// (GetValue, Evaluate, Clone): then it makes the very value object that
+// XiValue(kXiLiteralType, payload) gives and holds it from then on, so a
+// read project does not pay for a value object per literal. Type, text,
+// comparison and record of a literal that keeps its payload come from a
+// value made for the moment. Nodes come from a pool.
 class XiExprValueImp : public XiExprImp {
     XI_TYPE_KIND(XiExprValueImp, XiExprImp)
     XI_POOLED(XiExprValueImp, 100)
 
 public:
     explicit XiExprValueImp(const XiHandle<XiValueImp>& value) : value_(value) {}
-    ~XiExprValueImp() override = default;
+    // Literals that keep their payload; each stands for the value
+    // XiValue(kXiLiteralType, payload) would give.
+    XiExprValueImp(XiLiteralTypeTag, const XiString& text) : payload_(Payload::kText), text_(text) {}
+    XiExprValueImp(XiLiteralTypeTag, int32_t number) : payload_(Payload::kLongInt), longInt_(number) {}
+    XiExprValueImp(XiLiteralTypeTag, double number) : payload_(Payload::kDouble), double_(number) {}
+    XiExprValueImp(XiLiteralTypeTag, bool flag) : payload_(Payload::kBoolean), flag_(flag) {}
+    ~XiExprValueImp() override;
+
+    // A literal of the value: the value's payload alone when nobody else
+    // holds the value (a count of one, the caller's own handle) and it is
+    // what XiValue(kXiLiteralType, payload) gives, else the shared value.
+    static XiExpr OfValue(const XiValue& value);
 
     // The value's type code (Unknown without a value).
     int32_t GetTypeCode() const override;
@@ -100,10 +117,35 @@ public:
     bool CanWriteBinary(XiString& why) const override;
     void Clone(XiExpr& out) const override;
 
-    const XiValue& GetValue() const noexcept { return value_; }
+    // True without a value or for a null value; a payload is neither.
+    bool IsNullOrEmpty() const noexcept {
+        return payload_ == Payload::kValue && (value_.IsEmpty() || value_->IsNull());
+    }
+    // The value object, made from the payload on the first call; the
+    // address stays the same for the node's life.
+    const XiValue& GetValue() const {
+        if (payload_ != Payload::kValue)
+            MakeValue();
+        return value_;
+    }
 
 private:
-    XiValue value_; // shared with the builder and every clone
+    // What the node holds: the value handle, or one of the payloads.
+    enum class Payload : uint8_t { kValue, kText, kLongInt, kDouble, kBoolean };
+
+    // Replaces the payload by the value object made of it.
+    void MakeValue() const;
+    // The value: the held one, or one made of the payload for the moment.
+    XiValue PeekValue() const;
+
+    mutable Payload payload_ = Payload::kValue; // which member of the union is live
+    union {
+        mutable XiValue value_; // kValue: shared with the builder and every clone
+        XiString text_;         // kText
+        int32_t longInt_;       // kLongInt
+        double double_;         // kDouble
+        bool flag_;             // kBoolean
+    };
 };
 
 // Writes one expression record whose payload is a text (u16 length, bytes).

@@ -171,7 +171,10 @@ void XiResCharStreamImp::MakeOperand(XiExpr& out) {
     case kXiTokenInteger:
     case kXiTokenFloat:
     case kXiTokenBoolean:
-        out = XiExpr(new XiExprValueImp(token_->GetValue()));
+        // A token that nobody else holds hands its value to this literal
+        // alone, which then keeps only the payload.
+        out = token_->GetRefCount() == 1 ? XiExprValueImp::OfValue(token_->GetValue())
+                                         : XiExpr(new XiExprValueImp(token_->GetValue()));
         exprState_ = 1;
         return;
     default:
