@@ -117,6 +117,8 @@ public:
     bool CanWriteBinary(XiString& why) const override;
     void Clone(XiExpr& out) const override;
 
+    // False while the node keeps only its payload.
+    bool HasValueObject() const noexcept { return payload_ == Payload::kValue; }
     // True without a value or for a null value; a payload is neither.
     bool IsNullOrEmpty() const noexcept {
         return payload_ == Payload::kValue && (value_.IsEmpty() || value_->IsNull());

@@ -15,6 +15,7 @@
 #include "core/expr/expr_conditional.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_unary.h"
+#include "tests/core/expr/literal_check.h"
 
 namespace {
 
@@ -292,6 +293,58 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
 
 // Against the definitions: the definition's kind decodes the value, and a
 // record of a keyword the definitions do not know is passed over whole.
+TEST_F(RecordTest, ReadLiteralsActAsTheValuesTheyWereReadAs) {
+    // Each literal is written as the left operand of a sum and read back;
+    // the read node must act as a literal of the value the reader's type
+    // gives for the record's payload.
+    struct Case {
+        const char* what;
+        XiValue written;
+        std::function<XiValue()> read;
+        bool keepsPayload;
+    };
+    const std::string longText(40, 'q');
+    Case cases[] = {
+        {"long", XiValue(int32_t(-70000)), [] { return XiValue(kXiLiteralType, int32_t(-70000)); }, true},
+        {"long extreme", XiValue(int32_t(INT32_MIN)),
+         [] { return XiValue(kXiLiteralType, int32_t(INT32_MIN)); }, true},
+        {"double", XiValue(1.0 / 3), [] { return XiValue(kXiLiteralType, 1.0 / 3); }, true},
+        {"float as double", XiNewValueOfCode(kXiTypeFloat),
+         [] { return XiValue(kXiLiteralType, static_cast<double>(0.1f)); }, true},
+        {"true", XiValue(true), [] { return XiValue(kXiLiteralType, true); }, true},
+        {"false", XiValue(false), [] { return XiValue(kXiLiteralType, false); }, true},
+        {"text", XiValue("hi \"there\""), [] { return XiValue(kXiLiteralType, XiString("hi \"there\"")); },
+         true},
+        {"empty text", XiValue(""), [] { return XiValue(kXiLiteralType, XiString("")); }, true},
+        {"long text", XiValue(longText.c_str()),
+         [&] { return XiValue(kXiLiteralType, XiString(longText.c_str())); }, true},
+        {"short stays a value", XiValue(int16_t(-3)), [] { return XiValue(int16_t(-3)); }, false},
+    };
+    XiResProperty schema = Def(-1, kXiKindComposite);
+    XiResProperty expressionDef = Def(30, kXiKindExpression);
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.written->GetTypeCode() == kXiTypeFloat)
+            c.written.AssignValue(XiValue(0.1));
+        XiResNode root(new XiResNodeImp(schema, 1, true));
+        XiResNode node(new XiResNodeImp(expressionDef, 1, false));
+        ASSERT_TRUE(node->SetExpression(Lit(c.written) + XiExpr(new XiExprIdentifierImp("x"))));
+        root->AddChild(node, kXiLinkParent);
+        uint32_t first = 0;
+        WriteNode(root, &first);
+        auto make = [&] {
+            auto stream = Stream(first);
+            XiResNode back = ReadTree(*stream, schema);
+            XiExpr left;
+            if (back->GetChildCount() == 1 && back->ChildAt(0)->GetExpression().IsSet())
+                back->ChildAt(0)->GetExpression()->GetChild(left, 0);
+            return left;
+        };
+        exprtest::ExpectLiteralOf(make, c.read, c.keepsPayload);
+        EXPECT_TRUE(Codes().empty());
+    }
+}
+
 TEST_F(RecordTest, SchemaModeDecodesByTheDefinition) {
     XiHandle<XiResCompositePropertyImp> schema(new XiResCompositePropertyImp());
     schema->AddProperty(Def(7, kXiKindLong, "Width"), 0);

@@ -7,6 +7,7 @@
 #include "core/expr/expr_identifier.h"
 #include "script/model/expr_parser.h"
 #include "script/reader/text_parser.h"
+#include "tests/core/expr/literal_check.h"
 
 namespace {
 
@@ -68,6 +69,40 @@ TEST_F(ExprBuilderTest, Literals) {
     ASSERT_TRUE(truth.IsSet());
     EXPECT_TRUE(truth->IsConstant());
     EXPECT_TRUE(Build("abc").HoldsKind<XiExprIdentifierImp>());
+}
+
+TEST_F(ExprBuilderTest, LiteralsActAsTheValuesTheTokensHeld) {
+    // Each literal is read as the left operand of a sum; the node must act
+    // as a literal of the value the token held.
+    struct Case {
+        const char* text;
+        std::function<XiValue()> value;
+    } cases[] = {
+        {"42 + x", [] { return XiValue(kXiLiteralType, int32_t(42)); }},
+        {"2147483647 + x", [] { return XiValue(kXiLiteralType, int32_t(INT32_MAX)); }},
+        {"0 + x", [] { return XiValue(kXiLiteralType, int32_t(0)); }},
+        {"1.5 + x", [] { return XiValue(kXiLiteralType, 1.5); }},
+        {"0.1 + x", [] { return XiValue(kXiLiteralType, 0.1); }},
+        {"\"hi\" + x", [] { return XiValue(kXiLiteralType, XiString("hi")); }},
+        {"\"a\\tb \\\"q\\\"\" + x", [] { return XiValue(kXiLiteralType, XiString("a\tb \"q\"")); }},
+        {"\"\" + x", [] { return XiValue(kXiLiteralType, XiString("")); }},
+        {"\"a text longer than a value holds inline\" + x",
+         [] { return XiValue(kXiLiteralType, XiString("a text longer than a value holds inline")); }},
+        {"TRUE + x", [] { return XiValue(kXiLiteralType, true); }},
+        {"FALSE + x", [] { return XiValue(kXiLiteralType, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto make = [&] {
+            XiExpr sum = Build(c.text);
+            XiExpr left;
+            if (sum.IsSet())
+                sum->GetChild(left, 0);
+            return left;
+        };
+        exprtest::ExpectLiteralOf(make, c.value, true);
+    }
+    EXPECT_TRUE(Codes().empty());
 }
 
 TEST_F(ExprBuilderTest, SubjectIsTheImplicitLeftOperand) {
