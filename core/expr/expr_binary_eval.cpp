@@ -3,6 +3,7 @@
 // short-circuit logic, indexing, member access and the four assignments.
 // Integer arithmetic is 32-bit two's complement with wrap-around.
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <typeinfo>
@@ -809,17 +810,52 @@ void XiExprBinaryImp::EvaluateValueAssign(const XiExprContext& context, XiValue&
 
 namespace {
 
-// The value of a literal node of the plain class holding a LongInt or Double
-// number; null for any other operand.
-const XiValue* PlainNumberOf(const XiExpr& operand) {
-    if (operand.IsEmpty() || operand->ClassId() != XiExprValueImp::StaticTypeId())
-        return nullptr;
-    const XiValue& value = static_cast<const XiExprValueImp*>(operand.Get())->GetValue();
-    if (value.IsEmpty())
-        return nullptr;
-    const int32_t code = value->GetTypeCode();
-    return code == kXiTypeLongInt || code == kXiTypeDouble ? &value : nullptr;
+// The LongInt read of a value, as AsLongInt gives it.
+int32_t LongIntOf(const XiValue& value) {
+    int32_t number;
+    return value->PeekLongInt(number) ? number : value.AsLongInt();
 }
+
+// A literal operand of the plain class holding a LongInt or Double number,
+// read as the fold reads it: from its value, or from the payload of a literal
+// that keeps one, so that a fold makes no value object for its operands.
+class NumberOperand {
+public:
+    // False for any other operand.
+    bool Read(const XiExpr& operand) {
+        if (operand.IsEmpty() || operand->ClassId() != XiExprValueImp::StaticTypeId())
+            return false;
+        node_ = static_cast<const XiExprValueImp*>(operand.Get());
+        if (node_->PeekNumberPayload(code_, longInt_, number_))
+            return true;
+        const XiValue& value = node_->GetValue();
+        if (value.IsEmpty())
+            return false;
+        code_ = value->GetTypeCode();
+        if (code_ != kXiTypeLongInt && code_ != kXiTypeDouble)
+            return false;
+        // A value's reads as AsDouble and LongIntOf give them.
+        number_ = value.AsDouble();
+        if (code_ == kXiTypeLongInt)
+            longInt_ = LongIntOf(value);
+        return true;
+    }
+    int32_t Code() const { return code_; }
+    double AsDouble() const { return number_; }
+    // REQUIRES: a LongInt operand.
+    int32_t AsLongInt() const {
+        assert(code_ == kXiTypeLongInt);
+        return longInt_;
+    }
+    // The literal's value object (made now for a literal that keeps a payload).
+    const XiValue& Value() const { return node_->GetValue(); }
+
+private:
+    const XiExprValueImp* node_ = nullptr; // the literal read
+    int32_t code_ = kXiTypeUnknown;        // kXiTypeLongInt or kXiTypeDouble
+    int32_t longInt_ = 0;                  // the number, for a LongInt
+    double number_ = 0.0;                  // the number as AsDouble reads it
+};
 
 // The result type the type rules give two LongInt or Double operands; Unknown
 // where they refuse the pair or the fold is left to the general path.
@@ -850,48 +886,42 @@ int32_t NumberFoldType(int32_t operatorCode, bool anyDouble) {
     }
 }
 
-// The LongInt read of a value, as AsLongInt gives it.
-int32_t LongIntOf(const XiValue& value) {
-    int32_t number;
-    return value->PeekLongInt(number) ? number : value.AsLongInt();
-}
-
 } // namespace
 
 // Each arm stores its number exactly as the matching arm of Evaluate does
 // for a plain (not compound) operator, so both paths give one value.
 bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExpr& leftOperand,
                                   const XiExpr& rightOperand) {
-    const XiValue* left = PlainNumberOf(leftOperand);
-    const XiValue* right = left ? PlainNumberOf(rightOperand) : nullptr;
-    if (!right)
+    NumberOperand leftNumber, rightNumber;
+    if (!leftNumber.Read(leftOperand) || !rightNumber.Read(rightOperand))
         return false;
-    const bool anyDouble =
-        (*left)->GetTypeCode() == kXiTypeDouble || (*right)->GetTypeCode() == kXiTypeDouble;
+    const NumberOperand* left = &leftNumber;
+    const NumberOperand* right = &rightNumber;
+    const bool anyDouble = left->Code() == kXiTypeDouble || right->Code() == kXiTypeDouble;
     const int32_t code = NumberFoldType(operatorCode, anyDouble);
     if (code == kXiTypeUnknown)
         return false;
     if ((operatorCode == kXiOpDivide && right->AsDouble() == 0.0) ||
-        (operatorCode == kXiOpRemainder && LongIntOf(*right) == 0))
+        (operatorCode == kXiOpRemainder && right->AsLongInt() == 0))
         return false;
     const XiHandle<XiVariableImp> none;
     XiValue result = XiNewValueOfCode(code);
     switch (operatorCode) {
     case kXiOpMultiply:
         if (code == kXiTypeLongInt)
-            StoreLongInt(result, WrapMultiply(LongIntOf(*left), LongIntOf(*right)), none, false);
+            StoreLongInt(result, WrapMultiply(left->AsLongInt(), right->AsLongInt()), none, false);
         else
             StoreResult(result, XiValue(left->AsDouble() * right->AsDouble()), none, false);
         break;
     case kXiOpAdd:
         if (code == kXiTypeLongInt)
-            StoreLongInt(result, XiWrapAdd(LongIntOf(*left), LongIntOf(*right)), none, false);
+            StoreLongInt(result, XiWrapAdd(left->AsLongInt(), right->AsLongInt()), none, false);
         else
             StoreResult(result, XiValue(left->AsDouble() + right->AsDouble()), none, false);
         break;
     case kXiOpSubtract:
         if (code == kXiTypeLongInt)
-            StoreLongInt(result, WrapSubtract(LongIntOf(*left), LongIntOf(*right)), none, false);
+            StoreLongInt(result, WrapSubtract(left->AsLongInt(), right->AsLongInt()), none, false);
         else
             StoreResult(result, XiValue(left->AsDouble() - right->AsDouble()), none, false);
         break;
@@ -899,8 +929,8 @@ bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExp
         StoreResult(result, XiValue(left->AsDouble() / right->AsDouble()), none, false);
         break;
     case kXiOpRemainder: {
-        const int32_t divisor = LongIntOf(*right);
-        StoreResult(result, XiValue(divisor == -1 ? 0 : LongIntOf(*left) % divisor), none, false);
+        const int32_t divisor = right->AsLongInt();
+        StoreResult(result, XiValue(divisor == -1 ? 0 : left->AsLongInt() % divisor), none, false);
         break;
     }
     case kXiOpShiftLeft:
@@ -908,11 +938,11 @@ bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExp
     case kXiOpBitAnd:
     case kXiOpBitXor:
     case kXiOpBitOr:
-        StoreResult(result, XiValue(BitwiseResult(operatorCode, LongIntOf(*left), LongIntOf(*right))), none,
+        StoreResult(result, XiValue(BitwiseResult(operatorCode, left->AsLongInt(), right->AsLongInt())), none,
                     false);
         break;
     default: {
-        const int32_t c = (*left)->Compare(*right, kXiNullsFirst);
+        const int32_t c = left->Value()->Compare(right->Value(), kXiNullsFirst);
         if (c != kXiNotComparable)
             result.AssignValue(XiValue(ComparisonHolds(operatorCode, c)));
         break;

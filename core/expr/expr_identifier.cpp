@@ -146,46 +146,54 @@ XiExprValueImp::~XiExprValueImp() {
 
 namespace {
 
-// True when the value is exactly what XiValue(kXiLiteralType, payload)
-// makes of its own payload: the reader's type of its code, set, not null,
-// no elements, the code's fixed length (a text: its own length, no zero
-// byte inside), a flag of 0 or 1.
-bool IsPayloadLiteral(XiValueImp& value) {
-    const int32_t code = value.GetTypeCode();
-    if (value.GetType().Get() != XiLiteralValueType(code).Get() || value.IsNull() || !value.IsInitialised() ||
-        value.GetElementCount() != 0)
-        return false;
-    switch (code) {
-    case kXiTypeVarString: {
-        const char* text = value.GetText();
-        return text && std::strlen(text) + 1 == static_cast<size_t>(value.GetLength());
-    }
-    case kXiTypeLongInt:
-        return value.GetLength() == 4;
-    case kXiTypeDouble:
-        return value.GetLength() == 8;
-    case kXiTypeBoolean:
-        return value.GetLength() == 1 && *static_cast<const uint8_t*>(value.DataPointer()) <= 1;
-    default:
-        return false;
-    }
+// The reader's type object of the code, which lives as long as the process.
+template <int32_t code> const XiValueTypeImp* LiteralTypeOf() {
+    static const XiValueTypeImp* const type = XiLiteralValueType(code).Get();
+    return type;
 }
 
 } // namespace
 
 XiExpr XiExprValueImp::OfValue(const XiValue& value) {
-    if (value.IsEmpty() || value->GetRefCount() != 1 || !IsPayloadLiteral(*value))
+    // The payload stands for the value when the value is exactly what
+    // XiValue(kXiLiteralType, payload) makes of it: the reader's type of its
+    // code, set, not null, no elements, the code's fixed length (a text: its
+    // own length, no zero byte inside), a flag of 0 or 1.
+    if (value.IsEmpty() || value->GetRefCount() != 1 || value->IsNull() || !value->IsInitialised() ||
+        value->GetElementCount() != 0)
         return XiExpr(new XiExprValueImp(value));
-    switch (value->GetTypeCode()) {
-    case kXiTypeVarString:
-        return XiExpr(new XiExprValueImp(kXiLiteralType, XiString(value->GetText())));
-    case kXiTypeLongInt:
-        return XiExpr(new XiExprValueImp(kXiLiteralType, value.AsLongInt()));
-    case kXiTypeDouble:
-        return XiExpr(new XiExprValueImp(kXiLiteralType, value.AsDouble()));
-    default:
-        return XiExpr(new XiExprValueImp(kXiLiteralType, value.AsBoolean()));
+    XiValueImp& held = *value;
+    const XiValueTypeImp* type = held.GetType().Get();
+    switch (held.GetTypeCode()) {
+    case kXiTypeLongInt: {
+        int32_t number;
+        if (type == LiteralTypeOf<kXiTypeLongInt>() && held.GetLength() == 4 && held.PeekLongInt(number))
+            return XiExpr(new XiExprValueImp(kXiLiteralType, number));
+        break;
     }
+    case kXiTypeDouble: {
+        double number;
+        if (type == LiteralTypeOf<kXiTypeDouble>() && held.GetLength() == 8 && held.PeekDouble(number))
+            return XiExpr(new XiExprValueImp(kXiLiteralType, number));
+        break;
+    }
+    case kXiTypeVarString: {
+        const char* text = held.GetText();
+        if (type == LiteralTypeOf<kXiTypeVarString>() && text &&
+            std::strlen(text) + 1 == static_cast<size_t>(held.GetLength()))
+            return XiExpr(new XiExprValueImp(kXiLiteralType, XiString(text)));
+        break;
+    }
+    case kXiTypeBoolean: {
+        const uint8_t flag = held.GetLength() == 1 ? *static_cast<const uint8_t*>(held.DataPointer()) : 2;
+        if (type == LiteralTypeOf<kXiTypeBoolean>() && flag <= 1)
+            return XiExpr(new XiExprValueImp(kXiLiteralType, flag != 0));
+        break;
+    }
+    default:
+        break;
+    }
+    return XiExpr(new XiExprValueImp(value));
 }
 
 XiValue XiExprValueImp::PeekValue() const {

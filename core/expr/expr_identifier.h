@@ -119,6 +119,22 @@ public:
 
     // False while the node keeps only its payload.
     bool HasValueObject() const noexcept { return payload_ == Payload::kValue; }
+    // The number of a literal that keeps a LongInt or Double payload, as
+    // its value's PeekDouble and PeekLongInt would read it; false for any
+    // other literal (those give theirs through GetValue).
+    bool PeekNumberPayload(int32_t& code, int32_t& longInt, double& number) const noexcept {
+        if (payload_ == Payload::kLongInt) {
+            code = kXiTypeLongInt;
+            longInt = longInt_;
+            number = static_cast<double>(longInt_);
+            return true;
+        }
+        if (payload_ != Payload::kDouble)
+            return false;
+        code = kXiTypeDouble;
+        number = double_;
+        return true;
+    }
     // True without a value or for a null value; a payload is neither.
     bool IsNullOrEmpty() const noexcept {
         return payload_ == Payload::kValue && (value_.IsEmpty() || value_->IsNull());
