@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,78 @@ TEST(ExprFold, ShortFoldGivesTheNodesValueForEveryOperatorAndOperandPair) {
                 EXPECT_EQ(value->GetType().Get(), expected->GetType().Get());
                 if (!value->IsNull() && !expected->IsNull() && value->GetTypeCode() == kXiTypeDouble) {
                     EXPECT_EQ(value.AsDouble(), expected.AsDouble());
+                }
+            }
+        }
+    }
+}
+
+// The value's type object when it is one of the per-code shared ones, else null.
+const XiValueTypeImp* SharedTypeOf(const XiValue& value) {
+    const XiValueTypeImp* type = value->GetType().Get();
+    const int32_t code = value->GetTypeCode();
+    return type == XiSharedValueTypePointer(code) || type == XiLiteralValueType(code).Get() ? type : nullptr;
+}
+
+TEST(ExprFold, LiteralsThatKeepTheirPayloadFoldAsTheirValuesDo) {
+    // A reader's literal keeps its number until its value is asked for; a
+    // fold over it must give what the fold over the value it stands for
+    // gives, with or without the value made.
+    struct Payload {
+        const char* name;
+        std::function<XiExpr()> keeping; // a literal that keeps the payload
+        std::function<XiValue()> value;  // the value it stands for
+    };
+    const auto keeping = [](auto payload) {
+        return [payload] { return XiExpr(new XiExprValueImp(kXiLiteralType, payload)); };
+    };
+    const auto valueOf = [](auto payload) { return [payload] { return XiValue(kXiLiteralType, payload); }; };
+    const Payload payloads[] = {
+        {"7", keeping(int32_t(7)), valueOf(int32_t(7))},
+        {"0", keeping(int32_t(0)), valueOf(int32_t(0))},
+        {"-1", keeping(int32_t(-1)), valueOf(int32_t(-1))},
+        {"INT_MIN", keeping(int32_t(INT_MIN)), valueOf(int32_t(INT_MIN))},
+        {"2.5", keeping(2.5), valueOf(2.5)},
+        {"0.0", keeping(0.0), valueOf(0.0)},
+        {"-1e300", keeping(-1e300), valueOf(-1e300)},
+        {"true", keeping(true), valueOf(true)},
+        {"'12'", keeping(XiString("12")), valueOf(XiString("12"))},
+    };
+    const auto made = [](const XiExpr& literal) {
+        (void)static_cast<const XiExprValueImp*>(literal.Get())->GetValue();
+        return literal;
+    };
+    for (int32_t op = kXiOpMultiply; op < kXiOpAssign; ++op) {
+        for (const Payload& left : payloads) {
+            for (const Payload& right : payloads) {
+                SCOPED_TRACE(std::string(left.name) + " op " + std::to_string(op) + " " + right.name);
+                XiExpr expected;
+                Bin(op, XiExpr(left.value()), XiExpr(right.value()))->Simplify(expected);
+                ASSERT_TRUE(expected.IsSet());
+                const XiExpr pairs[][2] = {
+                    {left.keeping(), right.keeping()},
+                    {XiExpr(left.value()), right.keeping()},
+                    {left.keeping(), made(right.keeping())},
+                };
+                for (const auto& pair : pairs) {
+                    XiExpr folded;
+                    Bin(op, pair[0], pair[1])->Simplify(folded);
+                    ASSERT_TRUE(folded.IsSet());
+                    ASSERT_EQ(folded->IsConstant(), expected->IsConstant());
+                    if (!expected->IsConstant())
+                        continue;
+                    const XiValue value = Eval(folded);
+                    const XiValue wanted = Eval(expected);
+                    ASSERT_EQ(value.IsSet(), wanted.IsSet());
+                    if (wanted.IsEmpty())
+                        continue;
+                    EXPECT_EQ(Describe(value), Describe(wanted));
+                    // One of the shared type objects of the code, or each a type
+                    // of its own (AND and OR make their flag anew).
+                    EXPECT_EQ(SharedTypeOf(value), SharedTypeOf(wanted));
+                    if (!value->IsNull() && value->GetTypeCode() == kXiTypeDouble) {
+                        EXPECT_EQ(value.AsDouble(), wanted.AsDouble());
+                    }
                 }
             }
         }
