@@ -69,9 +69,10 @@ private:
 // flag or text keeps only that payload until its value is first asked for
 // (GetValue, Evaluate, Clone): then it makes the very value object that
 // XiValue(kXiLiteralType, payload) gives and holds it from then on, so a
-// read project does not pay for a value object per literal. Type, text,
-// comparison and record of a literal that keeps its payload come from a
-// value made for the moment. Nodes come from a pool.
+// read project does not pay for a value object per literal. A literal that
+// keeps its payload answers its type from the payload's kind; its texts,
+// comparisons and record come from a value made for the moment and dropped,
+// and a fold reads its number in place. Nodes come from a pool.
 class XiExprValueImp : public XiExprImp {
     XI_TYPE_KIND(XiExprValueImp, XiExprImp)
     XI_POOLED(XiExprValueImp, 100)
