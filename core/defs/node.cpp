@@ -11,6 +11,7 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/output.h"
+#include "core/values/plain_literal.h"
 #include "core/values/value_type.h"
 
 namespace {
@@ -527,27 +528,9 @@ void XiResNodeImp::EnterLiteral() {
 namespace {
 
 // True when a literal of the code made of the value's payload is the same
-// value: the reader's type of the code, not null, no elements, the fixed
-// length of the code (or the text's own length and no zero inside it), a
-// flag of 0 or 1.
+// value.
 bool IsPlainLiteral(XiValueImp& value, int32_t code) {
-    if (value.GetTypeCode() != code || value.GetType().Get() != LiteralTypeOf(code) || value.IsNull() ||
-        !value.IsInitialised() || value.GetElementCount() != 0)
-        return false;
-    switch (code) {
-    case kXiTypeVarString:
-        return HoldsWholeText(value);
-    case kXiTypeShortInt:
-        return value.GetLength() == 2;
-    case kXiTypeLongInt:
-        return value.GetLength() == 4;
-    case kXiTypeDouble:
-        return value.GetLength() == 8;
-    case kXiTypeBoolean:
-        return value.GetLength() == 1 && *static_cast<const uint8_t*>(value.DataPointer()) <= 1;
-    default:
-        return false;
-    }
+    return value.GetTypeCode() == code && XiIsPlainLiteral(value);
 }
 
 template <typename Number> Number StoredNumber(XiValueImp& value) {

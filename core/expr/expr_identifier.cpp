@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 #include "core/expr/expr_services.h"
 #include "core/output.h"
+#include "core/values/plain_literal.h"
 #include "core/values/variable.h"
 
 namespace {
@@ -144,53 +145,31 @@ XiExprValueImp::~XiExprValueImp() {
         text_.~XiString();
 }
 
-namespace {
-
-// The reader's type object of the code, which lives as long as the process.
-template <int32_t code> const XiValueTypeImp* LiteralTypeOf() {
-    static const XiValueTypeImp* const type = XiLiteralValueType(code).Get();
-    return type;
-}
-
-} // namespace
-
 XiExpr XiExprValueImp::OfValue(const XiValue& value) {
     // The payload stands for the value when the value is exactly what
-    // XiValue(kXiLiteralType, payload) makes of it: the reader's type of its
-    // code, set, not null, no elements, the code's fixed length (a text: its
-    // own length, no zero byte inside), a flag of 0 or 1.
-    if (value.IsEmpty() || value->GetRefCount() != 1 || value->IsNull() || !value->IsInitialised() ||
-        value->GetElementCount() != 0)
+    // XiValue(kXiLiteralType, payload) makes of it and nobody else holds it.
+    if (value.IsEmpty() || value->GetRefCount() != 1 || !XiIsPlainLiteral(*value))
         return XiExpr(new XiExprValueImp(value));
     XiValueImp& held = *value;
-    const XiValueTypeImp* type = held.GetType().Get();
     switch (held.GetTypeCode()) {
     case kXiTypeLongInt: {
         int32_t number;
-        if (type == LiteralTypeOf<kXiTypeLongInt>() && held.GetLength() == 4 && held.PeekLongInt(number))
+        if (held.PeekLongInt(number))
             return XiExpr(new XiExprValueImp(kXiLiteralType, number));
         break;
     }
     case kXiTypeDouble: {
         double number;
-        if (type == LiteralTypeOf<kXiTypeDouble>() && held.GetLength() == 8 && held.PeekDouble(number))
+        if (held.PeekDouble(number))
             return XiExpr(new XiExprValueImp(kXiLiteralType, number));
         break;
     }
-    case kXiTypeVarString: {
-        const char* text = held.GetText();
-        if (type == LiteralTypeOf<kXiTypeVarString>() && text &&
-            std::strlen(text) + 1 == static_cast<size_t>(held.GetLength()))
-            return XiExpr(new XiExprValueImp(kXiLiteralType, XiString(text)));
-        break;
-    }
-    case kXiTypeBoolean: {
-        const uint8_t flag = held.GetLength() == 1 ? *static_cast<const uint8_t*>(held.DataPointer()) : 2;
-        if (type == LiteralTypeOf<kXiTypeBoolean>() && flag <= 1)
-            return XiExpr(new XiExprValueImp(kXiLiteralType, flag != 0));
-        break;
-    }
-    default:
+    case kXiTypeVarString:
+        return XiExpr(new XiExprValueImp(kXiLiteralType, XiString(held.GetText())));
+    case kXiTypeBoolean:
+        return XiExpr(
+            new XiExprValueImp(kXiLiteralType, *static_cast<const uint8_t*>(held.DataPointer()) != 0));
+    default: // a 16-bit integer has no payload of its own here
         break;
     }
     return XiExpr(new XiExprValueImp(value));

@@ -9,6 +9,7 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
+#include "core/values/plain_literal.h"
 #include "core/values/value_storage.h"
 #include "core/values/variable.h"
 
@@ -747,4 +748,33 @@ void XiValue::AsDateTime(XiHandle<XiDateTimeImp>& out) const {
     if (IsSet())
         Get()->ConvertTo(kXiTypeDateTime, &date, 0);
     out = date;
+}
+
+bool XiIsPlainLiteral(XiValueImp& value) {
+    const int32_t code = value.GetTypeCode();
+    if (code < 0 || code > kXiTypeUnknown || value.IsNull() || !value.IsInitialised() ||
+        value.GetElementCount() != 0)
+        return false;
+    // The reader's types live as long as the process.
+    static const XiValueTypeImp* literalTypes[kXiTypeUnknown + 1] = {};
+    if (!literalTypes[code])
+        literalTypes[code] = XiLiteralValueType(code).Get();
+    if (value.GetType().Get() != literalTypes[code])
+        return false;
+    switch (code) {
+    case kXiTypeVarString: {
+        const char* text = value.GetText();
+        return text && std::strlen(text) + 1 == static_cast<size_t>(value.GetLength());
+    }
+    case kXiTypeShortInt:
+        return value.GetLength() == 2;
+    case kXiTypeLongInt:
+        return value.GetLength() == 4;
+    case kXiTypeDouble:
+        return value.GetLength() == 8;
+    case kXiTypeBoolean:
+        return value.GetLength() == 1 && *static_cast<const uint8_t*>(value.DataPointer()) <= 1;
+    default:
+        return false;
+    }
 }
