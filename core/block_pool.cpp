@@ -1,13 +1,19 @@
 #include "core/block_pool.h"
 
+#include "core/block_pool_pages.h"
+
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -30,6 +36,94 @@ bool g_ownerClaimed = false;
 std::thread::id g_owner;
 std::mutex g_waitingLock;
 std::vector<std::pair<XiBlockPool**, void*>>* g_waiting = nullptr;
+
+// Makes plain pages present on a thread of its own, a stretch ahead of
+// where the chunks are cut. A tree of hundreds of megabytes spends a fifth
+// of its read in the kernel setting up fresh pages; that work needs nothing
+// from the reading thread and can be done beside it. Nothing depends on
+// this thread keeping up: before the cutting thread hands out a chunk in a
+// stretch, it checks that the stretch is done, and where the populator
+// lags it makes the stretch present itself, as it would without one.
+// Making present pages that are present, or that are in use, changes
+// nothing in them.
+class PagePopulator {
+public:
+    // A populator with its thread running; null when no thread can be made.
+    static PagePopulator* Start(size_t step) noexcept {
+        auto* populator = new (std::nothrow) PagePopulator(step);
+        if (!populator)
+            return nullptr;
+        // The thread takes no signals: those meant for the process go to
+        // the threads that handle them.
+        sigset_t all;
+        sigset_t before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        bool started = true;
+        try {
+            std::thread([populator] { populator->Run(); }).detach();
+        } catch (...) {
+            started = false;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (!started) {
+            delete populator;
+            return nullptr;
+        }
+        return populator;
+    }
+    // Only the process that made it has the thread: after a fork the child
+    // must not wait for it (its lock may even be held by the thread gone).
+    bool Serves() const noexcept { return getpid() == process_; }
+    // Queues the pages of [from, to) to be made present, after those
+    // queued before.
+    void Post(char* from, char* to) {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!queue_.empty() && queue_.back().second == from)
+            queue_.back().second = to;
+        else
+            queue_.emplace_back(from, to);
+        ready_.notify_one();
+    }
+    // How many of the bytes queued so far, counted in the order they were
+    // queued, are present: all those in ranges queued before them are too.
+    uint64_t DoneBytes() const noexcept { return done_.load(std::memory_order_acquire); }
+
+private:
+    explicit PagePopulator(size_t step) : step_(step), process_(getpid()) {}
+    // Never returns: the thread is detached and ends with the process.
+    void Run() noexcept {
+        bool failed = false; // once a range fails, none later counts as done
+        for (;;) {
+            char* from = nullptr;
+            char* to = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(lock_);
+                ready_.wait(lock, [this] { return !queue_.empty(); });
+                auto& [first, last] = queue_.front();
+                from = first;
+                to = std::min(last, first + step_);
+                first = to;
+                if (first >= last)
+                    queue_.pop_front();
+            }
+#ifdef MADV_POPULATE_WRITE
+            failed = failed || madvise(from, static_cast<size_t>(to - from), MADV_POPULATE_WRITE) != 0;
+#else
+            failed = true;
+#endif
+            if (!failed)
+                done_.fetch_add(static_cast<uint64_t>(to - from), std::memory_order_release);
+        }
+    }
+
+    const size_t step_;
+    const pid_t process_;
+    std::mutex lock_;
+    std::condition_variable ready_;
+    std::deque<std::pair<char*, char*>> queue_; // ranges of whole pages, oldest first
+    std::atomic<uint64_t> done_{0};
+};
 
 // The memory of the chunks. A large text read into nodes takes thousands of
 // fresh pages, and the kernel makes a run of pages present in one call for
@@ -111,6 +205,16 @@ public:
 
     static constexpr size_t kCutAlign = 64;
 
+    // For tests that must take one road (core/block_pool_pages.h).
+    void UsePlainPagesOnly() {
+        std::lock_guard<std::mutex> lock(lock_);
+        hugePagesCheap_ = false;
+    }
+    bool PopulatorRuns() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return populator_ != nullptr;
+    }
+
 private:
     static constexpr size_t kRegionBytes = size_t{64} << 20;
     // Spare chunks that keep their pages, at most: about what the records
@@ -120,6 +224,11 @@ private:
     // Pages made present in one call: small enough that a short run leaves
     // few of them unused.
     static constexpr size_t kPresentStep = size_t{256} << 10;
+    // The populator starts once this much has come in plain pages, so that
+    // a small tree makes no thread; and it works this far ahead of the cut,
+    // a few milliseconds of reading.
+    static constexpr size_t kBackgroundAfterBytes = size_t{32} << 20;
+    static constexpr size_t kAheadBytes = size_t{4} << 20;
     // A huge page that takes longer than this to be made present came the
     // slow way. Where it was measured, the same 2 MB took about 0.75 ms in
     // plain pages, 0.1 ms as a huge page at hand and 5 ms as one that came
@@ -186,7 +295,8 @@ private:
         __lsan_register_root_region(region, kRegionBytes);
 #endif
         regions_.push_back(region);
-        next_ = present_ = region;
+        next_ = present_ = posted_ = region;
+        postFrom_ = nullptr;
         end_ = next_ + kRegionBytes;
         return true;
     }
@@ -197,11 +307,45 @@ private:
         if (upTo > end_)
             upTo = end_;
 #ifdef MADV_POPULATE_WRITE
+        if (populate_)
+            PostAhead(upTo);
         // A kernel without it faults the pages in as they are touched.
-        if (populate_ && madvise(present_, static_cast<size_t>(upTo - present_), MADV_POPULATE_WRITE) != 0)
+        if (populate_ && !PopulatorMadePresent(upTo) &&
+            madvise(present_, static_cast<size_t>(upTo - present_), MADV_POPULATE_WRITE) != 0)
             populate_ = false;
+        plainPresentBytes_ += static_cast<size_t>(upTo - present_);
 #endif
         present_ = upTo;
+    }
+    // Once plain pages have served a large tree, queues the pages from the
+    // stretch just asked for to kAheadBytes beyond it for the populator.
+    void PostAhead(char* upTo) {
+        if (plainPresentBytes_ < kBackgroundAfterBytes)
+            return;
+        if (!populator_ && !populatorFailed_) {
+            populator_ = PagePopulator::Start(kPresentStep);
+            populatorFailed_ = !populator_;
+        }
+        if (!populator_ || !populator_->Serves())
+            return;
+        if (posted_ < upTo) {
+            // The first stretch of a region, or of the populator: the
+            // cutting thread's own. What is queued next counts from its end.
+            posted_ = postFrom_ = upTo;
+            postBase_ = postedBytes_;
+        }
+        char* ahead = upTo + kAheadBytes < end_ ? upTo + kAheadBytes : end_;
+        if (posted_ < ahead) {
+            populator_->Post(posted_, ahead);
+            postedBytes_ += static_cast<uint64_t>(ahead - posted_);
+            posted_ = ahead;
+        }
+    }
+    // Whether the populator has made the stretch from present_ to upTo
+    // present already: it was queued, and all bytes up to its end are done.
+    bool PopulatorMadePresent(char* upTo) const noexcept {
+        return populator_ && postFrom_ && present_ >= postFrom_ && upTo <= posted_ && populator_->Serves() &&
+               populator_->DoneBytes() >= postBase_ + static_cast<uint64_t>(upTo - postFrom_);
     }
     // The calling thread's processor time, which the kernel's work for it
     // counts in and the time other threads run on its processor does not:
@@ -248,6 +392,13 @@ private:
     char* next_ = nullptr;                       // the next byte to cut in the newest region
     char* present_ = nullptr;                    // the newest region's pages below here are present
     char* end_ = nullptr;                        // the end of the newest region
+    char* posted_ = nullptr;                     // the newest region's pages below here went to the populator
+    char* postFrom_ = nullptr;                   // where the newest region's queued pages start; null: none
+    uint64_t postBase_ = 0;                      // bytes queued before those from postFrom_
+    uint64_t postedBytes_ = 0;                   // bytes queued for the populator in all
+    size_t plainPresentBytes_ = 0;               // bytes made present in plain pages so far
+    PagePopulator* populator_ = nullptr;         // never deleted: its thread runs to the end of the process
+    bool populatorFailed_ = false;               // no thread could be made for it
     bool populate_ = true;                       // the kernel makes pages present on request
     bool hugePagesCheap_ = true;                 // huge pages have not yet been found to cost more
     uint8_t slowHugePages_ = 0;                  // a bit per huge page of the last eight: it was slow to come
@@ -268,6 +419,17 @@ ChunkSlabs& Slabs() {
     return *slabs;
 }
 
+} // namespace
+
+void XiPoolPagesUsePlainOnly() noexcept {
+    Slabs().UsePlainPagesOnly();
+}
+
+bool XiPoolPagesPopulatorRuns() noexcept {
+    return Slabs().PopulatorRuns();
+}
+
+namespace {
 // Chunk memory from the slabs, or from the heap when they have none.
 void* NewChunkMemory(size_t bytes) {
     if (void* memory = Slabs().Take(bytes))

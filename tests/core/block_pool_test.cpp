@@ -1,7 +1,10 @@
 #include "core/block_pool.h"
 
+#include "core/block_pool_pages.h"
+
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -553,6 +556,71 @@ TEST(BlockPoolTest, ChunksFromSeveralRegionsArePresentWhenTheyAreHandedOut) {
         pool.Free(b);
     pool.Trim();
     EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+// Takes bytes of blocks of one size, checking that each chunk's pages are
+// present when its first block is handed out and filling every block with
+// its own pattern; then checks that every block kept its pattern. The
+// count of chunks whose pages were not all present comes back; the blocks
+// are freed.
+size_t TakeFillAndCheck(XiBlockPool& pool, uint32_t block, int32_t perChunk, size_t bytes, size_t* damaged) {
+    const size_t storage = size_t{block} * perChunk;
+    std::vector<void*> blocks;
+    size_t notPresent = 0;
+    for (size_t taken = 0; taken < bytes; taken += block) {
+        void* b = pool.Alloc(block);
+        if (blocks.size() % perChunk == 0) {
+            const Pages pages = ResidentPages(b, storage);
+            notPresent += pages.whole > pages.present;
+        }
+        std::memset(b, static_cast<int>(blocks.size() * 7 & 0xff), block);
+        blocks.push_back(b);
+    }
+    *damaged = 0;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto* bytesOf = static_cast<const unsigned char*>(blocks[i]);
+        const auto want = static_cast<unsigned char>(i * 7 & 0xff);
+        *damaged += bytesOf[0] != want || bytesOf[block / 2] != want || bytesOf[block - 1] != want;
+    }
+    for (void* b : blocks)
+        pool.Free(b);
+    pool.Trim();
+    return notPresent;
+}
+
+// Once a large tree has come in plain pages, a thread of its own makes the
+// pages ahead of the cut present. Whether it keeps up or not, every chunk
+// is present when handed out and keeps what is written into it, also in
+// regions after the first; and a child forked while that thread runs, which
+// has no such thread, takes pages of its own without waiting for it.
+TEST(BlockPoolTest, PlainPagesMadePresentAheadOfTheCutServeTheProcessAndAForkedChild) {
+    XiPoolPagesUsePlainOnly();
+    constexpr uint32_t kBlock = 2992; // sizes no other test uses
+    constexpr int32_t kBlocks = 10;
+    size_t damaged = 0;
+    {
+        XiBlockPool pool(kBlock, kBlocks);
+        EXPECT_EQ(TakeFillAndCheck(pool, kBlock, kBlocks, size_t{200} << 20, &damaged), 0u);
+        EXPECT_EQ(damaged, 0u);
+    }
+    EXPECT_TRUE(XiPoolPagesPopulatorRuns());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(120); // a child stuck waiting for the parent's thread ends here
+        constexpr uint32_t kChildBlock = 3008;
+        XiBlockPool pool(kChildBlock, kBlocks);
+        size_t childDamaged = 0;
+        const size_t notPresent =
+            TakeFillAndCheck(pool, kChildBlock, kBlocks, size_t{100} << 20, &childDamaged);
+        _exit(notPresent == 0 && childDamaged == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal "
+                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
