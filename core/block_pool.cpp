@@ -227,7 +227,7 @@ private:
     // The populator starts once this much has come in plain pages, so that
     // a small tree makes no thread; and it works this far ahead of the cut,
     // a few milliseconds of reading.
-    static constexpr size_t kBackgroundAfterBytes = size_t{32} << 20;
+    static constexpr size_t kBackgroundAfterBytes = size_t{8} << 20;
     static constexpr size_t kAheadBytes = size_t{4} << 20;
     // A huge page that takes longer than this to be made present came the
     // slow way. Where it was measured, the same 2 MB took about 0.75 ms in
@@ -516,9 +516,14 @@ XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     c->data = static_cast<char*>(raw) + header;
     c->dataEnd = c->data + bytes - 1;
     c->sequence = nextSequence_++;
-    auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), c,
-                               [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
-    byAddress_.insert(at, c);
+    // Within a region chunks are cut at rising addresses: most go at the end.
+    if (byAddress_.empty() || byAddress_.back().data < c->data) {
+        byAddress_.push_back({c->data, c});
+    } else {
+        auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), c->data,
+                                   [](const AddressEntry& e, const char* data) { return e.data < data; });
+        byAddress_.insert(at, {c->data, c});
+    }
     bySequence_.push_back(c);
     if (nonFull_.size() * 64 < bySequence_.size())
         nonFull_.push_back(0);
@@ -537,9 +542,9 @@ void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
         lastFound_ = nullptr;
     MarkNonFull(chunk, false);
     bySequence_[chunk->sequence] = nullptr;
-    auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), chunk,
-                               [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
-    if (at != byAddress_.end() && *at == chunk)
+    auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), chunk->data,
+                               [](const AddressEntry& e, const char* data) { return e.data < data; });
+    if (at != byAddress_.end() && at->chunk == chunk)
         byAddress_.erase(at);
     DeleteChunkMemory(chunk, ChunkBytes(chunk));
 }
@@ -555,10 +560,10 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
         return first_;
     const char* p = static_cast<const char*>(block);
     auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), p,
-                                  [](const char* q, const Chunk* c) { return q < c->data; });
+                                  [](const char* q, const AddressEntry& e) { return q < e.data; });
     if (after == byAddress_.begin())
         return nullptr;
-    Chunk* c = *(after - 1);
+    Chunk* c = (after - 1)->chunk;
     if (!c->Holds(block))
         return nullptr;
     lastFound_ = c;

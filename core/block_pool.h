@@ -167,7 +167,14 @@ private:
     // The chunks ordered by address, so that Free finds a block's chunk
     // without walking the list; the list order itself is the order of
     // creation, newest first, which each chunk's sequence number records.
-    std::vector<Chunk*> byAddress_;
+    // Each with the start of its blocks, so that the search reads this
+    // array alone: the headers of the chunks of a large tree lie on as many
+    // pages, which the cache no longer holds when the tree is released.
+    struct AddressEntry {
+        const char* data;
+        Chunk* chunk;
+    };
+    std::vector<AddressEntry> byAddress_;
     // Chunks by sequence number (null once deleted), and one bit per sequence
     // number set while that chunk has room: the next chunk with room after the
     // current one is the highest set bit below it, found without a walk.
