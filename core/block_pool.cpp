@@ -516,14 +516,13 @@ XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     c->data = static_cast<char*>(raw) + header;
     c->dataEnd = c->data + bytes - 1;
     c->sequence = nextSequence_++;
-    // Within a region chunks are cut at rising addresses: most go at the end.
-    if (byAddress_.empty() || byAddress_.back().data < c->data) {
-        byAddress_.push_back({c->data, c});
-    } else {
-        auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), c->data,
-                                   [](const AddressEntry& e, const char* data) { return e.data < data; });
-        byAddress_.insert(at, {c->data, c});
+    if (!byAddress_.empty() && c->data < byAddress_.back().data) {
+        std::inplace_merge(byAddress_.begin(), byAddress_.begin() + static_cast<ptrdiff_t>(runStart_),
+                           byAddress_.end(),
+                           [](const AddressEntry& a, const AddressEntry& b) { return a.data < b.data; });
+        runStart_ = byAddress_.size();
     }
+    byAddress_.push_back({c->data, c});
     bySequence_.push_back(c);
     if (nonFull_.size() * 64 < bySequence_.size())
         nonFull_.push_back(0);
@@ -542,10 +541,12 @@ void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
         lastFound_ = nullptr;
     MarkNonFull(chunk, false);
     bySequence_[chunk->sequence] = nullptr;
-    auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), chunk->data,
-                               [](const AddressEntry& e, const char* data) { return e.data < data; });
-    if (at != byAddress_.end() && at->chunk == chunk)
-        byAddress_.erase(at);
+    if (const AddressEntry* entry = FindEntry(chunk->data); entry && entry->chunk == chunk) {
+        const size_t at = static_cast<size_t>(entry - byAddress_.data());
+        byAddress_.erase(byAddress_.begin() + static_cast<ptrdiff_t>(at));
+        if (at < runStart_)
+            --runStart_;
+    }
     DeleteChunkMemory(chunk, ChunkBytes(chunk));
 }
 
@@ -559,15 +560,33 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
     if (first_->Holds(block))
         return first_;
     const char* p = static_cast<const char*>(block);
-    auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), p,
-                                  [](const char* q, const AddressEntry& e) { return q < e.data; });
-    if (after == byAddress_.begin())
-        return nullptr;
-    Chunk* c = (after - 1)->chunk;
-    if (!c->Holds(block))
-        return nullptr;
-    lastFound_ = c;
-    return c;
+    // The last chunk starting at or below the block, in each run.
+    const auto below = [p](const AddressEntry* first, const AddressEntry* last) -> Chunk* {
+        const AddressEntry* after =
+            std::upper_bound(first, last, p, [](const char* q, const AddressEntry& e) { return q < e.data; });
+        return after == first ? nullptr : (after - 1)->chunk;
+    };
+    const AddressEntry* entries = byAddress_.data();
+    for (Chunk* c :
+         {below(entries + runStart_, entries + byAddress_.size()), below(entries, entries + runStart_)}) {
+        if (c && c->Holds(block)) {
+            lastFound_ = c;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+const XiBlockPool::AddressEntry* XiBlockPool::FindEntry(const char* data) const noexcept {
+    const auto exact = [data](const AddressEntry* first, const AddressEntry* last) -> const AddressEntry* {
+        const AddressEntry* at = std::lower_bound(
+            first, last, data, [](const AddressEntry& e, const char* d) { return e.data < d; });
+        return at != last && at->data == data ? at : nullptr;
+    };
+    const AddressEntry* entries = byAddress_.data();
+    if (const AddressEntry* found = exact(entries + runStart_, entries + byAddress_.size()))
+        return found;
+    return exact(entries, entries + runStart_);
 }
 
 XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
@@ -588,6 +607,7 @@ XiBlockPool::~XiBlockPool() {
         c = n;
     }
     byAddress_.clear();
+    runStart_ = 0;
     if (owner_ && *owner_ == this)
         *owner_ = nullptr;
     // Unlink from the global list when still on it (ReleaseAll takes pools off first).

@@ -170,11 +170,20 @@ private:
     // Each with the start of its blocks, so that the search reads this
     // array alone: the headers of the chunks of a large tree lie on as many
     // pages, which the cache no longer holds when the tree is released.
+    // Two sorted runs: the older chunks before runStart_, then those cut
+    // since at rising addresses. Chunks are cut upwards within a region,
+    // but a new region may lie below the older ones: a chunk there would
+    // move every entry above it, which for a tree of hundreds of megabytes
+    // comes to megabytes moved per chunk. It starts a new run instead, and
+    // only then are the two runs merged, once per region.
     struct AddressEntry {
         const char* data;
         Chunk* chunk;
     };
     std::vector<AddressEntry> byAddress_;
+    size_t runStart_ = 0;
+    // The entry of the chunk whose blocks start at data, or null.
+    const AddressEntry* FindEntry(const char* data) const noexcept;
     // Chunks by sequence number (null once deleted), and one bit per sequence
     // number set while that chunk has room: the next chunk with room after the
     // current one is the highest set bit below it, found without a walk.

@@ -561,31 +561,37 @@ TEST(BlockPoolTest, ChunksFromSeveralRegionsArePresentWhenTheyAreHandedOut) {
 // Takes bytes of blocks of one size, checking that each chunk's pages are
 // present when its first block is handed out and filling every block with
 // its own pattern; then checks that every block kept its pattern. The
-// count of chunks whose pages were not all present comes back; the blocks
-// are freed.
-size_t TakeFillAndCheck(XiBlockPool& pool, uint32_t block, int32_t perChunk, size_t bytes, size_t* damaged) {
+// blocks are freed in an order that jumps between chunks of different
+// regions, each of which must find its chunk: the pool then trims to one.
+struct FillResult {
+    size_t notPresent = 0; // chunks whose pages were not all present when handed out
+    size_t damaged = 0;    // blocks that lost their pattern
+    int32_t chunksLeft = 0;
+};
+FillResult TakeFillAndCheck(XiBlockPool& pool, uint32_t block, int32_t perChunk, size_t bytes) {
     const size_t storage = size_t{block} * perChunk;
     std::vector<void*> blocks;
-    size_t notPresent = 0;
+    FillResult result;
     for (size_t taken = 0; taken < bytes; taken += block) {
         void* b = pool.Alloc(block);
         if (blocks.size() % perChunk == 0) {
             const Pages pages = ResidentPages(b, storage);
-            notPresent += pages.whole > pages.present;
+            result.notPresent += pages.whole > pages.present;
         }
         std::memset(b, static_cast<int>(blocks.size() * 7 & 0xff), block);
         blocks.push_back(b);
     }
-    *damaged = 0;
     for (size_t i = 0; i < blocks.size(); ++i) {
         const auto* bytesOf = static_cast<const unsigned char*>(blocks[i]);
         const auto want = static_cast<unsigned char>(i * 7 & 0xff);
-        *damaged += bytesOf[0] != want || bytesOf[block / 2] != want || bytesOf[block - 1] != want;
+        result.damaged += bytesOf[0] != want || bytesOf[block / 2] != want || bytesOf[block - 1] != want;
     }
-    for (void* b : blocks)
-        pool.Free(b);
+    const size_t n = blocks.size();
+    for (size_t i = 0; i < n; ++i) // each block once: 7919 is prime and does not divide n
+        pool.Free(blocks[(i * 7919) % n]);
     pool.Trim();
-    return notPresent;
+    result.chunksLeft = pool.GetChunkCount();
+    return result;
 }
 
 // Once a large tree has come in plain pages, a thread of its own makes the
@@ -597,11 +603,12 @@ TEST(BlockPoolTest, PlainPagesMadePresentAheadOfTheCutServeTheProcessAndAForkedC
     XiPoolPagesUsePlainOnly();
     constexpr uint32_t kBlock = 2992; // sizes no other test uses
     constexpr int32_t kBlocks = 10;
-    size_t damaged = 0;
     {
         XiBlockPool pool(kBlock, kBlocks);
-        EXPECT_EQ(TakeFillAndCheck(pool, kBlock, kBlocks, size_t{200} << 20, &damaged), 0u);
-        EXPECT_EQ(damaged, 0u);
+        const FillResult result = TakeFillAndCheck(pool, kBlock, kBlocks, size_t{200} << 20);
+        EXPECT_EQ(result.notPresent, 0u);
+        EXPECT_EQ(result.damaged, 0u);
+        EXPECT_EQ(result.chunksLeft, 1);
     }
     EXPECT_TRUE(XiPoolPagesPopulatorRuns());
 
@@ -611,10 +618,8 @@ TEST(BlockPoolTest, PlainPagesMadePresentAheadOfTheCutServeTheProcessAndAForkedC
         alarm(120); // a child stuck waiting for the parent's thread ends here
         constexpr uint32_t kChildBlock = 3008;
         XiBlockPool pool(kChildBlock, kBlocks);
-        size_t childDamaged = 0;
-        const size_t notPresent =
-            TakeFillAndCheck(pool, kChildBlock, kBlocks, size_t{100} << 20, &childDamaged);
-        _exit(notPresent == 0 && childDamaged == 0 ? 0 : 1);
+        const FillResult result = TakeFillAndCheck(pool, kChildBlock, kBlocks, size_t{100} << 20);
+        _exit(result.notPresent == 0 && result.damaged == 0 && result.chunksLeft == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
