@@ -567,14 +567,13 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
         return after == first ? nullptr : (after - 1)->chunk;
     };
     const AddressEntry* entries = byAddress_.data();
-    for (Chunk* c :
-         {below(entries + runStart_, entries + byAddress_.size()), below(entries, entries + runStart_)}) {
-        if (c && c->Holds(block)) {
-            lastFound_ = c;
-            return c;
-        }
-    }
-    return nullptr;
+    Chunk* c = below(entries + runStart_, entries + byAddress_.size());
+    if (!c || !c->Holds(block))
+        c = below(entries, entries + runStart_);
+    if (!c || !c->Holds(block))
+        return nullptr;
+    lastFound_ = c;
+    return c;
 }
 
 const XiBlockPool::AddressEntry* XiBlockPool::FindEntry(const char* data) const noexcept {
