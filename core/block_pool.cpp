@@ -3,6 +3,7 @@
 #include "core/block_pool_pages.h"
 
 #include <pthread.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -83,14 +83,14 @@ public:
             queue_.back().second = to;
         else
             queue_.emplace_back(from, to);
-        ready_.notify_one();
+        (void)sem_post(&posted_);
     }
     // How many of the bytes queued so far, counted in the order they were
     // queued, are present: all those in ranges queued before them are too.
     uint64_t DoneBytes() const noexcept { return done_.load(std::memory_order_acquire); }
 
 private:
-    explicit PagePopulator(size_t step) : step_(step), process_(getpid()) {}
+    explicit PagePopulator(size_t step) : step_(step), process_(getpid()) { (void)sem_init(&posted_, 0, 0); }
     // Never returns: the thread is detached and ends with the process.
     void Run() noexcept {
         bool failed = false; // once a range fails, none later counts as done
@@ -99,7 +99,14 @@ private:
             char* to = nullptr;
             {
                 std::unique_lock<std::mutex> lock(lock_);
-                ready_.wait(lock, [this] { return !queue_.empty(); });
+                while (queue_.empty()) {
+                    // Every post counts the semaphore up: one made after the
+                    // queue was found empty ends the wait at once.
+                    lock.unlock();
+                    while (sem_wait(&posted_) != 0) {
+                    }
+                    lock.lock();
+                }
                 auto& [first, last] = queue_.front();
                 from = first;
                 to = std::min(last, first + step_);
@@ -120,7 +127,7 @@ private:
     const size_t step_;
     const pid_t process_;
     std::mutex lock_;
-    std::condition_variable ready_;
+    sem_t posted_;                              // counts the posts not yet waited for
     std::deque<std::pair<char*, char*>> queue_; // ranges of whole pages, oldest first
     std::atomic<uint64_t> done_{0};
 };
