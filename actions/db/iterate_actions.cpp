@@ -9,6 +9,7 @@
 #include "db/core/db_messages.h"
 #include "db/core/progress_bar.h"
 #include "db/core/table.h"
+#include "db/fileeng/kfs2_table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/app/service_hooks.h"
@@ -339,7 +340,40 @@ void XiCvActionRecordsIterateImp::TakeRecord() {
     XiCvTakeIterationRows(*iterationRows, *readRows);
 }
 
+bool XiCvActionRecordsIterateImp::ReadsStraightIn() const {
+    // The view's own group is read by nobody but the walk, and no step of
+    // the walk looks at its key, whatever the body does to the table.
+    if (readRows.IsEmpty() || !readRows.SameObject(view->GetRowGroup()) || !view->StepsIgnoreKey())
+        return false;
+    // A table of the newer file database decodes every field of its record
+    // into the one row of the group it is given, of the types the view's
+    // group has.
+    XiDbTableImp* table = view->GetTable();
+    if (!table || !table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()) || readRows->GetAccessRowCount() != 1 ||
+        iterationRows->GetAccessRowCount() != 1)
+        return false;
+    const XiDbAccessRowImp& from = *readRows->AccessRowAt(0);
+    const XiDbAccessRowImp& to = *iterationRows->AccessRowAt(0);
+    // Dependent rows would be read again for the group delivered into.
+    if (from.GetDependentCount() != 0 || to.GetDependentCount() != 0 || from.GetRow().IsEmpty() ||
+        to.GetRow().IsEmpty())
+        return false;
+    const XiDbRowImp& read = *from.GetRow();
+    const XiDbRowImp& mine = *to.GetRow();
+    const int32_t count = mine.GetColumnCount();
+    if (read.GetColumnCount() != count || count > table->GetFieldCount())
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const XiValue& a = read.ColumnAt(i)->GetValue();
+        const XiValue& b = mine.ColumnAt(i)->GetValue();
+        if (a.IsEmpty() || b.IsEmpty() || a->GetTypeCode() != b->GetTypeCode())
+            return false;
+    }
+    return true;
+}
+
 bool XiCvActionRecordsIterateImp::First() {
+    straightIn_ = 0;
     if (view.IsEmpty() || iterationRows.IsEmpty())
         return false;
     view->Invalidate();
@@ -350,17 +384,33 @@ bool XiCvActionRecordsIterateImp::First() {
     if (!view->First(readRows))
         return false;
     TakeRecord();
+    straightIn_ = ReadsStraightIn() ? 1 : 0;
     return true;
 }
 
 bool XiCvActionRecordsIterateImp::Next() {
+    if (straightIn_)
+        return NextStraightIn();
     if (view.IsEmpty() || !view->Next(readRows, readRows))
         return false;
     TakeRecord();
     return true;
 }
 
+bool XiCvActionRecordsIterateImp::NextStraightIn() {
+    // The record goes into the body's row, whose saved row then takes it,
+    // instead of into the view's group and from there into both.
+    if (!view->Next(iterationRows, iterationRows))
+        return false;
+    const XiDbAccessRowImp& access = *iterationRows->AccessRowAt(0);
+    XiDbRowImp* saved = access.GetSavedRow().Get();
+    if (saved && access.GetRow().IsSet())
+        saved->CopyValuesFrom(*access.GetRow());
+    return true;
+}
+
 void XiCvActionRecordsIterateImp::End(bool aborted) {
+    straightIn_ = 0;
     if (view.IsEmpty())
         return;
     if (view->GetTable())

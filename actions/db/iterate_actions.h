@@ -98,6 +98,14 @@ private:
     XiDbDatabaseImp* Database() const;
     // The iteration rows take the read record and write it back.
     void TakeRecord();
+    // Whether the steps after the first may read each record straight into
+    // the iteration rows, leaving them as reading into the view's group and
+    // taking the record from there would.
+    bool ReadsStraightIn() const;
+    // Next when First found that it may.
+    bool NextStraightIn();
+
+    uint8_t straightIn_ = 0; // set by First: Next reads into the iteration rows
 };
 
 // DropRecordsIterate (3695): the records of the drag-and-drop operation

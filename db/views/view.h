@@ -291,6 +291,13 @@ public:
     // State that callers and tests look at.
     bool IsFetchComplete() const noexcept { return fetchComplete_; }
     bool IsReadThrough() const noexcept { return readThrough_; }
+    // Whether every step (Next) reads on from the range without looking at
+    // the key it is given, with this range and with any range made again
+    // meanwhile: a suspended view of plain records in the range's own order,
+    // which reads through.
+    bool StepsIgnoreKey() const noexcept {
+        return readThrough_ && updatesSuspended_ && !sortOrderGiven_ && resultRow_.IsEmpty();
+    }
     bool IsScrollable() const noexcept { return scrollable_; }
     bool IsRangeStarted() const noexcept { return rangeStarted_; }
     bool HasRange() const noexcept { return range_.IsSet(); }

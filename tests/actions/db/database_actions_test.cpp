@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
 #include "actions/db/system_tables.h"
+#include "core/date_time.h"
 #include "db/core/database_registry.h"
 #include "db/core/foreign_key.h"
 #include "db/core/key.h"
@@ -1101,7 +1103,38 @@ struct ProbeRecord {
     XiDbTableImp* log = nullptr;
     bool scribble = false;   // the body overwrites the key and label it read
     std::string deleteLabel; // the body deletes the record of this label
+    // The exact state of every value of the row and of its saved row, one
+    // entry per body run; when set, the body then overwrites every value.
+    std::vector<std::string>* states = nullptr;
 };
+
+// What a value holds, down to the bytes that a null text keeps.
+std::string StateOf(const XiValueImp& value) {
+    std::string out = std::to_string(value.GetTypeCode()) + (value.IsNull() ? " null" : " set") +
+                      (value.IsInitialised() ? "" : " uninitialised") + " length " +
+                      std::to_string(value.GetLength()) + ": ";
+    const int32_t code = value.GetTypeCode();
+    if (const char* text = value.GetText()) {
+        out += "\"" + std::string(text) + "\" measured " + std::to_string(value.LengthOfText(text));
+    } else if (code == kXiTypeLongInt || code == kXiTypeDouble || code == kXiTypeNumeric) {
+        const double stored = value.GetStoredNumber();
+        uint64_t bits = 0;
+        std::memcpy(&bits, &stored, sizeof bits);
+        out += std::to_string(code == kXiTypeLongInt ? bits & 0xFFFFFFFFu : bits);
+    } else if (!value.IsNull()) {
+        XiString text;
+        const_cast<XiValueImp&>(value).ToString(text);
+        out += text.c_str();
+    }
+    return out;
+}
+
+std::string StatesOf(const XiDbRowImp& row) {
+    std::string out;
+    for (int32_t i = 0; i < row.GetColumnCount(); ++i)
+        out += StateOf(*row.ColumnAt(i)->GetValue()) + "; ";
+    return out;
+}
 ProbeRecord& Probe() {
     static ProbeRecord record;
     return record;
@@ -1122,6 +1155,18 @@ public:
             row->GetRow()->ColumnAt(1)->GetValue()->ToString(text);
         probe.labels.emplace_back(text.c_str());
         probe.checks.push_back(row.IsSet() && row->GetTable()->ChecksReferences());
+        if (probe.states && row.IsSet()) {
+            const XiDbRow& saved = row->GetSavedRow();
+            probe.states->push_back("row " + StatesOf(*row->GetRow()) + "saved " +
+                                    (saved.IsSet() ? StatesOf(*saved) : "none"));
+            // A text longer than any read, and numbers where the next
+            // record may have nulls.
+            const std::string overwrite(90, 'o');
+            for (int32_t i = 0; i < row->GetRow()->GetColumnCount(); ++i) {
+                XiValueImp& value = *row->GetRow()->ColumnAt(i)->GetValue();
+                (void)value.AssignFrom(XiValue(value.GetText() ? overwrite.c_str() : "3"));
+            }
+        }
         if (probe.scribble && row.IsSet()) {
             const int32_t key = 1;
             (void)row->GetRow()->ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &key);
@@ -1295,6 +1340,97 @@ TEST_F(IterateTest, ABodyDeletingItsRecordMovesTheWalkOnOnce) {
             EXPECT_EQ(RecordCount(*items), 3);
         }
     }
+}
+
+// A walk that reads straight through its table puts each record into the
+// body's row, whose saved row then takes it; a walk with a progress window
+// reads into the view's group and copies from there. Over records of every
+// field kind (nulls, empty, short and long texts, the ends of each number
+// type), with a body that overwrites every value it was given, both leave
+// the body's row and its saved row in the same state at every step.
+TEST_F(IterateTest, AStraightWalkLeavesTheRowsAsTheWalkThroughTheViewsGroup) {
+    XiDbDatabase kinds =
+        Define("Name(Kinds) Version(\"1\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+               " Field{Name(Label) DataType(VarString) Length(120) AllowNull(true)}"
+               " Field{Name(Code) DataType(String) Length(10) AllowNull(true)}"
+               " Field{Name(Small) DataType(ShortInt) AllowNull(true)}"
+               " Field{Name(Count) DataType(LongInt) AllowNull(true)}"
+               " Field{Name(Ratio) DataType(Float) AllowNull(true)}"
+               " Field{Name(Price) DataType(Double) AllowNull(true)}"
+               " Field{Name(Amount) DataType(Numeric) Length(10) Precision(2) AllowNull(true)}"
+               " Field{Name(Flag) DataType(Boolean) AllowNull(true)}"
+               " Field{Name(Day) DataType(Date) AllowNull(true)}"
+               " Field{Name(At) DataType(DateTime) AllowNull(true)}"
+               " Field{Name(Clock) DataType(Time) AllowNull(true)} Key{Part(Id)}}");
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Kinds) Path(\"kinds\") }"));
+    XiHandle<XiDbTableImp> table = Table(kinds, "Items");
+    ASSERT_TRUE(table.IsSet());
+    const std::string long100(100, 'L');
+    const std::string text16 = "0123456789abcdef", text33 = "00000017:label-of-record-00000119";
+    const std::string text64(64, 's'), text65(65, 't');
+    const std::vector<std::vector<const char*>> records = {
+        {"1", "first", "abc", "-7", "42", "1.5", "0.25", "12.34", "TRUE", "2024-02-29", "2024-02-29 13:05:09",
+         "13:05:09"},
+        {"2", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+         nullptr},
+        {"3", long100.c_str(), "", "-32767", "2147483647", "-0.5", "-1e300", "-0.5", "FALSE", "1999-12-31",
+         "1999-12-31 23:59:59", "00:00:00"},
+        {"4", "", "0123456789", "32767", "-2147483647", "0", "-0", "99999999.99", nullptr, nullptr, nullptr,
+         nullptr},
+        {"5", text16.c_str(), "x", "0", "0", "3.25", "1e300", "0", "TRUE", "2000-01-01",
+         "2000-01-01 00:00:00", "12:00:00"},
+        {"6", text33.c_str(), nullptr, "1", "-1", nullptr, "0.1", nullptr, "FALSE", nullptr, nullptr,
+         nullptr},
+        {"7", text64.c_str(), "abcdefghij", nullptr, "7", "2", "2", "0.01", nullptr, "2024-01-31", nullptr,
+         nullptr},
+        {"8", text65.c_str(), "y", "5", nullptr, "-2", "-2", "-0.01", "TRUE", nullptr, nullptr, "23:59:59"},
+        {"9", "last", "z", "9", "9", "9", "9", "9", "FALSE", "2024-12-31", "2024-12-31 12:30:00", "01:02:03"},
+    };
+    ASSERT_TRUE(kinds->BeginTransaction(false));
+    for (const std::vector<const char*>& record : records) {
+        XiDbRow row = dbtest::RowOf(*table, record);
+        // Dates and times of day come as date-time values.
+        for (int32_t column : {9, 10}) {
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+            const char* text = record[static_cast<size_t>(column)];
+            if (!text ||
+                std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) < 3)
+                continue;
+            ASSERT_TRUE(row->ColumnAt(column)->GetValue()->AssignFrom(XiValue(
+                XiHandle<XiDateTimeImp>(new XiDateTimeImp(year, month, day, hour, minute, second, 0)))));
+        }
+        ASSERT_TRUE(table->InsertRecord(*row, false));
+    }
+    ASSERT_TRUE(kinds->EndTransaction(true));
+
+    Probe().log = nullptr;
+    std::vector<std::string> straight, general;
+    for (const char* progress : {"FALSE", "TRUE"}) {
+        SCOPED_TRACE(std::string("ShowProgress ") + progress);
+        std::vector<std::string>& states = progress[0] == 'F' ? straight : general;
+        Probe().states = &states;
+        XiResAction group = Load(std::string("RecordsIterate { Table(Kinds.Items) ShowProgress(") + progress +
+                                 ") Body { Probe(x) } }");
+        XiResAction first;
+        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        XiValue result(false);
+        ASSERT_EQ(first->Execute(XiResVariableContext(application->GetRootContext()), result),
+                  kXiExecuteGoOn);
+        EXPECT_TRUE(result.AsBoolean());
+        ASSERT_EQ(states.size(), records.size());
+        // Only the walk without a window steps without looking at its key.
+        auto* iterate = static_cast<XiCvActionRecordsIterateImp*>(first.Get());
+        EXPECT_EQ(iterate->view->StepsIgnoreKey(), progress[0] == 'F');
+    }
+    Probe().states = nullptr;
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(records[i][0]);
+        EXPECT_EQ(straight[i], general[i]);
+        EXPECT_EQ(straight[i].find("saved none"), std::string::npos) << "the rows have saved rows";
+    }
+    EXPECT_NE(straight[0].find("\"first\""), std::string::npos);
+    EXPECT_NE(straight[2].find(long100), std::string::npos);
+    EXPECT_NE(straight[0].find("2024"), std::string::npos) << "the dates were read";
 }
 
 TEST_F(IterateTest, TheSuspendOptionReachesTheViewMadeBeforeIt) {
