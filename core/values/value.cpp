@@ -417,15 +417,25 @@ bool XiValueImp::StoreMeasuredText(const char* text, int32_t length) {
     assert(!(text >= data_.text && text < data_.text + length_));
     // Record reads store every text column of every record, mostly short
     // texts over a text of about the same length: where the buffer serves,
-    // the text is copied straight in, with no call on the way.
+    // the text is copied straight in, with no call on the way. The buffer
+    // and its header are looked at once (TextBufferServes and
+    // NoteTextLength, taken apart).
     const auto needed = static_cast<size_t>(length) + 1;
-    if (needed > 65 || !TextBufferServes(needed))
+    char* const buffer = data_.text;
+    if (needed > 65 || !buffer)
         return StoreMeasuredTextAnew(text, length);
+    TextHeader* const header =
+        buffer == inlineText_ ? nullptr : reinterpret_cast<TextHeader*>(buffer - kTextHeader);
+    if (header ? needed > header->capacity || header->capacity > 2 * needed : needed > kInlineText)
+        return StoreMeasuredTextAnew(text, length);
+    assert(TextBufferServes(needed));
     SetNull(false);
     length_ = length + 1;
-    CopyShortText(data_.text, text, needed - 1);
-    data_.text[length] = '\0';
-    NoteTextLength(needed - 1);
+    CopyShortText(buffer, text, needed - 1);
+    buffer[length] = '\0';
+    assert(std::strlen(buffer) == needed - 1);
+    if (header)
+        header->knownSize = static_cast<uint32_t>(needed);
     return true;
 }
 
