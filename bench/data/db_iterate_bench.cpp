@@ -12,7 +12,7 @@
 // holds as many 4 KiB pages as the engine's index and record caches hold
 // blocks, so that both sides go to the file as often. Both tables have a
 // LongInt key, a VarString(40) and a Double, filled before the timing. The
-// sides take turns over the rounds and each phase keeps its best round; both
+// sides take turns over nine rounds and each phase keeps its best round; both
 // answer a checksum of every key and label they read.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -48,6 +48,9 @@ using bench::Round;
 
 constexpr int32_t kRecords = 100000;
 constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
+// A round takes ~10 ms a side, so that the best of three swings with the
+// load of a shared machine by several per cent; the best of nine does not.
+constexpr int kRounds = 9;
 const std::vector<bench::Measure> kPhases = {{"RecordsIterate over a memory table", ">= 1.0"},
                                              {"RecordsIterate over a file table", ">= 1.0"}};
 
@@ -255,7 +258,8 @@ void RecordsIterateAgainstSqlite(benchmark::State& state) {
         bench::RunPairedPhases([&] { return OurRound(r); },
                                [&] {
                                    return std::vector<Round>{LitePhase(memory), LitePhase(file)};
-                               });
+                               },
+                               kRounds);
     sqlite3_close(memory);
     sqlite3_close(file);
     r.Stop();
