@@ -1247,6 +1247,29 @@ int32_t CacheFindNear(KfsTree* tree, uint32_t address, int32_t hint) {
     return CacheFind(tree, address);
 }
 
+// Takes the nodes of a path found without the walk down (at[level]: the
+// cache element of the path's node on each level) as the walk's lookups
+// take them, so that the cache's order, and with it what is written when,
+// is the same: as NodeAt from the root down, a hit in the older half of a
+// full cache moves to the newest end, and those behind it one place up.
+// at receives where the nodes stand then.
+void TakePathAsTheWalk(KfsTree* tree, int32_t* at) {
+    const int height = tree->height;
+    const int32_t count = tree->cache->count;
+    if (count == tree->cacheLimit) {
+        for (int level = height - 1; level >= 0; --level) {
+            const int32_t i = at[level];
+            if (i >= (count + 1) / 2)
+                continue;
+            MoveToNewest(tree, i);
+            for (int other = 0; other < height; ++other)
+                at[other] -= at[other] > i ? 1 : 0;
+            at[level] = count - 1;
+        }
+    }
+    tree->foundAt = at[0];
+}
+
 // The search's answer for a key that sorts just behind the entry the last
 // insert put in, from the cursor's path as it stands. That path is the one
 // the walk down would take: in the leaf the key sorts after the inserted
@@ -1298,23 +1321,9 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
     if (address != cursor.node)
         return false;
     at[0] = leafAt;
-    // As NodeAt from the root down: a hit in the older half of a full cache
-    // moves to the newest end, and those behind it one place up.
-    const int32_t count = tree->cache->count;
-    if (count == tree->cacheLimit) {
-        for (int level = height - 1; level >= 0; --level) {
-            const int32_t i = at[level];
-            if (i >= (count + 1) / 2)
-                continue;
-            MoveToNewest(tree, i);
-            for (int other = 0; other < height; ++other)
-                at[other] -= at[other] > i ? 1 : 0;
-            at[level] = count - 1;
-        }
-    }
+    TakePathAsTheWalk(tree, at);
     for (int level = 0; level < height; ++level)
         tree->insertedAt[level] = at[level];
-    tree->foundAt = at[0];
     if (c == 0)
         std::memcpy(key, leaf + cursor.pos, 4);
     result = c == 0 ? 0 : -1;
@@ -1325,8 +1334,8 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
 // the slot of the place that found it, else of the nearest kept place in
 // the node not behind it (the run this search most likely goes on), with
 // the entries it went on from there; else in the oldest slot.
-void KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint32_t address, int32_t pos,
-                int32_t low) {
+int KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint32_t address, int32_t pos,
+               int32_t low) {
     if (slot < 0) {
         for (int s = 0; s < 4; ++s) {
             if (in.at[s] >= 0 && in.at[s] <= low && (slot < 0 || in.at[s] > in.at[slot]))
@@ -1343,6 +1352,181 @@ void KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint
     tree->landed[level][slot] = KfsPathStep{address, pos};
     tree->landedAt[level][slot] = static_cast<int16_t>(low);
     tree->landedStride[level][slot] = static_cast<int16_t>(stride);
+    return slot;
+}
+
+// The first bytes of a search key behind its pointer, as landedKey keeps
+// them.
+struct KeyHead {
+    uint8_t bytes[16];
+};
+
+KeyHead HeadOf(const KfsTree* tree, const uint8_t* key) {
+    KeyHead head{};
+    const int size = EntrySize(tree, key);
+    if (size > 4)
+        std::memcpy(head.bytes, key + 4, static_cast<size_t>(std::min(size - 4, 16)));
+    return head;
+}
+
+// How many of the first bytes of the two heads agree.
+int HeadsAgree(const KeyHead& a, const uint8_t* b) {
+    for (int half = 0; half < 2; ++half) {
+        uint64_t x, y;
+        std::memcpy(&x, a.bytes + 8 * half, 8);
+        std::memcpy(&y, b + 8 * half, 8);
+        if (x != y)
+            return 8 * half + __builtin_ctzll(x ^ y) / 8; // the bytes stand little-endian
+    }
+    return 16;
+}
+
+// Keeps the cursor's path above the leaf for the leaf place kept in the
+// slot, and the key's head; at[level] is the index of each level's entry.
+void KeepLandedPath(KfsTree* tree, int slot, const int32_t* at, const KeyHead& head) {
+    std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+    const int height = tree->height;
+    for (int level = 1; level < height; ++level) {
+        tree->landedPath[slot][level] = Step(tree, level);
+        tree->landedPathAt[slot][level] = static_cast<int16_t>(at[level]);
+    }
+    tree->landedPathHeight[slot] = static_cast<int16_t>(height);
+}
+
+// The cache elements of the nodes on a kept leaf place's path (at[level],
+// root to leaf): every node is cached, the top one is the root, and each
+// level's entry, still at its index and byte position, leads to the node
+// below, ending at the place's leaf. Every node has one entry above it, so
+// such a path is the one the walk down to that leaf takes. False when the
+// path no longer holds.
+bool LandedPathHolds(KfsTree* tree, int slot, int32_t* at) {
+    const int height = tree->height;
+    if (tree->landedPathHeight[slot] != height)
+        return false;
+    uint32_t address = tree->root;
+    for (int level = height - 1; level > 0; --level) {
+        const KfsPathStep& step = tree->landedPath[slot][level];
+        if (step.node != address)
+            return false;
+        const int32_t i = CacheFind(tree, address);
+        if (i < 0)
+            return false;
+        uint8_t* node = CacheAt(tree, i);
+        int32_t count;
+        const uint16_t* positions = EntryPositions(tree, node, count);
+        const int32_t index = tree->landedPathAt[slot][level];
+        if (index >= count || positions[index] != step.pos)
+            return false;
+        at[level] = i;
+        address = KfsGet32(node + step.pos);
+    }
+    if (address != tree->landed[0][slot].node || address == kKfsNone)
+        return false;
+    at[0] = CacheFind(tree, address);
+    return at[0] >= 0;
+}
+
+// Narrows the bracket to the key's place in a leaf from the guessed entry,
+// as ProbeLanded does, then to one entry, once the key is known to sort
+// after one of the leaf's entries and not after another: the place is then
+// the first entry not below the key in the whole tree, since all entries
+// stand in key order from leaf to leaf. False when the key may sort before
+// the leaf's first entry or after its last.
+bool PlaceInLeaf(const SearchCompare& compare, const uint8_t* leaf, const uint16_t* positions, int32_t count,
+                 int32_t guess, Bracket& b) {
+    Probe(compare, leaf, positions, guess, b);
+    const int32_t next = b.high == guess ? guess - 1 : guess + 1;
+    if (next >= b.low && next < b.high)
+        Probe(compare, leaf, positions, next, b);
+    if (b.low == 0) {
+        if (b.high == 0)
+            return false;
+        Probe(compare, leaf, positions, 0, b);
+        if (b.low == 0)
+            return false;
+    }
+    if (b.high == count) {
+        if (b.low == count)
+            return false;
+        Probe(compare, leaf, positions, count - 1, b);
+        if (b.high == count)
+            return false;
+    }
+    while (b.low < b.high)
+        Probe(compare, leaf, positions, b.low + (b.high - b.low) / 2, b);
+    return true;
+}
+
+// Searches that found their key in none of the kept leaves in a row before
+// those are tried only for one search in eight: keys in no order would
+// otherwise pay the comparisons each time.
+constexpr uint8_t kLeafMissLimit = 2;
+
+// The search's answer from a kept leaf place whose leaf holds the key's
+// place, along the path kept with it: the runs of keys that several
+// indexes take turns in (an update removing one entry and adding another,
+// an insert adding one to each index) find their leaf with two or three
+// comparisons, without walking down. The cursor then stands as the walk
+// would leave it, and the path's nodes are taken as the walk takes them.
+// False, with nothing changed but the hints, when no kept leaf holds it.
+bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head, const SearchCompare& compare,
+                      bool turn, int& result) {
+    const int height = tree->height;
+    if (!tree->searchFromInserted || height > kKfsTreeGuessLevels || tree->path->count != height)
+        return false;
+    if (tree->leafMisses >= kLeafMissLimit && !turn)
+        return false;
+    // The slots by how far their keys agree with this one, the newest first
+    // of those that agree as far.
+    int order[4];
+    int agree[4];
+    for (int i = 0; i < 4; ++i) {
+        const int slot = (tree->landedNext[0] + 3 - i) & 3;
+        const int a = HeadsAgree(head, tree->landedKey[slot]);
+        int k = i;
+        for (; k > 0 && agree[k - 1] < a; --k) {
+            order[k] = order[k - 1];
+            agree[k] = agree[k - 1];
+        }
+        order[k] = slot;
+        agree[k] = a;
+    }
+    for (const int slot : order) {
+        int32_t at[kKfsTreeGuessLevels];
+        if (!LandedPathHolds(tree, slot, at))
+            continue;
+        uint8_t* leaf = CacheAt(tree, at[0]);
+        int32_t count;
+        const uint16_t* positions = EntryPositions(tree, leaf, count);
+        if (count == 0)
+            continue;
+        // The place's entry index, as ProbeLanded finds it.
+        const KfsPathStep place = tree->landed[0][slot];
+        int32_t index = tree->landedAt[0][slot];
+        if (index >= count || positions[index] != place.pos)
+            index = static_cast<int32_t>(
+                std::lower_bound(positions, positions + count, static_cast<uint16_t>(place.pos)) - positions);
+        const int32_t guess = std::clamp(index + tree->landedStride[0][slot], 0, count - 1);
+        Bracket b{0, count, 1};
+        if (!PlaceInLeaf(compare, leaf, positions, count, guess, b))
+            continue;
+        for (int level = 1; level < height; ++level)
+            Step(tree, level) = tree->landedPath[slot][level];
+        TakePathAsTheWalk(tree, at);
+        const int32_t pos = positions[b.low];
+        Step(tree, 0) = KfsPathStep{place.node, pos};
+        LandedInNode in{{-1, -1, -1, -1}};
+        in.at[slot] = index;
+        KeepLanded(tree, 0, slot, in, place.node, pos, b.low);
+        std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+        if (b.found == 0)
+            std::memcpy(key, leaf + pos, 4);
+        result = b.found == 0 ? 0 : -1;
+        tree->leafMisses = 0;
+        return true;
+    }
+    tree->leafMisses = static_cast<uint8_t>(std::min(tree->leafMisses + 1, int{kLeafMissLimit}));
+    return false;
 }
 
 } // namespace
@@ -1354,9 +1538,14 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     if (SearchBehindInserted(tree, key, parts, behind))
         return behind;
     const SearchCompare compare(tree, key, parts);
+    const bool turn = (++tree->guessTurn & 7) == 0;
+    const KeyHead head = HeadOf(tree, key);
+    int fromLanded;
+    if (SearchFromLanded(tree, key, head, compare, turn, fromLanded))
+        return fromLanded;
     uint32_t address = tree->root;
     int result = 1;
-    const bool turn = (++tree->guessTurn & 7) == 0;
+    int32_t at[kKfsTreeGuessLevels]; // each kept level's entry index
     for (int level = tree->height - 1; level >= 0; --level) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
@@ -1384,8 +1573,16 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         int32_t pos = positions[low < count ? low : count - 1];
         result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
-        if (kept)
-            KeepLanded(tree, level, slot, in, address, pos, low);
+        if (kept) {
+            at[level] = low < count ? low : count - 1;
+            slot = KeepLanded(tree, level, slot, in, address, pos, low);
+            // The leaf of a place kept before would have held the key: the
+            // kept leaves are worth trying again.
+            if (level == 0 && in.at[slot] >= 0)
+                tree->leafMisses = 0;
+            if (level == 0 && tree->height <= kKfsTreeGuessLevels)
+                KeepLandedPath(tree, slot, at, head);
+        }
         if (level > 0)
             address = KfsGet32(node + pos);
         else if (result == 0)
