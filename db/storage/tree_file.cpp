@@ -1252,22 +1252,23 @@ int32_t CacheFindNear(KfsTree* tree, uint32_t address, int32_t hint) {
 // take them, so that the cache's order, and with it what is written when,
 // is the same: as NodeAt from the root down, a hit in the older half of a
 // full cache moves to the newest end, and those behind it one place up.
-// at receives where the nodes stand then.
-void TakePathAsTheWalk(KfsTree* tree, int32_t* at) {
+// at receives where the nodes stand then. Only the levels from the given
+// one up are taken (the walk's own lookup takes the nodes below).
+void TakePathAsTheWalk(KfsTree* tree, int32_t* at, int from = 0) {
     const int height = tree->height;
     const int32_t count = tree->cache->count;
     if (count == tree->cacheLimit) {
-        for (int level = height - 1; level >= 0; --level) {
+        for (int level = height - 1; level >= from; --level) {
             const int32_t i = at[level];
             if (i >= (count + 1) / 2)
                 continue;
             MoveToNewest(tree, i);
-            for (int other = 0; other < height; ++other)
+            for (int other = from; other < height; ++other)
                 at[other] -= at[other] > i ? 1 : 0;
             at[level] = count - 1;
         }
     }
-    tree->foundAt = at[0];
+    tree->foundAt = at[from];
 }
 
 // The search's answer for a key that sorts just behind the entry the last
@@ -1393,19 +1394,32 @@ void KeepLandedPath(KfsTree* tree, int slot, const int32_t* at, const KeyHead& h
     tree->landedPathHeight[slot] = static_cast<int16_t>(height);
 }
 
+// The index of the node's entry that leads to the child, looked for at the
+// index kept and beside it (an entry before it that came or went since, as
+// a split or a merge of a sibling makes them, moves it one place); -1 when
+// none of those does.
+int32_t EntryLeadingTo(const uint8_t* node, const uint16_t* positions, int32_t count, int32_t index,
+                       uint32_t child) {
+    for (const int32_t i : {index, index - 1, index + 1}) {
+        if (i >= 0 && i < count && KfsGet32(node + positions[i]) == child)
+            return i;
+    }
+    return -1;
+}
+
 // The cache elements of the nodes on a kept leaf place's path (at[level],
-// root to leaf): every node is cached, the top one is the root, and each
-// level's entry, still at its index and byte position, leads to the node
-// below, ending at the place's leaf. Every node has one entry above it, so
-// such a path is the one the walk down to that leaf takes. False when the
-// path no longer holds.
+// root to leaf): every node is cached, the top one is the root, and on each
+// level an entry leads to the path's node below, ending at the place's
+// leaf. Every node has one entry above it, so such a path is the one the
+// walk down to that leaf takes; the kept positions and indexes are brought
+// up to date. False when the path no longer holds.
 bool LandedPathHolds(KfsTree* tree, int slot, int32_t* at) {
     const int height = tree->height;
     if (tree->landedPathHeight[slot] != height)
         return false;
     uint32_t address = tree->root;
     for (int level = height - 1; level > 0; --level) {
-        const KfsPathStep& step = tree->landedPath[slot][level];
+        KfsPathStep& step = tree->landedPath[slot][level];
         if (step.node != address)
             return false;
         const int32_t i = CacheFind(tree, address);
@@ -1414,13 +1428,17 @@ bool LandedPathHolds(KfsTree* tree, int slot, int32_t* at) {
         uint8_t* node = CacheAt(tree, i);
         int32_t count;
         const uint16_t* positions = EntryPositions(tree, node, count);
-        const int32_t index = tree->landedPathAt[slot][level];
-        if (index >= count || positions[index] != step.pos)
+        const uint32_t child =
+            level > 1 ? tree->landedPath[slot][level - 1].node : tree->landed[0][slot].node;
+        const int32_t index = EntryLeadingTo(node, positions, count, tree->landedPathAt[slot][level], child);
+        if (index < 0)
             return false;
+        step.pos = positions[index];
+        tree->landedPathAt[slot][level] = static_cast<int16_t>(index);
         at[level] = i;
-        address = KfsGet32(node + step.pos);
+        address = child;
     }
-    if (address != tree->landed[0][slot].node || address == kKfsNone)
+    if (address == kKfsNone)
         return false;
     at[0] = CacheFind(tree, address);
     return at[0] >= 0;
@@ -1454,6 +1472,56 @@ bool PlaceInLeaf(const SearchCompare& compare, const uint8_t* leaf, const uint16
     }
     while (b.low < b.high)
         Probe(compare, leaf, positions, b.low + (b.high - b.low) / 2, b);
+    return true;
+}
+
+// The answer for a key that sorts after the last entry of a kept leaf place's
+// leaf (whose path holds: at as LandedPathHolds gives it) but not after the
+// entry beside the path's in the leaf's parent: the walk goes down that
+// entry to the leaf behind, as a run of keys does when it leaves one leaf
+// for the next. From the parent up the path is taken as the walk takes it,
+// then the leaf as its lookup does, read when it is not cached (a failed
+// read answers kKfsTreeFailed, as the walk's would). The place kept moves
+// to that leaf. False, with nothing changed, when that entry is not there
+// or sorts before the key.
+bool SearchNextLeaf(KfsTree* tree, int slot, const SearchCompare& compare, const KeyHead& head, int32_t* at,
+                    uint8_t* key, int& result) {
+    const int height = tree->height;
+    assert(height > 1);
+    uint8_t* parent = CacheAt(tree, at[1]);
+    int32_t count;
+    const uint16_t* positions = EntryPositions(tree, parent, count);
+    const int32_t next = tree->landedPathAt[slot][1] + 1;
+    if (next >= count || compare(parent + positions[next]) > 0)
+        return false;
+    const uint32_t address = KfsGet32(parent + positions[next]);
+    tree->landedPath[slot][1].pos = positions[next];
+    tree->landedPathAt[slot][1] = static_cast<int16_t>(next);
+    for (int level = 1; level < height; ++level)
+        Step(tree, level) = tree->landedPath[slot][level];
+    TakePathAsTheWalk(tree, at, 1);
+    result = kKfsTreeFailed;
+    uint8_t* leaf = NodeAt(tree, address, 0);
+    if (!leaf)
+        return true;
+    const uint16_t* entries = EntryPositions(tree, leaf, count);
+    // A run that comes into the leaf lands near its first entry.
+    Bracket b{0, count, 1};
+    if (count > 0)
+        Probe(compare, leaf, entries, 0, b);
+    while (b.low < b.high)
+        Probe(compare, leaf, entries, b.low + (b.high - b.low) / 2, b);
+    if (b.low == count)
+        return true; // no entry ends the level: a damaged tree
+    const int32_t pos = entries[b.low];
+    Step(tree, 0) = KfsPathStep{address, pos};
+    tree->landed[0][slot] = KfsPathStep{address, pos};
+    tree->landedAt[0][slot] = static_cast<int16_t>(b.low);
+    std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+    if (b.found == 0)
+        std::memcpy(key, leaf + pos, 4);
+    result = b.found == 0 ? 0 : -1;
+    tree->leafMisses = 0;
     return true;
 }
 
@@ -1508,8 +1576,11 @@ bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head, const Se
                 std::lower_bound(positions, positions + count, static_cast<uint16_t>(place.pos)) - positions);
         const int32_t guess = std::clamp(index + tree->landedStride[0][slot], 0, count - 1);
         Bracket b{0, count, 1};
-        if (!PlaceInLeaf(compare, leaf, positions, count, guess, b))
+        if (!PlaceInLeaf(compare, leaf, positions, count, guess, b)) {
+            if (b.low == count && height > 1 && SearchNextLeaf(tree, slot, compare, head, at, key, result))
+                return true;
             continue;
+        }
         for (int level = 1; level < height; ++level)
             Step(tree, level) = tree->landedPath[slot][level];
         TakePathAsTheWalk(tree, at);
