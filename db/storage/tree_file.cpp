@@ -1526,8 +1526,10 @@ bool SearchNextLeaf(KfsTree* tree, int slot, const SearchCompare& compare, const
 }
 
 // Searches that found their key in none of the kept leaves in a row before
-// those are tried only for one search in eight: keys in no order would
-// otherwise pay the comparisons each time.
+// those are tried only for one search in sixteen, and then only the one
+// whose key agrees most: keys in no order would otherwise pay the
+// comparisons each time (a walk that lands in a kept leaf tries them all
+// again).
 constexpr uint8_t kLeafMissLimit = 2;
 
 // The search's answer from a kept leaf place whose leaf holds the key's
@@ -1538,11 +1540,12 @@ constexpr uint8_t kLeafMissLimit = 2;
 // would leave it, and the path's nodes are taken as the walk takes them.
 // False, with nothing changed but the hints, when no kept leaf holds it.
 bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head, const SearchCompare& compare,
-                      bool turn, int& result) {
+                      int& result) {
     const int height = tree->height;
     if (!tree->searchFromInserted || height > kKfsTreeGuessLevels || tree->path->count != height)
         return false;
-    if (tree->leafMisses >= kLeafMissLimit && !turn)
+    const bool missing = tree->leafMisses >= kLeafMissLimit;
+    if (missing && (tree->guessTurn & 15) != 0)
         return false;
     // The slots by how far their keys agree with this one, the newest first
     // of those that agree as far.
@@ -1559,7 +1562,8 @@ bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head, const Se
         order[k] = slot;
         agree[k] = a;
     }
-    for (const int slot : order) {
+    for (int tried = 0; tried < (missing ? 1 : 4); ++tried) {
+        const int slot = order[tried];
         int32_t at[kKfsTreeGuessLevels];
         if (!LandedPathHolds(tree, slot, at))
             continue;
@@ -1612,7 +1616,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     const bool turn = (++tree->guessTurn & 7) == 0;
     const KeyHead head = HeadOf(tree, key);
     int fromLanded;
-    if (SearchFromLanded(tree, key, head, compare, turn, fromLanded))
+    if (SearchFromLanded(tree, key, head, compare, fromLanded))
         return fromLanded;
     uint32_t address = tree->root;
     int result = 1;
