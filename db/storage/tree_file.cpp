@@ -1532,6 +1532,15 @@ bool SearchNextLeaf(KfsTree* tree, int slot, const SearchCompare& compare, const
 // again).
 constexpr uint8_t kLeafMissLimit = 2;
 
+// Whether this search tries the kept leaves: a tree that searches without
+// walking, of few enough levels, while they held the last searches' keys or
+// on the turns that try them again.
+bool KeptLeavesWorthTrying(const KfsTree* tree) {
+    return tree->searchFromInserted && tree->height <= kKfsTreeGuessLevels &&
+           tree->path->count == tree->height &&
+           (tree->leafMisses < kLeafMissLimit || (tree->guessTurn & 15) == 0);
+}
+
 // The search's answer from a kept leaf place whose leaf holds the key's
 // place, along the path kept with it: the runs of keys that several
 // indexes take turns in (an update removing one entry and adding another,
@@ -1539,14 +1548,11 @@ constexpr uint8_t kLeafMissLimit = 2;
 // comparisons, without walking down. The cursor then stands as the walk
 // would leave it, and the path's nodes are taken as the walk takes them.
 // False, with nothing changed but the hints, when no kept leaf holds it.
-bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head, const SearchCompare& compare,
-                      int& result) {
+// Out of line: searches in no order pass it by (KeptLeavesWorthTrying).
+[[gnu::noinline]] bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head,
+                                        const SearchCompare& compare, int& result) {
     const int height = tree->height;
-    if (!tree->searchFromInserted || height > kKfsTreeGuessLevels || tree->path->count != height)
-        return false;
     const bool missing = tree->leafMisses >= kLeafMissLimit;
-    if (missing && (tree->guessTurn & 15) != 0)
-        return false;
     // The slots by how far their keys agree with this one, the newest first
     // of those that agree as far.
     int order[4];
@@ -1616,7 +1622,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     const bool turn = (++tree->guessTurn & 7) == 0;
     const KeyHead head = HeadOf(tree, key);
     int fromLanded;
-    if (SearchFromLanded(tree, key, head, compare, fromLanded))
+    if (KeptLeavesWorthTrying(tree) && SearchFromLanded(tree, key, head, compare, fromLanded))
         return fromLanded;
     uint32_t address = tree->root;
     int result = 1;
