@@ -883,54 +883,101 @@ void CollapseRoot(KfsTree* tree) {
     }
 }
 
-// Merges an underfull node (working copy) with a sibling under the same
-// parent when both fit one node; else stores it underfull.
-int Rebalance(KfsTree* tree, int level, uint8_t* node) {
-    KfsPathStep parentStep = Step(tree, level + 1);
-    // The parent is only read, and only before the cache changes next.
+// How an underfull node of the level's path position merges: with the
+// sibling before it under the same parent when both fit one node, else with
+// the one after it, else with neither; or a read failed.
+struct MergeChoice {
+    enum Kind { kFailed, kNone, kLeft, kRight } kind;
+    uint32_t sibling;     // kLeft, kRight: the sibling's address
+    int32_t prev;         // kLeft: the position of the sibling's entry in the parent
+    const uint8_t* bytes; // the sibling: cached, or in the caller's buffer
+};
+
+// The merge for the node once it holds used bytes. The parent and the
+// siblings are only read (a sibling that is not cached goes to the buffer);
+// the sibling's bytes hold until the cache changes next.
+MergeChoice ChooseMerge(KfsTree* tree, int level, int32_t used, NodeBuffer& buffer) {
+    const KfsPathStep parentStep = Step(tree, level + 1);
     const uint8_t* parent = CachedNodeAt(tree, parentStep.node, level + 1);
     if (!parent)
-        return -1;
-    int32_t used = NodeUsed(node);
-    NodeBuffer sibling;
+        return {MergeChoice::kFailed, 0, 0, nullptr};
     if (parentStep.pos > kEntriesStart) {
-        int32_t prev = PrevPos(tree, parent, parentStep.pos);
-        uint32_t leftAddress = KfsGet32(parent + prev);
-        const uint8_t* left = SiblingAt(tree, leftAddress, level, sibling);
+        const int32_t prev = PrevPos(tree, parent, parentStep.pos);
+        const uint32_t leftAddress = KfsGet32(parent + prev);
+        const uint8_t* left = SiblingAt(tree, leftAddress, level, buffer);
         if (!left)
-            return -1;
-        int32_t leftUsed = NodeUsed(left);
-        if (leftUsed + used <= kKfsNodeRoom) {
-            std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
-            std::memcpy(node + kEntriesStart, left + kEntriesStart, static_cast<size_t>(leftUsed));
-            SetUsed(node, leftUsed + used);
-            StoreNode(tree, node);
-            ReleaseBlock(tree, leftAddress);
-            Step(tree, level + 1).pos = prev;
-            return DeleteAt(tree, level + 1);
-        }
+            return {MergeChoice::kFailed, 0, 0, nullptr};
+        if (NodeUsed(left) + used <= kKfsNodeRoom)
+            return {MergeChoice::kLeft, leftAddress, prev, left};
     }
-    int32_t next = parentStep.pos + EntrySize(tree, parent + parentStep.pos);
+    const int32_t next = parentStep.pos + EntrySize(tree, parent + parentStep.pos);
     if (next < NodeEnd(parent)) {
-        uint32_t rightAddress = KfsGet32(parent + next);
-        const uint8_t* right = SiblingAt(tree, rightAddress, level, sibling);
+        const uint32_t rightAddress = KfsGet32(parent + next);
+        const uint8_t* right = SiblingAt(tree, rightAddress, level, buffer);
         if (!right)
-            return -1;
-        int32_t rightUsed = NodeUsed(right);
-        if (rightUsed + used <= kKfsNodeRoom) {
-            if (right != sibling.bytes)
-                std::memcpy(sibling.bytes, right, kBufferSize);
-            std::memmove(sibling.bytes + kEntriesStart + used, sibling.bytes + kEntriesStart,
-                         static_cast<size_t>(rightUsed));
-            std::memcpy(sibling.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
-            SetUsed(sibling.bytes, rightUsed + used);
-            StoreNode(tree, sibling.bytes);
-            ReleaseBlock(tree, NodeAddress(node));
-            return DeleteAt(tree, level + 1);
-        }
+            return {MergeChoice::kFailed, 0, 0, nullptr};
+        if (NodeUsed(right) + used <= kKfsNodeRoom)
+            return {MergeChoice::kRight, rightAddress, 0, right};
+    }
+    return {MergeChoice::kNone, 0, 0, nullptr};
+}
+
+// Carries out the choice for an underfull node (working copy); buffer is
+// the one ChooseMerge was given.
+int Merge(KfsTree* tree, int level, uint8_t* node, const MergeChoice& choice, NodeBuffer& buffer) {
+    const int32_t used = NodeUsed(node);
+    switch (choice.kind) {
+    case MergeChoice::kFailed:
+        return -1;
+    case MergeChoice::kLeft: {
+        const int32_t leftUsed = NodeUsed(choice.bytes);
+        std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
+        std::memcpy(node + kEntriesStart, choice.bytes + kEntriesStart, static_cast<size_t>(leftUsed));
+        SetUsed(node, leftUsed + used);
+        StoreNode(tree, node);
+        ReleaseBlock(tree, choice.sibling);
+        Step(tree, level + 1).pos = choice.prev;
+        return DeleteAt(tree, level + 1);
+    }
+    case MergeChoice::kRight: {
+        const int32_t rightUsed = NodeUsed(choice.bytes);
+        if (choice.bytes != buffer.bytes)
+            std::memcpy(buffer.bytes, choice.bytes, kBufferSize);
+        std::memmove(buffer.bytes + kEntriesStart + used, buffer.bytes + kEntriesStart,
+                     static_cast<size_t>(rightUsed));
+        std::memcpy(buffer.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
+        SetUsed(buffer.bytes, rightUsed + used);
+        StoreNode(tree, buffer.bytes);
+        ReleaseBlock(tree, NodeAddress(node));
+        return DeleteAt(tree, level + 1);
+    }
+    case MergeChoice::kNone:
+        break;
     }
     StoreNode(tree, node);
     return 0;
+}
+
+// Merges an underfull node (working copy) with a sibling under the same
+// parent when both fit one node; else stores it underfull.
+int Rebalance(KfsTree* tree, int level, uint8_t* node) {
+    NodeBuffer sibling;
+    const MergeChoice choice = ChooseMerge(tree, level, NodeUsed(node), sibling);
+    return Merge(tree, level, node, choice, sibling);
+}
+
+// Removes the entry of the given length at pos from a cached node where it
+// stands, as StoreNode would leave the node, keeping its entries' positions
+// for the next search.
+void RemoveInPlace(KfsTree* tree, uint8_t* cached, int32_t pos, int32_t length) {
+    const int32_t used = NodeUsed(cached);
+    std::memmove(cached + pos, cached + pos + length,
+                 static_cast<size_t>(kEntriesStart + used - pos - length));
+    SetUsed(cached, used - length);
+    RemovePosition(cached, pos, length);
+    cached[9] = 1;
+    if (tree->cache->count == tree->cacheLimit)
+        MoveToNewest(tree, CacheFind(tree, NodeAddress(cached)));
 }
 
 // Removes the entry at the level's path position, then keeps the tree's
@@ -951,14 +998,33 @@ int DeleteAt(KfsTree* tree, int level) {
         const int32_t used = NodeUsed(cached);
         const int32_t end = kEntriesStart + used;
         if (step.pos + length < end && used - length >= kKfsNodeUnderfull) {
-            std::memmove(cached + step.pos, cached + step.pos + length,
-                         static_cast<size_t>(end - step.pos - length));
-            SetUsed(cached, used - length);
-            RemovePosition(cached, step.pos, length);
-            cached[9] = 1;
-            if (tree->cache->count == tree->cacheLimit)
-                MoveToNewest(tree, CacheFind(tree, step.node));
+            RemoveInPlace(tree, cached, step.pos, length);
             return 0;
+        }
+        // Underfull then, but not without its last entry: the merge is
+        // chosen first, and a node that merges with neither sibling loses
+        // the entry where it stands too, rather than through a working
+        // copy (and its positions with it).
+        if (step.pos + length < end) {
+            NodeBuffer sibling;
+            const MergeChoice choice = ChooseMerge(tree, level, used - length, sibling);
+            if (choice.kind == MergeChoice::kFailed)
+                return -1;
+            // The node stays cached through those reads (the lookup above
+            // put it among the newest); were it not, the way below serves.
+            const int32_t i = CacheFind(tree, step.node);
+            if (i >= 0 && choice.kind == MergeChoice::kNone) {
+                RemoveInPlace(tree, CacheAt(tree, i), step.pos, length);
+                return 0;
+            }
+            if (i >= 0) {
+                NodeBuffer node;
+                std::memcpy(node.bytes, CacheAt(tree, i), kBufferSize);
+                std::memmove(node.bytes + step.pos, node.bytes + step.pos + length,
+                             static_cast<size_t>(end - step.pos - length));
+                SetUsed(node.bytes, used - length);
+                return Merge(tree, level, node.bytes, choice, sibling);
+            }
         }
     }
     NodeBuffer node;
