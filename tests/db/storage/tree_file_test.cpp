@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/storage/kfs_bytes.h"
@@ -545,7 +546,11 @@ TEST_F(TreeFileTest, BlocksFreedAndTakenAgainInOneTransactionLeaveASoundFile) {
 // step, whether the key sorts behind the last one, equals it, comes before
 // it or the cursor moved in between.
 struct TreeStep {
-    enum Kind { kInsert, kSearch, kDelete, kPrev, kNext, kFlush, kMove } kind;
+    enum Kind { kInsert, kSearch, kDelete, kPrev, kNext, kFlush, kMove };
+    TreeStep(Kind k, std::string text) : kind(k), key(std::move(text)) {}
+    TreeStep(Kind k, std::string text, uint32_t p, std::string moved)
+        : kind(k), key(std::move(text)), pointer(p), newKey(std::move(moved)) {}
+    Kind kind;
     std::string key;
     // kMove, as an update moves an index entry: the exact entry of key with
     // this pointer is found and removed, and newKey goes in with it.
