@@ -883,54 +883,101 @@ void CollapseRoot(KfsTree* tree) {
     }
 }
 
-// Merges an underfull node (working copy) with a sibling under the same
-// parent when both fit one node; else stores it underfull.
-int Rebalance(KfsTree* tree, int level, uint8_t* node) {
-    KfsPathStep parentStep = Step(tree, level + 1);
-    // The parent is only read, and only before the cache changes next.
+// How an underfull node of the level's path position merges: with the
+// sibling before it under the same parent when both fit one node, else with
+// the one after it, else with neither; or a read failed.
+struct MergeChoice {
+    enum Kind { kFailed, kNone, kLeft, kRight } kind;
+    uint32_t sibling;     // kLeft, kRight: the sibling's address
+    int32_t prev;         // kLeft: the position of the sibling's entry in the parent
+    const uint8_t* bytes; // the sibling: cached, or in the caller's buffer
+};
+
+// The merge for the node once it holds used bytes. The parent and the
+// siblings are only read (a sibling that is not cached goes to the buffer);
+// the sibling's bytes hold until the cache changes next.
+MergeChoice ChooseMerge(KfsTree* tree, int level, int32_t used, NodeBuffer& buffer) {
+    const KfsPathStep parentStep = Step(tree, level + 1);
     const uint8_t* parent = CachedNodeAt(tree, parentStep.node, level + 1);
     if (!parent)
-        return -1;
-    int32_t used = NodeUsed(node);
-    NodeBuffer sibling;
+        return {MergeChoice::kFailed, 0, 0, nullptr};
     if (parentStep.pos > kEntriesStart) {
-        int32_t prev = PrevPos(tree, parent, parentStep.pos);
-        uint32_t leftAddress = KfsGet32(parent + prev);
-        const uint8_t* left = SiblingAt(tree, leftAddress, level, sibling);
+        const int32_t prev = PrevPos(tree, parent, parentStep.pos);
+        const uint32_t leftAddress = KfsGet32(parent + prev);
+        const uint8_t* left = SiblingAt(tree, leftAddress, level, buffer);
         if (!left)
-            return -1;
-        int32_t leftUsed = NodeUsed(left);
-        if (leftUsed + used <= kKfsNodeRoom) {
-            std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
-            std::memcpy(node + kEntriesStart, left + kEntriesStart, static_cast<size_t>(leftUsed));
-            SetUsed(node, leftUsed + used);
-            StoreNode(tree, node);
-            ReleaseBlock(tree, leftAddress);
-            Step(tree, level + 1).pos = prev;
-            return DeleteAt(tree, level + 1);
-        }
+            return {MergeChoice::kFailed, 0, 0, nullptr};
+        if (NodeUsed(left) + used <= kKfsNodeRoom)
+            return {MergeChoice::kLeft, leftAddress, prev, left};
     }
-    int32_t next = parentStep.pos + EntrySize(tree, parent + parentStep.pos);
+    const int32_t next = parentStep.pos + EntrySize(tree, parent + parentStep.pos);
     if (next < NodeEnd(parent)) {
-        uint32_t rightAddress = KfsGet32(parent + next);
-        const uint8_t* right = SiblingAt(tree, rightAddress, level, sibling);
+        const uint32_t rightAddress = KfsGet32(parent + next);
+        const uint8_t* right = SiblingAt(tree, rightAddress, level, buffer);
         if (!right)
-            return -1;
-        int32_t rightUsed = NodeUsed(right);
-        if (rightUsed + used <= kKfsNodeRoom) {
-            if (right != sibling.bytes)
-                std::memcpy(sibling.bytes, right, kBufferSize);
-            std::memmove(sibling.bytes + kEntriesStart + used, sibling.bytes + kEntriesStart,
-                         static_cast<size_t>(rightUsed));
-            std::memcpy(sibling.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
-            SetUsed(sibling.bytes, rightUsed + used);
-            StoreNode(tree, sibling.bytes);
-            ReleaseBlock(tree, NodeAddress(node));
-            return DeleteAt(tree, level + 1);
-        }
+            return {MergeChoice::kFailed, 0, 0, nullptr};
+        if (NodeUsed(right) + used <= kKfsNodeRoom)
+            return {MergeChoice::kRight, rightAddress, 0, right};
+    }
+    return {MergeChoice::kNone, 0, 0, nullptr};
+}
+
+// Carries out the choice for an underfull node (working copy); buffer is
+// the one ChooseMerge was given.
+int Merge(KfsTree* tree, int level, uint8_t* node, const MergeChoice& choice, NodeBuffer& buffer) {
+    const int32_t used = NodeUsed(node);
+    switch (choice.kind) {
+    case MergeChoice::kFailed:
+        return -1;
+    case MergeChoice::kLeft: {
+        const int32_t leftUsed = NodeUsed(choice.bytes);
+        std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
+        std::memcpy(node + kEntriesStart, choice.bytes + kEntriesStart, static_cast<size_t>(leftUsed));
+        SetUsed(node, leftUsed + used);
+        StoreNode(tree, node);
+        ReleaseBlock(tree, choice.sibling);
+        Step(tree, level + 1).pos = choice.prev;
+        return DeleteAt(tree, level + 1);
+    }
+    case MergeChoice::kRight: {
+        const int32_t rightUsed = NodeUsed(choice.bytes);
+        if (choice.bytes != buffer.bytes)
+            std::memcpy(buffer.bytes, choice.bytes, kBufferSize);
+        std::memmove(buffer.bytes + kEntriesStart + used, buffer.bytes + kEntriesStart,
+                     static_cast<size_t>(rightUsed));
+        std::memcpy(buffer.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
+        SetUsed(buffer.bytes, rightUsed + used);
+        StoreNode(tree, buffer.bytes);
+        ReleaseBlock(tree, NodeAddress(node));
+        return DeleteAt(tree, level + 1);
+    }
+    case MergeChoice::kNone:
+        break;
     }
     StoreNode(tree, node);
     return 0;
+}
+
+// Merges an underfull node (working copy) with a sibling under the same
+// parent when both fit one node; else stores it underfull.
+int Rebalance(KfsTree* tree, int level, uint8_t* node) {
+    NodeBuffer sibling;
+    const MergeChoice choice = ChooseMerge(tree, level, NodeUsed(node), sibling);
+    return Merge(tree, level, node, choice, sibling);
+}
+
+// Removes the entry of the given length at pos from a cached node where it
+// stands, as StoreNode would leave the node, keeping its entries' positions
+// for the next search.
+void RemoveInPlace(KfsTree* tree, uint8_t* cached, int32_t pos, int32_t length) {
+    const int32_t used = NodeUsed(cached);
+    std::memmove(cached + pos, cached + pos + length,
+                 static_cast<size_t>(kEntriesStart + used - pos - length));
+    SetUsed(cached, used - length);
+    RemovePosition(cached, pos, length);
+    cached[9] = 1;
+    if (tree->cache->count == tree->cacheLimit)
+        MoveToNewest(tree, CacheFind(tree, NodeAddress(cached)));
 }
 
 // Removes the entry at the level's path position, then keeps the tree's
@@ -951,14 +998,33 @@ int DeleteAt(KfsTree* tree, int level) {
         const int32_t used = NodeUsed(cached);
         const int32_t end = kEntriesStart + used;
         if (step.pos + length < end && used - length >= kKfsNodeUnderfull) {
-            std::memmove(cached + step.pos, cached + step.pos + length,
-                         static_cast<size_t>(end - step.pos - length));
-            SetUsed(cached, used - length);
-            RemovePosition(cached, step.pos, length);
-            cached[9] = 1;
-            if (tree->cache->count == tree->cacheLimit)
-                MoveToNewest(tree, CacheFind(tree, step.node));
+            RemoveInPlace(tree, cached, step.pos, length);
             return 0;
+        }
+        // Underfull then, but not without its last entry: the merge is
+        // chosen first, and a node that merges with neither sibling loses
+        // the entry where it stands too, rather than through a working
+        // copy (and its positions with it).
+        if (step.pos + length < end) {
+            NodeBuffer sibling;
+            const MergeChoice choice = ChooseMerge(tree, level, used - length, sibling);
+            if (choice.kind == MergeChoice::kFailed)
+                return -1;
+            // The node stays cached through those reads (the lookup above
+            // put it among the newest); were it not, the way below serves.
+            const int32_t i = CacheFind(tree, step.node);
+            if (i >= 0 && choice.kind == MergeChoice::kNone) {
+                RemoveInPlace(tree, CacheAt(tree, i), step.pos, length);
+                return 0;
+            }
+            if (i >= 0) {
+                NodeBuffer node;
+                std::memcpy(node.bytes, CacheAt(tree, i), kBufferSize);
+                std::memmove(node.bytes + step.pos, node.bytes + step.pos + length,
+                             static_cast<size_t>(end - step.pos - length));
+                SetUsed(node.bytes, used - length);
+                return Merge(tree, level, node.bytes, choice, sibling);
+            }
         }
     }
     NodeBuffer node;
@@ -1247,6 +1313,30 @@ int32_t CacheFindNear(KfsTree* tree, uint32_t address, int32_t hint) {
     return CacheFind(tree, address);
 }
 
+// Takes the nodes of a path found without the walk down (at[level]: the
+// cache element of the path's node on each level) as the walk's lookups
+// take them, so that the cache's order, and with it what is written when,
+// is the same: as NodeAt from the root down, a hit in the older half of a
+// full cache moves to the newest end, and those behind it one place up.
+// at receives where the nodes stand then. Only the levels from the given
+// one up are taken (the walk's own lookup takes the nodes below).
+void TakePathAsTheWalk(KfsTree* tree, int32_t* at, int from = 0) {
+    const int height = tree->height;
+    const int32_t count = tree->cache->count;
+    if (count == tree->cacheLimit) {
+        for (int level = height - 1; level >= from; --level) {
+            const int32_t i = at[level];
+            if (i >= (count + 1) / 2)
+                continue;
+            MoveToNewest(tree, i);
+            for (int other = from; other < height; ++other)
+                at[other] -= at[other] > i ? 1 : 0;
+            at[level] = count - 1;
+        }
+    }
+    tree->foundAt = at[from];
+}
+
 // The search's answer for a key that sorts just behind the entry the last
 // insert put in, from the cursor's path as it stands. That path is the one
 // the walk down would take: in the leaf the key sorts after the inserted
@@ -1298,23 +1388,9 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
     if (address != cursor.node)
         return false;
     at[0] = leafAt;
-    // As NodeAt from the root down: a hit in the older half of a full cache
-    // moves to the newest end, and those behind it one place up.
-    const int32_t count = tree->cache->count;
-    if (count == tree->cacheLimit) {
-        for (int level = height - 1; level >= 0; --level) {
-            const int32_t i = at[level];
-            if (i >= (count + 1) / 2)
-                continue;
-            MoveToNewest(tree, i);
-            for (int other = 0; other < height; ++other)
-                at[other] -= at[other] > i ? 1 : 0;
-            at[level] = count - 1;
-        }
-    }
+    TakePathAsTheWalk(tree, at);
     for (int level = 0; level < height; ++level)
         tree->insertedAt[level] = at[level];
-    tree->foundAt = at[0];
     if (c == 0)
         std::memcpy(key, leaf + cursor.pos, 4);
     result = c == 0 ? 0 : -1;
@@ -1325,8 +1401,8 @@ bool SearchBehindInserted(KfsTree* tree, uint8_t* key, int parts, int& result) {
 // the slot of the place that found it, else of the nearest kept place in
 // the node not behind it (the run this search most likely goes on), with
 // the entries it went on from there; else in the oldest slot.
-void KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint32_t address, int32_t pos,
-                int32_t low) {
+int KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint32_t address, int32_t pos,
+               int32_t low) {
     if (slot < 0) {
         for (int s = 0; s < 4; ++s) {
             if (in.at[s] >= 0 && in.at[s] <= low && (slot < 0 || in.at[s] > in.at[slot]))
@@ -1343,6 +1419,261 @@ void KeepLanded(KfsTree* tree, int level, int slot, const LandedInNode& in, uint
     tree->landed[level][slot] = KfsPathStep{address, pos};
     tree->landedAt[level][slot] = static_cast<int16_t>(low);
     tree->landedStride[level][slot] = static_cast<int16_t>(stride);
+    return slot;
+}
+
+// The first bytes of a search key behind its pointer, as landedKey keeps
+// them.
+struct KeyHead {
+    uint8_t bytes[16];
+};
+
+KeyHead HeadOf(const KfsTree* tree, const uint8_t* key) {
+    KeyHead head{};
+    const int size = EntrySize(tree, key);
+    if (size > 4)
+        std::memcpy(head.bytes, key + 4, static_cast<size_t>(std::min(size - 4, 16)));
+    return head;
+}
+
+// How many of the first bytes of the two heads agree.
+int HeadsAgree(const KeyHead& a, const uint8_t* b) {
+    for (int half = 0; half < 2; ++half) {
+        uint64_t x, y;
+        std::memcpy(&x, a.bytes + 8 * half, 8);
+        std::memcpy(&y, b + 8 * half, 8);
+        if (x != y)
+            return 8 * half + __builtin_ctzll(x ^ y) / 8; // the bytes stand little-endian
+    }
+    return 16;
+}
+
+// Keeps the cursor's path above the leaf for the leaf place kept in the
+// slot, and the key's head; at[level] is the index of each level's entry.
+void KeepLandedPath(KfsTree* tree, int slot, const int32_t* at, const KeyHead& head) {
+    std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+    const int height = tree->height;
+    for (int level = 1; level < height; ++level) {
+        tree->landedPath[slot][level] = Step(tree, level);
+        tree->landedPathAt[slot][level] = static_cast<int16_t>(at[level]);
+    }
+    tree->landedPathHeight[slot] = static_cast<int16_t>(height);
+}
+
+// The index of the node's entry that leads to the child, looked for at the
+// index kept and beside it (an entry before it that came or went since, as
+// a split or a merge of a sibling makes them, moves it one place); -1 when
+// none of those does.
+int32_t EntryLeadingTo(const uint8_t* node, const uint16_t* positions, int32_t count, int32_t index,
+                       uint32_t child) {
+    for (const int32_t i : {index, index - 1, index + 1}) {
+        if (i >= 0 && i < count && KfsGet32(node + positions[i]) == child)
+            return i;
+    }
+    return -1;
+}
+
+// The cache elements of the nodes on a kept leaf place's path (at[level],
+// root to leaf): every node is cached, the top one is the root, and on each
+// level an entry leads to the path's node below, ending at the place's
+// leaf. Every node has one entry above it, so such a path is the one the
+// walk down to that leaf takes; the kept positions and indexes are brought
+// up to date. False when the path no longer holds.
+bool LandedPathHolds(KfsTree* tree, int slot, int32_t* at) {
+    const int height = tree->height;
+    if (tree->landedPathHeight[slot] != height)
+        return false;
+    uint32_t address = tree->root;
+    for (int level = height - 1; level > 0; --level) {
+        KfsPathStep& step = tree->landedPath[slot][level];
+        if (step.node != address)
+            return false;
+        const int32_t i = CacheFind(tree, address);
+        if (i < 0)
+            return false;
+        uint8_t* node = CacheAt(tree, i);
+        int32_t count;
+        const uint16_t* positions = EntryPositions(tree, node, count);
+        const uint32_t child =
+            level > 1 ? tree->landedPath[slot][level - 1].node : tree->landed[0][slot].node;
+        const int32_t index = EntryLeadingTo(node, positions, count, tree->landedPathAt[slot][level], child);
+        if (index < 0)
+            return false;
+        step.pos = positions[index];
+        tree->landedPathAt[slot][level] = static_cast<int16_t>(index);
+        at[level] = i;
+        address = child;
+    }
+    if (address == kKfsNone)
+        return false;
+    at[0] = CacheFind(tree, address);
+    return at[0] >= 0;
+}
+
+// Narrows the bracket to the key's place in a leaf from the guessed entry,
+// as ProbeLanded does, then to one entry, once the key is known to sort
+// after one of the leaf's entries and not after another: the place is then
+// the first entry not below the key in the whole tree, since all entries
+// stand in key order from leaf to leaf. False when the key may sort before
+// the leaf's first entry or after its last.
+bool PlaceInLeaf(const SearchCompare& compare, const uint8_t* leaf, const uint16_t* positions, int32_t count,
+                 int32_t guess, Bracket& b) {
+    Probe(compare, leaf, positions, guess, b);
+    const int32_t next = b.high == guess ? guess - 1 : guess + 1;
+    if (next >= b.low && next < b.high)
+        Probe(compare, leaf, positions, next, b);
+    if (b.low == 0) {
+        if (b.high == 0)
+            return false;
+        Probe(compare, leaf, positions, 0, b);
+        if (b.low == 0)
+            return false;
+    }
+    if (b.high == count) {
+        if (b.low == count)
+            return false;
+        Probe(compare, leaf, positions, count - 1, b);
+        if (b.high == count)
+            return false;
+    }
+    while (b.low < b.high)
+        Probe(compare, leaf, positions, b.low + (b.high - b.low) / 2, b);
+    return true;
+}
+
+// The answer for a key that sorts after the last entry of a kept leaf place's
+// leaf (whose path holds: at as LandedPathHolds gives it) but not after the
+// entry beside the path's in the leaf's parent: the walk goes down that
+// entry to the leaf behind, as a run of keys does when it leaves one leaf
+// for the next. From the parent up the path is taken as the walk takes it,
+// then the leaf as its lookup does, read when it is not cached (a failed
+// read answers kKfsTreeFailed, as the walk's would). The place kept moves
+// to that leaf. False, with nothing changed, when that entry is not there
+// or sorts before the key.
+bool SearchNextLeaf(KfsTree* tree, int slot, const SearchCompare& compare, const KeyHead& head, int32_t* at,
+                    uint8_t* key, int& result) {
+    const int height = tree->height;
+    assert(height > 1);
+    uint8_t* parent = CacheAt(tree, at[1]);
+    int32_t count;
+    const uint16_t* positions = EntryPositions(tree, parent, count);
+    const int32_t next = tree->landedPathAt[slot][1] + 1;
+    if (next >= count || compare(parent + positions[next]) > 0)
+        return false;
+    const uint32_t address = KfsGet32(parent + positions[next]);
+    tree->landedPath[slot][1].pos = positions[next];
+    tree->landedPathAt[slot][1] = static_cast<int16_t>(next);
+    for (int level = 1; level < height; ++level)
+        Step(tree, level) = tree->landedPath[slot][level];
+    TakePathAsTheWalk(tree, at, 1);
+    result = kKfsTreeFailed;
+    uint8_t* leaf = NodeAt(tree, address, 0);
+    if (!leaf)
+        return true;
+    const uint16_t* entries = EntryPositions(tree, leaf, count);
+    // A run that comes into the leaf lands near its first entry.
+    Bracket b{0, count, 1};
+    if (count > 0)
+        Probe(compare, leaf, entries, 0, b);
+    while (b.low < b.high)
+        Probe(compare, leaf, entries, b.low + (b.high - b.low) / 2, b);
+    if (b.low == count)
+        return true; // no entry ends the level: a damaged tree
+    const int32_t pos = entries[b.low];
+    Step(tree, 0) = KfsPathStep{address, pos};
+    tree->landed[0][slot] = KfsPathStep{address, pos};
+    tree->landedAt[0][slot] = static_cast<int16_t>(b.low);
+    std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+    if (b.found == 0)
+        std::memcpy(key, leaf + pos, 4);
+    result = b.found == 0 ? 0 : -1;
+    tree->leafMisses = 0;
+    return true;
+}
+
+// Searches that found their key in none of the kept leaves in a row before
+// those are tried only for one search in sixteen, and then only the one
+// whose key agrees most: keys in no order would otherwise pay the
+// comparisons each time (a walk that lands in a kept leaf tries them all
+// again).
+constexpr uint8_t kLeafMissLimit = 2;
+
+// Whether this search tries the kept leaves: a tree that searches without
+// walking, of few enough levels, while they held the last searches' keys or
+// on the turns that try them again.
+bool KeptLeavesWorthTrying(const KfsTree* tree) {
+    return tree->searchFromInserted && tree->height <= kKfsTreeGuessLevels &&
+           tree->path->count == tree->height &&
+           (tree->leafMisses < kLeafMissLimit || (tree->guessTurn & 15) == 0);
+}
+
+// The search's answer from a kept leaf place whose leaf holds the key's
+// place, along the path kept with it: the runs of keys that several
+// indexes take turns in (an update removing one entry and adding another,
+// an insert adding one to each index) find their leaf with two or three
+// comparisons, without walking down. The cursor then stands as the walk
+// would leave it, and the path's nodes are taken as the walk takes them.
+// False, with nothing changed but the hints, when no kept leaf holds it.
+// Out of line: searches in no order pass it by (KeptLeavesWorthTrying).
+[[gnu::noinline]] bool SearchFromLanded(KfsTree* tree, uint8_t* key, const KeyHead& head,
+                                        const SearchCompare& compare, int& result) {
+    const int height = tree->height;
+    const bool missing = tree->leafMisses >= kLeafMissLimit;
+    // The slots by how far their keys agree with this one, the newest first
+    // of those that agree as far.
+    int order[4];
+    int agree[4];
+    for (int i = 0; i < 4; ++i) {
+        const int slot = (tree->landedNext[0] + 3 - i) & 3;
+        const int a = HeadsAgree(head, tree->landedKey[slot]);
+        int k = i;
+        for (; k > 0 && agree[k - 1] < a; --k) {
+            order[k] = order[k - 1];
+            agree[k] = agree[k - 1];
+        }
+        order[k] = slot;
+        agree[k] = a;
+    }
+    for (int tried = 0; tried < (missing ? 1 : 4); ++tried) {
+        const int slot = order[tried];
+        int32_t at[kKfsTreeGuessLevels];
+        if (!LandedPathHolds(tree, slot, at))
+            continue;
+        uint8_t* leaf = CacheAt(tree, at[0]);
+        int32_t count;
+        const uint16_t* positions = EntryPositions(tree, leaf, count);
+        if (count == 0)
+            continue;
+        // The place's entry index, as ProbeLanded finds it.
+        const KfsPathStep place = tree->landed[0][slot];
+        int32_t index = tree->landedAt[0][slot];
+        if (index >= count || positions[index] != place.pos)
+            index = static_cast<int32_t>(
+                std::lower_bound(positions, positions + count, static_cast<uint16_t>(place.pos)) - positions);
+        const int32_t guess = std::clamp(index + tree->landedStride[0][slot], 0, count - 1);
+        Bracket b{0, count, 1};
+        if (!PlaceInLeaf(compare, leaf, positions, count, guess, b)) {
+            if (b.low == count && height > 1 && SearchNextLeaf(tree, slot, compare, head, at, key, result))
+                return true;
+            continue;
+        }
+        for (int level = 1; level < height; ++level)
+            Step(tree, level) = tree->landedPath[slot][level];
+        TakePathAsTheWalk(tree, at);
+        const int32_t pos = positions[b.low];
+        Step(tree, 0) = KfsPathStep{place.node, pos};
+        LandedInNode in{{-1, -1, -1, -1}};
+        in.at[slot] = index;
+        KeepLanded(tree, 0, slot, in, place.node, pos, b.low);
+        std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+        if (b.found == 0)
+            std::memcpy(key, leaf + pos, 4);
+        result = b.found == 0 ? 0 : -1;
+        tree->leafMisses = 0;
+        return true;
+    }
+    tree->leafMisses = static_cast<uint8_t>(std::min(tree->leafMisses + 1, int{kLeafMissLimit}));
+    return false;
 }
 
 } // namespace
@@ -1354,9 +1685,14 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     if (SearchBehindInserted(tree, key, parts, behind))
         return behind;
     const SearchCompare compare(tree, key, parts);
+    const bool turn = (++tree->guessTurn & 7) == 0;
+    const KeyHead head = HeadOf(tree, key);
+    int fromLanded;
+    if (KeptLeavesWorthTrying(tree) && SearchFromLanded(tree, key, head, compare, fromLanded))
+        return fromLanded;
     uint32_t address = tree->root;
     int result = 1;
-    const bool turn = (++tree->guessTurn & 7) == 0;
+    int32_t at[kKfsTreeGuessLevels]; // each kept level's entry index
     for (int level = tree->height - 1; level >= 0; --level) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
@@ -1384,8 +1720,16 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         int32_t pos = positions[low < count ? low : count - 1];
         result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
-        if (kept)
-            KeepLanded(tree, level, slot, in, address, pos, low);
+        if (kept) {
+            at[level] = low < count ? low : count - 1;
+            slot = KeepLanded(tree, level, slot, in, address, pos, low);
+            // The leaf of a place kept before would have held the key: the
+            // kept leaves are worth trying again.
+            if (level == 0 && in.at[slot] >= 0)
+                tree->leafMisses = 0;
+            if (level == 0 && tree->height <= kKfsTreeGuessLevels)
+                KeepLandedPath(tree, slot, at, head);
+        }
         if (level > 0)
             address = KfsGet32(node + pos);
         else if (result == 0)

@@ -114,6 +114,21 @@ struct KfsTree {
     uint8_t landedNext[kKfsTreeGuessLevels];
     uint8_t guessMisses[kKfsTreeGuessLevels]; // the level's last searches missed
     uint8_t guessTurn;
+    // The path from the root down to each leaf place kept (landed[0][slot]):
+    // per level from 1 up the node, the byte position of the entry that
+    // leads down and that entry's index; landedPathHeight the tree's height
+    // then (0: no path). A search whose key sorts within a kept place's leaf
+    // takes that path as it stands instead of walking down, once its links
+    // and both neighbours of the key in the leaf are checked.
+    KfsPathStep landedPath[4][kKfsTreeGuessLevels];
+    int16_t landedPathAt[4][kKfsTreeGuessLevels];
+    int16_t landedPathHeight[4];
+    // The first bytes of the key each leaf place was kept for (from offset
+    // 4, zeros behind a shorter key): the kept leaves are tried in the order
+    // of how far the key agrees with these, so that of several runs taking
+    // turns each finds its own leaf first.
+    uint8_t landedKey[4][16];
+    uint8_t leafMisses; // the last searches the kept leaves did not hold
     // The node and entry index that kfs_tree_pointer_ahead found last: a
     // walk asks for the entry beside it next (checked against the node's
     // positions, so a stale one only costs the search it would have).
@@ -134,6 +149,7 @@ struct KfsTree {
     // ascending run (a sequential key) needs no walk down the levels. The
     // search checks the path's links and both comparisons first.
     bool searchFromInserted; // set by the open; false: every search walks down
+                             // (neither this place nor the kept leaves' paths)
     uint64_t insertedChanges;
     uint32_t insertedLeaf;
     int32_t insertedPos;

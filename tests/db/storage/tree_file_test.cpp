@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/storage/kfs_bytes.h"
@@ -545,8 +546,16 @@ TEST_F(TreeFileTest, BlocksFreedAndTakenAgainInOneTransactionLeaveASoundFile) {
 // step, whether the key sorts behind the last one, equals it, comes before
 // it or the cursor moved in between.
 struct TreeStep {
-    enum Kind { kInsert, kSearch, kDelete, kPrev, kNext, kFlush } kind;
+    enum Kind { kInsert, kSearch, kDelete, kPrev, kNext, kFlush, kMove };
+    TreeStep(Kind k, std::string text) : kind(k), key(std::move(text)) {}
+    TreeStep(Kind k, std::string text, uint32_t p, std::string moved)
+        : kind(k), key(std::move(text)), pointer(p), newKey(std::move(moved)) {}
+    Kind kind;
     std::string key;
+    // kMove, as an update moves an index entry: the exact entry of key with
+    // this pointer is found and removed, and newKey goes in with it.
+    uint32_t pointer = 0;
+    std::string newKey;
 };
 
 std::string Numbered(const char* prefix, int n) {
@@ -636,6 +645,62 @@ std::vector<TreeStep> AscendingWithOthers(int count, uint32_t seed, int pad = 0)
     return steps;
 }
 
+// Updates of every skip-th record in key order, as an update of many
+// records moves their index entries: several indexes share the tree (one
+// prefix each, keys padded to pad letters so that the tree has several
+// levels), and each update moves one entry of a run, taking turns, from its
+// old key to a new key behind every key of its index, with a lookup by key
+// between (a key of the lookup run). Keys held twice have their second
+// entry moved; skip 0 takes a random skip each time (runs that cross leaves
+// at no fixed rate); searches before the first and after the last key and
+// flushes come now and then.
+std::vector<TreeStep> MovesInRuns(int runs, int keys, int skip, int pad, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<TreeStep> steps;
+    const std::string tail(static_cast<size_t>(pad), 'p');
+    const char* prefixes[] = {"c", "e", "g"};
+    std::vector<std::vector<std::pair<std::string, uint32_t>>> entries(static_cast<size_t>(runs));
+    for (int k = 0; k < keys; ++k) {
+        for (int r = 0; r < runs; ++r) {
+            const std::string key = Numbered(prefixes[r], k) + tail;
+            for (int copies = k % 13 == 0 ? 2 : 1; copies > 0; --copies) {
+                entries[static_cast<size_t>(r)].emplace_back(key, static_cast<uint32_t>(steps.size()));
+                steps.push_back({TreeStep::kInsert, key});
+            }
+        }
+        steps.push_back({TreeStep::kInsert, Numbered("b", k)});
+    }
+    std::vector<size_t> at(static_cast<size_t>(runs), 0);
+    for (int moved = 0;; ++moved) {
+        const size_t r = static_cast<size_t>(moved % runs);
+        at[r] += static_cast<size_t>(skip ? skip : 1 + static_cast<int>(rng() % 30));
+        if (at[r] >= entries[r].size())
+            break;
+        // The last of the entries of an equal key.
+        size_t last = at[r];
+        while (last + 1 < entries[r].size() && entries[r][last + 1].first == entries[r][last].first)
+            ++last;
+        at[r] = last;
+        steps.push_back({TreeStep::kSearch, Numbered("b", moved * skip % keys)});
+        steps.push_back({TreeStep::kMove, entries[r][last].first, entries[r][last].second,
+                         std::string(1, static_cast<char>(prefixes[r][0] + 1)) + Numbered("", moved) + tail});
+        switch (rng() % 16) {
+        case 0:
+            steps.push_back({TreeStep::kSearch, ""});
+            break;
+        case 1:
+            steps.push_back({TreeStep::kSearch, "zzz"});
+            break;
+        case 2:
+            steps.push_back({TreeStep::kFlush, ""});
+            break;
+        default:
+            break;
+        }
+    }
+    return steps;
+}
+
 class InsertedPlaceTest : public KfsTest {
 protected:
     void SetUp() override {
@@ -705,6 +770,17 @@ protected:
             case TreeStep::kFlush:
                 answers[t] = kfs_tree_flush(tree);
                 break;
+            case TreeStep::kMove: {
+                auto old = Entry(step.key, step.pointer);
+                auto moved = Entry(step.newKey, step.pointer);
+                answers[t] = kfs_tree_find_exact(old.data(), tree);
+                if (answers[t] == 0)
+                    answers[t] =
+                        10 * kfs_tree_delete_current(tree) + 100 * kfs_tree_add_exact(moved.data(), tree);
+                else
+                    answers[t] = 1000;
+                break;
+            }
             }
             found[t] = KfsGet32(probe.data());
             current[t] = kfs_tree_current(buffer, tree) > 0
@@ -712,6 +788,7 @@ protected:
                              : "none";
         }
         ASSERT_EQ(answers[0], answers[1]);
+        answer_ = answers[0];
         ASSERT_EQ(found[0], found[1]) << "the pointer an exact match hands out";
         ASSERT_EQ(current[0], current[1]);
         ASSERT_EQ(CursorPath(trees_[0]), CursorPath(trees_[1]));
@@ -720,6 +797,7 @@ protected:
     }
     KfsTree trees_[2]{};
     std::string paths_[2];
+    int answer_ = 0; // of the last step, on both trees
 };
 
 TEST_F(InsertedPlaceTest, SearchesFromTheInsertedPlaceAnswerAndWriteAsTheWalkDown) {
@@ -753,6 +831,52 @@ TEST_F(InsertedPlaceTest, SearchesFromTheInsertedPlaceAnswerAndWriteAsTheWalkDow
         }
         EXPECT_GE(trees_[0].height, c.height);
         EXPECT_EQ(trees_[0].height, trees_[1].height);
+        for (KfsTree& tree : trees_) {
+            ASSERT_EQ(kfs_tree_flush(&tree), 0);
+            ASSERT_EQ(kfs_tree_close(&tree), 0);
+        }
+        EXPECT_EQ(ReadBytes(paths_[0]), ReadBytes(paths_[1]));
+    }
+}
+
+// Searches that take the path kept with an earlier search's leaf (or go on
+// to the leaf behind it) must answer, stand, take the cache and write as
+// the walk down does while entries move from runs of old keys to the ends
+// of their indexes: leaves drain and merge, the ends split, keys are held
+// twice, and the cache is large or holds only a few nodes. Every move must
+// find its entry.
+TEST_F(InsertedPlaceTest, SearchesFromKeptLeavesAnswerAndWriteAsTheWalkDown) {
+    struct Case {
+        const char* name;
+        int32_t cacheLimit;
+        std::vector<TreeStep> steps;
+        int height; // at least
+    } cases[] = {
+        {"two runs, every tenth entry", 50, MovesInRuns(2, 2000, 10, 0, 5), 2},
+        {"three runs, every third entry, long keys", 50, MovesInRuns(3, 600, 3, 120, 6), 3},
+        {"every entry, so that leaves drain and merge", 50, MovesInRuns(2, 1200, 1, 100, 7), 3},
+        {"random skips, a cache of four nodes", 4, MovesInRuns(3, 900, 0, 60, 8), 3},
+        {"one run, every seventh entry, a cache of two nodes", 2, MovesInRuns(1, 1500, 7, 30, 9), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        for (KfsTree& tree : trees_)
+            tree.cacheLimit = c.cacheLimit;
+        int moves = 0;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(Run(c.steps[i], static_cast<uint32_t>(i))) << "step " << i;
+            if (c.steps[i].kind == TreeStep::kMove) {
+                ++moves;
+                ASSERT_EQ(answer_, 0) << "step " << i << ": found, removed and added";
+            }
+            if (i % 256 == 0) {
+                ASSERT_EQ(ReadBytes(paths_[0]), ReadBytes(paths_[1])) << "what evictions wrote by step " << i;
+            }
+        }
+        EXPECT_GT(moves, 100);
+        EXPECT_GE(trees_[0].height, c.height);
         for (KfsTree& tree : trees_) {
             ASSERT_EQ(kfs_tree_flush(&tree), 0);
             ASSERT_EQ(kfs_tree_close(&tree), 0);
