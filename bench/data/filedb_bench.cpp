@@ -16,7 +16,7 @@
 //   reorg     reorganise the files (SQLite: VACUUM)
 //
 // A round makes a new database and runs every phase in order on the files
-// the phase before left; the two sides take turns over the rounds and each
+// the phase before left; the two sides take turns over nine rounds and each
 // phase keeps its best round. A count is not timed: the database keeps its
 // count, where SQLite walks its tree, so the two would not do the same work;
 // the counts only check the phases.
@@ -77,6 +77,9 @@ constexpr int32_t kEvery = 10; // updates and deletes touch one record in kEvery
 constexpr int32_t kRanges = 20;
 constexpr int32_t kRangeLength = kRecords / 100;
 constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
+// A phase takes 2 to 100 ms a side, so that the best of three swings with
+// the load of a shared machine by several per cent; the best of nine does not.
+constexpr int kRounds = 9;
 const std::vector<bench::Measure> kPhases = {
     {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"},
     {"file database scan", ">= 1.0"},   {"file database range 1 %", ">= 1.0"},
@@ -434,7 +437,7 @@ void FileDatabaseAgainstSqlite(benchmark::State& state) {
         return state.SkipWithError("the database was not defined");
     int ourRound = 0, liteRound = 0;
     const std::vector<bench::Paired> paired = bench::RunPairedPhases(
-        [&] { return DatabaseRound(f, ++ourRound); }, [&] { return SqliteRound(++liteRound); });
+        [&] { return DatabaseRound(f, ++ourRound); }, [&] { return SqliteRound(++liteRound); }, kRounds);
     f.Stop();
     bench::Report(state, "SQLite", kPhases, paired);
 }
