@@ -1541,6 +1541,19 @@ bool PlaceInLeaf(const SearchCompare& compare, const uint8_t* leaf, const uint16
     return true;
 }
 
+// The search's answer once a kept leaf's path led it to the entry at pos of
+// the leaf (found: 0 when that entry equals the key): the place keeps the
+// key's head, an equal entry hands out its pointer, and the kept leaves
+// are worth trying again.
+void AnswerFromKeptLeaf(KfsTree* tree, int slot, const KeyHead& head, const uint8_t* leaf, int32_t pos,
+                        int found, uint8_t* key, int& result) {
+    std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
+    if (found == 0)
+        std::memcpy(key, leaf + pos, 4);
+    result = found == 0 ? 0 : -1;
+    tree->leafMisses = 0;
+}
+
 // The answer for a key that sorts after the last entry of a kept leaf place's
 // leaf (whose path holds: at as LandedPathHolds gives it) but not after the
 // entry beside the path's in the leaf's parent: the walk goes down that
@@ -1583,11 +1596,7 @@ bool SearchNextLeaf(KfsTree* tree, int slot, const SearchCompare& compare, const
     Step(tree, 0) = KfsPathStep{address, pos};
     tree->landed[0][slot] = KfsPathStep{address, pos};
     tree->landedAt[0][slot] = static_cast<int16_t>(b.low);
-    std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
-    if (b.found == 0)
-        std::memcpy(key, leaf + pos, 4);
-    result = b.found == 0 ? 0 : -1;
-    tree->leafMisses = 0;
+    AnswerFromKeptLeaf(tree, slot, head, leaf, pos, b.found, key, result);
     return true;
 }
 
@@ -1665,11 +1674,7 @@ bool KeptLeavesWorthTrying(const KfsTree* tree) {
         LandedInNode in{{-1, -1, -1, -1}};
         in.at[slot] = index;
         KeepLanded(tree, 0, slot, in, place.node, pos, b.low);
-        std::memcpy(tree->landedKey[slot], head.bytes, sizeof head.bytes);
-        if (b.found == 0)
-            std::memcpy(key, leaf + pos, 4);
-        result = b.found == 0 ? 0 : -1;
-        tree->leafMisses = 0;
+        AnswerFromKeptLeaf(tree, slot, head, leaf, pos, b.found, key, result);
         return true;
     }
     tree->leafMisses = static_cast<uint8_t>(std::min(tree->leafMisses + 1, int{kLeafMissLimit}));
