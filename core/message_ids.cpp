@@ -602,6 +602,10 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgIncludeNotAFile, "'%s' is not a regular file and cannot be included."},
     {kXiMsgDaySpanTooLarge, "The dates %s and %s lie too many days apart for a number of days."},
     {kXiMsgErrorInBinaryResource, "Error in resource %s of binary file %s: %s"},
+    {kXiMsgDataSourcePathUnfit,
+     "The path %s holds a line break or a quote character, which a data source's set-up cannot carry."},
+    {kXiMsgRestoreOutsideProject,
+     "The database checkpoint's file %s lies outside the project's folder %s; it is not restored."},
 };
 
 } // namespace

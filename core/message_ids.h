@@ -109,6 +109,8 @@ inline constexpr XiStringId kXiMsgMacroExpansionTooLong = 9004;
 inline constexpr XiStringId kXiMsgIncludeNotAFile = 9005;
 inline constexpr XiStringId kXiMsgDaySpanTooLarge = 9006;
 inline constexpr XiStringId kXiMsgErrorInBinaryResource = 9007;
+inline constexpr XiStringId kXiMsgDataSourcePathUnfit = 9008;
+inline constexpr XiStringId kXiMsgRestoreOutsideProject = 9009;
 
 // One row of the table of default texts.
 struct XiMessageDefault {

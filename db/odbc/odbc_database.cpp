@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/database_registry.h"
@@ -559,6 +560,15 @@ bool XiDbODBCDatabaseImp::CreateDataSource(const XiString& dataSource, const XiS
         file += ".mdb";
     XiString path;
     path.Format("%s/%s", folder.c_str(), file.c_str());
+    // The installer keeps each attribute as one line of the data-source
+    // settings, and the Access set-up reads CREATE_DB's path up to the next
+    // quote; neither has an escape. A path holding a line break, or the
+    // quote where the file is to be created, would add or change attributes:
+    // it is refused before anything is registered.
+    const bool creating = dialect_ == kXiDialectAccess && access(path.c_str(), F_OK) != 0;
+    const bool quoteInside = quote_ != 0 && std::strchr(path.c_str(), quote_) != nullptr;
+    if (std::strpbrk(path.c_str(), "\r\n") || (creating && quoteInside))
+        return Fail(kXiOdbcErrConnection, kXiMsgDataSourcePathUnfit, path);
 
     // The password goes to SQLConnect only: a registered data source is
     // readable by every program of the user.
@@ -579,7 +589,7 @@ bool XiDbODBCDatabaseImp::CreateDataSource(const XiString& dataSource, const XiS
     if (dialect_ == kXiDialectAccess)
         AppendAttribute(attributes, XiString("FIL=MS Access;"));
 
-    if (dialect_ == kXiDialectAccess && access(path.c_str(), F_OK) != 0) {
+    if (creating) {
         std::string withCreate = attributes;
         text.Format("CREATE_DB=%c%s%c General", quote_, path.c_str(), quote_);
         AppendAttribute(withCreate, text);

@@ -294,6 +294,52 @@ TEST_F(RecordedInstallerTest, AccessDataSourcesAreRegisteredWithTheirFileAndFold
     }
 }
 
+TEST_F(RecordedInstallerTest, APathThatWouldAddOrChangeAttributesIsRefusedBeforeTheInstallerIsAsked) {
+    const std::string f = Folder();
+    struct Case {
+        const char* name;
+        std::string source;
+        bool fileExists;
+        bool refused;
+    };
+    const Case cases[] = {
+        // The quote would end CREATE_DB's path and leave the rest as options.
+        {"quote, file to be created", f + "/sa\" General ENCRYPT \"les", false, true},
+        // A line break would start a further key of the data source.
+        {"line break", f + "/sales\nPWD=x", true, true},
+        {"carriage return", f + "/sales\rUID=root", false, true},
+        // An existing file needs no CREATE_DB: the quote is plain text in DBQ.
+        {"quote, file exists", f + "/sa\"les", true, false},
+        {"spaces and parentheses", f + "/my sales (2)", false, false},
+    };
+    MapSqlite(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.source + ".mdb";
+        std::filesystem::remove(file);
+        if (c.fileExists)
+            WriteFile(file, "");
+        clear();
+        XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+        db->SetDialect(2);
+        const bool made = db->Create(XiString(c.source.c_str()), XiString(), XiString(), XiString());
+        const std::string asked = calls();
+        if (c.refused) {
+            EXPECT_FALSE(made);
+            EXPECT_EQ(asked, "") << "nothing registered";
+            EXPECT_EQ(db->GetErrorReceiver()->GetCode(), 210);
+            EXPECT_NE(Error(*db).find(file), std::string::npos) << Error(*db);
+        } else {
+            // Registered as given; no data source of that name connects here.
+            EXPECT_NE(asked.find("DBQ=" + file + "|"), std::string::npos) << asked;
+            EXPECT_EQ(asked.find("CREATE_DB=\"" + file + "\" General\n") != std::string::npos, !c.fileExists)
+                << asked;
+        }
+        (void)db->Close(false);
+        std::filesystem::remove(file);
+    }
+}
+
 TEST_F(OdbcTest, AccessFileCreationFailsWithoutTheDriversSetUp) {
     // The file that earlier tests of the same process may have left.
     std::filesystem::remove(Folder() + "/sales.mdb");
