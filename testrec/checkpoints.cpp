@@ -247,10 +247,7 @@ void XiCvTestControllerImp::CheckpointWindowState() {
     StoreSubItemRows(*row, *cycleRow);
 }
 
-void XiCvTestControllerImp::CheckpointDatabase(const XiString& name) {
-    if (state_ != kXiTestRecording && state_ != kXiTestPaused)
-        return;
-    RemoveLastMenuEvent(kXiTestTagDatabase);
+XiDbDatabase XiCvTestControllerImp::FileDatabaseNamed(const XiString& name) {
     XiCvApplication* application = XiCvApplication::Get();
     XiCvContextImp* root = application ? application->GetRootContext().Get() : nullptr;
     XiDbDatabase database;
@@ -259,6 +256,16 @@ void XiCvTestControllerImp::CheckpointDatabase(const XiString& name) {
             database = root->DefinitionAt(i)->database;
     // Only the own file databases keep their data in a file set to copy.
     if (database.IsEmpty() || !database->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()))
+        return XiDbDatabase();
+    return database;
+}
+
+void XiCvTestControllerImp::CheckpointDatabase(const XiString& name) {
+    if (state_ != kXiTestRecording && state_ != kXiTestPaused)
+        return;
+    RemoveLastMenuEvent(kXiTestTagDatabase);
+    const XiDbDatabase database = FileDatabaseNamed(name);
+    if (database.IsEmpty())
         return;
     XiDbRow row, cycleRow;
     if (!NewCheckpointRows(row, cycleRow, XinWindowMainFrameGet(), kXiTestEventDatabase))

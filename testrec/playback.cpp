@@ -19,7 +19,6 @@
 #include "db/core/foreign_key.h"
 #include "db/core/range.h"
 #include "db/core/row_group.h"
-#include "db/fileeng/kfs2_database.h"
 #include "db/views/foreign_key_row.h"
 #include "platform/os/directory.h"
 #include "platform/os/directory_guard.h"
@@ -466,65 +465,6 @@ void XiCvTestControllerImp::PlayTabs(const XiDbRowImp& row, const XiHandle<XiWin
     if (control.HoldsKind<XiFolderTabsImp>())
         static_cast<XiFolderTabsImp*>(control.Get())
             ->SelectTab(NumberOf(row, subColumns_[kSubEventControlTabID]));
-}
-
-void XiCvTestControllerImp::RestoreDatabase(const XiString& target, const XiString& copy,
-                                            const XiString& name) {
-    XiCvApplication* application = XiCvApplication::Get();
-    XiCvContextImp* root = application ? application->GetRootContext().Get() : nullptr;
-    XiDbDatabase database;
-    for (int32_t i = 0; root && database.IsEmpty() && i < root->GetDefinitionCount(); ++i)
-        if (root->DefinitionAt(i)->name.Equals(name))
-            database = root->DefinitionAt(i)->database;
-    if (database.IsEmpty() || !database->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()))
-        return;
-    plat::DirectoryGuard back;
-    const bool wasOpen = database->IsOpen();
-    XiString openedAs;
-    std::string folder;
-    if (wasOpen) {
-        openedAs = database->GetPath();
-        folder = database->GetDirectory().c_str();
-        if (folder.empty())
-            folder = back.Saved();
-        (void)database->Close(false);
-    }
-    (void)plat::SetCurrentDir(folder_.c_str());
-    // The live set is replaced only once all four files of the copy are
-    // written beside it, so a missing or short copy leaves it whole.
-    static constexpr const char* kSetFiles[4] = {".def", ".inf", ".dat", ".idx"};
-    XiString failed;
-    for (const char* ending : kSetFiles) {
-        const std::string from = std::string(copy.c_str()) + ending;
-        if (::access(from.c_str(), R_OK) != 0) {
-            failed = XiString(from.c_str());
-            break;
-        }
-    }
-    int32_t written = 0;
-    for (; failed.IsEmpty() && written < 4; ++written) {
-        const std::string from = std::string(copy.c_str()) + kSetFiles[written];
-        const std::string staged = std::string(target.c_str()) + kSetFiles[written] + ".restore";
-        if (!CopyFile(XiString(from.c_str()), XiString(staged.c_str())))
-            failed = XiString(from.c_str());
-    }
-    for (int32_t i = 0; i < 4; ++i) {
-        const std::string staged = std::string(target.c_str()) + kSetFiles[i] + ".restore";
-        if (i < written && failed.IsEmpty())
-            (void)std::rename(staged.c_str(), (std::string(target.c_str()) + kSetFiles[i]).c_str());
-        else
-            (void)::unlink(staged.c_str());
-    }
-    if (wasOpen) {
-        (void)plat::SetCurrentDir(folder.c_str());
-        (void)database->Open(openedAs, XiString(), XiString(), XiString());
-    }
-    (void)plat::SetCurrentDir(back.Saved().c_str());
-    if (!failed.IsEmpty()) {
-        XiString message;
-        LookupString(message, kXiMsgCannotOpenFile, failed.c_str());
-        RecordError(message);
-    }
 }
 
 void XiCvTestControllerImp::CompareFiles(const XiString& name, const XiString& copy) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/message_text.h"
 #include "core/xin_services.h"
@@ -148,6 +150,9 @@ void XiCvTestControllerImp::MakeFolder() {
         return;
     std::string made;
     folder_ = XiString(plat::GetCurrentDir(made) ? made.c_str() : path.c_str());
+    char resolved[PATH_MAX];
+    if (::realpath(projectFolder.c_str(), resolved))
+        projectFolder_ = XiString(resolved);
 }
 
 void XiCvTestControllerImp::FillSchemas() {

@@ -9,6 +9,7 @@
 #include "core/defs/node.h"
 
 #include "core/string.h"
+#include "db/core/database.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
 #include "runtime/app/test_controller.h"
@@ -358,8 +359,13 @@ private:
     void PlaySize(const XiDbRowImp& row, XinWindow* target);
     void PlayTabs(const XiDbRowImp& row, const XiHandle<XiWindowImp>& window);
     // The database checkpoint: the recorded copy of the file set back over
-    // the database's files, all four or none; the database reopened either way.
+    // the database's files, all four or none; the database reopened either
+    // way. A target whose folder is not below the project's folder (links
+    // resolved) is refused with a ReplayError and the database left as it is.
     void RestoreDatabase(const XiString& target, const XiString& copy, const XiString& name);
+    // The database of the name among the root context's database entries
+    // when it is an own file database (a set of files to copy); else empty.
+    static XiDbDatabase FileDatabaseNamed(const XiString& name);
     // The recorded snapshot of the file; empty (and a finding written) when
     // it cannot be read.
     XiResNode ReadSnapshot(const XiString& file);
@@ -380,6 +386,7 @@ private:
     bool buttonHeld_ = false;             // between a recorded button-down and button-up
     int64_t startTime_ = 0;               // clock milliseconds at which event times start
     XiString folder_;                     // the main project's folder + "/TestSuiteData", or empty
+    XiString projectFolder_;              // the main project's folder, links resolved, or empty
     XiString savedStatus_;                // the status-bar text before the recording began
     std::vector<XinWindow*> testWindows_; // registered by the project, hidden while recording
     XiDbTable schemasTable_;

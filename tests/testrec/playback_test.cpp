@@ -107,8 +107,8 @@ protected:
                                       false));
         ASSERT_TRUE(suite->EndTransaction(true));
     }
-    bool Play() {
-        XiDbRow test = dbtest::RowOf(Table("TestCycleSubItem"), {"Cycle", "Build", "Class", "Item", "App"});
+    bool Play(const char* item = "Item") {
+        XiDbRow test = dbtest::RowOf(Table("TestCycleSubItem"), {"Cycle", "Build", "Class", item, "App"});
         return Controller().Playback(*test);
     }
 };
@@ -314,28 +314,65 @@ TEST_F(PlaybackTest, StateCheckpointsAreTakenAgainAndComparedWithTheRecordedSnap
     EXPECT_TRUE(namedTaskWindow);
 }
 
-TEST_F(PlaybackTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseAsItWas) {
-    // A second own file database of the project, open in the test folder.
-    std::string schema = SuiteSchema();
-    schema.replace(0, std::string("Name(QNTestSuite)").size(), "Name(Shop)");
-    project->schemas["Shop"] = schema;
-    Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
-                                                   runtimetest::DefinitionSchema(), definitions, dbErrors));
-    XiDbDatabase shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
-    ASSERT_TRUE(shop.IsSet());
-    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
-    ASSERT_TRUE(shop->IsOpen() || shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
-    const std::string live = folder + "/shop";
-    const std::string copy = std::string(Controller().GetFolder().c_str()) + "/shopcopy";
-    const char* const endings[] = {".def", ".inf", ".dat", ".idx"};
-    for (const char* ending : endings)
-        std::filesystem::copy_file(live + ending, copy + ending);
-    AddRow(10, {{"EventType", "230"},
-                {"EventWindow", "TaskWindow"},
-                {"EventWindowInstance", "-1"},
-                {"FileName", live},
-                {"CopyFileName", copy},
-                {"DatabaseName", "Shop"}});
+// The endings of an own file database's set.
+const char* const kSetEndings[] = {".def", ".inf", ".dat", ".idx"};
+
+// A folder of its own outside the test's project folder, removed with it.
+struct OutsideFolder {
+    OutsideFolder() {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/qnrecoutXXXXXX";
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~OutsideFolder() {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+class DatabaseRestoreTest : public PlaybackTest {
+protected:
+    // A second own file database of the project, open in the test folder
+    // as "shop", and a copy of its set in the test-suite folder.
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        std::string schema = SuiteSchema();
+        schema.replace(0, std::string("Name(QNTestSuite)").size(), "Name(Shop)");
+        project->schemas["Shop"] = schema;
+        Root().AddDatabaseDefinition(*dbtest::ReaderOf("Name(Shop) LookupName(Shop) Engine(KFS2)",
+                                                       runtimetest::DefinitionSchema(), definitions,
+                                                       dbErrors));
+        shop = Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
+        ASSERT_TRUE(shop.IsSet());
+        ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+        ASSERT_TRUE(shop->IsOpen() || shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+        live = folder + "/shop";
+        copy = std::string(Controller().GetFolder().c_str()) + "/shopcopy";
+        for (const char* ending : kSetEndings)
+            std::filesystem::copy_file(live + ending, copy + ending);
+    }
+    void TearDown() override {
+        if (shop.IsSet())
+            (void)shop->Close(true);
+        PlaybackTest::TearDown();
+    }
+    void AddRestoreRow(const std::string& item, const std::string& target) {
+        AddRowOf(item, 10,
+                 {{"EventType", "230"},
+                  {"EventWindow", "TaskWindow"},
+                  {"EventWindowInstance", "-1"},
+                  {"FileName", target},
+                  {"CopyFileName", copy},
+                  {"DatabaseName", "Shop"}});
+    }
+    XiDbDatabase shop;
+    std::string live, copy;
+};
+
+TEST_F(DatabaseRestoreTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseAsItWas) {
+    AddRestoreRow("Item", live);
     EXPECT_FALSE(Play()) << "the whole copy restored";
     EXPECT_TRUE(shop->IsOpen());
 
@@ -349,9 +386,72 @@ TEST_F(PlaybackTest, ADatabaseCheckpointRestoresTheWholeCopyOrLeavesTheDatabaseA
     EXPECT_EQ(rows[0].at("ErrorType"), "50");
     EXPECT_EQ(std::filesystem::file_size(live + ".dat"), liveSize);
     EXPECT_TRUE(shop->IsOpen()) << "reopened after the refused restore too";
-    for (const char* ending : endings)
+    for (const char* ending : kSetEndings)
         EXPECT_FALSE(std::filesystem::exists(live + ending + std::string(".restore"))) << ending;
-    (void)shop->Close(true);
+}
+
+TEST_F(DatabaseRestoreTest, ATargetOutsideTheProjectsFolderIsRefusedAndNothingIsWrittenThere) {
+    OutsideFolder outside;
+    ASSERT_FALSE(outside.path.empty());
+    std::filesystem::create_directory(folder + "/inner");
+    std::filesystem::create_directory_symlink(outside.path, folder + "/inner/out");
+    struct Case {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"absolute elsewhere", outside.path + "/shop"},
+        {"up and out",
+         folder + "/inner/../../" + std::filesystem::path(outside.path).filename().string() + "/shop"},
+        {"relative up and out", "../../" + std::filesystem::path(outside.path).filename().string() + "/shop"},
+        {"folder linked out", folder + "/inner/out/shop"},
+        {"root", "/shop"},
+    };
+    const auto liveSize = std::filesystem::file_size(live + ".dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddRestoreRow(c.name, c.target);
+        EXPECT_TRUE(Play(c.name));
+        const std::vector<Record> rows = Records("ReplayError");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].at("ErrorType"), "50");
+        EXPECT_NE(rows[0].at("Message").find(c.target), std::string::npos) << rows[0].at("Message");
+        EXPECT_NE(rows[0].at("Message").find("outside the project"), std::string::npos)
+            << rows[0].at("Message");
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path)) << "nothing written outside";
+        EXPECT_TRUE(shop->IsOpen()) << "the database is left as it was";
+        EXPECT_EQ(std::filesystem::file_size(live + ".dat"), liveSize);
+    }
+}
+
+TEST_F(DatabaseRestoreTest, StagingNeverWritesThroughALinkAndTheSetKeepsItsPermissions) {
+    OutsideFolder outside;
+    ASSERT_FALSE(outside.path.empty());
+    // A link planted under a staging name, and the data file made private.
+    const std::string victim = outside.path + "/victim";
+    std::ofstream(victim) << "keep";
+    std::filesystem::create_symlink(victim, live + ".dat.restore");
+    using std::filesystem::perms;
+    std::filesystem::permissions(live + ".dat", perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(copy + ".dat", perms::owner_all | perms::group_read | perms::others_read);
+    std::ofstream(copy + ".dat", std::ios::app) << "recorded";
+    const auto copySize = std::filesystem::file_size(copy + ".dat");
+    // Reached through a link to the project's own folder: still inside it.
+    std::filesystem::create_directory_symlink(folder, folder + "/again");
+    AddRestoreRow("Item", folder + "/again/shop");
+    EXPECT_TRUE(Play() == !Records("ReplayError").empty());
+    for (const Record& r : Records("ReplayError"))
+        EXPECT_EQ(r.at("Message").find("outside the project"), std::string::npos) << r.at("Message");
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep")
+        << "the link's target is untouched";
+    EXPECT_FALSE(std::filesystem::is_symlink(live + ".dat"));
+    EXPECT_EQ(std::filesystem::file_size(live + ".dat"), copySize) << "the copy is in place";
+    EXPECT_EQ(std::filesystem::status(live + ".dat").permissions(), perms::owner_read | perms::owner_write);
+    for (const char* ending : kSetEndings)
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(live + ending + std::string(".restore"))))
+            << ending;
 }
 
 TEST_F(PlaybackTest, ATaskWindowCloseAsksWhetherToQuitAndResumeGoesOn) {
