@@ -88,10 +88,25 @@ constexpr int32_t kKfsLinkMaxAddresses = 16382;
 // Flushes and closes the current set; the one opened before it becomes
 // current. 1, or 0 when nothing is open or a step failed.
 [[nodiscard]] int kfs_close();
-// With write-through on, flushes every cache; 1, or 0 when a write failed.
+// With write-through on, flushes every cache; 1, or 0 when a write or a
+// sync failed. With syncs on (kfs_set_sync), what a commit answered 1 for
+// stays after a power cut: a rollback journal's syncs order the writes on
+// the disk (see kfs_journal.h).
 [[nodiscard]] int kfs_commit();
-// Write-through mode of the current set (off when a set is opened).
+// Write-through mode of the current set (off when a set is opened). Off,
+// the set is a working copy that a crash throws away: nothing is synced
+// until kfs_sync.
 void kfs_set_write_through(int on);
+// Syncs for every set of the process, on by default; 0 turns them off for
+// bulk loads and benchmarks: commits then survive a killed process, not a
+// power cut. A sync still due when they are turned on again is made by the
+// next commit of that set.
+void kfs_set_sync(int on);
+// Writes every change of the current set as a commit does and makes its
+// files durable whatever the modes (all four files, the journal's end and
+// the folder are synced): for a working copy before it is put in place.
+// 1, or 0 when nothing is open or a write or sync failed.
+[[nodiscard]] int kfs_sync();
 // 1 when opening the current set converted its data file.
 int kfs_was_converted();
 // For benchmarks only: 0 skips the checks that what an open and a node read

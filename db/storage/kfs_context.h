@@ -44,6 +44,8 @@ extern KfsContext g_kfs;
 // False only where a benchmark measures what the checks of sizes, fill
 // levels and nodes read from the files cost (kfs_set_read_checks).
 extern bool g_kfsReadChecks;
+// False where syncs are switched off for every set (kfs_set_sync).
+extern bool g_kfsSync;
 
 // Resets the error word (every public operation starts with it).
 void KfsClearError();

@@ -12,6 +12,7 @@
 
 KfsContext g_kfs;
 bool g_kfsReadChecks = true;
+bool g_kfsSync = true;
 
 namespace {
 
@@ -63,8 +64,11 @@ void ClearWorking() {
     g_kfs.typeDef.type = 0;
 }
 
-// Opens (creating when asked) one tree file of the set.
-int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare, KfsEntrySizeFn size) {
+// Opens (creating when asked) one tree file of the set; a created one is
+// due for a sync, with its folder, at the set's first durable commit.
+int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare, KfsEntrySizeFn size,
+             int file) {
+    bool created = false;
     if (!plat::RawCanOpen(path)) {
         if (!create)
             return -1;
@@ -72,8 +76,12 @@ int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare,
         KfsEndEntry(end);
         if (kfs_tree_create(path, end, 6) != 0)
             return -1;
+        created = true;
     }
-    return kfs_tree_open(path, tree, compare, size);
+    const int opened = kfs_tree_open(path, tree, compare, size);
+    if (opened == 0 && created)
+        KfsJournalNoteWritten(g_kfs.journal, file, tree->fd, true);
+    return opened;
 }
 
 // The file of the context found damaged, -1 when none.
@@ -109,8 +117,11 @@ bool OpenFiles(bool create, const char* base) {
     // brought back to its last commit before anything of it is read. A
     // journal without its trees belongs to a set that is gone, never to
     // the one created now.
-    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef]))
-        plat::RawRemove(g_kfs.names[kKfsTrl]);
+    // Its removal is made durable, or it could come back over the new set
+    // (the new set's first sync of its folder would do so too).
+    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef]) &&
+        plat::RawRemove(g_kfs.names[kKfsTrl]) && g_kfsSync)
+        (void)plat::RawSyncFolderOf(g_kfs.names[kKfsTrl]);
     uint32_t lastGeneration = 0;
     int undone = KfsJournalRecover(g_kfs.names, &lastGeneration);
     g_kfs.restored = undone == 1;
@@ -122,9 +133,11 @@ bool OpenFiles(bool create, const char* base) {
         FreeNames(g_kfs);
         return false;
     }
-    g_lastOpenError = OpenTree(g_kfs.names[kKfsIdx], &g_kfs.index, create, KfsKeyCompare, KfsKeySize);
+    g_lastOpenError =
+        OpenTree(g_kfs.names[kKfsIdx], &g_kfs.index, create, KfsKeyCompare, KfsKeySize, kKfsIdx);
     if (g_lastOpenError == 0)
-        g_lastOpenError = OpenTree(g_kfs.names[kKfsDef], &g_kfs.defs, create, KfsDefCompare, KfsDefSize);
+        g_lastOpenError =
+            OpenTree(g_kfs.names[kKfsDef], &g_kfs.defs, create, KfsDefCompare, KfsDefSize, kKfsDef);
     g_kfs.index.journal = g_kfs.defs.journal = g_kfs.journal;
     g_kfs.index.journalFile = kKfsIdx;
     g_kfs.defs.journalFile = kKfsDef;
@@ -138,7 +151,7 @@ bool OpenFiles(bool create, const char* base) {
         kfs_tree_close(&g_kfs.index);
     if (g_kfs.defs.fd >= 0)
         kfs_tree_close(&g_kfs.defs);
-    KfsJournalClose(g_kfs.journal, false);
+    (void)KfsJournalClose(g_kfs.journal, false);
     g_kfs.journal = nullptr;
     FreeNames(g_kfs);
     return false;
@@ -301,12 +314,13 @@ int kfs_close() {
     RemoveSet(g_current);
     bool ok =
         kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
-    // Closing writes the tree headers once more (only when they changed);
-    // the journal goes only after that.
+    // Closing writes the tree headers once more (only when they changed)
+    // and syncs each file written since the last commit; the journal ends
+    // only after that.
     ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
     ok = KfsDataClose(&g_kfs.data) && ok;
     ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
-    KfsJournalClose(g_kfs.journal, ok);
+    ok = KfsJournalClose(g_kfs.journal, ok) && ok;
     g_kfs.journal = nullptr;
     FreeNames(g_kfs);
     return ok ? 1 : 0;
@@ -333,8 +347,30 @@ int KfsFlushAll() {
 }
 
 void kfs_set_write_through(int on) {
-    if (KfsHaveSet())
-        KfsDataSetWriteThrough(&g_kfs.data, on != 0);
+    if (!KfsHaveSet())
+        return;
+    KfsDataSetWriteThrough(&g_kfs.data, on != 0);
+    KfsJournalSetWriteThrough(g_kfs.journal, on != 0);
+}
+
+void kfs_set_sync(int on) {
+    g_kfsSync = on != 0;
+}
+
+int kfs_sync() {
+    KfsClearError();
+    if (!KfsHaveSet())
+        return 0;
+    // Files the engine did not write itself (a working copy made by
+    // copying) are synced too.
+    KfsJournalNoteWritten(g_kfs.journal, kKfsIdx, g_kfs.index.fd, true);
+    KfsJournalNoteWritten(g_kfs.journal, kKfsDat, g_kfs.data.datFd, true);
+    KfsJournalNoteWritten(g_kfs.journal, kKfsInf, g_kfs.data.infFd, true);
+    KfsJournalNoteWritten(g_kfs.journal, kKfsDef, g_kfs.defs.fd, true);
+    KfsJournalForceSync(g_kfs.journal, true);
+    const int done = KfsFlushAll();
+    KfsJournalForceSync(g_kfs.journal, false);
+    return done;
 }
 
 void kfs_set_read_checks(int on) {

@@ -116,6 +116,14 @@ struct KfsJournal {
     int knownFd[kKfsNameCount] = {-1, -1, -1, -1, -1, -1};
     int64_t knownLength[kKfsNameCount] = {};
     KfsSavedRegions saved;
+    // The syncs of durable commits (see the header). Without them the
+    // flags stay set, so that the next durable commit syncs all that is due.
+    bool writeThrough = false; // commits are to be durable (KfsJournalSetWriteThrough)
+    bool forced = false;       // syncs are made whatever the modes (KfsJournalForceSync)
+    bool unsynced = false;     // entries or a cleared marker written since the journal's last sync
+    bool folderDue = false;    // the journal or a file of the set was created since the folder's last sync
+    // Each file's descriptor when it was written since its last sync, else -1.
+    int dueFd[kKfsNameCount] = {-1, -1, -1, -1, -1, -1};
 };
 
 namespace {
@@ -185,8 +193,10 @@ bool OpenJournal(KfsJournal* journal) {
     // are of older generations, which an undo never takes.
     if (journal->reuse)
         journal->fd = plat::RawOpen(journal->path.c_str());
-    if (journal->fd < 0)
+    if (journal->fd < 0) {
         journal->fd = plat::RawCreate(journal->path.c_str());
+        journal->folderDue = journal->folderDue || journal->fd >= 0;
+    }
     if (journal->fd < 0) {
         journal->fd = plat::RawOpen(journal->path.c_str());
         if (journal->fd >= 0 && !plat::RawTruncate(journal->fd, 0)) {
@@ -201,8 +211,10 @@ bool WriteEntries(KfsJournal* journal) {
     EntryBytes& entries = journal->entries;
     if (entries.empty())
         return true;
-    if (!OpenJournal(journal) ||
-        !plat::RawWriteAt(journal->fd, journal->end, entries.data(), static_cast<int32_t>(entries.size())))
+    if (!OpenJournal(journal))
+        return false;
+    journal->unsynced = true; // even a failed write may have put part of the entries there
+    if (!plat::RawWriteAt(journal->fd, journal->end, entries.data(), static_cast<int32_t>(entries.size())))
         return false;
     journal->end += static_cast<int64_t>(entries.size());
     entries.clear();
@@ -366,9 +378,13 @@ bool Undo(char* const* names, const std::vector<Entry>& entries, const std::vect
         else
             ok = plat::RawTruncate(fds[e.file], e.value);
     }
-    for (int fd : fds)
-        if (fd >= 0)
-            ok = plat::RawClose(fd) == 0 && ok;
+    // What was written back reaches the disk before the journal goes.
+    for (int fd : fds) {
+        if (fd < 0)
+            continue;
+        ok = ok && (!g_kfsSync || plat::RawSync(fd));
+        ok = plat::RawClose(fd) == 0 && ok;
+    }
     return ok;
 }
 
@@ -416,9 +432,46 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
 
 namespace {
 
+bool Durable(const KfsJournal* journal) {
+    return journal->forced || (journal->writeThrough && g_kfsSync);
+}
+
+// Syncs the journal, and its folder when a file was created in it since
+// the folder's last sync.
+bool SyncJournal(KfsJournal* journal) {
+    if (!plat::RawSync(journal->fd))
+        return false;
+    journal->unsynced = false;
+    if (journal->folderDue && !plat::RawSyncFolderOf(journal->path.c_str()))
+        return false;
+    journal->folderDue = false;
+    return true;
+}
+
+// Syncs each file written since its last sync, then the folder when a file
+// was created in it.
+bool SyncDueFiles(KfsJournal* journal) {
+    for (int& fd : journal->dueFd) {
+        if (fd < 0)
+            continue;
+        if (!plat::RawSync(fd))
+            return false;
+        fd = -1;
+    }
+    if (journal->folderDue && !plat::RawSyncFolderOf(journal->path.c_str()))
+        return false;
+    journal->folderDue = false;
+    return true;
+}
+
 // Writes bytes whose old ones the journal holds (or needs not), keeping the
-// file's length as the journal knows it.
+// file's length as the journal knows it. Entries written just before are
+// synced first: the one sync after a gathered write, or the one of a save
+// written on its own.
 bool WriteSaved(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
+    if (journal->unsynced && Durable(journal) && !SyncJournal(journal))
+        return false;
+    journal->dueFd[file] = fd;
     if (!plat::RawWriteAt(fd, offset, bytes, n)) {
         // Part of it may have reached the file: its length is asked again.
         journal->knownFd[file] = -1;
@@ -536,37 +589,95 @@ bool KfsJournalWriteGathered(KfsJournal* journal) {
     return !journal->failed;
 }
 
-bool KfsJournalCommit(KfsJournal* journal) {
-    if (!journal)
+void KfsJournalSetWriteThrough(KfsJournal* journal, bool on) {
+    if (journal)
+        journal->writeThrough = on;
+}
+
+bool KfsJournalSyncs(const KfsJournal* journal) {
+    return journal && Durable(journal);
+}
+
+void KfsJournalForceSync(KfsJournal* journal, bool on) {
+    if (journal)
+        journal->forced = on;
+}
+
+void KfsJournalNoteWritten(KfsJournal* journal, int file, int fd, bool created) {
+    if (!journal || fd < 0)
+        return;
+    journal->dueFd[file] = fd;
+    journal->folderDue = journal->folderDue || created;
+}
+
+bool KfsJournalFileClosing(KfsJournal* journal, int file, int fd) {
+    if (!journal || fd < 0 || journal->dueFd[file] != fd)
         return true;
+    journal->dueFd[file] = -1;
+    return !Durable(journal) || plat::RawSync(fd);
+}
+
+namespace {
+
+enum class CommitEnd {
+    kEnded,       // the journal holds nothing to undo (on the disk, with durable commits)
+    kFilesUnsure, // a file's sync failed: the journal still undoes the commit
+    kEndUnsure,   // the files are written (and synced) but the end may not be on the disk
+};
+
+CommitEnd Commit(KfsJournal* journal) {
+    const bool durable = Durable(journal);
+    if (durable && !SyncDueFiles(journal))
+        return CommitEnd::kFilesUnsure;
     journal->saved.Clear();
     for (bool& sized : journal->sized)
         sized = false;
-    if (journal->end == 0)
-        return true;
-    // Cheaper than cutting the file: the old entries stay, of a generation
-    // that no longer counts.
-    journal->end = 0;
-    ++journal->generation;
-    const uint8_t cleared[4] = {};
-    return plat::RawWriteAt(journal->fd, 0, cleared, 4);
+    if (journal->end != 0) {
+        // Cheaper than cutting the file: the old entries stay, of a
+        // generation that no longer counts.
+        journal->end = 0;
+        ++journal->generation;
+        const uint8_t cleared[4] = {};
+        journal->unsynced = true;
+        if (!plat::RawWriteAt(journal->fd, 0, cleared, 4))
+            return CommitEnd::kEndUnsure;
+    }
+    if (durable && journal->unsynced && !SyncJournal(journal))
+        return CommitEnd::kEndUnsure;
+    return CommitEnd::kEnded;
 }
 
-void KfsJournalClose(KfsJournal* journal, bool flushed) {
+} // namespace
+
+bool KfsJournalCommit(KfsJournal* journal) {
+    return !journal || Commit(journal) == CommitEnd::kEnded;
+}
+
+bool KfsJournalClose(KfsJournal* journal, bool flushed) {
     if (!journal)
-        return;
-    if (journal->fd >= 0) {
-        // A set flushed whole ends its journal as a commit does; the file
-        // stays for the next open to write over, since removing a journal
-        // of many saved blocks costs more than all of the open. Entries
-        // of a set not flushed whole stay for the next open to undo.
-        bool committed = journal->end == 0 || (flushed && KfsJournalCommit(journal));
+        return true;
+    // A set flushed whole ends its journal as a commit does; the file stays
+    // for the next open to write over, since removing a journal of many
+    // saved blocks costs more than all of the open. Entries of a set not
+    // flushed whole stay for the next open to undo, and so do those of a
+    // commit whose files could not be synced.
+    bool ok = true;
+    if (flushed) {
+        const CommitEnd end = Commit(journal);
+        ok = end == CommitEnd::kEnded;
+        if (journal->fd >= 0)
+            plat::RawClose(journal->fd);
+        // The files hold the set as flushed: without its journal the next
+        // open takes them as they are.
+        if (end == CommitEnd::kEndUnsure)
+            ok = plat::RawRemove(journal->path.c_str()) &&
+                 (!Durable(journal) || plat::RawSyncFolderOf(journal->path.c_str()));
+    } else if (journal->fd >= 0) {
         plat::RawClose(journal->fd);
-        if (!committed && flushed)
-            plat::RawRemove(journal->path.c_str());
     }
     KeepSpareEntries(journal->entries);
     delete journal;
+    return ok;
 }
 
 int KfsJournalRecover(char* const* names, uint32_t* lastGeneration) {
@@ -601,7 +712,9 @@ int KfsJournalRecover(char* const* names, uint32_t* lastGeneration) {
     if (!entries.empty() && !Undo(names, entries, image))
         return -1;
     // Removed only once everything is back: an open stopped while undoing
-    // undoes again.
-    plat::RawRemove(names[kKfsTrl]);
+    // undoes again. A removal that a power cut lost would undo the same
+    // entries over the commits that follow: the folder is synced.
+    if (plat::RawRemove(names[kKfsTrl]) && g_kfsSync && !plat::RawSyncFolderOf(names[kKfsTrl]))
+        return -1;
     return entries.empty() ? 0 : 1;
 }

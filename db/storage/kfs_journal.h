@@ -14,9 +14,24 @@
 // next session writes over it: removing a file that holds many saved blocks
 // costs the system more than the whole open of the set.
 //
-// The journal is written before the region it saves, both through the
-// operating system's cache: a killed process leaves both, in that order, so
-// no sync is needed to undo what it wrote (a power cut is not covered).
+// The journal is written before the region it saves. A killed process
+// leaves both in the operating system's cache, in that order; a power cut
+// may leave any subset of the cached writes, so where commits are to be
+// durable (write-through on and syncs not switched off) three syncs keep
+// the order on the disk, each made once per file per commit:
+//   - the journal is synced before the first write that follows entries
+//     written since its last sync (its folder too when it was just
+//     created), so that no byte is overwritten before what undoes it is
+//     on the disk;
+//   - every file of the set written since the last commit is synced before
+//     the commit clears the journal's first marker, so that no commit is
+//     ended while what it wrote may still be lost;
+//   - the cleared marker is synced before the commit answers, so that the
+//     next open does not undo it.
+// A recovery syncs the files it wrote back before it removes the journal,
+// and the folder after. Without durable commits nothing is synced, and
+// the files written stay due for a sync at the next durable commit. The
+// syncs change no byte that is written.
 //
 // Entry, little-endian, back to back from offset 0:
 //   0   4  marker "QTJ1"
@@ -71,15 +86,38 @@ void KfsJournalSaveChanged(KfsJournal* journal, int file, int fd, int64_t offset
 // caller that puts another file under one of the set's names (or changes a
 // length other than by the journal's writes) makes it ask again.
 void KfsJournalForgetLengths(KfsJournal* journal);
-// The set's files hold everything written: the journal ends. False when it
-// could not be ended.
+// Whether commits of the set are to be durable: on with write-through (a
+// set written in place), off for a working copy, which is thrown away
+// after a crash. Off when the journal is made.
+void KfsJournalSetWriteThrough(KfsJournal* journal, bool on);
+// True when the journal's commits sync (KfsJournalSetWriteThrough on and
+// syncs not switched off by kfs_set_sync, or KfsJournalForceSync).
+bool KfsJournalSyncs(const KfsJournal* journal);
+// While on, the writes and commits sync as durable ones do, whatever the
+// modes.
+void KfsJournalForceSync(KfsJournal* journal, bool on);
+// Notes a file of the set written other than through the journal (created
+// just now: also its folder, with created) as due for a sync at the next
+// durable commit.
+void KfsJournalNoteWritten(KfsJournal* journal, int file, int fd, bool created);
+// Before a file of the set is closed: syncs it when it was written since
+// the last durable commit and commits are durable, and forgets it. False
+// when the sync failed.
+[[nodiscard]] bool KfsJournalFileClosing(KfsJournal* journal, int file, int fd);
+// The set's files hold everything written: the journal ends (with durable
+// commits, once those files and then the end are synced). False when it
+// could not be ended; a failed sync of a file leaves the journal as it was,
+// to be ended by the next commit or undone by the next open.
 bool KfsJournalCommit(KfsJournal* journal);
 // Closes and frees the journal. When the set was flushed whole its file is
-// left committed (removed should that fail); otherwise what it saved since
-// the last commit stays for the next open to undo.
-void KfsJournalClose(KfsJournal* journal, bool flushed);
+// left committed (removed should the end fail to be written); otherwise, or
+// when a file could not be synced, what it saved since the last commit
+// stays for the next open to undo. False when the set's last state may not
+// be on the disk as a commit leaves it.
+[[nodiscard]] bool KfsJournalClose(KfsJournal* journal, bool flushed);
 // At open, with the set's file names: 0 no journal to undo, 1 the set was
-// brought back to its last commit (the journal is then removed), -1 a file
-// could not be brought back. A committed journal is left in place and its
+// brought back to its last commit (the files written back are synced
+// before the journal is removed, and its folder after, unless kfs_set_sync
+// switched syncs off), -1 a file could not be brought back. A committed journal is left in place and its
 // generation goes to lastGeneration (else 0), for KfsJournalNew.
 int KfsJournalRecover(char* const* names, uint32_t* lastGeneration);

@@ -426,6 +426,9 @@ int Reorganize() {
         return 0;
     AddressMap moved;
     bool ok = CopyRecords(&fresh, moved) && KfsDataFlush(&fresh);
+    // The new files reach the disk before they take the old ones' names.
+    const bool durable = KfsJournalSyncs(g_kfs.journal);
+    ok = ok && (!durable || (plat::RawSync(fresh.datFd) && plat::RawSync(fresh.infFd)));
     ok = KfsDataClose(&fresh) && ok;
     std::vector<uint32_t> old;
     if (ok && !Readdress(&moved, old, false)) {
@@ -445,6 +448,7 @@ int Reorganize() {
         plat::RawRemove(g_kfs.names[kKfsInf]);
         int fd = plat::RawCreate(g_kfs.names[kKfsInf]);
         if (fd >= 0) {
+            (void)KfsJournalFileClosing(g_kfs.journal, kKfsInf, g_kfs.data.infFd); // a removed file
             plat::RawClose(g_kfs.data.infFd);
             KfsMapClose(&g_kfs.data.infMap); // it shows the removed file
             g_kfs.data.infFd = fd;
@@ -464,6 +468,8 @@ int Reorganize() {
     KfsDataClose(&g_kfs.data);
     if (!KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal))
         return 0;
+    // The renames are made durable (the folder synced) by the commit below.
+    KfsJournalNoteWritten(g_kfs.journal, kKfsDat, g_kfs.data.datFd, true);
     KfsDataSetWriteThrough(&g_kfs.data, writeThrough);
     return KfsFlushAll();
 }

@@ -1180,6 +1180,8 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     ForgetPending(file);
     file->datFd = -1;
     file->infFd = plat::RawOpen(infPath);
+    const bool infCreated = file->infFd < 0;
+    bool datCreated = false;
     file->cacheLimit = kKfsDataCacheLimit;
     file->countPos = 4;
     file->tablePos = kInfHeader;
@@ -1202,6 +1204,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
         file->damagedDat = true;
     } else if (ok && file->datFd < 0) {
         int fd = plat::RawCreate(datPath);
+        datCreated = true;
         ok = fd >= 0 && plat::RawClose(fd) == 0 && WriteInf(file);
         file->datFd = ok ? plat::RawOpen(datPath) : -1;
         ok = ok && file->datFd >= 0;
@@ -1223,6 +1226,12 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     // empty rather than new.
     file->journal = journal;
     KfsJournalForgetLengths(journal); // the files may be new under old names (a reorganisation)
+    // Created files are synced, with their folder, at the first durable
+    // commit.
+    if (infCreated)
+        KfsJournalNoteWritten(journal, kKfsInf, file->infFd, true);
+    if (datCreated)
+        KfsJournalNoteWritten(journal, kKfsDat, file->datFd, true);
     // An odd slot in block 0 beside a current .inf marks a set whose
     // conversion was cut short, which has the old block size; in a set of
     // any other block size it is damage, and nothing is converted.
@@ -1253,6 +1262,8 @@ int KfsDataClose(KfsDataFile* file) {
     bool ok = true;
     KfsMapClose(&file->datMap);
     KfsMapClose(&file->infMap);
+    ok = KfsJournalFileClosing(file->journal, kKfsDat, file->datFd) && ok;
+    ok = KfsJournalFileClosing(file->journal, kKfsInf, file->infFd) && ok;
     if (file->datFd >= 0)
         ok = plat::RawClose(file->datFd) == 0 && ok;
     if (file->infFd >= 0)

@@ -1171,6 +1171,7 @@ int kfs_tree_close(KfsTree* tree) {
     kfs_array_free(tree->path);
     tree->path = nullptr;
     KfsMapClose(&tree->map);
+    ok = KfsJournalFileClosing(tree->journal, tree->journalFile, tree->fd) && ok;
     ok = plat::RawClose(tree->fd) == 0 && ok;
     tree->fd = -1;
     return ok ? 0 : -1;

@@ -13,6 +13,37 @@
 
 namespace plat {
 
+namespace {
+
+RawFileObserver g_observer = nullptr;
+
+// False when a test's observer refuses the operation (errno is then EIO).
+inline bool Allowed(RawFileOp op, int fd, const char* path, int64_t offset = 0, const void* bytes = nullptr,
+                    int64_t n = 0) noexcept {
+    if (g_observer == nullptr) [[likely]]
+        return true;
+    if (g_observer(op, fd, path, offset, bytes, n))
+        return true;
+    errno = EIO;
+    return false;
+}
+
+int SyncRetried(int fd, bool data) noexcept {
+    int rc;
+    do
+        rc = data ? ::fdatasync(fd) : ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+} // namespace
+
+RawFileObserver SetRawFileObserver(RawFileObserver observer) noexcept {
+    RawFileObserver old = g_observer;
+    g_observer = observer;
+    return old;
+}
+
 // Reads of these files (database blocks and nodes, read over and over) need
 // not update the access time, which costs a clock read and an inode update
 // per read. The kernel refuses O_NOATIME on a file of another owner; that
@@ -27,6 +58,8 @@ int RawOpen(const char* path) noexcept {
 
 int RawCreate(const char* path) noexcept {
     std::string resolved = ResolvePath(path);
+    if (!Allowed(RawFileOp::kCreate, -1, resolved.c_str()))
+        return -1;
     return ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOATIME, S_IRUSR | S_IWUSR);
 }
 
@@ -53,7 +86,7 @@ int32_t RawReadAt(int fd, int64_t offset, void* buffer, int32_t n) noexcept {
 }
 
 bool RawWriteAt(int fd, int64_t offset, const void* buffer, int32_t n) noexcept {
-    if (fd < 0 || offset < 0 || n < 0)
+    if (fd < 0 || offset < 0 || n < 0 || !Allowed(RawFileOp::kWrite, fd, nullptr, offset, buffer, n))
         return false;
     int32_t done = 0;
     const char* in = static_cast<const char*>(buffer);
@@ -70,6 +103,8 @@ bool RawWriteAt(int fd, int64_t offset, const void* buffer, int32_t n) noexcept 
 
 bool RawWriteAll(int fd, const void* buffer, size_t n) noexcept {
     const char* in = static_cast<const char*>(buffer);
+    if (!Allowed(RawFileOp::kWrite, fd, nullptr, -1, buffer, static_cast<int64_t>(n)))
+        return false;
     while (n > 0) {
         const ssize_t put = ::write(fd, in, n);
         if (put < 0 && errno == EINTR)
@@ -90,7 +125,7 @@ int64_t RawSize(int fd) noexcept {
 }
 
 bool RawTruncate(int fd, int64_t length) noexcept {
-    if (fd < 0 || length < 0)
+    if (fd < 0 || length < 0 || !Allowed(RawFileOp::kTruncate, fd, nullptr, length))
         return false;
     int rc;
     do
@@ -99,14 +134,51 @@ bool RawTruncate(int fd, int64_t length) noexcept {
     return rc == 0;
 }
 
+bool RawSync(int fd) noexcept {
+    if (fd < 0 || !Allowed(RawFileOp::kSync, fd, nullptr))
+        return false;
+    return SyncRetried(fd, true) == 0;
+}
+
+bool RawSyncFolderOf(const char* path) noexcept {
+    std::string folder = ResolvePath(path);
+    const size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos)
+        folder = ".";
+    else
+        folder.resize(slash == 0 ? 1 : slash);
+    if (!Allowed(RawFileOp::kSyncFolder, -1, folder.c_str()))
+        return false;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A folder's entries are its data: fsync, since fdatasync need not
+    // write them on every file system.
+    const bool ok = SyncRetried(fd, false) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool RawSyncPath(const char* path) noexcept {
+    const int fd = RawOpen(path);
+    if (fd < 0)
+        return false;
+    const bool ok = RawSync(fd);
+    return RawClose(fd) == 0 && ok;
+}
+
 bool RawRemove(const char* path) noexcept {
     std::string resolved = ResolvePath(path);
+    if (!Allowed(RawFileOp::kRemove, -1, resolved.c_str()))
+        return false;
     return ::unlink(resolved.c_str()) == 0;
 }
 
 bool RawRename(const char* from, const char* to) noexcept {
     std::string source = ResolvePath(from);
     std::string target = ResolvePath(to);
+    if (!Allowed(RawFileOp::kRename, -1, source.c_str()))
+        return false;
     return std::rename(source.c_str(), target.c_str()) == 0;
 }
 

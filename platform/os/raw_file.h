@@ -30,6 +30,22 @@ int64_t RawSize(int fd) noexcept;
 // Cuts or extends the open file to the length; false when it cannot.
 bool RawTruncate(int fd, int64_t length) noexcept;
 
+// Makes what was written through the descriptor durable: its bytes and the
+// length needed to read them back are on the disk when it answers true
+// (fdatasync; interrupts are retried). False when the system reports a
+// failure, in which case nothing written since the last successful sync
+// may be relied on.
+[[nodiscard]] bool RawSync(int fd) noexcept;
+// Makes the folder that holds the path durable (the path need not exist):
+// a file created, renamed or removed in it stays so after a power cut once
+// this answers true. A path without a folder names one in the working
+// folder. False when the folder cannot be opened or synced.
+[[nodiscard]] bool RawSyncFolderOf(const char* path) noexcept;
+// RawSync for a file named by its path, opened for the sync alone (a file
+// written by another descriptor, or already closed). False when it cannot
+// be opened or synced.
+[[nodiscard]] bool RawSyncPath(const char* path) noexcept;
+
 // Removes the file; false when it cannot.
 bool RawRemove(const char* path) noexcept;
 // Renames from to to, replacing a file of that name; false when it cannot.
@@ -45,5 +61,20 @@ bool RawCanOpen(const char* path) noexcept;
 const uint8_t* RawMapRead(int fd, int64_t length) noexcept;
 // Ends a mapping that RawMapRead made (null: nothing).
 void RawUnmap(const uint8_t* base, int64_t length) noexcept;
+
+// For tests that check the order in which files are written and synced:
+// the operations a caller of this file can do to a file's contents or its
+// folder.
+enum class RawFileOp { kCreate, kWrite, kTruncate, kSync, kSyncFolder, kRemove, kRename };
+// Called before each operation with its descriptor (-1 for one by path),
+// its path (null for one by descriptor; the source of a rename), and for a
+// write its offset, bytes and count (a truncate: the length in offset).
+// Answering false makes the operation fail as the system would refuse it
+// (errno EIO), without doing it. Unset (null), the calls pay one branch.
+using RawFileObserver = bool (*)(RawFileOp op, int fd, const char* path, int64_t offset, const void* bytes,
+                                 int64_t n);
+// Sets the observer of every thread's calls (null: none); answers the one
+// it replaces. Not for use while another thread writes files.
+RawFileObserver SetRawFileObserver(RawFileObserver observer) noexcept;
 
 } // namespace plat

@@ -1,0 +1,407 @@
+// Durable commits: every write and sync of a set is recorded (through the
+// file calls' observer), and the record must show the order a rollback
+// journal needs for a power cut to roll back, never break:
+//   - no byte of the set's files is written while journal entries written
+//     before it are not yet synced;
+//   - every file written since the last commit is synced before the
+//     commit clears the journal's marker, each once per commit;
+//   - the cleared marker is synced before the commit (or close) answers.
+// Where commits are not to be durable (a working copy, syncs switched off)
+// nothing is synced, and the files come out byte for byte the same.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kfs_test_util.h"
+#include "platform/os/raw_file.h"
+
+namespace {
+
+using plat::RawFileOp;
+
+struct Event {
+    RawFileOp op;
+    std::string file; // ".trl", ".dat", ... or "folder"; "commit" where a commit or close answered
+    int64_t offset;
+    int64_t n;
+    uint64_t hash; // of a write's bytes
+};
+
+// What the observer records, and the one sync it refuses (a file's
+// extension, and how many of its syncs pass before it refuses one).
+std::vector<Event>* g_log = nullptr;
+std::string g_folder;
+std::string g_refuseSyncOf;
+int g_syncsBeforeRefusal = 0;
+
+std::string Extension(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+uint64_t Hash(const void* bytes, int64_t n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int64_t i = 0; bytes && i < n; ++i)
+        h = (h ^ static_cast<const uint8_t*>(bytes)[i]) * 0x100000001b3ull;
+    return h;
+}
+
+bool Observe(RawFileOp op, int fd, const char* path, int64_t offset, const void* bytes, int64_t n) {
+    std::string name = path ? path : "";
+    if (fd >= 0) {
+        char target[4096];
+        const ssize_t length =
+            readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target);
+        name.assign(target, length > 0 ? static_cast<size_t>(length) : 0);
+    }
+    if (op == RawFileOp::kSyncFolder)
+        name += '/';
+    if (name.rfind(g_folder, 0) != 0)
+        return true; // not the test's files
+    const std::string file = op == RawFileOp::kSyncFolder ? "folder" : Extension(name);
+    if (op == RawFileOp::kSync && file == g_refuseSyncOf && g_syncsBeforeRefusal-- == 0)
+        return false;
+    g_log->push_back({op, file, offset, n, op == RawFileOp::kWrite ? Hash(bytes, n) : 0});
+    return true;
+}
+
+bool IsSetFile(const std::string& file) {
+    return file == ".idx" || file == ".dat" || file == ".inf" || file == ".def";
+}
+
+// The first place where the log breaks the order of a durable commit, ""
+// when it keeps it; also checks each file is synced at most once a commit.
+std::string OrderFault(const std::vector<Event>& log) {
+    bool journalUnsynced = false;
+    std::set<std::string> dirty;              // set files written since their last sync
+    std::map<std::string, int> syncsInCommit; // set files
+    for (size_t i = 0; i < log.size(); ++i) {
+        const Event& e = log[i];
+        const std::string at = " (event " + std::to_string(i) + ")";
+        if (e.file == "commit") {
+            if (journalUnsynced)
+                return "a commit answered before the journal's end was synced" + at;
+            if (!dirty.empty())
+                return "a commit answered with " + *dirty.begin() + " not synced" + at;
+            syncsInCommit.clear();
+        } else if (e.op == RawFileOp::kWrite && e.file == ".trl") {
+            const bool marker = e.offset == 0 && e.n == 4;
+            if (marker && !dirty.empty())
+                return "the journal was ended before " + *dirty.begin() + " was synced" + at;
+            journalUnsynced = true;
+        } else if (e.op == RawFileOp::kSync && e.file == ".trl") {
+            journalUnsynced = false;
+        } else if ((e.op == RawFileOp::kWrite || e.op == RawFileOp::kTruncate) && IsSetFile(e.file)) {
+            if (journalUnsynced)
+                return e.file + " was written before the journal entries saving it were synced" + at;
+            dirty.insert(e.file);
+        } else if (e.op == RawFileOp::kSync && IsSetFile(e.file)) {
+            if (++syncsInCommit[e.file] > 1)
+                return e.file + " was synced twice in one commit" + at;
+            dirty.erase(e.file);
+        }
+    }
+    return "";
+}
+
+int Count(const std::vector<Event>& log, RawFileOp op, const std::string& file = "") {
+    int count = 0;
+    for (const Event& e : log)
+        count += e.op == op && (file.empty() || e.file == file);
+    return count;
+}
+
+class KfsSyncTest : public KfsTest {
+protected:
+    static constexpr int kRows = 2500; // far more blocks and nodes than the caches hold
+
+    void SetUp() override {
+        KfsTest::SetUp();
+        g_log = &log_;
+        g_folder = dir_ + "/";
+        g_refuseSyncOf.clear();
+        plat::SetRawFileObserver(Observe);
+    }
+    void TearDown() override {
+        plat::SetRawFileObserver(nullptr);
+        g_log = nullptr;
+        kfs_set_sync(1);
+        KfsTest::TearDown();
+    }
+
+    static std::string Body(int key, int version) {
+        return "row-" + std::to_string(key) + "-" + std::to_string(version) +
+               std::string(static_cast<size_t>(40 + (key * 31 + version * 17) % 300), 'x');
+    }
+    void Open(const std::string& base, int create, bool writeThrough) {
+        ASSERT_EQ(kfs_open(create, base.c_str()), 1);
+        kfs_set_write_through(writeThrough ? 1 : 0);
+    }
+    void Define() {
+        type_ = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique},
+                            {kKfsTypeString, kKfsIndexed},
+                            {kKfsTypeString, 0}});
+        ASSERT_NE(type_, 0);
+    }
+    void Put(int key, int version) {
+        Values v(3);
+        v.I32(0, key)
+            .Text(1, "label-" + std::to_string((key * 7919 + version) % 1009))
+            .Text(2, Body(key, version));
+        if (address_.count(key)) {
+            ASSERT_EQ(kfs_update(type_, address_[key], v.get()), 1) << key;
+        } else {
+            ASSERT_EQ(kfs_insert(type_, v.get(), &address_[key]), 1) << key;
+        }
+    }
+    void Remove(int key) {
+        ASSERT_EQ(kfs_delete(type_, address_.at(key), nullptr), 1) << key;
+        address_.erase(key);
+    }
+    void Commit() {
+        ASSERT_EQ(kfs_commit(), 1);
+        log_.push_back({RawFileOp::kWrite, "commit", 0, 0, 0});
+    }
+    void Close() {
+        ASSERT_EQ(kfs_close(), 1);
+        log_.push_back({RawFileOp::kWrite, "commit", 0, 0, 0});
+    }
+    // A session of large and small commits (inserts, updates that move
+    // rows, deletes), a close, and a second session over the reused journal.
+    void Workload(const std::string& base, bool writeThrough) {
+        Open(base, 1, writeThrough);
+        Define();
+        for (int key = 0; key < kRows; ++key)
+            Put(key, 0);
+        Commit();
+        for (int key = 0; key < kRows; key += 3)
+            Put(key, 1);
+        for (int key = 1; key < kRows; key += 7)
+            Remove(key);
+        Commit();
+        Put(kRows, 0);
+        Commit();
+        Put(kRows, 1);
+        Commit();
+        Close();
+        Open(base, 0, writeThrough);
+        for (int key = 2; key < kRows; key += 5)
+            Put(key, 2);
+        Commit();
+        Put(kRows + 1, 0);
+        Close();
+    }
+    // The set's rows as the engine reads them, in key order.
+    std::map<int32_t, std::string> Rows() {
+        std::map<int32_t, std::string> rows;
+        Values v(3);
+        for (int more = kfs_index_first(type_, 0, nullptr, nullptr); more;
+             more = kfs_index_next(nullptr, nullptr))
+            if (kfs_read_current(v.get()) == 1)
+                rows[v.AsI32(0)] = v.AsText(2);
+        return rows;
+    }
+    // A copy of the set's files as they stand: what a killed process leaves.
+    std::string Snapshot(const std::string& base, const std::string& name) {
+        const std::string copy = Path(name);
+        for (const char* extension : {".idx", ".dat", ".inf", ".def", ".trl"})
+            if (std::filesystem::exists(base + extension))
+                std::filesystem::copy_file(base + extension, copy + extension);
+        return copy;
+    }
+
+    std::vector<Event> log_;
+    int16_t type_ = 0;
+    std::map<int, uint32_t> address_;
+};
+
+TEST_F(KfsSyncTest, DurableCommitsSyncTheJournalThenTheDataThenTheEnd) {
+    Workload(Path("set"), true);
+    EXPECT_EQ(OrderFault(log_), "");
+    // Not passing for want of syncs: every commit synced its files.
+    EXPECT_GE(Count(log_, RawFileOp::kSync, ".trl"), 12);
+    EXPECT_GE(Count(log_, RawFileOp::kSync, ".dat"), 6);
+    // The folder once, for the files and the journal the first session
+    // created; the second session writes over the committed journal.
+    EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 1);
+}
+
+// The cost of a small commit: the journal before the data, each written
+// file once, the journal's end; no folder, no file left unwritten.
+TEST_F(KfsSyncTest, ASmallCommitSyncsEachWrittenFileOnceAndTheJournalTwice) {
+    Open(Path("set"), 1, true);
+    Define();
+    for (int key = 0; key < kRows; ++key)
+        Put(key, 0);
+    Commit();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"insert", [&] { Put(kRows, 0); }},
+        {"update", [&] { Put(kRows / 2, 1); }},
+        {"delete", [&] { Remove(kRows / 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        c.change();
+        Commit();
+        EXPECT_EQ(OrderFault(log_), "");
+        std::set<std::string> written;
+        for (const Event& e : log_)
+            if (e.op == RawFileOp::kWrite && IsSetFile(e.file))
+                written.insert(e.file);
+        EXPECT_EQ(Count(log_, RawFileOp::kSync, ".trl"), 2);
+        for (const char* file : {".idx", ".dat", ".inf", ".def"})
+            EXPECT_EQ(Count(log_, RawFileOp::kSync, file), written.count(file) ? 1 : 0) << file;
+        EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 0);
+    }
+}
+
+// Without durable commits nothing is synced, yet every write is the same:
+// the files come out as the durable run leaves them.
+TEST_F(KfsSyncTest, WithoutDurableCommitsNothingIsSyncedAndTheFilesAreTheSame) {
+    Workload(Path("durable"), true);
+    std::vector<Event> durableWrites;
+    for (const Event& e : log_)
+        if (e.op != RawFileOp::kSync && e.op != RawFileOp::kSyncFolder && e.file != "commit")
+            durableWrites.push_back(e);
+    struct Case {
+        const char* name;
+        bool writeThrough;
+        bool syncs;
+    } cases[] = {{"syncs switched off", true, false}, {"working copy", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        address_.clear();
+        kfs_set_sync(c.syncs ? 1 : 0);
+        const std::string base = Path(c.name);
+        Workload(base, c.writeThrough);
+        kfs_set_sync(1);
+        EXPECT_EQ(Count(log_, RawFileOp::kSync) + Count(log_, RawFileOp::kSyncFolder), 0);
+        if (!c.writeThrough)
+            continue; // a working copy writes at other times by design
+        std::vector<Event> writes;
+        for (const Event& e : log_)
+            if (e.file != "commit")
+                writes.push_back(e);
+        ASSERT_EQ(writes.size(), durableWrites.size());
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const Event& a = writes[i];
+            const Event& b = durableWrites[i];
+            ASSERT_TRUE(a.op == b.op && a.file == b.file && a.offset == b.offset && a.n == b.n &&
+                        a.hash == b.hash)
+                << "write " << i << " of " << a.file << " differs";
+        }
+        for (const char* extension : {".idx", ".dat", ".inf", ".def", ".trl"})
+            EXPECT_TRUE(ReadBytes(base + extension) == ReadBytes(Path("durable") + extension)) << extension;
+    }
+}
+
+// A working copy is made durable on demand: all four files, the journal's
+// end and the folder, after which its close writes and syncs nothing.
+TEST_F(KfsSyncTest, SyncingAWorkingCopySyncsEveryFileOnceAndLeavesNothingForTheClose) {
+    const std::string base = Path("copy");
+    Open(base, 1, false);
+    Define();
+    for (int key = 0; key < 300; ++key)
+        Put(key, 0);
+    Commit();
+    EXPECT_EQ(Count(log_, RawFileOp::kSync), 0);
+    log_.clear();
+    ASSERT_EQ(kfs_sync(), 1);
+    log_.push_back({RawFileOp::kWrite, "commit", 0, 0, 0});
+    EXPECT_EQ(OrderFault(log_), "");
+    for (const char* file : {".idx", ".dat", ".inf", ".def"})
+        EXPECT_EQ(Count(log_, RawFileOp::kSync, file), 1) << file;
+    EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 1);
+    log_.clear();
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(log_.size(), 0u) << "the close wrote or synced what the sync should have";
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(Rows().size(), 300u);
+}
+
+// A sync that fails fails the commit, and the journal still undoes it:
+// what a killed process then leaves opens as the last commit left it.
+// Recovery writes that back, syncs it and only then removes the journal.
+TEST_F(KfsSyncTest, AFailedSyncFailsTheCommitAndLeavesItUndoable) {
+    struct Case {
+        const char* name;
+        const char* refused; // the file whose sync fails
+        int passing;         // its syncs that pass first, in the failing commit
+    } cases[] = {
+        {"a data file before the end", ".dat", 0},
+        {"the journal before the data", ".trl", 0},
+        {"the journal's end", ".trl", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = Path(std::string("set ") + c.name);
+        address_.clear();
+        Open(base, 1, true);
+        Define();
+        for (int key = 0; key < 50; ++key)
+            Put(key, 0);
+        Commit();
+        const std::map<int32_t, std::string> committed = Rows();
+        for (int key = 0; key < kRows; ++key)
+            Put(key, 1);
+        g_refuseSyncOf = c.refused;
+        g_syncsBeforeRefusal = c.passing;
+        const bool ended = kfs_commit() == 1;
+        g_refuseSyncOf.clear();
+        const std::string stopped = Snapshot(base, std::string("stopped ") + c.name);
+        if (std::string(c.name) == "the journal's end") {
+            // The files are synced and the end written: the commit stands
+            // in the files, as a killed process leaves them; the failure
+            // is still reported, since a power cut could undo it.
+            EXPECT_FALSE(ended);
+            ASSERT_EQ(kfs_close(), 1);
+            ASSERT_EQ(kfs_open(0, stopped.c_str()), 1);
+            EXPECT_EQ(kfs_was_restored(), 0);
+            EXPECT_EQ(Rows().size(), static_cast<size_t>(kRows));
+            ASSERT_EQ(kfs_close(), 1);
+            continue;
+        }
+        EXPECT_FALSE(ended) << "a commit answered true with its sync refused";
+        // The session goes on: the next commit syncs what is due.
+        ASSERT_EQ(kfs_commit(), 1);
+        ASSERT_EQ(kfs_close(), 1);
+
+        log_.clear();
+        ASSERT_EQ(kfs_open(0, stopped.c_str()), 1);
+        EXPECT_EQ(kfs_was_restored(), 1);
+        EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+        EXPECT_TRUE(Rows() == committed);
+        // Every file written back is synced before the journal is removed,
+        // and the folder after.
+        std::set<std::string> dirty;
+        bool removed = false, folderAfter = false;
+        for (const Event& e : log_) {
+            if ((e.op == RawFileOp::kWrite || e.op == RawFileOp::kTruncate) && IsSetFile(e.file))
+                dirty.insert(e.file);
+            if (e.op == RawFileOp::kSync)
+                dirty.erase(e.file);
+            if (e.op == RawFileOp::kRemove && e.file == ".trl") {
+                EXPECT_TRUE(dirty.empty()) << "the journal went before " << *dirty.begin() << " was synced";
+                removed = true;
+            }
+            folderAfter = folderAfter || (removed && e.op == RawFileOp::kSyncFolder);
+        }
+        EXPECT_TRUE(removed && folderAfter);
+        ASSERT_EQ(kfs_close(), 1);
+    }
+}
+
+} // namespace
