@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/paired.h"
+#include "db/storage/kfs.h"
 
 namespace bench {
 
@@ -39,4 +40,24 @@ inline void Once(benchmark::internal::Benchmark* b) {
     b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+// The peers of most pairings make nothing durable (SQLite with
+// synchronous=OFF or NORMAL, a model in memory): the file database then
+// skips its syncs too, so that both sides do the same work. A pairing that
+// measures durable commits turns them on for its own rounds.
+inline void MatchUnsyncedPeer() {
+    kfs_set_sync(0);
+}
+
 } // namespace bench
+
+// BENCHMARK_MAIN for a program whose pairings all have such a peer.
+#define QN_BENCHMARK_MAIN_UNSYNCED()                                                                  \
+    int main(int argc, char** argv) {                                                                 \
+        bench::MatchUnsyncedPeer();                                                                   \
+        benchmark::Initialize(&argc, argv);                                                           \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))                                       \
+            return 1;                                                                                 \
+        benchmark::RunSpecifiedBenchmarks();                                                          \
+        benchmark::Shutdown();                                                                        \
+        return 0;                                                                                     \
+    }

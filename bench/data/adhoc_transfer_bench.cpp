@@ -632,4 +632,4 @@ BENCHMARK(AdHocWorkbookAgainstPython)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

@@ -253,4 +253,4 @@ BENCHMARK(DatabaseInsertAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

@@ -270,4 +270,4 @@ BENCHMARK(RecordsIterateAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

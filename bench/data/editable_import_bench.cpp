@@ -260,4 +260,4 @@ BENCHMARK(ReimportAllAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

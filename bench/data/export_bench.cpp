@@ -249,4 +249,4 @@ BENCHMARK(BM_Export)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

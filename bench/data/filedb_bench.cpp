@@ -22,14 +22,18 @@
 // the counts only check the phases.
 //
 // Why the two sides do the same work:
-//   durability    the database runs as it opens itself (write-through on:
-//                 the old bytes of a region go to the set's rollback journal
-//                 file before the region is first written over, the end of
-//                 the outermost transaction writes what changed and ends the
-//                 journal, which stays in place; no fsync); SQLite with
-//                 synchronous=OFF and journal_mode=PERSIST (the old pages go
-//                 to its rollback journal file, COMMIT writes every changed
-//                 page and ends the journal, which stays in place; no fsync).
+//   durability    run twice. Syncs on: the database as it opens itself
+//                 (write-through on: the old bytes of a region go to the
+//                 set's rollback journal file, synced, before the region is
+//                 first written over; the end of the outermost transaction
+//                 writes what changed, syncs each file it wrote, then ends
+//                 the journal, which stays in place, and syncs that end);
+//                 SQLite with synchronous=FULL and journal_mode=PERSIST (the
+//                 old pages go to its rollback journal file, synced before
+//                 the database file is written; COMMIT writes every changed
+//                 page, syncs, and ends the journal, which stays in place).
+//                 Syncs off: the database with kfs_set_sync(0), SQLite with
+//                 synchronous=OFF: the same writes on both sides, no fsync.
 //                 QN_BENCH_SQLITE_JOURNAL=MEMORY keeps SQLite's journal in
 //                 memory instead, which a crash inside a transaction does not
 //                 survive: not the same work, shown only for comparison
@@ -62,6 +66,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
 #include "db/query/range/kfs2_table_range.h"
+#include "db/storage/kfs.h"
 #include "db/storage/record_file.h"
 #include "db/storage/tree_file.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
@@ -80,12 +85,20 @@ constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
 // A phase takes 2 to 100 ms a side, so that the best of three swings with
 // the load of a shared machine by several per cent; the best of nine does not.
 constexpr int kRounds = 9;
-const std::vector<bench::Measure> kPhases = {
-    {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"},
-    {"file database scan", ">= 1.0"},   {"file database range 1 %", ">= 1.0"},
-    {"file database update", "-"},      {"file database delete", "-"},
-    {"file database reopen", "-"},      {"file database reorg", "-"}};
-const size_t kPhaseCount = kPhases.size();
+constexpr size_t kPhaseCount = 8;
+// The phases' names and goals in the closing table, for one durability.
+std::vector<bench::Measure> PhasesOf(bool syncs) {
+    const std::string suffix = syncs ? " (syncs on)" : " (syncs off)";
+    const std::vector<bench::Measure> phases = {
+        {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"},
+        {"file database scan", ">= 1.0"},   {"file database range 1 %", ">= 1.0"},
+        {"file database update", syncs ? ">= 1.0" : "-"}, {"file database delete", "-"},
+        {"file database reopen", "-"},      {"file database reorg", "-"}};
+    std::vector<bench::Measure> named;
+    for (const bench::Measure& phase : phases)
+        named.push_back({phase.name + suffix, phase.goal});
+    return named;
+}
 
 void LabelOf(int32_t key, char* out, size_t size) {
     std::snprintf(out, size, "%08d:label-of-record-%08d", key, key * 7 % kRecords);
@@ -172,8 +185,9 @@ public:
 };
 
 // One round of the database: every phase on a new file set.
-std::vector<Round> DatabaseRound(FileDb& f, int round) {
+std::vector<Round> DatabaseRound(FileDb& f, int round, bool syncs) {
     std::vector<Round> phases;
+    kfs_set_sync(syncs ? 1 : 0);
     const XiString path(("shop" + std::to_string(round)).c_str());
     if (!f.db->Create(path, XiString(), XiString(), XiString()))
         return std::vector<Round>(kPhaseCount, Round{0, 0, false});
@@ -263,12 +277,12 @@ bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool OpenLite(const std::string& path, sqlite3*& db) {
+bool OpenLite(const std::string& path, bool syncs, sqlite3*& db) {
     const std::string cache = "PRAGMA cache_size=" + std::to_string(kCachePages);
     const char* mode = std::getenv("QN_BENCH_SQLITE_JOURNAL");
     const bool inMemory = mode && std::strcmp(mode, "MEMORY") == 0;
     return sqlite3_open(path.c_str(), &db) == SQLITE_OK && Exec(db, "PRAGMA page_size=4096") &&
-           Exec(db, "PRAGMA synchronous=OFF") &&
+           Exec(db, syncs ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF") &&
            Exec(db, inMemory ? "PRAGMA journal_mode=MEMORY" : "PRAGMA journal_mode=PERSIST") &&
            Exec(db, cache.c_str());
 }
@@ -314,11 +328,11 @@ uint64_t LiteFind(sqlite3_stmt* find, int32_t key, uint64_t sum) {
 
 const char* const kFind = "SELECT id, label, price FROM items WHERE id = ?";
 
-std::vector<Round> SqliteRound(int round) {
+std::vector<Round> SqliteRound(int round, bool syncs) {
     std::vector<Round> phases;
     const std::string path = "lite" + std::to_string(round) + ".sqlite";
     sqlite3* db = nullptr;
-    if (!OpenLite(path, db) ||
+    if (!OpenLite(path, syncs, db) ||
         !Exec(db, "CREATE TABLE items(id INTEGER PRIMARY KEY, label VARCHAR(40), price REAL);"
                   "CREATE INDEX by_label ON items(label)")) {
         sqlite3_close(db);
@@ -415,7 +429,7 @@ std::vector<Round> SqliteRound(int round) {
     }));
 
     phases.push_back(bench::TimeRound([&] {
-        if (sqlite3_close(db) != SQLITE_OK || !OpenLite(path, db))
+        if (sqlite3_close(db) != SQLITE_OK || !OpenLite(path, syncs, db))
             return MixValue(kCheckStart, -1);
         Statement find(db, kFind);
         return LiteFind(find.get(), 1, kCheckStart);
@@ -430,19 +444,23 @@ std::vector<Round> SqliteRound(int round) {
 
 // --- the pairing ----------------------------------------------------------------------
 
+// Argument 1: both sides sync what a commit writes; 0: neither does.
 void FileDatabaseAgainstSqlite(benchmark::State& state) {
+    const bool syncs = state.range(0) != 0;
     XiDbRegisterKFS2TableRange();
     FileDb f;
     if (!f.Start())
         return state.SkipWithError("the database was not defined");
     int ourRound = 0, liteRound = 0;
-    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
-        [&] { return DatabaseRound(f, ++ourRound); }, [&] { return SqliteRound(++liteRound); }, kRounds);
+    const std::vector<bench::Paired> paired =
+        bench::RunPairedPhases([&] { return DatabaseRound(f, ++ourRound, syncs); },
+                               [&] { return SqliteRound(++liteRound, syncs); }, kRounds);
     f.Stop();
-    bench::Report(state, "SQLite", kPhases, paired);
+    kfs_set_sync(1);
+    bench::Report(state, "SQLite", PhasesOf(syncs), paired);
 }
 
-BENCHMARK(FileDatabaseAgainstSqlite)->Apply(bench::Once);
+BENCHMARK(FileDatabaseAgainstSqlite)->ArgName("syncs")->Arg(1)->Arg(0)->Apply(bench::Once);
 
 } // namespace
 

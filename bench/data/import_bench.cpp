@@ -250,4 +250,4 @@ BENCHMARK(BM_Import)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

@@ -54,6 +54,7 @@
 #include "db/core/access_row.h"
 #include "db/query/range/kfs2_table_range.h"
 #include "db/query/range/query_builder.h"
+#include "db/storage/kfs.h"
 #include "db/storage/record_file.h"
 #include "db/storage/tree_file.h"
 #include "db/views/aggregate.h"
@@ -426,6 +427,9 @@ template <class Ours, class Peer> void Pair(const char* measure, const char* goa
 } // namespace
 
 int main() {
+    // SQLite makes nothing durable here (synchronous=OFF): neither does the
+    // file database, so that both sides do the same work.
+    kfs_set_sync(0);
     char folder[] = "/dev/shm/qnqueryXXXXXX";
     if (!mkdtemp(folder))
         return 1;

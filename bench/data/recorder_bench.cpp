@@ -4,8 +4,9 @@
 //
 //   ours    the recorder (XiCvTestControllerImp::RecordEvent) into the
 //           project's suite database, an own file database in the round's
-//           folder; nothing is synced to disk (the engine never calls
-//           fsync), each transaction writes its pages to the files.
+//           folder; nothing is synced to disk (the engine's syncs are
+//           turned off, as SQLite's commits here are not synced), each
+//           transaction writes its pages to the files.
 //   SQLite  the same two tables and keys through prepared statements, WAL
 //           journal with synchronous=NORMAL (commits are not synced; the
 //           WAL is synced at its checkpoints), one BEGIN ... COMMIT per pair.
@@ -220,4 +221,4 @@ BENCHMARK(RecordingAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

@@ -16,7 +16,7 @@
 // Why the two sides do the same work:
 //   durability    the engine runs as the file database opens it
 //                 (write-through on, a commit at the end that writes what
-//                 changed, no journal, no fsync); SQLite with
+//                 changed, no journal, syncs off: no fsync); SQLite with
 //                 synchronous=OFF and journal_mode=MEMORY (COMMIT writes
 //                 every changed page, no journal file, no fsync)
 //   cache         SQLite's page cache holds as many 4 KiB pages as the
@@ -466,6 +466,7 @@ BENCHMARK(StorageEngineAgainstSqlite)->Apply(bench::Once);
 } // namespace
 
 int main(int argc, char** argv) {
+    bench::MatchUnsyncedPeer();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

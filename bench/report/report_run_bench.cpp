@@ -529,4 +529,4 @@ BENCHMARK(ReportRunAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

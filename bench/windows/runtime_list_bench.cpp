@@ -1231,4 +1231,4 @@ BENCHMARK(BM_RuntimeListAgainstQTableView)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()

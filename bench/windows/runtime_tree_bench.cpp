@@ -899,4 +899,4 @@ BENCHMARK(BM_RuntimeTreeV1AgainstQTreeView)->Apply(bench::Once);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QN_BENCHMARK_MAIN_UNSYNCED()
