@@ -606,6 +606,8 @@ constexpr XiMessageDefault kDefaults[] = {
      "The path %s holds a line break or a quote character, which a data source's set-up cannot carry."},
     {kXiMsgRestoreOutsideProject,
      "The database checkpoint's file %s lies outside the project's folder %s; it is not restored."},
+    {9010, "The database file %s is missing, but other files of its database are there. The database was "
+           "not opened, and none of its files was changed."},
 };
 
 } // namespace

@@ -275,7 +275,20 @@ ExecuteStatus XiCvActionSaveDatabaseImp::Execute(const XiResVariableContext& con
         return kXiExecuteGoOn;
     }
     XinCursorWaitBegin();
-    Answer(result, application->SaveDatabase(XiDbDatabase(database.Get()), TextOf(path, context)));
+    // A save closes and opens again; the reopen goes on in the copy mode the
+    // open chose (a working-copy argument holds for its whole open), or the
+    // save's own argument, never in the database's requested mode: that
+    // would move a database opened without a working copy onto one, and
+    // what the user stores next would reach no file before a close.
+    XiDbDatabaseImp& held = *database.Get();
+    const bool requestedCopy = held.GetRequestedCopyMode();
+    if (!workingCopy.IsEmpty())
+        held.SetOpenMode(FlagOf(workingCopy, context));
+    else if (held.IsOpen())
+        held.SetOpenMode(held.IsCopyMode());
+    const bool saved = application->SaveDatabase(XiDbDatabase(&held), TextOf(path, context));
+    held.SetOpenMode(requestedCopy);
+    Answer(result, saved);
     return kXiExecuteGoOn;
 }
 

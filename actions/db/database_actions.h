@@ -65,7 +65,9 @@ public:
 };
 
 // SaveDatabase (3210): saves the database in place, or under the path when
-// one is given. Same properties as OpenDatabase; not of its kind.
+// one is given. Same properties as OpenDatabase; not of its kind. The
+// database opens again in the copy mode its open used (or the save's
+// working-copy argument); its requested mode is afterwards what it was.
 class XiCvActionSaveDatabaseImp : public XiCvActionOpenDatabaseImp {
     XI_TYPE_KIND(XiCvActionSaveDatabaseImp, XiResActionImp)
 

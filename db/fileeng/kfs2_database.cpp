@@ -32,6 +32,33 @@ void MakeKFS2Database(XiDbDatabase& out, XiResourceImp& reader, const XiHandle<X
     out = XiDbDatabase(new XiDbKFS2DatabaseImp(reader, context, loadMode, name));
 }
 
+// The files that make a set: it exists when any of them is there, and only
+// a set that has them all is given to the engine, which would otherwise
+// make an empty data or fill file in place of a missing one.
+constexpr const char* kSetFiles[] = {".idx", ".dat", ".inf", ".def"};
+
+bool FileIsThere(const XiString& path) {
+    long long seconds;
+    return plat::GetModificationTime(path.c_str(), seconds);
+}
+
+enum class SetPresence { kNone, kPartial, kWhole };
+
+// What of the set at the base is there; for a partial set the first file
+// that is missing goes to missing.
+SetPresence FindSetFiles(const XiString& base, XiString& missing) {
+    int32_t present = 0;
+    for (const char* extension : kSetFiles) {
+        if (FileIsThere(base.PlusText(extension)))
+            ++present;
+        else if (missing.IsEmpty())
+            missing = base.PlusText(extension);
+    }
+    if (present == 0)
+        return SetPresence::kNone;
+    return present == 4 ? SetPresence::kWhole : SetPresence::kPartial;
+}
+
 } // namespace
 
 XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context)
@@ -139,23 +166,51 @@ void XiDbKFS2DatabaseImp::ReleaseLockFile() {
 }
 
 bool XiDbKFS2DatabaseImp::OpenEngineSet(const XiString& base, const XiString& reportPath) {
+    // A set held open by a database of the process is taken as it stands.
+    if (!Kfs2OpenSets::Holds(base) && !CheckSetWhole(base, reportPath))
+        return false;
     if (kfs_open(0, base.c_str()) == 1)
         return true;
     return ReportOpenFailure(reportPath);
+}
+
+bool XiDbKFS2DatabaseImp::CheckSetWhole(const XiString& base, const XiString& reportPath) {
+    XiString missing;
+    switch (FindSetFiles(base, missing)) {
+    case SetPresence::kWhole:
+        return true;
+    case SetPresence::kNone:
+        return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, reportPath);
+    case SetPresence::kPartial:
+        break;
+    }
+    return Report(kKfs2ErrAccess, kKfs2MsgSetFileMissing, UserPathOf(missing));
+}
+
+XiString XiDbKFS2DatabaseImp::UserPathOf(const XiString& path) const {
+    // A working copy's file is named by the file it copies: that is the one
+    // the user knows, and the one left damaged.
+    if (!IsCopyMode() || path.IsEmpty())
+        return path;
+    const XiString copy = StripFileSetExtension(GetWorkingPath());
+    const int32_t n = copy.GetLength();
+    if (n == 0 || path.GetLength() < n || XiString(path.c_str(), n).NotEquals(copy))
+        return path;
+    return StripFileSetExtension(GetFileName()).PlusText(path.c_str() + n);
 }
 
 bool XiDbKFS2DatabaseImp::ReportOpenFailure(const XiString& reportPath) {
     if (kfs_last_open_error() == -3)
         return Report(kKfs2ErrTreeFile, kKfs2MsgWrongTreeVersion, reportPath);
     // A damaged file is named itself, so that the user knows which one.
-    const XiString damaged(kfs_damaged_path());
+    const XiString damaged = UserPathOf(XiString(kfs_damaged_path()));
     return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, damaged.IsEmpty() ? reportPath : damaged);
 }
 
 bool XiDbKFS2DatabaseImp::ReportDamage() {
     // The damaged file is named; what the check found is in the set's
     // report file beside it.
-    const XiString path(kfs_damaged_path());
+    const XiString path = UserPathOf(XiString(kfs_damaged_path()));
     return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, path.IsEmpty() ? GetFileName() : path);
 }
 
@@ -168,11 +223,20 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
         ReleaseLockFile();
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, base);
     }
-    // Only a set that this open creates is given its catalogue and info type
+    // Only where no file of the set is there may one be made: an existing
+    // set that does not open is damaged, and making a new one over it (or
+    // completing it with empty files) would take the user's data. Only a
+    // set that this open creates is given its catalogue and info type
     // without further ado; an existing one is read before anything is
     // written into it.
-    const bool fresh = !kfs_file_exists((base + ".idx").c_str()) && !kfs_file_exists((base + ".def").c_str());
-    if (kfs_open(create ? 1 : 0, base.c_str()) != 1) {
+    XiString missing;
+    const SetPresence present = FindSetFiles(base, missing);
+    const bool fresh = present == SetPresence::kNone;
+    if (!(fresh && create) && !CheckSetWhole(base, GetFileName())) {
+        ReleaseLockFile();
+        return false;
+    }
+    if (kfs_open(fresh && create ? 1 : 0, base.c_str()) != 1) {
         ReleaseLockFile();
         return ReportOpenFailure(GetFileName());
     }

@@ -31,6 +31,10 @@ struct OldEngineApi;
 // tables bound; the base sets the open flag) -> closed again by Close, which
 // closes the tables and the set and deletes the lock file. A failed open
 // leaves nothing open or locked. Errors go to the database's receiver.
+//
+// A set is made only where none of its four files is there: a set of which
+// a file is missing, or one that does not open, is refused with the damaged
+// file named and left as it is, never completed nor made anew.
 class XiDbKFS2DatabaseImp : public XiDbDatabaseImp {
     XI_TYPE_KIND(XiDbKFS2DatabaseImp, XiDbDatabaseImp)
 
@@ -138,8 +142,18 @@ private:
     // Looks each table's record type up in the catalogue; false (reported)
     // when that finds the set damaged.
     bool FindTableTypes();
-    // Opens a set at the base; reports like Open.
+    // Opens a set at the base; reports like Open (a set of which some file
+    // is missing as CheckSetWhole does).
     [[nodiscard]] bool OpenEngineSet(const XiString& base, const XiString& reportPath);
+    // True when every file of the set at the base is there. Otherwise
+    // false, reported (code 210): with none there, kXiMsgFileNotOpened with
+    // the report path (no database at the path); with some,
+    // kKfs2MsgSetFileMissing naming the first missing file (a damaged set,
+    // which nothing may complete or replace).
+    [[nodiscard]] bool CheckSetWhole(const XiString& base, const XiString& reportPath);
+    // The path, a file of this database's working copy named by the file of
+    // the set it copies; any other path unchanged.
+    XiString UserPathOf(const XiString& path) const;
     [[nodiscard]] bool CopyFileWithRetry(const XiString& source, const XiString& destination);
     // Moves the first moved files of the set at target back to source.
     // REQUIRES: 0 <= moved <= 4 (the files of a set).

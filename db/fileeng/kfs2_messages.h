@@ -50,4 +50,9 @@ enum XiDbKFS2MessageId : int32_t {
     kKfs2MsgCopyDestination = 2212,  // destination path, error
     kKfs2MsgCopyNoCause = 2213,      // source path, destination path
     kKfs2MsgTableClose = 2214,       // table name
+    // Ids of this system's own; their default texts are in the table of
+    // core/message_ids.cpp.
+    // A file of a set is missing while others of the set are there: the
+    // missing file's path. The set is left as it is, never completed.
+    kKfs2MsgSetFileMissing = 9010,
 };

@@ -15,8 +15,12 @@
 
 namespace {
 
-// Codes the match test leaves in the database's error receiver.
-constexpr int32_t kXiMatchMissing = 210;
+// Codes the match test leaves in the database's error receiver. 210 is a
+// database that cannot be used: none at the source, or one there that does
+// not open. Creating after it is safe for both, since an engine makes
+// storage only where none is and refuses (reporting the damage) where some
+// is: a damaged database is never replaced by an empty one.
+constexpr int32_t kXiMatchUnusable = 210;
 constexpr int32_t kXiMatchSchemaDiffers = 212;
 constexpr int32_t kXiMatchOldFormat = 213;
 constexpr int32_t kXiCodeReopenFailed = 204;
@@ -87,7 +91,7 @@ bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString&
     }
     bool create = mode == 1;
     if (!matched) {
-        if (mode == 0 || mode == 3 || CodeOf(database) != kXiMatchMissing)
+        if (mode == 0 || mode == 3 || CodeOf(database) != kXiMatchUnusable)
             return false;
         database.GetErrorReceiver()->Clear();
         create = true;
@@ -135,7 +139,7 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
         errors->Clear();
         XiString text;
         LookupStringOr(text, kXiStrOtherUsersRunOlderProject, kOtherUsersFallback);
-        database.ReportError(kXiMatchMissing, text);
+        database.ReportError(kXiMatchUnusable, text);
         return false;
     }
     XiString lookupName;

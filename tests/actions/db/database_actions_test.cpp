@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +24,7 @@
 #include "actions/db/system_tables.h"
 #include "core/date_time.h"
 #include "db/core/database_registry.h"
+#include "db/core/db_messages.h"
 #include "db/core/foreign_key.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
@@ -26,6 +33,7 @@
 #include "db/core/sort_order.h"
 #include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/fileeng/kfs2_messages.h"
 #include "runtime/app/service_hooks.h"
 #include "runtime/windows/drop_source.h"
 #include "runtime/windows/interface.h"
@@ -624,6 +632,151 @@ TEST_F(DatabaseActionsTest, SaveWritesTheWorkingCopyBackAndObeysTheSaveSetting) 
     EXPECT_TRUE(RunTrue("SaveDatabase { Database(Shop) Path(\"elsewhere\") }"));
     EXPECT_STREQ(shop->GetFileName().c_str(), "elsewhere");
     EXPECT_TRUE(fileengtest::FileExists("elsewhere.dat"));
+}
+
+// --- A stored database that does not open ---------------------------------------------------
+
+namespace fs = std::filesystem;
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void PutLittle(std::string& out, uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A journal of one whole entry, written by hand from the journal's layout,
+// that no open can apply: it would put four bytes of the data file past
+// the largest offset a file can have.
+std::string UnappliableJournal() {
+    std::string entry = "QTJ1";
+    entry.push_back(1); // the data file
+    entry.push_back(0); // saved bytes
+    PutLittle(entry, 0, 2);
+    PutLittle(entry, INT64_MAX - 1, 8);
+    PutLittle(entry, 4, 4); // bytes that follow
+    PutLittle(entry, 7, 4); // generation
+    PutLittle(entry, 0, 4); // check value, computed with this field 0
+    entry += "QQQQ";
+    uint64_t h = 0xcbf29ce484222325ull;
+    size_t i = 0;
+    for (; i + 8 <= entry.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, entry.data() + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < entry.size(); ++i)
+        h = (h ^ static_cast<uint8_t>(entry[i])) * 0x100000001b3ull;
+    const uint32_t check = static_cast<uint32_t>(h ^ (h >> 32));
+    for (int b = 0; b < 4; ++b)
+        entry[24 + static_cast<size_t>(b)] = static_cast<char>((check >> (8 * b)) & 0xFF);
+    return entry;
+}
+
+// A set that is there but does not open is refused by every open of the
+// statements, in either copy mode, with a message naming the damaged file;
+// no byte of it changes and nothing is made beside it: never a new empty
+// database in its place, never one completed with empty files.
+TEST_F(DatabaseActionsTest, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
+    struct Damage {
+        const char* name;
+        void (*apply)(const std::string& base);
+        const char* named; // the extension of the file the message names
+        int32_t id;
+    };
+    const Damage damages[] = {
+        {"data file cut short",
+         [](const std::string& base) { fs::resize_file(base + ".dat", fs::file_size(base + ".dat") / 3); },
+         ".dat", kXiMsgFileNotOpened},
+        // Behind the tree's header: a header of another version is a set of
+        // an older engine, which the open offers to convert.
+        {"index file of garbage",
+         [](const std::string& base) {
+             std::string bytes = fileengtest::FileContents(base + ".idx");
+             bytes.replace(32, std::string::npos, bytes.size() - 32, '\x5a');
+             WriteBytes(base + ".idx", bytes);
+         },
+         ".idx", kXiMsgFileNotOpened},
+        {"fill file missing", [](const std::string& base) { fs::remove(base + ".inf"); }, ".inf", kKfs2MsgSetFileMissing},
+        {"only the data files left",
+         [](const std::string& base) {
+             fs::remove(base + ".idx");
+             fs::remove(base + ".def");
+         },
+         ".idx", kKfs2MsgSetFileMissing},
+        {"a journal that cannot be applied",
+         [](const std::string& base) { WriteBytes(base + ".trl", UnappliableJournal()); }, ".trl", kXiMsgFileNotOpened},
+    };
+    const char* const statements[] = {
+        "OpenDatabase { Database(Shop) Path(\"%s\") }",
+        "OpenDatabase { Database(Shop) Path(\"%s\") WorkingCopy(TRUE) }",
+        "OpenDatabase { Database(Shop) Path(\"%s\") Mode(Create) }",
+        "DatabaseVersionGet { Database(Shop) Path(\"%s\") }",
+    };
+    int32_t round = 0;
+    for (const Damage& damage : damages) {
+        for (const char* statement : statements) {
+            const std::string base = "damaged" + std::to_string(round++);
+            SCOPED_TRACE(std::string(damage.name) + ": " + statement);
+            ASSERT_TRUE(shop->Create(XiString(base.c_str()), XiString(), XiString(), XiString()));
+            Fill(3);
+            ASSERT_TRUE(shop->Close(true));
+            damage.apply(base);
+            const auto before = fileengtest::FolderBytes();
+            notes->Clear();
+            actionErrors->Clear();
+            asked.clear();
+            char text[200];
+            std::snprintf(text, sizeof text, statement, base.c_str());
+            const XiValue result = Run(text, std::strstr(text, "VersionGet") ? kXiTypeVarString : kXiTypeBoolean);
+            EXPECT_TRUE(result->IsNull() || !result.AsBoolean());
+            EXPECT_FALSE(shop->IsOpen());
+            EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
+            std::vector<dbtest::Reported> reported = dbtest::ReportedOf(notes);
+            for (const dbtest::Reported& r : dbtest::ReportedOf(actionErrors))
+                reported.push_back(r);
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0].code, 210);
+            EXPECT_EQ(reported[0].id, damage.id);
+            EXPECT_EQ(reported[0].args, base + damage.named);
+            EXPECT_EQ(fileengtest::FolderBytes(), before) << "the set stays as it was, nothing beside it";
+        }
+    }
+}
+
+// WorkingCopy(FALSE) holds for the whole of its open, a Save's reopen too:
+// a row written after the Save is in the files when the process is killed,
+// and no working copy was ever made, although the database asks for one.
+TEST_F(DatabaseActionsTest, ASaveKeepsTheOpenOffTheWorkingCopyThroughAKill) {
+    shop->SetOpenMode(true);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30);
+        const bool ready = RunTrue("OpenDatabase { Database(Shop) Path(\"kept\") WorkingCopy(FALSE) }") &&
+                           RunTrue("SaveDatabase { Database(Shop) }");
+        XiDbAccessRow item = Scope(*items);
+        SetValues(item, {nullptr, "saved before the kill"});
+        const bool stored = ready && RunTrue("DatabaseInsert(Item)");
+        if (!stored)
+            _exit(1);
+        kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child's steps failed";
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::current_path()))
+        EXPECT_NE(entry.path().filename().string().rfind("Shop0", 0), 0u) << entry.path();
+    shop->SetOpenMode(false);
+    ASSERT_TRUE(shop->Open(XiString("kept"), XiString(), XiString(), XiString()));
+    ASSERT_EQ(RecordCount(*items), 1);
+    XiDbAccessRow item = Scope(*items);
+    ASSERT_TRUE(RunTrue("First(Item)"));
+    EXPECT_EQ(Text(item->GetRow(), 1), "saved before the kill");
 }
 
 TEST_F(DatabaseActionsTest, ADestroyedDatabaseLeavesItsActionsWithNothingToDo) {

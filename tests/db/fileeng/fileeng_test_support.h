@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,17 @@ inline std::vector<std::string> FileSetBytes(const char* const (&files)[4]) {
     std::vector<std::string> out;
     for (const char* file : files)
         out.push_back(FileContents(file));
+    return out;
+}
+
+// Every file of the current folder by name with its bytes: what an
+// operation that must change nothing is compared by, files made beside a
+// set included.
+inline std::map<std::string, std::string> FolderBytes() {
+    std::map<std::string, std::string> out;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(std::filesystem::current_path()))
+        out[entry.path().filename().string()] = FileContents(entry.path().string());
     return out;
 }
 

@@ -2,6 +2,7 @@
 // file databases in a temporary folder; the questions are answered through
 // the platform's test answerer.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,39 @@ TEST_F(DatabaseConversionTest, AMissingDatabaseIsMadeOnlyWhereTheModeAllowsIt) {
             ASSERT_TRUE(shop->Close(true));
         }
         (void)shop->RemoveAtSource(XiString("shop"));
+    }
+}
+
+// A stored database that does not open is never taken for a missing one:
+// no mode makes a new database over it or completes it, none asks a
+// question, and its files (and the folder) stay byte for byte.
+TEST_F(DatabaseConversionTest, ADamagedDatabaseIsRefusedInEveryModeAndKeptAsItWas) {
+    struct Damage {
+        const char* name;
+        void (*apply)();
+    };
+    const Damage damages[] = {
+        {"data file cut short", [] { std::filesystem::resize_file("shop.dat", 100); }},
+        {"fill file missing", [] { std::remove("shop.inf"); }},
+    };
+    for (const Damage& damage : damages) {
+        Store(Schema("Shop", "1"), 7);
+        damage.apply();
+        const auto before = fileengtest::FolderBytes();
+        for (int32_t mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(std::string(damage.name) + ", mode " + std::to_string(mode));
+            XiDbDatabase shop = Define(Schema("Shop", "1"));
+            asked.clear();
+            EXPECT_FALSE(Convert(shop, mode));
+            EXPECT_FALSE(shop->IsOpen());
+            EXPECT_EQ(shop->GetErrorReceiver()->GetCode(), 210);
+            EXPECT_NE(std::string(shop->GetErrorReceiver()->GetMessage().c_str()).find("shop"), std::string::npos)
+                << shop->GetErrorReceiver()->GetMessage().c_str();
+            EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
+            EXPECT_EQ(fileengtest::FolderBytes(), before);
+        }
+        for (const char* file : {"shop.idx", "shop.dat", "shop.inf", "shop.def", "shop.trl"})
+            std::remove(file);
     }
 }
 
