@@ -5,7 +5,9 @@
 //     before it are not yet synced;
 //   - every file written since the last commit is synced before the
 //     commit clears the journal's marker, each once per commit;
-//   - the cleared marker is synced before the commit (or close) answers.
+//   - the cleared marker is synced before the commit (or close) answers;
+//   - a file is synced before it is renamed, and the folder after, before
+//     the commit that follows answers.
 // Where commits are not to be durable (a working copy, syncs switched off)
 // nothing is synced, and the files come out byte for byte the same.
 
@@ -81,7 +83,8 @@ bool IsSetFile(const std::string& file) {
 // when it keeps it; also checks each file is synced at most once a commit.
 std::string OrderFault(const std::vector<Event>& log) {
     bool journalUnsynced = false;
-    std::set<std::string> dirty;              // set files written since their last sync
+    bool renamed = false;                     // a rename since the folder's last sync
+    std::set<std::string> dirty;              // files written since their last sync
     std::map<std::string, int> syncsInCommit; // set files
     for (size_t i = 0; i < log.size(); ++i) {
         const Event& e = log[i];
@@ -91,6 +94,8 @@ std::string OrderFault(const std::vector<Event>& log) {
                 return "a commit answered before the journal's end was synced" + at;
             if (!dirty.empty())
                 return "a commit answered with " + *dirty.begin() + " not synced" + at;
+            if (renamed)
+                return "a commit answered before the folder of a rename was synced" + at;
             syncsInCommit.clear();
         } else if (e.op == RawFileOp::kWrite && e.file == ".trl") {
             const bool marker = e.offset == 0 && e.n == 4;
@@ -99,14 +104,20 @@ std::string OrderFault(const std::vector<Event>& log) {
             journalUnsynced = true;
         } else if (e.op == RawFileOp::kSync && e.file == ".trl") {
             journalUnsynced = false;
-        } else if ((e.op == RawFileOp::kWrite || e.op == RawFileOp::kTruncate) && IsSetFile(e.file)) {
-            if (journalUnsynced)
+        } else if (e.op == RawFileOp::kWrite || e.op == RawFileOp::kTruncate) {
+            if (journalUnsynced && IsSetFile(e.file))
                 return e.file + " was written before the journal entries saving it were synced" + at;
             dirty.insert(e.file);
-        } else if (e.op == RawFileOp::kSync && IsSetFile(e.file)) {
-            if (++syncsInCommit[e.file] > 1)
+        } else if (e.op == RawFileOp::kSync) {
+            if (IsSetFile(e.file) && ++syncsInCommit[e.file] > 1)
                 return e.file + " was synced twice in one commit" + at;
             dirty.erase(e.file);
+        } else if (e.op == RawFileOp::kRename) {
+            if (dirty.count(e.file))
+                return e.file + " was renamed before it was synced" + at;
+            renamed = true;
+        } else if (e.op == RawFileOp::kSyncFolder) {
+            renamed = false;
         }
     }
     return "";
@@ -175,7 +186,8 @@ protected:
         log_.push_back({RawFileOp::kWrite, "commit", 0, 0, 0});
     }
     // A session of large and small commits (inserts, updates that move
-    // rows, deletes), a close, and a second session over the reused journal.
+    // rows, deletes), a close, and a second session over the reused journal
+    // with a reorganisation, which puts new data files under the set's names.
     void Workload(const std::string& base, bool writeThrough) {
         Open(base, 1, writeThrough);
         Define();
@@ -196,7 +208,16 @@ protected:
         for (int key = 2; key < kRows; key += 5)
             Put(key, 2);
         Commit();
+        ASSERT_EQ(kfs_reorganize(), 1);
+        log_.push_back({RawFileOp::kWrite, "commit", 0, 0, 0});
+        address_.clear();
+        for (const auto& [key, text] : Rows())
+            address_[key] = kKfsNone; // known rows; their new places are looked up below
+        FindAddresses();
         Put(kRows + 1, 0);
+        Put(3, 3);
+        Commit();
+        Put(kRows + 2, 0);
         Close();
     }
     // The set's rows as the engine reads them, in key order.
@@ -208,6 +229,17 @@ protected:
             if (kfs_read_current(v.get()) == 1)
                 rows[v.AsI32(0)] = v.AsText(2);
         return rows;
+    }
+    // The rows' addresses after a reorganisation, by their unique key.
+    void FindAddresses() {
+        for (auto& [key, address] : address_) {
+            Values k(3);
+            k.I32(0, key);
+            KfsArray* list = kfs_array_new(4, 4);
+            ASSERT_EQ(kfs_scan_field(type_, kKfsScanEqual, 0, k.get()[0], nullptr, list), 1) << key;
+            address = Addresses(list).at(0);
+            kfs_array_free(list);
+        }
     }
     // A copy of the set's files as they stand: what a killed process leaves.
     std::string Snapshot(const std::string& base, const std::string& name) {
@@ -229,9 +261,10 @@ TEST_F(KfsSyncTest, DurableCommitsSyncTheJournalThenTheDataThenTheEnd) {
     // Not passing for want of syncs: every commit synced its files.
     EXPECT_GE(Count(log_, RawFileOp::kSync, ".trl"), 12);
     EXPECT_GE(Count(log_, RawFileOp::kSync, ".dat"), 6);
-    // The folder once, for the files and the journal the first session
-    // created; the second session writes over the committed journal.
-    EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 1);
+    // The folder once for the files and the journal the first session
+    // created (the second writes over the committed journal), once for the
+    // reorganisation's renames.
+    EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 2);
 }
 
 // The cost of a small commit: the journal before the data, each written
