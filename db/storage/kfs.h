@@ -85,8 +85,9 @@ constexpr int32_t kKfsLinkMaxAddresses = 16382;
 // open; with create, missing .idx and .def files are created (missing .inf
 // and .dat always are). 1, or 0 (the other open sets stay as they were).
 [[nodiscard]] int kfs_open(int create, const char* base);
-// Flushes and closes the current set; the one opened before it becomes
-// current. 1, or 0 when nothing is open or a step failed.
+// Flushes and closes the current set, ending its journal as a commit does
+// (with the same syncs); the one opened before it becomes current. 1, or 0
+// when nothing is open or a step failed.
 [[nodiscard]] int kfs_close();
 // With write-through on, flushes every cache; 1, or 0 when a write or a
 // sync failed. With syncs on (kfs_set_sync), what a commit answered 1 for

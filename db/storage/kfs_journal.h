@@ -18,14 +18,15 @@
 // leaves both in the operating system's cache, in that order; a power cut
 // may leave any subset of the cached writes, so where commits are to be
 // durable (write-through on and syncs not switched off) three syncs keep
-// the order on the disk, each made once per file per commit:
+// the order on the disk:
 //   - the journal is synced before the first write that follows entries
 //     written since its last sync (its folder too when it was just
 //     created), so that no byte is overwritten before what undoes it is
-//     on the disk;
-//   - every file of the set written since the last commit is synced before
-//     the commit clears the journal's first marker, so that no commit is
-//     ended while what it wrote may still be lost;
+//     on the disk: once per gathered write of entries (a commit's flush,
+//     a batch of evicted blocks or nodes), once per save written alone;
+//   - every file of the set written since the last commit is synced, once,
+//     before the commit clears the journal's first marker, so that no
+//     commit is ended while what it wrote may still be lost;
 //   - the cleared marker is synced before the commit answers, so that the
 //     next open does not undo it.
 // A recovery syncs the files it wrote back before it removes the journal,
