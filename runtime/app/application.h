@@ -156,8 +156,9 @@ public:
     [[nodiscard]] bool UnregisterDatabase(const XiDbDatabase& database);
     // Closes the database (the default one when empty). Unsaved changes are
     // kept while saving is allowed, after the question "Save Changes to ..."
-    // when confirm is set ("Cancel" keeps it open and answers false), and
-    // dropped otherwise. True when it is closed or was not open.
+    // when confirm is set and the database works on a working copy ("Cancel"
+    // keeps it open and answers false), and dropped otherwise. True when it
+    // is closed or was not open.
     [[nodiscard]] bool CloseDatabase(const XiDbDatabase& database, bool confirm);
     // Brings the database (the default one when empty) up to the source:
     // mode 0 opens only, 1 creates, 2 opens, converting or creating as

@@ -315,7 +315,10 @@ bool XiCvApplication::CloseDatabase(const XiDbDatabase& given, bool confirm) {
         closed = database->Close(true);
     } else if (!saveAllowed_) {
         closed = database->CloseDiscard(true);
-    } else if (!confirm) {
+    } else if (!confirm || !database->IsCopyMode()) {
+        // Without a working copy the changes are in the files already: there
+        // is nothing to save and nothing a discard could take back, so the
+        // user is not asked (a Discard would only end in a failed close).
         closed = database->Close(true);
     } else {
         const int32_t answer = Ask("Save", "Cancel", "Discard", "Save Changes to \"%s\" database ?",

@@ -519,10 +519,11 @@ TEST_F(DatabaseActionsTest, OpeningAnOpenDatabaseClosesItFirstUnlessTheUserCance
     // Unchanged: closed without a question, opened on the new path.
     shop->SetChanged(false);
     asked.clear();
-    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"second\") }"));
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"second\") WorkingCopy(TRUE) }"));
     EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
     EXPECT_STREQ(shop->GetFileName().c_str(), "second");
-    // Changed: the save question first; Cancel keeps it open where it was.
+    // Changed on a working copy: the save question first; Cancel keeps it
+    // open where it was.
     shop->SetChanged(true);
     answers = {"Cancel"};
     EXPECT_FALSE(RunTrue("OpenDatabase { Database(Shop) Path(\"third\") }"));
@@ -530,6 +531,15 @@ TEST_F(DatabaseActionsTest, OpeningAnOpenDatabaseClosesItFirstUnlessTheUserCance
     EXPECT_EQ(buttons, (std::vector<std::string>{"Save", "Cancel", "Discard"}));
     EXPECT_TRUE(shop->IsOpen());
     EXPECT_STREQ(shop->GetFileName().c_str(), "second");
+    // Changed without a working copy: the changes are in the files, so it
+    // closes without a question.
+    answers = {"Save"};
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"third\") WorkingCopy(FALSE) }"));
+    shop->SetChanged(true);
+    asked.clear();
+    EXPECT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"fourth\") }"));
+    EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
+    EXPECT_STREQ(shop->GetFileName().c_str(), "fourth");
 }
 
 TEST_F(DatabaseActionsTest, CloseAnswersFalseOnlyWhenTheUserCancels) {

@@ -341,6 +341,7 @@ TEST_F(DatabaseConversionTest, ClosingAsksWhetherToSaveChanges) {
         bool result;
         bool stillOpen;
         bool asks;
+        bool copy = true; // opened on a working copy
     };
     const Row rows[] = {
         {"not open", false, true, true, true, "", true, false, false},
@@ -350,11 +351,14 @@ TEST_F(DatabaseConversionTest, ClosingAsksWhetherToSaveChanges) {
         {"discard", true, true, true, true, "Discard", true, false, true},
         {"no confirmation", true, true, false, true, "", true, false, false},
         {"saving not allowed", true, true, true, false, "", true, false, false},
+        // The changes are in the files: nothing to ask, nothing to discard.
+        {"changed without a working copy", true, true, true, true, "", true, false, false, false},
     };
     Store(Schema("Shop", "1"), 7);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XiDbDatabase shop = Define(Schema("Shop", "1"));
+        shop->SetOpenMode(row.copy);
         if (row.open) {
             ASSERT_TRUE(Convert(shop, 2));
         }
