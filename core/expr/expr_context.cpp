@@ -26,19 +26,6 @@ void AppendQuoted(XiString& out, const XiString& text, char quote) {
     out.AppendChar(quote);
 }
 
-// The text literal of form 2: escaped, single quotes doubled, in single quotes.
-void AppendSqlText(XiString& out, const XiString& text) {
-    XiString escaped;
-    XiEscapeLiteralText(escaped, text.c_str(), text.GetLength());
-    out.AppendChar('\'');
-    for (int32_t i = 0; i < escaped.GetLength(); ++i) {
-        if (escaped[i] == '\'')
-            out.AppendChar('\'');
-        out.AppendChar(escaped[i]);
-    }
-    out.AppendChar('\'');
-}
-
 // True when the part that the value's type shows is null: the time of a
 // Time, the date of a Date, both of a DateTime.
 bool HoldsNoDateTime(const XiValueImp& value) {
@@ -71,7 +58,7 @@ void XiExprTextInfoImp::FormatLiteral(XiString& out, const XiHandle<XiValueImp>&
     case kXiTypeString:
     case kXiTypeVarString:
         if (form == kXiTextSql) {
-            AppendSqlText(out, text);
+            XiAppendSqlStringLiteral(out, text.c_str(), text.GetLength(), backslashes_);
         } else {
             out.AppendChar('"');
             XiEscapeLiteralText(out, text.c_str(), text.GetLength());
@@ -125,6 +112,22 @@ int32_t ComparePrecedence(int32_t a, int32_t b) noexcept {
     if (levelA == levelB)
         return 0;
     return levelA < levelB ? -1 : 1;
+}
+
+void XiAppendSqlStringLiteral(XiString& out, const char* text, int32_t length, XiSqlBackslash backslashes) {
+    const bool doubled = backslashes == XiSqlBackslash::kEscape;
+    out.AppendChar('\'');
+    int32_t piece = 0; // start of the run copied unchanged
+    for (int32_t i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c != '\'' && !(doubled && c == '\\'))
+            continue;
+        out.AppendBytes(text + piece, i + 1 - piece);
+        out.AppendChar(c);
+        piece = i + 1;
+    }
+    out.AppendBytes(text + piece, length - piece);
+    out.AppendChar('\'');
 }
 
 void XiEscapeLiteralText(XiString& out, const char* text, int32_t length) {

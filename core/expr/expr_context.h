@@ -97,6 +97,16 @@ private:
 
 using XiExprParser = XiHandle<XiExprParserImp>;
 
+// How a server reads a backslash in an SQL text literal: as itself (the
+// standard), or as the start of an escape (MySQL and MariaDB by default).
+enum class XiSqlBackslash : uint8_t { kLiteral, kEscape };
+
+// Appends the text as an SQL text literal that the server reads back as
+// exactly these bytes: in single quotes, each single quote doubled and,
+// where the server reads escapes, each backslash doubled; every other byte
+// (line ends, tabs, control characters, bytes above 127) as it is.
+void XiAppendSqlStringLiteral(XiString& out, const char* text, int32_t length, XiSqlBackslash backslashes);
+
 // How a tree becomes text: the form and whether dotted names keep their
 // qualifier in SQL. Rendering is a double dispatch: a node's ToText asks the
 // text info to RenderExpression, which calls back the node's RenderText, so a
@@ -105,14 +115,18 @@ class XiExprTextInfoImp : public XiImp {
     XI_TYPE_OWN(XiExprTextInfoImp)
 
 public:
-    XiExprTextInfoImp(uint32_t form, bool qualifiedNames) noexcept
-        : form_(form), qualified_(qualifiedNames ? 1 : 0) {}
+    // backslashes: how the server that reads the SQL form takes a backslash
+    // in a text literal.
+    XiExprTextInfoImp(uint32_t form, bool qualifiedNames,
+                      XiSqlBackslash backslashes = XiSqlBackslash::kLiteral) noexcept
+        : form_(form), qualified_(qualifiedNames ? 1 : 0), backslashes_(backslashes) {}
     ~XiExprTextInfoImp() override = default;
 
     XiExprTextInfoImp(const XiExprTextInfoImp&) = delete;
     XiExprTextInfoImp& operator=(const XiExprTextInfoImp&) = delete;
 
-    // The literal text of a value in this form: quoted and escaped texts,
+    // The literal text of a value in this form: texts quoted and escaped
+    // (in SQL as XiAppendSqlStringLiteral writes them),
     // 'T' and 'F' in SQL, dates in quotes; a null is empty in SQL, else "NULL".
     virtual void FormatLiteral(XiString& out, const XiHandle<XiValueImp>& value);
     // The node's RenderText with this text info.
@@ -124,8 +138,9 @@ public:
     bool IsQualified() const noexcept { return qualified_ != 0; }
 
 private:
-    uint32_t form_;     // XiExprTextForm
-    uint8_t qualified_; // dotted names keep the part before the first dot
+    uint32_t form_;              // XiExprTextForm
+    uint8_t qualified_;          // dotted names keep the part before the first dot
+    XiSqlBackslash backslashes_; // how the SQL form's server reads a backslash in a text
 };
 
 using XiExprTextInfo = XiHandle<XiExprTextInfoImp>;

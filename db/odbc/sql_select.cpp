@@ -450,7 +450,7 @@ XiString XiDbSqlSelectBuilder::OrderItem(const XiDbOrderColumnImp& column) {
             return XiString("?");
         if (aggregateOrder_) {
             // The plain SQL form: names in double quotes, generic literals.
-            return AggregateText(k, XiExprTextInfo(new XiExprTextInfoImp(kXiTextSql, true)));
+            return AggregateText(k, XiDbPlainSqlTextInfo(QueryDatabase()));
         }
         return Quoted(aggregates_->At(k)->GetName());
     }

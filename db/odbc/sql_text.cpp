@@ -13,20 +13,17 @@ int32_t XiDbSqlDialectOf(const XiDbDatabaseImp* database) {
     return static_cast<const XiDbODBCDatabaseImp*>(database)->GetDialect();
 }
 
+XiSqlBackslash XiDbSqlBackslashOf(int32_t dialect) {
+    return dialect == kXiDialectMySql ? XiSqlBackslash::kEscape : XiSqlBackslash::kLiteral;
+}
+
+XiExprTextInfo XiDbPlainSqlTextInfo(const XiDbDatabaseImp* database) {
+    const XiSqlBackslash backslashes = XiDbSqlBackslashOf(XiDbSqlDialectOf(database));
+    return XiExprTextInfo(new XiExprTextInfoImp(kXiTextSql, true, backslashes));
+}
+
 void XiDbAppendSqlString(XiString& out, const char* text, int32_t length, int32_t dialect) {
-    const bool backslashes = dialect == kXiDialectMySql;
-    out.AppendChar('\'');
-    int32_t piece = 0; // start of the run copied unchanged
-    for (int32_t i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (c != '\'' && !(backslashes && c == '\\'))
-            continue;
-        out.AppendBytes(text + piece, i + 1 - piece);
-        out.AppendChar(c);
-        piece = i + 1;
-    }
-    out.AppendBytes(text + piece, length - piece);
-    out.AppendChar('\'');
+    XiAppendSqlStringLiteral(out, text, length, XiDbSqlBackslashOf(dialect));
 }
 
 void XiDbAppendSqlDateTime(XiString& out, const XiValueImp& value, const XiDbDatabaseImp& database) {

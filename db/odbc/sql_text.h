@@ -20,6 +20,15 @@ public:
 // The dialect code of an ODBC database; 0 for any other database (or none).
 int32_t XiDbSqlDialectOf(const XiDbDatabaseImp* database);
 
+// How the dialect's server reads a backslash in a text literal: as the
+// start of an escape on MySQL, as itself elsewhere.
+XiSqlBackslash XiDbSqlBackslashOf(int32_t dialect);
+
+// The plain SQL form for expressions on the database: names in double
+// quotes and the generic literals, whose texts the database's server reads
+// back unchanged (its backslash rule).
+XiExprTextInfo XiDbPlainSqlTextInfo(const XiDbDatabaseImp* database);
+
 // A string literal: the text between single quotes with every single quote
 // doubled, and every backslash doubled where the dialect reads backslash
 // escapes (MySQL).

@@ -37,9 +37,9 @@ TEST(ExprBinaryText, SqlPatternsGetAnEscapeClause) {
     EXPECT_EQ(Text(Bin(kXiOpLike, Name("name"), Lit("a_b*")), kXiTextSql), "name  LIKE  'a~_b%' ESCAPE '~'");
     EXPECT_EQ(Text(Bin(kXiOpLike, Name("name"), Lit("~a_b")), kXiTextSql), "name  LIKE  '~a|_b' ESCAPE '|'");
     EXPECT_EQ(Text(Bin(kXiOpExactly, Name("name"), Lit("a?c*")), kXiTextSql), "name  LIKE  'a_c%'");
-    // The rendered literal doubles a backslash; the translation takes the
-    // second one as it is.
-    EXPECT_EQ(Text(Bin(kXiOpLike, Name("name"), Lit("a\\*")), kXiTextSql), "name  LIKE  'a\\%'");
+    // A backslash passes on the character after it: an escaped star stays a
+    // star, not a wildcard.
+    EXPECT_EQ(Text(Bin(kXiOpLike, Name("name"), Lit("a\\*")), kXiTextSql), "name  LIKE  'a*'");
 }
 
 TEST(ExprBinaryText, EscapeCharacterWhenTheUsualFiveAreTaken) {

@@ -62,6 +62,35 @@ TEST(ExprTextInfo, TextEscapes) {
     EXPECT_EQ(Literal(XiValue(longText.c_str()), kXiTextSql), "'" + longText + "'");
 }
 
+TEST(ExprTextInfo, SqlTextLiteralsCarryEveryByteAsItIs) {
+    // Only the quote is doubled, and the backslash where the server reads
+    // escapes; the script's escapes would reach the server as text.
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string standard; // a server that reads a backslash as itself
+        std::string escaping; // one that reads it as the start of an escape
+    };
+    const Case cases[] = {
+        {"plain", "abc", "'abc'", "'abc'"},
+        {"quote", "it's", "'it''s'", "'it''s'"},
+        {"backslash", "a\\b", "'a\\b'", "'a\\\\b'"},
+        {"double quote", "say \"hi\"", "'say \"hi\"'", "'say \"hi\"'"},
+        {"line end and tab", "a\nb\tc\r", "'a\nb\tc\r'", "'a\nb\tc\r'"},
+        {"control character", "\x01\x1b\x7f", "'\x01\x1b\x7f'", "'\x01\x1b\x7f'"},
+        {"high byte", "caf\xe9 \x80", "'caf\xe9 \x80'", "'caf\xe9 \x80'"},
+        {"all at once", "\\'\"\n", "'\\''\"\n'", "'\\\\''\"\n'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Literal(XiValue(c.text.c_str()), kXiTextSql), c.standard);
+        XiExprTextInfo escaping(new XiExprTextInfoImp(kXiTextSql, false, XiSqlBackslash::kEscape));
+        XiString out;
+        escaping->FormatLiteral(out, XiValue(c.text.c_str()));
+        EXPECT_EQ(std::string(out.c_str()), c.escaping);
+    }
+}
+
 TEST(ExprTextInfo, QuoteCharAndFlags) {
     XiExprTextInfoImp info(kXiTextSql, true);
     EXPECT_EQ(info.GetQuoteChar(), '"');

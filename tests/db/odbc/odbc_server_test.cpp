@@ -601,3 +601,23 @@ TEST_F(PostgresTest, ManyRowsReachTheViewAsWrittenEitherWay) {
     CheckLedgerReadsBack(*db, 150);
     EXPECT_TRUE(db->Close(false));
 }
+
+TEST_F(PostgresTest, TextLiteralsOfThePlainSqlFormComeBackUnchanged) {
+    ASSERT_TRUE(Administer("pg", {"CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(80))"}));
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    ExpectTextsComeBackUnchanged(*db, "SET client_encoding TO 'WIN1252'");
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(MariaDbTest, TextLiteralsOfThePlainSqlFormComeBackUnchanged) {
+    ASSERT_TRUE(Administer("my", {"CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(80))"}));
+    // The driver speaks the server's latin1, which is Windows-1252.
+    WriteFile(UserIni(), ReadFile(UserIni()) +
+                             "[my1252]\nDriver=MariaDB\nSocket=" + ServerState().at("my_socket") +
+                             "\nDatabase=" + database + "\nCHARSET=latin1\n\n");
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("my1252"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    ExpectTextsComeBackUnchanged(*db);
+    EXPECT_TRUE(db->Close(false));
+}

@@ -18,7 +18,9 @@
 
 namespace {
 
+using odbctest::ExpectTextsComeBackUnchanged;
 using odbctest::FromDefinition;
+using odbctest::OdbcTest;
 
 XiHandle<XiDbODBCDatabaseImp> DatabaseOf(int32_t dialect) {
     XiHandle<XiDbODBCDatabaseImp> db(new XiDbODBCDatabaseImp(XiString("db"), XiHandle<XiDbContextImp>()));
@@ -126,6 +128,14 @@ TEST(SqlLiterals, ValuesAreWrittenAsEachDialectReadsThem) {
             EXPECT_EQ(ExprLiteral(c.dialect, kXiTextSql, c.value), c.expr);
         }
     }
+}
+
+TEST_F(OdbcTest, TextLiteralsOfThePlainSqlFormReachSqliteUnchanged) {
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    ASSERT_TRUE(db->ExecuteStatement(XiString("CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(80))")));
+    ExpectTextsComeBackUnchanged(*db);
+    EXPECT_TRUE(db->Close(false));
 }
 
 TEST(SqlLiterals, OtherFormsKeepTheirOwnText) {

@@ -23,6 +23,7 @@
 #include "db/core/table.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/sql_dialect.h"
+#include "db/odbc/sql_text.h"
 #include "platform/os/library.h"
 #include "platform/os/registry.h"
 #include "tests/db/core/db_test_support.h"
@@ -309,6 +310,47 @@ inline SQLULEN ConnectAttribute(SQLHDBC connection, SQLINTEGER attribute) {
 inline void FreeConnection(SQLHDBC connection) {
     XiDbODBCDriverManager::Api().Disconnect(connection);
     XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_DBC, connection);
+}
+
+// Texts that a literal must carry to the server byte for byte.
+struct AwkwardText {
+    const char* name;
+    const char* text;
+};
+inline constexpr AwkwardText kAwkwardTexts[] = {
+    {"plain", "plain text"},
+    {"backslash", "C:\\new\\table\\"},
+    {"quote", "it's 'quoted'"},
+    {"double quote", "say \"hi\""},
+    {"line ends", "one\ntwo\r\nthree"},
+    {"tab", "a\tb"},
+    {"control characters", "bell\x07 esc\x1b del\x7f"},
+    {"Windows-1252 high bytes", "caf\xe9 \x80 \xff"},
+    {"all at once", "\\'\"\n\t\x01\xe9"},
+};
+
+// Writes every awkward text through the plain SQL form's literal into the
+// table t (k INTEGER, v a text column of at least 40 characters) of the
+// open database and reads it back over the database's connection. A
+// server whose database holds UTF-8 refuses single high bytes whatever the
+// literal: carry1252 (when given) makes the connection speak Windows-1252.
+inline void ExpectTextsComeBackUnchanged(XiDbODBCDatabaseImp& db, const char* carry1252 = nullptr) {
+    if (carry1252) {
+        ASSERT_TRUE(db.ExecuteStatement(XiString(carry1252))) << db.GetErrorReceiver()->GetMessage().c_str();
+    }
+    const XiExprTextInfo info = XiDbPlainSqlTextInfo(&db);
+    int k = 0;
+    for (const AwkwardText& c : kAwkwardTexts) {
+        SCOPED_TRACE(c.name);
+        XiString literal;
+        info->FormatLiteral(literal, XiValue(c.text));
+        const std::string key = std::to_string(++k);
+        const std::string insert = "INSERT INTO t (k, v) VALUES (" + key + ", " + literal.c_str() + ")";
+        ASSERT_TRUE(db.ExecuteStatement(XiString(insert.c_str())))
+            << insert << ": " << db.GetErrorReceiver()->GetMessage().c_str();
+        EXPECT_EQ(QueryText(db.GetConnection().connection, ("SELECT v FROM t WHERE k = " + key).c_str()),
+                  c.text);
+    }
 }
 
 } // namespace odbctest
