@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
+#include "db/fileeng/kfs2_messages.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
@@ -227,6 +229,39 @@ TEST_F(Kfs2DamageTest, EveryDamagedCopyIsRefusedOrFailsItsReadsAndStaysAsItWas) 
         EXPECT_TRUE(outcome == kRefused || outcome == kReadFailed) << "outcome " << outcome;
         EXPECT_TRUE(SetBytes() == damaged) << "the damaged files were changed";
         EXPECT_FALSE(fileengtest::FileExists("shop.lck"));
+    }
+}
+
+// A set of which one file is missing is damaged, never absent: neither
+// kind opens it, completes it with an empty file or makes a new set over
+// it, and reading its info record leaves it as it is too.
+TEST_F(Kfs2DamageTest, ASetWithAFileMissingIsNeitherCompletedNorMadeAnew) {
+    for (const int32_t kind : {kXiDbTypeFile, kXiDbTypeFileOld}) {
+        for (const char* missing : kSetFiles) {
+            SCOPED_TRACE(std::string(missing) + (kind == kXiDbTypeFile ? ", newer kind" : ", older kind"));
+            {
+                auto db = DefineKind(kShop, kind);
+                MakeShop(*this, db, 3);
+            }
+            fs::remove(missing);
+            const auto before = fileengtest::FolderBytes();
+            auto db = DefineKind(kShop, kind);
+            const std::function<bool()> tries[] = {
+                [&] { return Open(db); },
+                [&] { return db->Create(XiString("shop"), XiString(), XiString(), XiString()); },
+                [&] { return db->ReadInfoAt(XiString("shop")); },
+            };
+            for (const std::function<bool()>& attempt : tries) {
+                ClearErrors();
+                EXPECT_FALSE(attempt());
+                ASSERT_EQ(Codes(), std::vector<std::string>{"210/" + std::to_string(kKfs2MsgSetFileMissing)});
+                EXPECT_EQ(Errors()[0].args, missing);
+                EXPECT_EQ(fileengtest::FolderBytes(), before);
+            }
+            for (const char* file : kSetFiles)
+                fs::remove(file);
+            fs::remove("shop.trl");
+        }
     }
 }
 
