@@ -608,6 +608,10 @@ constexpr XiMessageDefault kDefaults[] = {
      "The database checkpoint's file %s lies outside the project's folder %s; it is not restored."},
     {9010, "The database file %s is missing, but other files of its database are there. The database was "
            "not opened, and none of its files was changed."},
+    {9011, "The file %s is already there (a file or a link); it is left as it is and nothing is written "
+           "to it."},
+    {9012, "The database %s could not be replaced (%s: %s); it is as it was."},
+    {9013, "The database %s was not completely replaced (%s: %s); its next open completes the replacement."},
 };
 
 } // namespace

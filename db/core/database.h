@@ -111,6 +111,11 @@ struct XiDbPendingReference {
     XiError errorReference;                 // reports placed at the property
 };
 
+// What becomes of the source set when ReplaceDatabase puts it in place of
+// the storage at another name: moved there (a working copy, a converted
+// set), or copied and kept (a database saved under another name).
+enum class XiDbReplaceSource { kMove, kCopy };
+
 // Reads a domain definition at the reader's current property (out domain,
 // reader, database, definition context); the view layer installs it.
 using XiDbDomainReader = void (*)(XiDbDomain& out, XiResourceImp& reader, XiDbDatabaseImp& database,
@@ -210,6 +215,14 @@ public:
     [[nodiscard]] virtual bool CopyDatabase(const XiString& from, const XiString& to);
     [[nodiscard]] virtual bool DeleteDatabase(const XiString& path);
     virtual bool MoveDatabase(const XiString& from, const XiString& to);
+    // Puts the storage at from in place of the storage at to (which may not
+    // exist yet), moving or copying it as source says: what close and save
+    // of a working copy and SaveAs to another name do. An engine that can
+    // replaces as one step (the name then holds the old storage or the new,
+    // whatever stops the process); here the storage at to is deleted first
+    // and the other moved or copied there.
+    [[nodiscard]] virtual bool ReplaceDatabase(const XiString& from, const XiString& to,
+                                               XiDbReplaceSource source);
     // Makes this database the current one of its engine; nothing here.
     virtual void MakeCurrent() {}
     virtual bool ListTables(const XiHandleBase& argument) {

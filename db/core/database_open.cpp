@@ -1,5 +1,6 @@
 // The open and close protocol of databases, with the optional working copy.
 
+#include "core/error.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/database.h"
@@ -135,12 +136,17 @@ bool XiDbDatabaseImp::Close(bool closeMode) {
 }
 
 bool XiDbDatabaseImp::FinishCopyClose(bool) {
-    // The original goes first, so a failed move leaves the changes only in
-    // the working copy: it is kept and its path reported.
-    if (DeleteDatabase(fileName_) && MoveDatabase(workingPath_, fileName_))
+    // A failed replacement leaves the changes in the working copy: it is
+    // kept and its path reported.
+    if (ReplaceDatabase(workingPath_, fileName_, XiDbReplaceSource::kMove))
         return true;
     Fail(kXiDbErrCopy, kXiMsgWorkingCopy, workingPath_, fileName_);
     return false;
+}
+
+bool XiDbDatabaseImp::ReplaceDatabase(const XiString& from, const XiString& to, XiDbReplaceSource source) {
+    (void)DeleteDatabase(to);
+    return source == XiDbReplaceSource::kMove ? MoveDatabase(from, to) : CopyDatabase(from, to);
 }
 
 bool XiDbDatabaseImp::CloseDiscard(bool closeMode) {
@@ -185,22 +191,23 @@ bool XiDbDatabaseImp::SaveAs(const XiString& given) {
     }
     ResetOpenState();
     bool moved;
-    if (wasCopy) {
-        (void)DeleteDatabase(path);
-        moved = MoveDatabase(workingPath_, path);
-    } else if (path.CompareString(oldFileName, true) != 0) {
-        (void)DeleteDatabase(path);
-        moved = CopyDatabase(oldFileName, path);
-    } else {
+    if (wasCopy)
+        moved = ReplaceDatabase(workingPath_, path, XiDbReplaceSource::kMove);
+    else if (path.CompareString(oldFileName, true) != 0)
+        moved = ReplaceDatabase(oldFileName, path, XiDbReplaceSource::kCopy);
+    else
         moved = true;
-    }
     if (moved && Open(path, XiString(), XiString(), XiString()))
         return true;
     XiString keptCopy = workingPath_;
+    // The reopen clears the receiver: why the save failed is kept aside and
+    // reported again after it.
+    XiError cause(new XiErrorGroupImp(0));
+    (void)errors_->ForwardTo(cause);
     (void)Open(oldFileName, XiString(), XiString(), XiString());
+    (void)cause->ForwardTo(errors_);
     // The changes live only in the working copy that could not be moved:
-    // it stays where it is, and the report says where (the reopen above
-    // clears the receiver, so the report comes after it).
+    // it stays where it is, and the report says where.
     if (wasCopy && !moved)
         Fail(kXiDbErrCopy, kXiMsgWorkingCopy, keptCopy, path);
     return false;

@@ -13,6 +13,7 @@
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs2_open_sets.h"
 #include "db/fileeng/kfs2_range.h"
+#include "db/fileeng/kfs2_replace.h"
 #include "db/fileeng/kfs2_table.h"
 #include "db/storage/kfs.h"
 #include "platform/os/file_share.h"
@@ -84,6 +85,7 @@ XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(XiResourceImp& reader, const XiHandle<X
 XiDbKFS2DatabaseImp::~XiDbKFS2DatabaseImp() {
     CloseOnDestroy();
     ReleaseLockFile();
+    ReleaseKeptLock();
 }
 
 void XiDbKFS2DatabaseImp::ReadDefinition(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context,
@@ -222,6 +224,12 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     if (!FileSetPathFits(base)) {
         ReleaseLockFile();
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, base);
+    }
+    // A replacement that a stop left half done is finished (or undone)
+    // before anything looks at the files.
+    if (!FinishReplacementAt(base)) {
+        ReleaseLockFile();
+        return false;
     }
     // Only where no file of the set is there may one be made: an existing
     // set that does not open is damaged, and making a new one over it (or
@@ -373,6 +381,11 @@ bool XiDbKFS2DatabaseImp::CloseStorage() {
     if (kfs_close() != 1 || !ok) {
         Report(kKfs2ErrFiles, kKfs2MsgEngineClose);
         ok = false;
+    }
+    if (keepLockAtClose_ && ok && !keptLock_) {
+        keptLock_ = lockFile_;
+        keptLockPath_ = lockPath_;
+        lockFile_ = nullptr;
     }
     ReleaseLockFile();
     return ok;

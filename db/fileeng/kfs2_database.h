@@ -15,6 +15,7 @@ class XiDbKFS2TableImp;
 class XiDbKFS2ConversionImp;
 class XiDbKFS2ProgressImp;
 struct OldEngineApi;
+struct Kfs2ReplaceFailure;
 
 // The database of the newer own file-database engine, kind "Quorvantel"
 // (type code 1). One database is one storage-engine file set (base.idx,
@@ -48,13 +49,27 @@ public:
 
     int32_t GetDatabaseType() const override { return kXiDbTypeFile; }
 
+    // In copy mode the lock of the name stays held from the working copy's
+    // close until the set at the name is whole again.
+    [[nodiscard]] bool Close(bool closeMode) override;
+    [[nodiscard]] bool SaveAs(const XiString& path) override;
+
     // --- files of the set ---
-    // A base path "<prefix>NNNN" under which no .dat file exists.
+    // A base path "<prefix>NNNN" under which no file of a set exists (none
+    // of the four, the journal, the lock; not even a link). Sets left under
+    // such names are never cleared: they may be a crashed session's only
+    // copy of its changes.
     XiString MakeTempTableName(const XiString& prefix, bool reuse) override;
     [[nodiscard]] bool CopyDatabase(const XiString& from, const XiString& to) override;
     [[nodiscard]] bool DeleteDatabase(const XiString& path) override;
     // Renames all four files or none; never replaces a file.
     [[nodiscard]] bool MoveDatabase(const XiString& from, const XiString& to) override;
+    // Replaces the set at to as one step under to's lock (kfs2_replace.h):
+    // a set in another folder, or one to be kept, is first copied beside
+    // to. A failure before the commit point leaves the set at to as it
+    // was; one after it is finished by the next open of to.
+    [[nodiscard]] bool ReplaceDatabase(const XiString& from, const XiString& to,
+                                       XiDbReplaceSource source) override;
     // Fills the table (base name, modification time of .dat) with the file
     // sets of the current folder that belong to this database; true.
     bool ListTables(const XiHandleBase& table) override;
@@ -126,6 +141,21 @@ private:
     // REQUIRES: no lock file held (the database is closed).
     [[nodiscard]] bool OpenLockFile();
     void ReleaseLockFile();
+    // The lock that a close in copy mode kept for the write-back, let go.
+    void ReleaseKeptLock();
+    // Holds the lock of the set at the base for a replacement: the one
+    // this database holds or kept when it is that file, else one taken
+    // into own (released by the caller with ReleaseOwnLock). False
+    // (reported) when another opener holds it.
+    [[nodiscard]] bool HoldLockOf(const XiString& base, FILE*& own, XiString& ownPath);
+    static void ReleaseOwnLock(FILE*& own, const XiString& ownPath);
+    // Finishes or undoes a replacement left at the base before anything
+    // reads the set there; false (reported) when it cannot.
+    [[nodiscard]] bool FinishReplacementAt(const XiString& base);
+    // The replacement's steps once to's lock is held.
+    [[nodiscard]] bool ReplaceUnderLock(const XiString& source, const XiString& target,
+                                        XiDbReplaceSource how);
+    bool ReportReplaceFailure(const XiString& target, const Kfs2ReplaceFailure& failure);
     // Steps of OpenStorage after the engine opened the set (fresh: this open
     // created it).
     [[nodiscard]] bool PrepareFileSet(bool fresh);
@@ -155,6 +185,8 @@ private:
     // the set it copies; any other path unchanged.
     XiString UserPathOf(const XiString& path) const;
     [[nodiscard]] bool CopyFileWithRetry(const XiString& source, const XiString& destination);
+    // CopyDatabase's copy of the files once the source's lock is held.
+    [[nodiscard]] bool CopySetFiles(const XiString& source, const XiString& target);
     // Moves the first moved files of the set at target back to source.
     // REQUIRES: 0 <= moved <= 4 (the files of a set).
     void MoveBack(const XiString& source, const XiString& target, int32_t moved);
@@ -169,6 +201,9 @@ private:
 
     FILE* lockFile_ = nullptr;        // held open while the database is open; owned
     XiString lockPath_;               // kept so that Close can delete the file
+    bool keepLockAtClose_ = false;    // set while Close or SaveAs of a working copy runs
+    FILE* keptLock_ = nullptr;        // the lock file handed over by that close; owned
+    XiString keptLockPath_;           // its path
     XiHandleArray pendingTables_{10}; // tables still to upgrade while ExecuteConversion runs
     XiString storedVersion_;          // version text read from the info record
 };

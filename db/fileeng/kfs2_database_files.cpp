@@ -17,7 +17,9 @@
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs2_open_sets.h"
+#include "db/fileeng/kfs2_replace.h"
 #include "db/storage/kfs.h"
+#include "platform/os/file_copy.h"
 #include "platform/os/file_list.h"
 #include "platform/os/file_move.h"
 #include "platform/os/file_share.h"
@@ -36,52 +38,63 @@ XiString WithExtension(const XiString& base, const char* extension) {
     return base.PlusText(extension);
 }
 
-// One copy attempt; false with the code and message of the cause kept.
-bool CopyOnce(const XiString& source, const XiString& destination, XiErrorImp& errors) {
-    FILE* in = plat::OpenShared(source.c_str(), "rb", plat::kShareDenyNone);
-    if (!in) {
-        XiString text;
-        LookupString(text, kKfs2MsgCopySource, source, static_cast<int32_t>(errno));
-        errors.Report(kKfs2ErrFiles, text);
-        return false;
-    }
-    FILE* out = plat::OpenShared(destination.c_str(), "w+b", plat::kShareDenyNone);
-    if (!out) {
-        const int32_t cause = errno;
-        std::fclose(in);
-        XiString text;
-        LookupString(text, kKfs2MsgCopyDestination, destination, cause);
-        errors.Report(kKfs2ErrFiles, text);
-        return false;
-    }
-    char piece[8192];
-    bool ok = true;
-    size_t n;
-    while (ok && (n = std::fread(piece, 1, sizeof piece, in)) > 0)
-        ok = std::fwrite(piece, 1, n, out) == n;
-    ok = ok && !std::ferror(in);
-    const int32_t cause = errno;
-    std::fclose(in);
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        // A copy cut short must not count as made.
-        XiString text;
-        LookupString(text, kKfs2MsgCopyDestination, destination, cause);
-        errors.Report(kKfs2ErrFiles, text);
-    }
-    return ok;
+// Every file a set may have beside it; a name is free for a new set only
+// when none of them is there.
+constexpr const char* kSetAndSideFiles[] = {".def", ".inf", ".dat", ".idx", ".trl", ".lck"};
+
+// The errors of a file held by another opener, which go away when it lets
+// go: worth waiting for. Every other error (a full disk, a failing device,
+// a name in the way) stays what it is, and is reported at once.
+bool IsSharingConflict(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EBUSY || error == ETXTBSY;
+}
+
+// One copy attempt; false with the code and message of the cause kept and
+// the system's error in cause. No destination file is left by a failure.
+bool CopyOnce(const XiString& source, const XiString& destination, XiErrorImp& errors, int& cause) {
+    plat::CopySide side = plat::CopySide::kNone;
+    if (plat::CopyToNewFile(source.c_str(), destination.c_str(), &side))
+        return true;
+    cause = errno;
+    XiString text;
+    if (side == plat::CopySide::kSource)
+        LookupString(text, kKfs2MsgCopySource, source, static_cast<int32_t>(cause));
+    else if (cause == EEXIST || cause == ELOOP)
+        LookupString(text, kKfs2MsgNameTaken, destination);
+    else
+        LookupString(text, kKfs2MsgCopyDestination, destination, XiString(std::strerror(cause)));
+    errors.Report(kKfs2ErrFiles, text);
+    return false;
+}
+
+// The prefix of a staging copy's name beside the target: its folder and
+// the first letters of its name, as a working copy's.
+XiString StagingPrefix(const XiString& target) {
+    const char* text = target.c_str();
+    const char* name = text;
+    for (const char* c = text; *c; ++c)
+        if (*c == '/' || *c == '\\')
+            name = c + 1;
+    const int32_t folder = static_cast<int32_t>(name - text);
+    const int32_t length = target.GetLength() - folder;
+    return XiString(text, folder + (length <= 4 ? length : 3));
 }
 
 } // namespace
 
 XiString XiDbKFS2DatabaseImp::MakeTempTableName(const XiString& prefix, bool) {
     // The first free name is taken, with or without reuse: a set under a
-    // temporary-looking name may be somebody's own database, so none is
-    // ever cleared to make room.
+    // temporary-looking name may be somebody's own database, or the only
+    // copy of a crashed session's changes, so none is ever cleared to make
+    // room. Any file of a set, or a link planted under its name, makes the
+    // name taken.
     for (int32_t n = 0;; ++n) {
         XiString name;
         name.Format("%s%.4d", prefix.c_str(), static_cast<int>(n));
-        if (!Exists(WithExtension(name, ".dat")))
+        bool free = true;
+        for (const char* extension : kSetAndSideFiles)
+            free = free && !plat::EntryExists(WithExtension(name, extension).c_str());
+        if (free)
             return name;
     }
 }
@@ -90,9 +103,13 @@ bool XiDbKFS2DatabaseImp::CopyFileWithRetry(const XiString& source, const XiStri
     XiError attempts(new XiErrorImp());
     const int32_t waits = static_cast<int32_t>(sizeof kKfs2RetryWaits / sizeof kKfs2RetryWaits[0]);
     for (int32_t attempt = 0;; ++attempt) {
-        if (CopyOnce(source, destination, *attempts))
+        int cause = 0;
+        if (CopyOnce(source, destination, *attempts, cause))
             return true;
-        if (attempt == waits)
+        // Only another opener's hold is worth a wait: a full disk or a
+        // name in the way would keep the caller (the GUI thread) waiting
+        // for minutes to fail the same way.
+        if (attempt == waits || !IsSharingConflict(cause))
             break;
         Kfs2RetryWait(kKfs2RetryWaits[attempt]);
     }
@@ -108,14 +125,29 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
     const XiString target = StripFileSetExtension(to);
     if (!FileSetPathFits(source))
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, source);
+    if (!FinishReplacementAt(source))
+        return false;
+    // Under the set's lock, so that the copy is never made of a set that a
+    // close or save is replacing, or that another opener writes.
+    FILE* own = nullptr;
+    XiString ownPath;
+    if (!HoldLockOf(source, own, ownPath))
+        return false;
+    const bool copied = CopySetFiles(source, target);
+    ReleaseOwnLock(own, ownPath);
+    return copied;
+}
+
+bool XiDbKFS2DatabaseImp::CopySetFiles(const XiString& source, const XiString& target) {
     for (const char* extension : kExtensions)
         if (!Exists(WithExtension(source, extension)))
             return Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, source);
     for (int32_t i = 0; i < 4; ++i) {
         if (CopyFileWithRetry(WithExtension(source, kExtensions[i]), WithExtension(target, kExtensions[i])))
             continue;
-        // Every destination file made so far goes, the one cut short too.
-        for (int32_t j = i; j >= 0; --j)
+        // Every destination file made so far goes (a copy cut short removed
+        // its own; a file that was in the way is not this copy's).
+        for (int32_t j = i - 1; j >= 0; --j)
             (void)plat::DeleteFile(WithExtension(target, kExtensions[j]).c_str());
         // The older kind tells a failed definition file from a later one.
         const int32_t code = !IsOlderKind() ? int32_t(kKfs2ErrFiles)
@@ -140,6 +172,10 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
 
 bool XiDbKFS2DatabaseImp::DeleteDatabase(const XiString& path) {
     const XiString base = StripFileSetExtension(path);
+    // Deleting under a replacement left half done would let its finish
+    // bring the new set back afterwards.
+    if (!FinishReplacementAt(base))
+        return false;
     for (const char* extension : kExtensions) {
         const XiString file = WithExtension(base, extension);
         if (Exists(file) && !plat::DeleteFile(file.c_str()))
@@ -153,6 +189,8 @@ bool XiDbKFS2DatabaseImp::DeleteDatabase(const XiString& path) {
 bool XiDbKFS2DatabaseImp::MoveDatabase(const XiString& from, const XiString& to) {
     const XiString source = StripFileSetExtension(from);
     const XiString target = StripFileSetExtension(to);
+    if (!FinishReplacementAt(source))
+        return false;
     for (int32_t i = 0; i < 4; ++i) {
         const XiString a = WithExtension(source, kExtensions[i]);
         const XiString b = WithExtension(target, kExtensions[i]);
@@ -186,6 +224,111 @@ void XiDbKFS2DatabaseImp::MoveBack(const XiString& source, const XiString& targe
                              WithExtension(source, kExtensions[j]).c_str());
 }
 
+// --- the lock of a set being replaced -------------------------------------------------
+
+void XiDbKFS2DatabaseImp::ReleaseKeptLock() {
+    ReleaseOwnLock(keptLock_, keptLockPath_);
+}
+
+bool XiDbKFS2DatabaseImp::HoldLockOf(const XiString& base, FILE*& own, XiString& ownPath) {
+    own = nullptr;
+    ownPath = base.PlusText(".lck");
+    if (plat::IsFileAt(lockFile_, ownPath.c_str()) || plat::IsFileAt(keptLock_, ownPath.c_str()))
+        return true;
+    own = plat::OpenShared(ownPath.c_str(), "w", plat::kShareDenyReadWrite);
+    if (own)
+        return true;
+    return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+}
+
+void XiDbKFS2DatabaseImp::ReleaseOwnLock(FILE*& own, const XiString& ownPath) {
+    if (!own)
+        return;
+    std::fclose(own);
+    own = nullptr;
+    (void)plat::DeleteFile(ownPath.c_str());
+}
+
+bool XiDbKFS2DatabaseImp::FinishReplacementAt(const XiString& base) {
+    if (!Kfs2ReplacementLeft(base))
+        return true;
+    FILE* own = nullptr;
+    XiString ownPath;
+    if (!HoldLockOf(base, own, ownPath))
+        return false;
+    Kfs2ReplaceFailure failure;
+    const bool finished = Kfs2FinishReplacement(base, failure);
+    ReleaseOwnLock(own, ownPath);
+    return finished || ReportReplaceFailure(base, failure);
+}
+
+bool XiDbKFS2DatabaseImp::ReportReplaceFailure(const XiString& target, const Kfs2ReplaceFailure& failure) {
+    const XiString cause(std::strerror(failure.error));
+    return Report(kKfs2ErrFiles, failure.committed ? kKfs2MsgReplaceUnfinished : kKfs2MsgReplaceRefused,
+                  target, failure.file, cause);
+}
+
+bool XiDbKFS2DatabaseImp::Close(bool closeMode) {
+    // The copy's close hands the lock over (CloseStorage) instead of
+    // letting it go; the write-back lets it go once the set is whole.
+    keepLockAtClose_ = IsOpen() && IsCopyMode();
+    const bool closed = XiDbDatabaseImp::Close(closeMode);
+    keepLockAtClose_ = false;
+    ReleaseKeptLock();
+    return closed;
+}
+
+bool XiDbKFS2DatabaseImp::SaveAs(const XiString& path) {
+    keepLockAtClose_ = IsOpen() && IsCopyMode();
+    const bool saved = XiDbDatabaseImp::SaveAs(path);
+    keepLockAtClose_ = false;
+    ReleaseKeptLock();
+    return saved;
+}
+
+// --- replacing a set as one step ------------------------------------------------------
+
+bool XiDbKFS2DatabaseImp::ReplaceDatabase(const XiString& from, const XiString& to, XiDbReplaceSource how) {
+    const XiString source = StripFileSetExtension(from);
+    const XiString target = StripFileSetExtension(to);
+    if (!FileSetPathFits(target))
+        return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, target);
+    FILE* own = nullptr;
+    XiString ownPath;
+    const bool replaced = HoldLockOf(target, own, ownPath) && ReplaceUnderLock(source, target, how);
+    ReleaseOwnLock(own, ownPath);
+    // The set at the name is whole: a save's open that follows takes the
+    // lock anew.
+    ReleaseKeptLock();
+    return replaced;
+}
+
+bool XiDbKFS2DatabaseImp::ReplaceUnderLock(const XiString& source, const XiString& target,
+                                           XiDbReplaceSource how) {
+    Kfs2ReplaceFailure failure;
+    if (Kfs2ReplacementLeft(target) && !Kfs2FinishReplacement(target, failure))
+        return ReportReplaceFailure(target, failure);
+    // The renames that put the set in place work within one folder only; a
+    // set to be kept must stay where it is.
+    const bool staged =
+        how == XiDbReplaceSource::kCopy ||
+        !plat::InSameFolder(WithExtension(source, ".dat").c_str(), WithExtension(target, ".dat").c_str());
+    XiString newSet = source;
+    if (staged) {
+        newSet = MakeTempTableName(StagingPrefix(target), true);
+        if (!CopyDatabase(source, newSet))
+            return false;
+    }
+    if (!Kfs2ReplaceFileSet(newSet, target, failure)) {
+        if (staged && !failure.committed)
+            (void)DeleteDatabase(newSet);
+        return ReportReplaceFailure(target, failure);
+    }
+    if (staged && how == XiDbReplaceSource::kMove)
+        (void)DeleteDatabase(source);
+    return true;
+}
+
 // --- the info record of a set that is not open ------------------------------------
 
 bool XiDbKFS2DatabaseImp::ReadInfo(const XiHandleBase& path, const XiHandleBase&, const XiHandleBase&) {
@@ -198,6 +341,8 @@ bool XiDbKFS2DatabaseImp::ReadInfoAt(const XiString& path) {
     const XiString base = StripFileSetExtension(path);
     if (!FileSetPathFits(base))
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, base);
+    if (!FinishReplacementAt(base))
+        return false;
     // A set that an open database holds is read where it stands: closing it
     // afterwards would close it under that database.
     const bool held = Kfs2OpenSets::Holds(base);

@@ -75,8 +75,9 @@ int InsertInfoRecord(int16_t infoType, const XiString& name, const XiString& ver
 // Rewrites the info record in place; false when there is none.
 [[nodiscard]] bool UpdateInfoRecord(int16_t infoType, const XiString& name, const XiString& version);
 
-// The pause between two attempts to copy a file; replaceable so that tests
-// need not wait. Null restores the real sleep.
+// The pause between two attempts to copy a file that another opener holds
+// (no other failure is tried again); replaceable so that tests need not
+// wait. Null restores the real sleep.
 using Kfs2WaitFunction = void (*)(int32_t milliseconds);
 void SetKfs2RetryWait(Kfs2WaitFunction wait);
 void Kfs2RetryWait(int32_t milliseconds);

@@ -55,4 +55,13 @@ enum XiDbKFS2MessageId : int32_t {
     // A file of a set is missing while others of the set are there: the
     // missing file's path. The set is left as it is, never completed.
     kKfs2MsgSetFileMissing = 9010,
+    // A file of a new set or a working copy would go where something is
+    // already (a file, a link): its path. Nothing is written through it.
+    kKfs2MsgNameTaken = 9011,
+    // A set could not be replaced, and is as it was: the set's base, the
+    // file of the failed step, the system's reason.
+    kKfs2MsgReplaceRefused = 9012,
+    // A replacement stopped past its commit point: the set's base, the file
+    // of the failed step, the system's reason. The next open finishes it.
+    kKfs2MsgReplaceUnfinished = 9013,
 };

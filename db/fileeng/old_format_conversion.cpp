@@ -15,6 +15,7 @@
 #include "db/fileeng/kfs2_database.h"
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_messages.h"
+#include "db/fileeng/kfs2_replace.h"
 #include "db/fileeng/kfs2_table.h"
 #include "db/fileeng/old_engine.h"
 #include "platform/os/library.h"
@@ -246,8 +247,14 @@ bool XiDbKFS2DatabaseImp::ConvertOldFormat(const XiString& path, const XiHandleB
     if (loading->GetCode() != 0)
         (void)loading->ForwardTo(GetErrorReceiver());
     target->SetOpenMode(copyMode);
-    if (ok && DeleteDatabase(base) && MoveDatabase(newSet, base))
+    // The converted set takes the old one's place as one step: a stop at
+    // any point leaves the old set or the converted one at the path.
+    if (ok && ReplaceDatabase(newSet, base, XiDbReplaceSource::kMove))
         return true;
+    // Past the commit point the converted set is the database: its files
+    // and the copy of the old ones stay for the next open to finish.
+    if (Kfs2ReplacementLeft(base))
+        return false;
     (void)DeleteDatabase(oldCopy);
     (void)DeleteDatabase(newSet);
     return false;

@@ -2,6 +2,9 @@
 // and the listing.
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "db/core/memory_table.h"
 #include "platform/os/file_list.h"
@@ -43,9 +46,14 @@ TEST_F(Kfs2FilesTest, TemporaryNamesTakeTheFirstFreeNumberAndClearNothing) {
     EXPECT_EQ(db->MakeTempTableName(XiString("tmp"), false), "tmp0000");
     MakeSet("tmp0000");
     Touch("tmp0001.dat");
+    // Any file of a set takes the name, and so does a link that leads
+    // nowhere: a copy under that name would be written through it.
+    Touch("tmp0002.trl");
+    Touch("tmp0003.lck");
+    ASSERT_EQ(symlink("nowhere/captured", "tmp0004.idx"), 0);
     for (bool reuse : {false, true}) {
         SCOPED_TRACE(reuse);
-        EXPECT_EQ(db->MakeTempTableName(XiString("tmp"), reuse), "tmp0002");
+        EXPECT_EQ(db->MakeTempTableName(XiString("tmp"), reuse), "tmp0005");
     }
     EXPECT_TRUE(FileExists("tmp0000.dat"));
     EXPECT_TRUE(FileExists("tmp0001.dat"));
@@ -59,14 +67,16 @@ TEST_F(Kfs2FilesTest, CopyTakesAllFourFilesAndAFailedCopyLeavesNone) {
         EXPECT_TRUE(FileExists(file)) << file;
     EXPECT_TRUE(Waits().empty());
 
-    // The .dat copy cannot be written: every attempt waits, then nothing stays.
+    // Something is in the way of the .dat copy: refused at once, without
+    // waiting (it would not go away), and nothing of the copy stays.
     ASSERT_EQ(mkdir("blocked.dat", 0700), 0);
     EXPECT_FALSE(db->CopyDatabase(XiString("shop"), XiString("blocked")));
-    EXPECT_EQ(Waits(), (std::vector<int32_t>{10, 100, 1000, 10000, 60000}));
-    EXPECT_EQ(Codes(), (std::vector<std::string>{"211/2212", "211/2174"}));
+    EXPECT_TRUE(Waits().empty());
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"211/9011", "211/2174"}));
     EXPECT_FALSE(FileExists("blocked.def"));
     EXPECT_FALSE(FileExists("blocked.inf"));
     EXPECT_FALSE(FileExists("blocked.idx"));
+    EXPECT_TRUE(std::filesystem::is_directory("blocked.dat"));
 
     ClearErrors();
     ASSERT_EQ(std::remove("copy.inf"), 0);
