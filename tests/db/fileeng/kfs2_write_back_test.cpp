@@ -525,26 +525,39 @@ TEST_F(Kfs2WriteBackTest, AFullDiskFailsAtOnceWithItsMessageAndLeavesTheUsersFil
     using Step = std::function<bool(XiHandle<XiDbKFS2DatabaseImp>&)>;
     struct Case {
         const char* name;
-        Step step;        // what the full disk stops
-        Step before;      // done with room to spare
-        int32_t message;  // the id that names the cause
-        const char* kept; // a set that holds the session's changes and stays
+        Step step;          // what the full disk stops
+        Step before;        // done with room to spare
+        int32_t message;    // the id that names the cause (0: the table's own report)
+        const char* kept;   // a set that holds the session's changes and stays
+        bool writesInPlace; // the step writes into the user's set itself
     } cases[] = {
         {"open on a working copy",
          [](XiHandle<XiDbKFS2DatabaseImp>& db) {
              db->SetOpenMode(true);
              return db->Open(XiString("Shop"), XiString(), XiString(), XiString());
          },
-         nullptr, 2212, nullptr},
+         nullptr, 2212, nullptr, false},
         {"save under another name, which stays as it was",
          [](XiHandle<XiDbKFS2DatabaseImp>& db) { return db->SaveAs(XiString("Other")); },
          [](XiHandle<XiDbKFS2DatabaseImp>& db) {
              return db->Open(XiString("Shop"), XiString(), XiString(), XiString());
          },
-         2212, nullptr},
+         2212, nullptr, false},
+        {"commit opened directly",
+         [this](XiHandle<XiDbKFS2DatabaseImp>& db) {
+             const bool stored = InsertRows(db, kOldRows, kNewRows);
+             if (!stored)
+                 (void)db->AbortTransaction();
+             return stored;
+         },
+         [](XiHandle<XiDbKFS2DatabaseImp>& db) {
+             return db->Open(XiString("Shop"), XiString(), XiString(), XiString());
+         },
+         0, nullptr, true},
         {"close of a changed working copy",
          [](XiHandle<XiDbKFS2DatabaseImp>& db) { return db->Close(false); },
-         [this](XiHandle<XiDbKFS2DatabaseImp>& db) { return PrepareChangedCopy(db); }, 9012, "Shop0000."},
+         [this](XiHandle<XiDbKFS2DatabaseImp>& db) { return PrepareChangedCopy(db); }, 9012, "Shop0000.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -571,7 +584,7 @@ TEST_F(Kfs2WriteBackTest, AFullDiskFailsAtOnceWithItsMessageAndLeavesTheUsersFil
         EXPECT_FALSE(c.step(db));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_TRUE(Waits().empty()) << "a full disk was waited for";
-        bool named = false;
+        bool named = c.message == 0 && !Errors().empty();
         for (const dbtest::Reported& r : Errors())
             named = named || (r.code == 211 && r.id == c.message &&
                               r.args.find(std::strerror(ENOSPC)) != std::string::npos);
@@ -582,7 +595,10 @@ TEST_F(Kfs2WriteBackTest, AFullDiskFailsAtOnceWithItsMessageAndLeavesTheUsersFil
         for (const char* base : {"Shop", "Other"})
             for (const char* extension : kSetFiles)
                 after.push_back(fileengtest::FileContents(std::string(base) + extension));
-        EXPECT_TRUE(after == before) << "a set changed";
+        // A set opened directly may have grown by what the failed writes
+        // reserved; every other step leaves the user's files byte for byte.
+        EXPECT_TRUE(c.writesInPlace || after == before) << "a set changed";
+        EXPECT_EQ(WhatShopHolds(), "old");
         // Nothing partial stays: only the two sets are in the folder.
         for (const auto& entry : fs::directory_iterator(".")) {
             const std::string name = entry.path().filename().string();
