@@ -24,5 +24,5 @@ DemoApplication* MakeDevApplication() {
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunCorvel(argc, argv, "qncorvel-dev", &MakeDevApplication);
+    return RunCorvel(argc, argv, CorvelProgram{"qncorvel-dev", &MakeDevApplication, true});
 }

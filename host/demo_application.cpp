@@ -1,10 +1,12 @@
 #include "host/demo_application.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,20 +265,70 @@ void DemoApplication::StartFromCommandLine(XinSystemSetup& setup) {
     Start(setup);
 }
 
-void DemoApplication::ReadOptions(int32_t argc, char** argv) {
-    const CommandLineOption table[] = {
-        {"host", 'h', kCommandLineValue, &options_.host, 0},
-        {"port", 'p', kCommandLineValue, &options_.port, kOptPort},
-        {"update", 'u', kCommandLineFlag, &options_.update, 0},
+namespace {
+
+constexpr int kOptionRows = 11;
+
+// The executable's option table; every target is a member of the options.
+void FillOptionTable(DemoStartOptions& o, CommandLineOption (&table)[kOptionRows]) {
+    const CommandLineOption rows[kOptionRows] = {
+        {"host", 'h', kCommandLineValue, &o.host, 0},
+        {"port", 'p', kCommandLineValue, &o.port, kOptPort},
+        {"update", 'u', kCommandLineFlag, &o.update, 0},
         {"refresh", 'r', kCommandLineFlag, nullptr, kOptRefresh},
-        {"test-mode", 't', kCommandLineFlag, &options_.testMode, kOptTestMode},
-        {"name", 'n', kCommandLineValue, &options_.name, 0},
-        {"multi-project", 'm', kCommandLineFlag, &options_.multiProject, 0},
-        {"actions", 'a', kCommandLineValue, &options_.actions, kOptActions},
-        {nullptr, 'R', kCommandLineValue, &options_.updatePath, kOptReplace},
-        {nullptr, 'D', kCommandLineValue, &options_.updatePath, kOptDelete},
+        {"test-mode", 't', kCommandLineFlag, &o.testMode, kOptTestMode},
+        {"name", 'n', kCommandLineValue, &o.name, 0},
+        {"multi-project", 'm', kCommandLineFlag, &o.multiProject, 0},
+        {"actions", 'a', kCommandLineValue, &o.actions, kOptActions},
+        {nullptr, 'R', kCommandLineValue, &o.updatePath, kOptReplace},
+        {nullptr, 'D', kCommandLineValue, &o.updatePath, kOptDelete},
         {nullptr, 0, kCommandLineTableEnd, nullptr, 0},
     };
+    std::copy(std::begin(rows), std::end(rows), std::begin(table));
+}
+
+} // namespace
+
+std::string DemoCommandLineUsage(bool supportsTestMode) {
+    // One line per row of the option table, in its order; R and D are the
+    // self-update's own steps, which a user never types.
+    std::string text =
+        "  -h, --host NAME        the application server to download the project from (with --name)\n"
+        "  -p, --port NUMBER      the server's port (22222)\n"
+        "  -u, --update           let the server update this executable first\n"
+        "  -r, --refresh          download the whole project anew into project.qnb\n";
+    text += supportsTestMode
+                ? "  -t, --test-mode        record into the test suite (testsuite.qnb or .qnp beside the program)\n"
+                : "  -t, --test-mode        refused here: test mode is qncorvel-dev's\n";
+    text += "  -n, --name NAME        the server's application to run\n"
+            "  -m, --multi-project    take the newest numbered copy PROJECT01.qnb ... as the project\n"
+            "  -a, --actions NAME     run the start action NAME (may be given again)\n"
+            "  -Automation            serve the automation object QN.Corvel on the session bus\n"
+            "  -?, --help             show this text\n"
+            "Long names may be shortened (--ho for --host). Without PROJECT, \"project\" in the\n"
+            "current folder is opened (.qnb first), else the user chooses one.\n";
+    return text;
+}
+
+bool DemoCommandLineAsksHelp(int32_t argc, char** argv) {
+    for (int32_t i = 1; i < argc; ++i)
+        if (argv[i] && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-?") == 0))
+            return true;
+    return false;
+}
+
+void PeekDemoCommandLine(int32_t argc, char** argv, DemoStartOptions& out) {
+    CommandLineOption table[kOptionRows];
+    FillOptionTable(out, table);
+    CommandLineParser parser(argv, table, argc);
+    while (parser.NextOption() != 0) {
+    }
+    parser.NextPositional(out.firstArgument);
+}
+
+void DemoApplication::ReadOptions(int32_t argc, char** argv) {
+    CommandLineOption table[kOptionRows];
+    FillOptionTable(options_, table);
     CommandLineParser parser(argv, table, argc);
     for (int32_t result = parser.NextOption(); result != 0; result = parser.NextOption()) {
         switch (result) {

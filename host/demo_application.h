@@ -76,6 +76,17 @@ struct DemoStartOptions {
     XiStringArray startActions{10}; // texts of every "actions" option, in order
 };
 
+// The option lines of the usage text (--help), in the option table's order;
+// the test-mode line says whether the executable takes it.
+std::string DemoCommandLineUsage(bool supportsTestMode);
+// True when an argument is "--help" or "-?", which the option table does not
+// hold: the usage is shown before anything else is read or started.
+bool DemoCommandLineAsksHelp(int32_t argc, char** argv);
+// The command line read with the executable's option table, acting on no
+// option (no self-update step, no message, no server) into fresh options:
+// what the checks before the start look at. The port text stays a text.
+void PeekDemoCommandLine(int32_t argc, char** argv, DemoStartOptions& out);
+
 // How long the self-update waits before it touches a file, so that the
 // process that started it can end first.
 struct DemoUpdateWaits {

@@ -21,6 +21,7 @@
 #include "platform/os/text_1252.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "platform/window/window_system.h"
 
 namespace plat {
 namespace {
@@ -69,6 +70,9 @@ int MessageDialogRun(HWND owner, const std::string& title, const std::string& te
                 return static_cast<int>(i) + 1;
         return 0;
     }
+    // A message may come before the program's first window (a fault of the
+    // command line), when Qt has no application object yet.
+    detail::EnsureApplication();
     QMessageBox box;
     box.setWindowTitle(Q(title));
     box.setText(Q(text));
