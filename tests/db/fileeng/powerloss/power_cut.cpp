@@ -170,14 +170,15 @@ void DiskModel::Apply(const LogRecord& record) {
     }
 }
 
-std::string DiskModel::Torn() const {
-    // Kept up to a sector boundary inside the write, or none of it when
-    // none lies inside.
+std::string DiskModel::Torn(std::mt19937& random) const {
+    // Kept up to one of the sector boundaries inside the write, or none of
+    // it when none lies inside.
     const File& f = files_[static_cast<size_t>(last_.file)];
     const int64_t end = last_.offset + last_.size;
-    int64_t keep = (last_.offset / kSector + 1) * kSector;
-    if (keep >= end)
-        keep = last_.offset;
+    const int64_t first = last_.offset / kSector + 1, boundaries = (end - 1) / kSector - first + 1;
+    const int64_t keep =
+        boundaries > 0 ? (first + std::uniform_int_distribution<int64_t>(0, boundaries - 1)(random)) * kSector
+                       : last_.offset;
     std::string bytes = f.now;
     const int64_t restoredEnd = std::min<int64_t>(end, last_.lengthBefore);
     if (keep < restoredEnd)
@@ -220,7 +221,7 @@ FolderImage DiskModel::Build(ImageKind kind, std::mt19937& random) const {
             image[name] = f.durable;
             break;
         case ImageKind::kTorn:
-            image[name] = file == last_.file ? Torn() : f.now;
+            image[name] = file == last_.file ? Torn(random) : f.now;
             break;
         case ImageKind::kReordered:
             image[name] = Reordered(f, random);

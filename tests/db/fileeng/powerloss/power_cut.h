@@ -78,7 +78,7 @@ private:
     void Truncate(int file, int64_t length);
     void MakeDurable(int file);
     void MakeNamesDurable();
-    std::string Torn() const;
+    std::string Torn(std::mt19937& random) const;
     std::string Reordered(const File& file, std::mt19937& random) const;
 
     std::vector<File> files_;                 // every file the folder held, by number

@@ -385,9 +385,7 @@ TEST_F(PowerLossTest, EveryDiskAPowerCutLeavesInDirectModeHoldsWhatWasDurableAnd
     RunMode({"direct", false, 300, "commit"});
 }
 
-// Off while a close in copy mode removes the set at the name before it
-// renames the copy's files in: a cut between the two leaves no set.
-TEST_F(PowerLossTest, DISABLED_EveryDiskAPowerCutLeavesInCopyModeHoldsEverySessionClosedOrSavedBeforeIt) {
+TEST_F(PowerLossTest, EveryDiskAPowerCutLeavesInCopyModeHoldsEverySessionClosedOrSavedBeforeIt) {
     RunMode({"copy", true, 150, "saved closed"});
 }
 
