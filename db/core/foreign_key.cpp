@@ -23,6 +23,21 @@ int32_t RuleOfKeyword(int32_t keyword) {
     }
 }
 
+// The index of the table whose parts are the key's fields in the key's
+// order; empty when the table has none.
+XiDbIndex IndexOnKey(const XiDbTableImp& table, const XiDbKeyImp& key) {
+    for (int32_t i = 0; i < table.GetIndexCount(); ++i) {
+        XiDbIndex index;
+        table.GetIndex(index, i);
+        bool same = index.IsSet() && index->GetPartCount() == key.GetPartCount();
+        for (int32_t p = 0; same && p < key.GetPartCount(); ++p)
+            same = index->PartAt(p)->GetFieldPosition() == key.PartAt(p)->GetFieldPosition();
+        if (same)
+            return index;
+    }
+    return XiDbIndex();
+}
+
 } // namespace
 
 XiDbForeignKeyImp::XiDbForeignKeyImp(const XiString& name, XiDbTableImp* referencedTable)
@@ -205,6 +220,26 @@ XiDbRowGroup XiDbForeignKeyImp::GetParentRowGroup() {
     if (parentGroup_.IsEmpty())
         parentGroup_ = XiDbRowGroup(new XiDbRowGroupImp(*referenced_));
     return parentGroup_;
+}
+
+bool XiDbForeignKeyImp::FindParentByKey(const XiDbRowImp& childRow) {
+    const XiDbKeyImp* primary = referenced_ ? referenced_->PrimaryKey() : nullptr;
+    if (!primary || GetPartCount() == 0 || primary->GetPartCount() != GetPartCount())
+        return false;
+    const XiDbIndex index = IndexOnKey(*referenced_, *primary);
+    if (index.IsEmpty())
+        return false;
+    XiDbRowImp& parent = *GetParentRowGroup()->GetFirstRow();
+    for (int32_t i = 0; i < GetPartCount(); ++i) {
+        const XiDbColumnImp* child = childRow.ColumnAtOrNull(PartAt(i)->GetFieldPosition());
+        XiDbColumnImp* key = parent.ColumnAtOrNull(primary->PartAt(i)->GetFieldPosition());
+        if (!child || !key || child->GetValue()->IsNull())
+            return false;
+        key->GetValue()->Assign(child->GetValue());
+    }
+    // The key row is also the row the record is read into: every table kind
+    // takes the key values before it writes the found record.
+    return referenced_->FindRecord(index, parent, parent, XiHandleBase());
 }
 
 XiString XiDbForeignKeyImp::GetRestrictMessage() const {

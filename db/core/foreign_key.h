@@ -105,6 +105,14 @@ public:
     // A group over the referenced table, made on first use; empty while
     // unresolved.
     XiDbRowGroup GetParentRowGroup();
+    // Whether the parent of the child row is stored, looked up by the
+    // child's key values through the referenced table's index on its
+    // primary key, so a check costs one index search however large the
+    // parent table is. False when it was not found that way: a key part
+    // null or outside a row, a key shorter than the primary key, no index on
+    // the primary key, or a table kind that finds nothing by index. A false
+    // answer is therefore no proof that the parent is missing.
+    bool FindParentByKey(const XiDbRowImp& childRow);
     // The restrict text, or message 2056 with the key's name.
     XiString GetRestrictMessage() const;
     // The missing-parent text, or the standard message for the child row.

@@ -302,6 +302,11 @@ bool XiDbTableImp::CheckReferences(const XiDbRowImp& row, bool isInsert) {
         XiDbRowGroup parents = foreignKey->GetParentRowGroup();
         if (parents.IsEmpty() || !foreignKey->ReferencedTable())
             continue; // the referenced table is not resolved: only this key goes unchecked
+        if (foreignKey->FindParentByKey(row))
+            continue;
+        // Not found by its key: the scan decides, so that a table kind that
+        // finds nothing by index, or a key the index cannot take, is still
+        // checked right. Only a refused change pays for it.
         const XiExpr match = foreignKey->BuildMatchExpression(*parents->GetFirstRow(), row);
         if (ReadMatching(*foreignKey->ReferencedTable(), match, parents, true).empty()) {
             ReportError(kXiDbErrChange, foreignKey->GetMissingParentMessage(row));
