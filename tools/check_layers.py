@@ -8,8 +8,8 @@ repository root) and its layer must be the including file's own or one that
 layer uses. Unmapped files and unresolved includes are errors too.
 
 The order of the lines is checked as well: a subfolder stands below (after)
-the line of its nearest listed parent folder, and the README's Layout lists
-the module folders in the order of tools/layers.txt.
+the line of its nearest listed parent folder, and the Layout of
+docs/layout.md lists the module folders in the order of tools/layers.txt.
 """
 import os
 import re
@@ -72,8 +72,8 @@ README_ENTRY = re.compile(r"^- `([a-z0-9_/]+)/`:")
 
 
 def readme_errors(listed):
-    """The README's Layout must name the module folders in the order of tools/layers.txt."""
-    path = os.path.join(ROOT, "README.md")
+    """docs/layout.md's Layout must name the module folders in the order of tools/layers.txt."""
+    path = os.path.join(ROOT, "docs", "layout.md")
     named, inside = [], False
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -90,8 +90,8 @@ def readme_errors(listed):
         return []
     for i, (a, b) in enumerate(zip(named, modules)):
         if a != b:
-            return [f"README.md: error: Layout entry {i + 1} is {a}, tools/layers.txt has {b} there"]
-    return [f"README.md: error: Layout names {len(named)} folders, tools/layers.txt lists {len(modules)}"]
+            return [f"docs/layout.md: error: Layout entry {i + 1} is {a}, tools/layers.txt has {b} there"]
+    return [f"docs/layout.md: error: Layout names {len(named)} folders, tools/layers.txt lists {len(modules)}"]
 
 
 def layer_of(relpath, folders):
