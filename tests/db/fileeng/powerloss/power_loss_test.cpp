@@ -379,6 +379,10 @@ void PowerLossTest::RunMode(const Mode& mode) {
     EXPECT_EQ(failures, 0) << failures << " of " << images << " disks unsound (" << cuts.size()
                            << " cut points, " << syncs << " syncs in " << last << " steps):" << summary;
     EXPECT_GE(cuts.size(), 300u);
+    // The log is whole: every transaction was begun and made durable, the
+    // last cut (after the last step) holding all of them.
+    EXPECT_EQ(beginMarks.size(), static_cast<size_t>(mode.transactions));
+    EXPECT_EQ(reached.durable, mode.transactions);
 }
 
 TEST_F(PowerLossTest, EveryDiskAPowerCutLeavesInDirectModeHoldsWhatWasDurableAndOnlyWholeCommits) {
