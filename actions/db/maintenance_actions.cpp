@@ -164,16 +164,26 @@ ExecuteStatus XiCvActionDatabaseFileCheckImp::Execute(const XiResVariableContext
             (void)database->Close(true);
         return kXiExecuteGoOn;
     }
-    const bool ok = IsCompress() ? database->Compress() : database->CheckFiles();
-    dbaction::Answer(result, ok);
-    if (!opened)
+    bool ok = IsCompress() ? database->Compress() : database->CheckFiles();
+    if (!opened) {
+        dbaction::Answer(result, ok);
         return kXiExecuteGoOn;
+    }
     // A failed compaction leaves the working copy as it is: it is dropped
-    // instead of replacing the files.
+    // instead of replacing the files. A done one is a change of the copy,
+    // which the close writes back only when the database says so (an
+    // unchanged copy is dropped, and the compaction with it).
     if (IsCompress() && !ok)
         (void)database->CloseDiscard(false);
-    if (database->IsOpen())
-        (void)database->Close(true);
+    else if (IsCompress())
+        database->SetChanged(true);
+    // A compaction reaches the files at the path only through the close that
+    // writes its working copy back: it is done when that close is.
+    if (database->IsOpen() && !database->Close(true) && ok) {
+        ok = false;
+        ForwardToActionErrors(database->GetErrorReceiver());
+    }
+    dbaction::Answer(result, ok);
     return kXiExecuteGoOn;
 }
 

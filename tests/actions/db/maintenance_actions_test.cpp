@@ -21,6 +21,7 @@
 #include "db/rules/impexp/import_definition.h"
 #include "db/rules/impexp/import_record.h"
 #include "db/views/view.h"
+#include "platform/os/raw_file.h"
 #include "runtime/app/service_hooks.h"
 #include "script/actions/registration.h"
 #include "script/model/action_errors.h"
@@ -281,6 +282,59 @@ TEST_F(MaintenanceTest, FileCheckAndCompressFindTheirDatabase) {
             ASSERT_TRUE(shop->Close(true));
         }
     }
+}
+
+// Refuses to rename a file of a set into place: what the write-back of a
+// working copy does, while the compaction renames only its own temporary
+// files.
+bool RefuseSetRenames(plat::RawFileOp op, int, const char* path, int64_t, const void*, int64_t) {
+    if (op != plat::RawFileOp::kRename || !path)
+        return true;
+    const std::string from = path;
+    for (const char* extension : {".def", ".inf", ".dat", ".idx"})
+        if (from.size() > 4 && from.compare(from.size() - 4, 4, extension) == 0)
+            return false;
+    return true;
+}
+
+// A compaction by path works on a working copy and is done only when its
+// close has put the copy in place: the compacted files replace the ones at
+// the path, and a write-back that fails answers false with its error and
+// leaves the files at the path as they were.
+TEST_F(MaintenanceTest, ACompressByPathReachesTheFilesOrAnswersFalse) {
+    XiDbDatabase shop = Stored(kShop, "shop");
+    XiHandle<XiDbTableImp> items;
+    shop->FindTable(items, XiString("Items"));
+    ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    const std::string label(38, 'x');
+    for (int32_t id = 1; id <= 200; ++id)
+        ASSERT_TRUE(items->InsertRecord(*dbtest::RowOf(*items, {std::to_string(id).c_str(), label.c_str()}), true));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    for (int32_t id = 1; id <= 190; ++id)
+        ASSERT_TRUE(
+            items->DeleteRecord(*dbtest::RowOf(*items, {std::to_string(id).c_str(), label.c_str()}), XiHandleBase()));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    ASSERT_TRUE(shop->Close(true));
+    const std::string data = fileengtest::FileContents("shop.dat");
+    const std::string index = fileengtest::FileContents("shop.idx");
+
+    const plat::RawFileObserver previous = plat::SetRawFileObserver(RefuseSetRenames);
+    const std::string refused = Run("DatabaseCompress{Path(\"shop\")}");
+    plat::SetRawFileObserver(previous);
+    EXPECT_EQ(refused, "FALSE");
+    EXPECT_FALSE(Codes(actionErrors).empty());
+    EXPECT_EQ(fileengtest::FileContents("shop.dat"), data);
+    EXPECT_EQ(fileengtest::FileContents("shop.idx"), index);
+
+    actionErrors->Clear();
+    EXPECT_EQ(Run("DatabaseCompress{Path(\"shop\")}"), "TRUE");
+    EXPECT_TRUE(Codes(actionErrors).empty()) << testing::PrintToString(Codes(actionErrors));
+    EXPECT_LT(fileengtest::FileContents("shop.dat").size(), data.size()) << "the compacted copy is in place";
+    ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(items->GetRecordCount(), 10);
+    ASSERT_TRUE(shop->Close(true));
 }
 
 TEST_F(MaintenanceTest, PathAndNameTogetherAreReportedAndTheNameIsUsed) {
