@@ -357,9 +357,11 @@ void CVUROZAApp::AutomationUnlock() {
     if (automation_locks_ > 0 || user_control)
         return;
     // The last automation object went and the user never saw the frame:
-    // the process ends as a server nobody uses any more.
+    // the process ends as a server nobody uses any more, through the close
+    // a user's would take, so that the project's databases are closed and
+    // their working copies go (nobody is asked: see XinGenDialogRun).
     if (XinFrameBase* frame = XinMainFrameGet())
-        PostMessage(frame->GetSafeHwnd(), kXinMsgCloseRequest, 0, 0);
+        PostMessage(frame->GetSafeHwnd(), WM_CLOSE, 0, 0);
     else
         PostQuitMessage(0);
 }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <chrono>
 #include <string>
 
 #include "host/app.h"
@@ -20,6 +21,9 @@ constexpr const char* kProgId = "QN.Corvel";
 constexpr const char* kBusService = "org.qncorvel.Corvel";
 constexpr const char* kBusPath = "/QN/Corvel";
 constexpr const char* kBusInterface = "org.qncorvel.Corvel";
+
+// How long the object outlives its last bus client.
+constexpr std::chrono::seconds kLingerAfterLastClient{10};
 
 // The members in dispatch-id order.
 constexpr const char* kMemberNames[] = {"bVisible", "StartCorvel", "ProcessCorvelScript"};
@@ -135,7 +139,7 @@ HRESULT CQNCorvel::GetIDsOfNames(const IID&, const char16_t* const* names, uint3
 }
 
 HRESULT CQNCorvel::Invoke(DISPID member, const IID&, LCID, uint16_t flags, DISPPARAMS* params,
-                          VARIANT* result, EXCEPINFO*, uint32_t* argumentError) {
+                          VARIANT* result, EXCEPINFO* exception, uint32_t* argumentError) {
     const uint32_t count = params ? params->cArgs : 0;
     // The arguments come last first.
     auto arg = [&](uint32_t position) -> const VARIANT& { return params->rgvarg[count - 1 - position]; };
@@ -187,8 +191,16 @@ HRESULT CQNCorvel::Invoke(DISPID member, const IID&, LCID, uint16_t flags, DISPP
         bool present = false;
         if (count == 1 && !TextArgument(arg(0), text, present))
             return bad(0);
-        ProcessCorvelScript(present ? text.c_str() : nullptr);
-        return S_OK;
+        const std::string failure = ProcessCorvelScript(present ? text.c_str() : nullptr);
+        if (failure.empty())
+            return S_OK;
+        if (exception) {
+            ClearExcepInfo(exception);
+            exception->bstrSource = SysAllocString(u"QN.Corvel");
+            exception->bstrDescription = SysAllocString(Utf16From1252(failure).c_str());
+            exception->scode = E_FAIL;
+        }
+        return DISP_E_EXCEPTION;
     }
     default:
         return DISP_E_MEMBERNOTFOUND;
@@ -221,14 +233,18 @@ bool CQNCorvel::StartCorvel(const std::string& project, const std::string& direc
     return app && app->AutomationStart(project, directory, start_flag, visible);
 }
 
-void CQNCorvel::ProcessCorvelScript(const char* text) {
+std::string CQNCorvel::ProcessCorvelScript(const char* text) {
     // Before the start there is no runtime application to run it.
     CVUROZAApp* app = XinHostApp();
     if (!text || !app || !app->Started())
-        return;
-    if (XiCvApplication* runtime = XiCvApplication::Get())
-        // The client gets no answer; errors reach the runtime's own handling.
-        (void)runtime->RunScriptText(XiString(text));
+        return std::string();
+    XiCvApplication* runtime = XiCvApplication::Get();
+    if (!runtime)
+        return std::string();
+    // The value of the text is not the client's; what went wrong is.
+    XiString failure;
+    (void)runtime->RunScriptText(XiString(text), &failure);
+    return failure.c_str();
 }
 
 void RegisterCorvelAutomation() {
@@ -257,5 +273,8 @@ bool ServeCorvelOnBus() {
         {kMemberNames[2], false, {VT_BSTR}, VT_EMPTY},
     };
     object.make = []() -> IDispatch* { return new CQNCorvel; };
+    // A shell drives the object one call a connection: the object, and with
+    // it the program, outlives a call long enough for the next one.
+    object.linger = kLingerAfterLastClient;
     return BusServe(std::move(object));
 }

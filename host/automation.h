@@ -40,7 +40,10 @@ public:
     static bool StartCorvel(const std::string& project, const std::string& directory, bool start_flag,
                             bool visible);
     // Runs the text as script once the runtime has started; null does nothing.
-    static void ProcessCorvelScript(const char* text);
+    // What the run reports is not shown (the caller may be a program with
+    // nobody at the screen) but answered, one message a line; empty when
+    // nothing was reported.
+    static std::string ProcessCorvelScript(const char* text);
 
 private:
     ~CQNCorvel();

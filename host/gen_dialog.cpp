@@ -1,5 +1,8 @@
 #include "host/gen_dialog.h"
 
+#include <cstdio>
+
+#include "host/app.h"
 #include "platform/gdi/resources.h"
 #include "platform/ui/controls.h"
 #include "xin/dialogs.h"
@@ -104,8 +107,28 @@ LRESULT CXinGenDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     return CDialog::WindowProc(message, wparam, lparam);
 }
 
+namespace {
+
+// A program started for automation whose frame nobody can see: a modal box
+// would wait for a person who is not there, and the client's call with it.
+bool NobodyToAsk() {
+    CVUROZAApp* app = XinHostApp();
+    if (!app || !app->automation_start)
+        return false;
+    XinFrameBase* frame = XinMainFrameGet();
+    return !frame || !frame->GetSafeHwnd() || !IsWindowVisible(frame->GetSafeHwnd());
+}
+
+} // namespace
+
 int32_t XinGenDialogRun(int32_t kind, CWnd* owner, const char* message, const char* b1, const char* b2,
                         const char* b3) {
+    if (NobodyToAsk()) {
+        // The message goes to the standard error stream and the first button
+        // is taken, as Return would take it.
+        std::fprintf(stderr, "%s\n", message ? message : "");
+        return 1;
+    }
     CXinGenDialog dialog(kind, owner);
     dialog.SetText(message, b1, b2, b3);
     return static_cast<int32_t>(dialog.DoModal());

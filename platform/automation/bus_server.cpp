@@ -7,6 +7,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 
 #include <map>
@@ -32,12 +33,15 @@ const char* Signature(VARTYPE type) {
 class BusAdapter;
 
 // What the server holds while it serves: the description, the object the
-// clients share, and a watcher per client.
+// clients share, and a watcher per client. The object is held by its
+// clients, one reference each, or, while none is there and the linger runs,
+// by the server alone (one reference); it is null otherwise.
 struct Served {
     BusObject object;
     IDispatch* dispatch = nullptr;
     std::map<QString, std::unique_ptr<QDBusServiceWatcher>> clients;
     BusAdapter* adapter = nullptr;
+    QTimer linger; // runs while the server alone holds the object
 };
 std::unique_ptr<Served> served;
 
@@ -57,12 +61,27 @@ void ClientLeave(const QString& name) {
     // The watcher may be the one whose signal runs now: free it later.
     it->second.release()->deleteLater();
     served->clients.erase(it);
+    if (!served->dispatch)
+        return;
+    // The last client's reference stays with the server for the linger.
+    if (served->clients.empty() && served->object.linger.count() > 0) {
+        served->linger.start(served->object.linger);
+        return;
+    }
     // The client's reference; with the last one the object goes.
     IDispatch* dispatch = served->dispatch;
     if (served->clients.empty())
         served->dispatch = nullptr;
-    if (dispatch)
-        dispatch->Release();
+    dispatch->Release();
+}
+
+// The linger ran out with no client back: the server's reference goes.
+void LingerEnd() {
+    if (!served || !served->clients.empty() || !served->dispatch)
+        return;
+    IDispatch* dispatch = served->dispatch;
+    served->dispatch = nullptr;
+    dispatch->Release();
 }
 
 // The client's first call gives it its reference and a watcher of its name.
@@ -73,6 +92,8 @@ bool ClientJoin(const QString& name, const QDBusConnection& connection) {
         served->dispatch = served->object.make ? served->object.make() : nullptr;
         if (!served->dispatch)
             return false;
+    } else if (served->clients.empty()) {
+        served->linger.stop(); // the server's reference passes to this client
     } else {
         served->dispatch->AddRef();
     }
@@ -119,7 +140,10 @@ QVariant FromVariant(const VARIANT& v, VARTYPE type) {
     return QVariant(QString());
 }
 
-QDBusMessage Failure(const QDBusMessage& call, HRESULT code) {
+QDBusMessage Failure(const QDBusMessage& call, HRESULT code, const EXCEPINFO* exception = nullptr) {
+    if (code == DISP_E_EXCEPTION && exception && exception->bstrDescription)
+        return call.createErrorReply(
+            kFailed, QString::fromUtf16(exception->bstrDescription, SysStringLen(exception->bstrDescription)));
     std::string text = AutomationErrorText(code);
     if (text.empty())
         text = "automation call failed";
@@ -162,7 +186,7 @@ QDBusMessage Call(const QDBusMessage& call, const BusMember& member, uint16_t fl
         hr = served->dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, &result, &exception,
                                       &argument_error);
         if (hr != S_OK) {
-            reply = Failure(call, hr);
+            reply = Failure(call, hr, &exception);
         } else if (flags == DISPATCH_PROPERTYGET) {
             reply = call.createReply(QVariant::fromValue(QDBusVariant(FromVariant(result, member.result))));
         } else if (flags == DISPATCH_METHOD && member.result != VT_EMPTY) {
@@ -184,10 +208,8 @@ QDBusMessage Answer(const QDBusMessage& call) {
     const QString own = QString::fromStdString(served->object.interface);
     if (interface == kPropertiesInterface) {
         const QString member = call.member();
-        if (args.size() < 2 && member != "GetAll")
+        if (args.size() < 2)
             return call.createErrorReply(kInvalidArgs, "interface and property expected");
-        if (member == "GetAll")
-            return call.createReply(QVariant::fromValue(QVariantMap()));
         if (args[0].toString() != own)
             return call.createErrorReply(kUnknownProperty, "no such interface");
         const BusMember* property = FindMember(args[1].toString(), true);
@@ -215,8 +237,13 @@ void Dispatch(const QDBusMessage& call, QDBusConnection connection) {
     if (!served)
         return;
     // Looking at the object or pinging its peer uses no object: no reference.
-    if (call.interface() == kIntrospectable || call.interface() == kPeer) {
-        if (call.member() == "Introspect")
+    // The properties are not listed (reading one is a call on the object),
+    // so that a look neither makes the object nor lets the server end.
+    const bool listing = call.interface() == kPropertiesInterface && call.member() == "GetAll";
+    if (call.interface() == kIntrospectable || call.interface() == kPeer || listing) {
+        if (listing)
+            connection.send(call.createReply(QVariant::fromValue(QVariantMap())));
+        else if (call.member() == "Introspect")
             connection.send(call.createReply(IntrospectionXml()));
         else if (call.member() == "Ping")
             connection.send(call.createReply());
@@ -308,6 +335,8 @@ bool BusServe(BusObject object) {
         return false;
     }
     state->object = std::move(object);
+    state->linger.setSingleShot(true);
+    QObject::connect(&state->linger, &QTimer::timeout, [] { LingerEnd(); });
     served = std::move(state);
     return true;
 }
@@ -319,6 +348,7 @@ void BusServeEnd() {
     bus.unregisterService(QString::fromStdString(served->object.service));
     bus.unregisterObject(QString::fromStdString(served->object.path));
     std::unique_ptr<Served> state = std::move(served);
+    state->linger.stop();
     delete state->adapter;
     state->clients.clear();
     if (state->dispatch)

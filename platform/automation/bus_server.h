@@ -5,7 +5,11 @@
 // read-write properties are the object's members. Each call becomes Invoke
 // on the GUI thread; texts cross the bus as UTF-8. Every client that calls
 // holds one reference on the object until its bus connection goes; the
-// object is made when the first client calls.
+// object is made when the first client calls. Looking at the object
+// (Introspect, Peer, Properties.GetAll) makes no object and holds nothing.
+// A failure that the object describes (DISP_E_EXCEPTION) reaches the caller
+// as a D-Bus error whose message is the description.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +32,10 @@ struct BusObject {
     std::vector<BusMember> members;
     // Makes the object for the first client; the server owns the reference.
     std::function<IDispatch*()> make;
+    // How long the object outlives its last client: a client that calls
+    // once and leaves (a shell's one-shot call) and then calls again finds
+    // the same object. Zero releases it as the last client goes.
+    std::chrono::milliseconds linger{0};
 };
 
 // Claims the name and serves the object until BusServeEnd; false when there

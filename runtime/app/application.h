@@ -514,7 +514,9 @@ public:
 
     // Evaluates the text as one boolean expression in a new context under
     // the root; false when it does not parse, reports an error or is false.
-    [[nodiscard]] bool RunScriptText(const XiString& text);
+    // With failure given, what it reports is not shown but put there, one
+    // message a line (empty when nothing was reported).
+    [[nodiscard]] bool RunScriptText(const XiString& text, XiString* failure = nullptr);
     // The root context makes the database anew with the engine; a test
     // controller whose tables the database holds is dropped.
     [[nodiscard]] bool ReplaceDatabase(const XiDbDatabaseImp* database, int32_t engineType);

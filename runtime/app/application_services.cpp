@@ -209,7 +209,7 @@ void XiCvApplication::SetMenuBar(const XiHandleBase& menuBar) {
         serviceHooks.attachMenuBar(menuBar_);
 }
 
-bool XiCvApplication::RunScriptText(const XiString& text) {
+bool XiCvApplication::RunScriptText(const XiString& text, XiString* failure) {
     bool answer = false;
     {
         XiCvErrorCollectGuard collect;
@@ -234,6 +234,12 @@ bool XiCvApplication::RunScriptText(const XiString& text) {
         }
         if (collectHandler_->GetCode() != 0)
             answer = false;
+        if (failure) {
+            *failure = XiString();
+            for (int32_t i = 0; i < collectHandler_->GetErrorCount(); ++i)
+                *failure = *failure + XiString(i > 0 ? "\n" : "") + collectHandler_->GetErrorAt(i)->GetMessage();
+            collectHandler_->Clear();
+        }
         (void)FlushCollectedErrors();
     }
     return answer;

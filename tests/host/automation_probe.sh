@@ -7,11 +7,17 @@
 #   action's caption; bVisible false unmaps it, true maps it again;
 # - script text handed over runs in the project: it calls a statement that
 #   sets the caption;
+# - text with a mistake in it comes back to the caller as a D-Bus error with
+#   the message, at once, and the next call works;
 # - a second StartCorvel answers false and leaves one frame;
 # - in a second run, a client that only reads bVisible and leaves lets the
-#   process end by itself.
+#   process end by itself, after the object's linger;
+# - in a third run, gdbus introspect leaves the server serving; a hidden
+#   StartCorvel of one-shot calls on a project with a working copy keeps the
+#   program for the calls after it (a mistake answered as an error, nobody
+#   asked), and its end closes the database and leaves no working copy.
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
-qncorvel="$1" holder="$2" project="$3" root="$(cd "$(dirname "$0")/../.." && pwd)"
+qncorvel="$1" holder="$2" project="$3" copying="$4" root="$(cd "$(dirname "$0")/../.." && pwd)"
 if [ -z "$QN_PROBE_BUS" ]; then
     command -v dbus-run-session >/dev/null || {
         [ "$CI" = true ] && { echo "fail: dbus-run-session missing"; exit 1; }
@@ -110,9 +116,21 @@ corvel org.qncorvel.Corvel.ProcessCorvelScript 'SetTaskWindowTitle( "Scripted " 
     fail "ProcessCorvelScript failed"
 find_frame "Scripted by a client"
 
+# A mistake: the caller is told what the runtime would have shown, at once.
+started=$(date +%s%N)
+corvel org.qncorvel.Corvel.ProcessCorvelScript 'SetTaskWindowTitle( "Half" ' >/dev/null 2>"$work/script.err" &&
+    fail "a script with a mistake answered as done"
+elapsed=$((($(date +%s%N) - started) / 1000000))
+[ "$elapsed" -lt 1000 ] || fail "the script error took $elapsed ms"
+grep -q 'org.freedesktop.DBus.Error.Failed' "$work/script.err" || fail "no D-Bus error: $(cat "$work/script.err")"
+grep -qi 'expression' "$work/script.err" || fail "the error has not the message: $(cat "$work/script.err")"
+corvel org.qncorvel.Corvel.ProcessCorvelScript 'SetTaskWindowTitle( "Scripted again" )' >/dev/null ||
+    fail "the call after a script error failed"
+find_frame "Scripted again"
+
 answer=$(corvel org.qncorvel.Corvel.StartCorvel "$project" "" true true)
 [ "$answer" = "(false,)" ] || fail "a second StartCorvel answered $answer"
-frames=$(xwininfo -root -tree | grep -c '"Scripted by a client"')
+frames=$(xwininfo -root -tree | grep -c '"Scripted again"')
 [ "$frames" = 1 ] || fail "$frames frames after the second start"
 
 # The user has had the frame: the client's leaving does not end the program.
@@ -127,7 +145,10 @@ wait "$probe_pid" 2>/dev/null
 # --- second run: a client that only looks ------------------------------------------------
 start_server
 [ "$(visible)" = "(<false>,)" ] || fail "bVisible of a new server: $(visible)"
-for _ in $(seq 100); do
+# The object lingers for the next one-shot call (ten seconds).
+sleep 2
+kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended as its looking client left"
+for _ in $(seq 200); do
     kill -0 "$probe_pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -136,4 +157,38 @@ wait "$probe_pid"
 code=$?
 probe_pid=""
 [ "$code" = 0 ] || fail "qncorvel ended with $code"
-echo "ok: served, started, shown, hidden, scripted, started once; ended after a looking client"
+
+# --- third run: one-shot calls, nothing shown ----------------------------------------------
+start_server
+gdbus introspect --session --dest org.qncorvel.Corvel --object-path /QN/Corvel >"$work/introspect.txt" ||
+    fail "gdbus introspect failed"
+grep -q ProcessCorvelScript "$work/introspect.txt" || fail "the introspection names no ProcessCorvelScript"
+sleep 1
+kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended after gdbus introspect"
+mkdir "$work/copying"
+cp "$copying"/* "$work/copying/"
+answer=$(corvel org.qncorvel.Corvel.StartCorvel "$work/copying/shop.qnb" "$work/copying" true false) ||
+    fail "the hidden StartCorvel failed"
+[ "$answer" = "(true,)" ] || fail "the hidden StartCorvel answered $answer"
+sleep 2
+kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended at once after a hidden StartCorvel"
+ls "$work/copying"/Shop0000.* >/dev/null 2>&1 || fail "the project opened no working copy: $(ls "$work/copying")"
+# Nobody sees the frame: a mistake is answered, not shown in a box that
+# would hold every later call.
+corvel org.qncorvel.Corvel.ProcessCorvelScript '( 1 +' >/dev/null 2>"$work/hidden.err" &&
+    fail "a hidden script with a mistake answered as done"
+grep -q 'org.freedesktop.DBus.Error.Failed' "$work/hidden.err" || fail "hidden: $(cat "$work/hidden.err")"
+corvel org.qncorvel.Corvel.ProcessCorvelScript '1 == 1' >/dev/null || fail "the call after a hidden error failed"
+for _ in $(seq 300); do
+    kill -0 "$probe_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$probe_pid" 2>/dev/null && fail "qncorvel went on after its last one-shot client"
+wait "$probe_pid"
+code=$?
+probe_pid=""
+[ "$code" = 0 ] || fail "qncorvel ended with $code after the hidden start"
+left=$(cd "$work/copying" && ls Shop0000.* 2>/dev/null)
+[ -z "$left" ] || fail "the working copy was left: $left"
+echo "ok: served, started, shown, hidden, scripted, errors answered, started once; ended after a looking"\
+     "client; introspected and one-shot hidden calls served, ended without a working copy"
