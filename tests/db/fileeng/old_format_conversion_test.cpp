@@ -2,6 +2,7 @@
 // for the old engine's library: the nine functions answer from a file set of
 // the current engine, as the old library answers from its own files.
 
+#include <filesystem>
 #include <map>
 
 #include "db/fileeng/kfs2_conversion.h"
@@ -9,6 +10,7 @@
 #include "db/storage/kfs.h"
 #include "project/project.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/db/fileeng/step_kill.h"
 
 namespace {
 
@@ -299,6 +301,52 @@ TEST_F(ConversionTest, AnotherStoredVersionLoadsIntoTheDatabaseOfThatVersion) {
         << ::testing::PrintToString(Codes());
     EXPECT_EQ(Labels(*v0, "Items"), (std::vector<std::string>{"pen", "ink", "pen"}));
     EXPECT_TRUE(v0->Close(true));
+}
+
+TEST_F(ConversionTest, AKillAtAnyStepLeavesTheOldSetOrTheConvertedOne) {
+    // An index of its own makes the converted set's bytes differ from the old set's.
+    const std::string converting = Definition("Shop", "1", "Index { Name( ByLabel ) Part( Label ) }", true);
+    const auto fresh = [this] {
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(entry.path());
+        MakeOldDatabase(kOld);
+    };
+    XiHandle<XiDbKFS2DatabaseImp> db;
+    const auto prepare = [&] {
+        db = DefineKind(converting, kXiDbTypeFile);
+        return true;
+    };
+    const auto convert = [&] {
+        return db->ConvertOldFormat(XiString("shop"), XiHandleBase(), XiString(), XiString(), XiHandleBase(),
+                                    XiString(), XiHandle<XiExprContextImp>());
+    };
+    fresh();
+    const std::string original = SetBytes("shop");
+    const int steps = fileengtest::RunKilledAt(prepare, convert, -1);
+    ASSERT_GT(steps, 0);
+    ASSERT_NE(SetBytes("shop"), original) << "the converted set must be told from the old one";
+    std::map<std::string, int> outcomes;
+    for (int n = 0; n < steps; ++n) {
+        fresh();
+        ASSERT_EQ(fileengtest::RunKilledAt(prepare, convert, n), n);
+        // What the kill left half done is finished or undone before the
+        // files are compared.
+        auto reader = DefineKind(converting, kXiDbTypeFile);
+        (void)reader->ReadInfoAt(XiString("shop"));
+        std::string found = "unopenable";
+        if (SetBytes("shop") == original) {
+            found = "old";
+        } else if (reader->Open(XiString("shop"), XiString(), XiString(), XiString())) {
+            const bool converted =
+                Labels(*reader, "Items") == std::vector<std::string>{"pen", "ink", "pen"} &&
+                Labels(*reader, "Tags") == std::vector<std::string>{"blue"} && reader->CheckFiles();
+            found = converted ? "converted" : "other rows";
+            EXPECT_TRUE(reader->Close(true));
+        }
+        ++outcomes[found];
+    }
+    EXPECT_EQ(outcomes["old"] + outcomes["converted"], steps) << ::testing::PrintToString(outcomes);
+    EXPECT_GT(outcomes["converted"], 0) << "no kill came after the commit point";
 }
 
 } // namespace
