@@ -24,6 +24,10 @@ struct KfsContext {
     int8_t verifyFinding;                 // 1 + file of a verification finding, 0 none
     KfsJournal* journal;                  // .trl, owned; shared by the three controls
     bool restored;                        // opening undid an interrupted writer's changes
+    // A reorganisation could not bring its files back to one whole set
+    // while the set is open: the set refuses writes and commits, and its
+    // close leaves the journal as it stands for the next open to settle.
+    bool reorgUnsettled;
     // The last whole-key find of kfs_find_key: its key, the record address
     // it gave and the index's change count then. While the index is
     // unchanged the same key finds the same address (an update or delete
@@ -69,6 +73,14 @@ void KfsNoteFinding(int fileName, const char* text);
 // Writes every changed node, block and fill level of the set and then
 // empties its journal; 1/0 (the journal is kept when a write failed).
 int KfsFlushAll();
+
+// What a reorganisation stopped before its end left beside the set's
+// files (kfs_verify.cpp): put back or removed, so that the set's files are
+// the old set or the new one as its journal says; an open calls it before
+// the journal's undo. False when a file could not be moved or removed.
+bool KfsSettleReorganisation(char* const* names);
+// Removes the reorganisation's files of a set that is gone.
+void KfsRemoveReorganisationFiles(char* const* names);
 
 // Selects the type of g_kfs; 1/0 with error 2.
 int KfsSelect(int16_t type);

@@ -119,9 +119,21 @@ bool OpenFiles(bool create, const char* base) {
     // the one created now.
     // Its removal is made durable, or it could come back over the new set
     // (the new set's first sync of its folder would do so too).
-    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef]) &&
-        plat::RawRemove(g_kfs.names[kKfsTrl]) && g_kfsSync)
-        (void)plat::RawSyncFolderOf(g_kfs.names[kKfsTrl]);
+    // So do the files a reorganisation keeps beside it.
+    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef])) {
+        KfsRemoveReorganisationFiles(g_kfs.names);
+        if (plat::RawRemove(g_kfs.names[kKfsTrl]) && g_kfsSync)
+            (void)plat::RawSyncFolderOf(g_kfs.names[kKfsTrl]);
+    }
+    // A reorganisation stopped before its end is settled first: its kept
+    // old files go back under the set's names when the journal still
+    // undoes its index, so that the undo finds the files it was made for.
+    if (!KfsSettleReorganisation(g_kfs.names)) {
+        g_damagedPath = g_kfs.names[kKfsDat];
+        KfsSetError(kKfsErrorDamaged);
+        FreeNames(g_kfs);
+        return false;
+    }
     uint32_t lastGeneration = 0;
     int undone = KfsJournalRecover(g_kfs.names, &lastGeneration);
     g_kfs.restored = undone == 1;
@@ -320,7 +332,9 @@ int kfs_close() {
     ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
     ok = KfsDataClose(&g_kfs.data) && ok;
     ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
-    ok = KfsJournalClose(g_kfs.journal, ok) && ok;
+    // A set a reorganisation left unsettled keeps its journal as it stands:
+    // the next open settles the files by it.
+    ok = KfsJournalClose(g_kfs.journal, ok && !g_kfs.reorgUnsettled) && ok && !g_kfs.reorgUnsettled;
     g_kfs.journal = nullptr;
     FreeNames(g_kfs);
     return ok ? 1 : 0;
@@ -336,6 +350,10 @@ int kfs_commit() {
 }
 
 int KfsFlushAll() {
+    if (g_kfs.reorgUnsettled) {
+        KfsSetError(kKfsErrorDamaged);
+        return 0;
+    }
     // One journal write saves what the three flushes replace.
     KfsJournalGather(g_kfs.journal);
     kfs_tree_presave(&g_kfs.index);
@@ -417,8 +435,10 @@ int kfs_remove_files(const char* base) {
             break;
         }
     }
-    if (ok)
+    if (ok) {
         plat::RawRemove(names.names[kKfsTrl]); // a journal left by a stopped writer, if any
+        KfsRemoveReorganisationFiles(names.names);
+    }
     FreeNames(names);
     return ok ? 1 : 0;
 }

@@ -718,3 +718,16 @@ int KfsJournalRecover(char* const* names, uint32_t* lastGeneration) {
         return -1;
     return entries.empty() ? 0 : 1;
 }
+
+int KfsJournalPending(const char* path) {
+    // A journal the open cannot open is one KfsJournalRecover finds absent.
+    const int fd = plat::RawOpen(path);
+    if (fd < 0)
+        return 0;
+    uint8_t marker[4];
+    const int32_t got = plat::RawReadAt(fd, 0, marker, 4);
+    plat::RawClose(fd);
+    if (got < 0)
+        return -1;
+    return got == 4 && std::memcmp(marker, kMarker, 4) == 0 ? 1 : 0;
+}

@@ -122,3 +122,9 @@ bool KfsJournalCommit(KfsJournal* journal);
 // switched syncs off), -1 a file could not be brought back. A committed journal is left in place and its
 // generation goes to lastGeneration (else 0), for KfsJournalNew.
 int KfsJournalRecover(char* const* names, uint32_t* lastGeneration);
+// At open, before KfsJournalRecover, for whoever must know which state of
+// the set its files stand for: 1 when the journal at the path holds
+// changes since the last commit (its first entry is marked), so that the
+// open will undo them; 0 when it is committed, empty or absent (as
+// KfsJournalRecover finds it); -1 when it cannot be read.
+int KfsJournalPending(const char* path);

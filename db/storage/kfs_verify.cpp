@@ -238,6 +238,34 @@ int kfs_verify() {
 }
 
 // --- reorganisation ---
+//
+// The new data file and fill table are built under other names (.tmp,
+// .tmi) and renamed over the set's ones while the index is readdressed
+// through the journal: the journal's commit is the one step at which the
+// set goes from old to new. Until that commit is on the disk the old data
+// file and fill table keep second names (hard links .dbk, .ibk), so that
+// after a kill or a power cut at any step the next open finds one whole
+// set:
+//
+//   state       at .dat/.inf         kept names  journal    the next open
+//   building    old                  none        any        removes .tmp/.tmi, undoes the journal
+//   kept        old                  old         pending    puts the kept files back, undoes
+//   switching   new .inf, new .dat   old         pending    puts the kept files back, undoes
+//   committed   new                  old         committed  removes the kept names
+//   done        new                  none        committed  nothing
+//
+// "Pending": the journal holds an entry of the reorganisation's generation
+// before the kept names are made (a save of the index's first bytes,
+// written back unchanged, makes sure of one even where every readdressed
+// node is still in memory). With durable commits that entry is synced
+// before the kept names are made, the kept names (with the new files,
+// synced before) with their folder before the first rename, the renames
+// before the commit, and the kept names' removal before the
+// reorganisation answers, so that no later commit's journal finds them.
+// Putting a kept file back is a rename over the file at its name; a kept
+// name that still is that file (no rename had replaced it) is removed.
+// Each step of settling is one rename or removal, found done or not done,
+// so an open stopped while settling is settled again by the next one.
 
 namespace {
 
@@ -246,6 +274,38 @@ std::string TempName(const char* name, const char* ending) {
     if (temp.size() >= 3)
         temp.replace(temp.size() - 3, 3, ending);
     return temp;
+}
+
+struct ReorgNames {
+    std::string newDat, newInf;   // being built
+    std::string keptDat, keptInf; // the old ones, until the new ones are committed
+};
+
+ReorgNames ReorgNamesOf(char* const* names) {
+    return {TempName(names[kKfsDat], "tmp"), TempName(names[kKfsInf], "tmi"), TempName(names[kKfsDat], "dbk"),
+            TempName(names[kKfsInf], "ibk")};
+}
+
+bool RemoveIfThere(const std::string& path) {
+    return !plat::RawCanOpen(path.c_str()) || plat::RawRemove(path.c_str());
+}
+
+bool PutBack(const std::string& kept, const char* name) {
+    if (!plat::RawCanOpen(kept.c_str()))
+        return true;
+    // A rename between two names of one file changes nothing.
+    return plat::RawRename(kept.c_str(), name) && RemoveIfThere(kept);
+}
+
+// The old data file and fill table back under the set's names.
+bool PutBackKept(const ReorgNames& side, char* const* names, bool durable, bool dat = true, bool inf = true) {
+    return (!inf || PutBack(side.keptInf, names[kKfsInf])) && (!dat || PutBack(side.keptDat, names[kKfsDat])) &&
+           (!durable || plat::RawSyncFolderOf(names[kKfsDat]));
+}
+
+bool RemoveKept(const ReorgNames& side, char* const* names, bool durable) {
+    return RemoveIfThere(side.keptInf) && RemoveIfThere(side.keptDat) &&
+           (!durable || plat::RawSyncFolderOf(names[kKfsDat]));
 }
 
 uint64_t MapKey(int16_t type, uint32_t address) {
@@ -392,12 +452,96 @@ bool Readdress(const AddressMap* moved, std::vector<uint32_t>& old, bool back) {
     return true;
 }
 
-void RemoveTemps(const std::string& dat, const std::string& inf) {
-    plat::RawRemove(dat.c_str());
-    plat::RawRemove(inf.c_str());
+void RemoveTemps(const ReorgNames& side) {
+    plat::RawRemove(side.newDat.c_str());
+    plat::RawRemove(side.newInf.c_str());
+}
+
+// Makes sure the journal holds an entry of the generation that the
+// reorganisation's commit ends (on the disk, with durable commits, when
+// this answers): the index's first bytes, saved and written back as they
+// are.
+bool MarkPending() {
+    uint8_t head[8];
+    return plat::RawReadAt(g_kfs.index.fd, 0, head, sizeof head) == sizeof head &&
+           KfsWriteAt(g_kfs.journal, kKfsIdx, g_kfs.index.fd, 0, head, sizeof head);
+}
+
+// The set cannot be brought back to one whole state while it is open: it
+// refuses writes, and its close leaves the journal for the next open.
+void Unsettled() {
+    g_kfs.reorgUnsettled = true;
+    g_kfs.data.damagedDat = true;
+    KfsSetError(kKfsErrorDamaged);
+}
+
+// Puts the new data file (open as next, built under the temporary names)
+// under the set's names and commits the readdressed index; the states are
+// described above. On failure before the commit the old files and
+// addresses are back and the set goes on with them.
+int Switch(const ReorgNames& side, KfsDataFile& next, std::vector<uint32_t>& old, bool writeThrough,
+           bool durable) {
+    char* const* names = g_kfs.names;
+    bool keptDat = false;
+    bool keptInf = false;
+    auto abandon = [&] {
+        KfsDataClose(&next);
+        if ((keptDat || keptInf) && !PutBackKept(side, names, durable, keptDat, keptInf))
+            Unsettled();
+        Readdress(nullptr, old, true);
+        RemoveTemps(side);
+        return 0;
+    };
+    // Leftovers of a reorganisation that could not remove them are not
+    // this one's to put back.
+    if (!RemoveIfThere(side.keptDat) || !RemoveIfThere(side.keptInf) || !MarkPending())
+        return abandon();
+    keptDat = plat::RawLink(names[kKfsDat], side.keptDat.c_str());
+    keptInf = keptDat && plat::RawLink(names[kKfsInf], side.keptInf.c_str());
+    if (!keptInf || (durable && !plat::RawSyncFolderOf(names[kKfsDat])))
+        return abandon();
+    if (!plat::RawRename(side.newInf.c_str(), names[kKfsInf]) ||
+        !plat::RawRename(side.newDat.c_str(), names[kKfsDat]) ||
+        (durable && !plat::RawSyncFolderOf(names[kKfsDat])))
+        return abandon();
+    // The set reads the new files through the descriptors opened under
+    // the temporary names.
+    KfsDataClose(&g_kfs.data);
+    g_kfs.data = next;
+    KfsDataSetWriteThrough(&g_kfs.data, writeThrough);
+    KfsJournalForgetLengths(g_kfs.journal);
+    if (!durable) {
+        // Due, with the renames, at the next durable commit.
+        KfsJournalNoteWritten(g_kfs.journal, kKfsDat, g_kfs.data.datFd, true);
+        KfsJournalNoteWritten(g_kfs.journal, kKfsInf, g_kfs.data.infFd, true);
+    }
+    if (!KfsFlushAll() || !RemoveKept(side, names, durable)) {
+        Unsettled();
+        return 0;
+    }
+    return 1;
 }
 
 } // namespace
+
+bool KfsSettleReorganisation(char* const* names) {
+    const ReorgNames side = ReorgNamesOf(names);
+    bool ok = true;
+    if (plat::RawCanOpen(side.keptDat.c_str()) || plat::RawCanOpen(side.keptInf.c_str())) {
+        const int pending = KfsJournalPending(names[kKfsTrl]);
+        ok = pending > 0 ? PutBackKept(side, names, g_kfsSync) : pending == 0 && RemoveKept(side, names, g_kfsSync);
+    }
+    // Half-built files hold nothing of the set.
+    (void)RemoveIfThere(side.newDat);
+    (void)RemoveIfThere(side.newInf);
+    return ok;
+}
+
+void KfsRemoveReorganisationFiles(char* const* names) {
+    const ReorgNames side = ReorgNamesOf(names);
+    for (const std::string* name : {&side.newDat, &side.newInf, &side.keptDat, &side.keptInf})
+        (void)RemoveIfThere(*name);
+}
 
 namespace {
 
@@ -408,70 +552,35 @@ int Reorganize() {
     }
     if (KfsRefuseDamaged())
         return 0;
-    // The new data file is built under temporary names and swapped in only
-    // when every record and index entry has its new place; until then the
-    // old files and the index stay as they were.
-    std::string newDat = TempName(g_kfs.names[kKfsDat], "tmp");
-    std::string newInf = TempName(g_kfs.names[kKfsInf], "tmi");
-    RemoveTemps(newDat, newInf);
-    // The journal cannot undo a swap of files: the set is committed before
-    // and after it.
+    const ReorgNames side = ReorgNamesOf(g_kfs.names);
+    RemoveTemps(side);
+    // The set is committed first: the reorganisation's commit then holds
+    // nothing but the index's new addresses.
     if (!KfsFlushAll())
         return 0;
     // The data file opened again below starts with write-through off; the
     // set keeps what it had, or its commits would stop reaching the files.
     const bool writeThrough = g_kfs.data.writeThrough;
+    const bool durable = KfsJournalSyncs(g_kfs.journal);
     KfsDataFile fresh;
-    if (!KfsDataOpen(&fresh, newDat.c_str(), newInf.c_str()))
+    if (!KfsDataOpen(&fresh, side.newDat.c_str(), side.newInf.c_str())) {
+        RemoveTemps(side);
         return 0;
+    }
     AddressMap moved;
     bool ok = CopyRecords(&fresh, moved) && KfsDataFlush(&fresh);
     // The new files reach the disk before they take the old ones' names.
-    const bool durable = KfsJournalSyncs(g_kfs.journal);
     ok = ok && (!durable || (plat::RawSync(fresh.datFd) && plat::RawSync(fresh.infFd)));
     ok = KfsDataClose(&fresh) && ok;
     std::vector<uint32_t> old;
-    if (ok && !Readdress(&moved, old, false)) {
+    ok = ok && Readdress(&moved, old, false);
+    KfsDataFile next;
+    if (!ok || !KfsDataOpen(&next, side.newDat.c_str(), side.newInf.c_str(), g_kfs.journal)) {
         Readdress(nullptr, old, true);
-        ok = false;
-    }
-    if (ok && !plat::RawRename(newInf.c_str(), g_kfs.names[kKfsInf])) {
-        Readdress(nullptr, old, true);
-        ok = false;
-    }
-    if (!ok) {
-        RemoveTemps(newDat, newInf);
+        RemoveTemps(side);
         return 0;
     }
-    if (!plat::RawRename(newDat.c_str(), g_kfs.names[kKfsDat])) {
-        // Put the old fill table back under its name beside the old .dat.
-        plat::RawRemove(g_kfs.names[kKfsInf]);
-        int fd = plat::RawCreate(g_kfs.names[kKfsInf]);
-        if (fd >= 0) {
-            (void)KfsJournalFileClosing(g_kfs.journal, kKfsInf, g_kfs.data.infFd); // a removed file
-            plat::RawClose(g_kfs.data.infFd);
-            KfsMapClose(&g_kfs.data.infMap); // it shows the removed file
-            g_kfs.data.infFd = fd;
-            KfsMapOpen(&g_kfs.data.infMap, fd);
-            KfsJournalForgetLengths(g_kfs.journal);
-            // The whole fill table, from memory (the last flush had
-            // cleared the mark that makes a flush write it).
-            g_kfs.data.writeThrough = false;
-            g_kfs.data.infChanged = true;
-            KfsDataFlush(&g_kfs.data);
-            g_kfs.data.writeThrough = writeThrough;
-        }
-        Readdress(nullptr, old, true);
-        RemoveTemps(newDat, newInf);
-        return 0;
-    }
-    KfsDataClose(&g_kfs.data);
-    if (!KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal))
-        return 0;
-    // The renames are made durable (the folder synced) by the commit below.
-    KfsJournalNoteWritten(g_kfs.journal, kKfsDat, g_kfs.data.datFd, true);
-    KfsDataSetWriteThrough(&g_kfs.data, writeThrough);
-    return KfsFlushAll();
+    return Switch(side, next, old, writeThrough, durable);
 }
 
 } // namespace

@@ -182,6 +182,14 @@ bool RawRename(const char* from, const char* to) noexcept {
     return std::rename(source.c_str(), target.c_str()) == 0;
 }
 
+bool RawLink(const char* from, const char* to) noexcept {
+    std::string source = ResolvePath(from);
+    std::string target = ResolvePath(to);
+    if (!Allowed(RawFileOp::kCreate, -1, target.c_str()))
+        return false;
+    return ::link(source.c_str(), target.c_str()) == 0;
+}
+
 bool RawCanOpen(const char* path) noexcept {
     int fd = RawOpen(path);
     if (fd < 0)

@@ -50,6 +50,10 @@ bool RawTruncate(int fd, int64_t length) noexcept;
 bool RawRemove(const char* path) noexcept;
 // Renames from to to, replacing a file of that name; false when it cannot.
 bool RawRename(const char* from, const char* to) noexcept;
+// Gives the file at from a second name, to (a hard link); false when it
+// cannot, or when a file of that name exists. An observer sees it as the
+// creation of to.
+bool RawLink(const char* from, const char* to) noexcept;
 // True when the file can be opened for reading and writing.
 bool RawCanOpen(const char* path) noexcept;
 

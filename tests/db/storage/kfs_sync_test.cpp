@@ -262,9 +262,10 @@ TEST_F(KfsSyncTest, DurableCommitsSyncTheJournalThenTheDataThenTheEnd) {
     EXPECT_GE(Count(log_, RawFileOp::kSync, ".trl"), 12);
     EXPECT_GE(Count(log_, RawFileOp::kSync, ".dat"), 6);
     // The folder once for the files and the journal the first session
-    // created (the second writes over the committed journal), once for the
-    // reorganisation's renames.
-    EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 2);
+    // created (the second writes over the committed journal); three times
+    // for the reorganisation: the names that keep its old files, its
+    // renames, and the kept names' removal.
+    EXPECT_EQ(Count(log_, RawFileOp::kSyncFolder), 4);
 }
 
 // The cost of a small commit: the journal before the data, each written
