@@ -281,17 +281,21 @@ struct ReorgNames {
     std::string keptDat, keptInf; // the old ones, until the new ones are committed
 };
 
+// Made from the names the set's files have on the disk, so that every
+// open looks for them as they are spelt, at the cost of a system call each.
 ReorgNames ReorgNamesOf(char* const* names) {
-    return {TempName(names[kKfsDat], "tmp"), TempName(names[kKfsInf], "tmi"), TempName(names[kKfsDat], "dbk"),
-            TempName(names[kKfsInf], "ibk")};
+    const std::string dat = plat::ResolvePath(names[kKfsDat]);
+    const std::string inf = plat::ResolvePath(names[kKfsInf]);
+    return {TempName(dat.c_str(), "tmp"), TempName(inf.c_str(), "tmi"), TempName(dat.c_str(), "dbk"),
+            TempName(inf.c_str(), "ibk")};
 }
 
 bool RemoveIfThere(const std::string& path) {
-    return !plat::RawCanOpen(path.c_str()) || plat::RawRemove(path.c_str());
+    return !plat::RawExistsAsSpelt(path.c_str()) || plat::RawRemove(path.c_str());
 }
 
 bool PutBack(const std::string& kept, const char* name) {
-    if (!plat::RawCanOpen(kept.c_str()))
+    if (!plat::RawExistsAsSpelt(kept.c_str()))
         return true;
     // A rename between two names of one file changes nothing.
     return plat::RawRename(kept.c_str(), name) && RemoveIfThere(kept);
@@ -527,7 +531,7 @@ int Switch(const ReorgNames& side, KfsDataFile& next, std::vector<uint32_t>& old
 bool KfsSettleReorganisation(char* const* names) {
     const ReorgNames side = ReorgNamesOf(names);
     bool ok = true;
-    if (plat::RawCanOpen(side.keptDat.c_str()) || plat::RawCanOpen(side.keptInf.c_str())) {
+    if (plat::RawExistsAsSpelt(side.keptDat.c_str()) || plat::RawExistsAsSpelt(side.keptInf.c_str())) {
         const int pending = KfsJournalPending(names[kKfsTrl]);
         ok = pending > 0 ? PutBackKept(side, names, g_kfsSync) : pending == 0 && RemoveKept(side, names, g_kfsSync);
     }

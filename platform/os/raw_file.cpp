@@ -198,6 +198,11 @@ bool RawCanOpen(const char* path) noexcept {
     return true;
 }
 
+bool RawExistsAsSpelt(const char* path) noexcept {
+    struct stat st;
+    return path && ::lstat(path, &st) == 0;
+}
+
 const uint8_t* RawMapRead(int fd, int64_t length) noexcept {
     if (fd < 0 || length <= 0)
         return nullptr;

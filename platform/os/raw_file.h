@@ -56,6 +56,11 @@ bool RawRename(const char* from, const char* to) noexcept;
 bool RawLink(const char* from, const char* to) noexcept;
 // True when the file can be opened for reading and writing.
 bool RawCanOpen(const char* path) noexcept;
+// True when anything (a file, a link) is under the path exactly as it is
+// spelt, no other letter case or '\\' tried: for names made from a resolved
+// one, where a missing name costs one system call instead of a search of
+// its folder.
+bool RawExistsAsSpelt(const char* path) noexcept;
 
 // A read-only shared mapping of the first length bytes of the open file;
 // null when it cannot be made. The mapping may run past the file's end:
