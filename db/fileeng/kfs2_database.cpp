@@ -4,6 +4,7 @@
 #include "db/fileeng/kfs2_database.h"
 
 #include <cassert>
+#include <cerrno>
 
 #include "core/message_text.h"
 #include "db/core/database_registry.h"
@@ -156,7 +157,11 @@ bool XiDbKFS2DatabaseImp::OpenLockFile() {
     lockFile_ = plat::OpenShared(lockPath_.c_str(), "w", plat::kShareDenyReadWrite);
     if (lockFile_)
         return true;
-    return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+    // Only a lock that another opener holds means "in use"; a folder that
+    // is not there (or not writable) is a path that cannot be opened.
+    if (errno == EWOULDBLOCK)
+        return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+    return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, folder + file);
 }
 
 void XiDbKFS2DatabaseImp::ReleaseLockFile() {

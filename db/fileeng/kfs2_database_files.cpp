@@ -238,7 +238,10 @@ bool XiDbKFS2DatabaseImp::HoldLockOf(const XiString& base, FILE*& own, XiString&
     own = plat::OpenShared(ownPath.c_str(), "w", plat::kShareDenyReadWrite);
     if (own)
         return true;
-    return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+    // As the database's own lock: only a lock held by another opener is "in use".
+    if (errno == EWOULDBLOCK)
+        return Report(kKfs2ErrInUse, kKfs2MsgInUse, GetName());
+    return Report(kKfs2ErrAccess, kXiMsgFileNotOpened, base);
 }
 
 void XiDbKFS2DatabaseImp::ReleaseOwnLock(FILE*& own, const XiString& ownPath) {

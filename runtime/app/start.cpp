@@ -20,6 +20,7 @@
 #include "script/reader/text_source_value.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
+#include "xi/classes/error_text.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
@@ -185,20 +186,53 @@ void LaunchExecutable(const XiString& path, const XiStringArray& kept,
                      static_cast<long>(error));
 }
 
-uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
-    (void)argument;
-    XiCvApplication* application = XiCvApplication::Get();
+namespace {
+
+// "<code>: <what it means>" for the windowing layer's own two texts; the
+// code alone where nothing tells more.
+XiString NumberedXinError(int32_t code, int32_t argument) {
+    const char* meaning = XinErrorExtraText(code);
+    for (const XinErrorRow* row = XinErrorTable; !meaning && row->code != 0; ++row)
+        if (row->code == code)
+            meaning = row->text;
+    if (!meaning)
+        meaning = XinStateErrorDefaultText(code);
+    XiString number;
+    number.Format("%d", static_cast<int>(code));
+    if (!meaning)
+        return number;
+    XiString text;
+    const XiFormatArg args[] = {XiFormatArg(argument), XiFormatArg()};
+    XiFormatChecked(text, meaning, args, 1);
+    return number + XiString(": ") + text;
+}
+
+} // namespace
+
+XiString XinErrorMessage(int32_t code, int32_t severity, int32_t argument) {
     XiString text;
     if (severity == 1) {
-        LookupString(text, kXiMsgFatalXinError, code);
+        LookupString(text, kXiMsgFatalXinError, NumberedXinError(code, argument));
+        return text;
+    }
+    // A state error of a control: the project's own text of it when it has
+    // one, else ours, both naming the control (the argument is its id).
+    const char* state = code >= 18000 && code <= 18999 ? XinStateErrorDefaultText(code) : nullptr;
+    if (state)
+        LookupStringOr(text, code - 13000, state, argument);
+    else
+        LookupString(text, kXiMsgXinError, NumberedXinError(code, argument));
+    return text;
+}
+
+uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
+    XiCvApplication* application = XiCvApplication::Get();
+    const XiString text = XinErrorMessage(code, severity, argument);
+    if (severity == 1) {
         if (application)
             application->Warning("%s", text.c_str());
         return 1;
     }
-    if (code >= 18000 && code <= 18999)
-        LookupString(text, code - 13000);
-    else
-        LookupString(text, kXiMsgXinError, code);
     if (application)
         application->ReportError(kErrXin, text);
     return 0;
@@ -689,8 +723,12 @@ bool XiCvApplication::RunStartActions(const XiResVariableContext& root) {
             XinWindowRectInvalidate(frame, nullptr);
             XinWindowUpdate(frame);
         }
-        if (currentHandler_.IsEmpty() || currentHandler_->GetCode() == 0)
-            (void)startAction_->Execute(root, XiValue());
+        // What did not bind (a misspelt statement, an unknown name) is shown
+        // first and fails where it stands when the run reaches it: the
+        // statements before it still run.
+        if (!FlushOrQuit())
+            return false;
+        (void)startAction_->Execute(root, XiValue());
         if (!FlushOrQuit())
             return false;
     }

@@ -76,6 +76,10 @@ void LaunchExecutable(const XiString& path, const XiStringArray& kept, const std
 // The native layer's error handler of the run: severity 1 warns and ends
 // the process; any other error is reported as code 110 and the run goes on.
 uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument);
+// The message HandleXinError shows for the error: every code the system
+// raises has a text saying what it means; a control's state error names the
+// control (the argument is its id) and what was asked of it.
+XiString XinErrorMessage(int32_t code, int32_t severity, int32_t argument);
 
 // The path of a numbered project copy: base, two digits, ".qnb".
 XiString NumberedProjectCopy(const XiString& base, int32_t number);

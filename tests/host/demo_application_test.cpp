@@ -159,9 +159,8 @@ TEST(KeepProgramArguments, UpdatePairsAreLeftOutAndOnlyTheFirstCallKeeps) {
 
 TEST_F(DemoApplicationTest, NativeErrorsReachTheCurrentHandler) {
     XinErrorHandlerSet(HandleXinError); // as the runtime's start installs it
-    XiString classText, otherText, fatalText;
-    LookupString(classText, 5179);
-    LookupString(otherText, 3072, 11001);
+    const XiString classText = XinErrorMessage(18179, 0, 0), otherText = XinErrorMessage(11001, 0, 0);
+    EXPECT_EQ(std::string(classText.c_str()).find("String #"), std::string::npos) << classText.c_str();
     EXPECT_EQ(HandleXinError(18179, 0, 0), 0);
     EXPECT_EQ(HandleXinError(11001, 0, 0), 0);
     EXPECT_EQ(Collected(), (std::vector<std::string>{std::string("110: ") + classText.c_str(),

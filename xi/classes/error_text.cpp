@@ -1,6 +1,8 @@
 #include "xi/classes/error_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 // Ascending by code; the end row has code 0.
 const XinErrorRow XinErrorTable[] = {
@@ -94,4 +96,171 @@ const char* XinErrorText(int32_t code) {
     static char generic[32];
     std::snprintf(generic, sizeof generic, "XIN Error %d", code);
     return generic;
+}
+
+namespace {
+
+// Ascending by code: looked up by binary search.
+constexpr XinErrorRow kStateErrorTexts[] = {
+    {18042, "Control %d: the edit menu updates can be set only before the control is created."},
+    {18043, "Control %d: the default background can be set only before the control is created."},
+    {18044, "Control %d: the window's scroll bars can be set only before the control is created."},
+    {18045, "Control %d: closing the window needs the control to be created first."},
+    {18046, "Control %d: converting form units to pixels needs the control to be created first."},
+    {18047, "Control %d: converting pixels to form units needs the control to be created first."},
+    {18048, "Control %d: the native window can be set only before the control is created."},
+    {18050, "Control %d: EnterMovesFocus can be set only before the control is created."},
+    {18051, "Control %d: the icon can be set only before the control is created."},
+    {18053, "Control %d: the mouse cursor needs the control to be created first."},
+    {18056, "Control %d: the maximize box can be set only before the control is created."},
+    {18099, "The font of control %d does not fit: its height or point size is too small."},
+    {18101, "Control %d: this kind of control has no attributes to read."},
+    {18102, "Control %d: this kind of control has no a text to read."},
+    {18103, "Control %d has no defined rectangle to read: it is already created, or its kind has none."},
+    {18104, "Control %d: this kind of control has no attributes to set."},
+    {18105, "Control %d: this kind of control has no a text (Text)."},
+    {18106, "Control %d takes no Bottom or Right (nor that word of its rectangle): a field or a list is sized by Width and Height."},
+    {18107, "Control %d: Top, Left, Bottom and Right can be set only before the control is created."},
+    {18108, "Control %d takes no pixel Bottom or Right (nor that word of its pixel rectangle): a field or a list is sized by Width and Height."},
+    {18109, "Control %d: the pixel Top, Left, Bottom and Right can be set only before the control is created."},
+    {18110, "Control %d: a created control cannot be added to a control that is not created."},
+    {18114, "Control %d: this kind of control has no colours (BackColour, ForeColour)."},
+    {18115, "Control %d: requesting cells needs the control to be created first."},
+    {18116, "Control %d cannot be created before the control it belongs to."},
+    {18117, "Control id %d is used by two controls of the window: each control needs its own ControlId."},
+    {18118, "The next-focus id %d names no control of the window."},
+    {18119, "The next-focus id %d names the window itself, not one of its controls."},
+    {18131, "Control %d: the rectangle's style can be set only before the control is created."},
+    {18132, "Control %d: the line's style can be set only before the control is created."},
+    {18140, "Control %d: reading the selection needs the control to be created first."},
+    {18142, "Control %d: the frame style can be set only before the control is created."},
+    {18143, "Control %d: the button kind can be set only before the control is created."},
+    {18144, "Control %d: the button's icon or bitmap can be set only before the control is created."},
+    {18145, "Control %d: setting the selection needs the control to be created first."},
+    {18146, "Control %d: option 1737 can be set only before the control is created."},
+    {18147, "Control %d: the number of lines can be set only before the control is created."},
+    {18148, "Control %d: option 1657 can be set only before the control is created."},
+    {18149, "Control %d: the button width can be set only before the control is created."},
+    {18150, "Control %d: the container's orientation can be set only before the control is created."},
+    {18151, "Control %d: Cancel can be set only before the control is created."},
+    {18152, "Control %d: the icon id can be set only before the control is created."},
+    {18153, "Control %d: the icon offset can be set only before the control is created."},
+    {18154, "Control %d: the push look and the separate label can be set only before the control is created."},
+    {18155, "Control %d: the tab look can be set only before the control is created."},
+    {18156, "Control %d: the item height can be set only before the control is created."},
+    {18157, "Control %d: the item width can be set only before the control is created."},
+    {18158, "Control %d: the packing can be set only before the control is created."},
+    {18161, "Control %d: the image can be set only before the control is created."},
+    {18162, "Control %d: the scroll bar can be set only before the control is created."},
+    {18163, "Control %d: the native look and the text on the left can be set only before the control is created."},
+    {18165, "Control %d: option 1741 can be set only before the control is created."},
+    {18166, "Control %d: the button inside can be set only before the control is created."},
+    {18167, "Control %d: the button gap can be set only before the control is created."},
+    {18168, "Control %d: the runtime option can be set only before the control is created."},
+    {18169, "Control %d: the pixel width can be set only before the control is created."},
+    {18170, "Control %d: a row's enabled state is not available in the list's present state (settings before the list is created, operations after)."},
+    {18171, "Control %d: a row's selected state is not available in the list's present state (settings before the list is created, operations after)."},
+    {18172, "Control %d: the first column is not available in the list's present state (settings before the list is created, operations after)."},
+    {18173, "Control %d: the last column is not available in the list's present state (settings before the list is created, operations after)."},
+    {18174, "Control %d: the visible rows is not available in the list's present state (settings before the list is created, operations after)."},
+    {18175, "Control %d: the first row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18176, "Control %d: the last row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18178, "Control %d: the row count is not available in the list's present state (settings before the list is created, operations after)."},
+    {18179, "Control %d: the heading (NoHeading) is not available in the list's present state (settings before the list is created, operations after)."},
+    {18180, "Control %d: the one-row option is not available in the list's present state (settings before the list is created, operations after)."},
+    {18181, "Control %d: the scroll bar is not available in the list's present state (settings before the list is created, operations after)."},
+    {18182, "Control %d: option 1605 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18183, "Control %d: option 1606 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18184, "Control %d: option 1607 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18185, "Control %d: option 1608 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18186, "Control %d: option 1609 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18187, "Control %d: option 1610 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18188, "Control %d: setting a row's enabled state is not available in the list's present state (settings before the list is created, operations after)."},
+    {18189, "Control %d: setting a row's selected state is not available in the list's present state (settings before the list is created, operations after)."},
+    {18191, "Control %d: option 1615 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18192, "Control %d: the minimum row height is not available in the list's present state (settings before the list is created, operations after)."},
+    {18193, "Control %d: the heading height is not available in the list's present state (settings before the list is created, operations after)."},
+    {18195, "Control %d: option 1615 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18196, "Control %d: inserting a row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18197, "Control %d: deleting a row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18198, "Control %d: scrolling is not available in the list's present state (settings before the list is created, operations after)."},
+    {18199, "Control %d: scrolling to a row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18200, "Control %d: option 1619 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18201, "Control %d: option 1620 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18202, "Control %d: the cell style is not available in the list's present state (settings before the list is created, operations after)."},
+    {18203, "Control %d: the heading style is not available in the list's present state (settings before the list is created, operations after)."},
+    {18204, "Control %d: the column's values is not available in the list's present state (settings before the list is created, operations after)."},
+    {18205, "Control %d: the pixel rectangle is not available in the list's present state (settings before the list is created, operations after)."},
+    {18206, "Control %d: option 1640 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18207, "Control %d: option 1641 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18208, "Control %d: option 1657 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18209, "Control %d: the column's placement is not available in the list's present state (settings before the list is created, operations after)."},
+    {18210, "Control %d: option 1665 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18211, "Control %d: the list's flags is not available in the list's present state (settings before the list is created, operations after)."},
+    {18212, "Control %d: the list's flag is not available in the list's present state (settings before the list is created, operations after)."},
+    {18213, "Control %d: the pixel origin is not available in the list's present state (settings before the list is created, operations after)."},
+    {18214, "Control %d: the pixel size is not available in the list's present state (settings before the list is created, operations after)."},
+    {18215, "Control %d: the search column is not available in the list's present state (settings before the list is created, operations after)."},
+    {18217, "Control %d: option 1726 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18218, "Control %d: the lines per cell is not available in the list's present state (settings before the list is created, operations after)."},
+    {18219, "Control %d: option 1738 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18220, "Control %d: option 1739 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18221, "Control %d: option 1750 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18222, "Control %d: the multi-line cells is not available in the list's present state (settings before the list is created, operations after)."},
+    {18223, "Control %d: the column's button is not available in the list's present state (settings before the list is created, operations after)."},
+    {18224, "Control %d: option 1741 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18225, "Control %d: the alignment is not available in the list's present state (settings before the list is created, operations after)."},
+    {18226, "Control %d: the column's flag is not available in the list's present state (settings before the list is created, operations after)."},
+    {18227, "Control %d: the animation window needs the control to be created first."},
+    {18228, "Control %d: the outline can be set only before the control is created."},
+    {18229, "Control %d: option 1778 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18230, "Control %d: option 1779 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18231, "Control %d: marking the current row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18232, "Control %d: option 1785 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18233, "Control %d: option 1786 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18234, "Control %d: the program id can be set only before the control is created."},
+    {18235, "Control %d: option 1796 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18236, "Control %d: the list's flag is not available in the list's present state (settings before the list is created, operations after)."},
+    {18237, "Control %d: the flat look can be set only before the control is created."},
+    {18239, "Control %d: option 1827 is not available in the list's present state (settings before the list is created, operations after)."},
+    {18240, "Control %d: fitting the height once is not available in the list's present state (settings before the list is created, operations after)."},
+    {18242, "Control %d: the type-ahead search is not available in the list's present state (settings before the list is created, operations after)."},
+    {18243, "Control %d: the column's minimum width can be set only before the control is created."},
+    {18244, "Control %d: the column's maximum width can be set only before the control is created."},
+    {18245, "Control %d: a buffer length (MaxLength) must lie between 1 and 32766."},
+    {18246, "Control %d: the list's value is not available in the list's present state (settings before the list is created, operations after)."},
+    {18247, "Control %d: the pixel height can be set only before the control is created."},
+    {18248, "Control %d: finding a row is not available in the list's present state (settings before the list is created, operations after)."},
+    {18540, "The buttons of control %d do not fit into their container."},
+    {18901, "Control %d: the check cannot run while another one runs."},
+
+};
+
+constexpr XinErrorRow kExtraTexts[] = {
+    {11001, "The print layout holds a second list (control %d): only the first list is printed."},
+    {11002, "The print layout names list %d, which the printed rows do not come from: it is left out."},
+    {11031, "The print window was still open when the print run ended: it is closed."},
+    {20032, "xi_set_rect: Invalid XI_OBJ_TYPE"},
+    {20040, "xi_move_column: the object is not a column of a list"},
+    {20041, "xi_set_list_size: the object is not a list"},
+    {20097, "A font was measured before it was mapped to a window"},
+    {30301, "Internal TEXT error: the selection's anchor is at neither end"},
+};
+
+template <size_t N>
+const char* FindText(const XinErrorRow (&rows)[N], int32_t code) {
+    const XinErrorRow* end = rows + N;
+    const XinErrorRow* row =
+        std::lower_bound(rows, end, code, [](const XinErrorRow& r, int32_t c) { return r.code < c; });
+    return row != end && row->code == code ? row->text : nullptr;
+}
+
+} // namespace
+
+const char* XinStateErrorDefaultText(int32_t code) {
+    return FindText(kStateErrorTexts, code);
+}
+
+const char* XinErrorExtraText(int32_t code) {
+    return FindText(kExtraTexts, code);
 }

@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -219,6 +223,74 @@ TEST_F(StartTest, TheExecutableRefusesAScriptProject) {
                              XiError(application->GetCollectHandler()));
     EXPECT_FALSE(project.IsSet());
     EXPECT_EQ(asked.size(), 1u); // the file dialog: no script project is opened
+}
+
+// Every numbered error that the code hands to the native layer's error
+// entry, found in the sources: literal codes, the constants named at the
+// calls, and every error constant of the windowing layers (the state
+// errors reach the entry through a variable of the setter that failed).
+std::set<int32_t> RaisedXinErrorCodes() {
+    std::map<std::string, int32_t> constants;
+    std::set<std::string> named;
+    std::set<int32_t> codes;
+    const std::regex constant(R"(\b(k\w+)\s*=\s*(\d{4,5})\b)");
+    const std::regex call(R"(\bXinError\(\s*(\w+)\s*,)");
+    const std::regex errorName(R"(^k(Xi|Xin|Lm)Err)");
+    const fs::path root = fs::path(QN_EXAMPLES_DIR).parent_path();
+    for (const char* folder : {"xin", "xi", "runtime", "host", "actions", "report", "testrec"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            std::ifstream file(entry.path());
+            std::stringstream text;
+            text << file.rdbuf();
+            const std::string source = text.str();
+            for (std::sregex_iterator m(source.begin(), source.end(), constant), end; m != end; ++m) {
+                constants[(*m)[1]] = std::stoi((*m)[2]);
+                if (std::regex_search((*m)[1].str(), errorName))
+                    named.insert((*m)[1]);
+            }
+            for (std::sregex_iterator m(source.begin(), source.end(), call), end; m != end; ++m) {
+                const std::string argument = (*m)[1];
+                if (std::isdigit(static_cast<unsigned char>(argument[0])))
+                    codes.insert(std::stoi(argument));
+                else
+                    named.insert(argument);
+            }
+        }
+    }
+    for (const std::string& name : named)
+        if (auto it = constants.find(name); it != constants.end() && it->second >= 1000)
+            codes.insert(it->second);
+    return codes;
+}
+
+TEST(XinErrorMessage, EveryRaisedCodeHasATextAndAStateErrorNamesItsControl) {
+    ClearStringTable(); // the texts of a project take precedence; none here
+    const std::set<int32_t> codes = RaisedXinErrorCodes();
+    ASSERT_GT(codes.size(), 100u) << "the scan found the codes";
+    for (int32_t code : {18106, 18107, 20097, 11001, 30301})
+        EXPECT_TRUE(codes.count(code)) << code << " is raised but the scan missed it";
+    for (int32_t code : codes) {
+        SCOPED_TRACE(code);
+        for (int32_t severity : {0, 1}) {
+            const std::string text = XinErrorMessage(code, severity, 4711).c_str();
+            EXPECT_EQ(text.find("String #"), std::string::npos) << text;
+            EXPECT_EQ(text.find("XIN Error"), std::string::npos) << text;
+            // More than the bare number: what it means.
+            EXPECT_GT(text.size(), std::to_string(code).size() + 40) << text;
+            if (severity == 0 && code >= 18000 && code <= 18999) {
+                EXPECT_NE(text.find("4711"), std::string::npos) << "the control is not named: " << text;
+            }
+        }
+    }
+    // The rectangle words a field does not take are named, as the property
+    // a user wrote.
+    const std::string bottom = XinErrorMessage(18106, 0, 11).c_str();
+    EXPECT_NE(bottom.find("Control 11"), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find("Bottom"), std::string::npos) << bottom;
+    EXPECT_NE(bottom.find("Width"), std::string::npos) << bottom;
 }
 
 } // namespace

@@ -1,0 +1,188 @@
+// What a user sees when a script project has a mistake in it, started as
+// qncorvel-dev starts it: each mistake told once, in a message that says
+// what is wrong (never "String #"), and the statements it does not touch
+// still run.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/register_types.h"
+#include "core/message_text.h"
+#include "host/demo_application.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/test_answerer.h"
+#include "runtime/app/application.h"
+#include "tests/host/host_support.h"
+#include "xin/main_frame.h"
+#include "xin/window_ops.h"
+
+namespace {
+
+// The runtime application as qncorvel-dev runs it: script projects open.
+class ScriptApplication : public DemoApplication {
+public:
+    bool SupportsTestMode() const override { return true; }
+};
+
+DemoApplication* MakeScriptApplication() {
+    return new ScriptApplication;
+}
+
+void RegisterScriptApplication(XinSystemSetup* setup) {
+    SetRuntimeApplicationMaker(&MakeScriptApplication);
+    RegisterRuntimeTypes(setup);
+    SetRuntimeApplicationMaker(nullptr);
+}
+
+class ProjectMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::EnableTestMode();
+        TestApp();
+        plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            // The message box: its text is the item of control 1002; its
+            // first button (OK, Continue) is pressed, as a user reading on would.
+            if (question.kind == plat::TestQuestionKind::kDialog) {
+                for (const std::string& item : question.items)
+                    if (item.rfind("1002 ", 0) == 0)
+                        messages.push_back(item.substr(5));
+                return std::string("press 1");
+            }
+            return std::string(question.kind == plat::TestQuestionKind::kFile ? "" : "1");
+        });
+        home = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() / ("qn_project_messages_" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        if (XiCvApplication* application = XiCvApplication::Get())
+            (void)application->CloseAllWindows();
+        HostReset();
+        delete XiCvApplication::Get();
+        plat::SetTestAnswerer({});
+        ClearStringTable();
+        std::filesystem::current_path(home);
+        std::filesystem::remove_all(dir);
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+    }
+    // A project of the application text and, when given, one window.
+    void WriteProject(const std::string& application, const std::string& window = "") {
+        std::string project = "StringResource {\n  Name( Texts )\n  FileName( \"" QN_EXAMPLES_DIR
+                              "/common/standard_strings.qnr\" )\n  ResourceType( Strings )\n}\n"
+                              "ScriptDefinition( \"" QN_EXAMPLES_DIR "/common/standard.qnr\" )\n"
+                              "Version( \"1.0\" )\n"
+                              "Resource {\n  Name( Shop )\n  FileName( \"shop.qns\" )\n"
+                              "  ResourceType( DatabaseSchema )\n}\n"
+                              "Resource {\n  Name( Application )\n  FileName( \"application.qna\" )\n"
+                              "  ResourceType( Application )\n}\n";
+        if (!window.empty())
+            project += "Resource {\n  Name( Main )\n  FileName( \"main.qnw\" )\n  ResourceType( Window )\n}\n";
+        Write("p.qnp", project);
+        Write("application.qna", application);
+        Write("shop.qns", "Name( Shop )\nTable {\n  Name( Customers )\n  Field { Name( Id ) Type( LongInt ) }\n"
+                          "  Field { Name( Name ) Type( String ) Length( 40 ) }\n"
+                          "  Key { Field( Id ) Sequential( True ) }\n}\n");
+        if (!window.empty())
+            Write("main.qnw", window);
+    }
+    bool Start() {
+        args_ = {"qncorvel-dev", (dir / "p.qnp").string()};
+        argv_.clear();
+        for (std::string& a : args_)
+            argv_.push_back(a.data());
+        TestApp().CommandLineSet(static_cast<int>(argv_.size()), argv_.data());
+        TestApp().register_types = RegisterScriptApplication;
+        const bool started = TestApp().InitInstance();
+        plat::PumpUntilIdle();
+        return started;
+    }
+    static std::string Caption() {
+        XinWindow* frame = XinWindowMainFrameGet();
+        const char* title = frame ? XinWindowTitleGet(frame) : nullptr;
+        return title ? title : "";
+    }
+    std::string AllMessages() const {
+        std::string all;
+        for (const std::string& m : messages)
+            all += "[" + m + "]\n";
+        return all;
+    }
+
+    std::vector<std::string> messages;
+    std::filesystem::path home, dir;
+
+private:
+    std::vector<std::string> args_;
+    std::vector<char*> argv_;
+};
+
+constexpr char kDatabase[] = "Database {\n  Name( Shop )\n  Engine( FileDatabase )\n}\n"
+                             "RowScope {\n  Name( Customer )\n  Table( Customers )\n}\n";
+
+struct MistakeCase {
+    const char* name;
+    const char* application; // after the database and its row scope
+    const char* window;      // main.qnw, or null
+    std::vector<std::string> told; // each message in order holds its text
+    const char* caption;           // the frame's caption after the start
+    bool databaseMade;             // the start's OpenDatabase made shop.*
+};
+
+const MistakeCase kMistakes[] = {
+    {"a field given Bottom, which only Width and Height size",
+     "StartWindow( Main )\nStartActions {\n  SetTaskWindowTitle( \"started\" )\n}\n",
+     "Title( \"Main\" )\nTop( 10 ) Left( 10 ) Bottom( 200 ) Right( 300 )\nForm {\n  Field {\n"
+     "    ControlId( 11 )\n    Field( Customer.Name )\n    Top( 8 ) Left( 80 ) Bottom( 58 ) MaxLength( 40 )\n"
+     "  }\n}\n",
+     {"Control 11 takes no Bottom or Right"}, "started", false},
+    {"a misspelt statement after the database is opened",
+     "StartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"shop\" )\n  }\n"
+     "  SetTaskWindowTitle( \"before\" )\n  SaveDatabse { Database( Shop ) }\n}\n",
+     nullptr, {"SaveDatabse"}, "before", true},
+    {"a database whose folder is missing",
+     "StartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"nofolder/shop\" )\n  }\n"
+     "  SetTaskWindowTitle( \"after\" )\n}\n",
+     nullptr, {"nofolder/"}, "after", false},
+};
+
+class ProjectMistakeTest : public ProjectMessagesTest, public ::testing::WithParamInterface<MistakeCase> {};
+
+TEST_P(ProjectMistakeTest, IsToldOnceWithItsTextAndWhatItDoesNotTouchRuns) {
+    const MistakeCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    {
+        WriteProject(std::string(kDatabase) + c.application, c.window ? c.window : "");
+        Start();
+        std::vector<std::string> shown;
+        for (const std::string& m : messages)
+            if (m.find("String #") == std::string::npos)
+                shown.push_back(m);
+        EXPECT_EQ(shown.size(), messages.size()) << "a message without its text:\n" << AllMessages();
+        ASSERT_EQ(messages.size(), c.told.size()) << AllMessages();
+        for (size_t i = 0; i < c.told.size(); ++i)
+            EXPECT_NE(messages[i].find(c.told[i]), std::string::npos) << AllMessages();
+        EXPECT_EQ(Caption(), c.caption);
+        EXPECT_EQ(std::filesystem::exists(dir / "shop.dat"), c.databaseMade);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, ProjectMistakeTest, ::testing::ValuesIn(kMistakes),
+                         [](const ::testing::TestParamInfo<MistakeCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
+} // namespace
