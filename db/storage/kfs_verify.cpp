@@ -303,7 +303,8 @@ bool PutBack(const std::string& kept, const char* name) {
 
 // The old data file and fill table back under the set's names.
 bool PutBackKept(const ReorgNames& side, char* const* names, bool durable, bool dat = true, bool inf = true) {
-    return (!inf || PutBack(side.keptInf, names[kKfsInf])) && (!dat || PutBack(side.keptDat, names[kKfsDat])) &&
+    return (!inf || PutBack(side.keptInf, names[kKfsInf])) &&
+           (!dat || PutBack(side.keptDat, names[kKfsDat])) &&
            (!durable || plat::RawSyncFolderOf(names[kKfsDat]));
 }
 
@@ -533,7 +534,8 @@ bool KfsSettleReorganisation(char* const* names) {
     bool ok = true;
     if (plat::RawExistsAsSpelt(side.keptDat.c_str()) || plat::RawExistsAsSpelt(side.keptInf.c_str())) {
         const int pending = KfsJournalPending(names[kKfsTrl]);
-        ok = pending > 0 ? PutBackKept(side, names, g_kfsSync) : pending == 0 && RemoveKept(side, names, g_kfsSync);
+        ok = pending > 0 ? PutBackKept(side, names, g_kfsSync)
+                         : pending == 0 && RemoveKept(side, names, g_kfsSync);
     }
     // Half-built files hold nothing of the set.
     (void)RemoveIfThere(side.newDat);

@@ -35,8 +35,8 @@ struct Recorder {
     int64_t refuseOnly = -1;        // this one alone
     bool trackDurable = false;
     std::string folder;
-    std::map<ino_t, std::string> durableBytes;    // by file, as of its last sync
-    std::map<std::string, ino_t> durableNames;    // as of the folder's last sync
+    std::map<ino_t, std::string> durableBytes; // by file, as of its last sync
+    std::map<std::string, ino_t> durableNames; // as of the folder's last sync
 };
 Recorder g_recorder;
 
@@ -112,7 +112,9 @@ protected:
         std::map<int, uint32_t> address;
         for (int key = 0; key < kRows; ++key) {
             Values v(3);
-            v.I32(0, key).Text(1, "label-" + std::to_string(key % 37)).Text(2, std::string(60 + key % 90, 'b'));
+            v.I32(0, key)
+                .Text(1, "label-" + std::to_string(key % 37))
+                .Text(2, std::string(60 + key % 90, 'b'));
             ASSERT_EQ(kfs_insert(type_, v.get(), &address[key]), 1);
         }
         ASSERT_EQ(kfs_commit(), 1);
@@ -282,9 +284,11 @@ TEST_F(KfsReorganizeCrashTest, AStopAtAnyStepLeavesTheOldSetOrTheNewOne) {
         for (int64_t stop = 0; stop <= steps; ++stop) {
             const std::string at = "stopped at step " + std::to_string(stop) + " of " + std::to_string(steps);
             base = CopySet(Path("run"));
-            Rows later = expected_; // a working copy's commit makes nothing durable
-            const bool committed =
-                Reorganize(base, c.writeThrough, stop, -1, c.powerCut) == 1 && InsertAfter(later) && c.writeThrough;
+            // The later row must be there when its commit answered, except
+            // in a working copy, whose commits make nothing durable.
+            Rows later = expected_;
+            const bool committed = Reorganize(base, c.writeThrough, stop, -1, c.powerCut) == 1 &&
+                                   InsertAfter(later) && c.writeThrough;
             (void)kfs_close(); // abandoned: every call from the stop on is refused
             StopRecording();
             if (c.powerCut)
