@@ -351,6 +351,13 @@ public:
     bool IsLoadingDefinitions() const noexcept { return loadFlag_ != 0; }
     bool IsRollingBack() const noexcept { return rollback_ != 0; }
     int32_t GetLoggedChangeCount() const noexcept { return static_cast<int32_t>(openList_.size()); }
+    // Takes back the changes logged after the first mark entries, latest
+    // first, each through its table as a rollback does, and drops their
+    // entries: the open level stands as at the mark, what came before it
+    // kept. False, with nothing taken back, when a table among them cannot
+    // take its changes back from the log (its engine keeps its own undo).
+    // REQUIRES: 0 <= mark <= GetLoggedChangeCount().
+    [[nodiscard]] bool UndoChangesSince(int32_t mark);
 
     // --- Definitions --------------------------------------------------------
 

@@ -117,6 +117,25 @@ bool XiDbDatabaseImp::AbortTransaction() {
     return true;
 }
 
+bool XiDbDatabaseImp::UndoChangesSince(int32_t mark) {
+    assert(mark >= 0 && mark <= GetLoggedChangeCount());
+    const size_t first = static_cast<size_t>(mark);
+    for (size_t i = first; i < openList_.size(); ++i) {
+        const XiDbTable& table = openList_[i]->table;
+        if (table.IsSet() && !table->UndoesFromLog())
+            return false;
+    }
+    while (openList_.size() > first) {
+        XiDbChangeEntry* entry = openList_.back();
+        openList_.pop_back();
+        if (entry->table.IsSet())
+            entry->table->EndChange(*entry);
+        delete entry;
+    }
+    ReleaseChangeArenaWhenIdle();
+    return true;
+}
+
 bool XiDbDatabaseImp::BeginEngineTransaction(bool bulk) {
     if (engineCount_ == 0) {
         rollback_ = 0;

@@ -177,8 +177,9 @@ public:
     // engine's physical change, the post-change processing; the change is
     // logged with the database for the clients (in bulk mode one whole-table
     // entry per table and transaction). A refused change reports to the
-    // table's receiver and answers false; integrity checks that accepted it
-    // are undone.
+    // table's receiver and answers false, and leaves every table as it was:
+    // what its integrity checks and referential actions changed is taken
+    // back.
 
     // With keep-given-key a Sequential or Identity key value the row holds
     // stays instead of being numbered. The engine may write a new number

@@ -42,6 +42,34 @@ std::vector<XiDbRow> ReadMatching(XiDbTableImp& table, const XiExpr& filter, con
     return records;
 }
 
+// Where the change log stood before a change's checks ran; -1 when a change
+// refused now cannot be taken back from it.
+int32_t LogMark(const XiDbTableImp& table) {
+    const XiDbDatabaseImp* database = table.GetDatabase();
+    const bool logged = database && database->KeepsChanges() && table.UndoesFromLog();
+    return logged ? database->GetLoggedChangeCount() : -1;
+}
+
+// Takes back what a refused change's checks, their reverts and the
+// referential actions did to the tables of the database since the mark.
+// The reverts alone do not restore every table: a process's revert runs it
+// again rather than undoing it, a script may change anything, and a running
+// total reverts with the row as later rules left it. The log holds each
+// change with the record it replaced, so taken back from it, latest first,
+// every table stands exactly as at the mark and no rule runs again. The
+// transaction's own abort is no savepoint: it would take the caller's
+// earlier changes back too. Where the log cannot (no mark, or a changed
+// table's engine keeps its own undo) the reverts are all there is.
+void TakeBackRefused(const XiDbTableImp& table, int32_t mark) {
+    if (mark < 0)
+        return;
+    XiDbDatabaseImp* database = table.GetDatabase();
+    // A restrict rolled the whole transaction back already.
+    if (!database->KeepsChanges() || database->GetLoggedChangeCount() < mark)
+        return;
+    (void)database->UndoChangesSince(mark);
+}
+
 template <class... A> void Report(XiDbTableImp& table, int32_t code, int32_t messageId, const A&... args) {
     XiString text;
     LookupString(text, messageId, args...);
@@ -164,15 +192,19 @@ bool XiDbTableImp::InsertRecord(XiDbRowImp& row, bool keepGivenKey) {
     const int32_t admitted = AdmitChange();
     if (admitted <= 0)
         return admitted == 0;
-    // The copies serve only to undo the checks' own work, which is undone
-    // only where it was done.
+    // The copies serve only the checks' revert operations, told of a change
+    // that fails after they accepted it.
     const bool checked = HasIntegrityChecks();
     const XiDbRow copy = checked ? CopyRow(row) : XiDbRow();
-    if (checked && !integrity_->BeforeInsert(*this, row))
+    const int32_t mark = LogMark(*this);
+    if (checked && !integrity_->BeforeInsert(*this, row)) {
+        TakeBackRefused(*this, mark);
         return false;
+    }
     if (!CheckReferences(row, true) || !InsertPhysical(row, keepGivenKey)) {
         if (checked)
             integrity_->UndoInsert(*this, *copy);
+        TakeBackRefused(*this, mark);
         return false;
     }
     // Post-change processing may change the row after it was stored.
@@ -192,8 +224,11 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     const bool checked = HasIntegrityChecks();
     const XiDbRow oldCopy = checked ? CopyRow(oldRow) : XiDbRow();
     const XiDbRow newCopy = checked ? CopyRow(newRow) : XiDbRow();
-    if (checked && !integrity_->BeforeUpdate(*this, oldRow, newRow))
+    const int32_t mark = LogMark(*this);
+    if (checked && !integrity_->BeforeUpdate(*this, oldRow, newRow)) {
+        TakeBackRefused(*this, mark);
         return false;
+    }
     bool ok = CheckReferences(newRow, false);
     if (ok && database_ && database_->RereadsAfterUpdate()) {
         // Shared storage: show the clients the stored state first, so that
@@ -214,6 +249,7 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     if (!ok) {
         if (checked)
             integrity_->UndoUpdate(*this, *oldCopy, *newCopy);
+        TakeBackRefused(*this, mark);
         return false;
     }
     if (HasPostChange())
@@ -230,11 +266,15 @@ bool XiDbTableImp::DeleteRecord(const XiDbRowImp& row, const XiHandleBase& clien
         return admitted == 0;
     const bool checked = HasIntegrityChecks();
     const XiDbRow copy = checked ? CopyRow(row) : XiDbRow();
-    if (checked && !integrity_->BeforeDelete(*this, row))
+    const int32_t mark = LogMark(*this);
+    if (checked && !integrity_->BeforeDelete(*this, row)) {
+        TakeBackRefused(*this, mark);
         return false;
+    }
     if (!ApplySetRules(row) || !CascadeDelete(row) || !DeletePhysical(row)) {
         if (checked)
             integrity_->UndoDelete(*this, *copy);
+        TakeBackRefused(*this, mark);
         return false;
     }
     if (HasPostChange())

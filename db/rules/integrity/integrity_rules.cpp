@@ -156,26 +156,56 @@ void XiDbIntegrityGroupImp::Bind() {
         At(i)->Bind();
 }
 
-bool XiDbIntegrityGroupImp::BeforeInsert(XiDbTableImp& table, const XiDbRowImp& row) {
-    for (int32_t i = 0; IsEnabled() && i < GetCount(); ++i)
-        if (!At(i)->BeforeInsert(table, row))
-            return false;
+template <class Revert> void XiDbIntegrityGroupImp::RevertFirst(int32_t count, Revert revert) {
+    for (int32_t i = count; i-- > 0;)
+        revert(*At(i));
+}
+
+template <class Call, class Revert> bool XiDbIntegrityGroupImp::CallInOrder(Call call, Revert revert) {
+    for (int32_t i = 0; IsEnabled() && i < GetCount(); ++i) {
+        if (call(*At(i)))
+            continue;
+        // The rules before this one may have changed other tables already (a
+        // running total its master, a process its target): a refused change
+        // must leave nothing of theirs. Each is told through its revert, as
+        // after a failed store; the table then takes back from the change
+        // log whatever a revert could not restore exactly.
+        RevertFirst(i, revert);
+        return false;
+    }
     return true;
+}
+
+bool XiDbIntegrityGroupImp::BeforeInsert(XiDbTableImp& table, const XiDbRowImp& row) {
+    return CallInOrder([&](XiDbIntegrityCheckImp& rule) { return rule.BeforeInsert(table, row); },
+                       [&](XiDbIntegrityCheckImp& rule) { rule.UndoInsert(table, row); });
 }
 
 bool XiDbIntegrityGroupImp::BeforeUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
                                          const XiDbRowImp& newRow) {
-    for (int32_t i = 0; IsEnabled() && i < GetCount(); ++i)
-        if (!At(i)->BeforeUpdate(table, oldRow, newRow))
-            return false;
-    return true;
+    return CallInOrder([&](XiDbIntegrityCheckImp& rule) { return rule.BeforeUpdate(table, oldRow, newRow); },
+                       [&](XiDbIntegrityCheckImp& rule) { rule.UndoUpdate(table, oldRow, newRow); });
 }
 
 bool XiDbIntegrityGroupImp::BeforeDelete(XiDbTableImp& table, const XiDbRowImp& row) {
-    for (int32_t i = 0; IsEnabled() && i < GetCount(); ++i)
-        if (!At(i)->BeforeDelete(table, row))
-            return false;
-    return true;
+    return CallInOrder([&](XiDbIntegrityCheckImp& rule) { return rule.BeforeDelete(table, row); },
+                       [&](XiDbIntegrityCheckImp& rule) { rule.UndoDelete(table, row); });
+}
+
+void XiDbIntegrityGroupImp::UndoInsert(XiDbTableImp& table, const XiDbRowImp& row) {
+    if (IsEnabled())
+        RevertFirst(GetCount(), [&](XiDbIntegrityCheckImp& rule) { rule.UndoInsert(table, row); });
+}
+
+void XiDbIntegrityGroupImp::UndoUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
+                                       const XiDbRowImp& newRow) {
+    if (IsEnabled())
+        RevertFirst(GetCount(), [&](XiDbIntegrityCheckImp& rule) { rule.UndoUpdate(table, oldRow, newRow); });
+}
+
+void XiDbIntegrityGroupImp::UndoDelete(XiDbTableImp& table, const XiDbRowImp& row) {
+    if (IsEnabled())
+        RevertFirst(GetCount(), [&](XiDbIntegrityCheckImp& rule) { rule.UndoDelete(table, row); });
 }
 
 // --- Expression check -------------------------------------------------------------
@@ -584,4 +614,23 @@ bool XiDbIntegrityConditionalImp::BeforeDelete(XiDbTableImp& table, const XiDbRo
     bool pass = false;
     XiDbIntegrityCheckImp* rule = Branch(row, pass);
     return !rule || rule->BeforeDelete(table, row);
+}
+
+void XiDbIntegrityConditionalImp::UndoInsert(XiDbTableImp& table, const XiDbRowImp& row) {
+    bool pass = false;
+    if (XiDbIntegrityCheckImp* rule = Branch(row, pass))
+        rule->UndoInsert(table, row);
+}
+
+void XiDbIntegrityConditionalImp::UndoUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
+                                             const XiDbRowImp& newRow) {
+    bool pass = false;
+    if (XiDbIntegrityCheckImp* rule = Branch(newRow, pass))
+        rule->UndoUpdate(table, oldRow, newRow);
+}
+
+void XiDbIntegrityConditionalImp::UndoDelete(XiDbTableImp& table, const XiDbRowImp& row) {
+    bool pass = false;
+    if (XiDbIntegrityCheckImp* rule = Branch(row, pass))
+        rule->UndoDelete(table, row);
 }

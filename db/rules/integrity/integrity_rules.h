@@ -87,7 +87,9 @@ void ReadIntegrityRules(XiHandle<XiDbIntegrityCheckImp>& slot, XiResourceImp& re
                         const XiHandle<XiExprContextImp>& context);
 
 // Two or more rules of one table, called in order. Disabled, it agrees to
-// every change without asking its rules.
+// every change without asking its rules. When one rule refuses a change,
+// the rules that had agreed to it are reverted, latest first; the group's
+// own reverts revert every rule, latest first.
 class XiDbIntegrityGroupImp : public XiDbIntegrityCheckImp {
     XI_TYPE_KIND(XiDbIntegrityGroupImp, XiDbIntegrityCheckImp)
 
@@ -106,8 +108,17 @@ public:
     bool BeforeInsert(XiDbTableImp& table, const XiDbRowImp& row) override;
     bool BeforeUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
     bool BeforeDelete(XiDbTableImp& table, const XiDbRowImp& row) override;
+    void UndoInsert(XiDbTableImp& table, const XiDbRowImp& row) override;
+    void UndoUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    void UndoDelete(XiDbTableImp& table, const XiDbRowImp& row) override;
 
 private:
+    // Calls each rule in order until one refuses; then the rules before it
+    // are reverted, latest first.
+    template <class Call, class Revert> bool CallInOrder(Call call, Revert revert);
+    // Reverts the first count rules, latest first.
+    template <class Revert> void RevertFirst(int32_t count, Revert revert);
+
     XiHandleArray children_{10}; // XiDbIntegrityCheckImp, in definition order
 };
 
@@ -125,6 +136,11 @@ public:
     void Bind() override;
     bool BeforeInsert(XiDbTableImp& table, const XiDbRowImp& row) override;
     bool BeforeUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    // A check or an assignment changes no table, so there is nothing to
+    // revert (checking the swapped rows would report errors of its own).
+    void UndoInsert(XiDbTableImp&, const XiDbRowImp&) override {}
+    void UndoUpdate(XiDbTableImp&, const XiDbRowImp&, const XiDbRowImp&) override {}
+    void UndoDelete(XiDbTableImp&, const XiDbRowImp&) override {}
     int32_t GetMode() const noexcept { return mode_; }
 
 protected:
@@ -233,6 +249,10 @@ public:
     bool BeforeInsert(XiDbTableImp& table, const XiDbRowImp& row) override;
     bool BeforeUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
     bool BeforeDelete(XiDbTableImp& table, const XiDbRowImp& row) override;
+    // The reverts of the branch that the change took.
+    void UndoInsert(XiDbTableImp& table, const XiDbRowImp& row) override;
+    void UndoUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    void UndoDelete(XiDbTableImp& table, const XiDbRowImp& row) override;
 
 private:
     // The branch's rule for the row (null: the branch has none); false in

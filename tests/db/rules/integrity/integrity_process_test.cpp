@@ -85,6 +85,40 @@ TEST_F(ProcessTest, DeleteModeDeletesThroughTheTargetTablesRules) {
     EXPECT_EQ(Records(*lines).size(), 1u);
 }
 
+TEST_F(ProcessTest, AVetoAfterAProcessTakesBackWhatItChanged) {
+    struct Case {
+        const char* process;
+    } cases[] = {
+        {"Process { Table( Lines ) Filter( Lines.OrderId == Events.OrderId )"
+         " Set { Field( Note ) Value( Events.Status ) } }"},
+        // The deleted lines come back, and with them their order's total.
+        {"Process { Table( Lines ) Filter( Lines.OrderId == Events.OrderId ) Delete( TRUE ) }"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.process);
+        Open(WithEvents(std::string(c.process) + "\n Check { Condition( Events.Status != \"bad\" ) }",
+                        kTotals));
+        Fill();
+        const std::vector<std::string> lines0 = Records(*lines);
+        const std::vector<std::string> orders0 = Records(*orders);
+        EXPECT_FALSE(Insert(*Events(), {"1", "1", "bad"}));
+        EXPECT_EQ(Records(*lines), lines0);
+        EXPECT_EQ(Records(*orders), orders0);
+        EXPECT_TRUE(Records(*Events()).empty());
+        // An update vetoed the same way.
+        ASSERT_TRUE(Insert(*Events(), {"1", "2", "ok"}));
+        const std::vector<std::string> lines1 = Records(*lines);
+        const std::vector<std::string> orders1 = Records(*orders);
+        EXPECT_FALSE(Update(*Events(), {"1", "2", "ok"}, {"1", "1", "bad"}));
+        EXPECT_EQ(Records(*lines), lines1);
+        EXPECT_EQ(Records(*orders), orders1);
+        EXPECT_EQ(Records(*Events()), std::vector<std::string>{"1|2|ok"});
+        databases_.clear();
+        db.Reset();
+        ClearErrors();
+    }
+}
+
 TEST_F(ProcessTest, ReferenceChecksAreSuspendedForTheRunAndPutBack) {
     struct Case {
         const char* option;

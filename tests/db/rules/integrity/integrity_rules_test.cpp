@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "tests/db/rules/integrity/integrity_test_support.h"
 
@@ -203,6 +205,185 @@ TEST_F(IntegrityTest, RunningTotalsAreRevertedWhenTheDetailOrTheMasterFails) {
     ClearErrors();
     EXPECT_FALSE(Update(*lines, {"10", "1", "5", nullptr}, {"10", "2", "6", nullptr}));
     EXPECT_EQ(Records(*orders), (std::vector<std::string>{"1|open|5", "2|open|95"}));
+}
+
+// The last field of every record, in key order, as "a,b".
+std::string Totals(const std::vector<std::string>& records) {
+    std::string out;
+    for (const std::string& record : records)
+        out += (out.empty() ? "" : ",") + record.substr(record.rfind('|') + 1);
+    return out;
+}
+
+TEST_F(IntegrityTest, ACheckRefusingAfterARunningTotalLeavesTheMasterAsItWas) {
+    Open(ShopText("", std::string(kTotals) +
+                          "Check { Condition( Lines.Amount < 50 ) Message( \"too big\" ) }\n"));
+    ASSERT_TRUE(Insert(*orders, {"1", "open", "0"}));
+    ASSERT_TRUE(Insert(*orders, {"2", "open", "0"}));
+    // All in one transaction: a refused change takes back its own work
+    // only, never the accepted changes before it.
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(Insert(*lines, {"10", "1", "5", nullptr}));
+    struct Step {
+        const char* what;
+        std::function<bool()> change;
+        bool accepted;
+        const char* totals;
+    };
+    std::vector<Step> steps = {
+        {"insert refused",
+         [&] {
+             return Insert(*lines, {"11", "1", "60", nullptr});
+         },
+         false, "5,0"},
+        {"amount update refused",
+         [&] {
+             return Update(*lines, {"10", "1", "5", nullptr}, {"10", "1", "70", nullptr});
+         },
+         false, "5,0"},
+        {"key and amount update refused",
+         [&] {
+             return Update(*lines, {"10", "1", "5", nullptr}, {"10", "2", "70", nullptr});
+         },
+         false, "5,0"},
+        {"accepted update after the refusals",
+         [&] {
+             return Update(*lines, {"10", "1", "5", nullptr}, {"10", "2", "8", nullptr});
+         },
+         true, "0,8"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ClearErrors();
+        EXPECT_EQ(step.change(), step.accepted);
+        EXPECT_EQ(Totals(Records(*orders)), step.totals);
+        // The refusal is the check's own, with nothing else reported.
+        EXPECT_EQ(Codes().size(), step.accepted ? 0u : 1u);
+    }
+    ASSERT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(Records(*lines), std::vector<std::string>{"10|2|8|null"});
+    EXPECT_EQ(Totals(Records(*orders)), "0,8");
+}
+
+// Entries kept in two totals: their order's and their budget's, whose own
+// check keeps the spending between 0 and 100.
+std::string BudgetText() {
+    return ShopText(
+        "", "",
+        "Table { Name( Budgets ) Field { Name( Id ) DataType( LongInt ) }\n"
+        "  Field { Name( Spent ) DataType( Double ) }\n"
+        "  Key { Part( Id ) }\n"
+        "  Check { Condition( Budgets.Spent >= 0 && Budgets.Spent < 100 ) Message( \"budget\" ) } }\n"
+        "Table { Name( Entries ) Field { Name( Id ) DataType( LongInt ) }\n"
+        "  Field { Name( OrderId ) DataType( LongInt ) }\n"
+        "  Field { Name( BudgetId ) DataType( LongInt ) }\n"
+        "  Field { Name( Amount ) DataType( Double ) }\n"
+        "  Key { Part( Id ) }\n"
+        "  ForeignKey { Name( OfOrder ) Part( OrderId ) Table( Orders ) }\n"
+        "  ForeignKey { Name( OfBudget ) Part( BudgetId ) Table( Budgets ) }\n"
+        "  RunningTotal { Key( OfOrder ) Total { Field( Total ) Amount( Entries.Amount ) } }\n"
+        "  RunningTotal { Key( OfBudget ) Total { Field( Spent ) Amount( Entries.Amount ) } } }\n");
+}
+
+TEST_F(IntegrityTest, ASecondRunningTotalWhoseMasterRefusesTakesTheFirstBack) {
+    Open(BudgetText());
+    XiDbTableImp* budgets = Table(XiDbDatabase(db.Get()), "Budgets");
+    XiDbTableImp* entries = Table(XiDbDatabase(db.Get()), "Entries");
+    ASSERT_TRUE(Insert(*orders, {"1", "open", "0"}));
+    ASSERT_TRUE(Insert(*budgets, {"1", "0"}));
+    ASSERT_TRUE(Insert(*entries, {"1", "1", "1", "30"}));
+    // The budget is lowered by hand, so that taking the entry off would
+    // bring it below zero.
+    ASSERT_TRUE(Update(*budgets, {"1", "30"}, {"1", "10"}));
+    struct Step {
+        const char* what;
+        std::function<bool()> change;
+    };
+    std::vector<Step> steps = {
+        {"insert over the budget",
+         [&] {
+             return Insert(*entries, {"2", "1", "1", "95"});
+         }},
+        {"update over the budget",
+         [&] {
+             return Update(*entries, {"1", "1", "1", "30"}, {"1", "1", "1", "120"});
+         }},
+        {"delete below zero",
+         [&] {
+             return Delete(*entries, {"1", "1", "1", "30"});
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ClearErrors();
+        EXPECT_FALSE(step.change());
+        EXPECT_EQ(Totals(Records(*orders)), "30");
+        EXPECT_EQ(Records(*budgets), std::vector<std::string>{"1|10"});
+        EXPECT_EQ(Records(*entries), std::vector<std::string>{"1|1|1|30"});
+        ASSERT_FALSE(Errors().empty());
+        EXPECT_EQ(Errors()[0].code, 204);
+    }
+}
+
+// A rule that writes what it is asked into a shared journal and answers
+// as it is told.
+class JournalRule : public XiDbIntegrityCheckImp {
+public:
+    JournalRule(std::string name, bool agrees, std::string& journal)
+        : name_(std::move(name)), agrees_(agrees), journal_(journal) {}
+    bool BeforeInsert(XiDbTableImp&, const XiDbRowImp&) override { return Note("insert"); }
+    bool BeforeUpdate(XiDbTableImp&, const XiDbRowImp&, const XiDbRowImp&) override { return Note("update"); }
+    bool BeforeDelete(XiDbTableImp&, const XiDbRowImp&) override { return Note("delete"); }
+    void UndoInsert(XiDbTableImp&, const XiDbRowImp&) override { (void)Note("undo-insert"); }
+    void UndoUpdate(XiDbTableImp&, const XiDbRowImp&, const XiDbRowImp&) override {
+        (void)Note("undo-update");
+    }
+    void UndoDelete(XiDbTableImp&, const XiDbRowImp&) override { (void)Note("undo-delete"); }
+
+private:
+    bool Note(const char* what) {
+        journal_ += name_ + ":" + what + " ";
+        return agrees_;
+    }
+    std::string name_;
+    bool agrees_;
+    std::string& journal_;
+};
+
+TEST_F(IntegrityTest, AGroupRevertsTheRulesThatAgreedLatestFirst) {
+    Open(ShopText("", ""));
+    struct Case {
+        const char* name;
+        const char* refusing; // the rule that refuses, or ""
+        const char* journal;
+    } cases[] = {
+        {"all agree", "", "a:insert b:insert c:insert "},
+        {"first refuses", "a", "a:insert "},
+        {"middle refuses", "b", "a:insert b:insert a:undo-insert "},
+        {"last refuses", "c", "a:insert b:insert c:insert b:undo-insert a:undo-insert "},
+    };
+    XiDbRow row = Row(*lines, {"1", nullptr, "5", nullptr});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string journal;
+        auto rule = [&](const char* name) {
+            return XiHandle<XiDbIntegrityCheckImp>(
+                new JournalRule(name, c.refusing != std::string(name), journal));
+        };
+        auto group = XiMake<XiDbIntegrityGroupImp>(rule("a"));
+        group->Append(rule("b"));
+        group->Append(rule("c"));
+        EXPECT_EQ(group->BeforeInsert(*lines, *row), *c.refusing == 0);
+        EXPECT_EQ(journal, c.journal);
+    }
+    // The group's own reverts run every rule's, latest first.
+    std::string journal;
+    auto group =
+        XiMake<XiDbIntegrityGroupImp>(XiHandle<XiDbIntegrityCheckImp>(new JournalRule("a", true, journal)));
+    group->Append(XiHandle<XiDbIntegrityCheckImp>(new JournalRule("b", true, journal)));
+    group->UndoUpdate(*lines, *row, *row);
+    group->UndoDelete(*lines, *row);
+    EXPECT_EQ(journal, "b:undo-update a:undo-update b:undo-delete a:undo-delete ");
 }
 
 TEST_F(IntegrityTest, DefinitionErrorsAreReportedAtTheRules) {

@@ -80,8 +80,7 @@ TEST_F(ReferenceCheckTest, ManyChecksAgainstALargeParentTableStayQuick) {
         ASSERT_TRUE(lines->InsertRecord(*row, false)) << order;
     }
     ASSERT_TRUE(db->EndTransaction(true));
-    const auto seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 20.0);
     EXPECT_EQ(Records(*lines).size(), static_cast<size_t>(kLines));
 }
