@@ -811,6 +811,8 @@ int32_t BuildChunk(const KfsTypeDefState& def, KfsArray* const* values, Builder&
             if (run + fixed > capacity)
                 break;
             std::memcpy(out + pos, data, static_cast<size_t>(fixed));
+            if (fixed & 1)
+                out[pos + fixed] = 0; // the pad byte, never what the buffer held before
             pos += Even(fixed);
             run += Even(fixed);
             ++at.field;
@@ -821,6 +823,8 @@ int32_t BuildChunk(const KfsTypeDefState& def, KfsArray* const* values, Builder&
             KfsPut16(out + pos, static_cast<uint16_t>(remaining + 2));
             if (remaining)
                 std::memcpy(out + pos + 2, data + at.offset, static_cast<size_t>(remaining));
+            if (remaining & 1)
+                out[pos + 2 + remaining] = 0;
             pos += Even(remaining + 2);
             run += Even(remaining + 2);
             ++at.field;
