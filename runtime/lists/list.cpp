@@ -183,6 +183,7 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
             if (const XiDbRow& row = currentGroup_->AccessRowAt(i)->GetRow(); row.IsSet())
                 row->SetAllNull();
         currentGroup_->WriteBack();
+        listEdits_.clear();
         XiHandle<XiDbTableImp> source;
         view_->GetSource(source);
         if (source.IsSet() && tableName_.IsEmpty())
@@ -379,7 +380,7 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentGroup_->WriteBack();
     currentRow_ = index;
     currentIsInsert_ = false;
-    listEdits_ = false;
+    listEdits_.clear();
     focusIndex_ = index;
     PropagateCurrentRecord();
     return true;
@@ -401,6 +402,7 @@ XiCvListImp::~XiCvListImp() {
     if (view_.IsSet())
         view_->RemoveClient(client_.Get());
     ReleaseRowScope();
+    refusedGroup_.Reset();
     // The current row's access rows let go of their records.
     if (currentGroup_.IsSet())
         for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i)

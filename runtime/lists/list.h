@@ -879,7 +879,10 @@ public:
     // selection } when the XI list has a selection }.
     void WriteTestState(XiResNodeBuilder& builder);
     // A displayed row loses or gets the focus, or is entered by a click;
-    // false keeps the focus where it is. Nothing refuses here.
+    // false keeps the focus where it is. A row that gets the focus first
+    // stores the changes of the record left (a form's edit typed after its
+    // row lost the focus); when a table refuses them, it refuses the focus
+    // and the list stays on that record.
     virtual bool OnRowLoseFocus(XiCvRowImp& row);
     virtual bool OnRowGetFocus(XiCvRowImp& row);
     virtual bool EnterRow(XiCvRowImp& row);
@@ -898,6 +901,8 @@ public:
 
     // The XI row's record becomes the current record; nothing without one.
     void SetCurrentXiRow(int32_t row);
+    // Whether the XI row shows the current record, or no record at all.
+    bool IsCurrentXiRow(int32_t row);
     // Whether a row group holds values it was not read with (a group
     // without read values is a new record).
     static bool HasChangedValues(const XiDbRowGroupImp& group);
@@ -913,25 +918,24 @@ public:
     // Writes a row group that is not the current one (a cell edited in
     // another row); false, rolled back and reported, when refused.
     [[nodiscard]] bool WriteBackRowGroup(const XiDbRowGroup& group);
-    // A cell or column of the list changed a value of the group; only the
-    // current-row group counts (see HasListEdits).
-    void NoteListEdit(const XiDbRowGroupImp& group);
+    // A cell or column of the list changed the column of the group, whose
+    // value was before until then; only the current-row group counts. The
+    // value is kept as an edit of the record the list is on, unless a
+    // statement had begun another record in the group (changed its key):
+    // the cells then edit that record, which is not the list's.
+    void NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column, const XiValue& before);
     // The list's own cells changed the current record since it was read or
-    // stored. Leaving the row or the list stores only such edits: values
-    // that statements or other controls put into the row group (a new
-    // record begun by a menu, say) are not the list's record and must not
-    // be written over it.
-    bool HasListEdits() const noexcept { return listEdits_; }
-    // Whether the group still holds the record it was read as (its primary
-    // key is the one read; a group never read or without key holds it). A
-    // statement that began another record in the group (a new customer from
-    // a menu) changed the key: storing the group then would write the new
-    // values over the record the list had. Edits of the same record by a
-    // form bound to the row are the record's and are stored as before.
-    static bool GroupHoldsItsRecord(const XiDbRowGroupImp& group);
-    // What leaving the current row stores: the list's own edits, or the
-    // changes of a group that still holds its record.
-    bool ShouldStoreOnLeave() const;
+    // stored. Leaving the row stores the group while it holds the list's
+    // record (HoldsListRecord): the list's edits with those a form bound
+    // to the row made on the same record. A group in which a statement
+    // began another record (a new customer from a menu) is not stored over
+    // the list's record; the list's own edits are stored on their record
+    // alone.
+    bool HasListEdits() const noexcept { return !listEdits_.empty(); }
+    // Whether the current-row group still holds the record the list is on:
+    // its primary key is the one read, or the one the list's cells typed
+    // (a group never read or without key holds it).
+    bool HoldsListRecord() const { return HoldsListRecord(nullptr, nullptr); }
     // Runs the row action with the owning interface's modification check
     // off, then closes the window when the list closes after a choice.
     void ChooseRow();
@@ -998,8 +1002,9 @@ public:
     // there is no such record. A row whose record has left the view is
     // dropped without checks.
     [[nodiscard]] bool SetCurrentRow(int32_t index);
-    // The list's work when the current row is left: a row the list's
-    // cells modified is written to its tables; false when a table refuses.
+    // The list's work when the current row is left: the changes the row's
+    // record was given are written to its tables (see HasListEdits); false
+    // when a table refuses.
     virtual bool LeaveRow();
     // The cell of the focus column (the first column object when none) in
     // the current row; empty without current row or column.
@@ -1485,10 +1490,31 @@ private:
     [[nodiscard]] bool SetMarkField(const XiDbRowGroup& row, bool mark);
     void RegisterInContext(XiCvInterfaceImp* interface);
     void UnregisterFromContext();
-    XiDbRowGroup anchor_;                         // see GetAnchorRecord
-    bool linkValuesCleared_ = false;              // ClearLinkValues ran
-    bool currentIsInsert_ = false;                // the current record is the insert row
-    bool listEdits_ = false;                      // see HasListEdits
+    XiDbRowGroup anchor_;            // see GetAnchorRecord
+    bool linkValuesCleared_ = false; // ClearLinkValues ran
+    bool currentIsInsert_ = false;   // the current record is the insert row
+    // What leaving the current row stores (see HasListEdits); false when
+    // a table refused (reported).
+    [[nodiscard]] bool StoreOnLeave();
+    // The list's own edits stored on the record the list is on, apart from
+    // the group that a statement filled with another record.
+    [[nodiscard]] bool StoreListEdits();
+    // HoldsListRecord with the column edited standing at its value before.
+    bool HoldsListRecord(const XiDbColumnImp* edited, const XiValue* before) const;
+    // The value the list's cells gave the column of the access row; null
+    // when they gave it none.
+    const XiValue* ListEditOf(int32_t accessRow, int32_t column) const;
+    // One value the list's cells gave the current record.
+    struct ListEdit {
+        int32_t accessRow; // of the current-row group
+        int32_t column;    // position in that access row
+        XiValue value;     // a copy, as the cell stored it
+    };
+    std::vector<ListEdit> listEdits_; // see HasListEdits; one per column
+    // Whether the current-row group holds the values that its row's last
+    // loss of focus could not store (refusedGroup_).
+    bool IsRefusedAsBefore() const;
+    XiDbRowGroup refusedGroup_; // a copy of the group a loss of focus could not store; else empty
     XiCvContextImp* registeredContext_ = nullptr; // where RegisterInContext put the list; not counted
 
 public:

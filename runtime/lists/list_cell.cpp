@@ -245,8 +245,9 @@ bool XiCvCellImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& reco
     const bool readOnly = column->HasAttribute(kXiColumnReadOnly);
     if (application && record.key == application->GetNullKey() && !readOnly) {
         if (AllowsNull(*field)) {
+            const XiValue old = CopyOf(field->GetValue());
             field->GetValue()->SetNull(true);
-            list->NoteListEdit(*group);
+            list->NoteListEdit(*group, *field, old);
             XiCvCellTextImp(XiHandle<XiCvCellImp>(this)).SetSelection(0, 0);
             if (validator.IsSet())
                 validator->SetValue(field->GetValue());
@@ -293,8 +294,9 @@ bool XiCvCellImp::TakeOverFocus() {
             return false;
         XiHandle<XiRowImp> row;
         list->GetRowObject(row, GetRow());
+        // The record left may refuse its store: the list then stays on it.
         if (row.IsSet() && row->IsKindOf(XiCvRowImp::StaticTypeId()))
-            (void)list->OnRowGetFocus(static_cast<XiCvRowImp&>(*row));
+            return list->OnRowGetFocus(static_cast<XiCvRowImp&>(*row));
         return true;
     }
     if (held->GetColumn() == GetColumn())
@@ -369,7 +371,7 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
             // A text that only shows what is already there (a statement
             // changed the value while the cell had the focus) is no edit.
             if (value->Compare(old, kXiNullsFirst) != 0)
-                list->NoteListEdit(*group);
+                list->NoteListEdit(*group, *field, old);
             if (validator.IsSet())
                 validator->SetValue(value);
             list->RedrawRow(row_);

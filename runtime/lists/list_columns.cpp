@@ -574,7 +574,7 @@ bool XiCvAbstractColumnImp::CycleValue(int32_t position, const XiDbRowGroup& rec
     if (separate && !list_->WriteBackRowGroup(target))
         SetValue(*target, old);
     else if (!separate)
-        list_->NoteListEdit(*target);
+        list_->NoteListEdit(*target, *column, old);
     const int32_t xiRow = list_->FindRow(row);
     if (xiRow >= 0)
         list_->RedrawRow(xiRow);

@@ -111,6 +111,26 @@ bool XiCvListImp::IsCurrentRecord(const XiDbRowGroup& record) {
     return currentRow_ >= 0 && view_.IsSet() && view_->IndexOf(record) == currentRow_;
 }
 
+bool XiCvListImp::IsRefusedAsBefore() const {
+    if (refusedGroup_.IsEmpty() || currentGroup_.IsEmpty() ||
+        refusedGroup_->GetAccessRowCount() != currentGroup_->GetAccessRowCount())
+        return false;
+    for (int32_t i = 0; i < currentGroup_->GetAccessRowCount(); ++i) {
+        const XiDbRow& now = currentGroup_->AccessRowAt(i)->GetRow();
+        const XiDbRow& then = refusedGroup_->AccessRowAt(i)->GetRow();
+        if (now.IsSet() != then.IsSet() || (now.IsSet() && now->Compare(*then) != 0))
+            return false;
+    }
+    return true;
+}
+
+bool XiCvListImp::IsCurrentXiRow(int32_t row) {
+    const XiCvListRow* record = RowRecordAtXiRow(row);
+    if (!record || record->GetRecord().IsEmpty())
+        return true; // no record to move to: nothing is left
+    return record == loadedRecord_ || IsCurrentRecord(record->GetRecord());
+}
+
 void XiCvListImp::SetCurrentXiRow(int32_t row) {
     XiCvListRow* record = RowRecordAtXiRow(row);
     if (record && record->GetRecord().IsSet())
@@ -130,6 +150,14 @@ void XiCvListImp::RunListAction(const XiResAction& action) {
 bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
     XiHandle<XiControlImp> keep(this);
     const int32_t xiRow = row.GetXiRow();
+    // The record left may hold changes its row never stored: made after the
+    // row lost the focus (typed into a form bound to the row), or refused
+    // when it did. They are stored before another record takes their
+    // place; a refusal, reported once, keeps the list on that record.
+    const bool reported = IsRefusedAsBefore();
+    refusedGroup_.Reset();
+    if (!IsBusy() && !IsCurrentXiRow(xiRow) && (reported || !StoreOnLeave()))
+        return false;
     SetCurrentXiRow(xiRow);
     if (HasLinkValues()) {
         XiSelectRow(xiRow);
@@ -150,9 +178,12 @@ bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
     if (rowChangedAction_.IsSet() && currentGroup_.IsSet() && HasChangedValues(*currentGroup_))
         RunListAction(rowChangedAction_);
     // A statement may have begun another record in the row group meanwhile:
-    // that is not stored over the list's record (see ShouldStoreOnLeave).
-    if (!IsBusy() && ShouldStoreOnLeave())
-        (void)WriteBackCurrentRow(); // a refusal was reported; the edits stay in the group
+    // that is not stored over the list's record (see HasListEdits). A
+    // refusal was reported; the edits stay in the group, and the row that
+    // gets the focus next finds them there.
+    refusedGroup_.Reset();
+    if (!StoreOnLeave())
+        refusedGroup_ = XiMake<XiDbRowGroupImp>(*currentGroup_);
     return true;
 }
 

@@ -330,7 +330,7 @@ void XiCvListImp::SetCurrentRecord(const XiDbRowGroup& record) {
     currentGroup_->WriteBack();
     currentRow_ = index;
     currentIsInsert_ = insert;
-    listEdits_ = false;
+    listEdits_.clear();
     if (moved)
         PropagateCurrentRecord();
 }

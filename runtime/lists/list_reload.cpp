@@ -223,6 +223,7 @@ void XiCvListImp::Reload() {
             if (const XiDbRow& row = currentGroup_->GetFirstRow(); row.IsSet())
                 row->ResetColumns();
             currentGroup_->WriteBack();
+            listEdits_.clear();
         }
         ReloadAtStart();
     } else {

@@ -7,6 +7,7 @@
 #include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/core/database.h"
+#include "db/core/field.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
@@ -87,7 +88,7 @@ bool XiCvListImp::StoreGroup(XiDbRowGroupImp& group, bool current) {
         loadedRecord_->GetRecord()->CopyFrom(group);
     }
     if (current) {
-        listEdits_ = false;
+        listEdits_.clear();
         PropagateCurrentRecord();
     }
     if (XiCvApplication* application = XiCvApplication::Get())
@@ -119,26 +120,94 @@ bool XiCvListImp::WriteBackRowGroup(const XiDbRowGroup& group) {
     return stored;
 }
 
-bool XiCvListImp::GroupHoldsItsRecord(const XiDbRowGroupImp& group) {
-    if (group.GetAccessRowCount() == 0)
+const XiValue* XiCvListImp::ListEditOf(int32_t accessRow, int32_t column) const {
+    for (const ListEdit& edit : listEdits_)
+        if (edit.accessRow == accessRow && edit.column == column)
+            return &edit.value;
+    return nullptr;
+}
+
+bool XiCvListImp::HoldsListRecord(const XiDbColumnImp* edited, const XiValue* before) const {
+    if (currentGroup_.IsEmpty() || currentGroup_->GetAccessRowCount() == 0)
         return true;
-    const XiDbAccessRowImp& row = *group.AccessRowAt(0);
-    const XiDbTableImp* table = row.GetTable();
+    const XiDbAccessRowImp& access = *currentGroup_->AccessRowAt(0);
+    const XiDbTableImp* table = access.GetTable();
     const XiDbKeyImp* key = table ? table->PrimaryKey() : nullptr;
-    if (!key || row.GetRow().IsEmpty() || row.GetSavedRow().IsEmpty())
+    const XiDbRow& row = access.GetRow();
+    const XiDbRow& read = access.GetSavedRow();
+    if (!key || row.IsEmpty() || read.IsEmpty())
         return true;
-    return row.GetRow()->CompareByKeyParts(key->GetFieldIterator(), *row.GetSavedRow()) == 0;
+    XiHandleArrayConstIterator parts = key->GetFieldIterator();
+    for (bool more = parts.First(); more; more = parts.Next()) {
+        const int32_t position = parts.CurrentAs<XiDbIndexFieldImp>()->GetFieldPosition();
+        const XiDbColumnImp* now = row->ColumnAtOrNull(position);
+        const XiDbColumnImp* then = read->ColumnAtOrNull(position);
+        if (!now || !then)
+            return false;
+        const XiValue& value = now == edited && before ? *before : now->GetValue();
+        const XiValue* typed = ListEditOf(0, position);
+        if (value->Compare(typed ? *typed : then->GetValue(), kXiNullsFirst) != 0)
+            return false;
+    }
+    return true;
 }
 
-bool XiCvListImp::ShouldStoreOnLeave() const {
-    return listEdits_ || (currentGroup_.IsSet() && GroupHoldsItsRecord(*currentGroup_));
+void XiCvListImp::NoteListEdit(const XiDbRowGroupImp& group, const XiDbColumnImp& column,
+                               const XiValue& before) {
+    if (currentGroup_.Get() != &group || !HoldsListRecord(&column, &before))
+        return;
+    int32_t accessRow = 0;
+    while (accessRow < group.GetAccessRowCount() &&
+           group.AccessRowAt(accessRow)->GetRow().Get() != column.GetOwner())
+        ++accessRow;
+    if (accessRow == group.GetAccessRowCount())
+        return; // not a column of the group's rows
+    XiValue value(new XiValueImp(*column.GetValue()));
+    for (ListEdit& edit : listEdits_)
+        if (edit.accessRow == accessRow && edit.column == column.GetPosition()) {
+            edit.value = std::move(value);
+            return;
+        }
+    listEdits_.push_back(ListEdit{accessRow, column.GetPosition(), std::move(value)});
 }
 
-void XiCvListImp::NoteListEdit(const XiDbRowGroupImp& group) {
-    if (currentGroup_.Get() == &group)
-        listEdits_ = true;
+bool XiCvListImp::StoreOnLeave() {
+    if (IsBusy() || currentGroup_.IsEmpty())
+        return true;
+    if (HoldsListRecord())
+        return WriteBackCurrentRow();
+    return listEdits_.empty() || StoreListEdits();
+}
+
+bool XiCvListImp::StoreListEdits() {
+    assert(currentGroup_.IsSet() && !listEdits_.empty());
+    // The record as it was read, with the list's edits, in a group of its
+    // own: the current-row group keeps the statement's record unstored.
+    XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*currentGroup_);
+    record->CopySavedFrom(*currentGroup_);
+    record->MakeSavedRows();
+    record->WriteBack();
+    for (const ListEdit& edit : listEdits_) {
+        const XiDbRow& row = record->AccessRowAt(edit.accessRow)->GetRow();
+        if (XiDbColumnImp* column = row.IsSet() ? row->ColumnAtOrNull(edit.column) : nullptr)
+            (void)column->GetValue()->AssignFrom(edit.value);
+    }
+    if (!WriteBackRowGroup(record))
+        return false;
+    // What the group was read as is the record as stored now, and the
+    // list's row shows it.
+    for (int32_t i = 0; i < currentGroup_->GetAccessRowCount() && i < record->GetAccessRowCount(); ++i) {
+        const XiDbRow& saved = currentGroup_->AccessRowAt(i)->GetSavedRow();
+        const XiDbRow& stored = record->AccessRowAt(i)->GetRow();
+        if (saved.IsSet() && stored.IsSet())
+            saved->CopyValuesFrom(*stored);
+    }
+    if (loadedRecord_ && loadedRecord_->GetRecord().IsSet())
+        loadedRecord_->GetRecord()->CopyFrom(*record);
+    listEdits_.clear();
+    return true;
 }
 
 bool XiCvListImp::LeaveRow() {
-    return !ShouldStoreOnLeave() || WriteBackCurrentRow();
+    return StoreOnLeave();
 }

@@ -327,11 +327,10 @@ TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
     // until the row is checked.
     const XiDbRowGroup& current = list->GetCurrentRowGroup();
     EXPECT_EQ(ValueOf(current, "F"), "001");
-    (void)current->GetFirstRow()
-        ->FindColumn(XiString("Price"))
-        ->GetValue()
-        ->AssignFrom(XiValue(XiString("12")));
-    list->NoteListEdit(*current); // typed into the list's price cell
+    const XiDbColumn price = current->GetFirstRow()->FindColumn(XiString("Price"));
+    const XiValue before(new XiValueImp(*price->GetValue()));
+    (void)price->GetValue()->AssignFrom(XiValue(XiString("12")));
+    list->NoteListEdit(*current, *price, before); // typed into the list's price cell
     ASSERT_TRUE(list->SetCurrentRow(0));
     EXPECT_EQ(ValueOf(current, "Price"), "12") << "choosing the current row again keeps its edits";
     XiDbRowGroup stored = XiMake<XiDbRowGroupImp>(*list->GetView()->GetRowGroup());

@@ -64,24 +64,6 @@ protected:
                     lm_set_attrib(lm, kLmCell, r, c, kLmSelected, 0);
         }
     }
-    // The table's records as the database file holds them, by id.
-    std::map<int32_t, Item> Stored() {
-        std::map<int32_t, Item> out;
-        XiDbView view = XiMake<XiDbViewImp>(*items);
-        XiDbRowGroup record;
-        for (bool more = view->First(record); more && record.IsSet();) {
-            const XiDbRow& row = record->GetFirstRow();
-            auto value = [&](int32_t i) {
-                const XiValue v = row->ColumnAt(i)->GetValue();
-                return v->IsNull() ? -1 : v.AsLong();
-            };
-            out[value(0)] = Item{value(0), value(1), value(2)};
-            XiDbRowGroup next;
-            more = view->Next(record, next);
-            record = next;
-        }
-        return out;
-    }
     XiChangeList& Changes() { return window->GetCvInterface().GetChanges(); }
     // The note messages' texts, emptied.
     std::vector<std::string> TakeNotes() {

@@ -1,14 +1,16 @@
 // Editing in a data-bound list on a real X server. A file database of the
 // newer kind in the folder given holds Items (Id, Name, M; key Id) with the
 // records 1 to 6 ("Row <Id>", M 0); a window shows them in a list whose mark
-// field is M, with the columns Id (a click on it selects the row) and Name.
+// field is M, with the columns Id (a click on it selects the row) and Name,
+// and below it a form field showing the Name of the list's current row.
 //
 //   list_edit_probe <folder>        shows the window; prints "name3 <x> <y>"
 //                                   (inside the Name cell of record 3),
 //                                   "rect3 <left> <top> <right> <bottom>" (that
 //                                   cell inside its margins), "id2 <x> <y>" and
 //                                   "id5 <x> <y>" (inside the Id cells of
-//                                   records 2 and 5), then "ready"; afterwards
+//                                   records 2 and 5), "field <x> <y>" (inside
+//                                   the form field), then "ready"; afterwards
 //                                   "current <row>" whenever the list's current
 //                                   row changes and "marked <Ids>" whenever the
 //                                   marked records change. Ends when <folder>/quit appears, or
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "core/defs/node_builder.h"
+#include "core/expr/expr_identifier.h"
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
 #include "db/core/table.h"
@@ -32,6 +35,7 @@
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/controls/probe_support.h"
 #include "xi/lib/list_events.h"
+#include "xi/lib/xi_obj.h"
 #include "xi/list/list_manager.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -44,13 +48,14 @@ XiHandle<XiCvWindowImp> gWindow;
 XiCvListImp* gList = nullptr; // of gWindow
 // The column attribute of a column whose clicks select the row.
 constexpr uint32_t kSelectionColumn = 0x4000;
+constexpr int32_t kFieldId = 10; // the form's field
 
 XiResNode WindowDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
     Int(b, 1513, 20);
     Int(b, 1514, 20);
     Int(b, 1515, 340);
-    Int(b, 1516, 300);
+    Int(b, 1516, 340);
     ctlprobe::Text(b, 1572, "RT-List");
     b.AddProperty(kXiTypeDataBoundList, kXiKindComposite);
     Int(b, 1050, 7);
@@ -58,9 +63,23 @@ XiResNode WindowDefinition() {
     (void)b.SetValue(XiValue("Items"));
     b.AddProperty(3407, kXiKindName); // the mark field
     (void)b.SetValue(XiValue("M"));
-    Int(b, 1731, 300); // pixels wide
-    Int(b, 1732, 220); // and high
+    Int(b, 1731, 300);                // pixels wide
+    Int(b, 1732, 220);                // and high
+    b.AddProperty(3350, kXiKindName); // the row's name
+    (void)b.SetValue(XiValue("Item"));
     b.EndComposite(kXiTypeDataBoundList);
+    b.AddProperty(3117, kXiKindComposite); // a form with one field, under the list
+    Int(b, 1050, 30);
+    b.AddProperty(3122, kXiKindComposite);
+    Int(b, 1050, kFieldId);
+    b.AddProperty(3495, kXiKindExpression);
+    (void)b.SetExpression(XiExpr(new XiExprIdentifierImp(XiString("Item.Name"))));
+    Int(b, 1727, 240); // top, left, bottom and right in pixels
+    Int(b, 1728, 10);
+    Int(b, 1729, 262);
+    Int(b, 1730, 200);
+    b.EndComposite(3122);
+    b.EndComposite(3117);
     return b.Root();
 }
 
@@ -131,6 +150,15 @@ bool ReportPlaces() {
     std::printf("rect3 %d %d %d %d\n", name3.left, name3.top, name3.right, name3.bottom);
     std::printf("id2 %d %d\n", id2.left + 8, (id2.top + id2.bottom) / 2);
     std::printf("id5 %d %d\n", id5.left + 8, (id5.top + id5.bottom) / 2);
+    XiHandle<XiControlImp> field;
+    gWindow->GetCvInterface().FindById(field, kFieldId);
+    XiRect place{};
+    if (field.IsEmpty() || !xi_get_rect(field->GetCObject(), &place))
+        return false;
+    XinRect client{};
+    XinWindowClientRectGet(gWindow->GetNativeWindow(), &client);
+    XinWindowRectTranslate(gWindow->GetNativeWindow(), XinWindowTaskGet(), &client);
+    std::printf("field %d %d\n", client.left + place.left + 8, client.top + (place.top + place.bottom) / 2);
     std::printf("ready\n");
     return true;
 }

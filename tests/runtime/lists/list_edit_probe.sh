@@ -6,7 +6,11 @@
 # (Home, Shift+End), types "abc", presses Tab and Down: the screen shows
 # the new text in that cell (its dark pixels end further left than those of
 # "Row 3" did), and the database file, opened again after the probe ended,
-# holds "abc" in record 3 and the other names unchanged. Exits 77 (skipped)
+# holds "abc" in record 3. Then it clicks the Name cell of record 5, clicks
+# into the form field below the list (which shows that record's Name),
+# types "Year 2018" there and clicks the Name cell of record 3: the typed
+# name is stored on record 5 before the list moves, and the other names
+# stay as they were. Exits 77 (skipped)
 # when the X tools are missing or Xvfb does not start.
 probe="$1"
 screen="/usr/bin/python3 $(dirname "$0")/../../xvfb_screen.py"
@@ -18,14 +22,16 @@ sleep 0.5
 "$probe" "$work/db" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready RT-Main
-# Waits for the last "marked" line to be the text.
-wait_marked() {
+# Waits for the last line that begins with the first word to be the text.
+wait_last() {
     for _ in $(seq 50); do
-        [ "$(grep '^marked' "$work/out" | tail -n1)" = "$1" ] && return 0
+        [ "$(grep "^$1" "$work/out" | tail -n1)" = "$2" ] && return 0
         sleep 0.1
     done
     return 1
 }
+wait_marked() { wait_last marked "$1"; }
+wait_current() { wait_last current "$1"; }
 # The rightmost column of the rectangle that holds a pixel darker than the
 # rectangle's background by more than 60; -1 when none does.
 last_dark() {
@@ -51,7 +57,9 @@ read -r _ nx ny <<<"$(grep '^name3 ' "$work/out")"
 read -r _ rect <<<"$(grep '^rect3 ' "$work/out")"
 read -r _ x2 y2 <<<"$(grep '^id2 ' "$work/out")"
 read -r _ x5 y5 <<<"$(grep '^id5 ' "$work/out")"
-[ -n "$ny" ] && [ -n "$rect" ] && [ -n "$y2" ] && [ -n "$y5" ] || fail "the probe did not report its places"
+read -r _ fx fy <<<"$(grep '^field ' "$work/out")"
+[ -n "$ny" ] && [ -n "$rect" ] && [ -n "$y2" ] && [ -n "$y5" ] && [ -n "$fy" ] ||
+    fail "the probe did not report its places"
 wait_marked "marked" || fail "records are marked before any click"
 
 xdotool mousemove "$x2" "$y2" keydown ctrl click 1 keyup ctrl
@@ -76,13 +84,27 @@ after=$(last_dark "$work/after.xwd" "$rect")
 [ "${after:--1}" -ge 0 ] && [ "$after" -lt "$before" ] ||
     fail "the cell's text ends at x $after, \"Row 3\" ended at $before: the new text is not drawn"
 
+xdotool mousemove "$nx" "$y5" click 1
+wait_current "current 4" || fail "a click on record 5 leaves $(grep '^current' "$work/out" | tail -n1)"
+sleep 0.3
+xdotool mousemove "$fx" "$fy" click 1
+sleep 0.5
+xdotool key Home shift+End
+xdotool type --delay 50 "Year 2018"
+sleep 0.3
+xdotool mousemove "$nx" "$ny" click 1
+wait_current "current 2" || fail "a click on record 3 leaves $(grep '^current' "$work/out" | tail -n1)"
+sleep 0.3
+
 touch "$work/db/quit"
 wait $probe_pid || fail "the probe ended with an error"
 probe_pid=""
 "$probe" check "$work/db" >"$work/check" 2>>"$work/probe.err" || fail "the database did not open again"
 grep -qx 'record 3 abc 0' "$work/check" || grep -qx 'record 3 abc 1' "$work/check" ||
     fail "record 3 holds $(grep '^record 3 ' "$work/check"), not abc"
-for id in 1 2 4 5 6; do
+grep -q '^record 5 Year 2018 ' "$work/check" ||
+    fail "record 5 holds $(grep '^record 5 ' "$work/check"), not the name typed into the form"
+for id in 1 2 4 6; do
     grep -q "^record $id Row $id " "$work/check" || fail "record $id changed: $(cat "$work/check")"
 done
 echo "ok: $(tr '\n' ';' <"$work/out") $(tr '\n' ';' <"$work/check")"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -39,24 +40,6 @@ protected:
     void TearDown() override {
         SetActionNoteErrors(savedNotes);
         ListTest::TearDown();
-    }
-    // The table's records as the database holds them, by id.
-    std::map<int32_t, Item> Stored() {
-        std::map<int32_t, Item> out;
-        XiDbView view = XiMake<XiDbViewImp>(*items);
-        XiDbRowGroup record;
-        for (bool more = view->First(record); more && record.IsSet();) {
-            const XiDbRow& row = record->GetFirstRow();
-            auto value = [&](int32_t i) {
-                const XiValue v = row->ColumnAt(i)->GetValue();
-                return v->IsNull() ? -1 : v.AsLong();
-            };
-            out[value(0)] = Item{value(0), value(1), value(2)};
-            XiDbRowGroup next;
-            more = view->Next(record, next);
-            record = next;
-        }
-        return out;
     }
     static void Set(const XiDbRowGroup& group, int32_t column, int32_t value) {
         ASSERT_TRUE(group->GetFirstRow()->ColumnAt(column)->GetValue()->AssignFrom(XiValue(value)));
@@ -195,59 +178,87 @@ TEST_F(ListEditingTest, ARefusedStoreIsReportedRolledBackAndKeepsTheUsersValues)
 // still in a cell) does not make it the list's record: leaving the row
 // must not store it over the record the list had. A value typed into the
 // list's cell, or put into the same record by a form bound to the row, is
-// stored on the record it was made on.
+// stored on the record it was made on, also when a statement begins a new
+// record in the group afterwards; a value typed into the new record is not
+// the list's record's.
 TEST_F(ListEditingTest, LeavingARowStoresTheRecordsOwnChangesButNotANewRecordOverIt) {
-    enum Change { kNewRecord, kSameRecord, kTyped };
+    // One change of the current row group: typed into the list's cell of
+    // the column, or assigned by a statement (a form, a menu's actions).
+    struct Step {
+        bool typed;
+        int32_t column;
+        int32_t value;
+    };
+    const Step typeA{true, 1, 77}, typeA2{true, 1, 88}, typeId{true, 0, 9}, formA{false, 1, 77};
+    const Step newRecord{false, 0, 0}, newA{false, 1, 5};
     const struct {
         const char* name;
-        bool focusMove; // the focus moves to another row's cell, else the list makes another row current
-        Change change;
+        std::vector<Step> steps;
+        int32_t storedId; // the record that holds the list's record afterwards
+        int32_t storedA;
     } cases[] = {
-        {"new record, focus moved", true, kNewRecord},
-        {"new record, other row made current", false, kNewRecord},
-        {"same record changed by a form, focus moved", true, kSameRecord},
-        {"same record changed by a form, other row made current", false, kSameRecord},
-        {"typed, focus moved", true, kTyped},
-        {"typed, other row made current", false, kTyped},
+        {"nothing changed", {}, 2, 1},
+        {"new record", {newRecord, formA}, 2, 1},
+        {"same record changed by a form", {formA}, 2, 77},
+        {"typed", {typeA}, 2, 77},
+        {"typed, then a new record begun", {typeA, newRecord, newA}, 2, 77},
+        {"a new record begun, then typed into it", {newRecord, typeA}, 2, 1},
+        {"key and value typed, then a new record begun", {typeId, typeA, newRecord, newA}, 9, 77},
+        {"typed, a new record begun, typed into it", {typeA, newRecord, typeA2}, 2, 77},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        XiHandle<XiCvWindowImp> window;
-        XiCvListImp* list = ReadList({Text(3008, "Items"), Int(1731, 300), Int(1732, 220)}, window);
-        ASSERT_NE(list, nullptr);
-        list->AddMember(XiMake<XiCvColumnImp>(0, 6, XiString("Id")));
-        auto a = XiMake<XiCvColumnImp>(0, 6, XiString("A"));
-        list->AddMember(a);
-        ASSERT_TRUE(window->Show());
-        ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
-        ASSERT_EQ(Get(list->GetCurrentRowGroup(), 0), 2);
+    for (bool focusMove : {true, false}) {
+        for (const auto& c : cases) {
+            // The focus moves to another row's cell, else the list makes another row current.
+            SCOPED_TRACE(std::string(c.name) + (focusMove ? ", focus moved" : ", other row made current"));
+            // Each case starts from the records as they were inserted.
+            ASSERT_TRUE(shop->BeginTransaction(false));
+            ASSERT_TRUE(items->DeleteAll());
+            ASSERT_TRUE(shop->EndTransaction(true));
+            Insert(kItems);
+            XiHandle<XiCvWindowImp> window;
+            XiCvListImp* list = ReadList({Text(3008, "Items"), Int(1731, 300), Int(1732, 220)}, window);
+            ASSERT_NE(list, nullptr);
+            const XiHandle<XiCvColumnImp> columns[] = {XiMake<XiCvColumnImp>(0, 6, XiString("Id")),
+                                                       XiMake<XiCvColumnImp>(0, 6, XiString("A"))};
+            for (const XiHandle<XiCvColumnImp>& column : columns)
+                list->AddMember(column);
+            ASSERT_TRUE(window->Show());
+            ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 1, 1), 1, 0, 0, kClick), 0);
+            ASSERT_EQ(Get(list->GetCurrentRowGroup(), 0), 2);
 
-        if (c.change == kTyped) {
-            // The text as the user left it in the focused cell, and taken.
-            xi_set_text(XiListCell(list->GetCObject(), 1, 1), "77");
-            XiHandle<XiCvCellImp> cell;
-            a->CreateCell(cell, 1, list->GetCurrentRowGroup());
-            ASSERT_TRUE(cell.IsSet());
-            list->SetEditing(true);
-            ASSERT_TRUE(cell->TakeText(XiString("77"), XiFocusEvent()));
-        } else {
-            if (c.change == kNewRecord)
-                Set(list->GetCurrentRowGroup(), 0, 0);
-            Set(list->GetCurrentRowGroup(), 1, 77);
+            for (const Step& step : c.steps) {
+                if (!step.typed) {
+                    Set(list->GetCurrentRowGroup(), step.column, step.value);
+                    continue;
+                }
+                // The text as the user left it in the cell, and taken.
+                const XiString text(std::to_string(step.value).c_str());
+                xi_set_text(XiListCell(list->GetCObject(), 1, step.column), text.c_str());
+                XiHandle<XiCvCellImp> cell;
+                columns[step.column]->CreateCell(cell, 1, list->GetCurrentRowGroup());
+                ASSERT_TRUE(cell.IsSet());
+                list->SetEditing(true);
+                ASSERT_TRUE(cell->TakeText(text, XiFocusEvent()));
+            }
+            if (focusMove)
+                ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 3, 1), 1, 0, 0, kClick), 0);
+            else
+                ASSERT_TRUE(list->SetCurrentRow(3));
+            const std::map<int32_t, Item> stored = Stored();
+            ASSERT_EQ(stored.size(), kItems.size());
+            EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), std::next(stored.begin(), 3)->first)
+                << "the fourth record is current";
+            EXPECT_EQ(stored.count(0), 0u) << "no record took the statement's values";
+            ASSERT_EQ(stored.count(c.storedId), 1u);
+            EXPECT_EQ(stored.at(c.storedId).a, c.storedA);
+            for (const Item& item : kItems) {
+                if (item.id == 2)
+                    continue;
+                EXPECT_EQ(stored.at(item.id).a, item.a) << "record " << item.id << " is not touched";
+            }
+            XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+            plat::PumpUntilIdle();
         }
-        if (c.focusMove)
-            ASSERT_NE(xi_focus_move(XiListCell(list->GetCObject(), 3, 1), 1, 0, 0, kClick), 0);
-        else
-            ASSERT_TRUE(list->SetCurrentRow(3));
-        EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 4) << "the other row is current";
-
-        const std::map<int32_t, Item> stored = Stored();
-        EXPECT_EQ(stored.size(), kItems.size());
-        EXPECT_EQ(stored.count(0), 0u) << "no record took the statement's values";
-        ASSERT_EQ(stored.count(2), 1u);
-        EXPECT_EQ(stored.at(2).a, c.change == kNewRecord ? 1 : 77);
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
     }
 }
 

@@ -2,9 +2,9 @@
 
 // A fixture of the data-bound list's tests: the runtime application over
 // the offscreen main frame with a file database of the newer kind in a
-// temporary folder, holding Items (Id, A, B; key Id) and Names (Name, N;
-// key Name, a text), lists read from their definition nodes into windows,
-// and message texts that show their id and arguments.
+// temporary folder, holding Items (Id, A, B; key Id), Names (Name, N;
+// key Name, a text) and Books (Id, Title, Year; key Id, titles unique), lists read from their definition
+// nodes into windows, and message texts that show their id and arguments.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "db/core/database.h"
 #include "db/core/database_registry.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/views/view.h"
 #include "runtime/lists/list.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
@@ -62,7 +63,11 @@ protected:
             "Field { Name( A ) DataType( LongInt ) AllowNull( true ) } "
             "Field { Name( B ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } } "
             "Table { Name( Names ) Field { Name( Name ) DataType( VarString ) Length( 20 ) } "
-            "Field { Name( N ) DataType( LongInt ) AllowNull( true ) } Key { Part( Name ) } }",
+            "Field { Name( N ) DataType( LongInt ) AllowNull( true ) } Key { Part( Name ) } } "
+            "Table { Name( Books ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( Title ) DataType( VarString ) Length( 20 ) } "
+            "Field { Name( Year ) DataType( LongInt ) AllowNull( true ) } Key { Part( Id ) } "
+            "Index { Name( ByTitle ) Part( Title ) Unique( True ) } }",
             fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
         CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
                        XiString());
@@ -91,6 +96,24 @@ protected:
             ASSERT_TRUE(items->InsertRecord(*row, false));
         }
         ASSERT_TRUE(shop->EndTransaction(true));
+    }
+    // The records of Items as the database holds them, by id; -1 for a null.
+    std::map<int32_t, Item> Stored() {
+        std::map<int32_t, Item> out;
+        XiDbView view = XiMake<XiDbViewImp>(*items);
+        XiDbRowGroup record;
+        for (bool more = view->First(record); more && record.IsSet();) {
+            const XiDbRow& row = record->GetFirstRow();
+            auto value = [&](int32_t i) {
+                const XiValue v = row->ColumnAt(i)->GetValue();
+                return v->IsNull() ? -1 : v.AsLong();
+            };
+            out[value(0)] = Item{value(0), value(1), value(2)};
+            XiDbRowGroup next;
+            more = view->Next(record, next);
+            record = next;
+        }
+        return out;
     }
     // The window of one list (id 7) with the properties; the list is null
     // when the window did not make one.
