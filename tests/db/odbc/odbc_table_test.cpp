@@ -644,8 +644,15 @@ TEST_F(OdbcTableTest, AChildRowIsCheckedAgainstItsParentsKeyColumns) {
         TakeLog();
         EXPECT_EQ(Insert(*kids, row, true), c.stored) << kids->GetErrorReceiver()->GetMessage().c_str();
         const std::vector<std::string> log = TakeLog();
-        EXPECT_TRUE(Contains(log, "= Parents.A") && Contains(log, "= Parents.B"))
+        // A parent is looked up by its key; only a key not found that way is
+        // confirmed by the match over the parent table.
+        EXPECT_TRUE(Contains(log, "FROM \"Parents\" WHERE \"A\"='" + std::string(c.a) +
+                                      "' AND \"B\"=" + std::to_string(c.b)))
             << testing::PrintToString(log);
+        if (!c.stored) {
+            EXPECT_TRUE(Contains(log, "= Parents.A") && Contains(log, "= Parents.B"))
+                << testing::PrintToString(log);
+        }
         EXPECT_FALSE(Contains(log, "IS NULL")) << testing::PrintToString(log);
         EXPECT_EQ(Query(("SELECT count(*) FROM Kids WHERE K = " + std::to_string(c.key)).c_str()),
                   c.stored ? "1" : "0");
