@@ -233,8 +233,18 @@ uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
             application->Warning("%s", text.c_str());
         return 1;
     }
-    if (application)
-        application->ReportError(kErrXin, text);
+    if (!application)
+        return 0;
+    // Raised by a setter while a project's property is applied: the message
+    // names where that property was read (resource, and file and line of a
+    // script project).
+    XiResErrorReference place;
+    if (XiResourceImp* reader = XiPropertyBeingRead())
+        reader->GetSourceReference(place);
+    XiString placed = text;
+    if (place.IsSet())
+        place->FormatMessage(placed, text);
+    application->ReportError(kErrXin, placed);
     return 0;
 }
 

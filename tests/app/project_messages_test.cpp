@@ -145,11 +145,31 @@ const MistakeCase kMistakes[] = {
      "Title( \"Main\" )\nTop( 10 ) Left( 10 ) Bottom( 200 ) Right( 300 )\nForm {\n  Field {\n"
      "    ControlId( 11 )\n    Field( Customer.Name )\n    Top( 8 ) Left( 80 ) Bottom( 58 ) MaxLength( 40 )\n"
      "  }\n}\n",
-     {"Control 11 takes no Bottom or Right"}, "started", false},
+     {"resource Main, line 7 of file main.qnw: Control 11 takes no Bottom or Right"}, "started", false},
     {"a misspelt statement after the database is opened",
      "StartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"shop\" )\n  }\n"
      "  SetTaskWindowTitle( \"before\" )\n  SaveDatabse { Database( Shop ) }\n}\n",
-     nullptr, {"SaveDatabse"}, "before", true},
+     nullptr, {"line 15 of file application.qna: Unknown function 'SaveDatabse'"}, "before", true},
+    {"a misspelt member in a start action",
+     "StartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"shop\" )\n  }\n"
+     "  SetTaskWindowTitle( \"before\" )\n  Do( Customer.Nmae = \"x\" )\n}\n",
+     nullptr, {"resource Application, line 15 of file application.qna: 'Nmae' is not a member"}, "before", true},
+    {"a row name no scope declares in a start action",
+     "StartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"shop\" )\n  }\n"
+     "  SetTaskWindowTitle( \"before\" )\n  Do( Buyer.Name = \"x\" )\n}\n",
+     nullptr, {"resource Application, line 15 of file application.qna: 'Buyer' is not a variable"}, "before", true},
+    {"a misspelt member in a window's field",
+     "StartWindow( Main )\nStartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"shop\" )\n  }\n"
+     "  SetTaskWindowTitle( \"before\" )\n}\n",
+     "Title( \"Main\" )\nTop( 10 ) Left( 10 ) Bottom( 200 ) Right( 300 )\nForm {\n  Field {\n"
+     "    ControlId( 11 )\n    Field( Customer.Nmae )\n    Top( 8 ) Left( 80 ) Width( 20 ) MaxLength( 40 )\n"
+     "  }\n}\n", {"resource Main, line 6 of file main.qnw: 'Nmae' is not a member"}, "before", true},
+    {"a row name no scope declares in a window's field",
+     "StartWindow( Main )\nStartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"shop\" )\n  }\n"
+     "  SetTaskWindowTitle( \"before\" )\n}\n",
+     "Title( \"Main\" )\nTop( 10 ) Left( 10 ) Bottom( 200 ) Right( 300 )\nForm {\n  Field {\n"
+     "    ControlId( 11 )\n    Field( Buyer.Name )\n    Top( 8 ) Left( 80 ) Width( 20 ) MaxLength( 40 )\n"
+     "  }\n}\n", {"resource Main, line 6 of file main.qnw: 'Buyer' is not a variable"}, "before", true},
     {"a database whose folder is missing",
      "StartActions {\n  OpenDatabase {\n    Database( Shop )\n    Path( \"nofolder/shop\" )\n  }\n"
      "  SetTaskWindowTitle( \"after\" )\n}\n",

@@ -52,7 +52,31 @@ bool ReadAlignment(XiResourceImp& node, const XiHandle<XiControlImp>& control, b
 
 } // namespace
 
+namespace {
+
+XiResourceImp* propertyBeingRead = nullptr; // GUI thread only, as reading is
+
+// Marks the reader's property as the one being applied, for as long as the
+// setters it calls run (readers nest: a control reads its children).
+class PropertyBeingRead {
+public:
+    explicit PropertyBeingRead(XiResourceImp& reader) : outer_(propertyBeingRead) { propertyBeingRead = &reader; }
+    ~PropertyBeingRead() { propertyBeingRead = outer_; }
+    PropertyBeingRead(const PropertyBeingRead&) = delete;
+    PropertyBeingRead& operator=(const PropertyBeingRead&) = delete;
+
+private:
+    XiResourceImp* outer_; // the reader marked before this one
+};
+
+} // namespace
+
+XiResourceImp* XiPropertyBeingRead() {
+    return propertyBeingRead;
+}
+
 bool ReadControlProperty(XiResourceImp& node, const XiHandle<XiControlImp>& control) {
+    const PropertyBeingRead marked(node);
     XiControlImp& c = *control;
     const XiResKeywordId keyword = node.GetKeywordId();
     switch (keyword) {

@@ -75,6 +75,10 @@ constexpr int32_t kXiErrBitmapNoImage = 101;
 // refused and reported); false otherwise, for the caller to try other
 // readers or report the property.
 bool ReadControlProperty(XiResourceImp& node, const XiHandle<XiControlImp>& control);
+// The reader whose property ReadControlProperty applies now, null outside
+// it: a numbered error that a setter raises meanwhile can name the place
+// the property was read from.
+XiResourceImp* XiPropertyBeingRead();
 
 // Builds a font from the font composite at the reader's current property;
 // always true. A value that is not a composite is reported and the font is
