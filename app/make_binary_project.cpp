@@ -8,19 +8,30 @@
 // source gives it, and the binary project names that copy. Exit
 // code 0 when every resource was written and the project saved; otherwise
 // the errors are printed, each faulty resource by name, the code is 1 and
-// no target is left.
+// no target is left. A call statement of a name that nothing of the project
+// defines (a misspelt statement) is such an error, with its file and line.
 
 #include <unistd.h>
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "core/defs/call_node.h"
+#include "core/defs/node.h"
+#include "core/defs/stream.h"
 #include "core/error.h"
+#include "core/message_ids.h"
+#include "core/message_text.h"
 #include "core/string.h"
 #include "project/project.h"
 
@@ -78,6 +89,59 @@ bool CopyDefinition(const XiResProjectImp& source, const std::filesystem::path& 
     return true;
 }
 
+// The call statements of a project ("Name { ... }" where no statement of
+// the script definition has that name) are read as calls of a function
+// found when the project runs. A name that nothing of the project defines
+// (no function, class, library declaration or other definition carries it
+// as its Name) can never be found: it is a misspelt statement, reported
+// here with its place rather than when the program meets it.
+constexpr int32_t kKwDo = 1002;        // the holder of a call statement
+constexpr int32_t kKwCallHolder = 1045; // its newer holder
+
+std::string Lower(const char* text) {
+    std::string out(text ? text : "");
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// Every Name that a definition of the project carries.
+void CollectDefinedNames(XiResNodeImp& node, std::set<std::string>& names) {
+    if (node.GetProperty().IsSet() && strcasecmp(node.GetProperty()->GetName().c_str(), "Name") == 0) {
+        XiString value;
+        node.GetValueText(value);
+        names.insert(Lower(value.c_str()));
+    }
+    for (int32_t i = 0; i < node.GetChildCount(); ++i)
+        if (XiResNodeImp* child = node.ChildAt(i))
+            CollectDefinedNames(*child, names);
+}
+
+// Reports each call statement below the node whose name is not defined;
+// false when there was one.
+bool CheckCallStatements(XiResNodeImp& node, const std::set<std::string>& names) {
+    bool ok = true;
+    const XiExpr& expression = node.GetExpression();
+    const int32_t id = node.GetProperty().IsSet() ? node.GetProperty()->GetId() : 0;
+    if ((id == kKwDo || id == kKwCallHolder) && expression.IsSet() &&
+        expression->IsKindOf(XiExprGenericFunctionImp::StaticTypeId())) {
+        const XiString& name = static_cast<const XiExprGenericFunctionImp*>(expression.Get())->GetName();
+        if (!names.count(Lower(name.c_str()))) {
+            XiString message, placed;
+            LookupString(message, kXiMsgUnknownFunction, name);
+            placed = message;
+            if (node.SourceReferenceField().IsSet())
+                node.SourceReferenceField()->FormatMessage(placed, message);
+            std::fprintf(stderr, "%s\n", placed.c_str());
+            ok = false;
+        }
+    }
+    for (int32_t i = 0; i < node.GetChildCount(); ++i)
+        if (XiResNodeImp* child = node.ChildAt(i))
+            ok = CheckCallStatements(*child, names) && ok;
+    return ok;
+}
+
 // Writes every resource of the source into a new binary project at path.
 // A resource whose reading reports anything is named with the reader's
 // messages; every resource is read, so that one run names all the faulty
@@ -97,6 +161,7 @@ bool WriteBinary(XiResProjectImp& source, const std::filesystem::path& path,
                                                 source.GetVersion(), 1));
         if (PrintErrors(errors) != 0)
             return false;
+        std::vector<XiResNode> read; // the resources' trees, for the checks across them
         for (int32_t i = 0; i < source.GetResourceCount(); ++i) {
             const XiResResourceEntry* entry = source.GetResourceEntry(i);
             errors->Clear();
@@ -108,6 +173,7 @@ bool WriteBinary(XiResProjectImp& source, const std::filesystem::path& path,
                 ok = false;
                 continue;
             }
+            read.push_back(reader->GetRoot());
             if (!ok)
                 continue; // still read, to name every faulty resource; nothing more is written
             if (!binary->AddResource(entry->name, XiString(), entry->definition->GetName(),
@@ -119,6 +185,13 @@ bool WriteBinary(XiResProjectImp& source, const std::filesystem::path& path,
                 ok = false;
             }
         }
+        std::set<std::string> names;
+        for (const XiResNode& root : read)
+            if (root.IsSet())
+                CollectDefinedNames(*root, names);
+        for (const XiResNode& root : read)
+            if (root.IsSet() && !CheckCallStatements(*root, names))
+                ok = false;
         if (ok && !binary->Save()) {
             std::fprintf(stderr, "%s was not saved\n", path.c_str());
             (void)PrintErrors(errors);

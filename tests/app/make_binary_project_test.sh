@@ -38,4 +38,22 @@ grep -q "Later" out.txt && { echo "a sound resource is named"; fail=1; }
 leftover=$(ls out)
 [ -z "$leftover" ] || { echo "left behind: $leftover"; fail=1; }
 [ "$fail" = 0 ] || { cat out.txt; exit 1; }
-echo "ok: the faulty resource named, exit 1, no project left"
+
+# A misspelt statement (read as a call of a function nothing defines): named
+# with its file and line, exit 1, nothing written.
+sed -i 's/^Colour( 4 )$/Top( 40 )/' hello.qnw
+cat >application.qna <<'QNA'
+StartActions {
+  SetTaskWindowTitle( "Hello started" )
+  SaveDatabse { Database( Shop ) }
+}
+QNA
+"$tool" hello.qnp out/hello.qnb 0.30 >out.txt 2>&1
+code=$?
+[ "$code" = 1 ] || { echo "misspelt statement: exit code $code, not 1"; fail=1; }
+grep -q "line 3 of file application.qna: Unknown function 'SaveDatabse'" out.txt ||
+    { echo "the misspelt statement is not named with its place"; fail=1; }
+leftover=$(ls out)
+[ -z "$leftover" ] || { echo "left behind after a misspelt statement: $leftover"; fail=1; }
+[ "$fail" = 0 ] || { cat out.txt; exit 1; }
+echo "ok: the faulty resource and a misspelt statement named, exit 1, no project left"
