@@ -156,7 +156,10 @@ bool XiCvListImp::OnRowGetFocus(XiCvRowImp& row) {
     // place; a refusal, reported once, keeps the list on that record.
     const bool reported = IsRefusedAsBefore();
     refusedGroup_.Reset();
-    if (!IsBusy() && !IsCurrentXiRow(xiRow) && (reported || !StoreOnLeave()))
+    // A plain move between rows finds the group stored already: one
+    // comparison with the read values, no lookup of the entered record.
+    const bool unstored = currentGroup_.IsSet() && (HasListEdits() || HasChangedValues(*currentGroup_));
+    if (!IsBusy() && unstored && !IsCurrentXiRow(xiRow) && (reported || !StoreOnLeave()))
         return false;
     SetCurrentXiRow(xiRow);
     if (HasLinkValues()) {
