@@ -40,8 +40,9 @@ public:
     virtual bool BeforeInsert(XiDbTableImp& table, const XiDbRowImp& row) = 0;
     virtual bool BeforeUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) = 0;
     virtual bool BeforeDelete(XiDbTableImp&, const XiDbRowImp&) { return true; }
-    // Called when a change fails after the check accepted it; each undoes
-    // by the opposite change (an update with old and new swapped).
+    // Called when a change fails after the check accepted it (a later rule
+    // refused it, or the store failed); each undoes by the opposite change
+    // (an update with old and new swapped).
     virtual void UndoInsert(XiDbTableImp& table, const XiDbRowImp& row) { (void)BeforeDelete(table, row); }
     virtual void UndoUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
         (void)BeforeUpdate(table, newRow, oldRow);
