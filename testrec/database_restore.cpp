@@ -2,7 +2,9 @@
 // back over the database's files. The files a row names are written only
 // in a folder below the project's own, links resolved, and through staging
 // files that are made new beside them, never through a link planted under
-// their names; all four files are replaced or none.
+// their names. A copy that cannot be staged whole replaces nothing; a
+// rename that fails after others were made is reported (the files renamed
+// before it stay replaced).
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include "db/core/database.h"
 #include "platform/os/directory.h"
 #include "platform/os/directory_guard.h"
+#include "platform/os/file_copy.h"
 #include "testrec/test_controller.h"
 
 namespace {
@@ -91,34 +94,6 @@ mode_t StagingMode(int folder, const std::string& live, int copy) {
     return 0600;
 }
 
-bool WriteAll(int fd, const char* bytes, ssize_t n) {
-    while (n > 0) {
-        const ssize_t written = ::write(fd, bytes, static_cast<size_t>(n));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        n -= written;
-    }
-    return true;
-}
-
-bool CopyBytes(int from, int to) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t read = ::read(from, buffer, sizeof buffer);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            return false;
-        if (read == 0)
-            return true;
-        if (!WriteAll(to, buffer, read))
-            return false;
-    }
-}
-
 // Copies the recorded file into a new staging file of the folder, synced;
 // a staging file left by an earlier playback that stopped half way is
 // removed first (a link under the name goes, not what it leads to). False,
@@ -131,7 +106,8 @@ bool Stage(int folder, const std::string& staged, const std::string& live, const
     const mode_t mode = StagingMode(folder, live, in);
     const int out =
         ::openat(folder, staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool good = out >= 0 && ::fchmod(out, mode) == 0 && CopyBytes(in, out) && ::fsync(out) == 0;
+    bool good =
+        out >= 0 && ::fchmod(out, mode) == 0 && plat::CopyBytes(in, out, nullptr) && ::fsync(out) == 0;
     (void)::close(in);
     if (out >= 0 && ::close(out) != 0)
         good = false;

@@ -40,9 +40,11 @@ void Abandon(int fd, const std::string& path) noexcept {
     errno = saved;
 }
 
-// Copies the open source into the open destination; false (errno set) on
-// a failed read (the source's fault) or write.
+} // namespace
+
 bool CopyBytes(int in, int out, CopySide* side) noexcept {
+    CopySide ignored;
+    side = side ? side : &ignored;
     char piece[65536];
     for (;;) {
         const ssize_t got = ::read(in, piece, sizeof piece);
@@ -60,8 +62,6 @@ bool CopyBytes(int in, int out, CopySide* side) noexcept {
         }
     }
 }
-
-} // namespace
 
 bool CopyToNewFile(const char* source, const char* destination, CopySide* side) noexcept {
     CopySide ignored;

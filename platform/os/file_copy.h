@@ -11,6 +11,11 @@ namespace plat {
 // Which side of a copy failed.
 enum class CopySide { kNone, kSource, kDestination };
 
+// Copies what is left to read of the open in to the open out, going on
+// after short writes and interrupts; false (errno set, *side naming the
+// side that failed unless side is null) on a failed read or write.
+[[nodiscard]] bool CopyBytes(int in, int out, CopySide* side) noexcept;
+
 // Copies the regular file source to destination, which must not exist: it
 // is created with O_CREAT|O_EXCL|O_NOFOLLOW and given the source's
 // permission bits, written through descriptors and synced before the
