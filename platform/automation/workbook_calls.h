@@ -24,8 +24,9 @@ struct QnWorkbookCalls {
     int32_t (*write_book)(const char* path, const char* sheet, uint64_t size);
 };
 
-// The module's one exported function.
-const QnWorkbookCalls* qn_workbook_calls();
+// The module's one exported function; it answers its QnWorkbookCalls table
+// (of the type the loader calls, QnOwnModuleEntry).
+const void* qn_workbook_calls(void);
 }
 
 namespace plat {

@@ -982,6 +982,6 @@ const QnWorkbookCalls kCalls = {kQnWorkbookVersion, ReadBookCall, FreeBytesCall,
 } // namespace
 } // namespace plat
 
-extern "C" __attribute__((visibility("default"))) const QnWorkbookCalls* qn_workbook_calls() {
+extern "C" __attribute__((visibility("default"))) const void* qn_workbook_calls(void) {
     return &plat::kCalls;
 }

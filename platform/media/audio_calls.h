@@ -49,8 +49,9 @@ struct QnAudioCalls {
     void (*sink_close)(QnAudioSink* sink); // frees it; the pointer is gone after
 };
 
-// The module's one exported function.
-const QnAudioCalls* qn_audio_calls();
+// The module's one exported function; it answers its QnAudioCalls table (of
+// the type the loader calls, QnOwnModuleEntry).
+const void* qn_audio_calls(void);
 }
 
 namespace plat {

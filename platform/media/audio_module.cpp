@@ -131,6 +131,6 @@ constexpr QnAudioCalls kCalls{
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const QnAudioCalls* qn_audio_calls() {
+extern "C" __attribute__((visibility("default"))) const void* qn_audio_calls(void) {
     return &kCalls;
 }

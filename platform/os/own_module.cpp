@@ -44,8 +44,7 @@ const void* LoadOwnModule(const char* file_name, const char* entry, int32_t vers
         std::fprintf(stderr, "qncorvel: %s: the %s cannot be loaded (%s)\n", lost, module, tried.c_str());
         return nullptr;
     }
-    using Entry = const void* (*)();
-    auto answer = reinterpret_cast<Entry>(::dlsym(opened, entry));
+    auto answer = reinterpret_cast<QnOwnModuleEntry*>(::dlsym(opened, entry));
     const void* table = answer ? answer() : nullptr;
     int32_t built = 0;
     if (table)

@@ -3,6 +3,14 @@
 #include <cstdint>
 #include <string>
 
+// The type of a module's one exported function, which the module defines
+// with exactly this C signature: the loader calls it through a pointer of
+// this type, and a call through a pointer of any other function type is
+// undefined behaviour.
+extern "C" {
+typedef const void* QnOwnModuleEntry(void);
+}
+
 namespace plat {
 
 // Opens a module of this program's own build (a shared object such as
