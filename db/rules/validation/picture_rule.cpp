@@ -1,6 +1,8 @@
 #include "db/rules/validation/picture_rule.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -34,6 +36,28 @@ XiDbValidatePictureImp* PictureValidator(XiDbValidateImp& validator) {
     return validator.IsKindOf(XiDbValidatePictureImp::StaticTypeId())
                ? static_cast<XiDbValidatePictureImp*>(&validator)
                : nullptr;
+}
+
+// The digits of a floating-point value as the picture lays them out: the
+// shortest text that reads back as the same number, so that the picture's
+// own fraction positions do the rounding. The text the value's type gives
+// is rounded to the type's decimals (none for a Double field declared
+// without them) and would show 171.25 as 171.00. -1 for any other value, a
+// null, a number without a finite value or one too long for the buffer.
+int32_t FloatingDigits(const XiValue& value, char* buffer, int32_t size) {
+    if (value.IsEmpty() || value->IsNull())
+        return -1;
+    const int32_t code = value->GetTypeCode();
+    if (code != kXiTypeDouble && code != kXiTypeFloat)
+        return -1;
+    const double v = value.AsDouble();
+    if (!std::isfinite(v))
+        return -1;
+    const std::to_chars_result r = code == kXiTypeFloat
+                                       ? std::to_chars(buffer, buffer + size, static_cast<float>(v),
+                                                       std::chars_format::fixed)
+                                       : std::to_chars(buffer, buffer + size, v, std::chars_format::fixed);
+    return r.ec == std::errc() ? static_cast<int32_t>(r.ptr - buffer) : -1;
 }
 
 // Adds one to the last digit, carrying leftwards; the caller keeps a
@@ -294,7 +318,9 @@ XiString& XiDbValidateDefPictureImp::Format(XiString& out, const XiValue& value)
     // other value's goes into out first, so that a report refilling the same
     // string each line formats without a new body or a copy.
     char number[128];
-    const int32_t numberLength = value.IsSet() ? XiNumberText(*value, number, sizeof number) : -1;
+    int32_t numberLength = FloatingDigits(value, number, sizeof number);
+    if (numberLength < 0 && value.IsSet())
+        numberLength = XiNumberText(*value, number, sizeof number);
     std::string_view text(number, numberLength >= 0 ? static_cast<size_t>(numberLength) : 0);
     if (numberLength < 0) {
         if (value.IsSet())
@@ -540,7 +566,9 @@ bool XiDbValidatePictureImp::Filter(uint8_t flag, int32_t& key) {
 
 void XiDbValidatePictureImp::ShowValue(const XiValue& value) {
     Picture().RecomputeDecimalIndex();
-    std::string text = TextOf(value);
+    char number[128];
+    const int32_t numberLength = FloatingDigits(value, number, sizeof number);
+    std::string text = numberLength >= 0 ? std::string(number, static_cast<size_t>(numberLength)) : TextOf(value);
     const size_t first = text.find_first_not_of(' ');
     text = first == std::string::npos ? std::string()
                                       : text.substr(first, text.find_last_not_of(' ') - first + 1);

@@ -142,6 +142,39 @@ TEST_F(PictureTest, FormattingIntoAKeptStringGivesWhatAFreshOneGets) {
     }
 }
 
+// A number field declared without decimals has a type of none: the picture
+// must see the number, not the text the type rounds it to.
+TEST_F(PictureTest, FloatingValuesShowTheirOwnFractionWhateverTheirTypeRoundsTo) {
+    const struct Case {
+        int32_t code;
+        const char* value;
+        const char* picture;
+        const char* shown;
+    } cases[] = {
+        {kXiTypeDouble, "171.25", "ZZZ9.99", " 171.25"},
+        {kXiTypeDouble, "120.5", "ZZZ9.99", " 120.50"},
+        {kXiTypeDouble, "-0.125", "-Z9.99", "- 0.13"},
+        {kXiTypeDouble, "99.996", "ZZ9.99", "100.00"},
+        {kXiTypeDouble, "1e-7", "Z9.99", " 0.00"},
+        {kXiTypeFloat, "215.25", "ZZZ9.9", " 215.3"},
+        // Numbers of other types keep their own text.
+        {kXiTypeLongInt, "42", "ZZ9.99", " 42.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.picture) + " " + c.value);
+        XiValueType type(new XiValueTypeImp(c.code));
+        type->SetDecimals(0);
+        XiValue value(type);
+        value.AssignValue(XiValue(c.value));
+        XiDbValidate validator = Picture(c.picture);
+        XiString text;
+        EXPECT_EQ(TextOf(rule->Format(text, value)), c.shown);
+        // The same in an edited field.
+        validator->SetValue(value);
+        EXPECT_EQ(TextOf(*control), c.shown);
+    }
+}
+
 TEST_F(PictureTest, NullsShowAsZeroWhenEditedAndBlankWhenFormattedUnderTheOption) {
     XiDbValidate validator = Picture("ZZ9.99");
     XiValue null = Typed(kXiTypeDouble);
