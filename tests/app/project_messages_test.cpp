@@ -1,15 +1,18 @@
 // What a user sees when a script project has a mistake in it, started as
 // qncorvel-dev starts it: each mistake told once, in a message that says
 // what is wrong (never "String #"), and the statements it does not touch
-// still run.
+// still run. The same projects built into binary form and started as
+// qncorvel starts them tell the same, naming the resource.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,13 +99,27 @@ protected:
         if (!window.empty())
             Write("main.qnw", window);
     }
-    bool Start() {
-        args_ = {"qncorvel-dev", (dir / "p.qnp").string()};
+    // The project built into p.qnb by make_binary_project; false when the
+    // build refuses it, with what it said in `said`.
+    bool BuildBinary(std::string& said) const {
+        const std::filesystem::path out = dir / "build.txt";
+        const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + QN_MAKE_BINARY_PROJECT + "' '" +
+                                    (dir / "p.qnp").string() + "' '" + (dir / "p.qnb").string() + "' 0.30 >'" +
+                                    out.string() + "' 2>&1";
+        const bool built = std::system(command.c_str()) == 0 && std::filesystem::exists(dir / "p.qnb");
+        std::ifstream in(out);
+        said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return built;
+    }
+    // Started as qncorvel-dev starts the script project, or as qncorvel
+    // starts the binary one.
+    bool Start(bool binary = false) {
+        args_ = {binary ? "qncorvel" : "qncorvel-dev", (dir / (binary ? "p.qnb" : "p.qnp")).string()};
         argv_.clear();
         for (std::string& a : args_)
             argv_.push_back(a.data());
         TestApp().CommandLineSet(static_cast<int>(argv_.size()), argv_.data());
-        TestApp().register_types = RegisterScriptApplication;
+        TestApp().register_types = binary ? RegisterRuntimeTypes : RegisterScriptApplication;
         const bool started = TestApp().InitInstance();
         plat::PumpUntilIdle();
         return started;
@@ -195,6 +212,39 @@ TEST_P(ProjectMistakeTest, IsToldOnceWithItsTextAndWhatItDoesNotTouchRuns) {
         EXPECT_EQ(Caption(), c.caption);
         EXPECT_EQ(std::filesystem::exists(dir / "shop.dat"), c.databaseMade);
     }
+}
+
+// What a message of the binary project must hold: a binary file has no
+// lines, so of a place "resource R, line N of file F: text" the resource and
+// the text.
+std::vector<std::string> PartsToldOfABinaryProject(const std::string& told) {
+    const size_t file = told.find(" of file ");
+    if (told.rfind("resource ", 0) != 0 || file == std::string::npos)
+        return {told};
+    const size_t comma = told.find(',');
+    const size_t text = told.find(": ", file);
+    return {told.substr(0, comma), told.substr(text + 2)};
+}
+
+TEST_P(ProjectMistakeTest, BuiltIntoABinaryProjectIsToldTheSameWayOrRefusedByTheBuild) {
+    const MistakeCase& c = GetParam();
+    SCOPED_TRACE(c.name);
+    WriteProject(std::string(kDatabase) + c.application, c.window ? c.window : "");
+    std::string said;
+    if (!BuildBinary(said)) {
+        // The build refuses only what can never run: a statement nothing defines.
+        EXPECT_NE(std::string(c.told[0]).find("Unknown function"), std::string::npos) << said;
+        return;
+    }
+    std::filesystem::remove(dir / "p.qnp");
+    Start(true);
+    ASSERT_EQ(messages.size(), c.told.size()) << AllMessages();
+    for (size_t i = 0; i < c.told.size(); ++i)
+        for (const std::string& part : PartsToldOfABinaryProject(c.told[i]))
+            EXPECT_NE(messages[i].find(part), std::string::npos) << part << "\n" << AllMessages();
+    EXPECT_EQ(messages[0].find("String #"), std::string::npos) << AllMessages();
+    EXPECT_EQ(Caption(), c.caption);
+    EXPECT_EQ(std::filesystem::exists(dir / "shop.dat"), c.databaseMade);
 }
 
 INSTANTIATE_TEST_SUITE_P(Mistakes, ProjectMistakeTest, ::testing::ValuesIn(kMistakes),
