@@ -190,8 +190,12 @@ void XiDrawTextInRect(XinWindow* window, CXinFont* font, const char* text, const
     XinWindowFontMap(window, font);
     int32_t leading = 0, ascent = 0, descent = 0;
     XinFontMetricsGet(font, &leading, &ascent, &descent);
+    // A clip keeps 2 pixels clear at its right. Without one the text's own
+    // rectangle bounds it whole: a right-aligned text ends at that edge, and
+    // a cut there took the last letter of every prompt ("Nam", "Cit").
     XiRect cut = clip ? *clip : *rect;
-    cut.right -= 2;
+    if (clip)
+        cut.right -= 2;
     if (!XiClip(window, &cut, false))
         return;
     const char* shown = XiTextForDisplay(text, attrib);

@@ -35,7 +35,9 @@ void XiDrawDottedRect(XinWindow* window, const XiRect* r, XiColor color);
 const char* XiTextForDisplay(const char* text, uint32_t attrib);
 // Draws text in a rectangle by the attribute's alignment (16 right, 0x10000
 // centred, 0x2000 vertically centred) with its mnemonic underlined; nothing
-// without attribute 64. Writes the baseline and the text's rectangle when asked.
+// without attribute 64. Clipped to the clip less 2 pixels at its right, or
+// without a clip to the rectangle. Writes the baseline and the text's
+// rectangle when asked.
 void XiDrawTextInRect(XinWindow* window, CXinFont* font, const char* text, const XiRect* rect,
                       const XiRect* clip, uint32_t attrib, int32_t indent, int32_t length, uint8_t mnemonic,
                       uint16_t occurrence, int32_t* baseline_out, int32_t h_offset, XiRect* text_rect_out);

@@ -260,6 +260,29 @@ TEST_F(StaticDrawTest, ATextShowsTheFocusOfTheButtonItLabels) {
     EXPECT_GT(black_with_focus, black_without + 20);
 }
 
+// A field's prompt is a right-aligned text that ends at its rectangle's
+// right edge: every letter shows, the last one too, as it does left-aligned.
+TEST_F(StaticDrawTest, ARightAlignedTextShowsItsLastLetterWhole) {
+    constexpr uint32_t kRightAligned = 16; // the text attribute
+    int32_t black[2] = {0, 0};
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right-aligned" : "left-aligned");
+        XiObjDef* def = ItfDef();
+        XiObjDef* text = TextDef(def, 4, "Name", {10, 10, 30, 60});
+        if (right)
+            static_cast<XiTextDef*>(text->type_def)->attrib |= kRightAligned;
+        XiObj* itf = Make(def);
+        Paint(itf);
+        black[right] = CountOf(Pixels(itf, {10, 0, 30, 70}), 0x000000);
+        if (right) {
+            EXPECT_GT(CountOf(Pixels(itf, {10, 58, 30, 60}), 0x000000), 0) << "the last letter's right edge";
+        }
+        xi_delete(itf);
+    }
+    EXPECT_GT(black[0], 20);
+    EXPECT_EQ(black[1], black[0]);
+}
+
 TEST_F(StaticDrawTest, AListsCornerButtonShowsAPlusSignOrItsPressedLook) {
     XiObjDef* def = ItfDef();
     RectDef(def, 5, {0, 0, 100, 100}); // room for the button in the window
