@@ -335,8 +335,11 @@ void XiCvTestControllerImp::CheckpointFile(const XiString& name) {
     if (file.empty())
         return;
     SetSub(*row, kSubCopyFileName, XiValue(file.c_str()));
-    if (CopyFile(XiString(source.c_str()), XiString(file.c_str())))
-        StoreSubItemRows(*row, *cycleRow);
+    if (!CopyFile(XiString(source.c_str()), XiString(file.c_str()))) {
+        (void)::unlink(file.c_str()); // the reserved name, empty or refused
+        return;
+    }
+    StoreSubItemRows(*row, *cycleRow);
 }
 
 void XiCvTestControllerImp::InsertPause(int32_t length) {

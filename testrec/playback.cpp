@@ -27,6 +27,7 @@
 #include "platform/window/window.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "testrec/file_compare.h"
 #include "testrec/test_controller.h"
 #include "xi/classes/application.h"
 #include "xi/classes/interface.h"
@@ -46,7 +47,6 @@ constexpr int32_t kXiMsgTestPlaying = 3146;
 constexpr int32_t kXiMsgTestCannotOpen = 3139;
 constexpr int32_t kXiMsgTestFileDiffers = 3140;
 constexpr int32_t kMaxPauseSeconds = 86400;
-constexpr int32_t kLineLimit = 2000;
 
 XiString TextOf(const XiDbRowImp& row, int32_t position) {
     XiDbColumnImp* column = row.ColumnAtOrNull(position);
@@ -480,21 +480,11 @@ void XiCvTestControllerImp::CompareFiles(const XiString& name, const XiString& c
         LookupString(message, kXiMsgTestCannotOpen, copy.c_str());
         return RecordError(message);
     }
-    char a[kLineLimit], b[kLineLimit];
-    int32_t lines = 0;
-    bool haveA, haveB;
-    for (;;) {
-        haveA = std::fgets(a, sizeof a, fresh) != nullptr;
-        haveB = std::fgets(b, sizeof b, recorded) != nullptr;
-        if (haveA && std::strchr(a, '\n'))
-            ++lines;
-        if (!haveA || !haveB || std::strcmp(a, b) != 0)
-            break;
-    }
+    const TextFileComparison compared = CompareTextFiles(fresh, recorded);
     std::fclose(fresh);
     std::fclose(recorded);
-    if (!haveA && !haveB)
+    if (!compared.differs)
         return;
-    LookupString(message, kXiMsgTestFileDiffers, name.c_str(), copy.c_str(), lines);
+    LookupString(message, kXiMsgTestFileDiffers, name.c_str(), copy.c_str(), compared.lines);
     RecordFileDifference(message, copy, name);
 }

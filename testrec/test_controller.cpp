@@ -4,6 +4,7 @@
 #include "testrec/test_controller.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,11 +17,14 @@
 #include "db/core/database.h"
 #include "platform/os/directory.h"
 #include "platform/os/directory_guard.h"
+#include "platform/os/file_copy.h"
+#include "platform/os/raw_file.h"
 #include "platform/os/test_clock.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/rules.h"
 #include "runtime/windows/window.h"
+#include "testrec/file_compare.h"
 #include "xi/classes/window.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
@@ -305,26 +309,24 @@ void XiCvTestControllerImp::ShowTestWindows(bool show) {
 // --- Copies ------------------------------------------------------------------------------
 
 bool XiCvTestControllerImp::CopyFile(const XiString& source, const XiString& destination) {
-    FILE* in = std::fopen(source.c_str(), "rb");
-    if (!in) {
-        (void)::unlink(destination.c_str());
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (in < 0 || ::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (in >= 0)
+            ::close(in);
         return false;
     }
-    FILE* out = std::fopen(destination.c_str(), "wb");
-    bool good = out != nullptr;
-    char buffer[8192];
-    while (good) {
-        const size_t read = std::fread(buffer, 1, sizeof buffer, in);
-        if (read > 0 && std::fwrite(buffer, 1, read, out) != read)
-            good = false;
-        if (read < sizeof buffer) {
-            good = good && !std::ferror(in);
-            break;
-        }
+    // The copy sits in the test-suite folder beside the user's file: never
+    // written through a link planted under its name, and no more readable
+    // than the file it copies.
+    const int out = OpenReservedFile(destination.c_str(), info.st_mode);
+    if (out < 0) {
+        ::close(in);
+        return false;
     }
-    std::fclose(in);
-    if (out && std::fclose(out) != 0)
-        good = false;
+    bool good = plat::CopyBytes(in, out, nullptr) && plat::RawSync(out);
+    ::close(in);
+    good = ::close(out) == 0 && good;
     // A copy that is not whole would later stand as the reference: none is kept.
     if (!good)
         (void)::unlink(destination.c_str());

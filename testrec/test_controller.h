@@ -198,7 +198,11 @@ public:
     int32_t GetTestWindowCount() const noexcept { return static_cast<int32_t>(testWindows_.size()); }
     void UpdateMenuCommands(const XiHandle<XiWindowImp>& window, XiMenuImp& menuBar) override;
     bool HoldsTestTable(const XiDbDatabaseImp& database) const override;
-    // A binary copy; false (and no destination file) on any read or write error.
+    // A binary copy of a regular file into a destination that does not
+    // exist or that the caller has just made empty (OpenReservedFile): the
+    // copy takes the source's permission bits and is synced. False on any
+    // read or write error, with no partial copy left; a destination that is
+    // a link or another file is refused and left as it was.
     [[nodiscard]] static bool CopyFile(const XiString& source, const XiString& destination);
 
     // --- Events -----------------------------------------------------------------
@@ -245,9 +249,9 @@ public:
     void RecordImageDifference(const XiString& message, const XiString& recorded, const XiString& fresh,
                                const XiString& difference, int32_t height, int32_t width);
     // Pixel access in a bottom-up pixel array of the stride and depth.
-    static uint32_t GetPixel(const uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
+    static uint32_t GetPixel(const uint8_t* pixels, int32_t row, int32_t column, int64_t stride,
                              int32_t bits);
-    static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int32_t stride,
+    static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int64_t stride,
                          int32_t bits);
 
     // --- Comparison of snapshots ----------------------------------------------------------

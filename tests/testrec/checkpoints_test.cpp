@@ -211,21 +211,51 @@ TEST_F(RecorderTest, ACheckpointWhoseFileCannotBeMadeWholeLeavesNoRowAndNoFile) 
     EXPECT_EQ(filesNow(), before);
 }
 
-TEST_F(RecorderTest, CopyFileKeepsNoPartialCopy) {
+TEST_F(RecorderTest, CopyFileKeepsNoPartialCopyAndNeverWritesThroughWhatIsUnderTheName) {
     std::ofstream(folder + "/source.bin", std::ios::binary) << std::string(20000, 'x');
+    ASSERT_EQ(::chmod((folder + "/source.bin").c_str(), 0640), 0);
+    const std::string outside = folder + "/outside.txt";
+    // What stands under the destination's name before the copy.
+    enum class Before { kNothing, kReservedEmpty, kLinkToAFile, kDanglingLink, kFileWithBytes };
     struct Case {
         const char* name;
         std::string source, destination;
+        Before before;
         bool copied;
     } const cases[] = {
-        {"a whole copy", folder + "/source.bin", folder + "/copy.bin", true},
-        {"no source", folder + "/none.bin", folder + "/copy2.bin", false},
-        {"a source that cannot be read", folder, folder + "/copy3.bin", false},
-        {"a write that fails past the file size limit", folder + "/source.bin", folder + "/cut.bin", false},
-        {"no folder for the copy", folder + "/source.bin", folder + "/no/copy.bin", false},
+        {"a whole copy", folder + "/source.bin", folder + "/copy.bin", Before::kNothing, true},
+        {"into the name a checkpoint reserved", folder + "/source.bin", folder + "/reserved.bin",
+         Before::kReservedEmpty, true},
+        {"no source", folder + "/none.bin", folder + "/copy2.bin", Before::kNothing, false},
+        {"a source that cannot be read", folder, folder + "/copy3.bin", Before::kNothing, false},
+        {"a write that fails past the file size limit", folder + "/source.bin", folder + "/cut.bin",
+         Before::kNothing, false},
+        {"no folder for the copy", folder + "/source.bin", folder + "/no/copy.bin", Before::kNothing, false},
+        {"a link to another file", folder + "/source.bin", folder + "/link.bin", Before::kLinkToAFile, false},
+        {"a link to nowhere", folder + "/source.bin", folder + "/dangling.bin", Before::kDanglingLink, false},
+        {"a file that is not empty", folder + "/source.bin", folder + "/full.bin", Before::kFileWithBytes,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::ofstream(outside) << "keep";
+        std::filesystem::remove(folder + "/nowhere.txt");
+        switch (c.before) {
+        case Before::kNothing:
+            break;
+        case Before::kReservedEmpty:
+            std::ofstream{c.destination};
+            break;
+        case Before::kLinkToAFile:
+            std::filesystem::create_symlink(outside, c.destination);
+            break;
+        case Before::kDanglingLink:
+            std::filesystem::create_symlink(folder + "/nowhere.txt", c.destination);
+            break;
+        case Before::kFileWithBytes:
+            std::ofstream(c.destination) << "someone else's";
+            break;
+        }
         // A limit below the source's size makes the copy's writes fail part way.
         const bool limited = c.destination == folder + "/cut.bin";
         struct rlimit saved {};
@@ -241,10 +271,18 @@ TEST_F(RecorderTest, CopyFileKeepsNoPartialCopy) {
         setrlimit(RLIMIT_FSIZE, &saved);
         signal(SIGXFSZ, savedSignal);
         EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(Contents(outside), "keep") << "nothing is written through a link";
+        EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere.txt"));
         if (c.copied) {
             EXPECT_EQ(Contents(c.destination), Contents(c.source));
-        } else {
+            struct stat info {};
+            ASSERT_EQ(::stat(c.destination.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0640u) << "the copy is no more readable than its source";
+        } else if (c.before == Before::kNothing || c.before == Before::kReservedEmpty) {
             EXPECT_FALSE(std::filesystem::exists(c.destination));
+        } else {
+            EXPECT_TRUE(std::filesystem::is_symlink(c.destination) || Contents(c.destination) == "someone else's")
+                << "what was under the name is left as it was";
         }
     }
 }

@@ -21,7 +21,8 @@ struct BitmapShape {
     uint32_t (*pixel)(int32_t r, int32_t c) = [](int32_t r, int32_t c) {
         return uint32_t(0x102030 + r * 16 + c);
     };
-    size_t cut = 0; // bytes left off the end
+    size_t cut = 0;            // bytes left off the end
+    int32_t claimedWidth = 0;  // a width the header gives instead of width's
 };
 
 void Put32(std::string& out, size_t at, uint32_t v) {
@@ -38,7 +39,7 @@ std::string BitmapBytes(const BitmapShape& s) {
     Put32(out, 2, uint32_t(out.size()));
     Put32(out, 10, uint32_t(54 + table));
     Put32(out, 14, 40);
-    Put32(out, 18, uint32_t(s.width));
+    Put32(out, 18, uint32_t(s.claimedWidth ? s.claimedWidth : s.width));
     Put32(out, 22, uint32_t(s.height));
     out[26] = 1;
     out[28] = char(s.bits);
@@ -75,6 +76,9 @@ TEST_F(RecorderTest, ScreenImagesAreComparedByHeaderThenPixelIntoReplayErrorRows
     };
     cut.cut = 4;
     topDown.height = -2;
+    // At 32 bits a row of this width is 0x20000000C bytes: 12 in 32 bits.
+    BitmapShape huge = plain;
+    huge.bits = 32, huge.claimedWidth = 0x40000003;
     BitmapShape grey8 = plain, other8 = plain;
     grey8.bits = other8.bits = 8;
     grey8.palette = {0x000000, 0x808080, 0xFFFFFF, 0x00FF00};
@@ -95,6 +99,7 @@ TEST_F(RecorderTest, ScreenImagesAreComparedByHeaderThenPixelIntoReplayErrorRows
         {"three pixels differ", plain, threeOff, "100", "3151", true},
         {"a file shorter than its pixels", plain, cut, "50", "605 ", false},
         {"rows top-down", plain, topDown, "100", "3147", true},
+        {"rows wider than the file", huge, huge, "50", "605 ", false},
     };
     const std::string data = std::string(Controller().GetFolder().c_str()) + "/";
     for (const Case& c : cases) {

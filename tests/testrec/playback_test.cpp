@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/window/window.h"
+#include "testrec/file_compare.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/testrec/recorder_fixture.h"
 #include "xin/window_ops.h"
@@ -247,6 +248,34 @@ TEST_F(PlaybackTest, AFileCheckpointRecordsItsDifferenceAndEachPlaybackStartsAfr
     EXPECT_TRUE(Play());
     ASSERT_EQ(Records("ReplayError").size(), 1u);
     EXPECT_EQ(Records("ReplayError")[0].at("ErrorType"), "50");
+}
+
+TEST(FileCheckpointLines, LinesAreComparedByteForByteUpToTheLineLimit) {
+    const std::string longLine(2500, 'x');
+    struct Case {
+        const char* name;
+        std::string fresh, recorded;
+        bool differs;
+        int32_t lines;
+    } const cases[] = {
+        {"equal, NUL bytes included", std::string("a\0b\nc\n", 6), std::string("a\0b\nc\n", 6), false, 2},
+        {"a difference after a NUL byte", std::string("a\0b\n", 4), std::string("a\0c\n", 4), true, 1},
+        {"the recorded copy has one line more", "one\ntwo\n", "one\ntwo\nthree\n", true, 2},
+        {"a difference past the line limit", longLine + "1\n", longLine + "2\n", true, 1},
+        {"no final line feed in the fresh file", "a\nb", "a\nb\n", true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string fresh = c.fresh, recorded = c.recorded;
+        FILE* a = fmemopen(fresh.data(), fresh.size(), "r");
+        FILE* b = fmemopen(recorded.data(), recorded.size(), "r");
+        ASSERT_TRUE(a && b);
+        const TextFileComparison got = CompareTextFiles(a, b);
+        std::fclose(a);
+        std::fclose(b);
+        EXPECT_EQ(got.differs, c.differs);
+        EXPECT_EQ(got.lines, c.lines);
+    }
 }
 
 // The text of the file with every "from" replaced by "to", written back.
