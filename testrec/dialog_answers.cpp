@@ -49,7 +49,8 @@ bool XiCvTestControllerImp::RecordFileDialog(int32_t kind, XinFileSpec* file, co
     if (!recording || state_ != kXiTestRecording)
         return false;
     // The chosen file comes back as a folder and a name: the row keeps the
-    // whole path, the chosen folder for a folder dialog.
+    // whole path, which playback splits again; a folder dialog's answer is
+    // its directory.
     if (file)
         SetSub(*row, kSubFinalFileName,
                XiValue(kind == kXiTestAnswerFile ? JoinPath(file->directory, file->name).c_str()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "testrec/test_controller.h"
 #include "xi/classes/window.h"
@@ -12,6 +13,10 @@
 #include "xin/window_ops.h"
 
 namespace {
+
+// The file and folder dialogs' answer for a cancel, and for a choice too
+// long for the request's fields.
+constexpr int32_t kXinDialogCancelled = 1;
 
 const XiDbColumnImp* ColumnOf(const XiDbRowImp& row, int32_t position) {
     return row.ColumnAtOrNull(position);
@@ -38,6 +43,33 @@ bool TextMatches(const XiDbRowImp& row, int32_t position, const char* asked) {
     if (!asked)
         return IsNull(row, position);
     return !IsNull(row, position) && std::strcmp(TextAt(row, position).c_str(), asked) == 0;
+}
+
+// The recorded answer of a file dialog (the chosen path) put where the
+// dialog itself puts it: the folder, with its last '/', in the directory
+// and the bare name in the name. False, the request left as it was, when a
+// part does not fit its field: a cut path would name another file.
+bool PutChosenFile(XinFileSpec& file, const XiString& path) {
+    std::string chosen(path.c_str());
+    std::replace(chosen.begin(), chosen.end(), '\\', '/');
+    const size_t slash = chosen.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : chosen.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+    if (name.empty() || name.size() >= sizeof file.name || folder.size() >= sizeof file.directory)
+        return false;
+    std::memcpy(file.name, name.c_str(), name.size() + 1);
+    std::memcpy(file.directory, folder.c_str(), folder.size() + 1);
+    return true;
+}
+
+// The recorded answer of a folder dialog: the chosen folder in the
+// directory, the name as the request had it.
+bool PutChosenFolder(XinFileSpec& file, const XiString& folder) {
+    const size_t length = static_cast<size_t>(folder.GetLength());
+    if (length == 0 || length >= sizeof file.directory)
+        return false;
+    std::memcpy(file.directory, folder.c_str(), length + 1);
+    return true;
 }
 
 void CopyCut(char* out, size_t size, const XiString& text) {
@@ -135,9 +167,11 @@ int32_t XiCvTestControllerImp::PlayChooseFile(XinFileSpec* file, const char* tit
         FileRequestMatches(*row, title, file) &&
         (!file || TextMatches(*row, subColumns_[kSubFileType], file->type))) {
         advanced_ = false;
-        if (file)
-            CopyCut(file->name, sizeof file->name, TextAt(*row, subColumns_[kSubFinalFileName]));
-        return NumberAt(*row, subColumns_[kSubEventKey]);
+        // A cancelled dialog leaves the request as it was; so does playback.
+        const int32_t result = NumberAt(*row, subColumns_[kSubEventKey]);
+        if (result != 0 || !file)
+            return result;
+        return PutChosenFile(*file, TextAt(*row, subColumns_[kSubFinalFileName])) ? 0 : kXinDialogCancelled;
     }
     return XiCvTestControllerBase::RecordChooseFile(file, title, save);
 }
@@ -146,9 +180,10 @@ int32_t XiCvTestControllerImp::PlayChooseFolder(const char* title, XinFileSpec* 
     const XiDbRowImp* row = RecordedAnswer(kXiTestAnswerFolder);
     if (row && FileRequestMatches(*row, title, file)) {
         advanced_ = false;
-        if (file)
-            CopyCut(file->name, sizeof file->name, TextAt(*row, subColumns_[kSubFinalFileName]));
-        return NumberAt(*row, subColumns_[kSubEventKey]);
+        const int32_t result = NumberAt(*row, subColumns_[kSubEventKey]);
+        if (result != 0 || !file)
+            return result;
+        return PutChosenFolder(*file, TextAt(*row, subColumns_[kSubFinalFileName])) ? 0 : kXinDialogCancelled;
     }
     return XiCvTestControllerBase::RecordChooseFolder(title, file);
 }

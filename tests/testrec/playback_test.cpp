@@ -544,8 +544,14 @@ TEST_F(PlaybackTest, DialogsRaisedDuringPlaybackTakeTheMatchingRecordedAnswer) {
                           {"EventControlScrollAction", "0"},
                           {"FileName", "a.txt"},
                           {"DatabaseName", "/data"},
-                          {"FinalFileName", "/data/b.txt"},
-                          {"EventKey", "1"}};
+                          {"FinalFileName", "/other/b.txt"},
+                          {"EventKey", "0"}};
+    Fields cancelledFile = openFile, tooLong = openFile;
+    cancelledFile["FinalFileName"] = "/data/a.txt", cancelledFile["EventKey"] = "1";
+    tooLong["FinalFileName"] = "/" + std::string(kXinFileSpecText, 'd') + "/b.txt";
+    Fields folder = openFile;
+    folder.erase("EventControlScrollAction");
+    folder["EventMouseType"] = "160", folder["DialogTitle"] = "Where?", folder["FinalFileName"] = "/chosen";
     const Fields activation{{"EventType", "130"}, {"EventWindow", "Orders"}, {"EventWindowInstance", "1"}};
     Fields colour{{"EventType", "270"}, {"EventMouseType", "150"}, {"ChosenColor", "1193046"}};
     Fields colourCancelled = colour;
@@ -559,6 +565,17 @@ TEST_F(PlaybackTest, DialogsRaisedDuringPlaybackTakeTheMatchingRecordedAnswer) {
     const std::function<void()> promptName = [&] {
         const char* got = application->PromptString("Name?", buffer, 32);
         answer = got ? got : "null";
+    };
+    // What the dialog leaves in the request: the result, the directory and the name.
+    const std::function<void()> chooseFile = [&] {
+        XinFileSpec file = Request();
+        const int32_t result = application->ChooseFile(&file, "Open", 0);
+        answer = std::to_string(result) + " " + file.directory + " " + file.name;
+    };
+    const std::function<void()> chooseFolder = [&] {
+        XinFileSpec file = Request();
+        const int32_t result = application->ChooseFolder("Where?", &file);
+        answer = std::to_string(result) + " " + file.directory + " " + file.name;
     };
     struct Case {
         const char* name;
@@ -602,16 +619,15 @@ TEST_F(PlaybackTest, DialogsRaisedDuringPlaybackTakeTheMatchingRecordedAnswer) {
          nullptr,
          true,
          {'z'}},
-        {"an open answer to an open request",
+        {"a chosen file",
          {openFile},
-         [&] {
-             XinFileSpec file = Request();
-             const int32_t result = application->ChooseFile(&file, "Open", 0);
-             answer = std::to_string(result) + " " + file.name;
-         },
-         "1 /data/b.txt",
+         chooseFile,
+         "0 /other/ b.txt",
          false,
          {'z'}},
+        {"a cancelled file dialog", {cancelledFile}, chooseFile, "1 /data a.txt", false, {'z'}},
+        {"a chosen path too long for the request", {tooLong}, chooseFile, "1 /data a.txt", false, {'z'}},
+        {"a chosen folder", {folder}, chooseFolder, "0 /chosen a.txt", false, {'z'}},
         {"activations before the answer", {activation, activation, question}, askGo, "1", false, {'z'}},
         {"an event before any answer", {KeyRow("Orders", 1, 'e', 0)}, askGo, nullptr, true, {'e', 'z'}},
         {"a recorded colour",
@@ -670,6 +686,39 @@ TEST_F(PlaybackTest, DialogsRaisedDuringPlaybackTakeTheMatchingRecordedAnswer) {
                 later.push_back(LoggingController::seen[i].key);
         EXPECT_EQ(later, c.later);
     }
+}
+
+// A file and a folder chosen while recording come back from playback where
+// the dialogs themselves put them.
+TEST_F(PlaybackTest, RecordedFileAndFolderAnswersReplayAsTheDialogsGaveThem) {
+    XiHandle<XiCvWindowImp> window = Open({}, {}, "Orders");
+    std::string chosen;
+    const std::function<void()> chooseBoth = [&] {
+        XinFileSpec file = Request();
+        const int32_t fileResult = application->ChooseFile(&file, "Open", 0);
+        XinFileSpec where = Request();
+        const int32_t folderResult = application->ChooseFolder("Where?", &where);
+        chosen = std::to_string(fileResult) + " " + file.directory + " " + file.name + " | " +
+                 std::to_string(folderResult) + " " + where.directory + " " + where.name;
+    };
+    ASSERT_TRUE(Begin(kXiTestTimingNone));
+    Controller().RecordEvent(window->GetNativeWindow(), Key(XinEventCharacter, 'k'));
+    answers = {"/other/b.txt", "/chosen"};
+    chooseBoth();
+    const std::string recorded = chosen;
+    Controller().RecordEvent(window->GetNativeWindow(), Key(XinEventCharacter, 'z'));
+    Controller().EndRecording();
+    ASSERT_EQ(recorded.substr(0, 16), "0 /other/ b.txt ") << recorded;
+
+    chosen.clear();
+    asked.clear();
+    answers = {"escape"};
+    LoggingController::seen.clear();
+    LoggingController::onFirstEvent = chooseBoth;
+    EXPECT_FALSE(Play());
+    LoggingController::onFirstEvent = nullptr;
+    EXPECT_TRUE(asked.empty()) << "both answers came from the recording";
+    EXPECT_EQ(chosen, recorded);
 }
 
 } // namespace
