@@ -294,6 +294,8 @@ bool XiDbKFS2DatabaseImp::PrepareFileSet(bool fresh) {
     KfsFieldDesc fields[kKfsMaxFields];
     if (kfs_get_type(1, &header, fields) != 1 && (!MayCreateInFileSet(fresh) || CreateCatalogueType() != 1))
         return kfs_is_damaged() ? false : Report(kKfs2ErrAccess, kKfs2MsgNoCatalogue);
+    if (!BookkeepingTypesAreSound(0))
+        return ReportDefinitionDamage();
     int16_t infoType = LookupTypeNumber(kKfs2InfoTypeName, nullptr);
     if (infoType == 0) {
         if (!MayCreateInFileSet(fresh))
@@ -304,9 +306,17 @@ bool XiDbKFS2DatabaseImp::PrepareFileSet(bool fresh) {
         (void)InsertInfoRecord(infoType, GetFileBaseName(), GetVersion());
         SetChanged(true);
     }
+    if (!BookkeepingTypesAreSound(infoType))
+        return ReportDefinitionDamage();
     if (kfs_index_first(infoType, 0, nullptr, nullptr) != 1)
         return Report(kKfs2ErrAccess, kXiMsgDatabaseNotFound, GetFileName());
     return CheckInfoRecord(infoType) && CheckTableKeys() && (fresh || FindTableTypes());
+}
+
+bool XiDbKFS2DatabaseImp::ReportDefinitionDamage() {
+    // From now on the set refuses writes, as for damage a read found.
+    kfs_note_definition_damage();
+    return ReportDamage();
 }
 
 bool XiDbKFS2DatabaseImp::FindTableTypes() {

@@ -167,6 +167,9 @@ private:
     // The damage the engine found in the current set (the verification
     // finding and the file); false.
     bool ReportDamage();
+    // A bookkeeping type's definition found other than its own: the set is
+    // marked damaged in its definition file and that reported; false.
+    bool ReportDefinitionDamage();
     bool CheckInfoRecord(int16_t infoType);
     bool CheckTableKeys();
     // Looks each table's record type up in the catalogue; false (reported)

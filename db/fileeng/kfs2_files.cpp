@@ -94,13 +94,30 @@ int16_t LookupTypeNumber(const char* name, uint32_t* address) {
     return result;
 }
 
+namespace {
+
+// True when the type's stored definition is the two fields given, with no
+// parent and no compound key.
+bool HasFixedDefinition(int16_t type, const KfsFieldDesc (&expected)[2]) {
+    KfsTypeHeader header;
+    KfsFieldDesc fields[kKfsMaxFields];
+    return kfs_get_type(type, &header, fields) == 1 && header.fieldCount == 2 && header.parentType == 0 &&
+           header.keyCount == 0 && std::memcmp(fields, expected, sizeof expected) == 0;
+}
+
+} // namespace
+
+bool BookkeepingTypesAreSound(int16_t infoType) {
+    return HasFixedDefinition(kCatalogueType, kCatalogueFields) &&
+           (infoType == 0 || HasFixedDefinition(infoType, kInfoFields));
+}
+
 bool CatalogueCoversStoredTypes() {
     KfsTypeHeader header;
     KfsFieldDesc fields[kKfsMaxFields];
     // The catalogue's own definition is fixed: any other one is damage,
     // and a lookup through it would miss every name.
-    if (kfs_get_type(kCatalogueType, &header, fields) != 1 || header.fieldCount != 2 || header.parentType != 0 ||
-        header.keyCount != 0 || std::memcmp(fields, kCatalogueFields, sizeof kCatalogueFields) != 0)
+    if (!BookkeepingTypesAreSound(0))
         return false;
     std::vector<bool> named;
     Kfs2ValueList record(2);

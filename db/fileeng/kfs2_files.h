@@ -62,6 +62,11 @@ int16_t LookupTypeNumber(const char* name, uint32_t* address);
 // an existing set's catalogue lacks is then damage, not a table not yet
 // stored.
 bool CatalogueCoversStoredTypes();
+// True when the stored definitions of the two bookkeeping types are theirs:
+// the catalogue's (type 1) and, unless infoType is 0, the info type's. Both
+// are fixed, and every lookup of a table goes through the catalogue's, so
+// that one changed byte would bind the tables to the wrong record types.
+bool BookkeepingTypesAreSound(int16_t infoType);
 // Enters the name with the type number; false also for a name present.
 [[nodiscard]] bool AddCatalogueEntry(const char* name, int16_t typeNumber);
 // Defines the catalogue type; the engine's new type number (1 in a new set).

@@ -219,6 +219,19 @@ bool XiDbKFS2TableImp::OpenStorage() {
     // never made again beside the one the damage hides.
     if (typeNumber_ == 0 && kfs_is_damaged() == 1)
         return false;
+    // A name the catalogue lacks is a table never stored only while the
+    // catalogue is sound and names every type that holds records; else the
+    // new type would hide the table's rows, and its catalogue entry would
+    // make the set unreadable.
+    if (typeNumber_ == 0 && !CatalogueCoversStoredTypes()) {
+        if (kfs_is_damaged() == 1)
+            return false;
+        if (BookkeepingTypesAreSound(0))
+            kfs_note_damage(); // the catalogue's records
+        else
+            kfs_note_definition_damage();
+        return false;
+    }
     if (typeNumber_ == 0)
         return CreateStorage();
     if (MakeBuffers())

@@ -129,6 +129,9 @@ int kfs_is_damaged();
 // entry whose record its data file does not hold): the set counts as
 // damaged in its data file from now on, as if a read had found it.
 void kfs_note_damage();
+// The same for a definition the current set's definition file holds that
+// cannot be what the set was written with.
+void kfs_note_definition_damage();
 // The path of the file found damaged by the current set's reads, by its
 // last verification or by the last failed kfs_open; "" when none.
 const char* kfs_damaged_path();

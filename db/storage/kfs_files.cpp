@@ -265,6 +265,11 @@ void kfs_note_damage() {
         g_kfs.data.damagedDat = true;
 }
 
+void kfs_note_definition_damage() {
+    if (KfsHaveSet())
+        g_kfs.defs.damaged = true;
+}
+
 const char* kfs_damaged_path() {
     if (KfsHaveSet())
         NoteDamagedPath(g_kfs);

@@ -80,10 +80,17 @@ int KfsSelect(int16_t type) {
     KfsPut16(key + 6, 0);
     uint8_t entry[kKfsNodeBuffer];
     int32_t length;
-    if (kfs_tree_search(key, &g_kfs.defs, 0) != 0 || (length = kfs_tree_current(entry, &g_kfs.defs)) < 0 ||
-        !KfsParseTypeDef(entry, length, g_kfs.typeDef)) {
+    if (kfs_tree_search(key, &g_kfs.defs, 0) != 0 || (length = kfs_tree_current(entry, &g_kfs.defs)) < 0) {
         g_kfs.typeDef.type = 0;
         KfsSetError(kKfsErrorNoType);
+        return 0;
+    }
+    if (!KfsParseTypeDef(entry, length, g_kfs.typeDef)) {
+        // The type is there but its definition is not one: a caller that
+        // took it for missing would define it again beside its records.
+        g_kfs.typeDef.type = 0;
+        g_kfs.defs.damaged = true;
+        KfsSetError(kKfsErrorDamaged);
         return 0;
     }
     return 1;

@@ -33,6 +33,7 @@ const char* const kOddChunk = "Odd record size";
 const char* const kStrayChunk = "Mismatch of record and its offset";
 const char* const kChunkCount = "Mismatch of number of records and offsets";
 const char* const kInconsistent = "Data in block inconsistent";
+const char* const kBadDefinition = "Invalid record type definition";
 
 // The file whose structure is being checked.
 int g_checkedFile = kKfsDef;
@@ -67,6 +68,11 @@ bool SameKey(const KfsTree* tree, const uint8_t* a, const uint8_t* b) {
 
 bool CheckRecordAddress(uint32_t address);
 
+bool IsDefinition(const uint8_t* entry, int size) {
+    KfsTypeDefState def;
+    return KfsParseTypeDef(entry, size, def);
+}
+
 bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previous, const uint8_t* separator,
                int level) {
     KfsTree* tree = check.tree;
@@ -90,6 +96,11 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
         int16_t type = KfsGetI16(entry + 4);
         if (check.index && type >= 1 && type < kKfsEndType)
             KfsSelect(type);
+        // Every record and index entry is read through its type's
+        // definition: one that does not parse is found here, not by the
+        // first write that would take the type for missing.
+        if (!check.index && level == 0 && !kfs_tree_is_end(tree, entry) && !IsDefinition(entry, size))
+            return Report(kBadDefinition, block);
         if (!previous.empty()) {
             int c = tree->compare(previous.data(), entry, 0);
             if (c > 0 || (c == 0 && std::memcmp(previous.data(), entry, 4) == 0))

@@ -202,8 +202,16 @@ TEST_F(Kfs2ByteDamageTest, ChangedBytesOfTheCatalogueTypesAndIndexAreRefusedOrMe
         uint8_t mask;
         bool mustRefuse; // else the damage may also be met by a read, or harm nothing
     } cases[] = {
-        // The catalogue's own definition: its name field's flags.
-        {"def: the catalogue's name index", {"shop.def", "\x04\xc0\x01\x02"s, 1}, 0x40, false},
+        // The catalogue's own definition, through which every table finds
+        // its record type: its name field's index and type. A lookup through
+        // it would bind a table to another type (the info type), showing
+        // none of its rows and writing its insert where the info record is.
+        {"def: the catalogue's name index", {"shop.def", "\x04\xc0\x01\x02"s, 1}, 0x40, true},
+        {"def: the catalogue's name type", {"shop.def", "\x04\xc0\x01\x02"s, 0}, 0x04, true},
+        // The info type's definition: its version field made bytes.
+        {"def: the info type's version type", {"shop.def", "\x04\xc0\x04\xc0"s, 2}, 0x01, true},
+        // A table's field of no known type.
+        {"def: a field of no type", {"shop.def", "\x02\x04\x04\x00\x03\x08"s, 0}, 0x05, true},
         // A table's text field given a fixed size: its records no longer
         // read as written.
         {"def: a field's size", {"shop.def", "\x02\x04\x04\x00\x03\x08"s, 3}, 0x21, false},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "db/storage/kfs_bytes.h"
@@ -77,6 +78,43 @@ TEST_F(KfsVerifyTest, DamagedBlocksAreReported) {
         EXPECT_EQ(kfs_verify(), 0);
         ASSERT_EQ(kfs_close(), 1);
         EXPECT_EQ(Text(base + ".err"), c.report);
+        addresses_.clear();
+    }
+}
+
+TEST_F(KfsVerifyTest, DefinitionOfNoKnownFieldTypeIsDamage) {
+    // The first field's type byte of the definition made by Fill: no rule
+    // reads a field of another type, so the type's records and index
+    // entries cannot be told apart.
+    const std::vector<uint8_t> fields = {kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique, kKfsTypeString, kKfsIndexed};
+    for (const uint8_t type : {uint8_t{0}, uint8_t{7}, uint8_t{0xFF}}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const std::string base = Path("def" + std::to_string(type));
+        const int16_t made = Fill(base, 20, 8);
+        ASSERT_EQ(kfs_close(), 1);
+        std::vector<uint8_t> def = ReadBytes(base + ".def");
+        const auto at = std::search(def.begin(), def.end(), fields.begin(), fields.end());
+        ASSERT_NE(at, def.end());
+        *at = type;
+        WriteBytes(base + ".def", def);
+
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        EXPECT_EQ(kfs_verify(), 0);
+        EXPECT_EQ(kfs_is_damaged(), 1);
+        ASSERT_EQ(kfs_close(), 1);
+        EXPECT_EQ(Text(base + ".err"), "Invalid record type definition Block Number 1\n\n");
+
+        // Without the verification the first look at the type finds it, and
+        // the set then refuses writes; a new type is not made beside it.
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        KfsTypeHeader header;
+        KfsFieldDesc read[kKfsMaxFields];
+        EXPECT_EQ(kfs_get_type(made, &header, read), 0);
+        EXPECT_EQ(kfs_last_error(), kKfsErrorDamaged);
+        EXPECT_EQ(kfs_is_damaged(), 1);
+        EXPECT_EQ(DefineType({{kKfsTypeI32, 4}}), 0);
+        ASSERT_EQ(kfs_close(), 1);
+        EXPECT_EQ(ReadBytes(base + ".def"), def);
         addresses_.clear();
     }
 }
