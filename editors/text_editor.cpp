@@ -330,7 +330,9 @@ void XiTextEditorImp::GoToLine(int32_t k) {
         for (int32_t line = 0; offset < end && line < k; ++offset)
             line += At(offset) == '\n' ? 1 : 0;
     }
-    SetCaret(offset);
+    // The line table ends one past a text without a final line feed: a
+    // line past the last one stops the caret at the end of the text.
+    SetCaret(std::clamp(offset, 0, length));
 }
 
 void XiTextEditorImp::SetLineCountStale(bool stale) {

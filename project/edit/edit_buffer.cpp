@@ -370,6 +370,11 @@ void XiEditBufferImp::InsertText(const XiString& text, int32_t position, bool fo
     if (!current_ || position < 0 || position > GetLength())
         return;
     const uint32_t count = static_cast<uint32_t>(text.GetLength());
+    // An empty text would link an empty piece that later edits, undo steps
+    // and the index walks do not expect, and would record a step that does
+    // nothing: it changes nothing at all.
+    if (count == 0)
+        return;
     EnsureAddSpace(count);
     if (group_.IsSet())
         Record(kXiEditInsert, position, count, true, addUsed_);
@@ -421,9 +426,9 @@ void XiEditBufferImp::InsertIntoList(XiDescriptorListInfo& list, int32_t positio
 }
 
 void XiEditBufferImp::AppendText(const XiString& text) {
-    if (!current_)
-        return;
     const uint32_t count = static_cast<uint32_t>(text.GetLength());
+    if (!current_ || count == 0)
+        return; // as for InsertText, an empty text changes nothing
     EnsureAddSpace(count);
     if (group_.IsSet())
         Record(kXiEditInsert, GetLength(), count, true, addUsed_);
@@ -555,7 +560,7 @@ void XiEditBufferImp::DeleteFromList(XiDescriptorListInfo& list, int32_t positio
 
 void XiEditBufferImp::InsertPiece(int32_t position, uint32_t length, bool inAdd, uint32_t offset) {
     assert(current_ && position >= 0 && position <= GetLength());
-    if (!current_ || position < 0 || position > GetLength())
+    if (!current_ || position < 0 || position > GetLength() || length == 0)
         return;
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         if (XiDescriptorListInfo* list = ListAt(i))

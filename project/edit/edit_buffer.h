@@ -138,13 +138,15 @@ public:
     // InsertText and a recording Delete: an open group.
     void InsertChar(char c, int32_t position);
     // forceNewPiece keeps the text out of the pending piece even when it
-    // follows it.
+    // follows it. An empty text changes nothing and records nothing.
     void InsertText(const XiString& text, int32_t position, bool forceNewPiece);
     void Delete(int32_t position, int32_t count, bool record);
-    // Appends at the end; records only while a group is open.
+    // Appends at the end; records only while a group is open. An empty
+    // text changes nothing.
     void AppendText(const XiString& text);
     // Links a piece over existing store characters at position, without
-    // recording (undo of a deletion, redo of an insertion).
+    // recording (undo of a deletion, redo of an insertion); nothing for a
+    // length of 0.
     void InsertPiece(int32_t position, uint32_t length, bool inAdd, uint32_t offset);
     // Puts a piece boundary at position in the current list and returns
     // the new front piece. REQUIRES: position strictly inside a piece.

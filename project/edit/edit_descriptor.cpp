@@ -275,8 +275,9 @@ struct LevelBits {
     uint32_t reservoir;
     uint32_t left;
 
-    LevelBits() {
-        plat::Srand(static_cast<uint32_t>(std::time(nullptr)));
+    LevelBits() { Seed(static_cast<uint32_t>(std::time(nullptr))); }
+    void Seed(uint32_t seed) noexcept {
+        plat::Srand(seed);
         Refill();
     }
     void Refill() noexcept {
@@ -285,10 +286,15 @@ struct LevelBits {
     }
 };
 
+LevelBits& Bits() noexcept {
+    static LevelBits bits;
+    return bits;
+}
+
 } // namespace
 
 int16_t XiEditRandomLevel() noexcept {
-    static LevelBits bits;
+    LevelBits& bits = Bits();
     int16_t level = 1;
     uint32_t bit;
     do {
@@ -300,4 +306,8 @@ int16_t XiEditRandomLevel() noexcept {
             bits.Refill();
     } while (bit == 0);
     return level < kXiEditMaxLevels ? level : kXiEditMaxLevels;
+}
+
+void XiEditSeedRandomLevel(uint32_t seed) noexcept {
+    Bits().Seed(seed);
 }

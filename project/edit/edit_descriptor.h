@@ -212,3 +212,7 @@ private:
 // A piece height from 1 to 16: each further level with probability 1/2,
 // from one process-wide bit source seeded once.
 int16_t XiEditRandomLevel() noexcept;
+// Starts the level generator afresh from seed (it seeds itself from the
+// clock at its first use), so that a run can be repeated piece for piece.
+// The generator draws from plat::Rand, which other users share.
+void XiEditSeedRandomLevel(uint32_t seed) noexcept;

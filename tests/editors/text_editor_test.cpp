@@ -19,6 +19,7 @@
 #include "project/edit/res_edit_buffer.h"
 #include "project/edit/resource_info.h"
 #include "project/edit/source_file.h"
+#include "tests/project/edit/edit_test_support.h"
 #include "tests/xi/controls/controls_fixture.h"
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
@@ -851,6 +852,37 @@ protected:
     }
 };
 
+// A line past the last one, in a text with or without a final line feed,
+// from inside the pane and from below it: the caret stops at the end of the
+// text and a key typed there lands there.
+TEST_F(TextEditingTest, ALineJumpPastTheLastLineStopsAtTheEndOfTheText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t paneLines;
+        int32_t line;
+    } cases[] = {
+        {"no final feed, line inside the pane", "a\nbc", 20, 5},
+        {"no final feed, the line after the last", "a\nbc", 20, 2},
+        {"no final feed, far below the pane", "a\nbc\nd", 2, 40},
+        {"final feed, line inside the pane", "a\nbc\n", 20, 7},
+        {"one line without a feed", "xyz", 20, 1},
+        {"an empty text", "", 20, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeEditing(c.text, false);
+        if (c.paneLines != 20)
+            Make(c.text, c.paneLines);
+        editor->GoToLine(c.line);
+        const int32_t end = static_cast<int32_t>(c.text.size());
+        EXPECT_EQ(Caret(), end);
+        Send({'!'});
+        EXPECT_EQ(Text(), c.text + "!");
+        EXPECT_EQ(Caret(), end + 1);
+    }
+}
+
 TEST_F(TextEditingTest, EditingKeysChangeTheTextAsOneUndoStepEach) {
     struct Case {
         const char* name;
@@ -1255,6 +1287,89 @@ TEST_F(TextEditingTest, TheClipboardHoldsLineFeedsOnlyAndAPasteIsOneUndoStep) {
     const std::string before = Text();
     editor->OnMenuCommand(kXiTagClear);
     EXPECT_EQ(Text(), before);
+}
+
+// Replace All with an empty replacement, its undo and redo, then typing,
+// more undo and redo steps and a paste, under many seeds of the piece
+// levels (the index of the pieces takes another shape under each): the
+// text is always the plain string's, no piece is empty, and the pane shows
+// the lines a plain scan finds.
+TEST_F(TextEditingTest, ReplacingWithNothingThenUndoRedoAndTypingKeepTheText) {
+    const std::string original = "ab x ab\nyab ab\nab\nzz ab";
+    std::string replaced = original;
+    for (size_t at; (at = replaced.find("ab")) != std::string::npos;)
+        replaced.erase(at, 2);
+    MakeEditing("", false);
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        XiEditSeedRandomLevel(seed);
+        editor->NewBuffer();
+        editor->AppendText(XiString(original.c_str()));
+        editor->RebuildLineStarts();
+        std::vector<std::string> states{original}; // the text after each undo step
+        size_t at = 0;
+        const auto check = [&](const char* step) {
+            SCOPED_TRACE(step);
+            const std::string& model = states[at];
+            ASSERT_EQ(Text(), model);
+            ASSERT_EQ(CheckIndex(*editor->GetBuffer()), model.size());
+            for (const std::string& piece : PieceTexts(*editor->GetBuffer()))
+                ASSERT_FALSE(piece.empty());
+            editor->RebuildLineStarts();
+            ASSERT_EQ(Table(), ScanTable(model, editor->GetFirstVisibleLine(), 20));
+        };
+        const auto step = [&](std::string text) {
+            states.resize(at + 1);
+            states.push_back(std::move(text));
+            ++at;
+        };
+        const auto undo = [&] {
+            editor->OnMenuCommand(kXiTagUndo);
+            at -= at > 0 ? 1 : 0;
+        };
+        const auto redo = [&] {
+            editor->OnMenuCommand(kXiTagRedo);
+            at += at + 1 < states.size() ? 1 : 0;
+        };
+        editor->SetCaret(static_cast<int32_t>(seed % original.size()));
+        ASSERT_TRUE(editor->ReplaceAll(XiString("ab"), XiString(""), false, false));
+        step(replaced);
+        check("replace all");
+        undo();
+        check("undo");
+        redo();
+        check("redo");
+        ASSERT_EQ(UndoPos(), 1); // the empty insertions made no step of their own
+        // Typing where the replaced text stood and between, one step a key.
+        for (int32_t place : {0, 2, 3, 99, 5}) {
+            place = std::min(place, static_cast<int32_t>(states[at].size()));
+            editor->SetCaret(place);
+            for (char key : {'q', 'r'}) {
+                Send({key});
+                step(std::string(states[at]).insert(static_cast<size_t>(place), 1, key));
+                check("typing");
+                ++place;
+            }
+        }
+        for (int i = 0; i < 13; ++i) {
+            if (i % 3 == 2)
+                redo();
+            else
+                undo();
+            check(i % 3 == 2 ? "redo after typing" : "undo after typing");
+        }
+        ASSERT_TRUE(XinClipboardPut(0, 5, "12\n34"));
+        const int32_t place = std::min<int32_t>(4, static_cast<int32_t>(states[at].size()));
+        editor->SetCaret(place);
+        editor->OnMenuCommand(kXiTagPaste);
+        step(std::string(states[at]).insert(static_cast<size_t>(place), "12\n34"));
+        check("paste");
+        undo();
+        check("paste undone");
+        Send({'s'});
+        step(std::string(states[at]).insert(static_cast<size_t>(Caret() - 1), 1, 's'));
+        check("typing after the paste");
+    }
 }
 
 TEST_F(TextEditingTest, LineBreaksOfPastedTextAreNormalised) {

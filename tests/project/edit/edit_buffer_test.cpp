@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -288,13 +289,64 @@ TEST(EditBuffer, AppendTextRecordsOnlyInsideAGroup) {
     ASSERT_TRUE(buffer->Undo());
     EXPECT_EQ(Text(*buffer), "one\n");
     buffer->BeginGroup();
-    buffer->InsertText(XiString(""), 4, false); // links an empty pending piece at the end
+    buffer->InsertText(XiString(""), 4, false); // changes nothing
     buffer->EndGroup();
     buffer->AppendText(XiString("three"));
     EXPECT_EQ(Text(*buffer), "one\nthree");
     EXPECT_EQ(buffer->GetChar(4), 't');
     EXPECT_EQ(buffer->GetChar(9), '\0'); // outside the text
     CheckIndex(*buffer);
+}
+
+// An empty insertion, an empty append and an empty piece: the pieces, the
+// text, the undo list, the modified flag, the change marks and the hooks
+// stay as they were, in every list, wherever they are asked for.
+TEST(EditBuffer, AnEmptyInsertChangesNothingAndRecordsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(XiEditBufferImp&)> edit;
+    } cases[] = {
+        {"text at the start", [](XiEditBufferImp& b) { b.InsertText(XiString(""), 0, false); }},
+        {"text inside a piece", [](XiEditBufferImp& b) { b.InsertText(XiString(""), 1, false); }},
+        {"text at a piece boundary", [](XiEditBufferImp& b) { b.InsertText(XiString(""), 3, true); }},
+        {"text right after the pending piece", [](XiEditBufferImp& b) { b.InsertText(XiString(""), 4, false); }},
+        {"text at the end", [](XiEditBufferImp& b) { b.InsertText(XiString(""), b.GetLength(), false); }},
+        {"an append", [](XiEditBufferImp& b) { b.AppendText(XiString("")); }},
+        {"a piece inside a piece", [](XiEditBufferImp& b) { b.InsertPiece(5, 0, true, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto buffer = WatchedWith("ab\ncdef");
+        buffer->SelectList(1, XiString("other"));
+        TypeAt(*buffer, "X", 3); // pieces "ab\n", "X", "cdef" with the pending piece linked
+        const Strings pieces = PieceTexts(*buffer);
+        buffer->SelectList(0, XiString());
+        const Strings otherPieces = PieceTexts(*buffer);
+        buffer->SetModified(false);
+        const int32_t steps = buffer->GetUndoCount();
+        const uint32_t changes = buffer->GetChangeCount();
+        buffer->hooks.clear();
+
+        buffer->BeginGroup();
+        c.edit(*buffer);
+        buffer->EndGroup();
+
+        EXPECT_EQ(Text(*buffer), "ab\nXcdef");
+        EXPECT_EQ(PieceTexts(*buffer), otherPieces);
+        EXPECT_EQ(buffer->GetUndoCount(), steps);
+        EXPECT_FALSE(buffer->IsModified());
+        EXPECT_EQ(buffer->GetChangeCount(), changes);
+        EXPECT_TRUE(buffer->hooks.empty());
+        buffer->SelectList(1, XiString("other"));
+        EXPECT_EQ(PieceTexts(*buffer), pieces);
+        CheckIndex(*buffer);
+        // Typing on where the pending piece ends still extends it.
+        TypeAt(*buffer, "Y", 4);
+        EXPECT_EQ(Text(*buffer), "ab\nXYcdef");
+        ASSERT_TRUE(buffer->Undo());
+        ASSERT_TRUE(buffer->Undo());
+        EXPECT_EQ(Text(*buffer), "ab\ncdef");
+    }
 }
 
 class Client : public XiEditBufferClientImp {
