@@ -515,9 +515,13 @@ private:
 
 // Converts a typed text into the value, by the value's type: dates, times
 // and date-times by the process-wide patterns, numbers only when the whole
-// text is one, anything else by the value's conversion. False, the value
+// text is one decimal number the type holds, anything else by the value's
+// conversion. False, the value
 // unchanged, when the type refuses the text.
 [[nodiscard]] bool XiCvConvertCellText(const XiValue& value, const XiString& text);
+// Names a text that the column's field refused, through the application's
+// error display.
+void XiCvReportRefusedCellText(const XiCvColumnImp& column, const XiString& text);
 
 // A type-ahead search request of the XI list: the typed text, a number the
 // list does not use, and a flag with which the text is only recorded.

@@ -4,9 +4,13 @@
 // column's leave check).
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "core/date_time.h"
+#include "core/message_ids.h"
+#include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/row.h"
 #include "db/views/text_control.h"
@@ -63,19 +67,76 @@ bool IsNumberCode(int32_t code) {
            code == kXiTypeDouble || code == kXiTypeNumeric;
 }
 
-// The value conversion reads the number at the start of a text and drops
-// the rest: a cell takes a typed number only when the text is all number.
-bool IsWholeNumber(const XiString& text) {
-    const char* start = text.c_str();
-    while (*start == ' ')
-        ++start;
-    char* end = nullptr;
-    (void)std::strtod(start, &end);
-    if (end == start)
+const char* SkipBlanks(const char* p) {
+    while (*p == ' ')
+        ++p;
+    return p;
+}
+
+const char* SkipDigits(const char* p) {
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    return p;
+}
+
+// Reads a typed text as a decimal number: blanks around it, a sign, digits
+// with at most one point and an exponent. The value conversion reads only
+// the number at the start of a text ("1e3" is 1 to an integer), and the
+// library readers also take hex and the names of infinities and NaN, which
+// no user types as a number: false for all of these and for a number
+// beyond a double.
+bool ReadTypedNumber(const XiString& text, double* number) {
+    const char* p = SkipBlanks(text.c_str());
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* const start = p;
+    const char* const integral = SkipDigits(p);
+    p = integral;
+    const char* fraction = p;
+    if (*p == '.')
+        fraction = SkipDigits(p + 1);
+    if (integral == start && fraction <= p + 1)
+        return false; // no digit at all
+    p = fraction;
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        const char* digits = SkipDigits(exponent);
+        if (digits == exponent)
+            return false;
+        p = digits;
+    }
+    const char* const end = p;
+    if (*SkipBlanks(end) != '\0')
         return false;
-    while (*end == ' ')
-        ++end;
-    return *end == '\0';
+    double magnitude = 0.0;
+    const std::from_chars_result read = std::from_chars(start, end, magnitude, std::chars_format::general);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(magnitude))
+        return false;
+    *number = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Stores a number into a value of a number type, or answers false where the
+// type cannot hold it: an integer type takes only whole numbers of its
+// range, Float only numbers below its largest, Numeric only those that stay
+// finite at its decimals. The value is left as it was on false.
+bool StoreTypedNumber(const XiValue& value, double number) {
+    const int32_t code = value->GetTypeCode();
+    if (code == kXiTypeShortInt || code == kXiTypeLongInt) {
+        if (number != std::trunc(number) || number < std::numeric_limits<int32_t>::min() ||
+            number > std::numeric_limits<int32_t>::max())
+            return false;
+        // The conversion to ShortInt checks its narrower range.
+        return value->AssignFrom(XiValue(static_cast<int32_t>(number)));
+    }
+    if (code == kXiTypeFloat && std::fabs(number) > std::numeric_limits<float>::max())
+        return false;
+    if (!value->AssignFrom(XiValue(number)))
+        return false;
+    return std::isfinite(value.AsDouble());
 }
 
 void BeepWhenAsked() {
@@ -120,13 +181,23 @@ bool XiCvConvertCellText(const XiValue& value, const XiString& text) {
         XiValue(value).AssignValue(XiValue(moment));
         return true;
     }
-    if (IsNumberCode(code) && !IsBlank(text) && !IsWholeNumber(text))
-        return false;
     const XiValue old = CopyOf(value);
-    if (value->AssignFrom(XiValue(text)))
+    if (IsNumberCode(code) && !IsBlank(text)) {
+        double number = 0.0;
+        if (ReadTypedNumber(text, &number) && StoreTypedNumber(value, number))
+            return true;
+    } else if (value->AssignFrom(XiValue(text))) {
         return true;
+    }
     XiValue(value).AssignValue(old);
     return false;
+}
+
+void XiCvReportRefusedCellText(const XiCvColumnImp& column, const XiString& text) {
+    XiString message;
+    LookupString(message, kXiMsgBadValue, text.c_str(), column.GetFieldName().c_str());
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ReportError(kXiErrRunTime, message);
 }
 
 XiCvCellImp::XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group)
@@ -359,6 +430,7 @@ bool XiCvCellImp::TakeText(const XiString& text, const XiFocusEvent& record) {
             // Refused by the field's type: nothing is stored and the user
             // corrects the text where it is.
             BeepWhenAsked();
+            XiCvReportRefusedCellText(*column, text);
             return false;
         }
         if (list->IsEditing()) {

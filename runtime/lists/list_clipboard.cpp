@@ -324,10 +324,7 @@ bool XiCvListImp::AssignFieldText(XiCvColumnImp& column, XiDbColumnImp& target, 
     }
     if (!accepted) {
         // The field keeps its value; the text is named once the paste ends.
-        XiString message;
-        LookupString(message, kXiMsgBadValue, text.c_str(), column.GetFieldName().c_str());
-        if (XiCvApplication* application = XiCvApplication::Get())
-            application->ReportError(kXiErrRunTime, message);
+        XiCvReportRefusedCellText(column, text);
         return false;
     }
     value->Assign(converted);

@@ -246,6 +246,16 @@ TEST_F(ListClipboardTest, ARefusedTextIsSkippedAndAnEmptyFieldIsNull) {
         EXPECT_EQ(Stored().at(4).a, 40);
         EXPECT_EQ(Changes().GetCount(), 1);
     }
+    {
+        SCOPED_TRACE("a number is stored as that number; infinity is no number");
+        shown->Clear();
+        Select(kLmKindCells, {4}, {1, 2});
+        list->PasteText(XiString("1e3\tinf"));
+        EXPECT_EQ(Stored().at(5).a, 1000);
+        EXPECT_EQ(Stored().at(5).b, 500);
+        ASSERT_EQ(shown->GetErrorCount(), 1);
+        EXPECT_NE(std::string(shown->GetMessage().c_str()).find("inf"), std::string::npos);
+    }
 }
 
 TEST_F(ListClipboardTest, ASelectedColumnThatNamesNoColumnOfTheListUsesUpItsTextOnly) {

@@ -275,6 +275,53 @@ TEST_F(ListColumnTest, TypedTextIsConvertedByTheFieldsType) {
     EXPECT_STREQ(moment.AsString().c_str(), "05.06.2007 08:09") << "read by the global patterns";
 }
 
+TEST(ListCellNumbers, ATypedNumberIsStoredAsThatNumberOrRefusedWhereItsTypeCannotHoldIt) {
+    const XiValueType amount = XiMake<XiValueTypeImp>(XiString("Amount"), kXiTypeNumeric, 2);
+    const struct {
+        const char* name;
+        XiValue value;
+        const char* text;
+        bool taken;
+        double stored;
+    } cases[] = {
+        {"an exponent into an integer", XiValue(int32_t{1}), "1e3", true, 1000},
+        {"blanks, a sign and a point", XiValue(int32_t{1}), " +12.0 ", true, 12},
+        {"the lowest LongInt", XiValue(int32_t{1}), "-2147483648", true, -2147483648.0},
+        {"one past the largest LongInt", XiValue(int32_t{1}), "2147483648", false, 0},
+        {"a big exponent into an integer", XiValue(int32_t{1}), "1e10", false, 0},
+        {"a fraction into an integer", XiValue(int32_t{1}), "1.5", false, 0},
+        {"infinity into an integer", XiValue(int32_t{1}), "inf", false, 0},
+        {"NaN into an integer", XiValue(int32_t{1}), "nan", false, 0},
+        {"hex into an integer", XiValue(int32_t{1}), "0x1A", false, 0},
+        {"the largest ShortInt", XiValue(int16_t{1}), "3.2767e4", true, 32767},
+        {"past the largest ShortInt", XiValue(int16_t{1}), "32768", false, 0},
+        {"an exponent into a Double", XiValue(1.5), "2.5E-3", true, 0.0025},
+        {"a bare fraction", XiValue(1.5), ".5", true, 0.5},
+        {"a point after the digits", XiValue(1.5), "5.", true, 5},
+        {"negative infinity into a Double", XiValue(1.5), "-Infinity", false, 0},
+        {"NaN into a Double", XiValue(1.5), "NAN", false, 0},
+        {"beyond a double", XiValue(1.5), "1e400", false, 0},
+        {"a point alone", XiValue(1.5), ".", false, 0},
+        {"an exponent without digits", XiValue(1.5), "1e", false, 0},
+        {"two signs", XiValue(1.5), "--1", false, 0},
+        {"two numbers", XiValue(1.5), "1 2", false, 0},
+        {"beyond a Float", XiValue(new XiValueImp(XiMake<XiValueTypeImp>(kXiTypeFloat))), "1e39", false, 0},
+        {"into a Float", XiValue(new XiValueImp(XiMake<XiValueTypeImp>(kXiTypeFloat))), "-0.25", true, -0.25},
+        {"a Numeric rounds to its decimals", XiValue(new XiValueImp(amount)), "12.345", true, 12.35},
+        {"a Numeric that overflows at its decimals", XiValue(new XiValueImp(amount)), "1e307", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiValue value(new XiValueImp(*c.value));
+        const double before = value.AsDouble();
+        const bool wasNull = value->IsNull();
+        ASSERT_EQ(XiCvConvertCellText(value, XiString(c.text)), c.taken);
+        EXPECT_EQ(value->IsNull(), !c.taken && wasNull);
+        EXPECT_DOUBLE_EQ(value.AsDouble(), c.taken ? c.stored : before);
+        EXPECT_EQ(value->GetTypeCode(), c.value->GetTypeCode());
+    }
+}
+
 TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     application->SetBeepOnInvalidInput(true);
     ASSERT_TRUE(list->SetCurrentRow(1));
@@ -304,11 +351,21 @@ TEST_F(ListColumnTest, LeavingACellStoresWhatTheFieldTakes) {
     }
 
     list->SetEditing(true);
-    const int beeps = plat::test::BeepCount();
-    EXPECT_FALSE(cell->TakeText(XiString("12x"), leave)) << "the focus stays";
-    EXPECT_EQ(plat::test::BeepCount(), beeps + 1);
-    EXPECT_EQ(a(), "1") << "nothing stored";
+    XiHandle<XiErrorGroupImp> shown = XiMake<XiErrorGroupImp>();
+    application->SetErrorHandler(shown);
+    for (const char* refused : {"12x", "inf", "1e10"}) {
+        SCOPED_TRACE(refused);
+        shown->Clear();
+        const int beeps = plat::test::BeepCount();
+        EXPECT_FALSE(cell->TakeText(XiString(refused), leave)) << "the focus stays";
+        EXPECT_EQ(plat::test::BeepCount(), beeps + 1);
+        EXPECT_EQ(a(), "1") << "nothing stored";
+        ASSERT_EQ(shown->GetErrorCount(), 1) << "the refusal says why";
+        EXPECT_NE(std::string(shown->GetMessage().c_str()).find(refused), std::string::npos);
+    }
     EXPECT_EQ(GroupProbe::runs, 1);
+    EXPECT_TRUE(cell->TakeText(XiString("1e3"), leave));
+    EXPECT_EQ(a(), "1000");
 
     EXPECT_TRUE(cell->TakeText(XiString("42"), leave));
     EXPECT_EQ(a(), "42");
