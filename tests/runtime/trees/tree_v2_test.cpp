@@ -1234,7 +1234,7 @@ TEST_F(SelfDrawnTreeTest, ActionNodesButtonFontHiddenStateAndFollowingSiblings) 
 class MenuProject : public XiResProjectImp {
 public:
     explicit MenuProject(const XiError& errors)
-        : XiResProjectImp(XiString("main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+        : XiResProjectImp(XiString("/nowhere/main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
           errors_(errors) {}
     void GetResource(XiResource& out, const XiString& name, int32_t, const XiString&, uint8_t) override {
         asked.emplace_back(name.c_str());

@@ -22,7 +22,7 @@ namespace popuptest {
 class MenuProject : public XiResProjectImp {
 public:
     explicit MenuProject(const XiError& errors)
-        : XiResProjectImp(XiString("main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+        : XiResProjectImp(XiString("/nowhere/main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
           errors_(errors) {}
     void GetResource(XiResource& out, const XiString& name, int32_t typeId, const XiString& typeName,
                      uint8_t) override {
