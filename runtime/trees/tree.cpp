@@ -41,7 +41,11 @@ XiCvTreeImp::XiCvTreeImp() {
     IncRef();
     colorWords_[3] = DefaultColor(4);
     SetRoot(XiHierNodeHandle(new XiCvTreeAbstractNodeImp(this, true)));
-    SetMultipleSelection(true);
+    // The view may be split into two panes unless the definition says not
+    // (3727). The hierarchy control's own multiple selection stays off: the
+    // tree decides who joins the selection itself (CanSelectNode), and a
+    // plain click must select the node it makes current.
+    SetSplitEnabled(true);
     DecRef();
 }
 
@@ -54,7 +58,7 @@ XiCvTreeImp::XiCvTreeImp(XiResourceImp& reader, XiCvInterfaceImp* interface) : i
         reader.ReportError(message);
     }
     SetRoot(XiHierNodeHandle(new XiCvTreeAbstractNodeImp(reader, this, true)));
-    SetMultipleSelection(true);
+    SetSplitEnabled(true);
     ReadDefinition(reader);
     RootNode().CompleteDefinition();
     interface_ = nullptr;
@@ -136,8 +140,8 @@ bool XiCvTreeImp::ReadProperty(XiResourceImp& reader, XiCvInterfaceImp* interfac
     case kXiKwTreeNodeDropInfo:
         dropInfo_ = XiMake<XiCvDropInfoImp>(reader, context);
         return true;
-    case kXiKwTreeOption:
-        SetMultipleSelection(reader.GetBoolean());
+    case kXiKwTreeSplitAllowed:
+        SetSplitEnabled(reader.GetBoolean());
         return true;
     default:
         return XiResHierControlImp::ReadProperty(reader);
@@ -588,7 +592,7 @@ void XiCvTreeImp::WriteTestState(XiResNodeBuilder& builder) {
 
 // --- Selection and the tree statements ---------------------------------------------------
 
-void XiCvTreeImp::SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool clearSelection) {
+void XiCvTreeImp::SetCurrentNode(const XiHierNodeHandle& node, bool clearSelection) {
     XiHandle<XiControlImp> keep(this);
     if (!focusFollow_ && node.IsSet()) {
         // A focus node that can be seen stays while keys and the mouse work.
@@ -599,9 +603,36 @@ void XiCvTreeImp::SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bo
         if (shown)
             return;
     }
-    SetCurrentNode(XiHierNodeHandle(node.Get()), clearSelection);
-    if (node.IsSet())
-        node->MakeRowsCurrent(true);
+    XiResHierControlImp::SetCurrentNode(node, clearSelection);
+    if (node.IsSet() && !node->IsRoot()) {
+        XiHandle<XiCvTreeAbstractNodeImp> focus(static_cast<XiCvTreeAbstractNodeImp*>(node.Get()));
+        focus->MakeRowsCurrent(true);
+    }
+}
+
+void XiCvTreeImp::ActivateElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element) {
+    if (node.IsEmpty() || node->IsRoot()) {
+        XiResHierControlImp::ActivateElement(node, element);
+        return;
+    }
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvTreeAbstractNodeImp> running(static_cast<XiCvTreeAbstractNodeImp*>(node.Get()));
+    PushRunningNode(running);
+    running->LoadCurrentRows(true);
+    XiResHierControlImp::ActivateElement(node, element);
+    PopRunningNode();
+}
+
+bool XiCvTreeImp::CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) {
+    if (from.IsEmpty() || to.IsEmpty() || from->IsRoot() || to->IsRoot())
+        return false;
+    return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*from), static_cast<XiCvTreeAbstractNodeImp&>(*to));
+}
+
+void XiCvTreeImp::ExtendSelectionTo(int32_t position, bool clearOthers, bool flag) {
+    (void)flag; // the range runs over every shown node, not only the siblings
+    if (focusFollow_)
+        XiResHierControlImp::ExtendSelectionTo(position, clearOthers, false);
 }
 
 bool XiCvTreeImp::SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b) {
@@ -610,7 +641,7 @@ bool XiCvTreeImp::SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeA
 }
 
 bool XiCvTreeImp::CanSelectNode(const XiHierNodeHandle& node) {
-    if (selectingByPath_ || node.IsEmpty() || !GetRoot().IsSet())
+    if (restoringSnapshot_ || node.IsEmpty() || !GetRoot().IsSet())
         return true;
     XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
     if (first.IsEmpty() || first.Get() == node.Get())
@@ -641,7 +672,7 @@ void XiCvTreeImp::SelectionChanged() {
         node->SetNotified(node->IsSelected());
         selectionSnapshot_.Append(selected.At(i));
     }
-    RebuildSelection();
+    XiResHierControlImp::RebuildSelection();
 }
 
 XiCvTreeAbstractNodeImp* XiCvTreeImp::GetFocusNode() const {
@@ -673,10 +704,10 @@ void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, bool anyD
         XiHandle<XiCvTreeAbstractNodeImp> first = RootNode().FindFirstSelected();
         if (select && first.IsSet() && !SameNodeKind(*nodes.AtAs<XiCvTreeAbstractNodeImp>(0), *first))
             ClearSelection();
-        selectingByPath_ = true;
+        // Each match asks whether it may join, as a click would: without
+        // multiple selection a pattern of several nodes leaves one selected.
         for (int32_t i = 0; i < nodes.GetCount(); ++i)
             nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select, false, true);
-        selectingByPath_ = false;
     }
     SelectionChanged();
 }
@@ -795,11 +826,12 @@ void XiCvTreeImp::DragLeave() {
     XiHandle<XiControlImp> keep(this);
     ClearDropTarget();
     ClearSelection();
-    selectingByPath_ = true; // the snapshot was one selection: it joins as it was
+    restoringSnapshot_ = true; // the snapshot was one selection: it joins as it was
     for (int32_t i = 0; i < selectionSnapshot_.GetCount(); ++i)
         selectionSnapshot_.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(true, false, false);
-    selectingByPath_ = false;
-    RebuildSelection();
+    restoringSnapshot_ = false;
+    // Only the list: the nodes were told when they joined before the drag.
+    XiResHierControlImp::RebuildSelection();
     dragOver_ = false;
     releaseActs_ = true;
     Invalidate(false);

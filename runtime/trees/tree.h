@@ -29,7 +29,7 @@ enum XiCvTreeKeyword : XiResKeywordId {
     kXiKwTreeColor3 = 3099,
     kXiKwTreeColor4 = 3423,
     kXiKwTreeClippedTip = 3677,
-    kXiKwTreeOption = 3727,
+    kXiKwTreeSplitAllowed = 3727,
     kXiKwTreeState = 3170,
     kXiKwTreeStateId = 1050,
     kXiKwTreeStateView = 3325,
@@ -125,12 +125,34 @@ public:
     const XiString& GetTreeText() const noexcept { return text_; }
 
     // Selection, focus and the operations of the tree statements.
-    void SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool follow);
+    //
+    // The hierarchy control's mouse and key handling reach the tree through
+    // the overrides below, so a click or a key that moves the focus makes the
+    // node's record current and a node that joins the selection runs its
+    // select action, as the tree statements do.
+    //
+    // Moves the focus (the hierarchy control's current node); clearSelection
+    // empties the selection first. While the focus does not follow the
+    // pointer (a press on an expand box, paging keys) a focus node that can
+    // be seen stays. A node that gets the focus makes its rows current.
+    void SetCurrentNode(const XiHierNodeHandle& node, bool clearSelection) override;
+    void SetFocusNode(const XiHandle<XiCvTreeAbstractNodeImp>& node, bool clearSelection) {
+        SetCurrentNode(XiHierNodeHandle(node.Get()), clearSelection);
+    }
     XiCvTreeAbstractNodeImp* GetFocusNode() const;
     // Tells the nodes that joined the selection since the last change (each
-    // once until it leaves it again) and keeps the selection's snapshot.
+    // once until it leaves it again), keeps the selection's snapshot and
+    // rebuilds the hierarchy control's selection list.
     void SelectionChanged();
+    void RebuildSelection() override { SelectionChanged(); }
     int32_t GetSelectionChangeCount() const noexcept { return selectionChanges_; }
+    // An element of a node activated by a key or a click (its expand box):
+    // it runs with the node as the running node and the node's rows loaded.
+    void ActivateElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element) override;
+    // Shift-clicks and shift-keys extend the selection only between nodes
+    // that may be selected together, and only while the focus follows.
+    bool CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) override;
+    void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag) override;
     // Whether the node may join the selection: with the multiple flag only
     // a row node of the first selected node's template, both allowing it;
     // without it the first selected node is deselected first.
@@ -211,7 +233,7 @@ private:
     XiString text_;
     XiCvInterfaceImp* interface_ = nullptr; // only while the definition is read
     int32_t selectionChanges_ = 0;
-    bool selectingByPath_ = false; // SelectNodesByPath decides who joins itself
+    bool restoringSnapshot_ = false; // DragLeave puts back a selection that was allowed once
 };
 
 // The hook of the first-generation tree: bind (7), refresh (8), changed

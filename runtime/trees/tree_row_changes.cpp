@@ -76,7 +76,8 @@ void XiCvTreeAbstractNodeImp::MoveRowNode(const XiHandle<XiCvTreeAbstractNodeImp
         return;
     // Making it current again may toggle its selection: it is put back.
     const bool selected = current->IsSelected();
-    tree_->SetCurrentNode(current, false);
+    // The node had the focus already: its rows stay as they are.
+    tree_->XiResHierControlImp::SetCurrentNode(current, false);
     if (current->IsSelected() != selected)
         current->SetSelected(selected, false, false);
 }

@@ -73,8 +73,14 @@ protected:
     XiCvContext context;
     XiDbView view;
     XiHandle<XiCvListImp> list;
+    // The record nodes below stand for rows of one definition: they may be
+    // selected together, which nodes without a definition could not be.
+    class OneKindTree : public XiCvTreeImp {
+    public:
+        bool CanSelectNode(const XiHierNodeHandle&) override { return true; }
+    };
     XiHandle<XiCvTreeImp> tree = [] {
-        auto made = XiMake<XiCvTreeImp>();
+        auto made = XiMake<OneKindTree>();
         made->SetId(5);
         return made;
     }();
@@ -176,7 +182,6 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
         XiHierNodeHandle node(new RecordNode(tree.Get(), record, view));
         ASSERT_TRUE(tree->RootNode().AddChild(node));
     }
-    // The statement selects by path whatever kind the nodes are.
     tree->SelectNodesByPath(XiString("*"), true, false);
     tree->RootNode().ChildNodeAt(1)->SetSelected(false, false, false);
     const int32_t changes = tree->GetSelectionChangeCount();

@@ -1031,6 +1031,90 @@ TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
     }
 }
 
+// The user's way to a row node: a click on its text, then the Down key,
+// through the tree's own mouse and key handlers. Each makes the row's
+// record the window's current Groups record and runs the select action of
+// the node that joined the selection once.
+TEST_F(TreeV1Test, AClickAndTheDownKeyMakeTheRecordCurrentAndRunTheSelectActionOnce) {
+    InsertGroups({1, 2, 3});
+    for (bool multiple : {true, false}) {
+        SCOPED_TRACE(multiple ? "multiple selection" : "single selection");
+        XiCvTreeImp* tree = ShowTree(
+            {DFlag(3625, multiple), DatabaseNode("Groups", XiExpr(), {DFlag(3625, true), DComp(3611, {})})});
+        ASSERT_NE(tree, nullptr);
+        tree->Relayout();
+        auto currentId = [&] {
+            XiDbRowGroup current;
+            window->GetContext()->FindRowGroup(current, XiString("Groups"));
+            return current.IsSet() ? XiValue(current->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt()
+                                   : -1;
+        };
+        auto selected = [&] {
+            std::vector<std::string> paths;
+            XiHandleArray nodes(10);
+            tree->RootNode().CollectSelected(nodes);
+            for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+                XiString path;
+                nodes.AtAs<Node>(i)->GetPath(path, true);
+                paths.emplace_back(path.c_str());
+            }
+            return paths;
+        };
+        Node* second = tree->RootNode().ChildNodeAt(1);
+        int32_t text = 0;
+        for (int32_t i = 0; i < second->GetElementCount(); ++i)
+            if (second->ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+                text = i;
+        const XiRect box = second->ElementBox(text, second->GetRect());
+        const XiRect area = tree->GetVisibleArea();
+        const XiPoint at{(box.top + box.bottom) / 2 + area.top - tree->GetPaneScroll(),
+                         (box.left + box.right) / 2 + area.left - tree->GetHorizontalScroll()};
+        GroupProbe::runs = 0;
+        XiMouseEvent press(at, false, false, 0, 0), release(at, false, false, 0, 0);
+        (void)tree->OnMouseDown(press);
+        (void)tree->OnMouseUp(release);
+        EXPECT_EQ(tree->GetFocusNode(), second);
+        EXPECT_EQ(currentId(), 2) << "the click made the row's record current";
+        EXPECT_EQ(selected(), (std::vector<std::string>{"/2"}));
+        EXPECT_EQ(GroupProbe::runs, 1) << "the click ran the select action once";
+
+        XiKeyEvent down;
+        down.key = 302;
+        (void)tree->OnChar(XiHandle<XiControlImp>(tree), down);
+        EXPECT_EQ(currentId(), 3) << "Down made the next row's record current";
+        EXPECT_EQ(selected(), (std::vector<std::string>{"/3"}));
+        EXPECT_EQ(GroupProbe::runs, 2) << "Down ran the select action once";
+        XiHandle<Node> running;
+        tree->GetRunningNode(running);
+        EXPECT_TRUE(running.IsEmpty());
+        CloseWindow();
+    }
+}
+
+// Selecting by a path pattern asks each match whether it may join, as a
+// click does: without multiple selection one node stays selected.
+TEST_F(TreeV1Test, APatternSelectsOnlyTheNodesThatMayBeSelectedTogether) {
+    InsertGroups({1, 2, 3});
+    struct Case {
+        const char* name;
+        bool multiple;
+        size_t selected;
+    } cases[] = {{"multiple selection takes every row", true, 3}, {"single selection takes one", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvTreeImp* tree =
+            ShowTree({DFlag(3625, c.multiple), DatabaseNode("Groups", XiExpr(), {DFlag(3625, true)})});
+        ASSERT_NE(tree, nullptr);
+        tree->SelectNodesByPath(XiString("/*"), true, false);
+        XiHandleArray nodes(10);
+        tree->RootNode().CollectSelected(nodes);
+        EXPECT_EQ(static_cast<size_t>(nodes.GetCount()), c.selected);
+        EXPECT_EQ(tree->GetSelection().GetCount(), nodes.GetCount()) << "the control's list agrees";
+        nodes.RemoveAll();
+        CloseWindow();
+    }
+}
+
 // The statements' walk over the selection: the head first, then each
 // next one, and empty past the end however often it is asked.
 TEST_F(TreeV1Test, TheSelectionIsWalkedFromItsHeadAndEndsEmpty) {

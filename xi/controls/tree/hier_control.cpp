@@ -77,6 +77,8 @@ XiRect XiHierControlImp::FormRectOf() const {
 
 XiHierControlImp::~XiHierControlImp() {
     RemoveToolTips(true);
+    if (root_.IsSet())
+        root_->ForgetControl();
     for (XinWindow* bar : {upperBar_, lowerBar_, horizontalBar_})
         if (bar)
             XinWindowDestroy(bar);

@@ -70,6 +70,12 @@ XiHierNodeImp::~XiHierNodeImp() {
         ChildAt(i)->parent_ = nullptr;
 }
 
+void XiHierNodeImp::ForgetControl() noexcept {
+    control_ = nullptr;
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->ForgetControl();
+}
+
 XiHierControlHandle XiHierNodeImp::GetControl() const {
     return XiHierControlHandle(control_);
 }

@@ -184,6 +184,9 @@ public:
     int32_t GetElementCount() const noexcept { return elements_.GetCount(); }
     XiNodeElementImp* ElementAt(int32_t index) const { return elements_.AtAs<XiNodeElementImp>(index); }
     XiHierControlImp* GetControlPointer() const noexcept { return control_; }
+    // Called by a control that goes while handles elsewhere still hold its
+    // nodes: this node and those below it no longer reach it.
+    void ForgetControl() noexcept;
     XiHierNodeImp* GetParentPointer() const noexcept { return parent_; }
     const XiString& GetNodeText() const noexcept { return text_; }
     void SetNodeText(const XiString& text) { text_ = text; }
@@ -244,7 +247,7 @@ private:
     bool rightPending_ = false; // rect_.right is the row's bound, not yet measured
     bool fieldElements_ = false; // the last LayoutRow met a field element
     XiHandle<XiNodeElementImp> pressedElement_;
-    XiHierControlImp* control_; // not counted: the control outlives its nodes
+    XiHierControlImp* control_; // not counted; null once the control went first (ForgetControl)
     int32_t rowHeight_ = 10;
     XiString text_;
     XiRect otherRect_{};
