@@ -105,6 +105,18 @@ bool HasFixedDefinition(int16_t type, const KfsFieldDesc (&expected)[2]) {
            header.keyCount == 0 && std::memcmp(fields, expected, sizeof expected) == 0;
 }
 
+// True when an index of the type holds an entry: its first compound key,
+// else its first indexed field (the info type has no compound key). A type
+// with no index at all is not looked at.
+bool HoldsRecords(int16_t type, const KfsTypeHeader& header, const KfsFieldDesc* fields) {
+    if (header.keyCount > 0)
+        return kfs_index_first(type, kKfsCompoundBase, nullptr, nullptr) == 1;
+    for (int f = 0; f < header.fieldCount && f < kKfsCompoundBase; ++f)
+        if (fields[f].flags & kKfsIndexed)
+            return kfs_index_first(type, static_cast<uint8_t>(f), nullptr, nullptr) == 1;
+    return false;
+}
+
 } // namespace
 
 bool BookkeepingTypesAreSound(int16_t infoType) {
@@ -133,11 +145,13 @@ bool CatalogueCoversStoredTypes() {
             return false;
         const uint8_t* bytes = record.At(1)->data;
         const auto type = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-        if (type > 0) {
-            if (named.size() <= static_cast<size_t>(type))
-                named.resize(static_cast<size_t>(type) + 1);
-            named[static_cast<size_t>(type)] = true;
-        }
+        // Only a defined type is ever entered: an entry of no type hides
+        // its name from every lookup, and would refuse the name entered again.
+        if (type <= 0)
+            return false;
+        if (named.size() <= static_cast<size_t>(type))
+            named.resize(static_cast<size_t>(type) + 1);
+        named[static_cast<size_t>(type)] = true;
     }
     if (kfs_is_damaged())
         return false;
@@ -145,7 +159,7 @@ bool CatalogueCoversStoredTypes() {
     // type stays defined without its entry, but holds no records.
     for (int16_t type = 2; type < kKfsEndType && kfs_get_type(type, &header, fields) == 1; ++type) {
         const bool isNamed = static_cast<size_t>(type) < named.size() && named[static_cast<size_t>(type)];
-        if (!isNamed && header.keyCount > 0 && kfs_index_first(type, kKfsCompoundBase, nullptr, nullptr) == 1)
+        if (!isNamed && HoldsRecords(type, header, fields))
             return false;
     }
     return !kfs_is_damaged();

@@ -220,6 +220,10 @@ TEST_F(Kfs2ByteDamageTest, ChangedBytesOfTheCatalogueTypesAndIndexAreRefusedOrMe
         {"idx: the catalogue's key of a table", {"shop.idx", "Customers\0"s, 3}, 0x01, true},
         // Its record's name: the lookup still goes by the key.
         {"dat: the catalogue's name of a table", {"shop.dat", "Customers\0"s, 3}, 0x01, false},
+        // The info type's number in its catalogue record made 0: the info
+        // type, which has no compound key, holds its record unnamed, and the
+        // open must not define it again (its entry's name is taken).
+        {"dat: the catalogue's number of the info type", {"shop.dat", "CorvelDbInfo\0"s, 14}, 0x02, true},
         // An index entry's type: a scan of the key stops there.
         {"idx: an entry's record type", {"shop.idx", "\x03\x00\xf0"s, 0}, 0x04, true},
         // The fill level of the data file's first block.

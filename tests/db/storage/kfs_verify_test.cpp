@@ -86,7 +86,8 @@ TEST_F(KfsVerifyTest, DefinitionOfNoKnownFieldTypeIsDamage) {
     // The first field's type byte of the definition made by Fill: no rule
     // reads a field of another type, so the type's records and index
     // entries cannot be told apart.
-    const std::vector<uint8_t> fields = {kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique, kKfsTypeString, kKfsIndexed};
+    const std::vector<uint8_t> fields = {kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique, kKfsTypeString,
+                                         kKfsIndexed};
     for (const uint8_t type : {uint8_t{0}, uint8_t{7}, uint8_t{0xFF}}) {
         SCOPED_TRACE(static_cast<int>(type));
         const std::string base = Path("def" + std::to_string(type));
