@@ -163,6 +163,7 @@ bool XiCvFieldImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface
         return taken;
     }
     case kKwWidth:
+        TakeEarlierMaxLength(node);
         explicit_ |= kGivenPixelWidth;
         return ReadFieldProperty(node);
     case kKwPrompt:
@@ -171,6 +172,25 @@ bool XiCvFieldImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface
     default:
         return ReadFieldProperty(node);
     }
+}
+
+void XiCvFieldImp::TakeEarlierMaxLength(XiResourceImp& node) {
+    // The properties come in the order of the file, which a binary project
+    // does not keep: it holds them in the order of the script definition.
+    // A maximum length that the definition puts before the width sizes the
+    // field in both, whichever of the two the file gives first.
+    if (explicit_ & (kGivenLength | kGivenPixelWidth))
+        return;
+    const XiResNode& width = node.GetCurrent();
+    const XiResNode& field = node.GetParent();
+    if (width.IsEmpty() || field.IsEmpty())
+        return;
+    XiResNode length;
+    field->FindChild(length, kKwBufferLength);
+    if (length.IsEmpty() || length->GetKind() != kXiKindInteger || length->GetOrder() >= width->GetOrder())
+        return;
+    if (const int32_t characters = length->GetValue().AsInt(); characters > 0)
+        SetPixelWidth(characters * kPixelsPerCharacter);
 }
 
 bool XiCvFieldImp::ReadValidation(XiResourceImp& node) {

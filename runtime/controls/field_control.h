@@ -168,6 +168,9 @@ private:
     bool ReadChangeActions(XiResourceImp& node, XiCvInterfaceImp* interface);
     bool ReadActivation(XiResourceImp& node, XiCvInterfaceImp* interface);
     bool ReadValidation(XiResourceImp& node);
+    // Applies a maximum length that the script definition orders before
+    // the width the reader stands on, when the file gives it later.
+    void TakeEarlierMaxLength(XiResourceImp& node);
     void BuildDomainColorRules(XiDbDomainImp& domain);
     void DropConstants();
     bool ConvertText(const XiValue& value, const XiString& text);

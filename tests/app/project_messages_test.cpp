@@ -22,6 +22,8 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "runtime/app/application.h"
+#include "runtime/controls/field_control.h"
+#include "runtime/windows/window.h"
 #include "tests/host/host_support.h"
 #include "xin/main_frame.h"
 #include "xin/window_ops.h"
@@ -255,4 +257,54 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, ProjectMistakeTest, ::testing::ValuesIn(kMist
                                      name += *p;
                              return name;
                          });
+} // namespace
+
+namespace {
+
+// A binary project holds a definition's properties in the order of the
+// script definition, a script project in the order of its file: a field
+// whose file gives its width before its maximum length is as wide in both.
+TEST_F(ProjectMessagesTest, AFieldIsAsWideInTheScriptProjectAsInItsBinary) {
+    const struct Case {
+        const char* name;
+        const char* size;
+    } cases[] = {
+        {"the width first", "Width( 30 ) MaxLength( 40 )"},
+        {"the maximum length first", "MaxLength( 40 ) Width( 30 )"},
+    };
+    for (const Case& c : cases) {
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? ", binary" : ", script"));
+            WriteProject(std::string(kDatabase) + "StartWindow( Main )\nStartActions {\n  OpenDatabase {\n"
+                                                  "    Database( Shop )\n    Path( \"shop\" )\n  }\n}\n",
+                         std::string("Title( \"Main\" )\nTop( 10 ) Left( 10 ) Bottom( 200 ) Right( 500 )\n"
+                                     "Form {\n  Field {\n    ControlId( 11 )\n    Field( Customer.Name )\n"
+                                     "    Top( 8 ) Left( 80 ) ") +
+                             c.size + "\n  }\n}\n");
+            std::string said;
+            if (binary) {
+                ASSERT_TRUE(BuildBinary(said)) << said;
+            }
+            Start(binary);
+            EXPECT_EQ(AllMessages(), "");
+            XiHandle<XiWindowImp> window;
+            XiCvFindWindowByName(window, XiString("Main"));
+            ASSERT_TRUE(window.IsSet() && window->IsKindOf(XiCvWindowImp::StaticTypeId()));
+            XiHandle<XiControlImp> control;
+            static_cast<XiCvWindowImp*>(window.Get())->GetCvInterface().FindById(control, 11);
+            ASSERT_TRUE(control.IsSet() && control->IsKindOf(XiCvFieldImp::StaticTypeId()));
+            auto* field = static_cast<XiCvFieldImp*>(control.Get());
+            EXPECT_EQ(field->GetBufferLength(), 40);
+            // Eight pixels a character of the maximum length, on the screen too.
+            EXPECT_EQ(field->GetPixelWidth(), 320);
+            XiRect shown{};
+            field->GetRect(shown);
+            EXPECT_GE(shown.right - shown.left, 320);
+            TearDown();
+            messages.clear();
+            SetUp();
+        }
+    }
+}
+
 } // namespace
