@@ -1,5 +1,6 @@
 #include "host/gen_dialog.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "host/app.h"
@@ -57,7 +58,31 @@ void CXinGenDialog::SetText(const char* message, const char* b1, const char* b2,
         button_[i] = texts[i] ? texts[i] : "";
 }
 
+namespace {
+
+// The text as a person reads it: without the mnemonic marks, in lower case.
+std::string Plain(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '&')
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+int32_t CXinGenDialog::CancelResult() const {
+    for (int i = 0; i < 3; ++i)
+        if (Plain(button_[i]) == "cancel")
+            return i + 1;
+    if (button_[0].empty() || Plain(button_[2]) == "discard")
+        return 0;
+    return 3;
+}
+
 void CXinGenDialog::ShowButtons() {
+    // Only a question shows its own buttons' texts.
+    cancel_result_ = kind_ == 1 ? CancelResult() : button_[0].empty() ? 0 : 3;
     for (int i = 0; i < 3; ++i) {
         HWND button = GetDlgItemHwnd(kButtonItems[i]);
         if (kind_ != 1) {
@@ -91,8 +116,8 @@ BOOL CXinGenDialog::OnInitDialog() {
 }
 
 void CXinGenDialog::OnCancel() {
-    if (!button_[0].empty())
-        EndDialog(m_hWnd, 3);
+    if (cancel_result_ != 0)
+        EndDialog(m_hWnd, cancel_result_);
 }
 
 LRESULT CXinGenDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {

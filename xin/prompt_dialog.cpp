@@ -39,7 +39,7 @@ BOOL CXinPromptDialog::OnInitDialog() {
     ::plat::SendMessage(edit, EM_SETSEL, 0, -1);
     ::plat::SendMessage(edit, EM_SCROLLCARET, 0, 0);
     ::plat::SendMessage(edit, EM_LIMITTEXT, static_cast<WPARAM>(answer_size), 0);
-    ::plat::SetFocus(edit);
+    GotoDlgCtrl(edit); // the dialog is still hidden: it takes the focus when shown
     return FALSE;
 }
 

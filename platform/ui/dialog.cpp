@@ -109,6 +109,7 @@ struct DialogData {
     SIZE base{4, 8};      // dialog base units: pixels per 4 horizontal, 8 vertical units
     bool modal = false;
     bool ended = false;
+    HWND focus = nullptr; // the control to take the focus once the dialog is shown
     LRESULT result = 0;
 };
 
@@ -117,6 +118,8 @@ std::map<HWND, DialogData>& Dialogs() {
     static auto* dialogs = new std::map<HWND, DialogData>;
     return *dialogs;
 }
+
+HWND FirstTabStop(HWND dialog);
 
 LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     auto it = Dialogs().find(hwnd);
@@ -130,6 +133,21 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
         return 0;
+    case WM_SETFOCUS: {
+        // The dialog itself takes no keys: the focus goes back to the control
+        // that had it (the window system activating the shown dialog takes
+        // it away), else to the first control, which shows it (a button its
+        // focus mark).
+        HWND before = reinterpret_cast<HWND>(wparam);
+        HWND wanted = it != Dialogs().end() ? it->second.focus : nullptr;
+        HWND to = before && IsChild(hwnd, before) && IsWindowVisible(before) ? before
+                  : wanted && IsChild(hwnd, wanted) && IsWindowVisible(wanted) ? wanted
+                                                                                : FirstTabStop(hwnd);
+        if (to) {
+            SetFocus(to);
+        }
+        return 0;
+    }
     case WM_NCDESTROY:
         if (it != Dialogs().end()) {
             DeleteObject(it->second.font);
@@ -317,10 +335,16 @@ void AnswerStep(HWND dialog, const std::string& step) {
     }
 }
 
+// True once a modal dialog's loop is to end: no later step reaches it.
+bool Ended(HWND dialog) {
+    auto it = Dialogs().find(dialog);
+    return it != Dialogs().end() && it->second.ended;
+}
+
 void AnswerDialog(HWND dialog) {
     std::string answer = AskTestAnswerer(DialogQuestion(dialog));
     size_t begin = 0;
-    while (begin < answer.size() && IsWindow(dialog)) {
+    while (begin < answer.size() && IsWindow(dialog) && !Ended(dialog)) {
         size_t end = answer.find('\n', begin);
         if (end == std::string::npos) {
             end = answer.size();
@@ -383,9 +407,21 @@ HWND CreateDialogParam(HINSTANCE, const char* name, HWND owner, DLGPROC proc, LP
         ShowWindow(dialog, SW_SHOW);
     }
     if (focus_first && IsWindow(first)) {
-        SetFocus(first);
+        SetDialogFocus(dialog, first);
     }
     return IsWindow(dialog) ? dialog : nullptr;
+}
+
+BOOL SetDialogFocus(HWND dialog, HWND control) {
+    auto it = Dialogs().find(dialog);
+    if (it == Dialogs().end() || control == nullptr || !IsChild(dialog, control)) {
+        return FALSE;
+    }
+    it->second.focus = control;
+    if (IsWindowVisible(dialog)) {
+        SetFocus(control);
+    }
+    return TRUE;
 }
 
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
@@ -496,7 +532,9 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_INITDIALOG) {
         return OnInitDialog();
     }
-    if (message == WM_COMMAND && lparam != 0 && HIWORD(wparam) == BN_CLICKED) {
+    // Return, Escape and the close box send OK and Cancel whether or not the
+    // template has a button of that id; the handle is null when it has none.
+    if (message == WM_COMMAND && HIWORD(wparam) == BN_CLICKED) {
         if (LOWORD(wparam) == IDOK) {
             OnOK();
             return 0;

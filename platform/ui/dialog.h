@@ -59,6 +59,11 @@ inline HWND CreateDialog(HINSTANCE instance, const char* name, HWND owner, DLGPR
 // message of the dialog is translated and dispatched. FALSE (nothing done)
 // for messages of other windows.
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
+// Gives a control of the dialog the focus, now when the dialog is shown,
+// else when it is (a dialog's initialisation runs while it is hidden, when
+// no window can take the focus). FALSE for a window that is not the
+// dialog's.
+BOOL SetDialogFocus(HWND dialog, HWND control);
 // Ends a dialog: a modeless one is destroyed, a modal one's loop ends with
 // result.
 BOOL EndDialog(HWND dialog, LRESULT result);
@@ -81,6 +86,8 @@ public:
     virtual void OnOK() { EndDialog(m_hWnd, IDOK); }
     virtual void OnCancel() { EndDialog(m_hWnd, IDCANCEL); }
     CWnd* GetDlgItem(int id) const { return FromHandlePermanent(::plat::GetDlgItem(m_hWnd, id)); }
+    // The focus to the control (SetDialogFocus); OnInitDialog then answers FALSE.
+    void GotoDlgCtrl(HWND control) { (void)SetDialogFocus(m_hWnd, control); }
     HWND GetDlgItemHwnd(int id) const { return ::plat::GetDlgItem(m_hWnd, id); }
     void CenterWindow();
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;

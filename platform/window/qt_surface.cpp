@@ -648,7 +648,10 @@ void SyncSurfaceVisible(const WindowData& w) {
     s->syncing = true;
     if (visible && IsTopLevel(w) && w.show_state == ShowState::kMinimized && !ManagerCarriesStates()) {
         s->showMinimized();
-    } else if (s->isVisible() != visible) {
+    } else if (s->isHidden() == visible) {
+        // Asked whether it is hidden itself, not whether it shows: a child
+        // of a hidden parent never shows, and one hidden before its parent
+        // is shown would otherwise appear with it, as an empty box.
         s->setVisible(visible);
     }
     if (visible && IsTopLevel(w) && State().active == w.hwnd) {

@@ -24,6 +24,8 @@ struct Seen {
     TestQuestion question;
     bool scroll_bar = false;
     bool icon = false;
+    int focus = 0;             // the id of the control with the focus
+    bool focus_marked = false; // it draws its focus mark
 };
 
 class GenDialogTest : public ::testing::Test {
@@ -40,14 +42,19 @@ protected:
         XinSetHooks(XinHooks{});
         test::ResetWindowSystem();
     }
-    // Answers with answer; notes the question and the text box's bar.
-    void Answer(std::string answer) {
-        SetTestAnswerer([this, answer](const TestQuestion& q) {
+    // Answers with answer; notes the question, the text box's bar and where
+    // the focus is. With close_box the box's close button is clicked first.
+    void Answer(std::string answer, bool close_box = false) {
+        SetTestAnswerer([this, answer, close_box](const TestQuestion& q) {
             seen.question = q;
             HWND dialog = GetActiveWindow();
             HWND text = GetDlgItem(dialog, 1002);
             seen.scroll_bar = (GetWindowLong(text, GWL_STYLE) & WS_VSCROLL) != 0;
             seen.icon = SendMessage(GetDlgItem(dialog, 1001), STM_GETICON, 0, 0) != 0;
+            seen.focus = GetFocus() ? GetDlgCtrlID(GetFocus()) : 0;
+            seen.focus_marked = GetFocus() && (SendMessage(GetFocus(), BM_GETSTATE, 0, 0) & BST_FOCUS);
+            if (close_box)
+                SendMessage(dialog, WM_CLOSE, 0, 0);
             return answer;
         });
     }
@@ -91,15 +98,33 @@ TEST_F(GenDialogTest, ButtonsShownAndTheResultOfEachWayOfEnding) {
          "press 1000",
          3,
          {"1 Yes", "1003 No", "1000 Later"}},
-        {"only a first text: one button, Escape gives 3", 1, "Go", nullptr, nullptr, "escape", 3, {"1 Go"}},
+        // A step after Escape shows whether Escape ended the box.
+        {"only a first text: one button, Escape gives 3", 1, "Go", nullptr, nullptr, "escape\npress 1", 3,
+         {"1 Go"}},
         {"no first text: Escape is refused",
          1,
          nullptr,
          "No",
          "Later",
-         "escape",
-         0,
+         "escape\npress 1003",
+         2,
          {"1003 No", "1000 Later"}},
+        {"the save question: Escape is its Cancel",
+         1,
+         "Save",
+         "Cancel",
+         "Discard",
+         "escape\npress 1000",
+         2,
+         {"1 Save", "1003 Cancel", "1000 Discard"}},
+        {"no Cancel: Escape never discards",
+         1,
+         "Save",
+         "Keep",
+         "&Discard",
+         "escape\npress 1003",
+         2,
+         {"1 Save", "1003 Keep", "1000 &Discard"}},
         {"information: OK only", 2, "x", "y", "z", "press 1", 1, {"1 OK"}},
         {"warning: a hidden button cannot be pressed",
          3,
@@ -109,7 +134,7 @@ TEST_F(GenDialogTest, ButtonsShownAndTheResultOfEachWayOfEnding) {
          "press 1003",
          0,
          {"1 OK"}},
-        {"warning: Escape is refused", 3, nullptr, nullptr, nullptr, "escape", 0, {"1 OK"}},
+        {"warning: Escape is refused", 3, nullptr, nullptr, nullptr, "escape\npress 1", 1, {"1 OK"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -118,6 +143,27 @@ TEST_F(GenDialogTest, ButtonsShownAndTheResultOfEachWayOfEnding) {
         EXPECT_EQ(seen.question.kind, TestQuestionKind::kDialog);
         EXPECT_EQ(Buttons(), row.buttons);
         EXPECT_TRUE(seen.icon);
+    }
+}
+
+TEST_F(GenDialogTest, TheCloseBoxIsEscapeAndTheFirstButtonHasTheMarkedFocus) {
+    struct Row {
+        const char* name;
+        int32_t kind;
+        const char *b1, *b2, *b3;
+        int32_t result;
+    };
+    const Row rows[] = {
+        {"a question with a first text", 1, "Yes", "No", "Later", 3},
+        {"the save question", 1, "Save", "Cancel", "Discard", 2},
+        {"a warning: refused", 3, nullptr, nullptr, nullptr, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Answer("press 1", true);
+        EXPECT_EQ(XinGenDialogRun(row.kind, nullptr, "Message", row.b1, row.b2, row.b3), row.result);
+        EXPECT_EQ(seen.focus, IDOK);
+        EXPECT_TRUE(seen.focus_marked);
     }
 }
 

@@ -179,6 +179,17 @@ TEST_F(DialogsTest, PromptKeepsWhatFitsAndCancelLeavesTheBuffer) {
     EXPECT_STREQ(empty, "");
 }
 
+TEST_F(DialogsTest, APromptIsShownWithTheFocusInItsFieldSoTypingReachesIt) {
+    int focus = 0;
+    SetTestAnswerer([&](const TestQuestion&) {
+        focus = GetFocus() ? GetDlgCtrlID(GetFocus()) : 0;
+        return "press 1";
+    });
+    char buffer[8] = "x";
+    EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), buffer);
+    EXPECT_EQ(focus, 1004);
+}
+
 TEST_F(DialogsTest, PromptCaptionIsTheProfileNameElseTheFrameTitleElseTheTemplates) {
     struct Row {
         const char* name;

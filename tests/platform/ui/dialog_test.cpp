@@ -1,5 +1,9 @@
 #include "platform/ui/dialog.h"
 
+#include <QApplication>
+#include <QWidget>
+
+#include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 
 #include "tests/platform/gdi/draw_fixture.h"
@@ -147,6 +151,106 @@ TEST_F(DialogTest, TheAnswererIsAskedFirstAndItsStepsAreDoneAsTyped) {
     Stubborn stubborn;
     EXPECT_EQ(stubborn.DoModal(), 0); // refused Escape: ends with neither OK nor Cancel
     owner.Detach();
+}
+
+// A dialog over the message template, whose buttons are OK, 1003 and 1000
+// and no IDCANCEL: Escape and the close box still reach OnCancel.
+class Counting : public CDialog {
+public:
+    Counting() : CDialog(MAKEINTRESOURCE(130)) {}
+    void OnCancel() override {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+    int cancels = 0;
+};
+
+TEST_F(DialogTest, EscapeAndTheCloseBoxReachOnCancelWithoutACancelButton) {
+    struct Row {
+        const char* name;
+        bool close_box;    // the close box is clicked before the steps
+        const char* steps; // a press after Escape would end it with OK
+    } const rows[] = {{"Escape", false, "escape\npress 1"}, {"the close box", true, "press 1"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetTestAnswerer([&](const TestQuestion&) {
+            if (row.close_box)
+                SendMessage(GetActiveWindow(), WM_CLOSE, 0, 0);
+            return row.steps;
+        });
+        Counting dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(dialog.cancels, 1);
+    }
+    SetTestAnswerer({});
+}
+
+// A prompt whose initialisation puts the focus into its edit field.
+class EditFirst : public CDialog {
+public:
+    EditFirst() : CDialog(MAKEINTRESOURCE(137)) {}
+    BOOL OnInitDialog() override {
+        GotoDlgCtrl(GetDlgItemHwnd(1004));
+        return FALSE;
+    }
+};
+
+TEST_F(DialogTest, AShownModalDialogHasTheFocusOnAControl) {
+    struct Row {
+        const char* name;
+        CDialog* dialog;
+        int focus;
+    };
+    Counting message;
+    EditFirst prompt;
+    const Row rows[] = {{"the first control", &message, IDOK}, {"where the dialog put it", &prompt, 1004}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int focus = 0;
+        SetTestAnswerer([&](const TestQuestion&) {
+            focus = GetFocus() ? GetDlgCtrlID(GetFocus()) : 0;
+            return "press 1";
+        });
+        EXPECT_EQ(row.dialog->DoModal(), IDOK);
+        EXPECT_EQ(focus, row.focus);
+    }
+    SetTestAnswerer({});
+}
+
+// The widget on the screen at the centre of a control of a shown dialog.
+QWidget* ShownAt(HWND dialog, HWND control) {
+    RECT r;
+    GetWindowRect(control, &r);
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        POINT o{0, 0};
+        ClientToScreen(dialog, &o);
+        if (widget->isVisible() && widget->geometry().topLeft() == QPoint(o.x, o.y))
+            return widget->childAt(centre.x - o.x, centre.y - o.y);
+    }
+    return nullptr;
+}
+
+LRESULT HidingDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    ShowWindow(GetDlgItem(dialog, 1003), SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, 1000), SW_HIDE);
+    return TRUE;
+}
+
+TEST_F(DialogTest, ButtonsHiddenBeforeTheDialogIsShownAreNotOnTheScreen) {
+    HWND dlg = CreateDialog(nullptr, MAKEINTRESOURCE(130), nullptr, HidingDialogProc);
+    ASSERT_NE(dlg, nullptr);
+    ShowWindow(dlg, SW_SHOW);
+    PumpUntilIdle();
+    EXPECT_NE(ShownAt(dlg, GetDlgItem(dlg, IDOK)), nullptr);
+    for (int id : {1003, 1000}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, id)));
+        EXPECT_EQ(ShownAt(dlg, GetDlgItem(dlg, id)), nullptr) << "no empty box where the button was";
+    }
+    DestroyWindow(dlg);
 }
 
 TEST_F(DialogTest, TheMessageTemplateHasItsIconTextAndThreeButtons) {
