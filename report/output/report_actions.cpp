@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/message_ids.h"
@@ -239,6 +240,34 @@ bool XiRwActionExportImp::Register(XiResKeywordId typeCode) {
 
 // ---- WritePDF ----
 
+namespace {
+
+// The statement's answer, for a caller that asks for one.
+void AnswerWritten(const XiValue& result, bool written) {
+    if (result.IsSet())
+        XiValue(result).AssignValue(XiValue(written));
+}
+
+// True when the file is a PDF written to its end: it begins with the PDF
+// header and its last bytes hold the end-of-file mark, which a write cut
+// short (a full disk) never reaches.
+bool IsWholePdf(const XiString& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    char head[5] = {}, tail[32] = {};
+    const bool begins = std::fread(head, 1, sizeof head, in) == sizeof head && std::memcmp(head, "%PDF-", 5) == 0;
+    size_t got = 0;
+    if (begins && std::fseek(in, -static_cast<long>(sizeof tail), SEEK_END) != 0)
+        (void)std::fseek(in, 0, SEEK_SET); // a file shorter than the tail: read it all
+    if (begins)
+        got = std::fread(tail, 1, sizeof tail, in);
+    std::fclose(in);
+    return begins && std::string(tail, got).find("%%EOF") != std::string::npos;
+}
+
+} // namespace
+
 XiRwActionWritePDFImp::XiRwActionWritePDFImp(XiResourceImp& reader) {
     ReadProperties(reader, [&]() {
         switch (reader.GetKeywordId()) {
@@ -259,7 +288,9 @@ void XiRwActionWritePDFImp::Bind(const XiHandle<XiResVariableContextImp>& contex
     (void)::Bind(outputFile, context);
 }
 
-ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue&) {
+ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                             const XiValue& result) {
+    AnswerWritten(result, false);
     if (reportFile.IsEmpty())
         return kXiExecuteGoOn;
     const auto report = MakeReport();
@@ -311,7 +342,10 @@ ExecuteStatus XiRwActionWritePDFImp::Execute(const XiHandle<XiResVariableContext
                 printer->setPageOrientation(QPageLayout::Landscape);
         }
     }
-    (void)report->RunByMode(XiString(), name, kRwRunPdf, output, printer.get());
+    const bool ran = report->RunByMode(XiString(), name, kRwRunPdf, output, printer.get());
+    // A printer whose file could not be opened ends in its error state.
+    const bool printed = ran && printer->printerState() != QPrinter::Error;
+    AnswerWritten(result, printed && (output.IsEmpty() || IsWholePdf(output)));
     return kXiExecuteGoOn;
 }
 

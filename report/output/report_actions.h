@@ -82,6 +82,10 @@ public:
 
 // WritePDF: the report as a PDF file (3993), asked for when 3080 is set;
 // a constant orientation of "LANDSCAPE" (any case) or 2 turns the page.
+// Answers true when the file was written whole; false when nothing was
+// (no report, a cancelled dialog, a report that does not run, a file that
+// cannot be opened or is cut short). Without a file it answers whether the
+// report was printed.
 class XiRwActionWritePDFImp : public XiRwActionPrintImp {
     XI_TYPE_OWN(XiRwActionWritePDFImp)
 

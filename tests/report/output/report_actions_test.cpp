@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cups/cups.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -258,6 +260,50 @@ TEST_F(ReportActionsTest, WritePdfAsksForTheFileFromTheCurrentDirectory) {
     EXPECT_EQ(Run(Make(kWritePdf, {Str(kFile, reportPath), Flag(kPrompt)})), kXiExecuteGoOn);
     EXPECT_FALSE(questions.empty());
     EXPECT_FALSE(fs::exists(Path("chosen.pdf"))) << "cancelled: nothing written";
+}
+
+TEST_F(ReportActionsTest, WritePdfAnswersWhetherThePdfWasWritten) {
+    fs::create_directories(folder / "a folder.pdf");
+    const std::string older = "%PDF-1.4 an older file\n%%EOF\n";
+    struct Case {
+        const char* name;
+        std::vector<Prop> properties;
+        std::string answer;    // for the file dialog
+        rlim_t sizeLimit = 0;  // writes fail past this many bytes; 0: no limit
+        bool written;
+    } const cases[] = {
+        {"a file written", {Str(kFile, reportPath), Str(kOutput, Path("answer.pdf"))}, "", 0, true},
+        {"a file chosen in the dialog", {Str(kFile, reportPath), Flag(kPrompt)}, Path("chosen.pdf"), 0, true},
+        {"the dialog cancelled", {Str(kFile, reportPath), Flag(kPrompt)}, "", 0, false},
+        {"a folder under the name", {Str(kFile, reportPath), Str(kOutput, Path("a folder.pdf"))}, "", 0, false},
+        {"no folder for the file", {Str(kFile, reportPath), Str(kOutput, Path("none/a.pdf"))}, "", 0, false},
+        {"an older file and a write cut short", {Str(kFile, reportPath), Str(kOutput, Path("old.pdf"))}, "", 600,
+         false},
+        {"a report that cannot be read", {Str(kFile, Path("missing.qrp")), Str(kOutput, Path("m.pdf"))}, "", 0,
+         false},
+        {"no report", {Str(kOutput, Path("none.pdf"))}, "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Path("old.pdf")) << older;
+        answer = c.answer;
+        XiValue result(true);
+        struct rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        void (*savedSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+        if (c.sizeLimit) {
+            struct rlimit low = saved;
+            low.rlim_cur = c.sizeLimit;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+        }
+        const ExecuteStatus status =
+            Make(kWritePdf, c.properties)->Execute(XiResVariableContext(application->GetRootContext()), result);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedSignal);
+        EXPECT_EQ(status, kXiExecuteGoOn);
+        EXPECT_EQ(result.AsBoolean(), c.written);
+    }
+    EXPECT_EQ(qn_test::PdfPages(Path("answer.pdf")), 1);
 }
 
 TEST_F(ReportActionsTest, ExportWritesTheTextAndUnusedPropertiesAreAccepted) {
