@@ -463,17 +463,39 @@ bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
     }
     if (view_.IsEmpty() || group.IsEmpty())
         return false;
+    XiControlImp* focusAt = InputColumnFor(column);
+    if (!focusAt || !focusAt->IsKindOf(XiColumnImp::StaticTypeId()))
+        return false;
     const int32_t index = view_->IndexOf(group);
     if (index < 0)
         return false;
+    const int32_t row = ShowRecord(group, 0);
+    if (row < 0)
+        return false;
     focusRecord_ = group;
     focusIndex_ = index;
-    focusColumn_ = column;
-    if (!focusColumn_)
-        for (int32_t i = 0; i < GetChildCount() && !focusColumn_; ++i)
-            if (XiColumnImp* shown = ColumnAt(i); shown && shown->IsVisible())
-                focusColumn_ = shown;
+    focusColumn_ = focusAt;
+    XiHandle<XiCellImp> cell;
+    static_cast<XiColumnImp*>(focusAt)->GetCell(cell, row);
+    if (cell.IsEmpty())
+        return false;
+    cell->SetFocus();
     return true;
+}
+
+bool XiCvListImp::TakesInput(const XiControlImp& column) {
+    constexpr uint32_t kEnabled = 1;
+    constexpr uint32_t kNoInput = 0x4000;
+    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
+}
+
+XiControlImp* XiCvListImp::InputColumnFor(XiControlImp* wanted) const {
+    if (wanted && TakesInput(*wanted))
+        return wanted;
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        if (XiControlImp* child = ColumnAt(i); child && TakesInput(*child))
+            return child;
+    return nullptr;
 }
 
 bool XiCvListImp::FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus,

@@ -1037,9 +1037,10 @@ public:
     const XiDbView& GetSelectionView() const noexcept { return selectionView_; }
 
     // Before creation remembers the record and column and answers true;
-    // after it finds the record in the view, makes it current and puts the
-    // focus into the column's cell (the first visible column when none);
-    // false without view or record.
+    // after it shows the record's row (scrolling there when needed) and
+    // puts the focus into the column's cell; a column that takes no input,
+    // or none, stands for the first that does. False without view, without
+    // such a column or for a record the view does not hold.
     bool FocusRecord(const XiDbRowGroup& group, XiControlImp* column);
     // The first record (or, fromFocus, the next one after the focus row)
     // whose text in the column matches the text; a trailing "*" matches any
@@ -1297,6 +1298,11 @@ public:
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
+    // Whether a column's cells take input: enabled, without attribute 0x4000.
+    static bool TakesInput(const XiControlImp& column);
+    // The column given when its cells take input, else the first of the
+    // list's columns that does; null when none does.
+    XiControlImp* InputColumnFor(XiControlImp* wanted) const;
     // The list keeps the table its view shows, which nothing else holds;
     // the view and the row groups go before it.
     void KeepOwnTable(const XiHandle<XiDbTableImp>& table) { ownTable_ = table; }

@@ -8,17 +8,6 @@
 #include "runtime/windows/interface.h"
 #include "xi/controls/lists/list_column.h"
 
-namespace {
-
-// A column whose cells take input: enabled and without the no-input bit.
-bool TakesInput(XiControlImp& column) {
-    constexpr uint32_t kEnabled = 1;
-    constexpr uint32_t kNoInput = 0x4000;
-    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
-}
-
-} // namespace
-
 bool XiCvColumnImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
     if (origin_)
         return interface.IsSet();

@@ -190,23 +190,12 @@ bool XiCvListImp::OnRowLoseFocus(XiCvRowImp& row) {
     return true;
 }
 
-namespace {
-
-// A column whose cells take input: enabled, without attribute 0x4000.
-bool IsEligible(XiControlImp& column) {
-    constexpr uint32_t kEnabled = 1;
-    constexpr uint32_t kNoInput = 0x4000;
-    return column.HasAttribute(kEnabled) && !column.HasAttribute(kNoInput);
-}
-
-} // namespace
-
 void XiCvListImp::FocusFirstEditableCell(int32_t row) {
     if (row < 0)
         return;
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiColumnImp* column = ColumnAt(i);
-        if (!column || !IsEligible(*column))
+        if (!column || !TakesInput(*column))
             continue;
         XiHandle<XiCellImp> cell;
         column->GetCell(cell, row);
@@ -224,7 +213,7 @@ bool XiCvListImp::EnterRow(XiCvRowImp& row) {
     XiColumnImp* fallback = nullptr;
     for (int32_t i = 0; i < GetChildCount() && !chosen; ++i) {
         XiColumnImp* column = ColumnAt(i);
-        if (!column || !IsEligible(*column))
+        if (!column || !TakesInput(*column))
             continue;
         if (i < fixed || (i >= firstVisible && i <= lastVisible))
             chosen = column;

@@ -8,16 +8,6 @@
 #include "runtime/windows/interface.h"
 #include "xin/services/scroll_clipboard.h"
 
-namespace {
-
-// A column that takes the focus: shown (attribute bit 1) and not passive
-// (bit 0x4000).
-bool TakesFocus(const XiControlImp& column) {
-    return column.HasAttribute(1) && !column.HasAttribute(0x4000);
-}
-
-} // namespace
-
 XiValue XiCvColumnImp::EvaluateExpression(const XiExprContext& context) {
     XiValue value;
     if (value_.IsEmpty() || !value_.IsEvaluable() || context.IsEmpty())
@@ -93,13 +83,7 @@ bool XiCvListImp::SearchText(XiControlImp* column, XiDbRowGroup& searchRow, cons
     int32_t index = 0;
     if (!SearchStart(searchRow, fromFocus, index))
         return false;
-    XiControlImp* focusAt = focusColumn ? focusColumn : column;
-    if (!TakesFocus(*focusAt)) {
-        focusAt = nullptr;
-        for (int32_t i = 0; i < GetChildCount() && !focusAt; ++i)
-            if (XiControlImp* child = ColumnAt(i); child && TakesFocus(*child))
-                focusAt = child;
-    }
+    XiControlImp* focusAt = InputColumnFor(focusColumn ? focusColumn : column);
     // The whole text must match; letters are compared upper-cased.
     while (!XinWildcardMatch(SearchedText(*column, searchRow, index).c_str(), pattern.c_str(), 0)) {
         XiDbRowGroup next;

@@ -482,7 +482,8 @@ TEST_F(KeyValuesTest, TheFirstRefreshPositionsOnTheKeyValueAndStoresTheCount) {
 TEST_F(KeyValuesTest, AFocusRequestBeforeCreationWaitsForTheRefresh) {
     Insert({{1, 10, 0}, {2, 20, 0}, {3, 30, 0}});
     XiHandle<XiCvWindowImp> window =
-        Build({Composite(kXiTypeDataBoundList, {Int(1050, 7), Text(3008, "Items")})});
+        Build({Composite(kXiTypeDataBoundList,
+                         {Int(1050, 7), Text(3008, "Items"), Composite(3123, {Expr(3022, "Id")})})});
     XiCvListImp* list = Find<XiCvListImp>(window, 7);
     ASSERT_NE(list, nullptr);
     XiDbRowGroup record;

@@ -155,6 +155,46 @@ TEST_F(ListRowFocusTest, EnteringARowMovesTheFocusIntoItUnlessTheFocusedCellKeep
     EXPECT_EQ(Stored(1, 2), 77) << "the row left was stored";
 }
 
+TEST_F(ListRowFocusTest, FocusingARecordShowsItsRowAndPutsTheFocusInItsCell) {
+    std::vector<Item> more;
+    for (int32_t id = 6; id <= 60; ++id)
+        more.push_back({id, id, 0});
+    Insert(more);
+    XiCvListImp* list = Show();
+    ASSERT_NE(list, nullptr);
+    auto recordOf = [&](int32_t id) {
+        XiDbRowGroup record;
+        EXPECT_TRUE(list->GetView()->GetRecordAt(id - 1, record));
+        return record;
+    };
+    auto shownId = [&](int32_t row) {
+        const XiCvListRow* shown = list->RowRecordAtXiRow(row);
+        return shown && shown->GetRecord().IsSet() ? Get(shown->GetRecord(), 0) : -1;
+    };
+    ASSERT_LT(list->FindRow(recordOf(50)), 0) << "record 50 is past the shown rows";
+
+    XiControlImp* columnA = list->ColumnAt(1);
+    ASSERT_TRUE(list->FocusRecord(recordOf(50), columnA));
+    ASSERT_TRUE(list->IsFocusInList());
+    XiHandle<XiControlImp> focus;
+    window->GetCvInterface().GetFocusControl(focus);
+    const int32_t row = static_cast<XiCellImp&>(*focus).GetRow();
+    EXPECT_EQ(Focus(*list), std::to_string(row) + " 1") << "the cell of the column asked for";
+    EXPECT_EQ(shownId(row), 50) << "the list scrolled to the record";
+    EXPECT_EQ(Get(list->GetCurrentRowGroup(), 0), 50) << "and made it current";
+
+    ASSERT_TRUE(list->FocusRecord(recordOf(2), nullptr));
+    window->GetCvInterface().GetFocusControl(focus);
+    EXPECT_EQ(shownId(static_cast<XiCellImp&>(*focus).GetRow()), 2);
+    EXPECT_EQ(static_cast<XiCellImp&>(*focus).GetColumn(), 0) << "without a column: the first taking input";
+
+    XiDbRowGroup gone = XiMake<XiDbRowGroupImp>(*recordOf(3));
+    Set(gone, 0, 999);
+    const std::string before = Focus(*list);
+    EXPECT_FALSE(list->FocusRecord(gone, columnA)) << "a record the view does not hold";
+    EXPECT_EQ(Focus(*list), before);
+}
+
 TEST_F(ListRowFocusTest, TheFocusedCellsFieldIsTheContextsCurrentVariableUntilItLeaves) {
     XiCvListImp* list = Show();
     ASSERT_NE(list, nullptr);
