@@ -14,6 +14,7 @@
 #include "core/xin_services.h"
 #include "platform/os/text_1252.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/process_windows.h"
 #include "platform/window/window.h"
 #include "xin/image_cache.h"
 #include "xin/main_frame.h"
@@ -145,8 +146,15 @@ uint32_t XinProgramLaunch(const char* program, const char* arguments, int32_t) {
 }
 
 int32_t XinProcessWindowControl(uint32_t process_id, int32_t action) {
-    if (process_id != static_cast<uint32_t>(::getpid()))
-        return 0;
+    if (process_id != static_cast<uint32_t>(::getpid())) {
+        // Another program: its topmost window on the display.
+        using plat::ProcessWindowAction;
+        const ProcessWindowAction actions[] = {ProcessWindowAction::kShowNormal, ProcessWindowAction::kMinimize,
+                                               ProcessWindowAction::kMaximize, ProcessWindowAction::kRestore};
+        const ProcessWindowAction wanted =
+            action >= 0 && action <= 3 ? actions[action] : ProcessWindowAction::kClose;
+        return plat::ControlProcessWindow(process_id, wanted) ? 1 : 0;
+    }
     const plat::HWND window = plat::GetTopWindow(plat::GetDesktopWindow());
     if (!window)
         return 0;

@@ -19,8 +19,10 @@ void XinDebugLogInstall();
 uint32_t XinProgramLaunch(const char* program, const char* arguments, int32_t show);
 // The first top-level window of the process in z-order: action 0 shows it
 // normally, 1 minimises, 2 maximises, 3 restores, any other closes it.
-// Only this process's own windows are known: 0 for any other process, and
-// when it has no window; else 1.
+// Another program's window is found on the X display by the process id it
+// names on its windows (a program that names none cannot be reached), and
+// its close is a request the program may refuse. 0 when the process has no
+// window that can be found; else 1.
 int32_t XinProcessWindowControl(uint32_t process_id, int32_t action);
 
 // The image cache's file search under the names the XI programs call:

@@ -141,9 +141,12 @@ TEST_F(SystemServicesTest, LaunchRunsAProgramWhosePathHasABlankWithItsArguments)
     EXPECT_FALSE(fs::exists(dir / "sp.out"));
 }
 
-TEST_F(SystemServicesTest, WindowControlActsOnOwnWindowsOnly) {
+// Another program's windows are reached through the X display (an Xvfb
+// probe drives them); a process that has none answers 0.
+TEST_F(SystemServicesTest, WindowControlActsOnOwnWindowsAndAnswersNoneForAProcessWithout) {
     const uint32_t self = static_cast<uint32_t>(getpid());
-    EXPECT_EQ(XinProcessWindowControl(self + 1, 0), 0);
+    constexpr uint32_t kNoSuchProcess = 999999999; // above any process id Linux gives
+    EXPECT_EQ(XinProcessWindowControl(kNoSuchProcess, 0), 0);
     const plat::HWND top = plat::GetTopWindow(plat::GetDesktopWindow());
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(XinProcessWindowControl(self, 1), 1);
