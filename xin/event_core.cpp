@@ -126,6 +126,10 @@ int XinWCore::XinWindowEventDispatch(XinEvent* event) {
     --saved->nesting;
     if (saved->nesting == 0 && saved->native == nullptr && (!guard.core || guard.core->record != saved))
         XinWindowRecordDelete(saved);
+    else if (saved->nesting == 0 && guard.core && guard.core->close_pending) {
+        guard.core->close_pending = false;
+        PostMessage(HwndOf(guard.core->native), WM_CLOSE, 0, 0);
+    }
     return 1;
 }
 
@@ -313,8 +317,15 @@ void XinWCore::XinWCoreOnShowHide(bool shown) {
 int XinWCore::XinWCoreOnClose() {
     if (!record)
         return 1;
-    if (record->nesting != 0)
+    if (record->nesting != 0) {
+        // The frame's own handler runs (and may pump messages): its close
+        // is refused now and asked again once the handler has returned, so
+        // that the user's close is never lost. A frame disabled under a
+        // modal window takes no close at all.
+        if (kind == XinKindMainFrame && IsWindowEnabled(HwndOf(native)))
+            close_pending = true;
         return 0;
+    }
     XinFrameBase* frame = XinMainFrameGet();
     if (frame && frame->toolbar_owner == this)
         MainFrameToolbarOwnerSet(nullptr);

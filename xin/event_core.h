@@ -208,6 +208,7 @@ public:
     int32_t frame_style = 0;
     plat::HACCEL accelerators = nullptr;
     bool popup_deactivating = false;
+    bool close_pending = false; // the main frame's close came while its handler ran: asked again after
 
 private:
     int DispatchMouse(uint32_t type, int32_t x, int32_t y, uint16_t button);

@@ -49,6 +49,23 @@ TEST_F(XinTest, CloseDuringAnotherEventIsRefusedWithoutCloseEvent) {
     EXPECT_TRUE(IsWindow(DocHwnd()));
 }
 
+TEST_F(XinTest, AFrameCloseDuringTheFramesOwnHandlerComesOnceItHasReturned) {
+    Reaction() = [](XinWindow* w, XinEvent* e) {
+        if (e->type == XinEventMouseDown && w->kind == XinKindMainFrame)
+            g_close_answer = XinWCoreOfWindow(w->native)->XinWCoreOnClose();
+    };
+    g_close_answer = -1;
+    XinEvent press = XinEventMake(XinEventMouseDown);
+    frame->GetCore()->XinWindowEventDispatch(&press);
+    EXPECT_EQ(g_close_answer, 0) << "refused while the handler runs";
+    Reaction() = nullptr;
+    Log().clear();
+    PumpUntilIdle();
+    EXPECT_EQ(Types(frame_record), (std::vector<uint32_t>{6})) << "the close comes once, after the handler";
+    PumpUntilIdle();
+    EXPECT_EQ(Types(frame_record), (std::vector<uint32_t>{6}));
+}
+
 TEST_F(XinTest, MenuUpdateFollowsInputEventsOnlyAndNotWhenRefused) {
     struct Case {
         uint32_t type;
