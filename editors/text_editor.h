@@ -98,6 +98,10 @@ public:
     // false without a path or on any failure, the old file then untouched.
     [[nodiscard]] virtual bool SaveToFile();
     const XiString& GetFilePath() const { return path_; }
+    // Closes the window of the editor's interface (the close asks the
+    // window's controls first, this editor's save question included);
+    // nothing outside a window.
+    void CloseWindow();
     // The path that saving and the close question name, for an editor
     // whose text comes from a buffer rather than LoadFromFile.
     void SetFilePath(const XiString& path) { path_ = path; }
@@ -207,8 +211,10 @@ public:
     void AssignIds(XiIdListImp& ids) override;
     // The bars follow the control; the second-pane bar only while split.
     void ApplyVisibility(bool shown) override;
-    // Creates the three bars, hidden for an invisible editor, and enables
-    // the caret when the editor's window is the active one.
+    // Creates the three bars, hidden for an invisible editor, the
+    // horizontal one taking its height at the bottom until the width check
+    // of UpdateHorizontalScrollBar, and enables the caret when the editor's
+    // window is the active one.
     void AttachCObject(XiObj* object) override;
     enum class Bar { kVertical, kSecondPane, kHorizontal };
     XinWindow* NativeBar(Bar bar) const;
@@ -222,7 +228,12 @@ public:
     void OnWindowActive(bool active) override { OnWindowFocus(active); }
     // Follows the window's size with the edges the follow flags name.
     void OnSize(XiSizeEvent& event) override;
+    // The container moved the C-level object to rect (as it does while the
+    // interface scrolls): the offset between that rectangle and the
+    // control's own, which SetRect adds from then on.
     void OnRectChanged(const XiRect& rect);
+    // The XI event that reports such a move.
+    void OnEvent46(XiRectEvent& record) override { OnRectChanged(record.rect); }
     void SetFollowWindow(bool height, bool width) {
         followHeight_ = height ? 1 : 0;
         followWidth_ = width ? 1 : 0;

@@ -466,8 +466,11 @@ void XiTextEditorImp::AttachCObject(XiObj* object) {
     v2Bar_ = CreateBar(8, v2BarId_, vBarRect_, parent, this, hidden || !splittable_);
     hBar_ = CreateBar(7, hBarId_, hBarRect_, parent, this, hidden);
     barsCreated_ = 1;
-    // The height the horizontal bar takes is left to UpdateHorizontalScrollBar,
-    // which shows the bar only while 1024 columns do not fit.
+    // The horizontal bar exists from here and takes its height at the
+    // bottom; UpdateHorizontalScrollBar (from the first paint on) hides it
+    // and gives the height back while 1024 columns fit.
+    hasHBar_ = hBar_ ? 1 : 0;
+    hbarHeight_ = h;
     if (parent && XinWindowGetActive() == parent)
         view_.EnableCaret(true, parent, firstColumn_);
 }

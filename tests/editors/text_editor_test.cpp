@@ -24,6 +24,7 @@
 #include "tests/xi/list/window_pixels.h"
 #include "xi/classes/draw_context.h"
 #include "xi/classes/id_list.h"
+#include "xi/classes/interface_events.h"
 #include "xi/classes/res_registry.h"
 #include "xi/lib/edit_menu.h"
 #include "xi/lib/preferences.h"
@@ -1613,6 +1614,21 @@ TEST_F(TextEditingTest, TheNativeScrollBarsStandAtTheControlsEdgesAndFollowItsVi
         }
         EXPECT_NE(ids[0], ids[1]);
         EXPECT_NE(ids[1], ids[2]);
+        // The horizontal bar takes its height at the bottom from the start;
+        // a control wide enough for every column gives it back.
+        XiRect pane;
+        editor->GetTextRect(pane);
+        EXPECT_EQ(pane.bottom, 210 - 16 - 1 - editor->View().margin_bottom);
+        EXPECT_TRUE(editor->HasHorizontalBar());
+        EXPECT_EQ(Visible(editor->NativeBar(Bar::kHorizontal)), shown);
+        editor->RebuildLineStarts(); // measures the font
+        ASSERT_GT(editor->View().char_width, 0);
+        editor->SetRight(20 + 1100 * editor->View().char_width);
+        editor->GetTextRect(pane);
+        EXPECT_EQ(pane.bottom, 210 - 1 - editor->View().margin_bottom);
+        EXPECT_FALSE(editor->HasHorizontalBar());
+        EXPECT_FALSE(Visible(editor->NativeBar(Bar::kHorizontal)));
+        editor->SetRight(420);
         EXPECT_EQ(Visible(editor->NativeBar(Bar::kVertical)), shown);
         EXPECT_FALSE(Visible(editor->NativeBar(Bar::kSecondPane))) << "never split";
         editor->ApplyVisibility(true);
@@ -1704,13 +1720,20 @@ TEST_F(TextEditorTest, TheLayoutAsksForTheColumnsAndLinesAndTheRectangleKeepsIts
     EXPECT_EQ(editor->GetLayoutRect().right, 400);
     EXPECT_EQ(editor->GetFocusKind(), kXiFocusSelf);
 
-    // The container moved the object by 3 down and 7 right: a rectangle set
+    // The container moved the object by 3 down and 7 right, and told the
+    // interface so with the XI event of a moved object: a rectangle set
     // afterwards lands moved by as much, and stays at least 40 by 100.
     XiRect own;
     editor->GetRect(own);
-    XiRect moved = own;
-    moved.top += 3, moved.bottom += 3, moved.left += 7, moved.right += 7;
-    editor->OnRectChanged(moved);
+    XiEvent moved{};
+    moved.type = kXiEventMoved;
+    moved.obj = XiObjWord(editor->GetCObject());
+    moved.v.moved.rect = own;
+    moved.v.moved.rect.top += 3, moved.v.moved.rect.bottom += 3;
+    moved.v.moved.rect.left += 7, moved.v.moved.rect.right += 7;
+    itf->SetWindow(window.Get());
+    XiInterfaceEventHandler(itf->GetCObject(), &moved);
+    itf->SetWindow(nullptr);
     struct Placement {
         const char* name;
         int32_t top, left, bottom, right;

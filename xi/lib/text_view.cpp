@@ -164,15 +164,17 @@ void XiTextViewState::Select(XinWindow* window, int32_t from, int32_t pos, int32
         return;
     }
     const int32_t far = other == -1 ? anchor : other;
+    if (far == pos) {
+        ClearSelection(window);
+        return;
+    }
     const bool had = sel_start != -1;
     const int32_t old_start = sel_start, old_end = sel_end;
-    if (pos < anchor) {
-        sel_start = pos;
-        sel_end = far;
-    } else {
-        sel_start = far;
-        sel_end = pos;
-    }
+    // An explicit far end (a word snapped to, the other end of a press with
+    // Shift) may lie on either side of pos, whatever side the stored anchor
+    // is on: the pair is ordered, so that the start is never past the end.
+    sel_start = std::min(pos, far);
+    sel_end = std::max(pos, far);
     if (!had) {
         InvalidateLines(window, LineIndexOf(sel_start), LineIndexOf(sel_end));
         return;

@@ -45,6 +45,10 @@ TEST_F(TextViewTest, SelectionsGrowFromTheAnchorAndCollapseOnIt) {
     } steps[] = {{"from 10 back to 4", 10, 4, -1, 4, 10},
                  {"then forward to 12", 10, 12, -1, 10, 12},
                  {"an explicit far end", 10, 2, 14, 2, 14},
+                 {"a far end before a moving end past the anchor", 10, 13, 12, 12, 13},
+                 {"a far end past a moving end before the anchor", 10, 4, 3, 3, 4},
+                 {"a far end on the moving end: cleared", 10, 12, 12, -1, -1},
+                 {"a new selection", 10, 12, -1, 10, 12},
                  {"back onto the anchor: cleared", 10, 10, -1, -1, -1}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
