@@ -1,6 +1,7 @@
 #include <bitset>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -56,9 +57,14 @@ bool Report(const char* message, int64_t block) {
 
 struct TreeCheck {
     KfsTree* tree;
-    bool index;                        // the index tree: entries select their types
-    std::unordered_set<uint32_t> seen; // nodes checked, against cycles
+    bool index;                             // the index tree: entries select their types
+    std::unordered_set<uint32_t> seen;      // nodes checked, against cycles
+    std::vector<std::vector<uint8_t>> node; // a node buffer per level, reused by its siblings
 };
+
+// A node's level is one byte: a deeper level (from a damaged height) is
+// never met by a node.
+constexpr int kMaxLevel = 255;
 
 bool SameKey(const KfsTree* tree, const uint8_t* a, const uint8_t* b) {
     int la = tree->entrySize(a);
@@ -79,7 +85,12 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
     int64_t block = address / kKfsNodeSize;
     if (!kfs_tree_valid_address(tree, address) || !check.seen.insert(address).second)
         return Report(kBadPointer, block);
-    std::vector<uint8_t> node(kKfsNodeBuffer);
+    if (level < 0 || level > kMaxLevel)
+        return Report(kBadNode, block);
+    if (check.node.size() <= static_cast<size_t>(level))
+        check.node.resize(static_cast<size_t>(level) + 1);
+    std::vector<uint8_t>& node = check.node[static_cast<size_t>(level)];
+    node.resize(kKfsNodeBuffer);
     if (!kfs_tree_read_raw(tree, address, node.data()))
         return Report(kBadPointer, block);
     int32_t used = static_cast<int32_t>(KfsGet32(node.data() + 4));
@@ -88,6 +99,12 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
     int32_t end = 10 + used;
     int32_t pos = 10;
     int32_t last = -1;
+    int lastSize = 0;
+    // The entry before this one in key order: the previous one of a leaf
+    // is compared where it stands in the node, and only a leaf's last entry
+    // is copied out for the next leaf (a copy per entry cost more than the
+    // comparison).
+    const uint8_t* before = previous.empty() ? nullptr : previous.data();
     while (pos < end) {
         const uint8_t* entry = node.data() + pos;
         int size = tree->entrySize(entry);
@@ -101,23 +118,29 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
         // first write that would take the type for missing.
         if (!check.index && level == 0 && !kfs_tree_is_end(tree, entry) && !IsDefinition(entry, size))
             return Report(kBadDefinition, block);
-        if (!previous.empty()) {
-            int c = tree->compare(previous.data(), entry, 0);
-            if (c > 0 || (c == 0 && std::memcmp(previous.data(), entry, 4) == 0))
+        if (before) {
+            int c = tree->compare(before, entry, 0);
+            if (c > 0 || (c == 0 && std::memcmp(before, entry, 4) == 0))
                 return Report(kOutOfOrder, block);
         }
         uint32_t pointer = KfsGet32(entry);
-        if (pointer != kKfsNone && level > 0) {
-            if (!CheckNode(check, pointer, previous, entry, level - 1))
+        if (level > 0) {
+            if (pointer != kKfsNone && !CheckNode(check, pointer, previous, entry, level - 1))
                 return false;
-        } else if (pointer != kKfsNone && check.index && !CheckRecordAddress(pointer)) {
-            return false;
+            previous.assign(entry, entry + size);
+            before = previous.data();
+        } else {
+            if (pointer != kKfsNone && check.index && !CheckRecordAddress(pointer))
+                return false;
+            before = entry;
         }
-        previous.assign(entry, entry + size);
         last = pos;
+        lastSize = size;
         pos += size;
     }
     const uint8_t* lastEntry = node.data() + last;
+    if (level == 0)
+        previous.assign(lastEntry, lastEntry + lastSize);
     bool endSeparator = kfs_tree_is_end(tree, separator);
     if (endSeparator ? !kfs_tree_is_end(tree, lastEntry) : !SameKey(tree, separator, lastEntry))
         return Report(kBadSeparator, block);
@@ -138,7 +161,7 @@ bool CheckFreeList(KfsTree* tree) {
 }
 
 bool VerifyTree(KfsTree* tree, bool index) {
-    TreeCheck check{tree, index, {}};
+    TreeCheck check{tree, index, {}, {}};
     uint8_t end[6];
     KfsEndEntry(end);
     std::vector<uint8_t> previous;
@@ -147,40 +170,43 @@ bool VerifyTree(KfsTree* tree, bool index) {
 
 bool CheckRecordAddress(uint32_t address) {
     KfsDataFile* file = &g_kfs.data;
-    std::unordered_set<uint32_t> seen;
+    // Made only for a record in several chunks: most are in one.
+    std::optional<std::unordered_set<uint32_t>> seen;
     for (;;) {
         int64_t number = address / static_cast<uint32_t>(file->blockSize);
         int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
         if (number >= KfsBlockCount(file))
             return Report(kBadBlockNumber, number);
-        KfsBlock* block = KfsBlockAt(file, static_cast<int32_t>(number));
-        if (!block)
+        const uint8_t* bytes = KfsBlockForRead(file, static_cast<int32_t>(number));
+        if (!bytes)
             return Report(kNoBlock, number);
-        int32_t slots = KfsGet16(block->bytes);
+        int32_t slots = KfsGet16(bytes);
         if (slot == 0 || slot > slots || 2 + 2 * slot > file->blockSize)
             return Report(kBadSlot, number);
-        uint16_t offset = KfsGet16(block->bytes + 2 * slot);
+        uint16_t offset = KfsGet16(bytes + 2 * slot);
         if (offset == 0xFFFF)
             return Report(kMissingOffset, number);
         if (offset + 6 > file->blockSize)
             return Report(kBadOffset, number);
-        if (KfsGetI16(block->bytes + offset) >= 0)
+        if (KfsGetI16(bytes + offset) >= 0)
             return true;
-        if (!seen.insert(address).second)
+        if (!seen)
+            seen.emplace();
+        if (!seen->insert(address).second)
             return Report(kInconsistent, number);
-        address = KfsGet32(block->bytes + offset + 2);
+        address = KfsGet32(bytes + offset + 2);
     }
 }
 
 // The chunk area of a block, walked from the directory to the fill level.
-bool WalkChunks(const KfsBlock* block, int32_t fill, int32_t slots) {
+bool WalkChunks(const uint8_t* bytes, int32_t fill, int32_t slots) {
     // Every open checks every block: the directory's offsets are marked in
     // a map of the block's bytes, not kept in a hashed set. An offset past
     // the block is never a chunk's start the walk can meet.
     std::bitset<kKfsBlockMax> starts;
     int32_t used = 0;
     for (int32_t s = 1; s <= slots; ++s) {
-        uint16_t offset = KfsGet16(block->bytes + 2 * s);
+        uint16_t offset = KfsGet16(bytes + 2 * s);
         if (offset != 0xFFFF) {
             if (offset < kKfsBlockMax)
                 starts.set(offset);
@@ -193,7 +219,7 @@ bool WalkChunks(const KfsBlock* block, int32_t fill, int32_t slots) {
             return Report(kOddChunk, 0);
         if (pos >= kKfsBlockMax || !starts.test(static_cast<size_t>(pos)))
             return Report(kStrayChunk, 0);
-        int16_t word = KfsGetI16(block->bytes + pos);
+        int16_t word = KfsGetI16(bytes + pos);
         int32_t length = word < 0 ? -static_cast<int32_t>(word) : word;
         if (length < 2 || pos + length > fill)
             return Report(kOddChunk, 0);
@@ -211,18 +237,18 @@ bool VerifyData() {
         int32_t fill = KfsFillLevel(file, b);
         if (fill > file->blockSize)
             return Report(kBadFill, 0);
-        KfsBlock* block = KfsBlockAt(file, b);
-        if (!block)
+        const uint8_t* bytes = KfsBlockForRead(file, b);
+        if (!bytes)
             return Report(kNoBlock, b);
-        int32_t slots = KfsGet16(block->bytes);
+        int32_t slots = KfsGet16(bytes);
         if (slots > file->blockSize / 2 || 2 + 2 * slots > file->blockSize)
             return Report(kBadSlotCount, b);
         for (int32_t s = 1; s <= slots; ++s) {
-            uint16_t offset = KfsGet16(block->bytes + 2 * s);
+            uint16_t offset = KfsGet16(bytes + 2 * s);
             if (offset != 0xFFFF && (offset < 2 + 2 * slots || offset >= fill || (offset & 1)))
                 return Report(kBadOffset, b);
         }
-        if (!WalkChunks(block, fill, slots))
+        if (!WalkChunks(bytes, fill, slots))
             return Report(kInconsistent, b);
     }
     return true;

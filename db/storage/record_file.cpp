@@ -1073,6 +1073,10 @@ int PiecesDamaged(KfsDataFile* file) {
 
 } // namespace
 
+const uint8_t* KfsBlockForRead(KfsDataFile* file, int32_t number) {
+    return BlockForRead(file, number);
+}
+
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     if (const int32_t i = CacheHit(file, number); i >= 0)
         return Writable(file, i);

@@ -197,6 +197,10 @@ void KfsPrefetchRecordLater(KfsDataFile* file, uint32_t address);
 
 // Verification: the cached copy of a block, null when it cannot be read.
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);
+// The bytes of a block to be read only, without copying it out of the
+// file's mapping where that shows it; valid until the next block is asked
+// for. Null when it cannot be read, as for KfsBlockAt.
+const uint8_t* KfsBlockForRead(KfsDataFile* file, int32_t block);
 inline int32_t KfsBlockCount(const KfsDataFile* file) {
     return file->fill->count;
 }
