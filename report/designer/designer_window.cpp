@@ -158,6 +158,10 @@ void QNRW::showModel(TreeModel* model) {
 
 void QNRW::reportNew() {
     TableFields->hide();
+    // The changes are saved first; a save that did not happen (a cancelled
+    // name, a failed write) keeps the report, so that they are not lost.
+    if (reportChanged && !reportSave())
+        return;
     // A new report has no file yet: a plain Save must ask for one rather
     // than write over the report opened before.
     fileName.clear();
@@ -168,24 +172,47 @@ void QNRW::reportNew() {
 }
 
 void QNRW::reportOpen() {
-    if (reportChanged)
-        (void)reportSave();
-    QString chosen = fileName;
+    // As for New: changes that could not be saved keep the report.
+    if (reportChanged && !reportSave())
+        return;
     if (layoutMode == 0)
-        chosen = plat::QtFileDialogRun(this, "Find Report File", QDir::currentPath(), kReportFilter, false);
-    if (chosen.isEmpty()) {
-        // A cancelled choice keeps the report and the file it came from.
+        fileName = plat::QtFileDialogRun(this, "Find Report File", QDir::currentPath(), kReportFilter, false);
+    if (fileName.isEmpty()) {
+        // The report and its tree stay; with no file name a later Save asks
+        // for one.
         (void)plat::QtMessageBoxRun(this, "File Not Found", "Sorry, this is not a valid file.", QString(),
                                     QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    fileName = chosen;
-    report = XiMake<XiRwReportImp>(uint8_t{0});
+    // The file is read into the report object the window holds, so that
+    // whoever else holds it sees the lines read.
     showModel(new TreeModel(fileName, report, layoutMode, this));
+    installOpenDelegate();
     rebuildFieldsTree();
     view->setColumnWidth(0, report->GetWidth());
     view->expandAll();
     reportChanged = false;
+}
+
+void QNRW::installOpenDelegate() {
+    auto* delegate = new RWDelegate(nullptr);
+    QAbstractItemDelegate* old = view->itemDelegate();
+    view->setItemDelegate(delegate);
+    // An editor of the old delegate may still be on its way out; the
+    // window owns the delegate until it goes.
+    if (old) {
+        old->setParent(this);
+        old->deleteLater();
+    }
+    const bool connected =
+        static_cast<bool>(
+            connect(rptFields, &QTreeWidget::itemDoubleClicked, delegate, &RWDelegate::insertText)) &&
+        static_cast<bool>(connect(delegate, &RWDelegate::addTable, this, &QNRW::addFieldsTreeTable)) &&
+        static_cast<bool>(connect(delegate, &RWDelegate::setRptChanged, this, &QNRW::setReportChanged));
+    Q_ASSERT(connected);
+    (void)connected;
+    view->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                          QAbstractItemView::SelectedClicked);
 }
 
 void QNRW::commitOpenEditor() {
@@ -720,13 +747,18 @@ void QNRW::setPreviewHeader() {
     XiRwReportDetailImp* line = CurrentDetail(*view, hold);
     if (!line)
         return;
+    // Each change of the preview marks is the user's edit, which a close
+    // must offer to save.
     if (!line->GetPreviewName().isEmpty()) {
         line->SetPreviewName(QString());
+        setReportChanged();
         return;
     }
     QString name = line->GetPreviewName();
-    if (plat::QtInputDialogRun(this, tr("Preview Line Name"), tr("Name:"), &name) && !name.isEmpty())
+    if (plat::QtInputDialogRun(this, tr("Preview Line Name"), tr("Name:"), &name) && !name.isEmpty()) {
         line->SetPreviewName(name);
+        setReportChanged();
+    }
     warnHeaderAndFooter(*line);
 }
 
@@ -736,6 +768,7 @@ void QNRW::setPreviewFooter() {
     if (!line)
         return;
     line->SetPreviewFooter(!line->GetPreviewFooter());
+    setReportChanged();
     warnHeaderAndFooter(*line);
 }
 

@@ -155,6 +155,9 @@ private:
     void showModel(TreeModel* model);
     // Writes an editor open on the current item back into its line.
     void commitOpenEditor();
+    // Gives the view a new delegate, wired as the constructor's is, and the
+    // edit triggers of an opened report; the old delegate goes later.
+    void installOpenDelegate();
     // Connects every action to its slot; false when one failed.
     bool connectActions();
 

@@ -314,10 +314,13 @@ bool XiRwReportColumnImp::WriteText(XiResNodeBuilder& builder) const {
         return false;
     bool good =
         XiRwPutString(builder, kRwKwColumnTemplate, GetTemplate()) &&
-        XiRwPutValue(builder, kRwKwColumnWidth, kXiKindInteger, XiValue(static_cast<int16_t>(width_))) &&
-        XiRwPutString(builder, kRwKwTextColor, XiString(color_.name().toLatin1().constData())) &&
-        XiRwPutValue(builder, kRwKwColumnAlignment, kXiKindKeyword,
-                     XiValue(static_cast<int32_t>(AlignmentKeyword(alignment_))));
+        XiRwPutValue(builder, kRwKwColumnWidth, kXiKindInteger, XiValue(static_cast<int16_t>(width_)));
+    // A column without a colour of its own prints in its line's; writing
+    // one would fix it to black when the file is read again.
+    if (good && color_.isValid())
+        good = XiRwPutString(builder, kRwKwTextColor, XiString(color_.name().toLatin1().constData()));
+    good = good && XiRwPutValue(builder, kRwKwColumnAlignment, kXiKindKeyword,
+                                XiValue(static_cast<int32_t>(AlignmentKeyword(alignment_))));
     if (good && !font_.family().isEmpty())
         good = XiRwReportDetailImp::WriteFontNode(builder, font_);
     return good && builder.EndComposite(kRwKwColumn);

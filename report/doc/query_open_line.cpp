@@ -19,6 +19,7 @@
 #include "report/doc/report.h"
 #include "report/doc/report_consumer.h"
 #include "report/doc/report_queries.h"
+#include "report/expr/report_utilities.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/selection_view.h"
@@ -245,6 +246,7 @@ XiRwReportQueryOpenImp::XiRwReportQueryOpenImp(const XiHandle<XiRwReportLineGrou
         if (indexFound && GetText(kRwQueryQueryName).IsEmpty())
             SetText(kRwQueryQueryName, tableName);
     }
+    WarnOfUnusedSortBy();
     DecRef();
 }
 
@@ -374,6 +376,17 @@ bool XiRwReportQueryOpenImp::ReadProperty(XiResourceImp& reader) {
     }
 }
 
+void XiRwReportQueryOpenImp::WarnOfUnusedSortBy() const {
+    const XiString sortBy = XiRwTrimBlanks(GetText(kRwQuerySortBy));
+    if (sortBy.IsEmpty() || GetStyle() == kRwStyleAggregate)
+        return;
+    XiString text;
+    text.Format("Query %s: SortBy( %s ) is used only by an Aggregate query. A Standard query reads in the order "
+                "of its IndexName, a Script or Template query in that of its view.",
+                GetText(kRwQueryQueryName).c_str(), sortBy.c_str());
+    XiRwWarning(text);
+}
+
 XiDbTableImp* XiRwReportQueryOpenImp::ResolveTable(bool& noDatabase) const {
     noDatabase = false;
     const XiRwReportImp* report = GetReport();
@@ -445,11 +458,16 @@ void XiRwReportQueryOpenImp::ReleaseQuery() {
 
 bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
     const XiRwReportImp* report = GetReport();
-    const int32_t version = report ? report->GetVersion() : 200;
+    const int32_t version = report ? report->GetVersion() : XiRwReportImp::kCurrentVersion;
+    // Older writers stored a '#' where a table reference now has its point,
+    // and query names without points. The current writer stores the names
+    // as they are, so its files are read as they stand: converting them again
+    // would change a name at every save.
+    const bool olderNames = version < XiRwReportImp::kCurrentVersion;
     XiString text;
     if (!XiRwReadString(in, text))
         return false;
-    const std::string tableName = FirstHashToPoint(Std(text));
+    const std::string tableName = olderNames ? FirstHashToPoint(Std(text)) : Std(text);
     SetText(kRwQueryTableName, Xi(tableName));
     if (!XiRwReadString(in, text))
         return false;
@@ -457,7 +475,7 @@ bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
     if (version >= 101) {
         if (!XiRwReadString(in, text))
             return false;
-        SetText(kRwQueryQueryName, Xi(WithoutPoints(FirstHashToPoint(Std(text)))));
+        SetText(kRwQueryQueryName, olderNames ? Xi(WithoutPoints(FirstHashToPoint(Std(text)))) : text);
     } else {
         SetText(kRwQueryQueryName, Xi(tableName));
     }
@@ -511,7 +529,10 @@ bool XiRwReportQueryOpenImp::ReadBinary(std::istream& in) {
         for (int32_t property : {kRwQueryTemplateName, kRwQuerySuffix, kRwQueryPrefix})
             if (!readIfSet(property))
                 return false;
-    return !in.bad();
+    if (in.bad())
+        return false;
+    WarnOfUnusedSortBy();
+    return true;
 }
 
 bool XiRwReportQueryOpenImp::WriteBinary(std::ostream& out) const {

@@ -203,6 +203,10 @@ private:
     // leading point, the default database without one. Sets noDatabase when
     // the database part names none.
     XiDbTableImp* ResolveTable(bool& noDatabase) const;
+    // Tells the user of a SortBy that the line's style does not use (only an
+    // Aggregate query sorts by it), so that a file read does not silently
+    // print in another order than it asks for.
+    void WarnOfUnusedSortBy() const;
     // The error text from a string-table message.
     template <class... A>
     void Fail(int32_t id, const A&... args) {

@@ -242,8 +242,14 @@ public:
     // more rows of it.
     void MarkFinished() noexcept { finished_ = 1; }
     int32_t GetQueryCount() const noexcept { return queryStack_.GetCount(); }
+    // Whether the innermost open query found no row when it opened; false
+    // with none open.
+    bool IsTopQueryRowless() const;
 
     static constexpr int32_t kFetchSteps = 150;
+    // The version the binary and text forms are written in; older files are
+    // read and upgraded, newer ones refused.
+    static constexpr int32_t kCurrentVersion = 200;
 
     // ---- Settings read and written as plain members by their users ----
     QString defaultExpandLevel = "All";      // the preview's default expand level

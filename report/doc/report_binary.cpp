@@ -11,7 +11,7 @@ namespace {
 constexpr char kMagic[4] = {'A', 'H', 'R', 'W'};
 constexpr int32_t kMsgNotReport = 801;
 // The version this build writes and the newest it reads.
-constexpr int32_t kCurrentVersion = 200;
+constexpr int32_t kCurrentVersion = XiRwReportImp::kCurrentVersion;
 // Files before these versions lack a field or carry one no longer used.
 constexpr int32_t kFreeTextsVersion = 103;
 constexpr int32_t kNoOldBlockVersion = 109;

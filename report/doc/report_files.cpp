@@ -29,7 +29,7 @@ namespace {
 
 constexpr int32_t kMsgNotFound = 803;
 constexpr int32_t kErrDialog = 106;
-constexpr int32_t kCurrentVersion = 200;
+constexpr int32_t kCurrentVersion = XiRwReportImp::kCurrentVersion;
 
 template <class... A>
 void ShowMessage(int32_t id, const A&... args) {

@@ -40,11 +40,19 @@ void XiRwReportLineImp::Clear() {
 }
 
 bool XiRwReportLineImp::Step(const XiHandle<XiRwReportConsumerImp>&) {
+    ResetIncrementals();
+    AccumulateIncrementals();
+    return true;
+}
+
+void XiRwReportLineImp::ResetIncrementals() {
     for (int32_t i = 0; i < resetList_.GetCount(); ++i)
         IncrementalAt(resetList_, i).Reset();
+}
+
+void XiRwReportLineImp::AccumulateIncrementals() {
     for (int32_t i = 0; i < accumulateList_.GetCount(); ++i)
         IncrementalAt(accumulateList_, i).Accumulate();
-    return true;
 }
 
 void XiRwReportLineImp::ShowInEditor(const XiHandle<XiRwReportConsumerImp>&) {

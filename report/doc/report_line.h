@@ -113,6 +113,9 @@ public:
 protected:
     // Subclasses that have properties make their record themselves.
     void SetPropertyRecord(const XiHandle<XiDbRowImp>& record) { propertyRecord_ = record; }
+    // The two halves of the base step.
+    void ResetIncrementals();
+    void AccumulateIncrementals();
 
 private:
     XiHandle<XiDbRowImp> propertyRecord_; // the editable properties; empty for lines without

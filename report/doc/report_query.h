@@ -31,7 +31,12 @@ public:
     // The index of the line at which the query opened.
     int16_t GetStartLine() const noexcept { return startLine_; }
     void SetStartLine(int16_t line) noexcept { startLine_ = line; }
+    // Whether the first fetch found no row: the pass over the block is
+    // skipped, and its close must not count a row that never was.
+    bool IsRowless() const noexcept { return rowless_; }
+    void SetRowless(bool rowless) noexcept { rowless_ = rowless; }
 
 private:
     int16_t startLine_ = 0; // set when the report opens the query
+    bool rowless_ = false;  // set when the report opens the query
 };

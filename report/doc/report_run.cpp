@@ -112,8 +112,14 @@ void XiRwReportImp::OpenQuery(const XiHandle<XiRwQueryImp>& query,
     queryStack_.InsertAt(query, 0);
     if (query->IsNestingLevel())
         ++countedLevel_;
-    if (!query->Fetch(consumer))
+    const bool found = query->Fetch(consumer);
+    query->SetRowless(!found);
+    if (!found)
         SkipToClose();
+}
+
+bool XiRwReportImp::IsTopQueryRowless() const {
+    return queryStack_.GetCount() > 0 && XiHandle<XiRwQueryImp>::Cast(queryStack_.At(0))->IsRowless();
 }
 
 void XiRwReportImp::SkipToClose() {

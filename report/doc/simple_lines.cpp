@@ -105,7 +105,13 @@ bool XiRwReportQueryCloseImp::Prepare(const XiHandle<XiRwReportConsumerImp>&,
 }
 
 bool XiRwReportQueryCloseImp::Step(const XiHandle<XiRwReportConsumerImp>& consumer) {
-    bool result = XiRwReportSimpleImp::Step(consumer);
+    // The block of a query that found no row was skipped; its close feeds
+    // the aggregates of that query nothing, as no row was there to feed them.
+    bool result = true;
+    if (GetReport()->IsTopQueryRowless())
+        ResetIncrementals();
+    else
+        result = XiRwReportSimpleImp::Step(consumer);
     if (result)
         result = GetReport()->CloseTopQuery(consumer);
     XiStringArray& names = GetOwner()->QueryNames();

@@ -238,6 +238,21 @@ int32_t XiRwReportEditorWindowImp::MenuLimit() {
     return std::max(2, height / line);
 }
 
+namespace {
+
+// What the menus show and type for a table: its second name, which is its
+// name unless the schema gave another.
+const XiString& TableDisplayName(const XiDbTableImp& table) {
+    return table.GetGlobalName().IsEmpty() ? table.GetName() : table.GetGlobalName();
+}
+
+// For a field: its second name, else its name.
+const XiString& FieldDisplayName(const XiDbFieldImp& field) {
+    return field.GetGlobalName().IsEmpty() ? field.GetName() : field.GetGlobalName();
+}
+
+} // namespace
+
 XiDbTableImp* XiRwReportEditorWindowImp::ResolveTable(const XiString& reference) const {
     XiRwReportImp& report = *GetReportPointer();
     const char* text = reference.c_str();
@@ -267,7 +282,7 @@ XiDbTableImp* XiRwReportEditorWindowImp::ResolveTable(const XiString& reference)
     if (table.IsSet())
         return table.Get();
     for (int32_t t = 0; t < database->GetTableCount(); ++t)
-        if (database->TableAt(t) && database->TableAt(t)->GetName().Equals(tableName))
+        if (database->TableAt(t) && TableDisplayName(*database->TableAt(t)).Equals(tableName))
             return database->TableAt(t);
     return nullptr;
 }
@@ -295,18 +310,18 @@ void XiRwReportEditorWindowImp::FillTablesMenu(XiMenuItemImp& item, int32_t limi
             label = table->GetDatabase()->GetName();
             label.Append(XiString("."));
         }
-        label.Append(table->GetName());
+        label.Append(TableDisplayName(*table));
         XiMenuItemImp tableItem(label, name, NextMenuId(), true, false, false);
         XiStringArray fields{10};
         for (int32_t f = 0; f < table->GetFieldCount(); ++f) {
             XiDbFieldImp* field = table->FieldAt(f);
-            if (field && !field->IsHidden() && fields.Find(field->GetName()) < 0)
-                InsertSorted(fields, field->GetName());
+            if (field && !field->IsHidden() && fields.Find(FieldDisplayName(*field)) < 0)
+                InsertSorted(fields, FieldDisplayName(*field));
         }
         // A table without a shown field is left out, but takes its place.
         if (fields.GetCount() == 0)
             continue;
-        FillFieldsMenu(tableItem, limit, fields, 0, table->GetName());
+        FillFieldsMenu(tableItem, limit, fields, 0, TableDisplayName(*table));
         (void)item.InsertItem(tableItem, -1);
     }
 }
@@ -349,8 +364,8 @@ void XiRwReportEditorWindowImp::FillPaletteFields(XiMenuItemImp& item, int32_t l
             continue;
         XiString text = queryName;
         text.Append(XiString("."));
-        text.Append(field->GetName());
-        (void)gathered->InsertItem(XiMenuItemImp(field->GetName(), text, id++, true, false, false), -1);
+        text.Append(FieldDisplayName(*field));
+        (void)gathered->InsertItem(XiMenuItemImp(FieldDisplayName(*field), text, id++, true, false, false), -1);
         ++placed;
     }
     if (left > 0) {

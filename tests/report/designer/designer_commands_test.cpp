@@ -267,18 +267,21 @@ TEST_F(CommandsTest, PreviewHeaderAndFooterCommands) {
         const char* name;
         bool footer;
         bool warned;
+        bool changed; // the close then offers to save the edit
     };
     const Step steps[] = {
-        {&QNRW::setPreviewHeader, "", "", false, false}, // cancelled
-        {&QNRW::setPreviewHeader, "Orders", "Orders", false, false},
-        {&QNRW::setPreviewFooter, "", "Orders", true, true},   // both set: warned, both kept
-        {&QNRW::setPreviewHeader, "unasked", "", true, false}, // a named line is cleared without asking
-        {&QNRW::setPreviewHeader, "Again", "Again", true, true},
-        {&QNRW::setPreviewFooter, "", "Again", false, false},
+        {&QNRW::setPreviewHeader, "", "", false, false, false}, // cancelled
+        {&QNRW::setPreviewHeader, "Orders", "Orders", false, false, true},
+        {&QNRW::setPreviewFooter, "", "Orders", true, true, true},   // both set: warned, both kept
+        {&QNRW::setPreviewHeader, "unasked", "", true, false, true}, // a named line is cleared without asking
+        {&QNRW::setPreviewHeader, "Again", "Again", true, true, true},
+        {&QNRW::setPreviewFooter, "", "Again", false, false, true},
     };
     Open("D:1 Q:A C");
+    report->SetTextForm(0); // the binary form needs no project strings
     auto* line = static_cast<XiRwReportDetailImp*>(Group().LineAt(1));
     MakeCurrent("D:1");
+    fileAnswer = (dir / "preview.rpt").string();
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         const Step& step = steps[i];
@@ -288,8 +291,12 @@ TEST_F(CommandsTest, PreviewHeaderAndFooterCommands) {
         EXPECT_EQ(line->GetPreviewName().toStdString(), step.name);
         EXPECT_EQ(line->GetPreviewFooter(), step.footer);
         EXPECT_EQ(warnings.size(), step.warned ? 1u : 0u);
+        EXPECT_EQ(window->IsReportChanged(), step.changed);
+        // Saved, so that the next step shows its own mark.
+        if (window->IsReportChanged()) {
+            ASSERT_TRUE(window->reportSave());
+        }
     }
-    EXPECT_FALSE(window->IsReportChanged());
     // On a line that is no detail line nothing happens.
     MakeCurrent("Q:A");
     window->setPreviewFooter();
@@ -399,6 +406,73 @@ TEST_F(CommandsTest, OpenAsksForAFileAndACancelChangesNothing) {
     EXPECT_EQ(window->view->columnWidth(0), 640);
     EXPECT_EQ(window->GetFileName().toStdString(), fileAnswer);
     EXPECT_FALSE(window->IsReportChanged());
+}
+
+TEST_F(CommandsTest, NewAndOpenSaveChangesFirstAndKeepThemWhenTheSaveFails) {
+    struct Case {
+        const char* name;
+        void (QNRW::*command)();
+        const char* answer; // the file dialogs' answer: a file in the test folder, "" cancels
+        const char* lines;  // the window's report afterwards
+        const char* dialogs;
+    };
+    const Case cases[] = {
+        {"new, saved first", &QNRW::reportNew, "first.rpt", "B E", "Find Report File"},
+        {"new, the save cancelled", &QNRW::reportNew, "", "B D:work E", "Find Report File"},
+        {"open, the save cancelled", &QNRW::reportOpen, "", "B D:work E", "Find Report File"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open("D:work");
+        report->SetTextForm(0);
+        window->setReportChanged();
+        files.clear();
+        fileAnswer = *c.answer ? (dir / c.answer).string() : "";
+        (window.get()->*c.command)();
+        std::string dialogs;
+        for (const std::string& caption : files)
+            dialogs += (dialogs.empty() ? "" : " ") + caption;
+        EXPECT_EQ(dialogs, c.dialogs) << "a cancelled save opens nothing";
+        EXPECT_EQ(LineOrder(window->GetReport()->Lines()), c.lines);
+        EXPECT_EQ(window->IsReportChanged(), !*c.answer) << "unsaved work stays marked";
+        if (*c.answer) {
+            const auto saved = reporttest::NewReport();
+            ASSERT_TRUE(saved->Load(XiString(dir.c_str()), XiString(c.answer)));
+            EXPECT_EQ(LineOrder(saved->Lines()), "B D:work E");
+        }
+        window.reset();
+    }
+}
+
+TEST_F(CommandsTest, OpenReadsIntoTheSameReportWithANewDelegate) {
+    Detail({100}, {"saved"});
+    report->SetTextForm(0);
+    ASSERT_TRUE(report->Save(XiString(dir.c_str()), XiString("saved.rpt")));
+    Open("D:kept");
+    const XiRwReportImp* before = window->GetReport().Get();
+    QAbstractItemDelegate* oldDelegate = window->view->itemDelegate();
+    const QPointer<QAbstractItemDelegate> watched(oldDelegate);
+    fileAnswer = (dir / "saved.rpt").string();
+    window->reportOpen();
+    EXPECT_EQ(window->GetReport().Get(), before);
+    EXPECT_EQ(LineOrder(before->Lines()), "B D:saved E");
+    ASSERT_NE(window->GetDelegate(), nullptr);
+    EXPECT_NE(window->view->itemDelegate(), oldDelegate);
+    EXPECT_EQ(window->view->editTriggers(), QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked |
+                                                QAbstractItemView::SelectedClicked);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull()) << "the old delegate goes";
+    // An edit through the new delegate offers a save at close.
+    EXPECT_FALSE(window->IsReportChanged());
+    Q_EMIT window->GetDelegate()->setRptChanged();
+    EXPECT_TRUE(window->IsReportChanged());
+
+    // A cancelled open leaves no file name behind: Save then asks for one.
+    (void)window->reportSave();
+    fileAnswer = "";
+    window->reportOpen();
+    EXPECT_TRUE(window->GetFileName().isEmpty());
+    EXPECT_EQ(LineOrder(window->GetReport()->Lines()), "B D:saved E");
 }
 
 TEST_F(CommandsTest, NewWindowIsIndependent) {

@@ -310,6 +310,7 @@ TEST_F(DetailLineTest, TheTextFormReadsBackAsWritten) {
     EXPECT_TRUE(read.GetColumnFont(0).bold());
     EXPECT_EQ(Widths(read), Widths(*detail));
     EXPECT_STREQ(read.ColumnAt(1)->GetTemplate().c_str(), "second");
+    EXPECT_FALSE(read.GetColumnColor(1).isValid()) << "a column without a colour keeps printing in the line's";
 }
 
 TEST_F(DetailLineTest, ACopyKeepsTheLinesLook) {

@@ -99,6 +99,40 @@ TEST_F(QueryOpenTest, TheReaderTakesKeywordsInOrderAndResolvesTheTable) {
     }
 }
 
+TEST_F(QueryOpenTest, ASortByTheStyleDoesNotUseIsReportedWhenRead) {
+    struct Case {
+        const char* name;
+        const char* body;
+        bool warned;
+    } const cases[] = {
+        {"a Standard query", "TableName( \"Customers\" ) SortBy( \"Name\" ) Style( Standard )", true},
+        {"a Script query", "ViewString( \"View {}\" ) SortBy( \"Name\" ) Style( Script )", true},
+        {"an Aggregate query", "TableName( \"Customers\" ) GroupBy( \"Name\" ) SortBy( \"Name\" )", false},
+        {"a Standard query ordered by its index", "TableName( \"Customers\" ) IndexName( \"ByName\" )", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        application->warnings.clear();
+        auto line = Read(c.body);
+        ASSERT_EQ(application->warnings.size(), c.warned ? 1u : 0u);
+        if (c.warned) {
+            EXPECT_NE(application->warnings[0].find("SortBy( Name ) is used only by an Aggregate query"),
+                      std::string::npos)
+                << application->warnings[0];
+        }
+    }
+    // The binary form says so too.
+    auto line = XiMake<XiRwReportQueryOpenImp>(GroupHandle());
+    line->SetText(kRwQueryTableName, XiString("Customers"));
+    line->SetText(kRwQuerySortBy, XiString("Name"));
+    std::stringstream stream;
+    ASSERT_TRUE(line->WriteBinary(stream));
+    stream.ignore(2);
+    application->warnings.clear();
+    ASSERT_TRUE(XiMake<XiRwReportQueryOpenImp>(GroupHandle())->ReadBinary(stream));
+    EXPECT_EQ(application->warnings.size(), 1u);
+}
+
 TEST_F(QueryOpenTest, AnUnknownPropertyGoesToTheReader) {
     auto line = Read("TableName( \"Orders\" ) Bogus( \"x\" ) ForceOutput( true )");
     EXPECT_TRUE(line->GetFlag(kRwQueryForceOutputFlag)) << "reading goes on";
@@ -384,6 +418,24 @@ TEST_F(QueryOpenTest, AViewWithAggregatesAgainstOneWithoutIsRefused) {
     Close();
     AddReportView("View { Name( c ) Table( Customers ) }");
     EXPECT_EQ(PrepareFailure(), Msg(kXiRwMsgAggregatesDiffer, "c"));
+}
+
+TEST_F(QueryOpenTest, AQueryWithoutRowsAddsNoRowToTheAggregatesOfItsClose) {
+    // Baker (2) has no orders: the block of its inner query is skipped, and
+    // its average is null, not a 0 over one row of nulls.
+    Open("Customers", "Primary", "c");
+    Open("Orders", "ByCust", "o", "o.CustNo = c.CustNo");
+    Close();
+    Probe({"c.Name", "average(o.Amount)", "count(o.Amount)", "total(o.Amount)"});
+    Close();
+    Probe({"average(o.Amount + 0 * c.CustNo)", "count(o.Amount + 0 * c.CustNo)"});
+    const std::vector<std::string> rows = Run();
+    ASSERT_EQ(rows.size(), 6u);
+    const std::string perCustomer[] = {"Adams|50", "Baker||0|0", "Clark|21.6", "Davis|60", "Evans|20"};
+    for (size_t i = 0; i < std::size(perCustomer); ++i)
+        EXPECT_EQ(rows[i].rfind(perCustomer[i], 0), 0u) << rows[i];
+    // 265 over the 8 orders, not over 9 rows.
+    EXPECT_EQ(rows[5], "33.125000|8");
 }
 
 TEST_F(QueryOpenTest, TheBinaryFormRoundTrips) {

@@ -52,8 +52,11 @@ TEST_F(ReportBinaryTest, AnEmptyReportAndSingleRecordsHaveTheirExactBytes) {
 // What each golden file holds, field by field, as that version stores it.
 std::string ExpectedLines(int v) {
     const bool hasForce = v >= 104, hasRequired = v >= 105, hasStyle = v >= 106;
-    std::string query = "Q|Shop.Customers|ByName|";
-    query += v >= 101 ? "ShopCust" : "Shop.Customers";
+    // Files before the current version get the names of their time
+    // converted; a current file holds them as they were saved.
+    const bool current = v == 200;
+    std::string query = current ? "Q|Shop#Customers|ByName|" : "Q|Shop.Customers|ByName|";
+    query += current ? "Shop#Cust" : v >= 101 ? "ShopCust" : "Shop.Customers";
     query += "|1||Customers.Name = \"a#b\"|";
     query += hasForce ? "1|" : "0|";
     query += hasRequired ? "Orders|" : "|";
@@ -86,6 +89,65 @@ TEST_F(ReportBinaryTest, EveryVersionReadsTheFieldsItCarries) {
         EXPECT_EQ(report->exportCharsPerInch, v >= 113 ? 12 : 10);
         EXPECT_EQ(DescribeLines(*report), ExpectedLines(v));
     }
+}
+
+TEST_F(ReportBinaryTest, NamesReadBackUnchangedAfterASave) {
+    // An older file's names are converted once, when it is read; saving and
+    // reading again keeps what the first read gave.
+    struct Case {
+        const char* name;
+        const char* version; // the version digits the file carries
+        const char* table;   // the names as stored
+        const char* query;
+        const char* readTable; // the names after the first read
+        const char* readQuery;
+    } const cases[] = {
+        {"an older file", "150", "Sh#p#Customers", "Sh#p#Cust", "Sh.p#Customers", "Shp#Cust"},
+        {"a current file", "200", "Sh#p#Customers", "Shop.Customers", "Sh#p#Customers", "Shop.Customers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto report = EveryKindReport();
+        auto* query = AsKind<XiRwReportQueryOpenImp>(report->Lines().LineAt(1));
+        query->SetText(kRwQueryTableName, XiString(c.table));
+        query->SetText(kRwQueryQueryName, XiString(c.query));
+        std::ostringstream out;
+        ASSERT_TRUE(report->WriteBinary(out));
+        // Version 150 carries every field that 200 does.
+        std::string bytes = out.str();
+        bytes.replace(4, 3, c.version);
+
+        std::string saved;
+        for (int pass = 0; pass < 3; ++pass) {
+            SCOPED_TRACE("read " + std::to_string(pass + 1));
+            const auto copy = NewReport();
+            std::istringstream in(pass == 0 ? bytes : saved);
+            ASSERT_TRUE(copy->ReadBinary(in));
+            const auto* read = AsKind<XiRwReportQueryOpenImp>(copy->Lines().LineAt(1));
+            EXPECT_EQ(Text(read->GetText(kRwQueryTableName)), c.readTable);
+            EXPECT_EQ(Text(read->GetText(kRwQueryQueryName)), c.readQuery);
+            std::ostringstream again;
+            ASSERT_TRUE(copy->WriteBinary(again));
+            if (pass > 0) {
+                EXPECT_EQ(again.str(), saved) << "a save of what was read writes the same bytes";
+            }
+            saved = again.str();
+        }
+    }
+
+    // Version 100 has no query name: the table's, with its point, and it
+    // keeps the point through a save.
+    const auto old = NewReport();
+    std::ifstream in(Golden(100), std::ios::binary);
+    ASSERT_TRUE(old->ReadBinary(in));
+    std::ostringstream out;
+    ASSERT_TRUE(old->WriteBinary(out));
+    const auto copy = NewReport();
+    std::istringstream back(out.str());
+    ASSERT_TRUE(copy->ReadBinary(back));
+    EXPECT_EQ(DescribeLines(*copy), DescribeLines(*old));
+    EXPECT_EQ(Text(AsKind<XiRwReportQueryOpenImp>(copy->Lines().LineAt(1))->GetText(kRwQueryQueryName)),
+              "Shop.Customers");
 }
 
 TEST_F(ReportBinaryTest, ADamagedOrNewerHeaderIsRefusedWithItsMessage) {

@@ -104,6 +104,7 @@ TEST_F(ReportTextTest, WritersLeaveOutWhatADefaultGivesBack) {
     auto* header = AsKind<XiRwReportDetailImp>(report->Lines().LineAt(2));
     header->SetPreviewName("never written for a page header");
     header->SetPreviewFooter(true);
+    header->SetColumnColor(QColor(Qt::red), 0);
     const auto copy = ThroughText(*report, Path("set.rpt"));
     const std::string text = FileBytes(Path("set.rpt"));
     EXPECT_NE(text.find("SetName( \"Chosen\" )"), std::string::npos);
@@ -112,11 +113,13 @@ TEST_F(ReportTextTest, WritersLeaveOutWhatADefaultGivesBack) {
     EXPECT_EQ(text.find("Brush"), std::string::npos) << "white background";
     EXPECT_EQ(text.find("never written"), std::string::npos);
     EXPECT_NE(text.find("PreviewName( \"Totals\" )"), std::string::npos);
-    // Black text: only the columns write their colour.
+    // Black text, and of the three columns only the one with a colour of
+    // its own writes one.
     size_t colours = 0;
     for (size_t at = text.find("Color("); at != std::string::npos; at = text.find("Color(", at + 1))
         ++colours;
-    EXPECT_EQ(colours, 3u);
+    EXPECT_EQ(colours, 1u);
+    EXPECT_NE(text.find("Color( \"#ff0000\" )"), std::string::npos);
 
     auto* readQuery = AsKind<XiRwReportQueryOpenImp>(copy->Lines().LineAt(1));
     EXPECT_FALSE(readQuery->GetFlag(kRwQueryFilterFlag));

@@ -35,8 +35,11 @@ protected:
         EditorTest::TearDown();
     }
     // The default database with the tables T000 ... of the count, each with
-    // the fields Name and No; the tables of hidden have only hidden fields.
-    void Tables(int32_t count, int32_t fields = 2, const std::vector<int32_t>& hidden = {}) {
+    // the fields Faa, Fab ...; the tables of hidden have only hidden fields.
+    // With secondNames, the first field of each table has the second name
+    // Long<table>.
+    void Tables(int32_t count, int32_t fields = 2, const std::vector<int32_t>& hidden = {},
+                bool secondNames = false) {
         std::ostringstream text;
         text << "Name( Shop ) Version( \"1.0\" ) ";
         for (int32_t t = 0; t < count; ++t) {
@@ -46,7 +49,8 @@ protected:
             text << "Table { Name( " << name << " ) ";
             for (int32_t f = 0; f < fields; ++f)
                 text << "Field { Name( F" << char('a' + f / 26) << char('a' + f % 26)
-                     << " ) DataType( LongInt ) " << (hide ? "Hidden( True ) " : "") << "} ";
+                     << " ) DataType( LongInt ) " << (hide ? "Hidden( True ) " : "")
+                     << (secondNames && f == 0 ? std::string("GlobalName( Long") + name + " ) " : "") << "} ";
             text << "Key { Part( Faa ) } } ";
         }
         auto errors = XiMake<XiErrorGroupImp>(0);
@@ -165,6 +169,53 @@ TEST_F(EditorPaletteTest, FieldMenusFillToTheLimitAndChainTheRest) {
         const XinMenuItem& last = item.GetRecord()->children[item.GetRecord()->child_count - 1];
         EXPECT_STREQ(last.help_text, last.text);
     }
+}
+
+TEST_F(EditorPaletteTest, MenusShowAndTypeTheSecondNames) {
+    Tables(1, 2, {}, true);
+    XiDbTable table;
+    database->FindTable(table, XiString("T000"));
+    ASSERT_TRUE(table.IsSet());
+    table->SetGlobalName(XiString("Customer"));
+    const auto report = Report({"Q:q", "C", "D:300"});
+    // The query names its table by the second name.
+    static_cast<XiRwReportQueryOpenImp*>(report->Lines().LineAt(1))
+        ->SetText(kRwQueryTableName, XiString("Customer"));
+    Window& window = Open(report);
+    auto& detail = RowAs<XiRwEditorLineDetailImp>(window, 3);
+    XiRwFieldImp& field = *detail.ColumnFieldAt(0);
+    window.SetCurrentRow(&detail, true);
+
+    // The Tables submenu lists the table and its fields by their second names
+    // and types them.
+    XiMenuItemImp item(XiString("Tables"), XiString(""), 1, true, false, false);
+    XiStringArray names{1};
+    names.Append(XiString("T000"));
+    window.FillTablesMenu(item, 20, names, 0);
+    ASSERT_EQ(Labels(*item.GetRecord()), std::vector<std::string>{"Customer"});
+    const XinMenuItem& fields = item.GetRecord()->children[0];
+    ASSERT_EQ(Labels(fields), (std::vector<std::string>{"Fab", "LongT000"}));
+    field.SetText(XiString(""));
+    XiCommandEvent chosen{fields.children[1].tag, false, false};
+    window.OnCommand(chosen);
+    plat::PumpUntilIdle();
+    EXPECT_EQ(std::string(field.GetFieldText().c_str()), "{Customer.LongT000}");
+
+    // The palette lists the query's fields by their second names.
+    std::vector<std::string> offered;
+    plat::SetTestAnswerer([&](const plat::TestQuestion& question) {
+        if (question.kind == plat::TestQuestionKind::kPopupMenu)
+            offered = question.items;
+        return std::string("q/LongT000");
+    });
+    field.SetText(XiString(""));
+    window.ShowPalette(XiPoint{100, 100});
+    plat::PumpUntilIdle();
+    XiFlushDeferredEvents();
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "q/Fab"), offered.end());
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "q/Faa"), offered.end());
+    EXPECT_EQ(std::string(field.GetFieldText().c_str()), "{q.LongT000}");
+    table->SetGlobalName(XiString("T000"));
 }
 
 TEST_F(EditorPaletteTest, ChosenTextsGoIntoTheFocusedFieldInBracesWhereADetailRowWantsThem) {
