@@ -231,6 +231,9 @@ void SetCheck(HWND hwnd, WPARAM check) {
         s.check = check;
         Redraw(hwnd, ODA_SELECT);
     }
+    // A state set by the program is also painted again with the window's
+    // next paint, so no earlier drawing of the box can outlast it.
+    InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 // An automatic radio button unchecks the other automatic radio buttons of

@@ -2,11 +2,16 @@
 
 #include <vector>
 
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
 #include "platform/ui/controls.h"
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xin/button.h"
+#include "xin/tips_mdi.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"
 #include "xin/window_ops.h"
@@ -106,6 +111,41 @@ TEST_F(XinButtonTest, CharactersOfACheckedBox) {
         ASSERT_FALSE(AllTypes().empty());
         EXPECT_EQ(AllTypes().front(), c.want);
     }
+}
+
+XinWindow* g_box = nullptr;
+
+// The dark pixels the screen shows inside the box of a check box.
+int DarkPixelsInBox(plat::HWND button) {
+    plat::RECT r;
+    plat::GetWindowRect(button, &r);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        const QImage shown = widget->grab().toImage();
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        const int top = r.top + (r.bottom - r.top - 13) / 2 - origin.y(), left = r.left - origin.x();
+        int dark = 0;
+        for (int y = top + 2; y < top + 11; ++y)
+            for (int x = left + 2; x < left + 11; ++x)
+                dark += shown.rect().contains(x, y) && qGray(shown.pixel(x, y)) < 64 ? 1 : 0;
+        return dark;
+    }
+    return -1;
+}
+
+TEST_F(XinButtonTest, ACheckBoxSetByItsClickHandlerShowsTheCheck) {
+    g_box = Make(6);
+    xin_test::Reaction() = [](XinWindow*, XinEvent* e) {
+        if (e->type == XinEventControl)
+            XinButtonCheckSet(g_box, 1);
+    };
+    plat::PumpUntilIdle();
+    EXPECT_EQ(DarkPixelsInBox(g_box->native->GetSafeHwnd()), 0);
+    Click(g_box->native);
+    EXPECT_EQ(g_box->native->SendMessage(plat::BM_GETCHECK, 0, 0), 1);
+    EXPECT_GT(DarkPixelsInBox(g_box->native->GetSafeHwnd()), 10) << "the check is drawn";
+    xin_test::Reaction() = nullptr;
 }
 
 // A focused button hears the keys as the keyboard sends them: key down,

@@ -5,7 +5,8 @@
 // every 300 ms "state <checked> <selects of the button> <right edge of each
 // field> <client width> <pixels of the line's two rows unlike the
 // background> <pixels of the rows just above and below it like the
-// background> <the line's width>". Ends after 15 seconds.
+// background> <the line's width> <dark pixels in the check box's square>".
+// Ends after 15 seconds.
 #include <cstdio>
 #include <string>
 
@@ -77,6 +78,22 @@ int32_t Count(int32_t y, int32_t x0, int32_t x1, plat::COLORREF colour, bool lik
     return n;
 }
 
+// The dark pixels the screen shows inside the square of the check box.
+int32_t CheckMarkPixels() {
+    XiRect check{};
+    g_check->GetRect(check);
+    const int32_t top = (check.top + check.bottom) / 2 - 4;
+    int32_t n = 0;
+    for (int32_t y = top; y < top + 9; ++y)
+        for (int32_t x = check.left + 2; x < check.left + 11; ++x) {
+            const plat::POINT p = ScreenOf(x, y);
+            const plat::COLORREF c = plat::ScreenPixelGet(p.x, p.y);
+            if ((c & 0xFF) < 0x40 && ((c >> 8) & 0xFF) < 0x40 && ((c >> 16) & 0xFF) < 0x40)
+                ++n;
+        }
+    return n;
+}
+
 void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     XiRect f0{}, f1{}, line{};
     g_fields[0]->GetRect(f0);
@@ -88,8 +105,8 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
                            Count(line.top + 1, line.left, line.right, background, false);
     const int32_t like = Count(line.top - 1, line.left, line.right, background, true) +
                          Count(line.top + 2, line.left, line.right, background, true);
-    std::printf("state %d %d %d %d %d %d %d %d\n", g_check->IsChecked() ? 1 : 0, g_window->selects, f0.right,
-                f1.right, client.right - client.left, unlike, like, line.right - line.left);
+    std::printf("state %d %d %d %d %d %d %d %d %d\n", g_check->IsChecked() ? 1 : 0, g_window->selects, f0.right,
+                f1.right, client.right - client.left, unlike, like, line.right - line.left, CheckMarkPixels());
     std::fflush(stdout);
 }
 

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts Xvfb on a display of its own and runs the layout box probe there;
 # clicks the check box, presses Alt+O and widens the window with xdotool.
-# The check box must then be checked, the push button selected once, the
+# The check box must then be checked and show its check mark on the screen
+# (set by the window's own select handler), the push button selected once, the
 # fields' right edges must move right by what the window grew, and on the
 # screen the line's two rows must differ from the background across the
 # window while the rows just above and below it are background.
@@ -15,13 +16,13 @@ xvfb_wait_probe "$work/out" ready XI-Box-Probe
 sleep 0.5
 read -r _ cx cy <<<"$(grep '^check ' "$work/out")"
 [ -n "$cy" ] || fail "no check box reported"
-read -r _ _ _ r0 r1 width _ _ _ <<<"$(grep '^state ' "$work/out" | tail -n1)"
+read -r _ _ _ r0 r1 width _ _ _ mark0 <<<"$(grep '^state ' "$work/out" | tail -n1)"
 [ -n "$width" ] || fail "no state reported"
 # Waits up to five seconds for a state line whose fields make the test
 # (an arithmetic expression over checked, selects, nwidth) true.
 wait_state() {
     for _ in $(seq 50); do
-        read -r _ checked selects n0 n1 nwidth unlike like linew <<<"$(grep '^state ' "$work/out" | tail -n1)"
+        read -r _ checked selects n0 n1 nwidth unlike like linew mark <<<"$(grep '^state ' "$work/out" | tail -n1)"
         (($1)) && return 0
         sleep 0.1
     done
@@ -29,6 +30,7 @@ wait_state() {
 }
 xdotool mousemove "$cx" "$cy" click 1
 wait_state "checked == 1" || fail "the check box is not checked"
+wait_state "mark > mark0 + 8" || fail "the check box shows no check mark ($mark0 dark pixels before, $mark after)"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" alt+o
 wait_state "selects >= 1" || fail "the button was not selected"
