@@ -348,9 +348,33 @@ bool XiCvApplication::RunClose(uint8_t& reentry, bool runAction, bool flag, cons
             return false;
         }
     }
-    const bool answer = CloseAllWindows() && SaveBeforeClose(flag, text);
+    const bool answer = AskBeforeClosing(flag, text) && CloseAllWindows() && SaveBeforeClose(flag, text);
+    closeAnswers_.clear();
+    closeQuestionAsked_ = 0;
     closing_ = 0;
     return answer;
+}
+
+bool XiCvApplication::AskBeforeClosing(bool discard, const XiString& text) {
+    if (discard)
+        return true;
+    const XiString& question = text.IsEmpty() ? furtherTexts_[0] : text;
+    if (!question.IsEmpty()) {
+        if (Ask("OK", "Cancel", nullptr, "%s", question.c_str()) != 0)
+            return false;
+        closeQuestionAsked_ = 1;
+    }
+    constexpr int32_t kCancel = 1;
+    for (int32_t i = 0; i < rootContext_->GetDefinitionCount(); ++i) {
+        const XiDbDatabase& database = rootContext_->DefinitionAt(i)->database;
+        if (database.IsEmpty() || !AsksSaveQuestion(*database))
+            continue;
+        const int32_t answer = AskSaveChanges(*database);
+        if (answer == kCancel)
+            return false;
+        closeAnswers_.emplace_back(database.Get(), answer);
+    }
+    return true;
 }
 
 bool XiCvApplication::CanQuit() {

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "core/array.h"
 #include "core/error.h"
@@ -184,7 +186,8 @@ public:
     // --- Closing ------------------------------------------------------------------
 
     // Asked by the task window's close event: the close action (which may
-    // refuse), every window, then the save question; true lets the program end.
+    // refuse), the questions of the close, every window, then the saves;
+    // true lets the program end. "Cancel" to a question closes nothing.
     [[nodiscard]] bool CanQuit() override;
     // As CanQuit, the close action run only when ask is set.
     [[nodiscard]] bool CloseWithPrompt(bool flag, const XiString& text, bool ask);
@@ -576,6 +579,15 @@ private:
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.
     bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);
+    // Asks, before any window closes, what the close would ask after: the
+    // close question and the save question of each database that needs one,
+    // so that "Cancel" leaves every window as it was. False on "Cancel"; the
+    // answers wait in closeAnswers_ for the close to take.
+    bool AskBeforeClosing(bool discard, const XiString& text);
+    // A close of the database would ask whether to save its changes.
+    bool AsksSaveQuestion(const XiDbDatabaseImp& database) const;
+    // The save question of the database: 0 Save, 1 Cancel, 2 Discard.
+    int32_t AskSaveChanges(const XiDbDatabaseImp& database);
     void EnableMenuCommand(int32_t command, bool state) const;
     // Watches a script project's file and every file it includes (watch.cpp).
     void WatchProjectFile(XiResProjectImp& project);
@@ -628,6 +640,10 @@ private:
     uint8_t optionFlag_ = 1;
     uint8_t firstFlag_ = 0;
     uint8_t projectGiven_ = 0, thirdFlag_ = 0, closing_ = 0;
+    // While a close runs: the save questions answered before the windows
+    // closed (database, button), and whether the close question was.
+    std::vector<std::pair<const XiDbDatabaseImp*, int32_t>> closeAnswers_;
+    uint8_t closeQuestionAsked_ = 0;
     XiHandleArray changePassContexts_{10}; // XiCvContextImp that asked for a change pass
     int32_t optionWord_ = 0;
     uint8_t watchFiles_ = 1;

@@ -251,7 +251,8 @@ bool XiCvApplication::SaveBeforeClose(bool discard, const XiString& givenQuestio
     bool answer = true;
     if (!discard) {
         const XiString& question = givenQuestion.IsEmpty() ? furtherTexts_[0] : givenQuestion;
-        if (!question.IsEmpty() && Ask("OK", "Cancel", nullptr, "%s", question.c_str()) != 0)
+        if (!question.IsEmpty() && !closeQuestionAsked_ &&
+            Ask("OK", "Cancel", nullptr, "%s", question.c_str()) != 0)
             return false;
         answer = rootContext_->SaveDatabases();
     } else {

@@ -304,6 +304,17 @@ bool XiCvApplication::CompleteConversion(XiDbDatabaseImp& database) {
 
 // --- Closing ------------------------------------------------------------------------------
 
+bool XiCvApplication::AsksSaveQuestion(const XiDbDatabaseImp& database) const {
+    // Without a working copy the changes are in the files already: there is
+    // nothing to save and nothing a discard could take back, so the user is
+    // not asked (a Discard would only end in a failed close).
+    return database.IsOpen() && database.HasUnsavedChanges() && saveAllowed_ && database.IsCopyMode();
+}
+
+int32_t XiCvApplication::AskSaveChanges(const XiDbDatabaseImp& database) {
+    return Ask("Save", "Cancel", "Discard", "Save Changes to \"%s\" database ?", database.GetName().c_str());
+}
+
 bool XiCvApplication::CloseDatabase(const XiDbDatabase& given, bool confirm) {
     XiDbDatabase database = given;
     if (database.IsEmpty())
@@ -315,14 +326,16 @@ bool XiCvApplication::CloseDatabase(const XiDbDatabase& given, bool confirm) {
         closed = database->Close(true);
     } else if (!saveAllowed_) {
         closed = database->CloseDiscard(true);
-    } else if (!confirm || !database->IsCopyMode()) {
-        // Without a working copy the changes are in the files already: there
-        // is nothing to save and nothing a discard could take back, so the
-        // user is not asked (a Discard would only end in a failed close).
+    } else if (!confirm || !AsksSaveQuestion(*database)) {
         closed = database->Close(true);
     } else {
-        const int32_t answer = Ask("Save", "Cancel", "Discard", "Save Changes to \"%s\" database ?",
-                                   database->GetName().c_str());
+        // A close of the application asked before its windows closed.
+        int32_t answer = -1;
+        for (const auto& [asked, given] : closeAnswers_)
+            if (asked == database.Get())
+                answer = given;
+        if (answer < 0)
+            answer = AskSaveChanges(*database);
         if (answer == kSecondButton)
             return false;
         closed = answer == kThirdButton ? database->CloseDiscard(true) : database->Close(true);

@@ -293,5 +293,52 @@ TEST_P(AnalysisAnswerTest, OnlyContinueConvertsTheStoredDatabase) {
 INSTANTIATE_TEST_SUITE_P(Answers, AnalysisAnswerTest, testing::ValuesIn(kAnswers),
                          [](const testing::TestParamInfo<Answer>& info) { return info.param.name; });
 
+// A window of the application that notes how many questions had been
+// asked when it closed.
+class NotingWindow : public AnalysisWindowImp {
+public:
+    explicit NotingWindow(const std::vector<std::string>& asked)
+        : AnalysisWindowImp(XiString("")), asked_(asked) {}
+    void OnClose() override { askedWhenClosed = static_cast<int32_t>(asked_.size()); }
+    int32_t askedWhenClosed = -1; // not closed
+
+private:
+    const std::vector<std::string>& asked_;
+};
+
+// Closing the application asks whether to save before anything closes:
+// "Cancel" keeps the window and the database as they were.
+TEST_F(AnalysisWindowTest, QuittingAsksWhetherToSaveBeforeAnyWindowCloses) {
+    const struct Row {
+        const char* answer;
+        bool quits;
+    } rows[] = {{"Cancel", false}, {"Save", true}, {"Discard", true}};
+    Store(Schema("Shop", "1"), 7);
+    XiDbDatabase shop = Define(Schema("Shop", "1"));
+    shop->SetOpenMode(true);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        if (!shop->IsOpen()) {
+            ASSERT_TRUE(Convert(shop, 2));
+        }
+        shop->SetChanged(true);
+        auto window = XiMake<NotingWindow>(asked);
+        ASSERT_TRUE(window->CreateFrame());
+        XiFlushDeferredEvents();
+        plat::PumpUntilIdle();
+        asked.clear();
+        answers = {row.answer};
+        EXPECT_EQ(application->CanQuit(), row.quits);
+        ASSERT_EQ(asked, std::vector<std::string>{"Save Changes to \"Shop\" database ?"});
+        EXPECT_EQ(shop->IsOpen(), !row.quits);
+        EXPECT_EQ(window->askedWhenClosed, row.quits ? 1 : -1) << "closed after the question, or not at all";
+        if (!row.quits) {
+            EXPECT_TRUE(shop->HasUnsavedChanges());
+            EXPECT_TRUE(window->Close(false));
+            plat::PumpUntilIdle();
+        }
+    }
+}
+
 } // namespace
 } // namespace runtimetest
