@@ -176,6 +176,8 @@ private:
     bool ConvertText(const XiValue& value, const XiString& text);
     bool RunChangeActions(const XiValue& old, int32_t code);
     void Beep() const;
+    // Tells the user that the typed text does not convert to the value's type.
+    void TellNotConvertible(XiValueImp& value) const;
     bool RequiredRefuses(int32_t code) const;
     bool ValidationRefersTo(const XiHandleArray& changes) const;
 

@@ -6,7 +6,9 @@
 
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
+#include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 #include "db/core/row.h"
 #include "runtime/app/application.h"
@@ -131,6 +133,18 @@ bool XiCvFieldImp::ConvertText(const XiValue& value, const XiString& text) {
     return false;
 }
 
+void XiCvFieldImp::TellNotConvertible(XiValueImp& value) const {
+    // The focus stays in the field; without a word the user would not know
+    // why, nor that nothing was stored.
+    XiApplication* application = XiApplication::Get();
+    if (!application)
+        return;
+    XiString typeName, message;
+    GetTypeName(typeName, value.GetTypeCode(), value.GetType());
+    LookupString(message, kXiMsgNotConvertible, typeName);
+    application->Warning("%s", message.c_str());
+}
+
 bool XiCvFieldImp::StoreText(bool setNull, int32_t code) {
     const XiValue value = GetBoundValue();
     if (value.IsEmpty())
@@ -153,6 +167,7 @@ bool XiCvFieldImp::StoreText(bool setNull, int32_t code) {
             validator_->SetValue(value);
         } else if (!ConvertText(value, text)) {
             Beep();
+            TellNotConvertible(*value);
             return false;
         }
     }

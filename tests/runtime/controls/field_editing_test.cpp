@@ -20,9 +20,13 @@ TEST_F(FieldWindowTest, TheTextIsConvertedByTheValuesTypeWhenTheFocusLeaves) {
         const char* typed;
         bool leaves;
         const char* stored;
+        const char* told = ""; // the message of a refused text
     } const cases[] = {
         {"a number", XiValue(int32_t{7}), "42", true, "42"},
-        {"letters in a number are refused", XiValue(int32_t{7}), "12x", false, "7"},
+        {"letters in a number are refused", XiValue(int32_t{7}), "12x", false, "7",
+         "The value cannot be converted to LongInt."},
+        {"only letters in a number are refused", XiValue(int32_t{1984}), "abcd", false, "1984",
+         "The value cannot be converted to LongInt."},
         {"a double", XiValue(1.5), "2.25", true, "2.250000"},
         {"a text", XiValue("a"), "abc", true, "abc"},
     };
@@ -32,9 +36,11 @@ TEST_F(FieldWindowTest, TheTextIsConvertedByTheValuesTypeWhenTheFocusLeaves) {
         auto* field = Find<XiCvFieldImp>(window, 10);
         ASSERT_NE(field, nullptr);
         Type(*field, c.typed);
+        asked.clear();
         EXPECT_EQ(Leave(*field), c.leaves);
         EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "V")), c.stored);
         EXPECT_EQ(field->IsModified(), !c.leaves) << "a refused text stays an edit";
+        EXPECT_EQ(asked, *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
         ASSERT_TRUE(window->Close(true));
     }
 }
