@@ -85,12 +85,9 @@ bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previou
     int64_t block = address / kKfsNodeSize;
     if (!kfs_tree_valid_address(tree, address) || !check.seen.insert(address).second)
         return Report(kBadPointer, block);
-    if (level < 0 || level > kMaxLevel)
+    if (level < 0 || static_cast<size_t>(level) >= check.node.size())
         return Report(kBadNode, block);
-    if (check.node.size() <= static_cast<size_t>(level))
-        check.node.resize(static_cast<size_t>(level) + 1);
     std::vector<uint8_t>& node = check.node[static_cast<size_t>(level)];
-    node.resize(kKfsNodeBuffer);
     if (!kfs_tree_read_raw(tree, address, node.data()))
         return Report(kBadPointer, block);
     int32_t used = static_cast<int32_t>(KfsGet32(node.data() + 4));
@@ -162,6 +159,10 @@ bool CheckFreeList(KfsTree* tree) {
 
 bool VerifyTree(KfsTree* tree, bool index) {
     TreeCheck check{tree, index, {}, {}};
+    // Levels only go down from the root: the buffers are made here, once,
+    // so that no walk below a node moves the buffer it is reading.
+    const int levels = tree->height < 1 ? 0 : (tree->height > kMaxLevel + 1 ? kMaxLevel + 1 : tree->height);
+    check.node.assign(static_cast<size_t>(levels), std::vector<uint8_t>(kKfsNodeBuffer));
     uint8_t end[6];
     KfsEndEntry(end);
     std::vector<uint8_t> previous;
