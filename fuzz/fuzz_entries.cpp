@@ -297,6 +297,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"message_frame", FuzzMessageFrame},
         {"edit_template", FuzzEditTemplate},
         {"workbook", FuzzWorkbook},
+        {"report_file", FuzzReportFile},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

@@ -85,6 +85,11 @@ int FuzzEditTemplate(const uint8_t* data, size_t size);
 // byte picks the name's kind (.xlsx, .ods, .xls), the rest is the file.
 int FuzzWorkbook(const uint8_t* data, size_t size);
 
+// A report file as the report opens it (binary by its magic, else text
+// against the shipped report strings); what reads is saved, read again and
+// saved again, and the two saves must be the same bytes.
+int FuzzReportFile(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
 // file_database, file_set_writes, message_frame, edit_template, workbook);
