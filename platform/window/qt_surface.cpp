@@ -478,9 +478,14 @@ void Surface::OnGeometry() {
         g.height() == client.bottom - client.top) {
         return;
     }
+    // The surface holds the menu bar above the client area (the inset), as
+    // SyncSurfaceGeometry placed it: the client area is what lies below it.
+    // Taken as the client area, a frame that the window manager maximised
+    // would lay its status bar out below the screen's bottom.
+    const int inset = SurfaceTopInset(*w);
     Margins m = MarginsOf(*w);
-    SetWindowPos(hwnd_, nullptr, g.x() - m.left, g.y() - m.top, g.width() + m.left + m.right,
-                 g.height() + m.top + m.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, g.x() - m.left, g.y() + inset - m.top, g.width() + m.left + m.right,
+                 std::max(0, g.height() - inset) + m.top + m.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The bridge calls of window_system.h.

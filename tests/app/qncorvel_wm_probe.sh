@@ -8,7 +8,7 @@
 # - A project whose close action refuses: the manager's close runs the close
 #   action (it sets the caption) and the program runs on.
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
-qncorvel="$1" hello="$2" closing="$3" root="$(cd "$(dirname "$0")/../.." && pwd)"
+qncorvel="$1" hello="$2" closing="$3" shop="$4" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb openbox xdotool xprop xwininfo"
 . "$root/tests/xvfb_require.sh"
 . "$root/tests/xvfb_start.sh"
@@ -76,6 +76,24 @@ maximised() {
     local state
     state=$(xprop -id "$frame" _NET_WM_STATE)
     [[ "$state" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$state" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]
+}
+
+# The frame laid out in the client area the manager gave it: the status
+# strip at the bottom is whole on the screen, not a few rows of it above
+# the screen's edge (a frame with a menu bar lost the bar's height). The
+# strip is the rows, counted up from the screen's bottom in the middle
+# column, until the document area's grey begins.
+strip_whole() {
+    local screen_w screen_h colour strip=0
+    /usr/bin/python3 "$root/tests/xvfb_screen.py" "$work/maximised.xwd" || fail "no screen dump"
+    read -r screen_w screen_h <<<"$(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')"
+    while [ "$strip" -lt 60 ]; do
+        colour=$(/usr/bin/python3 "$root/tests/runtime/windows/actions/xwd_pixels.py" pixel \
+            "$work/maximised.xwd" $((screen_w / 2)) $((screen_h - 1 - strip)))
+        [ "${colour,,}" = 808080 ] && break
+        strip=$((strip + 1))
+    done
+    [ "$strip" -ge 15 ] || fail "the status strip shows $strip rows above the screen's bottom: it is cut off"
 }
 
 # --- Maximised, restored, moved and closed with the mouse ---------------------
@@ -153,4 +171,21 @@ refused || fail "the manager's close did not run the close action"
 sleep 1
 kill -0 "$probe_pid" 2>/dev/null || fail "qncorvel ended although its close action refused"
 xwininfo -id "$frame" | grep -q "Map State: IsViewable" || fail "the frame went although the close was refused"
-echo "ok: maximised by the manager, restored, moved and closed with the mouse; a refused close keeps it running"
+kill "$probe_pid" 2>/dev/null
+wait "$probe_pid" 2>/dev/null
+
+# --- The shop (a menu bar and a status strip) maximised by the manager --------
+mkdir "$work/shop" && cp "$shop" "$(dirname "$shop")/customers.rpt" "$work/shop/" || fail "no shop copy"
+(cd "$work/shop" && exec "$qncorvel" shop.qnb >"$work/qncorvel.log" 2>&1) &
+probe_pid=$!
+frame=""
+for _ in $(seq 300); do
+    frame=$(xwininfo -root -tree 2>/dev/null | grep -F '"Shop"' | head -n1 | awk '{print $1}')
+    [ -n "$frame" ] && break
+    sleep 0.1
+done
+[ -n "$frame" ] || fail "no frame of the shop"
+wait_for maximised || fail "the shop's frame is not maximised"
+sleep 2
+strip_whole
+echo "ok: maximised by the manager, restored, moved and closed with the mouse; a refused close keeps it running; the shop's status strip is whole"
