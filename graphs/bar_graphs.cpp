@@ -204,8 +204,7 @@ void XiBgBarFamilyImp::BuildYLabels() {
             if (p == -1)
                 break;
             add(FormatPicture(v, valuePicture_), p);
-            v += yStep_;
-        } while (v < rangeMax_ && yStep_ > 0.0);
+        } while (StepOn(v, yStep_) && v < rangeMax_);
     }
     if (mode <= 0) {
         double v = 0.0;
@@ -214,8 +213,7 @@ void XiBgBarFamilyImp::BuildYLabels() {
             if (p == -1)
                 break;
             add(FormatPicture(v, negative), p);
-            v -= yStep_;
-        } while (v > rangeMin_ && yStep_ > 0.0);
+        } while (StepOn(v, -yStep_) && v > rangeMin_);
     }
 }
 

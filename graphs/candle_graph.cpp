@@ -90,11 +90,13 @@ void XiBgCandleGraphImp::ComputeRange() {
             if (point->IsNullRef())
                 continue;
             const Candle c = CandleOf(*point);
-            if (!fixedMax_ && c.high > dataMax_)
+            // An end that is not finite has no place on the axis.
+            if (!fixedMax_ && std::isfinite(c.high) && c.high > dataMax_)
                 dataMax_ = c.high;
-            if (!fixedMin_ && (first || c.low < dataMin_))
+            if (!fixedMin_ && std::isfinite(c.low) && (first || c.low < dataMin_)) {
                 dataMin_ = c.low;
-            first = false;
+                first = false;
+            }
         }
     }
     const double margin = (dataMax_ - dataMin_) * marginPercent_ * 0.01;
@@ -162,7 +164,9 @@ void XiBgCandleGraphImp::DrawData(XiDrawContext& dc) {
             continue;
         const Candle c = CandleOf(*point);
         const int32_t yH = ValueY(c.high), yL = ValueY(c.low), yO = ValueY(c.open), yC = ValueY(c.close);
-        if (yH == -1) // the value axis collapsed: nothing can be placed
+        // The value axis collapsed, or a value that is not a number: the
+        // candle cannot be placed.
+        if (yH == -1 || yL == -1 || yO == -1 || yC == -1)
             continue;
         const int32_t x = CategoryCenterX(i);
         const int32_t left = x - candleBodyWidth_ / 2, right = x + candleBodyWidth_ / 2;

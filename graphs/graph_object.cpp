@@ -1,11 +1,14 @@
 #include "graphs/graph_object.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphs/graph_control.h"
+#include "graphs/paint_tools.h"
 #include "graphs/picture_format.h"
 #include "xi/classes/draw_context.h"
 
@@ -52,8 +55,8 @@ XiBgObjectImp::XiBgObjectImp(const XiBgObjectImp& other)
       dateFormat_(other.dateFormat_), xLabelKind_(other.xLabelKind_), titleLines_(other.titleLines_),
       footnote_(other.footnote_), title_(other.title_), subtitle_(other.subtitle_),
       xAxisTitle_(other.xAxisTitle_), yAxisTitle_(other.yAxisTitle_), valuePicture_(other.valuePicture_),
-      logoName_(other.logoName_), hideGrid_(other.hideGrid_), xLabelRows_(other.xLabelRows_),
-      tickLength_(other.tickLength_), zoomLevel_(other.zoomLevel_),
+      madePicture_(other.madePicture_), logoName_(other.logoName_), hideGrid_(other.hideGrid_),
+      xLabelRows_(other.xLabelRows_), tickLength_(other.tickLength_), zoomLevel_(other.zoomLevel_),
       baseCategoryWidth_(other.baseCategoryWidth_), categoryWidth_(other.categoryWidth_),
       seriesCount_(other.seriesCount_), yLabelChars_(other.yLabelChars_), firstVisible_(other.firstVisible_),
       visibleCount_(other.visibleCount_), titleCharWidth_(other.titleCharWidth_),
@@ -181,6 +184,11 @@ void XiBgObjectImp::SetOptions(int32_t xLabelKind, const XiString& valuePicture,
                                const XiString& dateFormat, bool showFrame, int32_t titleLines) {
     xLabelKind_ = xLabelKind;
     valuePicture_ = valuePicture;
+    // The candles cut their labels by a rule of their own pictures, and the
+    // pies reserve room by the picture's own width: both keep what they are
+    // given.
+    madePicture_ = valuePicture.IsEmpty() && classCode_ != kXiBgCandleGraph && classCode_ != kXiBgPieGraph &&
+                   classCode_ != kXiBg3DPieGraph;
     footnote_ = footnote;
     dateFormat_ = dateFormat;
     showFrame_ = showFrame;
@@ -383,7 +391,47 @@ void XiBgObjectImp::StepOver(int32_t steps) {
 }
 
 void XiBgObjectImp::ComputeLabelLength() {
+    if (madePicture_) {
+        ComputeRange();
+        MakeValuePictureForRange();
+    }
     yLabelChars_ = valuePicture_.GetLength() + 1;
+}
+
+void XiBgObjectImp::MakeValuePictureForRange() {
+    // About ten label steps over the range, as a plot of middling height
+    // takes.
+    MakeValuePicture(RoundStep((rangeMax_ - rangeMin_) / 10));
+}
+
+void XiBgObjectImp::MakeValuePicture(double step) {
+    // The picture loses the leftmost digits of a larger number, so it gets
+    // as many as the axis ends have (up to what a double holds exactly).
+    constexpr int32_t kMostDigits = 16, kMostDecimals = 6;
+    double largest = 0.0;
+    for (double end : {rangeMax_, rangeMin_})
+        if (std::isfinite(end))
+            largest = std::max(largest, std::fabs(end));
+    int32_t digits = 1;
+    for (double p = 10.0; digits < kMostDigits && largest >= p; p *= 10.0)
+        ++digits;
+    // Decimals enough to write the step exactly (2.5 takes one, 0.25 two).
+    int32_t decimals = 0;
+    if (step > 0.0 && std::isfinite(step)) {
+        double scaled = step;
+        while (decimals < kMostDecimals &&
+               std::fabs(scaled - std::round(scaled)) > 1e-9 * std::max(1.0, scaled)) {
+            scaled *= 10.0;
+            ++decimals;
+        }
+    }
+    // Floating minus signs in place of blanks: a negative value's sign
+    // stands next to its digits.
+    std::string picture(static_cast<size_t>(digits - 1), '-');
+    picture += '9';
+    if (decimals > 0)
+        picture += '.' + std::string(static_cast<size_t>(decimals), '9');
+    valuePicture_ = XiString(picture.c_str());
 }
 
 XiString XiBgObjectImp::ValueText(double v) const {
@@ -406,15 +454,16 @@ void XiBgObjectImp::BuildYLabels() {
         auto label = XiMake<XiBgYLabelImp>();
         label->Set(LabelText(v), plotLeft_, y);
         yLabels_.push_back(label);
-        v += yStep_;
-    } while (v < rangeMax_ && yStep_ > 0.0);
+    } while (xi_bg::StepOn(v, yStep_) && v < rangeMax_);
 }
 
 int32_t XiBgObjectImp::ValueY(double value) const {
     if (rangeMax_ == rangeMin_)
         return -1;
+    // A value beyond the ends of the axis stands at the plot's edge; one
+    // that is not a number has no place.
     const double scale = static_cast<double>(plotBottom_ - plotTop_) / (rangeMax_ - rangeMin_);
-    return plotBottom_ - static_cast<int32_t>(std::trunc(scale * (value - rangeMin_)));
+    return xi_bg::OnAxis(plotBottom_ - std::trunc(scale * (value - rangeMin_)), plotTop_, plotBottom_);
 }
 
 // --- Categories ------------------------------------------------------------------------------
@@ -587,7 +636,11 @@ bool XiBgObjectImp::Recompute() {
 
 void XiBgObjectImp::ComputeScale() {
     ComputeRange();
+    if (madePicture_) // the lying graphs count their steps by the label width
+        MakeValuePictureForRange();
     ComputeYStep();
+    if (madePicture_)
+        MakeValuePicture(yStep_);
     BuildYLabels();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -308,6 +309,13 @@ protected:
     // The text of a value label; the value text unless a class writes its
     // labels otherwise.
     virtual XiString LabelText(double v) const { return ValueText(v); }
+    // A graph given no value picture writes its values by one made for its
+    // value axis: digits for the larger of its ends, decimals for the step.
+    // Made from a step estimated over the range before the layout and the
+    // step count (for the width of the labels), and again from the step
+    // itself before the labels are built.
+    void MakeValuePicture(double step);
+    void MakeValuePictureForRange();
     // Sets the visible window to start at the first category with count
     // categories (cut to the series), and the scroll bar to it unless
     // printing.
@@ -356,6 +364,7 @@ protected:
     int32_t titleLines_ = 0; // 0 none, 1 title, 2 title and subtitle
     XiString footnote_, title_, subtitle_, xAxisTitle_, yAxisTitle_;
     XiString valuePicture_;
+    bool madePicture_ = false; // none was given: valuePicture_ is made for the axis
     XiString logoName_;
     int32_t hideGrid_ = 1;
     int32_t xLabelRows_ = 0;
@@ -405,7 +414,8 @@ template <typename Read> void XiBgObjectImp::ComputeRangeOver(int32_t count, Rea
     if (!(fixedMax_ && fixedMin_)) {
         for (int32_t i = 0; i < count; ++i) {
             double v = 0.0;
-            if (!read(i, v))
+            // A value that is not finite has no place on any axis.
+            if (!read(i, v) || !std::isfinite(v))
                 continue;
             if (!fixedMax_ && v > dataMax_)
                 dataMax_ = v;

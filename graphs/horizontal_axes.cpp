@@ -68,7 +68,9 @@ int32_t XiBgObjectImp::ValueX(double value) const {
         return -1;
     const int32_t x0 = plotLeft_ + 2;
     const double w = (right_ - kValueEndMargin) - x0;
-    return x0 + static_cast<int32_t>(std::trunc(w / (rangeMax_ - rangeMin_) * (value - rangeMin_)));
+    // Held on the axis as ValueY holds an upright one.
+    return OnAxis(x0 + std::trunc(w / (rangeMax_ - rangeMin_) * (value - rangeMin_)), x0,
+                  right_ - kValueEndMargin);
 }
 
 void XiBgObjectImp::ComputeYStepHorizontal(bool widenEqualRange) {

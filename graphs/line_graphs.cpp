@@ -1,8 +1,10 @@
 #include "graphs/line_graphs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "graphs/graph_control.h"
+#include "graphs/paint_tools.h"
 #include "xi/classes/draw_context.h"
 
 namespace {
@@ -90,7 +92,7 @@ void XiBgPointGraphImp::DrawData(XiDrawContext& dc) {
     dc.SetClipRect(plot);
     const int32_t m = PointsPerSeries();
     for (int32_t s = 0; s < seriesCount_; ++s) {
-        UsePenAndBrush(dc, SeriesColor(s));
+        UsePenAndBrush(dc, SeriesColor(s % SeriesColorCount()));
         for (int32_t i = 0; i < visibleCount_; ++i) {
             const XiHandle<XiBgDataPointImp> point = data_->PointAt(s * m + firstVisible_ + i);
             if (point->IsNullRef())
@@ -128,7 +130,7 @@ void XiBgLineGraphImp::DrawData(XiDrawContext& dc) {
     dc.SetClipRect(plot);
     const int32_t m = PointsPerSeries();
     for (int32_t s = 0; s < seriesCount_; ++s) {
-        UsePenAndBrush(dc, SeriesColor(s));
+        UsePenAndBrush(dc, SeriesColor(s % SeriesColorCount()));
         bool started = false;
         for (int32_t i = 0; i < visibleCount_; ++i) {
             const XiHandle<XiBgDataPointImp> point = data_->PointAt(s * m + firstVisible_ + i);
@@ -215,11 +217,14 @@ bool XiBgCurveGraphImp::ComputeCurves() {
         int32_t count = 0;
         for (int32_t i = 0; i < visibleCount_; ++i) {
             const XiHandle<XiBgDataPointImp> point = data_->PointAt(s * m + firstVisible_ + i);
-            if (point->IsNullRef())
+            const double v = ValueOf(*point);
+            // A value that is not a number is left out as a missing one; one
+            // beyond the ends of the axis runs along its edge.
+            if (point->IsNullRef() || std::isnan(v))
                 continue;
             auto info = XiMake<XiBgCurveInfoImp>(false);
             info->x = i / span;
-            info->y = range != 0.0 ? (ValueOf(*point) - rangeMin_) / range : 0.0;
+            info->y = range != 0.0 ? std::clamp((v - rangeMin_) / range, 0.0, 1.0) : 0.0;
             curveInfos_.push_back(info);
             ++count;
         }
@@ -277,17 +282,15 @@ void XiBgCurveGraphImp::DrawData(XiDrawContext& dc) {
     const double dt = 10.0 / (right_ - plotLeft_);
     const double q = curveSpan_;
     const double height = plotBottom_ - plotTop_;
-    const auto toX = [&](double x) {
-        return plotLeft_ + 2 + static_cast<int32_t>(std::trunc(q * categoryWidth_ * x));
-    };
+    const auto toX = [&](double x) { return plotLeft_ + 2 + xi_bg::ToPixel(q * categoryWidth_ * x); };
     const auto toY = [&](double y) {
-        const int32_t v = plotBottom_ - static_cast<int32_t>(std::trunc(height * y));
+        const int32_t v = plotBottom_ - xi_bg::ToPixel(height * y);
         return v > plotBottom_ ? plotBottom_ : v;
     };
     size_t first = 0;
     for (size_t s = 0; s < curveCounts_.size(); ++s) {
         const size_t n = static_cast<size_t>(curveCounts_[s]);
-        dc.SetPen(XiDrawPen().Set(SeriesColor(static_cast<int32_t>(s)), kXiPenSolid, 1));
+        dc.SetPen(XiDrawPen().Set(SeriesColor(static_cast<int32_t>(s) % SeriesColorCount()), kXiPenSolid, 1));
         for (size_t k = 0; k + 1 < n; ++k) {
             const XiBgCurveInfoImp& e = *curveInfos_[first + k];
             const XiPoint start = At(toX(e.x), toY(e.y));
@@ -416,7 +419,7 @@ void XiBgAreaGraphImp::DrawData(XiDrawContext& dc) {
     };
     for (int32_t s = 0; s < seriesCount_; ++s) {
         polygon.clear();
-        UsePenAndBrush(dc, SeriesColor(s));
+        UsePenAndBrush(dc, SeriesColor(s % SeriesColorCount()));
         for (int32_t i = 0; i < visibleCount_; ++i)
             add(s, i);
         if (polygon.empty())

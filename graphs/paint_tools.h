@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,6 +22,38 @@ inline XiPoint At(int32_t x, int32_t y) {
     XiPoint p;
     p.Set(x, y);
     return p;
+}
+
+// A coordinate computed in double, truncated toward zero. Values of any
+// size are held this far from the origin, where the drawing layer still
+// clips them, and one that is not a number gives 0: a conversion of either
+// to int would be undefined.
+constexpr double kFarPixel = 1 << 24;
+inline int32_t ToPixel(double v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::trunc(std::clamp(v, -kFarPixel, kFarPixel)));
+}
+
+// A position on a value axis computed in double, truncated toward zero and
+// held between the axis ends a and b: where a value beyond the ends is
+// drawn. -1 (no place) for one that is not a number.
+inline int32_t OnAxis(double position, int32_t a, int32_t b) {
+    if (std::isnan(position))
+        return -1;
+    const double low = std::min(a, b), high = std::max(a, b);
+    return static_cast<int32_t>(std::trunc(std::clamp(position, low, high)));
+}
+
+// The next value label's value: v moved by step; false when that does not
+// move it (no step, or a step below the precision of values that large),
+// where a label loop would never end.
+inline bool StepOn(double& v, double step) {
+    const double next = v + step;
+    if (step == 0.0 || !(next != v))
+        return false;
+    v = next;
+    return true;
 }
 
 inline XiRect Box(int32_t top, int32_t left, int32_t bottom, int32_t right) {

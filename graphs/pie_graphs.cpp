@@ -33,7 +33,14 @@ bool Same(const XiPoint& a, const XiPoint& b) {
 }
 
 int32_t Trunc(double v) {
-    return static_cast<int32_t>(std::trunc(v));
+    return ToPixel(v);
+}
+
+// The share a point takes of the pie: a value that is not finite takes
+// none, as a value of 0.
+double SliceValue(const XiBgDataPointImp& point) {
+    const double v = ValueOf(point);
+    return std::isfinite(v) ? v : 0.0;
 }
 
 } // namespace
@@ -178,7 +185,7 @@ void XiBgPieBaseImp::Draw(XiDrawContext& dc) {
 double XiBgPieBaseImp::Total() const {
     double total = 0.0;
     for (int32_t i = 0; data_.IsSet() && i < data_->GetCount(); ++i)
-        total += ValueOf(*data_->PointAt(i));
+        total += SliceValue(*data_->PointAt(i));
     return total;
 }
 
@@ -208,7 +215,7 @@ void XiBgPieBaseImp::PointTexts(int32_t index, double total, XiBgSliceLabel& lab
     label.valueText = label.nameText = label.percentText = XiString();
     if (!point.GetShowValue())
         return;
-    const double v = ValueOf(point);
+    const double v = SliceValue(point);
     // The longest prefix of the name no wider than the sample, at least
     // its first character.
     const XiString& name = point.SeriesRef();
@@ -310,7 +317,7 @@ int32_t XiBgPieGraphImp::ComputeSlices() {
             return kXiBgTooSmall;
     }
     const double total = Total();
-    if (total <= 0)
+    if (!(total > 0) || !std::isfinite(total))
         return kXiBgNotSeries;
     double a = 90 - startAngle_;
     if (a < 0)
@@ -319,7 +326,7 @@ int32_t XiBgPieGraphImp::ComputeSlices() {
     slices_.reserve(static_cast<size_t>(n));
     for (int32_t i = n - 1; i >= 0; --i) {
         XiBgPieSlice slice;
-        const double v = ValueOf(*data_->PointAt(i));
+        const double v = SliceValue(*data_->PointAt(i));
         if (v == 0) {
             slice.start = slice.end = slice.anchor = p;
             slices_.push_back(slice);
@@ -432,7 +439,7 @@ int32_t XiBg3DPieGraphImp::ComputeSlices() {
         return kXiBgTooSmall;
     centre_ = At(plotLeft_ + (right_ - plotLeft_) / 2, plotTop_ + (plotBottom_ - plotTop_ - depth_) / 2);
     const double total = Total();
-    if (total <= 0)
+    if (!(total > 0) || !std::isfinite(total))
         return kXiBgNotSeries;
     const double halfW = w / 2.0, halfH = h / 2.0;
     // Clockwise degrees from 3 o'clock: -90 is the back of the ellipse.
@@ -451,7 +458,7 @@ int32_t XiBg3DPieGraphImp::ComputeSlices() {
     slices_.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         XiBg3DPieSlice slice;
-        const double v = ValueOf(*data_->PointAt(i));
+        const double v = SliceValue(*data_->PointAt(i));
         if (v == 0) {
             slice.start = slice.end = slice.centre = slice.anchor = lastStart;
             slices_.push_back(slice);
