@@ -246,12 +246,31 @@ void XinWindowDefRectFit(XinWindowDef* def) {
     }
     const bool free_standing =
         def->top_level || def->popup_mode == 1 || def->popup_mode == 2 || def->popup_mode == 3;
+    XiRect area{};
+    bool area_known = false;
     if (!free_standing && XinWindowMainFrameGet()) {
         RECT client{};
         if (CWnd* mdi = XinMdiClientGet())
             mdi->GetClientRect(&client);
         r.bottom = std::min(r.bottom, r.top + static_cast<int32_t>(client.bottom));
         r.right = std::min(r.right, r.left + static_cast<int32_t>(client.right));
+        area = {0, 0, static_cast<int32_t>(client.bottom), static_cast<int32_t>(client.right)};
+        area_known = true;
+    } else if (def->top_level) {
+        XinRect screen{};
+        area_known = XinWindowClientRectGet(XinWindowTaskGet(), &screen) != nullptr;
+        area = {screen.top, screen.left, screen.bottom, screen.right};
+    }
+    // A rectangle that starts beyond the area it opens in (the frame's
+    // document area, the screen for a window of its own) would open out of
+    // sight: it is moved back, its size kept, until its caption can be seen
+    // and taken. One whose caption shows stays where it was put.
+    const int32_t caption_strip = Metric(SM_CYCAPTION) + frame_y;
+    if (area_known && area.bottom > area.top && area.right > area.left) {
+        if (r.top + caption_strip > area.bottom)
+            r = {area.bottom - (r.bottom - r.top), r.left, area.bottom, r.right};
+        if (r.left + caption_strip > area.right)
+            r = {r.top, area.right - (r.right - r.left), r.bottom, area.right};
     }
     if (r.top < 0)
         r = {0, r.left, r.bottom - r.top, r.right};

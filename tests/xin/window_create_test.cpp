@@ -328,6 +328,36 @@ TEST_F(WindowCreateTest, DefinitionRectangleMovesIntoViewAndIsCutToTheFrame) {
     EXPECT_EQ(rect.right - rect.left, std::min<int32_t>(5020, client.right));
 }
 
+// A rectangle beyond the document area's bottom or right opens with its
+// caption in view and its size kept; one whose caption shows is left alone.
+TEST_F(WindowCreateTest, DefinitionRectangleBeyondTheFrameComesBackIntoView) {
+    RECT client;
+    XinMdiClientGet()->GetClientRect(&client);
+    const int32_t bottom = client.bottom, right = client.right;
+    ASSERT_GT(bottom, 100);
+    ASSERT_GT(right, 200);
+    struct Case {
+        const char* name;
+        XiRect rect;
+        XiRect placed;
+    } cases[] = {
+        {"below the bottom", {bottom + 500, 10, bottom + 560, 110}, {bottom - 60, 10, bottom, 110}},
+        {"right of the right edge", {10, right + 40, 70, right + 140}, {10, right - 100, 70, right}},
+        {"beyond both", {bottom + 5, right + 5, bottom + 65, right + 105}, {bottom - 60, right - 100, bottom, right}},
+        {"caption in view stays", {bottom - 40, 10, bottom - 10, 110}, {bottom - 40, 10, bottom - 10, 110}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect rect = c.rect;
+        XinWindowDef def = Def(&rect, 6, 0);
+        XinWindowDefRectFit(&def);
+        EXPECT_EQ(rect.top, c.placed.top);
+        EXPECT_EQ(rect.left, c.placed.left);
+        EXPECT_EQ(rect.bottom, c.placed.bottom);
+        EXPECT_EQ(rect.right, c.placed.right);
+    }
+}
+
 TEST_F(WindowCreateTest, DropDownPopupNeedsAWindowOwner) {
     XiRect rect{10, 10, 50, 80};
     XinWindowDef def = Def(&rect, 6, 4);
