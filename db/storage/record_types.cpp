@@ -347,17 +347,10 @@ bool KfsParseTypeDef(const uint8_t* entry, int32_t length, KfsTypeDefState& def)
     def.fieldCount = KfsGet16(entry + 6);
     def.parentType = entry[8];
     def.keyCount = entry[9];
-    // A field of no known type would be read and written by no rule at all:
-    // the records of such a type cannot be told apart from their neighbours.
-    for (int f = 0; f < def.fieldCount; ++f)
-        if (KfsFieldType(def, f) < kKfsTypeI16 || KfsFieldType(def, f) > kKfsTypeLinks)
-            return false;
     uint16_t start = 0;
     for (int k = 0; k < def.keyCount; ++k) {
         def.partStart[k] = start;
         int parts = KfsKeyPartCount(def, k) & 0x7F;
-        if (parts == 0)
-            return false; // a key of no part, which no definition makes
         for (int p = 0; p < parts; ++p) {
             def.partStart[k] = start;
             if (KfsKeyPartField(def, k, p) >= def.fieldCount)

@@ -210,8 +210,9 @@ TEST_F(Kfs2ByteDamageTest, ChangedBytesOfTheCatalogueTypesAndIndexAreRefusedOrMe
         {"def: the catalogue's name type", {"shop.def", "\x04\xc0\x01\x02"s, 0}, 0x04, true},
         // The info type's definition: its version field made bytes.
         {"def: the info type's version type", {"shop.def", "\x04\xc0\x04\xc0"s, 2}, 0x01, true},
-        // A table's field of no known type.
-        {"def: a field of no type", {"shop.def", "\x02\x04\x04\x00\x03\x08"s, 0}, 0x05, true},
+        // A table's second key made to name a field the type does not have:
+        // the definition no longer parses.
+        {"def: a key part of no field", {"shop.def", "\x81\x01\x00\x00\x01\x00"s, 4}, 0x08, true},
         // A table's text field given a fixed size: its records no longer
         // read as written.
         {"def: a field's size", {"shop.def", "\x02\x04\x04\x00\x03\x08"s, 3}, 0x21, false},

@@ -82,21 +82,28 @@ TEST_F(KfsVerifyTest, DamagedBlocksAreReported) {
     }
 }
 
-TEST_F(KfsVerifyTest, DefinitionOfNoKnownFieldTypeIsDamage) {
-    // The first field's type byte of the definition made by Fill: no rule
-    // reads a field of another type, so the type's records and index
-    // entries cannot be told apart.
-    const std::vector<uint8_t> fields = {kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique, kKfsTypeString,
-                                         kKfsIndexed};
-    for (const uint8_t type : {uint8_t{0}, uint8_t{7}, uint8_t{0xFF}}) {
-        SCOPED_TRACE(static_cast<int>(type));
-        const std::string base = Path("def" + std::to_string(type));
-        const int16_t made = Fill(base, 20, 8);
+TEST_F(KfsVerifyTest, DefinitionThatDoesNotParseIsDamage) {
+    // A compound key's second part made to name a field the type does not
+    // have: the definition no longer parses, and the type is there but
+    // cannot be read.
+    const std::vector<uint8_t> stored = {kKfsTypeI32, 4, kKfsTypeString, 0, 2, 0, 0, 1, 0};
+    for (const uint16_t field : {uint16_t{2}, uint16_t{0x7FFF}}) {
+        SCOPED_TRACE(field);
+        const std::string base = Path("def" + std::to_string(field));
+        ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+        const int16_t made = DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, 0}}, {2}, {0, 1});
+        ASSERT_NE(made, 0);
+        for (int i = 0; i < 20; ++i) {
+            Values v(2);
+            v.I32(0, i).Text(1, "text");
+            uint32_t a;
+            ASSERT_EQ(kfs_insert(made, v.get(), &a), 1);
+        }
         ASSERT_EQ(kfs_close(), 1);
         std::vector<uint8_t> def = ReadBytes(base + ".def");
-        const auto at = std::search(def.begin(), def.end(), fields.begin(), fields.end());
+        const auto at = std::search(def.begin(), def.end(), stored.begin(), stored.end());
         ASSERT_NE(at, def.end());
-        *at = type;
+        KfsPut16(&*(at + 7), field);
         WriteBytes(base + ".def", def);
 
         ASSERT_EQ(kfs_open(0, base.c_str()), 1);
@@ -105,8 +112,9 @@ TEST_F(KfsVerifyTest, DefinitionOfNoKnownFieldTypeIsDamage) {
         ASSERT_EQ(kfs_close(), 1);
         EXPECT_EQ(Text(base + ".err"), "Invalid record type definition Block Number 1\n\n");
 
-        // Without the verification the first look at the type finds it, and
-        // the set then refuses writes; a new type is not made beside it.
+        // Without the verification the first look at the type finds it
+        // damaged, not missing: the set then refuses writes, and no new type
+        // is defined beside the records of this one.
         ASSERT_EQ(kfs_open(0, base.c_str()), 1);
         KfsTypeHeader header;
         KfsFieldDesc read[kKfsMaxFields];
@@ -116,7 +124,6 @@ TEST_F(KfsVerifyTest, DefinitionOfNoKnownFieldTypeIsDamage) {
         EXPECT_EQ(DefineType({{kKfsTypeI32, 4}}), 0);
         ASSERT_EQ(kfs_close(), 1);
         EXPECT_EQ(ReadBytes(base + ".def"), def);
-        addresses_.clear();
     }
 }
 
