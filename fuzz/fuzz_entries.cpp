@@ -298,6 +298,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"edit_template", FuzzEditTemplate},
         {"workbook", FuzzWorkbook},
         {"report_file", FuzzReportFile},
+        {"graph_data", FuzzGraphData},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

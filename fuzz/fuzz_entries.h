@@ -85,6 +85,11 @@ int FuzzEditTemplate(const uint8_t* data, size_t size);
 // byte picks the name's kind (.xlsx, .ods, .xls), the rest is the file.
 int FuzzWorkbook(const uint8_t* data, size_t size);
 
+// A data set of any values shown by a graph control of any kind, painted,
+// zoomed, scrolled, resized and printed; a value the axis cannot show must
+// stand inside the plot or nowhere.
+int FuzzGraphData(const uint8_t* data, size_t size);
+
 // A report file as the report opens it (binary by its magic, else text
 // against the shipped report strings); what reads is saved, read again and
 // saved again, and the two saves must be the same bytes.
@@ -92,7 +97,8 @@ int FuzzReportFile(const uint8_t* data, size_t size);
 
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
-// file_database, file_set_writes, message_frame, edit_template, workbook);
+// file_database, file_set_writes, message_frame, edit_template, workbook,
+// graph_data);
 // null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
