@@ -299,6 +299,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"workbook", FuzzWorkbook},
         {"report_file", FuzzReportFile},
         {"graph_data", FuzzGraphData},
+        {"recorder_files", FuzzRecorderFiles},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

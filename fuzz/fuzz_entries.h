@@ -95,6 +95,12 @@ int FuzzGraphData(const uint8_t* data, size_t size);
 // saved again, and the two saves must be the same bytes.
 int FuzzReportFile(const uint8_t* data, size_t size);
 
+// The two files a recorder checkpoint compares (the recorded file's length,
+// u32 little-endian, the recorded file, then the fresh one): compared line
+// by line and as bitmaps; a file must equal itself, and only a pixel finding
+// may paint the fresh image.
+int FuzzRecorderFiles(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
 // file_database, file_set_writes, message_frame, edit_template, workbook,

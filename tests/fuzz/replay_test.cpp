@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 const char* const kTargets[] = {"script_text",    "binary_project", "binary_record", "value_text",
                                 "script_project", "dbase",          "bitmaps",       "edit_buffer",
                                 "file_database",  "file_set_writes", "message_frame", "edit_template",
-                                "workbook",       "graph_data",    "report_file"};
+                                "workbook",       "graph_data",    "report_file",
+                                "recorder_files"};
 
 fs::path DataDirectory() {
     return fs::path(QN_SOURCE_DIR) / "tests" / "data" / "fuzz";
