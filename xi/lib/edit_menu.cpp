@@ -71,6 +71,16 @@ bool ListCanCopy(const XiObj* list) {
     return kind != kLmKindPlain && kind != kLmKindNone;
 }
 
+// Whether the edit commands apply to the focus object: a field by its own
+// attribute word, a cell by its column's.
+bool TakesEditCommands(XiObj* focus) {
+    if (focus->type == XIT_FIELD)
+        return (xi_get_attrib(focus) & kAttrEditCommands) != 0;
+    if (focus->type == XIT_CELL && focus->parent && focus->parent->type == XIT_LIST)
+        return (lm_get_attrib(XiListLm(focus->parent), kLmColumn, focus->column, 0) & kAttrEditCommands) != 0;
+    return false;
+}
+
 void SendDelete(XiObj* itf) {
     XinEvent del = XinEventMake(XinEventCharacter);
     del.v.key.key = kKeyDelete;
@@ -88,6 +98,11 @@ bool PasteWhole(XiObj* itf, const char* text) {
     if (!editor || !editor->accepts_whole_text)
         return false;
     xi_text_insert(editor, text);
+    // A cell's text is its list's, which the editor otherwise updates only
+    // per typed key: the owner reading the cell must see the pasted text.
+    if (focus->type == XIT_CELL)
+        lm_set_text(XiListLm(focus->parent), editor->text ? editor->text : "", XiCellRow(focus), focus->column,
+                    0);
     XiEvent changed{};
     changed.type = focus->type == XIT_FIELD ? kXiEventFieldChanged : kXiEventCellChanged;
     changed.obj = XiObjWord(focus);
@@ -178,7 +193,7 @@ void XiEditMenuCommand(XiObj* itf, XinEvent* ev) {
     XiObj* focus = d ? d->focus : nullptr;
     if (!focus || focus->type == XIT_ITF)
         return;
-    if (focus->type != XIT_FIELD || !(xi_get_attrib(focus) & kAttrEditCommands)) {
+    if (!TakesEditCommands(focus)) {
         if (focus->type == XIT_LIST)
             XiEditMenuUpdate();
         return;

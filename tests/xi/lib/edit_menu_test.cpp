@@ -1,3 +1,5 @@
+#include <string>
+
 #include "platform/gdi/clipboard.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
@@ -184,6 +186,57 @@ TEST_F(EditMenuTest, ClearAndCutDeleteOnlyASelection) {
             EXPECT_EQ(CountEvents(itf, kXiEventXinPre) - chars_before, 1) << "only the menu command itself";
         }
         EXPECT_EQ(XinClipboardFormatAvailable(0) != 0, row.on_clipboard);
+    }
+}
+
+// The commands reach a focus cell whose column takes them, as they reach a
+// field, and the cell's text (what its owner reads) holds a paste made in
+// one insert; a cell of a column without the attribute is left alone.
+TEST_F(EditMenuTest, CutCopyAndPasteReachAFocusCellOfAColumnThatTakesThem) {
+    XiObjDef* def = ItfDef();
+    auto* id = static_cast<XiItfDef*>(def->type_def);
+    id->edit_menu = 1;
+    id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+    XiObjDef* l = xi_add_list_def(def, 30, 6, 2, 160, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 11);
+    xi_add_column_def(l, 40, kXiAttrVisible | kXiAttrEnabled | 0x2, 1, 10, 20, "takes");
+    xi_add_column_def(l, 41, kXiAttrVisible | kXiAttrEnabled, 2, 10, 20, "plain");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 30);
+    ASSERT_NE(list, nullptr);
+    for (int32_t r = 0; r < 6; ++r)
+        xi_insert_row(list, 100 + r, 0);
+    XinWindowActivate(XiItfDataOf(itf)->window);
+    plat::PumpUntilIdle();
+    const struct {
+        const char* name;
+        int32_t column, tag;
+        const char* after;
+        const char* clipboard; // null: as before
+    } rows[] = {
+        {"copy", 0, kXiTagCopy, "abcdef", "bc"},
+        {"cut", 0, kXiTagCut, "adef", "bc"},
+        {"paste", 0, kXiTagPaste, "axyzdef", nullptr},
+        {"a column without the attribute: no cut", 1, kXiTagCut, "abcdef", nullptr},
+    };
+    int32_t r = 0; // each case on a row of its own, read afresh by the focus
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ++r;
+        XinClipboardPut(0, 3, "xyz");
+        xi_set_text(XiListCell(list, r, row.column), "abcdef");
+        ASSERT_TRUE(xi_focus_set(XiListCell(list, r, row.column), 0));
+        XiObj* cell = xi_get_focus(itf);
+        ASSERT_EQ(cell->type, XIT_CELL);
+        xi_set_sel(cell, 1, 3);
+        Command(itf, row.tag);
+        cell = xi_get_focus(itf);
+        EXPECT_STREQ(xi_get_text(cell, nullptr, 0), row.after);
+        int32_t size = 0;
+        char* held = static_cast<char*>(XinClipboardGet(0, &size, nullptr, 0));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(std::string(held, static_cast<size_t>(size)).c_str(),
+                  std::string(row.clipboard ? row.clipboard : "xyz"));
+        XinMemoryFree(held);
     }
 }
 
