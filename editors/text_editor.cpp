@@ -923,8 +923,15 @@ bool XiTextEditorImp::ReplaceAll(const XiString& find, const XiString& replaceme
         buffer_->Delete(match.start, find.GetLength(), true);
         buffer_->InsertText(replacement, match.start, false);
         replaced = true;
-        if (wrappedOnce)
+        if (wrappedOnce) {
+            // A match that began before the caret may also hold it; a
+            // shorter replacement must not move the caret before the
+            // match (or the text): it stops at the match's start.
+            const bool inside = c < match.start + find.GetLength();
             c += d;
+            if (inside)
+                c = std::max(c, match.start);
+        }
         const int32_t after = match.start + replacement.GetLength();
         view_.caret_offset = after;
         searchLength_ = Length();

@@ -439,6 +439,30 @@ TEST_F(TextEditorTest, ReplaceAllIsOneUndoStepAndKeepsTheCaretOnItsText) {
     EXPECT_EQ(Text(), "aXa");
     EXPECT_FALSE(editor->ReplaceAll(XiString("q"), XiString("r"), false, false));
     EXPECT_EQ(Text(), "aXa");
+
+    // A caret inside a match found after the wrap stays inside the text.
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t caret;
+        const char* find;
+        const char* replacement;
+        const char* result;
+        int32_t caretAfter;
+    } cases[] = {
+        {"replaced by nothing", "abXab", 1, "ab", "", "X", 0},
+        {"replaced by less", "abcXabc", 2, "abc", "z", "zXz", 0},
+        {"replaced by more", "abXab", 1, "ab", "xyz", "xyzXxyz", 2},
+        {"a caret after the match", "abXab", 2, "ab", "", "X", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.text);
+        editor->SetCaret(c.caret);
+        EXPECT_TRUE(editor->ReplaceAll(XiString(c.find), XiString(c.replacement), false, false));
+        EXPECT_EQ(Text(), c.result);
+        EXPECT_EQ(Caret(), c.caretAfter);
+    }
 }
 
 TEST_F(TextEditorTest, WordCharactersAndTheWordAtAnOffset) {
@@ -1371,6 +1395,22 @@ TEST_F(TextEditingTest, ReplacingWithNothingThenUndoRedoAndTypingKeepTheText) {
         step(std::string(states[at]).insert(static_cast<size_t>(Caret() - 1), 1, 's'));
         check("typing after the paste");
     }
+}
+
+// The buffer's view closes the editor's window when asked (a resource
+// taken out of the project asks it); an editor in no window ignores it.
+TEST_F(TextEditingTest, TheBufferViewClosesTheEditorsWindow) {
+    MakeEditing("ab", false);
+    Send({'x'});
+    itf->SetWindow(window.Get());
+    editor->GetBuffer()->ClearPromptOnClose();
+    editor->GetBuffer()->GetEditor()->CloseWindow();
+    EXPECT_TRUE(window->IsClosed());
+    itf->SetWindow(nullptr);
+
+    auto alone = XiMake<XiTextEditorImp>(7, XiRect{});
+    alone->GetBuffer()->GetEditor()->CloseWindow();
+    EXPECT_TRUE(alone->GetBuffer()->GetEditor().IsSet());
 }
 
 TEST_F(TextEditingTest, LineBreaksOfPastedTextAreNormalised) {
