@@ -197,6 +197,8 @@ uint16_t Movement(XI_TEXT* t, uint16_t key, bool shift) {
     }
 }
 
+constexpr uint16_t kControlA = 1;
+
 uint16_t KeyInner(XI_TEXT* t, XinEvent* e, uint16_t* changed) {
     const uint16_t key = e->v.key.key;
     const int32_t caret = CaretOffset(t);
@@ -213,6 +215,13 @@ uint16_t KeyInner(XI_TEXT* t, XinEvent* e, uint16_t* changed) {
     }
     if (key == 27)
         return Revert(t, changed);
+    // Control+A selects the whole text, as everywhere else; it arrives as
+    // character 1, or as the letter with the control key, and must never be
+    // typed.
+    if (key == kControlA || (e->v.key.control && (key == 'a' || key == 'A'))) {
+        xi_text_selection_set(t, 0, Length(t), 0, 1, 1, 1);
+        return 1;
+    }
     if (const uint16_t moved = Movement(t, key, e->v.key.shift != 0); moved != 2)
         return moved;
     if (t->read_only)

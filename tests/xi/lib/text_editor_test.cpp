@@ -178,6 +178,40 @@ TEST_F(TextEditorTest, MovementKeysWithAndWithoutShift) {
     }
 }
 
+TEST_F(TextEditorTest, ControlASelectsTheWholeTextAndTypesNothing) {
+    const struct Row {
+        const char* name;
+        uint16_t key;
+        bool control;
+    } rows[] = {
+        {"the control character", 1, true},
+        {"the letter with the control key", 'a', true},
+        {"the capital with the control key", 'A', true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XI_TEXT* t = Make(false, 20);
+        xi_text_set(t, "abc def");
+        xi_text_edit_start(t);
+        xi_text_selection_set(t, 3, 3, 3, 1, 1, 1);
+        XinEvent e = XinEventMake(XinEventCharacter);
+        e.v.key.key = row.key;
+        e.v.key.control = row.control ? 1 : 0;
+        uint16_t changed = 0;
+        EXPECT_EQ(xi_text_event(t, &e, 0, &changed), 1);
+        EXPECT_EQ(changed, 0);
+        EXPECT_STREQ(t->text, "abc def");
+        Selection(t, 0, 7, 0);
+    }
+    // Without the control key the letter is typed.
+    XI_TEXT* t = Make(false, 20);
+    xi_text_set(t, "bc");
+    xi_text_edit_start(t);
+    xi_text_selection_set(t, 0, 0, 0, 1, 1, 1);
+    Key(t, 'a');
+    EXPECT_STREQ(t->text, "abc");
+}
+
 TEST_F(TextEditorTest, UpAndDownKeepTheColumnInAMultiLineEditor) {
     XI_TEXT* t = Make(true, 5);
     xi_text_set(t, "abcd\nefgh\nij");
@@ -212,7 +246,7 @@ TEST_F(TextEditorTest, EditingKeysChangeTheTextWithinItsBuffer) {
         {"delete removes the character after", "abc", 10, false, 0, {0x7F}, "bc", 0, true},
         {"a full buffer refuses more", "abcd", 5, false, 4, {'e'}, "abcd", 4, false},
         {"a growable buffer takes more", "abcd", 5, true, 4, {'e', 'f'}, "abcdef", 6, true},
-        {"control characters are not text", "ab", 10, false, 2, {1}, "ab", 2, false},
+        {"control characters are not text", "ab", 10, false, 2, {2}, "ab", 2, false},
         {"enter is not text unless asked for", "ab", 10, false, 2, {13}, "ab", 2, false},
     };
     for (const Row& row : rows) {
