@@ -17,6 +17,9 @@
 
 namespace {
 
+// The most characters a column's text takes.
+constexpr int32_t kMaxShownCharacters = 32766;
+
 // Whether the expression depends on one of the changed contexts.
 bool RefersToAny(const ActionExpression& expression, const XiHandleArray& changes, XiCvContextImp& context) {
     if (expression.Bound.IsEmpty())
@@ -163,8 +166,10 @@ void XiCvDynamicListImp::AddFieldColumn(XiCvInterfaceImp& interface, const XiDbF
     column->SetBoundField(XiMake<XiDbArrayPositionImp>(0, position));
     int32_t characters = 0, pixels = 0;
     if (const XiHandle<XiValueTypeImp> type = field.GetValueType(); type.IsSet()) {
-        characters = type->GetDisplayWidth();
-        column->SetMaxCharacters(std::clamp(characters, 1, 32766));
+        // The column reports a display width it cannot take and keeps the
+        // nearest it can; the column is sized by what it keeps.
+        column->SetMaxCharacters(type->GetDisplayWidth());
+        characters = std::clamp(type->GetDisplayWidth(), 1, kMaxShownCharacters);
         if (type->IsKindOf(XiDbDomainImp::StaticTypeId()))
             pixels = static_cast<const XiDbDomainImp&>(*type).GetNumber();
     }

@@ -31,7 +31,9 @@ protected:
             "Name( Labels ) Version( \"1.0\" ) Table { Name( Labelled ) Field { Name( Id ) DataType( LongInt "
             ") } "
             "Field { Name( Two ) DataType( VarString ) Length( 3 ) Heading( \"ab\nabcdefghij\" ) } "
-            "Key { Part( Id ) } }",
+            "Key { Part( Id ) } } "
+            "Table { Name( Widths ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( None ) DataType( VarString ) Length( 4 ) Width( 0 ) } Key { Part( Id ) } }",
             fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
         CreateDatabase(labels, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
                        XiString());
@@ -121,6 +123,16 @@ TEST_F(DynamicListTest, ALabelTitlesItsColumnAndItsLongestLineSizesIt) {
     ASSERT_EQ(Titles(*list), (std::vector<std::string>{"Id", "ab\nabcdefghij"}));
     EXPECT_EQ(8 * WidthAt(*list, 1), 80) << "the ten characters of the longer line, not the field's three";
     EXPECT_EQ(8 * WidthAt(*list, 0), 88) << "a LongInt is eleven characters wide";
+}
+
+TEST_F(DynamicListTest, ADisplayWidthAColumnCannotTakeIsReportedAndKeptInRange) {
+    xi_test::Errors().clear();
+    XiCvDynamicListImp* list = Show("Labels.Widths");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(Titles(*list), (std::vector<std::string>{"Id", "None"}));
+    EXPECT_EQ(std::count(xi_test::Errors().begin(), xi_test::Errors().end(), kXiErrColumnMaxCharacters), 1)
+        << "a display width of 0, once";
+    EXPECT_EQ(WidthAt(*list, 1), 4) << "sized by its title and the one character the column keeps";
 }
 
 TEST_F(DynamicListTest, BuiltColumnsCarryTheTemplateAndASecondRefreshKeepsThem) {
