@@ -300,6 +300,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"report_file", FuzzReportFile},
         {"graph_data", FuzzGraphData},
         {"recorder_files", FuzzRecorderFiles},
+        {"text_editor", FuzzTextEditor},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

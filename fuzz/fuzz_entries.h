@@ -101,10 +101,18 @@ int FuzzReportFile(const uint8_t* data, size_t size);
 // may paint the fresh image.
 int FuzzRecorderFiles(const uint8_t* data, size_t size);
 
+// A text editor control in a window given a text and a sequence of what a
+// user does: keys, the edit menu and the clipboard, Replace All, Find Next,
+// line jumps, selections, presses, drags, the wheel, the scroll bars, the
+// read-only switch and resizing. The caret and the selection must stay in
+// the text, the pieces must spell it, each undo position must give back its
+// text, and the pane must show the lines a plain scan finds.
+int FuzzTextEditor(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
 // file_database, file_set_writes, message_frame, edit_template, workbook,
-// graph_data);
+// graph_data, report_file, recorder_files, text_editor);
 // null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
