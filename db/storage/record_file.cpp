@@ -591,7 +591,7 @@ int32_t CacheHit(KfsDataFile* file, int32_t number) {
 // cache as KfsBlockAt reads it. Null when it cannot be read.
 const uint8_t* BlockForReadSearching(KfsDataFile* file, int32_t number);
 
-inline const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
+[[gnu::always_inline]] inline const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
     // A walk reads record after record from the block read last, the
     // newest entry: where it is that one, it is what the search finds. That
     // test is made inline; the search and the read go out of line.
