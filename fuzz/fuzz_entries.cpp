@@ -301,6 +301,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"graph_data", FuzzGraphData},
         {"recorder_files", FuzzRecorderFiles},
         {"text_editor", FuzzTextEditor},
+        {"list_paste", FuzzListPaste},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

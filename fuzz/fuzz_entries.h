@@ -109,10 +109,18 @@ int FuzzRecorderFiles(const uint8_t* data, size_t size);
 // text, and the pane must show the lines a plain scan finds.
 int FuzzTextEditor(const uint8_t* data, size_t size);
 
+// Text pasted over a selection of rows, cells or whole columns of a list
+// whose columns show a field of each number type, a Boolean and a text, in
+// a file database; then undone when the input asks. Every record keeps its
+// key, a number field holds its old value, a number a pasted field names,
+// or null or 0 for a blank field (never an infinity or NaN), and an undo
+// gives every record back.
+int FuzzListPaste(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
 // binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
 // file_database, file_set_writes, message_frame, edit_template, workbook,
-// graph_data, report_file, recorder_files, text_editor);
+// graph_data, report_file, recorder_files, text_editor, list_paste);
 // null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);

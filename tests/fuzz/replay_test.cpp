@@ -24,7 +24,7 @@ const char* const kTargets[] = {"script_text",    "binary_project", "binary_reco
                                 "script_project", "dbase",          "bitmaps",       "edit_buffer",
                                 "file_database",  "file_set_writes", "message_frame", "edit_template",
                                 "workbook",       "graph_data",    "report_file",
-                                "recorder_files", "text_editor"};
+                                "recorder_files", "text_editor",    "list_paste"};
 
 fs::path DataDirectory() {
     return fs::path(QN_SOURCE_DIR) / "tests" / "data" / "fuzz";
