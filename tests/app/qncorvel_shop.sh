@@ -86,9 +86,10 @@ EOF
 }
 
 # The customers list stands in the lower half of its window, its name column
-# at x 200; the orders list in the orders window, its amount column at x 780.
+# at x 200; the orders list in the orders window, its amount column at x 850,
+# right of the amounts' texts (120.50 reaches past x 790).
 shown_rows() { white_runs 200 300 740; }
-shown_orders() { white_runs 780 100 305; }
+shown_orders() { white_runs 850 100 305; }
 
 # The pixels of the bars' grey in the orders window's graph.
 graph_bar_pixels() {
