@@ -89,7 +89,6 @@ public:
     void SetCaretPosition(int32_t position) override { editor_->SetCaret(position); }
     void SetReadOnly(bool readOnly) override { editor_->SetReadOnly(readOnly); }
     void RepaintAll() override { editor_->SetLineCountStale(editor_->linesStale_ != 0); }
-    void CloseWindow() override { editor_->CloseWindow(); }
 
 private:
     XiTextEditorImp* editor_; // the owner, which outlives this object's use by the buffer
@@ -165,19 +164,6 @@ void XiTextEditorImp::Detach() {
         buffer_->SetEditor(XiHandle<XiBufferEditorImp>());
     buffer_.Reset();
     markBuffer_ = nullptr;
-}
-
-void XiTextEditorImp::CloseWindow() {
-    XiHandle<XiInterfaceImp> itf;
-    GetInterface(itf);
-    if (itf.IsEmpty())
-        return;
-    XiHandle<XiWindowImp> window;
-    itf->GetWindow(window);
-    // Held while the close destroys the interface and this control with it.
-    XiHandle<XiTextEditorImp> keep(this);
-    if (window.IsSet())
-        (void)window->Close(false);
 }
 
 XinWindow* XiTextEditorImp::Window() const {

@@ -98,10 +98,6 @@ public:
     // false without a path or on any failure, the old file then untouched.
     [[nodiscard]] virtual bool SaveToFile();
     const XiString& GetFilePath() const { return path_; }
-    // Closes the window of the editor's interface (the close asks the
-    // window's controls first, this editor's save question included);
-    // nothing outside a window.
-    void CloseWindow();
     // The path that saving and the close question name, for an editor
     // whose text comes from a buffer rather than LoadFromFile.
     void SetFilePath(const XiString& path) { path_ = path; }
