@@ -25,6 +25,7 @@
 
 #include "editors/text_editor.h"
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/fuzz_frame.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xi/base/font.h"
@@ -42,11 +43,6 @@ namespace {
 
 constexpr size_t kMaxSteps = 400;
 constexpr int32_t kMaxText = 20000; // steps that would grow the text further are skipped
-
-class FuzzApp : public XinAppBase {
-public:
-    FuzzApp() : XinAppBase("text-editor-fuzz") {}
-};
 
 // The bytes of the input, read front to back; reads past the end give 0.
 class Reader {
@@ -74,30 +70,6 @@ private:
     size_t at_ = 0;
 };
 
-// A main frame in the message queue's test mode, made once for the process
-// (unless another entry of the process has made one).
-void StartFrame() {
-    static const bool started = [] {
-        if (XinMainFrameGet())
-            return true;
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        plat::EnableTestMode();
-        static FuzzApp app;
-        XinFocusReset();
-        auto* frame = new XinFrameBase;
-        XinMainFrameSet(frame);
-        frame->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 1200, 900});
-        XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-        frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-        XinWindowSignatureSet(record, kXinWindowSignature);
-        XinWindowStore(record);
-        frame->ShowWindow(plat::SW_SHOW);
-        xin_started = 1;
-        plat::PumpUntilIdle();
-        return true;
-    }();
-    (void)started;
-}
 
 // An interface window holding one text editor, made once for the process.
 class Stage {
@@ -384,7 +356,7 @@ bool Step(Reader& in, Stage& stage, XiTextEditorImp& editor) {
 } // namespace
 
 int FuzzTextEditor(const uint8_t* data, size_t size) {
-    StartFrame();
+    StartFuzzMainFrame();
     Stage& stage = TheStage();
     XiTextEditorImp& editor = stage.Editor();
     Reader in(data, size);

@@ -18,6 +18,7 @@
 
 #include "core/date_time.h"
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/fuzz_frame.h"
 #include "graphs/graph_control.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
@@ -34,11 +35,6 @@ namespace {
 constexpr int32_t kMaxPoints = 400;
 constexpr int32_t kMaxPages = 4;
 constexpr GraphKind kCandles = 26;
-
-class FuzzApp : public XinAppBase {
-public:
-    FuzzApp() : XinAppBase("graph-fuzz") {}
-};
 
 // The bytes of the input, read front to back; reads past the end give 0.
 class Reader {
@@ -63,28 +59,6 @@ private:
     size_t at_ = 0;
 };
 
-// A main frame in the message queue's test mode, as the tests make it,
-// made once for the process.
-void StartFrame() {
-    static const bool started = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        plat::EnableTestMode();
-        static FuzzApp app;
-        XinFocusReset();
-        auto* frame = new XinFrameBase;
-        XinMainFrameSet(frame);
-        frame->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 1200, 900});
-        XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-        frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-        XinWindowSignatureSet(record, kXinWindowSignature);
-        XinWindowStore(record);
-        frame->ShowWindow(plat::SW_SHOW);
-        xin_started = 1;
-        plat::PumpUntilIdle();
-        return true;
-    }();
-    (void)started;
-}
 
 // An interface window holding one graph control. A control keeps its fixed
 // ends from build to build (none can be taken back), so the process keeps
@@ -304,7 +278,7 @@ void Exercise(XiBgControlImp& g, XinWindow* window, const XiRect& rect, uint8_t 
 int FuzzGraphData(const uint8_t* data, size_t size) {
     if (size < 7 || size > (1u << 16))
         return 0;
-    StartFrame();
+    StartFuzzMainFrame();
     Reader in(data, size);
     const GraphKind kind = in.Byte() % kXiGraphKindCount;
     const uint8_t switches = in.Byte();

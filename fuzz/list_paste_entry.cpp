@@ -30,6 +30,7 @@
 #include "db/fileeng/kfs2_database.h"
 #include "db/views/view.h"
 #include "fuzz/fuzz_entries.h"
+#include "fuzz/fuzz_frame.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
@@ -76,11 +77,6 @@ const char* const kShop = "Name( Shop ) Version( \"1.0\" )\n"
                           "  Field { Name( M ) DataType( LongInt ) }\n"
                           "  Key { Part( Id ) } }\n";
 
-class FuzzApp : public XinAppBase {
-public:
-    FuzzApp() : XinAppBase("list-paste-fuzz") {}
-};
-
 // The value of a field of the record id before every input.
 std::string BaseText(int32_t id, int32_t field) {
     switch (field) {
@@ -99,21 +95,10 @@ std::string BaseText(int32_t id, int32_t field) {
     }
 }
 
-// A main frame in the message queue's test mode, as the tests make it.
+// The main frame, with a task window and every question answered by its
+// first button.
 void StartFrame() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    plat::EnableTestMode();
-    static FuzzApp app;
-    XinFocusReset();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    frame->Create(nullptr, "main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{0, 0, 1200, 900});
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->ShowWindow(plat::SW_SHOW);
-    xin_started = 1;
+    StartFuzzMainFrame();
     XinWindowTaskSet(XinWindowRecordNew(nullptr, XinKindTask));
     plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string("1"); });
     plat::PumpUntilIdle();
