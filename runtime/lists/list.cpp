@@ -593,6 +593,11 @@ void BindOrEmpty(ActionExpression& expression, const XiHandle<XiResVariableConte
 void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     // Expressions bound from here on see the row's fields under the row name.
     if (view_.IsSet()) {
+        // A view the window defines is bound with its data definitions; one
+        // made here over a table only here, so that what filters it (query
+        // by form) finds its fields.
+        if (viewOverTable_)
+            view_->Bind(XiResScope(context.Get()));
         cellGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
         cellGroup_->Bind(XiResScope(context.Get()));
     }

@@ -1422,6 +1422,7 @@ private:
     XiError viewErrorReference_;
     XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order
     XiDbRowGroup focusRecord_;            // the record FocusRecord found or remembered
+    bool viewOverTable_ = false;          // view_ was made here over a table the definition named
     XiControlImp* focusColumn_ = nullptr; // borrowed from the children
     int32_t focusIndex_ = -1;
     std::set<int32_t> selected_; // view indexes of the selected records

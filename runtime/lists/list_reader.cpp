@@ -226,6 +226,7 @@ bool XiCvListImp::ReadSource(XiResourceImp& node, XiCvInterfaceImp* interface) {
             node.ReportInvalidValue();
         else
             SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+        viewOverTable_ = view_.IsSet();
         return true;
     }
     if (view_.IsSet())

@@ -72,10 +72,6 @@ protected:
         nameList->AddMember(XiMake<XiCvColumnImp>(21, 10, XiString("Name")));
         AddVariable(window->GetContext(), "Wanted", XiValue(true));
         ASSERT_TRUE(window->Show());
-        // A list over a table leaves its view unbound; views that a window
-        // defines are bound with its data definitions, and so are these.
-        for (XiCvListImp* list : {itemList, nameList})
-            list->GetView()->Bind(XiResScope(window->GetContext().Get()));
         for (int32_t id : {40, 41, 42})
             ASSERT_NE(Find<XiCvQueryFieldImp>(window, id), nullptr) << id;
         asked.clear();
