@@ -211,7 +211,7 @@ public:
     // Loads the file and outputs it by mode; false when the load, the dry
     // run or the mode failed (each has shown its message).
     // REQUIRES: the report is held by a handle (the consumers take handles).
-    [[nodiscard]] bool RunByMode(const XiString& directory, const XiString& fileName, int32_t mode,
+    [[nodiscard]] bool RunByMode(const XiString& directory, const XiString& fileName, ReportRunMode mode,
                                  const XiString& outputName, QPrinter* printer);
 
     // ---- The binary file form ----

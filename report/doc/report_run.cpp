@@ -162,7 +162,7 @@ bool XiRwReportImp::CloseTopQuery(const XiHandle<XiRwReportConsumerImp>& consume
     return true;
 }
 
-bool XiRwReportImp::RunByMode(const XiString& dir, const XiString& name, int32_t mode,
+bool XiRwReportImp::RunByMode(const XiString& dir, const XiString& name, ReportRunMode mode,
                               const XiString& outputName, QPrinter* printer) {
     assert(GetRefCount() > 0 && "a report run by mode is held by a handle");
     if (!Load(dir, name))
@@ -211,6 +211,7 @@ bool XiRwReportImp::RunByMode(const XiString& dir, const XiString& name, int32_t
         return true;
     }
     default:
+        // A number cast to the mode from outside the enum.
         ShowPlainError(kUnknownModeText);
         return false;
     }

@@ -38,8 +38,6 @@ enum : int32_t {
     kKwRequiredChildren = 5020,
 };
 
-// RunByMode's preview mode.
-constexpr int32_t kModePreview = 2;
 // Report units per character of a label or a display width.
 constexpr int32_t kUnitsPerChar = 10;
 
@@ -356,7 +354,7 @@ void DeliverReport(const XiRwConjureOptions& options, bool preview, XiCvWindowIm
             return;
         // Each failure has shown its own message.
         if (preview)
-            (void)report->RunByMode(directory, name, kModePreview, XiString(), nullptr);
+            (void)report->RunByMode(directory, name, kRwRunPreview, XiString(), nullptr);
         else
             (void)report->Load(directory, name);
         return;
@@ -364,7 +362,7 @@ void DeliverReport(const XiRwConjureOptions& options, bool preview, XiCvWindowIm
     if (!preview)
         return;
     const auto report = XiMake<XiRwReportImp>(uint8_t{0});
-    (void)report->RunByMode(XiString(), options.reportFile, kModePreview, XiString(), nullptr);
+    (void)report->RunByMode(XiString(), options.reportFile, kRwRunPreview, XiString(), nullptr);
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST_F(ReportRunTest, RunByModeAnswersWhetherTheOutputWasMade) {
     struct Case {
         const char* name;
         const char* file;
-        int32_t mode;
+        ReportRunMode mode;
         bool loadAnswer;
         bool expected;
         int exports, previews;
@@ -224,7 +224,15 @@ TEST_F(ReportRunTest, RunByModeAnswersWhetherTheOutputWasMade) {
     } const cases[] = {
         {"text export", "good.rpt", kRwRunTextExport, true, true, 1, 0, {}, {}},
         {"preview", "good.rpt", kRwRunPreview, true, true, 0, 1, {}, {}},
-        {"unknown mode", "good.rpt", 7, true, false, 0, 0, {"Internal error"}, {}},
+        {"unknown mode",
+         "good.rpt",
+         static_cast<ReportRunMode>(7),
+         true,
+         false,
+         0,
+         0,
+         {"Internal error"},
+         {}},
         {"print without a registered consumer",
          "good.rpt",
          kRwRunPrint,
