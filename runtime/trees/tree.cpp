@@ -353,7 +353,7 @@ bool XiCvTreeImp::Move(XiMouseEvent& record) {
     if (GetFocusNode() != press.Get())
         SetFocusNode(press, false);
     if (!press->IsSelected())
-        press->SetSelected(true, false, true);
+        press->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
     SelectionChanged();
     EndDeferChanges();
     (void)BeginDrag();
@@ -648,7 +648,7 @@ bool XiCvTreeImp::CanSelectNode(const XiHierNodeHandle& node) {
         return true;
     if (multipleSelection_)
         return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*node), *first);
-    first->SetSelected(false, false, true);
+    first->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kRepaint);
     return true;
 }
 
@@ -707,7 +707,8 @@ void XiCvTreeImp::SelectNodesByPath(const XiString& path, bool select, bool anyD
         // Each match asks whether it may join, as a click would: without
         // multiple selection a pattern of several nodes leaves one selected.
         for (int32_t i = 0; i < nodes.GetCount(); ++i)
-            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select, false, true);
+            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(select, XiSelectReach::kNode,
+                                                                XiSelectPaint::kRepaint);
     }
     SelectionChanged();
 }
@@ -828,7 +829,8 @@ void XiCvTreeImp::DragLeave() {
     ClearSelection();
     restoringSnapshot_ = true; // the snapshot was one selection: it joins as it was
     for (int32_t i = 0; i < selectionSnapshot_.GetCount(); ++i)
-        selectionSnapshot_.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(true, false, false);
+        selectionSnapshot_.AtAs<XiCvTreeAbstractNodeImp>(i)->SetSelected(true, XiSelectReach::kNode,
+                                                                         XiSelectPaint::kQuiet);
     restoringSnapshot_ = false;
     // Only the list: the nodes were told when they joined before the drag.
     XiResHierControlImp::RebuildSelection();

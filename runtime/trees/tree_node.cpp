@@ -386,12 +386,12 @@ bool XiCvTreeAbstractNodeImp::SelectRange(const XiHierNodeHandle& first, const X
                                           bool exclusive, bool& inside) {
     bool answer = true;
     if (first.Get() == this || last.Get() == this) {
-        SetSelected(true, false, true);
+        SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
         inside = !inside;
         if (!inside)
             answer = false;
     } else {
-        SetSelected(inside || (!exclusive && IsSelected()), false, true);
+        SetSelected(inside || (!exclusive && IsSelected()), XiSelectReach::kNode, XiSelectPaint::kRepaint);
     }
     for (int32_t i = 0; i < GetChildCount(); ++i)
         if (!ChildAt(i)->SelectRange(first, last, exclusive, inside))

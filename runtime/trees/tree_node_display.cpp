@@ -407,7 +407,7 @@ bool XiCvTreeAbstractNodeImp::ShowDropMarker(const XiPoint& point, int32_t mode)
         return true;
     if (mode == 0) {
         if (!IsSelected())
-            SetSelected(true, false, true);
+            SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
         dropMarker_ = -1;
         return true;
     }
@@ -440,7 +440,7 @@ void XiCvTreeAbstractNodeImp::HideDropMarker() {
     if (!tree_)
         return;
     if (dropMarker_ < 0) {
-        SetSelected(false, false, true);
+        SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kRepaint);
         return;
     }
     const XiRect area = tree_->GetVisibleArea();

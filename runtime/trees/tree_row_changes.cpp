@@ -79,7 +79,7 @@ void XiCvTreeAbstractNodeImp::MoveRowNode(const XiHandle<XiCvTreeAbstractNodeImp
     // The node had the focus already: its rows stay as they are.
     tree_->XiResHierControlImp::SetCurrentNode(current, false);
     if (current->IsSelected() != selected)
-        current->SetSelected(selected, false, false);
+        current->SetSelected(selected, XiSelectReach::kNode, XiSelectPaint::kQuiet);
 }
 
 void XiCvTreeAbstractNodeImp::RowDeleted(const XiDbRowImp& row) {

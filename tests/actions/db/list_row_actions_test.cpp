@@ -183,7 +183,7 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
         ASSERT_TRUE(tree->RootNode().AddChild(node));
     }
     tree->SelectNodesByPath(XiString("*"), true, false);
-    tree->RootNode().ChildNodeAt(1)->SetSelected(false, false, false);
+    tree->RootNode().ChildNodeAt(1)->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     const int32_t changes = tree->GetSelectionChangeCount();
     std::vector<int32_t> seen;
     GroupProbe::during = [&] {

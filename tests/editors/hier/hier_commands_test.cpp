@@ -393,8 +393,8 @@ TEST_F(HierCommandsTest, MultiRowCopyAndCutOfSelectedSiblings) {
     Add(b, kLabel, XiValue("b"));
     XiHierEditImp* edit = OpenEditor(root);
     ASSERT_NE(edit, nullptr);
-    RowOf(*edit, a)->SetSelected(true, false, false);
-    RowOf(*edit, b)->SetSelected(true, false, false);
+    RowOf(*edit, a)->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
+    RowOf(*edit, b)->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     edit->SetCurrentNode(XiHierNodeHandle(RowOf(*edit, b)), false);
     edit->SetAnchorNode(XiHierNodeHandle(RowOf(*edit, a)));
     XiCommandEvent copy = Command(kXiHierCmdCopy);

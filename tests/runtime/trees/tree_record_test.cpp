@@ -130,7 +130,7 @@ TEST_F(TreeRecordTest, RowNodesHoldingValuesAnswerAsRowNodesHoldingGroups) {
              XiHandle<Node> node = nodeOf(tree, "/1/2");
              ASSERT_TRUE(node.IsSet());
              tree.SetFocusNode(node, true);
-             node->SetSelected(true, false, false);
+             node->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
          }},
         {"a record of a name already shown",
          [&](XiCvTreeImp&, XiDbTableImp& table) {

@@ -341,7 +341,7 @@ TEST_F(TreeV1Test, SelectingARowNodeMakesItsRecordCurrent) {
     ASSERT_TRUE(current.IsSet()) << "the level's record is a row of the window";
     EXPECT_EQ(XiValue(current->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt(), 2);
     XiString view;
-    tree->RootNode().ChildNodeAt(1)->SetSelected(true, false, false);
+    tree->RootNode().ChildNodeAt(1)->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     tree->GetSelectedViewName(view);
     EXPECT_STREQ(view.c_str(), tree->RootNode().GetDatabaseNode()->GetChildView()->GetName().c_str());
 }
@@ -516,7 +516,7 @@ TEST_F(TreeV1Test, TheTestSnapshotNamesEachNodeWithItsStateInsideItsParent) {
     XiHandle<Node> b;
     tree->FindNodeByPath(b, XiString("/A/B"), false);
     ASSERT_TRUE(b.IsSet());
-    b->SetSelected(true, false, false);
+    b->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     // The part of the recorder's schema the snapshot writes: the tree and
     // its nodes two levels deep.
     auto inner = XiMake<XiResCompositePropertyImp>(XiString("Node"), 3607);
@@ -615,7 +615,7 @@ TEST_F(TreeV1Test, RowChangesMergeIntoTheShownRowNodes) {
     Node* twenty = nodeOf("/20");
     Node* thirty = nodeOf("/30");
     ASSERT_TRUE(ten && twenty && thirty);
-    twenty->SetSelected(true, false, false);
+    twenty->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     auto row = [&](int32_t id, int32_t parent) {
         XiDbRow made(new XiDbRowImp(*nodes));
         (void)made->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
@@ -694,7 +694,7 @@ TEST_F(TreeV1Test, RowNodesFollowMovesInTheOrderAndReloadsKeepTheirNodes) {
     Node* one = nodeOf("/1");
     Node* two = nodeOf("/2");
     Node* three = nodeOf("/3");
-    two->SetSelected(true, false, false);
+    two->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
 
     ASSERT_TRUE(shop->BeginTransaction(false));
     ASSERT_TRUE(nodes->UpdateRecord(*row(1, 0, "a"), *row(1, 0, "d")));
@@ -1007,7 +1007,7 @@ TEST_F(TreeV1Test, SelectionJoinsOnlyRowsOfOneKindAndTellsEachNodeOnce) {
             XiHandle<Node> node;
             tree->FindNodeByPath(node, XiString(path), false);
             ASSERT_TRUE(node.IsSet()) << path;
-            node->SetSelected(true, false, false);
+            node->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
             tree->SelectionChanged();
         }
         std::vector<std::string> selected;
@@ -1125,7 +1125,7 @@ TEST_F(TreeV1Test, TheSelectionIsWalkedFromItsHeadAndEndsEmpty) {
         XiHandle<Node> node;
         tree->FindNodeByPath(node, XiString(path), false);
         ASSERT_TRUE(node.IsSet()) << path;
-        node->SetSelected(true, false, false);
+        node->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     }
     ASSERT_TRUE(tree->CollectSelectedNodes());
     EXPECT_EQ(tree->GetCollectedCount(), 2);

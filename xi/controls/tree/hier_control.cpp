@@ -217,7 +217,7 @@ void XiHierControlImp::SetCurrentNode(const XiHierNodeHandle& node, bool single)
     if (single)
         ClearSelection();
     if (node.IsSet() && (!multipleSelection_ || listed))
-        node->SetSelected(single ? true : !node->IsSelected(), false, false);
+        node->SetSelected(single ? true : !node->IsSelected(), XiSelectReach::kNode, XiSelectPaint::kQuiet);
     if (current_.IsSet() && current_.Get() != node.Get()) {
         if (editNode_.Get() != node.Get())
             SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
@@ -242,7 +242,7 @@ void XiHierControlImp::RebuildSelection() {
 }
 
 void XiHierControlImp::ClearSelection() {
-    root_->SetSelected(false, true, true);
+    root_->SetSelected(false, XiSelectReach::kSubtree, XiSelectPaint::kRepaint);
     selection_.RemoveAll();
 }
 

@@ -167,7 +167,7 @@ bool XiHierControlImp::Press(XiMouseEvent& record) {
             multipleSelection_ && !clickReplaces_) {
             if (CanExtendSelection(current_, hit)) {
                 if (selection_.GetCount() == 0)
-                    current_->SetSelected(true, false, true);
+                    current_->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
                 RebuildSelection();
             } else {
                 // Refused: the press goes on as a plain click.
@@ -357,7 +357,7 @@ bool XiHierControlImp::MoveByKey(XiKeyEvent& record, bool down) {
         anchor_ = current_;
         ClearSelection();
     } else {
-        current_->SetSelected(false, false, true);
+        current_->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kRepaint);
     }
     SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
     root_->SelectTo(n, anchor_, false);

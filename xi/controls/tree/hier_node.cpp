@@ -334,7 +334,8 @@ void XiHierNodeImp::SetHidden(bool flag) {
     }
 }
 
-void XiHierNodeImp::SetSelected(bool select, bool recursive, bool repaint) {
+void XiHierNodeImp::SetSelected(bool select, XiSelectReach reach, XiSelectPaint paint) {
+    const bool repaint = paint == XiSelectPaint::kRepaint;
     if (select && !enabled_)
         return;
     if (selected_ != select) {
@@ -347,29 +348,32 @@ void XiHierNodeImp::SetSelected(bool select, bool recursive, bool repaint) {
                 RepaintTexts();
         }
     }
-    if (recursive)
-        for (int32_t i = 0; i < children_.GetCount(); ++i) {
-            if (!select && control_ && control_->GetSelectedCount() == 0)
-                break; // nothing of the tree is selected any more
-            ChildAt(i)->SetSelected(select, true, repaint && expanded_);
-        }
+    if (reach == XiSelectReach::kNode)
+        return;
+    // Rows under a collapsed node are not on screen: nothing of them to repaint.
+    const XiSelectPaint childPaint = repaint && expanded_ ? XiSelectPaint::kRepaint : XiSelectPaint::kQuiet;
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        if (!select && control_ && control_->GetSelectedCount() == 0)
+            break; // nothing of the tree is selected any more
+        ChildAt(i)->SetSelected(select, XiSelectReach::kSubtree, childPaint);
+    }
 }
 
 bool XiHierNodeImp::SelectRange(const XiHierNodeHandle& first, const XiHierNodeHandle& second, bool clear,
                                 bool& inRange) {
     if (first.Get() == this || second.Get() == this) {
-        SetSelected(true, true, true);
+        SetSelected(true, XiSelectReach::kSubtree, XiSelectPaint::kRepaint);
         return true;
     }
     if (clear)
-        SetSelected(false, false, true);
+        SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kRepaint);
     if (!expanded_)
         return false;
     bool between = false;
     for (int32_t i = 0; i < children_.GetCount(); ++i) {
         XiHierNodeImp* child = ChildAt(i);
         if (between) {
-            child->SetSelected(true, true, true);
+            child->SetSelected(true, XiSelectReach::kSubtree, XiSelectPaint::kRepaint);
             if (child == first.Get() || child == second.Get())
                 between = false;
         } else {
@@ -390,7 +394,7 @@ void XiHierNodeImp::SelectTo(const XiHierNodeHandle& current, const XiHierNodeHa
     if (control_)
         control_->SetCurrentNode(current, false);
     if (current.IsSet() && !(same && control_ && control_->GetMultipleSelection()))
-        current->SetSelected(true, false, true);
+        current->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kRepaint);
 }
 
 bool XiHierNodeImp::IsInView() const {

@@ -11,6 +11,13 @@
 struct XiCommandEvent;
 class XiHierNodeImp;
 
+// Whether SetSelected changes the node alone or the node and every node
+// below it.
+enum class XiSelectReach : uint8_t { kNode, kSubtree };
+// Whether SetSelected repaints the rows whose selection changed; kQuiet
+// leaves the painting to the caller.
+enum class XiSelectPaint : uint8_t { kQuiet, kRepaint };
+
 // The record a paint or placing pass over the tree carries: the pane's
 // visible rectangle (window coordinates), its scroll offsets, the control's
 // top and bottom nodes for a paint (empty for placing), and the node whose
@@ -119,7 +126,7 @@ public:
     // A child or a descendant of one; the node itself does not count.
     bool ContainsDescendant(const XiHierNodeImp* node) const;
     bool SetExpandedAll(bool flag, bool includeSelf);
-    void SetSelected(bool select, bool recursive, bool repaint);
+    void SetSelected(bool select, XiSelectReach reach, XiSelectPaint paint);
     // On the root: selects from the anchor to current and makes current the
     // current node.
     void SelectTo(const XiHierNodeHandle& current, const XiHierNodeHandle& anchor, bool clear);

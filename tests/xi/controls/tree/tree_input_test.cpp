@@ -71,7 +71,7 @@ TEST_F(TreeInputTest, ClicksSelectToggleAndExtend) {
     Click(rows[1]);
     EXPECT_EQ(tree->GetCurrentNode().Get(), rows[1].Get());
     // With multiple selection and an empty list the caller selects the first.
-    rows[1]->SetSelected(true, false, false);
+    rows[1]->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     tree->RebuildSelection();
     Click(rows[3], false, true); // control-click adds
     EXPECT_EQ(Selected(rows), (std::vector<bool>{false, true, false, true, false}));
@@ -186,7 +186,8 @@ TEST_F(TreeInputTest, EnterTogglesThroughTheExpandBox) {
     rows[0]->AddElement(box);
     tree->RecalcLayout();
     tree->SetCurrentNode(rows[0], false);
-    rows[0]->SetSelected(false, false, false); // a selected current node is not asked
+    // A selected current node is not asked.
+    rows[0]->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     EXPECT_FALSE(Key(13));
     EXPECT_FALSE(rows[0]->IsExpanded());
 }
@@ -277,7 +278,7 @@ TEST_F(TreeInputTest, EachKeyMovesTheCurrentRowAndScrollsThePane) {
         tree->RecalcLayout();
         tree->SetCurrentNode(c.from == kNone ? Node() : nodes[c.from], true);
         if (!c.selected)
-            nodes[c.from]->SetSelected(false, false, false);
+            nodes[c.from]->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kQuiet);
         tree->ScrollVertical(5, c.scroll);
         hooked->popups.clear();
         EXPECT_EQ(Key(c.key, c.shift, c.control), c.goesOn);

@@ -148,11 +148,11 @@ TEST(TreeNodes, RangesSelectBothEndsTheSiblingsBetweenAndTheirSubtrees) {
     // A disabled node cannot be selected, nor through it its subtree; it can
     // still be deselected.
     top[0]->SetEnabled(false);
-    top[0]->SetSelected(true, true, false);
+    top[0]->SetSelected(true, XiSelectReach::kSubtree, XiSelectPaint::kQuiet);
     EXPECT_FALSE(top[0]->IsSelected());
     EXPECT_FALSE(top[0]->ChildAt(0)->IsSelected());
     top[1]->SetEnabled(false);
-    top[1]->SetSelected(false, false, false);
+    top[1]->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     EXPECT_FALSE(top[1]->IsSelected());
 }
 
@@ -278,17 +278,17 @@ TEST_F(TreeTest, SelectionWalksMeetEverySelectedNode) {
         std::vector<XiHierNodeImp*> expected;
         for (XiHierNodeImp* n : preOrder)
             if (random() % 3 == 0) {
-                n->SetSelected(true, false, false);
+                n->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
                 expected.push_back(n);
             }
         {
             // Nodes dropped, selected or not, and one removed still selected.
             auto gone = XiMake<XiHierNodeImp>(tree, false);
-            gone->SetSelected(true, false, false);
+            gone->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
             auto plain = XiMake<XiHierNodeImp>(tree, false);
         }
         XiHierNodeHandle detached = Row(rows[7]);
-        detached->SetSelected(true, false, false);
+        detached->SetSelected(true, XiSelectReach::kNode, XiSelectPaint::kQuiet);
         ASSERT_TRUE(rows[7]->RemoveChild(detached));
         tree->RebuildSelection();
         std::vector<XiHierNodeImp*> listed;
@@ -299,7 +299,7 @@ TEST_F(TreeTest, SelectionWalksMeetEverySelectedNode) {
         for (XiHierNodeImp* n : preOrder)
             EXPECT_FALSE(n->IsSelected());
         EXPECT_TRUE(detached->IsSelected());
-        detached->SetSelected(false, false, false);
+        detached->SetSelected(false, XiSelectReach::kNode, XiSelectPaint::kQuiet);
     }
 }
 
