@@ -2,11 +2,32 @@
 
 // Memory tables built from definition text for the view-layer tests.
 
+#include <utility>
+#include <vector>
+
 #include "db/core/memory_table.h"
 #include "db/core/row_group.h"
 #include "tests/db/core/db_test_support.h"
 
 namespace viewstest {
+
+// The aggregation of a view definition (2139) as far as the tests write it:
+// a name, group columns, and SUM and COUNT aggregates with a name and an
+// argument.
+inline XiHandle<XiResCompositePropertyImp> AggregationSchema() {
+    using dbtest::Group;
+    using dbtest::Simple;
+    auto aggregation = Group("Aggregation", 2139);
+    aggregation->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    aggregation->AddProperty(Simple("GroupBy", 2144, kXiKindName), 0);
+    for (auto [name, id] : std::vector<std::pair<const char*, int32_t>>{{"Sum", 2140}, {"Count", 2143}}) {
+        auto aggregate = Group(name, id);
+        aggregate->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+        aggregate->AddProperty(Simple("Arg", 2102, kXiKindExpression), 0);
+        aggregation->AddProperty(XiResProperty(aggregate), 0);
+    }
+    return aggregation;
+}
 
 class ViewsTest : public dbtest::DbTest {
 protected:

@@ -12,6 +12,7 @@
 #include "db/query/range/kfs2_table_range.h"
 #include "db/views/view.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/db/views/views_test_support.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ XiHandle<XiResCompositePropertyImp> ViewSchema() {
     sort->AddProperty(Simple("Asc", 2026, kXiKindName), 0);
     sort->AddProperty(Simple("Desc", 2031, kXiKindName), 0);
     root->AddProperty(XiResProperty(sort), 0);
-    auto aggregation = Group("Aggregation", 2139);
-    aggregation->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    aggregation->AddProperty(Simple("GroupBy", 2144, kXiKindName), 0);
-    for (auto [name, id] : std::vector<std::pair<const char*, int32_t>>{{"Sum", 2140}, {"Count", 2143}}) {
-        auto aggregate = Group(name, id);
-        aggregate->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-        aggregate->AddProperty(Simple("Arg", 2102, kXiKindExpression), 0);
-        aggregation->AddProperty(XiResProperty(aggregate), 0);
-    }
+    auto aggregation = viewstest::AggregationSchema();
     root->AddProperty(XiResProperty(aggregation), 0);
     return root;
 }
