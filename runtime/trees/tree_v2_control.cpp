@@ -612,7 +612,7 @@ void XiCvTreeV2Imp::GetDisplayRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t
 void XiCvTreeV2Imp::RowAfter(XiHandle<XiCvTreeDisplayNodeImp>& out, const XiCvTreeDisplayNodeImp& previous) {
     out.Reset();
     XiCvTreeViewIndex place;
-    const XiCvTreeViewIndex from = previous.ViewIndex()->Clone(true, true);
+    const XiCvTreeViewIndex from = previous.ViewIndex()->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
     if (previous.IsExpanded())
         from->NextInView(place);
     else

@@ -25,7 +25,7 @@ XiCvTreeDisplayNodeImp::XiCvTreeDisplayNodeImp(const XiCvTreeViewIndex& index) {
     assert(index.IsSet());
     IncRef();
     node_ = index->GetNodeHandle();
-    index_ = index->Clone(true, true);
+    index_ = index->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
     XiCvTreeScriptNodeV2Imp& node = *node_;
     auto box = XiMake<XiNodeExpandBoxElementV2Imp>(this);
     box->SetHasChildren(node.HasChildren(index_->GetPosition()));
@@ -228,7 +228,7 @@ void XiCvTreeDisplayNodeImp::ExpandLevels(const bool& expand, int16_t levels) {
     XiCvTreeV2Imp* tree = node_->GetTree();
     const int16_t level = node_->GetLevel();
     XiCvTreeViewIndex place;
-    index_->Clone(true, true)->NextInView(place);
+    index_->Clone(XiIndexRows::kCopied, XiIndexNode::kKept)->NextInView(place);
     while (place.IsSet() && place->GetNode()->GetLevel() > level) {
         const int32_t depth = place->GetNode()->GetLevel() - level;
         if ((expand && depth <= levels) || (!expand && levels <= depth)) {
@@ -307,9 +307,9 @@ void XiCvTreeDisplayNodeImp::ParentRow(XiHandle<XiCvTreeDisplayNodeImp>& out) {
     XiCvTreeScriptNodeV2Imp* parent = node_->GetParent();
     if (!parent || parent->IsRoot())
         return;
-    XiCvTreeViewIndex place = index_->Clone(false, true);
+    XiCvTreeViewIndex place = index_->Clone(XiIndexRows::kNone, XiIndexNode::kKept);
     if (node_->GetDatabaseNode() == node_.Get())
-        place = place->GetParent()->Clone(false, true);
+        place = place->GetParent()->Clone(XiIndexRows::kNone, XiIndexNode::kKept);
     place->SetNode(parent);
     XiCvTreeV2Imp* tree = node_->GetTree();
     if (tree)
@@ -344,7 +344,7 @@ void XiCvTreeDisplayNodeImp::ToolTipText(XiString& out) const {
 }
 
 void XiCvTreeDisplayNodeImp::Position() {
-    node_->PositionOn(index_->Clone(true, true));
+    node_->PositionOn(index_->Clone(XiIndexRows::kCopied, XiIndexNode::kKept));
 }
 
 bool XiCvTreeDisplayNodeImp::CanDrag() {

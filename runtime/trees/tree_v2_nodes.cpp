@@ -271,7 +271,7 @@ void XiCvTreeScriptNodeV2Imp::Recount() {
 void XiCvTreeScriptNodeV2Imp::MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent,
                                             int32_t instance) {
     (void)instance;
-    out = parent.IsSet() ? parent->Clone(true, true) : XiCvTreeViewIndex();
+    out = parent.IsSet() ? parent->Clone(XiIndexRows::kCopied, XiIndexNode::kKept) : XiCvTreeViewIndex();
 }
 
 void XiCvTreeScriptNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {

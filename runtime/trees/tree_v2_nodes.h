@@ -364,6 +364,11 @@ private:
     XiCvTreeDatabaseNodeV2Imp* node_; // not counted: the node removes its client before it goes
 };
 
+// What a copy of a place carries: its records copied or none, and its own
+// node definition or that of the database node it hangs under.
+enum class XiIndexRows : uint8_t { kNone, kCopied };
+enum class XiIndexNode : uint8_t { kDatabase, kKept };
+
 // A place in the node view: the node definition, which instance of it, a
 // copy of the instance's records and the place of the parent instance.
 // Places of action nodes share the position and records of the place they
@@ -378,9 +383,8 @@ public:
     // The same place: equal known positions, the same node when asked, equal
     // record keys where a position is unknown, and matching parents.
     bool Matches(const XiCvTreeViewIndex& other, bool compareNodes) const;
-    // A new chain of places; with rows the records are copied, without
-    // keepNode the place takes its database node's.
-    XiCvTreeViewIndex Clone(bool withRows, bool keepNode) const;
+    // A new chain of places; the parents always take their database node's.
+    XiCvTreeViewIndex Clone(XiIndexRows rows, XiIndexNode node) const;
     void CopyPositions(const XiCvTreeViewIndexImp& other);
     // Finds the positions again from the records' keys; false when a record
     // of the chain is gone.

@@ -167,7 +167,7 @@ void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, bool extend, bool tog
             first->SetSelected(on);
             last->SetSelected(on);
             XiCvTreeViewIndex place;
-            first->ViewIndex()->Clone(true, true)->NextInView(place);
+            first->ViewIndex()->Clone(XiIndexRows::kCopied, XiIndexNode::kKept)->NextInView(place);
             while (place.IsSet() && !last->ViewIndex()->Matches(place, true)) {
                 if (place->GetNode() == node)
                     RowForPlace(place)->SetSelected(on);

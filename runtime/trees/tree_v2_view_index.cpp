@@ -71,10 +71,10 @@ bool XiCvTreeViewIndexImp::Matches(const XiCvTreeViewIndex& other, bool compareN
     return parent_->Matches(other->parent_, false);
 }
 
-XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(bool withRows, bool keepNode) const {
+XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(XiIndexRows withRows, XiIndexNode keep) const {
     XiCvTreeScriptNodeV2Imp* holder = node_->GetDatabaseNode();
     XiDbRowGroup rows;
-    if (withRows) {
+    if (withRows == XiIndexRows::kCopied) {
         // A row group's copy takes the values with the access rows.
         if (rows_.IsSet()) {
             rows = XiDbRowGroup(new XiDbRowGroupImp(*rows_));
@@ -89,8 +89,8 @@ XiCvTreeViewIndex XiCvTreeViewIndexImp::Clone(bool withRows, bool keepNode) cons
     }
     XiCvTreeViewIndex parent;
     if (parent_.IsSet())
-        parent = parent_->Clone(withRows, false);
-    XiCvTreeScriptNodeV2Imp* node = keepNode || !holder ? node_.Get() : holder;
+        parent = parent_->Clone(withRows, XiIndexNode::kDatabase);
+    XiCvTreeScriptNodeV2Imp* node = keep == XiIndexNode::kKept || !holder ? node_.Get() : holder;
     return XiMake<XiCvTreeViewIndexImp>(XiHandle<XiCvTreeScriptNodeV2Imp>(node), position_, rows, parent);
 }
 

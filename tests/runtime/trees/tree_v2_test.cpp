@@ -448,11 +448,12 @@ TEST_F(SelfDrawnTreeTest, DatabaseInstanceEndsGiveCountsFirstsAndParents) {
         EXPECT_EQ(row->GetNode(), expected[r].first);
         EXPECT_EQ(row->ViewIndex()->GetPosition(), expected[r].second);
     }
-    XiCvTreeViewIndex last = Row(*tree, 7)->ViewIndex()->Clone(true, true), next;
+    XiCvTreeViewIndex last = Row(*tree, 7)->ViewIndex()->Clone(XiIndexRows::kCopied, XiIndexNode::kKept),
+                      next;
     last->NextInView(next);
     EXPECT_TRUE(next.IsEmpty()) << "nothing follows the last row";
     // The same record with an unknown position is the same place.
-    XiCvTreeViewIndex unknown = Row(*tree, 5)->ViewIndex()->Clone(true, true);
+    XiCvTreeViewIndex unknown = Row(*tree, 5)->ViewIndex()->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
     unknown->SetPosition(-1);
     EXPECT_TRUE(unknown->Matches(Row(*tree, 5)->ViewIndex(), true));
     EXPECT_FALSE(Row(*tree, 6)->ViewIndex()->Matches(Row(*tree, 5)->ViewIndex(), true));
@@ -571,7 +572,8 @@ TEST_F(SelfDrawnTreeTest, TheWalkFromPlaceToPlaceGivesTheRowsOfCountingAndQtAgre
         std::vector<std::string> walked;
         std::vector<int> levels;
         if (!byNumber.empty()) {
-            XiCvTreeViewIndex place = Row(*tree, 0)->ViewIndex()->Clone(true, true);
+            XiCvTreeViewIndex place =
+                Row(*tree, 0)->ViewIndex()->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
             while (place.IsSet() && walked.size() <= byNumber.size()) {
                 walked.push_back(Key(*place));
                 levels.push_back(place->GetNode()->GetLevel());
