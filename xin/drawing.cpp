@@ -289,6 +289,7 @@ void XinWindowIconDraw(XinWindow* w, int32_t h, int32_t v, uint32_t icon_id) {
         DrawIcon(dc, h, v, icon);
         SetMapMode(dc, mode);
     }
+    DestroyIcon(icon); // each load makes a new icon object
 }
 
 void XinWindowTextDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text, int32_t length) {

@@ -263,7 +263,10 @@ void XinIconSizeGet(int32_t id, int32_t* width, int32_t* height) {
     *width = *height = 0;
     HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(static_cast<uintptr_t>(id)));
     ICONINFO info{};
-    if (!icon || !GetIconInfo(icon, &info) || !info.hbmMask)
+    const bool known = icon && GetIconInfo(icon, &info);
+    if (icon)
+        DestroyIcon(icon); // each load makes a new icon object
+    if (!known || !info.hbmMask)
         return;
     BITMAP mask{};
     GetObject(info.hbmMask, sizeof mask, &mask);

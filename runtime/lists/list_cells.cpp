@@ -2,10 +2,43 @@
 // column from the list's cell row group, which holds the row's values (the
 // current-row group's for the loaded record, so that a value typed into the
 // row shows in all its cells before it is stored).
+#include <unordered_map>
+
 #include "runtime/lists/list.h"
 #include "runtime/windows/display_text.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
+#include "xi/lib/bitmap.h"
+
+namespace {
+
+// The picture that shows the program's icon resource number; empty for a
+// number the program has no icon of. Made once per number: a painted list
+// asks for its cells' icons on every paint. The pictures stay for the
+// process (GUI thread only).
+const XiHandle<XiBitmapImp>& IconPicture(int32_t number) {
+    static auto* made = new std::unordered_map<int32_t, XiHandle<XiBitmapImp>>;
+    auto [at, added] = made->try_emplace(number);
+    if (added) {
+        if (XI_BITMAP* icon = xi_bitmap_create_icon(static_cast<uint32_t>(number))) {
+            at->second = XiMake<XiBitmapImp>(icon);
+            xi_bitmap_release(icon); // the handle holds its own reference
+        }
+    }
+    return at->second;
+}
+
+// The list draws pictures only: an icon given by its resource number
+// becomes the picture of that icon, unless the column gave a bitmap.
+void IconNumbersToPictures(XiCellRequest& request) {
+    if (request.icon > 0 && request.bitmap.IsEmpty())
+        request.bitmap = IconPicture(request.icon);
+    if (request.icon2 > 0 && request.bitmap2.IsEmpty())
+        request.bitmap2 = IconPicture(request.icon2);
+}
+
+} // namespace
 
 void XiCvListImp::FillCellRequest(XiCellRequest& request) {
     const XiCvListRow* record = rows_.FindShown(request.first);
@@ -38,6 +71,7 @@ void XiCvListImp::FillCellRequest(XiCellRequest& request) {
     if (record == insertRecord_)
         request.flag1 = true;
     column.FillCellRequest(request, *record, editing);
+    IconNumbersToPictures(request);
 }
 
 void XiCvListImp::LoadRecord(XiCvListRow& row) {

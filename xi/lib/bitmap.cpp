@@ -19,6 +19,11 @@ struct ImageSize {
 
 ImageSize SizeOf(const XI_BITMAP* b) {
     ImageSize s;
+    if (b->icon_id) {
+        s.width = b->icon_width;
+        s.height = b->icon_height;
+        return s;
+    }
     if (!b->image)
         return s;
     uint16_t w = 0, h = 0;
@@ -32,7 +37,16 @@ int32_t Transparent(const XI_BITMAP* b) {
     return b->transparent_color == kNoTransparency ? -1 : static_cast<int32_t>(b->transparent_color);
 }
 
+bool HasPicture(const XI_BITMAP* b) {
+    return b && (b->image || b->icon_id);
+}
+
 void Copy(const XI_BITMAP* b, XinWindow* w, const XiRect& dst, const XiRect& src) {
+    if (b->icon_id && dst.right > dst.left && dst.bottom > dst.top) {
+        // An icon is drawn whole at its corner; the clip the caller set cuts it.
+        XinWindowIconDraw(w, dst.left - src.left, dst.top - src.top, b->icon_id);
+        return;
+    }
     if (!b->image || dst.right <= dst.left || dst.bottom <= dst.top)
         return;
     XinWindowBitmapStretchDraw(w, static_cast<plat::HBITMAP>(*b->image), &dst, &src, Transparent(b));
@@ -91,6 +105,21 @@ XI_BITMAP* xi_bitmap_create(const char* name, const char* directory, uint32_t mo
     return b;
 }
 
+XI_BITMAP* xi_bitmap_create_icon(uint32_t icon_id) {
+    int32_t width = 0, height = 0;
+    XinIconSizeGet(static_cast<int32_t>(icon_id), &width, &height);
+    if (icon_id == 0 || width <= 0 || height <= 0)
+        return nullptr;
+    XI_BITMAP* b = xi_bitmap_create(nullptr, nullptr, kXiBitmapPlain, 0);
+    if (!b)
+        return nullptr;
+    b->icon_id = icon_id;
+    b->icon_width = width;
+    b->icon_height = height;
+    b->center_x = b->center_y = 1;
+    return b;
+}
+
 XI_BITMAP* xi_bitmap_copy(XI_BITMAP* b) {
     if (b)
         ++b->ref_count;
@@ -108,7 +137,7 @@ void xi_bitmap_release(XI_BITMAP* b) {
 }
 
 void xi_bitmap_size(const XI_BITMAP* b, int16_t* width, int16_t* height) {
-    if (!b || !b->image)
+    if (!HasPicture(b))
         return;
     const ImageSize s = SizeOf(b);
     *width = static_cast<int16_t>(s.width);
@@ -116,7 +145,7 @@ void xi_bitmap_size(const XI_BITMAP* b, int16_t* width, int16_t* height) {
 }
 
 uint16_t xi_bitmap_is_fitted(const XI_BITMAP* b) {
-    if (!b || !b->image)
+    if (!HasPicture(b))
         return 0;
     if (b->mode == kXiBitmapStretched)
         return 1;
@@ -165,6 +194,10 @@ void xi_bitmap_draw(const XI_BITMAP* b, XinWindow* w, const XiRect* rect, const 
                     uint16_t visible_only) {
     if (!b || !rect)
         return;
+    // An icon does not fit itself to the rectangle: the rectangle cuts it.
+    XiRect icon_clip = clip ? rect->Intersect(*clip) : *rect;
+    if (b->icon_id)
+        clip = &icon_clip;
     // XI coordinates: the interface's scroll offsets apply to all of them.
     XiClipSet(w, clip);
     XiRect r = *rect;
@@ -174,7 +207,7 @@ void xi_bitmap_draw(const XI_BITMAP* b, XinWindow* w, const XiRect* rect, const 
         window_clip = *clip;
         XiToWindowRect(w, &window_clip);
     }
-    const uint32_t mode = b->image ? b->mode : kXiBitmapNatural;
+    const uint32_t mode = HasPicture(b) ? b->mode : kXiBitmapNatural;
     if (mode == kXiBitmapNatural || mode == kXiBitmapPlain) {
         DrawNatural(b, w, r);
     } else if (mode == kXiBitmapStretched) {

@@ -26,12 +26,18 @@ struct XI_BITMAP {
     uint32_t back_color;        // XiColor of the margins in mode 0
     int16_t x_offset, y_offset; // the image's place when not centred
     uint16_t center_x, center_y;
+    uint32_t icon_id;                // an icon resource of the program drawn in place of image; 0 none
+    int32_t icon_width, icon_height; // its size, measured once at creation
 };
 
 // A new bitmap with one reference; without a name it has no image. The
 // directory and the colour mapping go to the image cache. Null when the
 // file cannot be loaded.
 XI_BITMAP* xi_bitmap_create(const char* name, const char* directory, uint32_t mode, uint16_t map_colors);
+// A new bitmap with one reference that shows the program's icon resource
+// icon_id at its own size, centred in the rectangle, the margins left
+// alone. Null when the program has no such icon.
+XI_BITMAP* xi_bitmap_create_icon(uint32_t icon_id);
 // The same bitmap with one more reference; null stays null.
 XI_BITMAP* xi_bitmap_copy(XI_BITMAP* bitmap);
 // One reference less; null does nothing.

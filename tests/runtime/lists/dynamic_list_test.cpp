@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +14,6 @@
 #include "runtime/lists/dynamic_list.h"
 #include "runtime/windows/interface.h"
 #include "tests/runtime/lists/list_fixture.h"
-#include "xin/printing/bitmap_window.h"
 
 namespace {
 
@@ -155,34 +152,6 @@ TEST_F(DynamicListTest, BuiltColumnsCarryTheTemplateAndASecondRefreshKeepsThem) 
     }
     Rename(*list, "Names");
     EXPECT_EQ(Titles(*list), (std::vector<std::string>{"Tpl", "Tpl"}));
-}
-
-// The colours of the window's client area in the rectangle, row by row
-// from the top, each as 0xRRGGBB; empty when the snapshot fails.
-std::vector<uint32_t> Pixels(XinWindow* window, const XiRect& area, const std::filesystem::path& file) {
-    XiRect dest = area;
-    if (XinWindowSnapshotSave(window, file.c_str(), &area, &dest, XinSnapshotFormat::kBitmap24) != 1)
-        return {};
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
-    auto word = [&](size_t at) {
-        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
-                                     bytes[at + 3] << 24);
-    };
-    if (bytes.size() < 54)
-        return {};
-    const uint32_t offset = word(10), width = word(18), height = word(22);
-    const size_t stride = (width * 3 + 3) / 4 * 4;
-    std::vector<uint32_t> out;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const size_t at = offset + (height - 1 - y) * stride + x * 3; // rows stored bottom-up
-            if (at + 2 >= bytes.size())
-                return {};
-            out.push_back(bytes[at + 2] << 16 | bytes[at + 1] << 8 | bytes[at]);
-        }
-    return out;
 }
 
 // Items has three columns, Names two: the list is narrower after the

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
 #include "db/views/domain_reader.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/shell.h"
 #include "tests/runtime/lists/list_fixture.h"
 #include "xi/classes/event_records.h"
@@ -175,6 +177,52 @@ TEST_F(ListColumnTest, CellsShowRowNumbersAndValueItemIcons) {
         EXPECT_EQ(cell.icon, c.icon);
         EXPECT_EQ(cell.icon2, c.icon2);
         EXPECT_STREQ(cell.text.c_str(), std::to_string(c.a).c_str()) << "the text is filled too";
+    }
+}
+
+// A column's icon given by its resource number is drawn in its cells: the
+// program's icon 128 (a dark blue tile) shows in the list's rows; a number
+// the program has no icon of draws nothing, as a column without an icon.
+TEST_F(ListColumnTest, AColumnsIconNumberIsDrawnInItsCells) {
+    constexpr uint32_t kIconBlue = 0x0040A0;
+    const struct {
+        const char* name;
+        std::vector<Prop> look;
+        bool drawn;
+    } cases[] = {
+        {"the program's icon", {Composite(3031, {Int(3027, 128)})}, true},
+        {"no icon", {}, false},
+        {"an icon the program lacks", {Composite(3031, {Int(3027, 4242)})}, false},
+    };
+    int32_t shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> shown;
+        XiCvListImp* iconed = ReadList({Text(3008, "Items"), Int(1731, 200), Int(1732, 150)}, shown);
+        ASSERT_NE(iconed, nullptr);
+        ASSERT_TRUE(shown->Show());
+        std::vector<Prop> properties = c.look;
+        properties.push_back(Expr(3022, "Items.A"));
+        XiResource definition = Definition(properties, readErrors, "Column");
+        auto column = XiMake<XiCvColumnImp>(*definition, iconed, &shown->GetCvInterface());
+        column->SetId(21);
+        iconed->AddMember(column);
+        column->BindNames(XiHandle<XiResVariableContextImp>(shown->GetContext().Get()));
+        column->Refresh();
+        iconed->Refresh();
+        plat::PumpUntilIdle();
+        XiRect area;
+        iconed->GetRect(area);
+        const std::vector<uint32_t> pixels =
+            Pixels(shown->GetNativeWindow(), area, dir / ("list" + std::to_string(++shot) + ".bmp"));
+        ASSERT_FALSE(pixels.empty());
+        const auto blue = std::count(pixels.begin(), pixels.end(), kIconBlue);
+        const auto heading = pixels.begin() + 10 * (area.right - area.left); // its top ten lines
+        EXPECT_EQ(std::count(pixels.begin(), heading, kIconBlue), 0) << "an icon taller than its row is cut";
+        if (c.drawn)
+            EXPECT_GT(blue, 100) << "each of the four rows shows a part of the icon";
+        else
+            EXPECT_EQ(blue, 0);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "runtime/lists/list.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xin/printing/bitmap_window.h"
 
 namespace listtest {
 
@@ -159,6 +162,35 @@ inline std::vector<std::string> SqliteIds(const std::vector<Item>& rows, const s
     }
     pclose(pipe);
     return ids;
+}
+
+// The colours of the window's client area in the rectangle, row by row
+// from the top, each as 0xRRGGBB; empty when the snapshot fails.
+inline std::vector<uint32_t> Pixels(XinWindow* window, const XiRect& area,
+                                    const std::filesystem::path& file) {
+    XiRect dest = area;
+    if (XinWindowSnapshotSave(window, file.c_str(), &area, &dest, XinSnapshotFormat::kBitmap24) != 1)
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                     bytes[at + 3] << 24);
+    };
+    if (bytes.size() < 54)
+        return {};
+    const uint32_t offset = word(10), width = word(18), height = word(22);
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint32_t> out;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const size_t at = offset + (height - 1 - y) * stride + x * 3; // rows stored bottom-up
+            if (at + 2 >= bytes.size())
+                return {};
+            out.push_back(bytes[at + 2] << 16 | bytes[at + 1] << 8 | bytes[at]);
+        }
+    return out;
 }
 
 // The record's Id as text; "insert" for the insert row's null.

@@ -171,6 +171,40 @@ TEST_F(XiBitmapTest, TiledDrawingRepeatsTheImageAndStaysInTheRectangle) {
     xi_bitmap_release(b);
 }
 
+// An icon resource shown as a bitmap: at its own size, centred, cut to the
+// rectangle, the margins left alone; a number the program has no icon of
+// makes no bitmap.
+TEST_F(XiBitmapTest, AnIconBitmapIsCentredAndCutToItsRectangle) {
+    EXPECT_EQ(xi_bitmap_create_icon(0), nullptr);
+    EXPECT_EQ(xi_bitmap_create_icon(4242), nullptr);
+    XI_BITMAP* b = xi_bitmap_create_icon(128); // the program's icon: a dark blue tile, 32 x 32
+    ASSERT_NE(b, nullptr);
+    int16_t width = 0, height = 0;
+    xi_bitmap_size(b, &width, &height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
+    Open();
+    const XiRect r{10, 10, 30, 60}; // 20 high: the icon's top and bottom 6 lines are cut
+    xi_bitmap_draw(b, w, &r, nullptr, 0);
+    const COLORREF blue = plat::RGB(0, 64, 160), white = plat::RGB(255, 255, 255);
+    const struct {
+        int x, y;
+        COLORREF want;
+        const char* what;
+    } points[] = {
+        {22, 20, blue, "the icon's left part, centred across"},
+        {22, 10, blue, "its cut top"},
+        {22, 29, blue, "its cut bottom"},
+        {22, 8, white, "nothing above the rectangle"},
+        {22, 31, white, "nothing below it"},
+        {12, 20, white, "the margin is left alone"},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(At(p.x, p.y), p.want) << p.what;
+    XinWindowDrawClose(w);
+    xi_bitmap_release(b);
+}
+
 TEST_F(XiBitmapTest, CentredNaturalImageFillsItsMarginsWithTheBackColour) {
     XI_BITMAP* b = xi_bitmap_create("tile.bmp", dir.c_str(), kXiBitmapNatural, 0);
     ASSERT_NE(b, nullptr);
