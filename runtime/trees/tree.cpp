@@ -629,10 +629,10 @@ bool XiCvTreeImp::CanExtendSelection(const XiHierNodeHandle& from, const XiHierN
     return SameNodeKind(static_cast<XiCvTreeAbstractNodeImp&>(*from), static_cast<XiCvTreeAbstractNodeImp&>(*to));
 }
 
-void XiCvTreeImp::ExtendSelectionTo(int32_t position, bool clearOthers, bool flag) {
-    (void)flag; // the range runs over every shown node, not only the siblings
+void XiCvTreeImp::ExtendSelectionTo(int32_t position, XiExtendClear others, XiExtendWalk walk) {
+    (void)walk; // the range runs over every shown node, not only the siblings
     if (focusFollow_)
-        XiResHierControlImp::ExtendSelectionTo(position, clearOthers, false);
+        XiResHierControlImp::ExtendSelectionTo(position, others, XiExtendWalk::kShownRows);
 }
 
 bool XiCvTreeImp::SameNodeKind(const XiCvTreeAbstractNodeImp& a, const XiCvTreeAbstractNodeImp& b) {

@@ -152,7 +152,7 @@ public:
     // Shift-clicks and shift-keys extend the selection only between nodes
     // that may be selected together, and only while the focus follows.
     bool CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) override;
-    void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag) override;
+    void ExtendSelectionTo(int32_t position, XiExtendClear others, XiExtendWalk walk) override;
     // Whether the node may join the selection: with the multiple flag only
     // a row node of the first selected node's template, both allowing it;
     // without it the first selected node is deselected first.

@@ -259,29 +259,30 @@ void XiHierControlImp::ActivateElement(const XiHierNodeHandle& node,
     }
 }
 
-void XiHierControlImp::ExtendSelectionTo(int32_t position, bool clearOthers, bool flag) {
+void XiHierControlImp::ExtendSelectionTo(int32_t position, XiExtendClear others, XiExtendWalk walk) {
     if (anchor_.IsEmpty())
         anchor_ = current_;
     if (current_.IsEmpty())
         return;
     const int32_t y = position - GetVisibleArea().top + GetPaneScroll();
+    const bool siblingsOnly = walk == XiExtendWalk::kSiblingsOnly;
     XiHierNodeHandle reached = current_;
     if (y >= pressedRect_.bottom) {
         while (y >= reached->GetRect().bottom) {
-            XiHierNodeHandle next = root_->NextNode(reached.Get(), flag);
+            XiHierNodeHandle next = root_->NextNode(reached.Get(), siblingsOnly);
             if (next.IsEmpty())
                 break;
             reached = next;
         }
     } else if (y < pressedRect_.top) {
         while (y < reached->GetRect().top) {
-            XiHierNodeHandle previous = root_->PreviousNode(reached.Get(), flag);
+            XiHierNodeHandle previous = root_->PreviousNode(reached.Get(), siblingsOnly);
             if (previous.IsEmpty())
                 break;
             reached = previous;
         }
     }
-    root_->SelectTo(reached, anchor_, clearOthers);
+    root_->SelectTo(reached, anchor_, others == XiExtendClear::kClearOthers);
 }
 
 bool XiHierControlImp::SetFocusElement(const XiHierNodeHandle& node,

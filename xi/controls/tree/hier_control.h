@@ -15,6 +15,11 @@
 
 struct XinWindow;
 
+// What ExtendSelectionTo does with the selection outside the range.
+enum class XiExtendClear : uint8_t { kKeepOthers, kClearOthers };
+// Which rows ExtendSelectionTo walks over to reach the position.
+enum class XiExtendWalk : uint8_t { kShownRows, kSiblingsOnly };
+
 // The scroll bar values the tree last gave one of its bars.
 struct XiHierScrollRange {
     int32_t minimum = 0;
@@ -107,9 +112,8 @@ public:
                                       const XiHandle<XiNodeElementImp>& element) {
         (void)node, (void)element;
     }
-    // Selects from the anchor to the row at the window position; flag walks
-    // the current node's siblings only.
-    virtual void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag);
+    // Selects from the anchor to the row at the window position.
+    virtual void ExtendSelectionTo(int32_t position, XiExtendClear others, XiExtendWalk walk);
     // A control id that no control of the interface uses yet.
     virtual int32_t NewControlId();
 

@@ -198,7 +198,9 @@ bool XiHierControlImp::Press(XiMouseEvent& record) {
             if (record.shift && current_.IsSet() && CanExtendSelection(current_, pressedNode_)) {
                 extendingSelection_ = true;
                 pressedRect_ = current_->GetRect();
-                ExtendSelectionTo(record.point.vertical, !record.control, true);
+                const XiExtendClear others =
+                    record.control ? XiExtendClear::kKeepOthers : XiExtendClear::kClearOthers;
+                ExtendSelectionTo(record.point.vertical, others, XiExtendWalk::kSiblingsOnly);
                 plain = false;
             }
             if (plain) {
