@@ -89,6 +89,7 @@ public:
     void SetCaretPosition(int32_t position) override { editor_->SetCaret(position); }
     void SetReadOnly(bool readOnly) override { editor_->SetReadOnly(readOnly); }
     void RepaintAll() override { editor_->SetLineCountStale(editor_->linesStale_ != 0); }
+    void CloseWindow() override { editor_->CloseWindow(); }
 
 private:
     XiTextEditorImp* editor_; // the owner, which outlives this object's use by the buffer
@@ -164,6 +165,20 @@ void XiTextEditorImp::Detach() {
         buffer_->SetEditor(XiHandle<XiBufferEditorImp>());
     buffer_.Reset();
     markBuffer_ = nullptr;
+}
+
+void XiTextEditorImp::CloseWindow() {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (itf.IsEmpty())
+        return;
+    XiHandle<XiWindowImp> window;
+    itf->GetWindow(window);
+    // Held while the close destroys the interface; the editor outlives its
+    // window for that moment, having forgotten the objects that went with it.
+    XiHandle<XiTextEditorImp> keep(this);
+    if (window.IsSet())
+        (void)window->Close(false);
 }
 
 XinWindow* XiTextEditorImp::Window() const {

@@ -98,6 +98,10 @@ public:
     // false without a path or on any failure, the old file then untouched.
     [[nodiscard]] virtual bool SaveToFile();
     const XiString& GetFilePath() const { return path_; }
+    // Closes the window of the editor's interface (the close asks the
+    // window's controls first, this editor's save question included);
+    // nothing outside a window.
+    void CloseWindow();
     // The path that saving and the close question name, for an editor
     // whose text comes from a buffer rather than LoadFromFile.
     void SetFilePath(const XiString& path) { path_ = path; }
@@ -212,6 +216,11 @@ public:
     // of UpdateHorizontalScrollBar, and enables the caret when the editor's
     // window is the active one.
     void AttachCObject(XiObj* object) override;
+    // Detached from a window that is being destroyed: the editor forgets
+    // its C-level object and the native bars, which go with the window. An
+    // editor kept alive past its window (one that closed the window itself)
+    // otherwise reaches freed memory when it next redraws or is destroyed.
+    void SetDetached(bool detached) override;
     enum class Bar { kVertical, kSecondPane, kHorizontal };
     XinWindow* NativeBar(Bar bar) const;
     const XiRect& BarRect(Bar bar) const;

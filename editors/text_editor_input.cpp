@@ -475,6 +475,18 @@ void XiTextEditorImp::AttachCObject(XiObj* object) {
         view_.EnableCaret(true, parent, firstColumn_);
 }
 
+void XiTextEditorImp::SetDetached(bool detached) {
+    XiSelfDrawnImp::SetDetached(detached);
+    if (!detached)
+        return;
+    // The base's attach, not this class's, which would make new bars.
+    XiSelfDrawnImp::AttachCObject(nullptr);
+    vBar_ = v2Bar_ = hBar_ = nullptr;
+    barsCreated_ = 0;
+    hasHBar_ = 0;
+    hbarHeight_ = 0;
+}
+
 void XiTextEditorImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
     if (id > 0 && (id == vBarId_ || id == v2BarId_ || id == hBarId_)) {
         out.FromPointer(this);

@@ -25,6 +25,11 @@ public:
     // from an interface). Called after an undo or redo step.
     virtual void RepaintAll() = 0;
 
+    // Closes the window that shows the editor, as a user would, without
+    // the question about unsaved changes once the buffer's prompt is
+    // cleared; nothing for an editor outside a window.
+    virtual void CloseWindow() {}
+
     // The editor's state word; the project's source files close an
     // editor's window when it is 0.
     int32_t GetEditorState() const noexcept { return editorState_; }

@@ -581,11 +581,16 @@ void XiResFileImp::RemoveResourceInfo(XiResResourceInfoImp* info) {
     if (editBuffer_.IsEmpty())
         return;
     editBuffer_->RemoveList(index);
-    // Closing the editor's window belongs to the editor control, which
-    // clears the prompt itself when its state allows closing.
-    XiHandle<XiBufferEditorImp> editor = editBuffer_->GetEditor();
-    if (editor.IsSet() && editor->GetEditorState() == 0)
-        editBuffer_->ClearPromptOnClose();
+    // The editor showed what is no longer a resource of the project: its
+    // window goes, without asking to save the removed resource's text. The
+    // handles keep the buffer and the editor's link alive while the
+    // window's close destroys the editor control.
+    XiHandle<XiResEditBufferImp> buffer = editBuffer_;
+    XiHandle<XiBufferEditorImp> editor = buffer->GetEditor();
+    if (editor.IsEmpty() || editor->GetEditorState() != 0)
+        return;
+    buffer->ClearPromptOnClose();
+    editor->CloseWindow();
 }
 
 int32_t XiResFileImp::FindResourceInfo(const XiString& name) const {

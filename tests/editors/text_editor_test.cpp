@@ -1397,6 +1397,22 @@ TEST_F(TextEditingTest, ReplacingWithNothingThenUndoRedoAndTypingKeepTheText) {
     }
 }
 
+// The buffer's view closes the editor's window when asked (a resource
+// taken out of the project asks it); an editor in no window ignores it.
+TEST_F(TextEditingTest, TheBufferViewClosesTheEditorsWindow) {
+    MakeEditing("ab", false);
+    Send({'x'});
+    itf->SetWindow(window.Get());
+    editor->GetBuffer()->ClearPromptOnClose();
+    editor->GetBuffer()->GetEditor()->CloseWindow();
+    EXPECT_TRUE(window->IsClosed());
+    itf->SetWindow(nullptr);
+
+    auto alone = XiMake<XiTextEditorImp>(7, XiRect{});
+    alone->GetBuffer()->GetEditor()->CloseWindow();
+    EXPECT_TRUE(alone->GetBuffer()->GetEditor().IsSet());
+}
+
 TEST_F(TextEditingTest, LineBreaksOfPastedTextAreNormalised) {
     struct Case {
         const char* in;

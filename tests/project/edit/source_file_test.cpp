@@ -168,4 +168,54 @@ TEST_F(ProjectEditTest, VirtualDirectoriesAreCanonicalAndCreatedOnDemand) {
     EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 102);
 }
 
+// The view of a removed resource's text: what the file asks of it, with the
+// save question's state at the time.
+class ClosingView : public XiBufferEditorImp {
+    XI_TYPE_OWN(ClosingView)
+public:
+    ClosingView(XiResEditBufferImp& buffer, int32_t state) : buffer_(buffer) { editorState_ = state; }
+    void RecalcExtents() override {}
+    void RebuildLineTable() override {}
+    void SetCaretPosition(int32_t) override {}
+    void SetReadOnly(bool) override {}
+    void RepaintAll() override {}
+    void CloseWindow() override {
+        calls.push_back(std::string("close, asking ") + (buffer_.GetPromptOnClose() ? "yes" : "no"));
+    }
+    std::vector<std::string> calls;
+
+private:
+    XiResEditBufferImp& buffer_;
+};
+
+// A resource taken out of the project closes the window of the editor that
+// shows its file, without the question about the changed text; an editor
+// whose state forbids it stays, asking as before.
+TEST_F(ProjectEditTest, RemovingAResourceClosesItsEditorsWindowWithoutTheSaveQuestion) {
+    struct Case {
+        const char* name;
+        int32_t state;
+        std::vector<std::string> calls;
+        bool asksAfterwards;
+    } cases[] = {
+        {"a plain editor", 0, {"close, asking no"}, false},
+        {"an editor that stays", 1, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("a.qnp", "Window {\n}\n");
+        auto info = Open(path);
+        XiHandle<XiResFileImp> file = info->GetMainFile();
+        XiHandle<XiResEditBufferImp> buffer = file->GetEditBuffer();
+        TypeAt(*buffer, "\n", 0);
+        auto view = XiMake<ClosingView>(*buffer, c.state);
+        buffer->SetEditor(view);
+        info->Detach(files.Get());
+        info.Reset();
+        EXPECT_EQ(view->calls, c.calls);
+        EXPECT_EQ(buffer->GetPromptOnClose(), c.asksAfterwards);
+        buffer->SetEditor(XiHandle<XiBufferEditorImp>());
+    }
+}
+
 } // namespace

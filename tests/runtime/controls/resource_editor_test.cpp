@@ -231,6 +231,33 @@ TEST_F(ResourceEditorTest, AFailedSaveAnswersFalseAndShowsItsErrors) {
     EXPECT_EQ(Messages().back().substr(0, 4), "106 ");
 }
 
+// Taking the resource out of the project closes the window of the editor
+// that shows it, without the question about the unsaved edit, and writes
+// nothing. An editor still held when its window goes keeps working without
+// the window's objects, which are freed by then.
+TEST_F(ResourceEditorTest, TakingTheResourceOutClosesItsEditorsWindowWithoutAsking) {
+    Edit("Window {\n}\n");
+    XiHandle<XiCvWindowImp> window = OpenEditors(1);
+    XiHandle<XiCvResourceEditorImp> editor(&Editor(window));
+    XiKeyEvent key{'x'};
+    editor->SetCaret(0);
+    (void)editor->OnChar(XiHandle<XiControlImp>(editor.Get()), key);
+    ASSERT_TRUE(Buffer().IsModified());
+    const size_t questions = asked.size();
+    info->Detach(files.Get());
+    info.Reset();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(asked.size(), questions);
+    std::stringstream onDisk;
+    onDisk << std::ifstream(path).rdbuf();
+    EXPECT_EQ(onDisk.str(), "Window {\n}\n");
+    EXPECT_FALSE(editor->IsCreated());
+    editor->NewBuffer();
+    editor->AppendText(XiString("y"));
+    EXPECT_EQ(editor->GetBuffer()->GetLength(), 1);
+    editor.Reset(); // its destructor lets go of the shared buffer without its window
+}
+
 TEST_F(ResourceEditorTest, SavingAnUnmodifiedBufferWritesNothing) {
     Edit("Window {\n}\n");
     XiHandle<XiCvWindowImp> window = OpenEditors(1);
