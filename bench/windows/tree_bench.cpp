@@ -189,7 +189,7 @@ public:
             return Answer(1);
         });
         bench::Round expand = bench::TimeRound([&] {
-            root->SetExpandedAll(true, false);
+            root->SetExpandedAll(true, XiExpandReach::kBelowOnly);
             tree_->Invalidate(true);
             tree_->OnPaint(XiRect{});
             return Answer(1);
@@ -223,7 +223,7 @@ public:
         tree_->ScrollNodeIntoView(tree_->GetCurrentNode());
         tree_->OnPaint(XiRect{});
         bench::Round collapse = bench::TimeRound([&] {
-            root->SetExpandedAll(false, false);
+            root->SetExpandedAll(false, XiExpandReach::kBelowOnly);
             tree_->Invalidate(true);
             tree_->OnPaint(XiRect{});
             return uint64_t{0};

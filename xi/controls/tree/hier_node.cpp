@@ -240,17 +240,17 @@ void XiHierNodeImp::SettleShape() {
         control_->SettleLayout();
 }
 
-bool XiHierNodeImp::SetExpandedAll(bool flag, bool includeSelf) {
+bool XiHierNodeImp::SetExpandedAll(bool expand, XiExpandReach reach) {
     XiHierControlImp* control = control_;
     if (control)
         control->BeginExpandBatch();
     bool changed = false;
-    if (includeSelf && flag != expanded_) {
-        SetExpanded(flag);
+    if (reach == XiExpandReach::kWithSelf && expand != expanded_) {
+        SetExpanded(expand);
         changed = true;
     }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
-        changed = ChildAt(i)->SetExpandedAll(flag, true) || changed;
+        changed = ChildAt(i)->SetExpandedAll(expand, XiExpandReach::kWithSelf) || changed;
     if (control)
         control->EndExpandBatch();
     return changed;

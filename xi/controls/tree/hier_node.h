@@ -11,6 +11,9 @@
 struct XiCommandEvent;
 class XiHierNodeImp;
 
+// Whether SetExpandedAll opens or closes the node itself or only the nodes
+// below it.
+enum class XiExpandReach : uint8_t { kBelowOnly, kWithSelf };
 // Whether SetSelected changes the node alone or the node and every node
 // below it.
 enum class XiSelectReach : uint8_t { kNode, kSubtree };
@@ -125,7 +128,9 @@ public:
     int32_t IndexOfChild(const XiHierNodeImp* child) const;
     // A child or a descendant of one; the node itself does not count.
     bool ContainsDescendant(const XiHierNodeImp* node) const;
-    bool SetExpandedAll(bool flag, bool includeSelf);
+    // Opens or closes every node below (and the node itself when asked) in
+    // one layout batch; true when a node changed.
+    bool SetExpandedAll(bool expand, XiExpandReach reach);
     void SetSelected(bool select, XiSelectReach reach, XiSelectPaint paint);
     // On the root: selects from the anchor to current and makes current the
     // current node.

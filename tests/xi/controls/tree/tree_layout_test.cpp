@@ -680,13 +680,13 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
             n->farReads = farReads;
         // The whole tree, or one top node's subtree with it.
         XiHierNodeImp* from = tree->GetRoot().Get();
-        bool includeSelf = false;
+        XiExpandReach reach = XiExpandReach::kBelowOnly;
         if (random() % 3 == 0) {
             from = from->ChildAt(static_cast<int32_t>(random() % from->GetChildCount()));
-            includeSelf = true;
+            reach = XiExpandReach::kWithSelf;
         }
         if (batch) {
-            from->SetExpandedAll(false, includeSelf);
+            from->SetExpandedAll(false, reach);
         } else {
             std::vector<XiHierNodeImp*> order;
             std::function<void(XiHierNodeImp*)> walk = [&](XiHierNodeImp* n) {
@@ -696,7 +696,7 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
             };
             walk(from);
             for (XiHierNodeImp* n : order)
-                if ((n != from || includeSelf) && n->IsExpanded())
+                if ((n != from || reach == XiExpandReach::kWithSelf) && n->IsExpanded())
                     n->SetExpanded(false);
         }
         auto note = [&]() {
@@ -807,11 +807,11 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
         EXPECT_EQ(a.horizontal.position, b.horizontal.position);
     };
     auto expandAllFrom = [&](bool bottom) {
-        tree->GetRoot()->SetExpandedAll(false, false);
+        tree->GetRoot()->SetExpandedAll(false, XiExpandReach::kBelowOnly);
         tree->SetLayoutDirty(true);
         tree->RecalcLayout();
         tree->ScrollVertical(5, bottom ? tree->GetContentHeight() : 0);
-        tree->GetRoot()->SetExpandedAll(true, false);
+        tree->GetRoot()->SetExpandedAll(true, XiExpandReach::kBelowOnly);
         tree->RecalcLayout();
     };
     const struct {
@@ -823,7 +823,7 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
         {"expand all from the bottom of the collapsed tree", [&] { expandAllFrom(true); }, nullptr},
         {"a scroll past the page that the range pulls back",
          [&] {
-             tree->GetRoot()->SetExpandedAll(true, false);
+             tree->GetRoot()->SetExpandedAll(true, XiExpandReach::kBelowOnly);
              tree->SetLayoutDirty(true);
              tree->RecalcLayout();
              tree->SetPaneScroll(tree->GetContentHeight() - 30);
@@ -832,11 +832,11 @@ TEST_F(TreeTest, APaintAfterTheRangeMovedLeavesWhatAFreshLayoutGives) {
          nodes.back().Get()},
         {"collapse all from the bottom of the expanded tree",
          [&] {
-             tree->GetRoot()->SetExpandedAll(true, false);
+             tree->GetRoot()->SetExpandedAll(true, XiExpandReach::kBelowOnly);
              tree->SetLayoutDirty(true);
              tree->RecalcLayout();
              tree->ScrollVertical(5, tree->GetContentHeight());
-             tree->GetRoot()->SetExpandedAll(false, false);
+             tree->GetRoot()->SetExpandedAll(false, XiExpandReach::kBelowOnly);
              tree->RecalcLayout();
          },
          rows.back().Get()},
