@@ -188,8 +188,7 @@ bool XiCvApplication::ChooseColor(XiColor initial, XiColor* chosen) {
 // --- Recorded events -----------------------------------------------------------------------
 
 void XiCvApplication::PreviewEvent(const XiHandle<XiWindowImp>& window, XiEvent& event) {
-    constexpr int32_t kXiEventNative = 10; // an XI event that carries a XIN event
-    if (!testMode_ || event.type != kXiEventNative || window.IsEmpty())
+    if (!testMode_ || event.type != kXiEventXinPre || window.IsEmpty())
         return;
     GetTestController().RecordEvent(window->GetNativeWindow(), event.v.xin_event);
 }

@@ -5,10 +5,9 @@ named id fail; the pending list lets an id through only while it is still
 faulty."""
 
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+import source_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "tools",
                        "check_message_names.py")
@@ -21,16 +20,10 @@ inline constexpr XiStringId kXiMsgUnknownClass = 657;
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        tree = dict(files)
-        tree.setdefault("core/message_ids.h", READER_H)
-        tree.setdefault("core/message_ids.cpp", "")
-        for path, text in tree.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as f:
-                f.write(text)
-        done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    tree = dict(files)
+    tree.setdefault("core/message_ids.h", READER_H)
+    tree.setdefault("core/message_ids.cpp", "")
+    return source_tree.run_checker(CHECKER, tree)
 
 
 class CheckerFindsSecondNamesAndBareNumbers(unittest.TestCase):

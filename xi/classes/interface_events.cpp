@@ -15,48 +15,6 @@
 
 namespace {
 
-// The XI event types the dispatcher routes.
-enum : int32_t {
-    kFieldKey = 0,
-    kFieldActivate = 1,
-    kFieldChange = 2,
-    kEvent9 = 9,
-    kNative = 10,
-    kNativeDone = 11,
-    kInterfaceReady = 12,
-    kSelect = 13,
-    kCellKey = 14,
-    kInterfaceDestroyed = 15,
-    kCloseRequest = 16,
-    kCommand = 17,
-    kCellActivate = 18,
-    kRecord19 = 19,
-    kRecord20 = 20,
-    kRecord21 = 21,
-    kEvent22 = 22,
-    kRecord23 = 23,
-    kCellRequest = 24,
-    kCellChange = 25,
-    kCellFocusLost = 26,
-    kCellFocusGained = 27,
-    kRowFocusLost = 28,
-    kRowFocusGained = 29,
-    kEvent34 = 34,
-    kEvent35 = 35,
-    kRowEvent = 36,
-    kPaintDone = 37,
-    kEvent38 = 38,
-    kEvent39 = 39,
-    kEvent40 = 40,
-    kEvent41 = 41,
-    kContextMenu = 42,
-    kEvent45 = 45,
-    kEvent46 = 46,
-    kEvent47 = 47,
-    kEvent48 = 48,
-    kEvent49 = 49,
-};
-
 // The focus control of the interface's native notifications.
 constexpr uint16_t kFocusControlId = 31000;
 
@@ -127,7 +85,7 @@ char* CopyToXinMemory(const char* text, int32_t length) {
 void RecordRequest(XiWindowImp& w, XiEvent& event) {
     auto& rec = event.v.record;
     XiRecordRequest r;
-    if (event.type == kRecord21 || event.type == kRecord23)
+    if (event.type == kXiEventRecordRequest21 || event.type == kXiEventRecordRequest23)
         r.first = rec.first;
     r.second = rec.second;
     r.third = rec.third;
@@ -137,13 +95,13 @@ void RecordRequest(XiWindowImp& w, XiEvent& event) {
     const XiHandle<XiControlImp> c = ControlOf(XiEventObj(&event));
     bool answer = true;
     switch (event.type) {
-    case kRecord19:
+    case kXiEventRecordRequest19:
         answer = w.OnRecordRequest19(c, r);
         break;
-    case kRecord20:
+    case kXiEventRecordRequest20:
         answer = w.OnRecordRequest20(c, r);
         break;
-    case kRecord21:
+    case kXiEventRecordRequest21:
         answer = w.OnRecordRequest21(c, r);
         break;
     default:
@@ -391,19 +349,19 @@ void NativeEvent(XiWindowImp& w, XiInterfaceImp& itf, XiEvent& event) {
 void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event) {
     XiObj* obj = XiEventObj(&event);
     switch (event.type) {
-    case kFieldKey:
-    case kCellKey: {
+    case kXiEventFieldKey:
+    case kXiEventCellKey: {
         auto& k = event.v.key;
         XiKeyEvent r{k.key, Low8(k.shift), Low8(k.control), Low8(k.alt),
                      static_cast<uint8_t>(k.fourth & 0xFF)};
-        Refuse(event, w.OnChar(event.type == kCellKey ? ControlOfCell(obj) : ControlOf(obj), r));
+        Refuse(event, w.OnChar(event.type == kXiEventCellKey ? ControlOfCell(obj) : ControlOf(obj), r));
         k.key = r.key;
         break;
     }
-    case kFieldActivate:
+    case kXiEventFieldActivate:
         w.OnActivate(ControlOf(obj));
         break;
-    case kFieldChange:
+    case kXiEventFieldChanged:
         w.OnChange(ControlOf(obj));
         break;
     case kXiEventFieldLeave:
@@ -412,12 +370,12 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
     case kXiEventColumnLeave:
     case kXiEventListLeave:
     case kXiEventSelfDrawnLeave:
-    case kCellFocusLost:
-    case kRowFocusLost: {
+    case kXiEventCellLeave:
+    case kXiEventRowLeave: {
         XiFocusEvent r;
-        r.control = event.type == kCellFocusLost  ? ControlOfCell(obj)
-                    : event.type == kRowFocusLost ? ControlOfRow(obj)
-                                                  : ControlOf(obj);
+        r.control = event.type == kXiEventCellLeave  ? ControlOfCell(obj)
+                    : event.type == kXiEventRowLeave ? ControlOfRow(obj)
+                                                     : ControlOf(obj);
         r.argument = event.value;
         Refuse(event, w.OnLoseFocus(r));
         break;
@@ -430,60 +388,60 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
     case kXiEventSelfDrawnEnter:
         Refuse(event, w.OnGetFocus(ControlOf(obj)));
         break;
-    case kCellFocusGained:
+    case kXiEventCellEnter:
         Refuse(event, w.OnGetFocus(ControlOfCell(obj)));
         break;
-    case kRowFocusGained:
+    case kXiEventRowEnter:
         Refuse(event, w.OnGetFocus(ControlOfRow(obj)));
         break;
-    case kEvent9: {
+    case kXiEventScroll: {
         XiEvent9Record r{static_cast<uint8_t>(event.v.scroll.before & 0xFF),
                          static_cast<uintptr_t>(event.v.scroll.dh),
                          static_cast<uintptr_t>(event.v.scroll.dv)};
         w.OnEvent9(r);
         break;
     }
-    case kNative:
+    case kXiEventXinPre:
         NativeEvent(w, itf, event);
         break;
-    case kNativeDone:
+    case kXiEventXinPost:
         w.OnRawEvent(event);
         break;
-    case kInterfaceReady:
+    case kXiEventCreate:
         if (!w.GetNativeWindow())
             w.SetNative(itf.GetWindowHandle());
         w.OnOpen();
         break;
-    case kSelect:
+    case kXiEventButton:
         w.OnSelect(ControlOfCell(obj));
         break;
-    case kInterfaceDestroyed:
+    case kXiEventDestroy:
         w.OnRawEvent(event);
         w.OnDestroy();
         break;
-    case kCloseRequest: {
+    case kXiEventCloseRequest: {
         const bool answer = w.CanClose(false);
         Refuse(event, answer);
         if (answer)
             w.OnClose();
         break;
     }
-    case kCommand: {
+    case kXiEventMenuCommand: {
         XiCommandEvent r{static_cast<int32_t>(event.v.menu.tag), Low8(event.v.menu.shift),
                          Low8(event.v.menu.control)};
         w.OnCommand(r);
         break;
     }
-    case kCellActivate:
+    case kXiEventCellActivate:
         w.OnActivate(ControlOfCell(obj));
         break;
-    case kRecord19:
-    case kRecord20:
-    case kRecord21:
-    case kRecord23:
+    case kXiEventRecordRequest19:
+    case kXiEventRecordRequest20:
+    case kXiEventRecordRequest21:
+    case kXiEventRecordRequest23:
         RecordRequest(w, event);
         break;
-    case kEvent22: {
+    case kXiEvent22: {
         auto& e22 = event.v.event22;
         XiEvent22Record r{e22.word, 50, static_cast<uint8_t>(e22.flag & 0xFF), 0};
         w.OnEvent22(ControlOf(obj), r);
@@ -491,24 +449,24 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
         e22.result_word = r.result_word;
         break;
     }
-    case kCellRequest:
+    case kXiEventCellRequest:
         CellRequest(w, event);
         break;
-    case kCellChange:
+    case kXiEventCellChanged:
         w.OnChange(ControlOfCell(obj));
         break;
-    case kEvent34: {
+    case kXiEventListRequest: {
         XiEvent34Record r{static_cast<uintptr_t>(event.v.list.record)};
         w.OnEvent34(ControlOf(obj), r);
         break;
     }
-    case kEvent35: {
+    case kXiEvent35: {
         XiEvent35Record r{event.v.event35.first, event.v.event35.second, 2};
         w.OnEvent35(ControlOf(obj), r);
         event.v.event35.result = r.result;
         break;
     }
-    case kRowEvent: {
+    case kXiEventListNoRow: {
         auto& row = event.v.row;
         XiRowEventRecord r;
         for (int i = 0; i < 4; ++i)
@@ -518,23 +476,23 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
         Refuse(event, w.OnRowEvent(ControlOfRow(obj), r));
         break;
     }
-    case kPaintDone: {
+    case kXiEventPaintDone: {
         const auto& p = event.v.xin_event.v.paint;
         XiRectEvent r{XiRect{p.top, p.left, p.bottom, p.right}};
         w.DrawControls(r);
         break;
     }
-    case kEvent38: {
+    case kXiEvent38: {
         XiEvent38Record r{event.v.event38.word, 0, 1};
         Refuse(event, w.OnEvent38(ControlOf(obj), r));
         break;
     }
-    case kEvent39: {
+    case kXiEvent39: {
         XiEvent39Record r{event.v.event39.first, event.v.event39.second, event.v.event39.value == 0};
         Refuse(event, w.OnEvent39(ControlOf(obj), r));
         break;
     }
-    case kEvent40: {
+    case kXiEvent40: {
         XiHandle<XiControlImp> child;
         if (XiHandle<XiControlImp> list = ControlOf(obj); list.IsSet())
             list->GetChild(child, event.v.event40.child);
@@ -542,7 +500,7 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
         Refuse(event, w.OnEvent40(child, r));
         break;
     }
-    case kEvent41: {
+    case kXiEvent41: {
         auto& e41 = event.v.event41;
         XiEvent41Record r;
         r.control = ControlOf(obj);
@@ -553,12 +511,12 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
         w.OnEvent41(ControlOf(e41.list), r);
         break;
     }
-    case kContextMenu: {
+    case kXiEventContextClick: {
         XiEvent42Record r{XiPoint{event.v.point.v, event.v.point.h}};
         w.OnEvent42(ControlOf(obj), r);
         break;
     }
-    case kEvent45: {
+    case kXiEvent45: {
         auto& e45 = event.v.event45;
         XiEvent45Record r;
         if (e45.text)
@@ -569,20 +527,20 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
         event.refused = w.OnEvent45(ControlOf(obj), r) ? 1 : 0;
         break;
     }
-    case kEvent46: {
+    case kXiEventMoved: {
         XiRectEvent r{event.v.moved.rect};
         w.OnEvent46(ControlOf(obj), r);
         break;
     }
-    case kEvent47:
+    case kXiEvent47:
         w.OnEvent47(ControlOf(obj), event.v.event47.word);
         break;
-    case kEvent48: {
+    case kXiEvent48: {
         XiEvent48Record r{event.v.event48.word, static_cast<uint8_t>(event.v.event48.flag & 0xFF)};
         w.OnEvent48(ControlOf(obj), r);
         break;
     }
-    case kEvent49:
+    case kXiEventFocusDone:
         w.OnEvent49();
         break;
     default:
@@ -601,8 +559,8 @@ void XiInterfaceEventHandler(XiObj* c_itf, XiEvent* event) {
     if (itf.IsSet())
         itf->GetWindow(w);
     if (w.IsSet()) {
-        const bool nativeFocus = event->type == kNative && event->v.xin_event.type == XinEventFocus;
-        if (event->type != kNativeDone && !nativeFocus && XiWindowImp::ClearWindowBeingCreated(w.Get()))
+        const bool nativeFocus = event->type == kXiEventXinPre && event->v.xin_event.type == XinEventFocus;
+        if (event->type != kXiEventXinPost && !nativeFocus && XiWindowImp::ClearWindowBeingCreated(w.Get()))
             itf->OnFirstEvent(c_itf);
         if (XiApplication* app = XiApplication::Get())
             app->PreviewEvent(w, *event);

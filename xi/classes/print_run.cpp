@@ -27,10 +27,6 @@ constexpr uint32_t kDefaultColor = 0x80000000u;
 constexpr uint32_t kAttrVisible = 64;
 constexpr uint32_t kAttrHidden = 0x800;
 constexpr uint32_t kAttrBorder = 32;
-constexpr int32_t kTypeField = 3;
-constexpr int32_t kTypeText = 7;
-constexpr int32_t kTypeItf = 10;
-constexpr int32_t kTypeList = 11;
 constexpr const char* kMeasureText = "ABCDEFGHIJKLMNOPabcdefghijklmnopqrstuvwxyz";
 
 int32_t Spacing() {
@@ -427,7 +423,7 @@ void ScanItems(XiPrintRunState* s, XiPrintPageLayout& layout, XiPrintItemArray* 
         if (item.kind != kXiPrintItemControl || !s->job->itf)
             continue;
         XiObj* obj = xi_get_obj(s->job->itf, item.control_id);
-        if (!obj || obj->type != kTypeList)
+        if (!obj || obj->type != XIT_LIST)
             continue;
         if (layout.list_item) {
             // A layout mistake: reported, and the run goes on with the first list.
@@ -618,12 +614,12 @@ void DrawControl(XiPrintRunState* s, const XiPrintItemRecord& item) {
     XiObj* obj = s->job->itf ? xi_get_obj(s->job->itf, item.control_id) : nullptr;
     if (!obj)
         return;
-    if (obj->type == kTypeList) {
+    if (obj->type == XIT_LIST) {
         if (obj == s->list && (xi_get_attrib(obj) & kAttrVisible))
             DrawList(s, item);
         return;
     }
-    if (obj->type != kTypeField && obj->type != kTypeItf && obj->type != kTypeText)
+    if (obj->type != XIT_FIELD && obj->type != XIT_ITF && obj->type != XIT_TEXT)
         return;
     XiObjDef* def = xi_get_def_copy(obj);
     std::string text;
@@ -632,7 +628,7 @@ void DrawControl(XiPrintRunState* s, const XiPrintItemRecord& item) {
     uint32_t fore = 0, back = 0;
     bool framed = false;
     const bool colors = s->current->list_item && s->current->list_item->cell_colors;
-    if (obj->type == kTypeText) {
+    if (obj->type == XIT_TEXT) {
         const auto* td = def ? static_cast<const XiTextDef*>(def->type_def) : nullptr;
         if (td) {
             text = td->text ? td->text : "";
@@ -648,7 +644,7 @@ void DrawControl(XiPrintRunState* s, const XiPrintItemRecord& item) {
         const char* value = xi_get_text(obj, nullptr, 0);
         text = value ? value : "";
         const auto* fd =
-            def && def->type == kTypeField ? static_cast<const XiFieldDef*>(def->type_def) : nullptr;
+            def && def->type == XIT_FIELD ? static_cast<const XiFieldDef*>(def->type_def) : nullptr;
         if (fd) {
             attributes = fd->attrib;
             if (item.own_font && fd->font.IsSet())

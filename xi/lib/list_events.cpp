@@ -27,9 +27,31 @@ XiListData* DataOf(const XiObj* list) {
     return list && list->type == XIT_LIST ? static_cast<XiListData*>(list->data) : nullptr;
 }
 
-// XI event types of the list manager's event codes 0 to 20 (-1: handled apart).
-constexpr int32_t kTypes[21] = {14, 25, 18, -1, 24, 36, -1, 19, 21, 23, 20,
-                                22, 34, 35, 38, 39, 40, 41, 47, 45, 48};
+// XI event types of the list manager's event codes, by code.
+constexpr int32_t kHandledApart = -1;
+constexpr int32_t kTypes[kLmEvHScroll + 1] = {
+    kXiEventCellKey,         // kLmEvKey
+    kXiEventCellChanged,     // kLmEvTextChanged
+    kXiEventCellActivate,    // kLmEvDoubleClick
+    kHandledApart,           // kLmEvFocusCell
+    kXiEventCellRequest,     // kLmEvCellRequest
+    kXiEventListNoRow,       // kLmEvSelect
+    kHandledApart,           // kLmEvButton
+    kXiEventRecordRequest19, // kLmEvFirstRow
+    kXiEventRecordRequest21, // kLmEvNextRow
+    kXiEventRecordRequest23, // kLmEvPrevRow
+    kXiEventRecordRequest20, // kLmEvLastRow
+    kXiEvent22,              // kLmEvRecPosition
+    kXiEventListRequest,     // kLmEvRecRelease
+    kXiEvent35,              // kLmEvCompare
+    kXiEvent38,              // kLmEvColumnDelete
+    kXiEvent39,              // kLmEvColumnMove
+    kXiEvent40,              // kLmEvColumnResize
+    kXiEvent41,              // kLmEvDrop
+    kXiEvent47,              // kLmEvDragOut
+    kXiEvent45,              // kLmEvSearch
+    kXiEvent48,              // kLmEvHScroll
+};
 
 // Events 3 and 6: the focus goes to the cell; false when refused.
 bool MoveToCell(XiObj* list, LmEvent* e) {
@@ -577,17 +599,17 @@ void XiLmCallback(LmEvent* e) {
     XiListData* l = DataOf(list);
     if (!l)
         return;
-    if (e->type < 0 || e->type > 20) {
+    if (e->type < 0 || e->type > kLmEvHScroll) {
         XiLibError(kXiErrUnknownLmEvent);
         return;
     }
-    if (e->type == 3 || e->type == 6) {
+    if (e->type == kLmEvFocusCell || e->type == kLmEvButton) {
         const bool moved = MoveToCell(list, e);
         if (!moved)
             e->words[0] = 1;
         if (!XiItfLive(list->itf))
             return;
-        if (e->type == 6 && moved)
+        if (e->type == kLmEvButton && moved)
             XiObjEventSend(list->itf, kXiEventButton, l->focus_cell);
         return;
     }

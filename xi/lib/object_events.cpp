@@ -25,7 +25,7 @@ void FieldCallback(STX_EVENT* event) {
     e.obj = XiObjWord(field);
     switch (event->type) {
     case kStxKeyComing:
-        e.type = 0;
+        e.type = kXiEventFieldKey;
         e.v.key.key = static_cast<int32_t>(event->key);
         e.v.key.shift = event->shift;
         e.v.key.control = event->control;
@@ -40,7 +40,7 @@ void FieldCallback(STX_EVENT* event) {
         XiEventCallbackDispatch(field->itf, &e);
         break;
     case kStxDoubleClick:
-        e.type = 1;
+        e.type = kXiEventFieldActivate;
         XiEventCallbackDispatch(field->itf, &e);
         break;
     case kStxWantsFocus:

@@ -14,7 +14,11 @@
 
 struct XiObj;
 
+// The one list of XI event codes: the library, the class layer's
+// dispatcher and the runtime all name a code by its enumerator here.
 enum XiEventType : int32_t {
+    kXiEventFieldKey = 0,      // a key about to reach a field; the handler may change it
+    kXiEventFieldActivate = 1, // a double click in a field
     kXiEventFieldChanged = 2,
     kXiEventFieldLeave = 3,
     kXiEventFieldEnter = 4,
@@ -27,9 +31,18 @@ enum XiEventType : int32_t {
     kXiEventXinPost = 11,
     kXiEventCreate = 12,
     kXiEventButton = 13,
+    kXiEventCellKey = 14, // as kXiEventFieldKey, for the focus cell of a list
     kXiEventDestroy = 15,
     kXiEventCloseRequest = 16,
     kXiEventMenuCommand = 17,
+    kXiEventCellActivate = 18, // a double click in a cell
+    // The list's row requests, their bodies in v.record.
+    kXiEventRecordRequest19 = 19, // the first row
+    kXiEventRecordRequest20 = 20, // the last row
+    kXiEventRecordRequest21 = 21, // the row after a record
+    kXiEvent22 = 22,              // a record's position
+    kXiEventRecordRequest23 = 23, // the row before a record
+    kXiEventCellRequest = 24,
     kXiEventCellChanged = 25,
     kXiEventCellLeave = 26,
     kXiEventCellEnter = 27,
@@ -39,13 +52,22 @@ enum XiEventType : int32_t {
     kXiEventColumnEnter = 31,
     kXiEventListLeave = 32,
     kXiEventListEnter = 33,
-    kXiEventListRequest = 34,
-    kXiEventListNoRow = 36,
+    kXiEventListRequest = 34, // also a record's release
+    kXiEvent35 = 35,          // the comparison of two records
+    kXiEventListNoRow = 36,   // also a row's selection, its body in v.row
     kXiEventPaintDone = 37,
+    // Bodies of the numbered list events in the members of the same number.
+    kXiEvent38 = 38, // a column deleted
+    kXiEvent39 = 39, // a column moved
+    kXiEvent40 = 40, // a column resized
+    kXiEvent41 = 41, // rows dropped
     kXiEventContextClick = 42,
     kXiEventSelfDrawnEnter = 43,
     kXiEventSelfDrawnLeave = 44,
+    kXiEvent45 = 45, // type-ahead search
     kXiEventMoved = 46,
+    kXiEvent47 = 47, // rows dragged out of the list
+    kXiEvent48 = 48, // horizontal scroll
     kXiEventFocusDone = 49,
 };
 

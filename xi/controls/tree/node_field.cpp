@@ -21,8 +21,6 @@
 namespace {
 
 constexpr uint32_t kEditorScrollBarId = 31000;
-constexpr uint32_t kEventPaint = 5, kEventMouseDown = 7, kEventMouseUp = 8, kEventMouseMove = 9;
-constexpr uint32_t kEventDoubleClick = 10, kEventChar = 11, kEventControl = 17, kEventTimer = 18;
 constexpr int32_t kClipboardText = 0;
 
 XinWindow* NativeOf(const XiWindowHandle& window) {
@@ -31,7 +29,7 @@ XinWindow* NativeOf(const XiWindowHandle& window) {
 
 XinEvent CharEvent(int32_t key, bool shift, bool control) {
     XinEvent e{};
-    e.type = kEventChar;
+    e.type = XinEventCharacter;
     e.v.key.key = static_cast<uint16_t>(key);
     e.v.key.shift = shift ? 1 : 0;
     e.v.key.control = control ? 1 : 0;
@@ -191,7 +189,7 @@ void XiNodeFieldElementImp::Paint(const XiWindowHandle& window, const XiPoint& a
     if (editor_) {
         if (editor_->editing) {
             XinEvent e{};
-            e.type = kEventPaint;
+            e.type = XinEventUpdate;
             e.v.paint.top = clip.top;
             e.v.paint.left = clip.left;
             e.v.paint.bottom = clip.bottom;
@@ -235,14 +233,14 @@ void XiNodeFieldElementImp::OnMouseDown(const XiHierControlHandle& control, cons
         control->SetFocusElement(node, XiHandle<XiNodeElementImp>(this));
         clickStarted_ = true;
     }
-    SendMouse(kEventMouseDown, mouse);
+    SendMouse(XinEventMouseDown, mouse);
     buttonDown_ = true;
 }
 
 void XiNodeFieldElementImp::OnDoubleClick(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                                           XiMouseEvent& mouse) {
     (void)control, (void)node;
-    SendMouse(kEventDoubleClick, mouse);
+    SendMouse(XinEventMouseDouble, mouse);
     buttonDown_ = true;
 }
 
@@ -251,14 +249,14 @@ bool XiNodeFieldElementImp::OnMouseMove(const XiHierControlHandle& control, cons
     (void)control, (void)node, (void)inside;
     if (!buttonDown_)
         return false;
-    SendMouse(kEventMouseMove, mouse);
+    SendMouse(XinEventMouseMove, mouse);
     return true;
 }
 
 void XiNodeFieldElementImp::OnMouseUp(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                                       bool inside, XiMouseEvent& mouse) {
     (void)control, (void)node, (void)inside;
-    SendMouse(kEventMouseUp, mouse);
+    SendMouse(XinEventMouseUp, mouse);
     buttonDown_ = false;
     clickStarted_ = false;
 }
@@ -326,7 +324,7 @@ bool XiNodeFieldElementImp::OnEditorScroll(XiNotifyEvent& record) {
     if (!IsEditing())
         return false;
     XinEvent e{};
-    e.type = kEventControl;
+    e.type = XinEventControl;
     e.v.control.id = record.control_id;
     e.v.control.kind = record.code;
     e.v.control.action = record.action;
@@ -339,7 +337,7 @@ bool XiNodeFieldElementImp::OnTimer(int32_t id) {
     if (!IsEditing())
         return false;
     XinEvent e{};
-    e.type = kEventTimer;
+    e.type = XinEventTimer;
     e.v.timer.id = static_cast<uint32_t>(id);
     Send(e, false);
     return true;
