@@ -236,7 +236,7 @@ public:
         XiCvTreeViewportImp* pane = ok ? tree_->GetFirstPane() : nullptr;
         ok = ok && pane;
         if (ok)
-            tree_->SelectRow(*Row(pane->GetTopRow()), false, false, true);
+            tree_->SelectRow(*Row(pane->GetTopRow()), {.setFocus = true});
         bench::Round pages = bench::TimeRound([&] {
             uint64_t moved = 0;
             for (int32_t i = 0; ok && i < kPages; ++i) {

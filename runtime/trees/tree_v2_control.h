@@ -15,6 +15,14 @@
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
 
+// How a click or a key selects a row: extend from the anchor (Shift),
+// toggle the row alone (Ctrl), and whether the row takes the focus.
+struct XiRowSelect {
+    bool extend = false;
+    bool toggle = false;
+    bool setFocus = false;
+};
+
 class XiBitmapImp;
 class XiCvInterfaceImp;
 class XiCvTreeV2Imp;
@@ -311,9 +319,8 @@ public:
     // The innermost running row positions the database chain on its place.
     void ActivateCurrentRow();
 
-    // Selection (extend: Shift, toggle: Ctrl) and the operations of the
-    // tree statements over node paths.
-    void SelectRow(XiCvTreeDisplayNodeImp& row, bool extend, bool toggle, bool setFocus);
+    // Selection and the operations of the tree statements over node paths.
+    void SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how);
     // Paths compared from their last segments; with partial the pattern
     // may match the last segments of a longer path.
     static bool PathMatches(const XiString& path, const XiString& pattern, bool partial);

@@ -121,7 +121,8 @@ void XiCvTreeV2Imp::ActivateCurrentRow() {
 
 // --- Selection --------------------------------------------------------------------------------
 
-void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, bool extend, bool toggle, bool setFocus) {
+void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how) {
+    const bool extend = how.extend, toggle = how.toggle, setFocus = how.setFocus;
     XiHandle<XiControlImp> keep(this);
     XiHandle<XiCvTreeDisplayNodeImp> keepRow(&row);
     bool changed = false;

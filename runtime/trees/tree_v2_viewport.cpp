@@ -458,8 +458,7 @@ bool XiCvTreeViewportImp::OnKey(const XiKeyEvent& key, XiCvTreeDisplayNodeImp& f
     if (number == -1)
         number = tree_->RowOfNode(*focus);
     const auto go = [&](XiCvTreeDisplayNodeImp& row) {
-        const bool setFocus = true;
-        tree_->SelectRow(row, key.shift, key.control, setFocus);
+        tree_->SelectRow(row, {.extend = key.shift, .toggle = key.control, .setFocus = true});
         EnsureVisible(row);
     };
     switch (key.key) {
@@ -617,10 +616,9 @@ bool XiCvTreeViewportImp::OnMouseDown(const XiMouseEvent& record) {
     if (record.button == 0) {
         // Ctrl alone leaves the selection to the release, which toggles.
         if (!(record.control && !record.shift))
-            tree_->SelectRow(*row, record.shift, record.control, setFocus);
+            tree_->SelectRow(*row, {.extend = record.shift, .toggle = record.control, .setFocus = setFocus});
     } else if (!record.shift && !record.control) {
-        const bool extend = false, toggle = false;
-        tree_->SelectRow(*row, extend, toggle, setFocus);
+        tree_->SelectRow(*row, {.setFocus = setFocus});
     }
     return true;
 }
@@ -642,8 +640,7 @@ bool XiCvTreeViewportImp::OnMouseUp(const XiMouseEvent& record, bool ctrlAtPress
     }
     if (record.button != 0) {
         if (shiftAtPress) {
-            const bool extend = false, toggle = false, setFocus = false;
-            tree_->SelectRow(*row, extend, toggle, setFocus);
+            tree_->SelectRow(*row, {});
         }
         const XiString& menu = row->GetNode()->GetPopupMenuName();
         XiCvInterfaceImp* itf = tree_->GetRuntimeInterface();
@@ -659,8 +656,7 @@ bool XiCvTreeViewportImp::OnMouseUp(const XiMouseEvent& record, bool ctrlAtPress
             tree_->NoteRowPopup();
         }
     } else if (ctrlAtPress && !shiftAtPress) {
-        const bool extend = false, toggle = true, setFocus = true;
-        tree_->SelectRow(*row, extend, toggle, setFocus);
+        tree_->SelectRow(*row, {.toggle = true, .setFocus = true});
     }
     return true;
 }

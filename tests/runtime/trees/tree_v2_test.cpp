@@ -669,7 +669,8 @@ TEST_F(SelfDrawnTreeTest, ClicksSelectByTheirModifiersAndTheMultipleFlag) {
         for (int32_t r = 0; r < 6; ++r)
             rows.push_back(Row(*tree, r));
         for (const Click& click : c.clicks)
-            tree->SelectRow(*rows[static_cast<size_t>(click.row)], click.shift, click.ctrl, true);
+            tree->SelectRow(*rows[static_cast<size_t>(click.row)],
+                            {.extend = click.shift, .toggle = click.ctrl, .setFocus = true});
         std::set<int32_t> selected;
         for (int32_t r = 0; r < 6; ++r)
             if (rows[static_cast<size_t>(r)]->IsSelected())
@@ -941,7 +942,7 @@ TEST_F(SelfDrawnTreeTest, KeysMoveTheFocusOverShownRowsAndOpenAndCloseThem) {
     EXPECT_TRUE(press(315));
     EXPECT_TRUE(press(302)) << "without a focus row every key is taken and nothing happens";
     EXPECT_EQ(focus(), "");
-    tree->SelectRow(*Row(*tree, 0), false, false, true);
+    tree->SelectRow(*Row(*tree, 0), {.setFocus = true});
     EXPECT_FALSE(press(301)) << "Up on the first row is used";
     EXPECT_EQ(focus(), "a");
     EXPECT_FALSE(press(302));
@@ -1074,7 +1075,7 @@ TEST_F(SelfDrawnTreeTest, PaneKeysScrollAndAHorizontalOffsetKeepsElementHits) {
     tree->Paint(control);
     XiCvTreeViewportImp* pane = tree->GetFirstPane();
     XiHandle<XiControlImp> self(tree);
-    tree->SelectRow(*Row(*tree, 0), false, false, true);
+    tree->SelectRow(*Row(*tree, 0), {.setFocus = true});
     const int32_t shown = pane->GetLastRow() - pane->GetTopRow();
     ASSERT_GT(shown, 3);
     const auto press = [&](int32_t key) {
@@ -1279,7 +1280,7 @@ TEST_F(SelfDrawnTreeTest, RowsShowTheirOwnPopupMenuAndOnlyOthersTheTrees) {
     menus->asked.clear();
     EXPECT_FALSE(tree->OnContextMenu()) << "the focus row b has no menu of its own";
     EXPECT_TRUE(menus->asked.empty()) << "and the tree's is not shown instead";
-    tree->SelectRow(*Row(*tree, 0), false, false, true);
+    tree->SelectRow(*Row(*tree, 0), {.setFocus = true});
     EXPECT_FALSE(tree->OnContextMenu());
     EXPECT_EQ(menus->asked, std::vector<std::string>{"RowMenu"});
     SetPopupMenuHooks(before);
