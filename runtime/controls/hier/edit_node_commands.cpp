@@ -8,14 +8,14 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
-#include "editors/hier/edit_node.h"
-#include "editors/hier/hier_edit.h"
-#include "editors/hier/hier_clipboard.h"
-#include "editors/hier/hier_insert.h"
-#include "editors/hier/hier_messages.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
+#include "runtime/controls/hier/edit_node.h"
+#include "runtime/controls/hier/hier_clipboard.h"
+#include "runtime/controls/hier/hier_edit.h"
+#include "runtime/controls/hier/hier_insert.h"
+#include "runtime/controls/hier/hier_messages.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/menu.h"
@@ -99,8 +99,6 @@ void EnableInMenu(XiHierControlImp* control, int32_t command, bool on) {
     if (cv->GetMenuBar().IsSet())
         (void)cv->GetMenuBar()->SetItemEnabled(window, command, on);
 }
-
-
 
 bool IsComposite(const XiResNodeImp& node) {
     return node.GetKind() == kXiKindComposite;

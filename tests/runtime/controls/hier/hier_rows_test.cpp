@@ -1,7 +1,7 @@
 // The rows of the hierarchical editor: what they show by mode, and how they
 // follow changes of the definition nodes.
 
-#include "tests/editors/hier/hier_fixture.h"
+#include "tests/runtime/controls/hier/hier_fixture.h"
 
 namespace hiertest {
 namespace {

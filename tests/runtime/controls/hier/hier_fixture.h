@@ -13,9 +13,9 @@
 #include "core/defs/keyword.h"
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
-#include "editors/hier/edit_node.h"
-#include "editors/hier/hier_edit.h"
-#include "editors/hier/hier_insert.h"
+#include "runtime/controls/hier/edit_node.h"
+#include "runtime/controls/hier/hier_edit.h"
+#include "runtime/controls/hier/hier_insert.h"
 #include "tests/runtime/controls/shown_controls_fixture.h"
 #include "xin/dialogs.h"
 

@@ -11,7 +11,7 @@
 
 #include "project/edit/resource_info.h"
 #include "runtime/controls/resource_editor.h"
-#include "tests/editors/hier/hier_fixture.h"
+#include "tests/runtime/controls/hier/hier_fixture.h"
 
 namespace hiertest {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "editors/hier/hier_edit.h"
 #include "platform/window/message_queue.h"
+#include "runtime/controls/hier/hier_edit.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "tests/runtime/controls/probe_support.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/editors/hier/hier_fixture.h"
+#include "tests/runtime/controls/hier/hier_fixture.h"
 #include "xin/app.h"
 #include "xin/services/scroll_clipboard.h"
 #include "xin/xin.h"

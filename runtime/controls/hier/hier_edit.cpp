@@ -1,7 +1,7 @@
 // The hierarchical edit control: the whole-tree side of the editor (the
 // rows, edit_node*.cpp, do the single-row work).
 
-#include "editors/hier/hier_edit.h"
+#include "runtime/controls/hier/hier_edit.h"
 
 #include <cctype>
 #include <cstring>
@@ -9,11 +9,11 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
-#include "editors/hier/hier_clipboard.h"
-#include "editors/hier/hier_insert.h"
-#include "editors/hier/hier_messages.h"
 #include "runtime/app/application.h"
 #include "runtime/app/error_receivers.h"
+#include "runtime/controls/hier/hier_clipboard.h"
+#include "runtime/controls/hier/hier_insert.h"
+#include "runtime/controls/hier/hier_messages.h"
 #include "runtime/controls/resource_editor.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/menu.h"
@@ -25,10 +25,10 @@
 #include "xi/classes/menu.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
-#include "xin/services/files_help.h"
 #include "xin/geometry.h"
 #include "xin/host_paint.h"
 #include "xin/main_frame.h"
+#include "xin/services/files_help.h"
 #include "xin/services/scroll_clipboard.h"
 #include "xin/window_ops.h"
 
@@ -62,7 +62,6 @@ void EnableCommand(XiCvWindowImp* window, int32_t command, bool on) {
     if (window && window->GetMenuBar().IsSet())
         (void)window->GetMenuBar()->SetItemEnabled(XiWindowHandle(window), command, on);
 }
-
 
 bool Contains(const XiString& text, const char* part) {
     return std::strstr(text.c_str(), part) != nullptr;

@@ -1,11 +1,11 @@
 // The insert list of the hierarchical editor and its popup window.
 
-#include "editors/hier/hier_insert.h"
+#include "runtime/controls/hier/hier_insert.h"
 
 #include <cstring>
 
-#include "editors/hier/edit_node.h"
-#include "editors/hier/hier_edit.h"
+#include "runtime/controls/hier/edit_node.h"
+#include "runtime/controls/hier/hier_edit.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xin/app.h"

@@ -1,15 +1,15 @@
 // The rows of the hierarchical editor: building them from definition nodes
 // and keeping them in step with the nodes' change notices.
 
-#include "editors/hier/edit_node.h"
+#include "runtime/controls/hier/edit_node.h"
 
 #include <cassert>
 
 #include "core/message_text.h"
-#include "editors/hier/hier_edit.h"
-#include "editors/hier/hier_messages.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/controls/hier/hier_edit.h"
+#include "runtime/controls/hier/hier_messages.h"
 #include "xi/classes/bitmap.h"
 #include "xi/lib/lib_init.h"
 #include "xin/services/scroll_clipboard.h"

@@ -5,7 +5,7 @@
 #include "core/defs/node.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "editors/hier/edit_node.h"
+#include "runtime/controls/hier/edit_node.h"
 #include "runtime/windows/hook.h"
 #include "xi/classes/res_registry.h"
 #include "xi/classes/window.h"

@@ -7,7 +7,7 @@
 # CI=true a missing tool fails instead.
 probe="$1"
 probe_title=Hier-Main
-. "$(dirname "$0")/../../xi/controls/probe_start.sh"
+. "$(dirname "$0")/../../../xi/controls/probe_start.sh"
 wait_line() {
     for _ in $(seq 50); do
         grep -q "$1" "$work/out" && return 0
