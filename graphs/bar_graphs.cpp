@@ -16,7 +16,6 @@ using namespace xi_bg;
 
 namespace {
 
-constexpr double kZoomFactor[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
 constexpr int32_t kGapBase = 20;
 constexpr int32_t kPrintGapBase = 40;
 // Lying bars of negative values end this far left of the plot's edge.
@@ -139,10 +138,10 @@ int32_t XiBgBarFamilyImp::SeriesCategoryWidth(int32_t w, int32_t series, int32_t
 }
 
 void XiBgBarFamilyImp::SetZoom(int32_t level) {
-    assert(level >= 0 && level <= 5);
-    if (level >= 0 && level <= 4)
+    assert(level >= 0 && level <= kXiBgZoomKeep);
+    if (level != kXiBgZoomKeep)
         zoomLevel_ = level;
-    const double f = kZoomFactor[zoomLevel_];
+    const double f = ZoomFactor(zoomLevel_);
     gap_ = static_cast<int32_t>(std::trunc(gapBase_ * f));
     groupWidth_ = static_cast<int32_t>(std::trunc((baseCategoryWidth_ - gapBase_) * f));
     categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * f));

@@ -10,8 +10,7 @@ using namespace xi_bg;
 
 namespace {
 
-constexpr double kZoomFactor[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
-constexpr int32_t kWickWidth[5] = {1, 2, 4, 8, 16};
+constexpr int32_t kWickWidth[kXiBgZoomLevels] = {1, 2, 4, 8, 16};
 // The step search never needs more than this many decades either way for
 // a finite double.
 constexpr int32_t kMaxDecades = 700;
@@ -58,11 +57,11 @@ void XiBgCandleGraphImp::ComputeCategoryWidth(XiDrawContext& dc) {
 }
 
 void XiBgCandleGraphImp::SetZoom(int32_t level) {
-    assert(level >= 0 && level <= 5);
-    if (level >= 0 && level <= 4)
-        zoomLevel_ = level;
-    const double f = kZoomFactor[zoomLevel_];
-    candleWickWidth_ = kWickWidth[zoomLevel_];
+    // No keep value here: every caller names the level it wants.
+    assert(level >= 0 && level < kXiBgZoomLevels);
+    zoomLevel_ = level;
+    const double f = ZoomFactor(level);
+    candleWickWidth_ = kWickWidth[level];
     candleBodyWidth_ = static_cast<int32_t>(std::trunc(candleBodyBase_ * f));
     candleGap_ = static_cast<int32_t>(std::trunc((baseCategoryWidth_ - candleBodyBase_) * f));
     categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * f));

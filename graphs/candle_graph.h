@@ -25,7 +25,8 @@ public:
 
     int32_t LoadData(const XiHandle<XiBgDataSetImp>& data) override;
     void ComputeCategoryWidth(XiDrawContext& dc) override;
-    // Levels 0 to 4 only.
+    // REQUIRES: 0 <= level < kXiBgZoomLevels; unlike the base there is no
+    // keep value.
     void SetZoom(int32_t level) override;
     void UpdateVisibleCount() override;
     void ComputeRange() override;

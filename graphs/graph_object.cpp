@@ -22,8 +22,7 @@ constexpr XiColor kDefaultShadePalette[kXiBgShadePaletteSize] = {
     0x400000, 0x404000, 0x004000, 0x400040, 0x004040, 0x808080, 0x603000};
 
 constexpr int32_t kArial = 3;
-// The category width at each zoom level, in quarters of the width at 100 %.
-constexpr double kZoomFactor[5] = {0.25, 0.5, 1.0, 2.0, 4.0};
+constexpr double kZoomFactor[kXiBgZoomLevels] = {0.25, 0.5, 1.0, 2.0, 4.0};
 // The step search never needs more than this many decades in either
 // direction for a finite double.
 constexpr int32_t kMaxDecades = 700;
@@ -480,11 +479,16 @@ void XiBgObjectImp::UpdateTickLength() noexcept {
         tickLength_ = labelHeight_ / 4;
 }
 
+double XiBgObjectImp::ZoomFactor(int32_t level) noexcept {
+    assert(level >= 0 && level < kXiBgZoomLevels);
+    return kZoomFactor[level];
+}
+
 void XiBgObjectImp::SetZoom(int32_t level) {
-    assert(level >= 0 && level <= 5);
-    if (level != 5)
+    assert(level >= 0 && level <= kXiBgZoomKeep);
+    if (level != kXiBgZoomKeep)
         zoomLevel_ = level;
-    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * kZoomFactor[zoomLevel_]));
+    categoryWidth_ = static_cast<int32_t>(std::trunc(baseCategoryWidth_ * ZoomFactor(zoomLevel_)));
     UpdateVisibleCount();
 }
 

@@ -54,6 +54,10 @@ constexpr int32_t kXiBgNoPage = 9;
 // Number of entries of a graph object's series and shade palettes.
 constexpr int32_t kXiBgSeriesPaletteSize = 16;
 constexpr int32_t kXiBgShadePaletteSize = 15;
+// The zoom levels of every graph, 0 to 4 for 25, 50, 100, 200 and 400 %,
+// and the level of the base's SetZoom that keeps the current one.
+constexpr int32_t kXiBgZoomLevels = 5;
+constexpr int32_t kXiBgZoomKeep = 5;
 
 // One graph drawn by a graph control into a rectangle of its window. It
 // reads a data set (series after series, each of the same number of
@@ -276,6 +280,9 @@ public:
     const XiFontHandle& LabelFont() const noexcept { return labelFont_; }
 
 protected:
+    // The factor of a zoom level on the widths at 100 %.
+    // REQUIRES: 0 <= level < kXiBgZoomLevels.
+    static double ZoomFactor(int32_t level) noexcept;
     // The options every initialiser sets after loading the data.
     void SetOptions(int32_t xLabelKind, const XiString& valuePicture, const XiString& footnote,
                     const XiString& dateFormat, bool showFrame, int32_t titleLines);
