@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the interpreter's ten programs and the same programs in Lua 5.4 in
-# turns, and prints the nanoseconds per iteration of both and their ratio
+# Runs the interpreter's ten programs B1-B10, seven programs of the same
+# shapes written apart (U1-U10: other names, bounds, locals and branches),
+# and the same programs in Lua 5.4 in turns, and prints the nanoseconds per iteration of both and their ratio
 # (Lua's time over the project's: above 1 the project is faster).
 #
 # Why the two sides do the same work: each program computes the same result
@@ -45,7 +46,14 @@ for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:int
     "B7_Doubles:b7_doubles:interpreter B7 sum past the LongInt range:>= 0.5" \
     "B8_Growing:b8_growing:interpreter B8 text grown by a character:>= 1.0" \
     "B9_FibElse:b9_fib_else:interpreter B9 fib of the general shape:>= 0.5" \
-    "B10_Instances:b10_instances:interpreter B10 members of listed instances:>= 0.5"; do
+    "B10_Instances:b10_instances:interpreter B10 members of listed instances:>= 0.5" \
+    "U1_Loop:u1_loop:interpreter U1 loop written apart:>= 0.7" \
+    "U2_Calls:u2_calls:interpreter U2 calls written apart:>= 0.7" \
+    "U4_Tree:u4_tree:interpreter U4 recursion with three locals and nested Ifs:>= 0.7" \
+    "U6_Methods:u6_methods:interpreter U6 method calls written apart:>= 0.7" \
+    "U7_DoubleCounter:u7_double_counter:interpreter U7 Double counter past the LongInt range:>= 0.7" \
+    "U8_Building:u8_building:interpreter U8 text built in a While with an index:>= 0.7" \
+    "U10_Instances:u10_instances:interpreter U10 members of listed instances written apart:>= 0.7"; do
     IFS=: read -r name file measure goal <<<"$entry"
     ours="" lua=""
     for round in $(seq "$rounds"); do

@@ -1,4 +1,4 @@
-// The interpreter benchmark: ten programs read from script text, made and
+// The interpreter benchmark: programs read from script text, made and
 // bound once; only their execution is timed. bench/lua/ holds the same
 // programs in Lua, which bench/script_anchor.sh runs beside these in turns:
 //   script_bench --round NAME RUNS
@@ -113,6 +113,86 @@ constexpr const char* kInstances =
 constexpr int64_t kInstanceIterations = 100000;
 constexpr int32_t kInstanceResult = 5400000; // the sum of 10 * (j % 100) + 45 over j < 10000
 
+// The same shapes written apart from B1-B10, as a user writes them: their
+// own variables declared in the script, other names and bounds, a counter
+// kept in a Double past the LongInt range, a recursive function with three
+// locals and nested Ifs, text built in a While with an index. They keep the
+// compact forms honest: a form that matches only the texts above leaves
+// these on the general path.
+
+// U1: the loop of B1 with its own variables, another bound and branch.
+constexpr const char* kUserLoop =
+    "Variable { Name(acc) Type(LongInt) } Variable { Name(step) Type(LongInt) } "
+    "Do(acc = 0) Do(step = 1) "
+    "While { Break(step > 800000) Do(acc = acc + (step * 5) % 11) "
+    "If { Condition(step % 3 == 1) Then { Do(acc = acc - 2) } } Do(step = step + 1) } "
+    "Do(s = acc % 1000003)";
+constexpr int64_t kUserLoopIterations = 800000;
+
+// U2: a function of two arguments mixing them, its result kept in a local.
+constexpr const char* kUserCalls =
+    "Function { Name(mix) Argument { Name(x) Type(LongInt) } Argument { Name(y) Type(LongInt) } "
+    "Result { Type(LongInt) } Body { Return(x * 3 + y) } }\n"
+    "Variable { Name(h) Type(LongInt) } Variable { Name(j) Type(LongInt) } Do(h = 7) Do(j = 0) "
+    "While { Break(j >= 120000) Do(h = mix{ x(h) y(j) } % 999983) Do(j += 1) } Do(s = h)";
+constexpr int64_t kUserCallIterations = 120000;
+
+// U4: recursion with three locals, an If nested in an Else and an If chain.
+constexpr const char* kUserTree =
+    "Function { Name(count) Argument { Name(depth) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { Variable { Name(a) Type(LongInt) } Variable { Name(b) Type(LongInt) } "
+    "Variable { Name(res) Type(LongInt) } "
+    "If { Condition(depth < 2) Then { Do(res = 1) } "
+    "Else { Do(a = count{ depth(depth - 1) }) Do(b = count{ depth(depth - 2) }) "
+    "If { Condition(depth % 3 == 0) Then { Do(res = a + b + 1) } "
+    "Else { If { Condition(a > b) Then { Do(res = a + b) } Else { Do(res = b) } } } } } } "
+    "Return(res) } }\n"
+    "Do(s = count{ depth(19) })";
+
+// U6: a method of another class, its argument and result used in a sum.
+constexpr const char* kUserMethods =
+    "Class { Name(Account) Variable { Name(balance) Type(LongInt) } "
+    "Constructor { Body { Do(balance = 100) } } "
+    "Method { Name(deposit) Argument { Name(amount) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { Do(balance = balance + amount) Return(balance % 1000) } } }\n"
+    "Variable { Name(acct) New(Account{ }) }\n"
+    "Variable { Name(q) Type(LongInt) } Variable { Name(r) Type(LongInt) } Do(q = 0) Do(r = 0) "
+    "While { Break(q >= 90000) Do(r = r + acct.deposit{ amount(q % 5) }) Do(q = q + 1) } "
+    "Do(s = r % 1000003)";
+constexpr int64_t kUserMethodIterations = 90000;
+
+// U7: a Double counter that starts past the LongInt range, compared and
+// stepped as a Double, and a Double sum of it. The numbers past the range
+// are written as Double literals: an integer literal is a LongInt.
+constexpr const char* kUserDoubles =
+    "Variable { Name(x) Type(Double) } Variable { Name(sum) Type(Double) } "
+    "Do(x = 3000000000.0) Do(sum = 0) "
+    "While { Break(x >= 3000400000.0) Do(sum = sum + x / 4) Do(x = x + 1) } "
+    "Do(s = (sum - 300000000000000.0) / 1000)";
+constexpr int64_t kUserDoubleIterations = 400000;
+
+// U8: a text built in a While with an index, a branch choosing the piece.
+constexpr const char* kUserBuild =
+    "Variable { Name(text) Type(VarString) } Variable { Name(pos) Type(LongInt) } "
+    "Do(text = \"\") Do(pos = 0) "
+    "While { Break(pos >= 60000) If { Condition(pos % 2 == 0) Then { Do(text = text + \"a\") } "
+    "Else { Do(text = text + \"bc\") } } Do(pos = pos + 1) } Do(t = text)";
+constexpr int64_t kUserBuildIterations = 60000;
+
+// U10: an array of instances of another class, summed and updated through
+// its own index and counter.
+constexpr const char* kUserInstances =
+    "Class { Name(Cell) Variable { Name(v) Type(LongInt) } Variable { Name(w) Type(LongInt) } "
+    "Constructor { Body { Do(v = 0) Do(w = 0) } } }\n"
+    "Variable { Name(cells) New(Cell{ }) Dimension(5000) }\n"
+    "Variable { Name(p) Type(LongInt) } Variable { Name(pass) Type(LongInt) } "
+    "Do(p = 0) While { Break(p >= 5000) Do(cells[p].v = p % 37) Do(p = p + 1) } "
+    "Do(pass = 0) While { Break(pass >= 20) Do(p = 0) "
+    "While { Break(p >= 5000) Do(cells[p].w = cells[p].w + cells[p].v * 2) Do(cells[p].v = cells[p].v + 1) "
+    "Do(p = p + 1) } Do(pass = pass + 1) } "
+    "Do(s = 0) Do(p = 0) While { Break(p >= 5000) Do(s = s + cells[p].w) Do(p = p + 1) }";
+constexpr int64_t kUserInstanceIterations = 100000;
+
 // A program made and bound, with its iterations and the expected value of
 // what it computes: s, or the length of the text t where textResult is set.
 struct Program {
@@ -149,6 +229,45 @@ int32_t MethodsResult() {
     return static_cast<int32_t>(s);
 }
 
+int32_t UserLoopResult() {
+    int64_t acc = 0;
+    for (int64_t step = 1; step <= kUserLoopIterations; ++step)
+        acc += (step * 5) % 11 - (step % 3 == 1 ? 2 : 0);
+    return static_cast<int32_t>(acc % 1000003);
+}
+
+int32_t UserCallsResult() {
+    int64_t h = 7;
+    for (int64_t j = 0; j < kUserCallIterations; ++j)
+        h = (h * 3 + j) % 999983;
+    return static_cast<int32_t>(h);
+}
+
+int32_t UserTreeResult(int32_t depth) {
+    if (depth < 2)
+        return 1;
+    const int32_t a = UserTreeResult(depth - 1), b = UserTreeResult(depth - 2);
+    if (depth % 3 == 0)
+        return a + b + 1;
+    return a > b ? a + b : b;
+}
+
+int32_t UserMethodsResult() {
+    int64_t balance = 100, r = 0;
+    for (int64_t q = 0; q < kUserMethodIterations; ++q) {
+        balance += q % 5;
+        r += balance % 1000;
+    }
+    return static_cast<int32_t>(r % 1000003);
+}
+
+int32_t UserInstancesResult() {
+    int64_t s = 0;
+    for (int64_t p = 0; p < 5000; ++p) // w sums 2 * v over v = p % 37 .. p % 37 + 19
+        s += 2 * (20 * (p % 37) + 190);
+    return static_cast<int32_t>(s);
+}
+
 const Program kPrograms[] = {
     {"B1_Loop", kLoop, kLoopIterations, kLoopResult},
     {"B2_Calls", kCalls, kCallIterations, CallsResult()},
@@ -160,6 +279,13 @@ const Program kPrograms[] = {
     {"B8_Growing", kGrowing, kGrowingIterations, static_cast<int32_t>(kGrowingIterations), true},
     {"B9_FibElse", kFibElse, 1, 2584},
     {"B10_Instances", kInstances, kInstanceIterations, kInstanceResult},
+    {"U1_Loop", kUserLoop, kUserLoopIterations, UserLoopResult()},
+    {"U2_Calls", kUserCalls, kUserCallIterations, UserCallsResult()},
+    {"U4_Tree", kUserTree, 1, UserTreeResult(19)},
+    {"U6_Methods", kUserMethods, kUserMethodIterations, UserMethodsResult()},
+    {"U7_DoubleCounter", kUserDoubles, kUserDoubleIterations, 19999950}, // sum of x / 4, less 3e14, / 1000
+    {"U8_Building", kUserBuild, kUserBuildIterations, 90000, true},      // 30000 "a" and 30000 "bc"
+    {"U10_Instances", kUserInstances, kUserInstanceIterations, UserInstancesResult()},
 };
 
 // Declares the programs' variables and loads the script; false with the
@@ -284,6 +410,10 @@ BENCHMARK(B10_Instances)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--round") == 0)
         return Round(argv[2], std::atoi(argv[3]));
+    for (const Program& program : kPrograms) // the programs written apart
+        if (program.name[0] == 'U')
+            benchmark::RegisterBenchmark(program.name, [&program](benchmark::State& state) { Run(state, program); })
+                ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
