@@ -316,6 +316,21 @@ public:
         return TestWinner(*context.required, *context.upperBound, more);
     }
     bool TestWinner(const XiDbOptPhysicalPropImp& required, const XiDbOptCostImp& bound, bool& more) const;
+    // What every plan of the group costs at least, for any order: the
+    // result of a finished search without an order that no plan good
+    // enough by epsilon cut short anywhere (its winner's cost, or the
+    // bound it found nothing within); until then the group's lower bound.
+    // A plan for an order is also one without, and its inputs' orders
+    // only add to what they cost, so no plan for an order costs less.
+    double Floor() const noexcept {
+        return XiDbOptCostImp::CompareValues(floor_, lowerBound_->value) > 0 ? floor_ : lowerBound_->value;
+    }
+    // The floor a search has proven, 0.0 before one has.
+    double ProvenFloor() const noexcept { return floor_; }
+    void RaiseFloor(double cost) noexcept {
+        if (XiDbOptCostImp::CompareValues(cost, floor_) > 0)
+            floor_ = cost;
+    }
     // The group's first logical multi-expression is a leaf (a bound input
     // of a rule's pattern), which is neither costed nor searched.
     bool IsLeaf() const noexcept { return leaf_ != 0; }
@@ -355,6 +370,7 @@ private:
     XiDbOptHandleList<4> winners_; // XiDbOptWinnerImp, one per order
     XiHandle<XiDbOptLogicalPropImp> logicalProp_;
     XiHandle<XiDbOptCostImp> lowerBound_;
+    double floor_ = 0.0; // Floor's once raised above the lower bound
     int32_t id_;
     static constexpr int32_t kKeptLeaves = 4;      // a pattern has at most four leaves
     XiHandle<XiDbOptExprImp> leaves_[kKeptLeaves]; // LeafExpression's, by leaf number

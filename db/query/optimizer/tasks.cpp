@@ -10,6 +10,10 @@
 namespace {
 
 bool g_epsilonZero = false;
+// A plan good enough by epsilon has ended a search in this optimization:
+// the costs recorded since may be above the least ones, so no floor is
+// raised from them.
+bool g_cutShort = false;
 constexpr int32_t kTaskStackStep = 512;
 
 bool IsItem(const XiDbOptOpImp& op) {
@@ -37,6 +41,15 @@ bool AskWinner(const XiDbOptGroupImp& group, const XiDbOptPhysicalPropImp& requi
     }
     more = winner->plan.IsNull() && winner->cost->value != InfiniteCost;
     return winner->plan.IsSet();
+}
+
+// At the end of a group's search without an order: what it found is the
+// group's floor, when nothing was cut short by epsilon (see Floor).
+void RaiseFloorAfter(XiDbOptGroupImp& group, const XiDbOptContextImp& context,
+                     const XiDbOptWinnerImp* winner) {
+    if (winner && !g_cutShort && !context.done &&
+        context.required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder)
+        group.RaiseFloor(winner->cost->value);
 }
 
 // a >= b in cost order (infinite above every finite cost).
@@ -89,15 +102,17 @@ bool RequirementsOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& 
     return true;
 }
 
-// Whether a costing of m, which does not complete the group, would give up
-// at its first step: some input has no plan at all for its requirement, or
-// every input has its plan and their sum with m's own cost reaches the
-// bound. Nothing performed before the costing changes that answer: an input
-// group with a plan, or searched without a bound and found without one, is
-// never searched again for the same order, no search of an input group is
-// under way (an input group's search never reaches the groups above it),
-// and the bound only falls (or the context is done, when a costing that
-// does not complete the group does nothing either).
+// Whether a costing of m would give up at its first step: some input has
+// no plan at all for its requirement, or the sum of m's own cost with its
+// inputs' plans (an input without one at the floor a search has proven)
+// reaches the bound. Nothing performed before the costing changes that
+// answer: an input group with a plan, or searched without a bound and found
+// without one, is never searched again for the same order, no search of an
+// input group is under way (an input group's search never reaches the
+// groups above it), floors only rise and no plan costs less than its
+// group's floor, and the bound only falls (or the context is done, when a
+// costing does nothing but complete the group). A costing left out for this
+// hands its last flag on, as one that gives up would complete the group.
 bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp* const* requirements,
                           const XiDbOptCostImp& bound) {
     const int32_t inputs = PlanInputsOf(m);
@@ -111,9 +126,9 @@ bool FailsOnSettledInputs(XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp* 
         const bool settled = AskWinner(input, *requirements[i], winner, more);
         if (!more && !settled)
             return true;
-        if (more)
-            return false;
-        costs[i] = winner->cost->value;
+        // The lower bound is not sure to stay below what a search of the
+        // input then records: only a floor a search has proven is.
+        costs[i] = more ? input.ProvenFloor() : winner->cost->value;
     }
     const double factor = inputs > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     return AtLeast(XiDbOptCostImp::Total(m.LocalCost(), costs, inputs, factor), bound.value);
@@ -247,6 +262,7 @@ void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& req
     assert(XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
     XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
     const double epsilon = g_epsilonZero ? 0.0 : 0.5 * estimate->value;
+    g_cutShort = false;
     auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
     XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false);
     XiDbOptTaskStack::Run();
@@ -267,10 +283,10 @@ XiHandle<XiDbPipeImp> XiDbOptSearchSpaceImp::CopyOut(const XiHandle<XiDbRowGroup
 
 bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, double epsilon,
                                      bool completes) {
-    // A costing that cannot meet the order would fail at once and do
-    // nothing but complete the group when it is the last: it is not pushed,
-    // and the last flag goes to the last one pushed (performed last). With
-    // none pushed, the caller completes the group in its stead.
+    // A costing that cannot meet the order, or would give up at once, would
+    // do nothing but complete the group when it is the last: it is not
+    // pushed, and the last flag goes to the last one pushed (performed
+    // last). With none pushed, the caller completes the group in its stead.
     bool last = completes;
     // One array serves every costing: a task takes its entries, and a
     // costing left out leaves entries that only the next one's overwrite
@@ -281,7 +297,7 @@ bool XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context,
         XiDbOptMultiExprImp& m = *physical_.AtAs<XiDbOptMultiExprImp>(i);
         if (!RequirementsOf(m, *context->required, requirements))
             continue;
-        if (!last && FailsOnSettledInputs(m, requirements, *context->upperBound))
+        if (FailsOnSettledInputs(m, requirements, *context->upperBound))
             continue;
         auto* task = new XiDbOptTaskOptimizeInputsImp(context, XiDbOptMultiExpr(&m), epsilon, last);
         task->TakeRequirements(requirements);
@@ -442,8 +458,10 @@ XiDbOptTaskApplyRuleImp::~XiDbOptTaskApplyRuleImp() {
         return;
     }
     XiHandle<XiDbOptWinnerImp> winner = group->GetWinner(*context_->required);
-    if (winner.IsSet())
+    if (winner.IsSet()) {
         winner->done = 1;
+        RaiseFloorAfter(*group, *context_, winner.Get());
+    }
     group->SetOptimized();
 }
 
@@ -460,15 +478,29 @@ void XiDbOptTaskApplyRuleImp::ApplyTo(const AppliedRule& rule, const Bound& boun
         if (n.IsNull())
             continue;
         n->SetFiredMask(rule_->Mask());
+        if (!explore_ && !n->Operator()->IsLogical()) {
+            PushCosting(n);
+            continue;
+        }
         const bool last = last_ != 0;
         last_ = 0;
-        if (explore_)
-            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_, last);
-        else if (n->Operator()->IsLogical())
-            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_, last);
-        else
-            XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last);
+        XiDbOptTaskStack::PushNew<XiDbOptTaskOptimizeExpressionImp>(context_, n, explore_ != 0, epsilon_,
+                                                                    last);
     } while (more != 0);
+}
+
+void XiDbOptTaskApplyRuleImp::PushCosting(const XiDbOptMultiExpr& n) {
+    // A costing that would give up at once is left out, as the group's
+    // search does (PushInputTasks): the last flag stays here for the next
+    // substitute, or for this task's end to complete the group.
+    const XiDbOptPhysicalPropImp* requirements[XiDbOptTaskOptimizeInputsImp::kMaxPlanInputs] = {};
+    if (!RequirementsOf(*n, *context_->required, requirements) ||
+        FailsOnSettledInputs(*n, requirements, *context_->upperBound))
+        return;
+    auto* task = new XiDbOptTaskOptimizeInputsImp(context_, n, epsilon_, last_ != 0);
+    last_ = 0;
+    task->TakeRequirements(requirements);
+    XiDbOptTaskStack::Push(XiDbOptTask(task));
 }
 
 void XiDbOptTaskApplyRuleImp::Perform() {
@@ -565,7 +597,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs(InputAnswer* answers) {
         answer.settled = AskWinner(*input, *ri, answer.winner, answer.more);
         if (!answer.more && !answer.settled)
             return false;
-        SetInputCost(i, (answer.more ? input->LowerBoundRef() : answer.winner->cost)->value);
+        SetInputCost(i, answer.more ? input->Floor() : answer.winner->cost->value);
     }
     nextInput_ = 0;
     return true;
@@ -642,16 +674,20 @@ void XiDbOptTaskOptimizeInputsImp::Complete() {
         return;
     XiDbOptGroupImp* group = m_->Group();
     XiHandle<XiDbOptWinnerImp> winner = group->GetWinner(*context_->required);
-    if (winner.IsSet())
+    if (winner.IsSet()) {
         winner->done = 1;
+        RaiseFloorAfter(*group, *context_, winner.Get());
+    }
     group->SetOptimized();
 }
 
 void XiDbOptCompleteGroup(XiDbOptGroupImp& group, const XiDbOptContextImp& context) {
     // As the last costing does: on a done context it only marks the group.
     if (!context.done) {
-        if (XiDbOptWinnerImp* winner = group.FindWinner(*context.required))
+        if (XiDbOptWinnerImp* winner = group.FindWinner(*context.required)) {
             winner->done = 1;
+            RaiseFloorAfter(group, context, winner);
+        }
     }
     group.SetOptimized();
 }
@@ -661,6 +697,7 @@ void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& 
     XiDbOptGroupImp* group = m_->Group();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
     if (AtLeast(epsilon_, total->value)) {
+        g_cutShort = true;
         group->RecordWinner(m_, required, total, true);
         context_->upperBound = total;
         context_->done = 1;

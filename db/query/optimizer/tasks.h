@@ -208,6 +208,9 @@ private:
     // for a rule that reads matches (XiDbOptBuiltRuleImp, XiDbOptMatch),
     // or for any rule and a binding's expression (XiDbOptRuleImp, XiDbOptExprImp).
     template <class AppliedRule, class Bound> void ApplyTo(const AppliedRule& rule, const Bound& bound);
+    // Pushes the costing of a new physical substitute, unless it would give
+    // up at once.
+    void PushCosting(const XiDbOptMultiExpr& n);
 
     XiDbOptRule rule_;
     XiDbOptMultiExpr m_;
