@@ -179,6 +179,7 @@ void XiCvTestControllerImp::SetControlEventFields(XiDbRowImp& row, const XinEven
 
 void XiCvTestControllerImp::NewSubItemRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window,
                                            bool restartTimer) {
+    assert(HasRecordingTables());
     row = XiDbRow(new XiDbRowImp(*subItemTable_));
     row->CopyValuesFrom(*subItemRow_);
     cycleRow = XiDbRow(new XiDbRowImp(*cycleTable_));
@@ -200,6 +201,7 @@ void XiCvTestControllerImp::NewSubItemRows(XiDbRow& row, XiDbRow& cycleRow, XinW
 }
 
 void XiCvTestControllerImp::StoreSubItemRows(XiDbRowImp& row, XiDbRowImp& cycleRow) {
+    assert(HasRecordingTables());
     XiDbDatabaseImp* database = subItemTable_->GetDatabase();
     const bool inTransaction = database && database->BeginTransaction(false);
     if (!subItemTable_->InsertRecord(row, false)) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +77,7 @@ XiString TextWithName(int32_t id, const XiString& name) {
 
 uint32_t XiCvTestControllerImp::GetPixel(const uint8_t* pixels, int32_t row, int32_t column, int64_t stride,
                                          int32_t bits) {
+    assert(pixels && row >= 0 && column >= 0 && bits >= 1 && bits <= 32);
     const uint8_t* at = pixels + row * stride + (int64_t(column) * bits) / 8;
     if (bits == 1)
         return *at & (1u << (7 - column % 8));
@@ -90,6 +92,7 @@ uint32_t XiCvTestControllerImp::GetPixel(const uint8_t* pixels, int32_t row, int
 
 void XiCvTestControllerImp::SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column,
                                      int64_t stride, int32_t bits) {
+    assert(pixels && row >= 0 && column >= 0 && bits >= 1 && bits <= 32);
     uint8_t* at = pixels + row * stride + (int64_t(column) * bits) / 8;
     if (bits == 1) {
         const uint8_t mask = static_cast<uint8_t>(1u << (7 - column % 8));

@@ -283,6 +283,7 @@ void XiCvTestControllerImp::CompareListRow(const XiResNode& recorded, const XiRe
 
 void XiCvTestControllerImp::RecordNodeDifference(const XiString& message,
                                                  std::unique_ptr<XiCvTestNodeDifference> entry) {
+    assert(entry);
     // Numbers are never reused while the controller lives, so a stale
     // NodeInfo can only find nothing.
     const int32_t info = nextNodeInfo_++;

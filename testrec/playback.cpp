@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -109,6 +110,7 @@ bool XiCvTestControllerImp::Playback(const XiDbRowImp& test) {
 
     state_ = kXiTestPlayingBack;
     buttonHeld_ = false;
+    assert(StateIsConsistent());
     ShowTestWindows(false);
     const char* before = XinStatusTextGet();
     const XiString savedStatus(before ? before : "");
@@ -130,6 +132,7 @@ bool XiCvTestControllerImp::Playback(const XiDbRowImp& test) {
     ShowTestWindows(true);
     XinStatusTextSet(savedStatus.c_str());
     state_ = kXiTestIdle;
+    assert(StateIsConsistent());
     return replayError_;
 }
 

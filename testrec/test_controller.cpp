@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -205,6 +206,7 @@ void XiCvTestControllerImp::SetColumn(XiDbRowImp& row, int32_t position, const X
 bool XiCvTestControllerImp::BeginRecording(int32_t mode, const XiString& applicationId,
                                            const XiString& classId, const XiString& itemId,
                                            const XiString& cycleId, const XiString& buildId) {
+    assert(mode >= kXiTestTimingNone && mode <= kXiTestTimingStart);
     if (state_ != kXiTestIdle || !HasRecordingTables())
         return false;
     ShowTestWindows(false);
@@ -228,6 +230,7 @@ bool XiCvTestControllerImp::BeginRecording(int32_t mode, const XiString& applica
     SetRecordingCommands();
     if (mode == kXiTestTimingStart)
         startTime_ = plat::ClockMilliseconds();
+    assert(StateIsConsistent());
     CheckpointApplicationState();
     return true;
 }
@@ -242,6 +245,7 @@ void XiCvTestControllerImp::EndRecording() {
     ShowTestWindows(true);
     if (wasActive)
         XinStatusTextSet(savedStatus_.c_str());
+    assert(StateIsConsistent());
 }
 
 void XiCvTestControllerImp::PauseRecording(int32_t menuTag, bool showTestWindows) {
@@ -255,6 +259,7 @@ void XiCvTestControllerImp::PauseRecording(int32_t menuTag, bool showTestWindows
     if (showTestWindows)
         ShowTestWindows(true);
     SetStatusMessage(kXiMsgTestPaused);
+    assert(StateIsConsistent());
 }
 
 void XiCvTestControllerImp::ResumeRecording() {
@@ -265,6 +270,7 @@ void XiCvTestControllerImp::ResumeRecording() {
     SetStatusMessage(kXiMsgTestRecording);
     state_ = kXiTestRecording;
     SetRecordingCommands();
+    assert(StateIsConsistent());
 }
 
 void XiCvTestControllerImp::SetStatusMessage(int32_t id) {
@@ -331,6 +337,19 @@ bool XiCvTestControllerImp::CopyFile(const XiString& source, const XiString& des
     if (!good)
         (void)::unlink(destination.c_str());
     return good;
+}
+
+bool XiCvTestControllerImp::StateIsConsistent() const noexcept {
+    // A script's EndRecording may end the state of a playback that goes on
+    // reading its rows: the cursor is not tied to the state.
+    if (state_ < kXiTestIdle || state_ > kXiTestPlayingBack || (playing_ && playIndex_ > playRows_.size()))
+        return false;
+    if (state_ == kXiTestIdle)
+        return true;
+    const bool recording = state_ == kXiTestRecording || state_ == kXiTestPaused;
+    return HasRecordingTables() &&
+           (!recording || (timingMode_ >= kXiTestTimingNone && timingMode_ <= kXiTestTimingStart &&
+                           nextSequence_ >= 10 && nextSequence_ % 10 == 0));
 }
 
 int32_t XiCvTestControllerImp::ElapsedMilliseconds() const {

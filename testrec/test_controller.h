@@ -184,6 +184,7 @@ public:
 
     // --- States ---------------------------------------------------------------
     // False (nothing changed) unless Idle and both recording tables exist.
+    // REQUIRES: mode is an XiCvTestTimingMode.
     [[nodiscard]] bool BeginRecording(int32_t mode, const XiString& applicationId, const XiString& classId,
                                       const XiString& itemId, const XiString& cycleId,
                                       const XiString& buildId);
@@ -208,6 +209,7 @@ public:
     // --- Events -----------------------------------------------------------------
     void RecordEvent(XinWindow* window, const XinEvent& event) override;
     // A row pair for the next item, numbered and timed, tied to the window.
+    // REQUIRES: HasRecordingTables(), here and in StoreSubItemRows.
     void NewSubItemRows(XiDbRow& row, XiDbRow& cycleRow, XinWindow* window, bool restartTimer);
     // Inserts both rows in one transaction; a refused insert goes to the
     // debug log and leaves no cycle row of its own.
@@ -249,6 +251,7 @@ public:
     void RecordImageDifference(const XiString& message, const XiString& recorded, const XiString& fresh,
                                const XiString& difference, int32_t height, int32_t width);
     // Pixel access in a bottom-up pixel array of the stride and depth.
+    // REQUIRES: row and column inside the array, 1 <= bits <= 32.
     static uint32_t GetPixel(const uint8_t* pixels, int32_t row, int32_t column, int64_t stride,
                              int32_t bits);
     static void SetPixel(uint32_t value, uint8_t* pixels, int32_t row, int32_t column, int64_t stride,
@@ -272,6 +275,7 @@ public:
                                       XiResKeywordId key);
     // Keeps the entry (the list owns it) and writes its row; NodeInfo is a
     // number of the entry, unique while the controller lives.
+    // REQUIRES: entry is not null.
     void RecordNodeDifference(const XiString& message, std::unique_ptr<XiCvTestNodeDifference> entry);
     // The live entry of a NodeInfo number; null once it is accepted or cleared.
     XiCvTestNodeDifference* FindNodeDifference(int32_t info);
@@ -383,6 +387,9 @@ private:
         SetColumn(row, subColumns_[column], value);
     }
     int32_t ElapsedMilliseconds() const;
+    // The invariants of the states (see the class comment), for the debug
+    // build's check at every move between them.
+    bool StateIsConsistent() const noexcept;
 
     int32_t timingMode_ = kXiTestTimingNone;
     int32_t state_ = kXiTestIdle;
