@@ -270,10 +270,14 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     // an index that disagrees with its data hides rows from every read
     // (a scan ends early at a changed entry without any read failing) and
     // would still take writes. The check costs time linear in the set's
-    // size, which an open can afford.
-    if ((fresh || kfs_verify() == 1 || ReportDamage()) && PrepareFileSet(fresh) &&
+    // size; a set its last clean close sealed, untouched since, is taken
+    // on its seal and walked by its first write.
+    if ((fresh || kfs_verify_opened() == 1 || ReportDamage()) && PrepareFileSet(fresh) &&
         (!kfs_is_damaged() || ReportDamage()))
         return true;
+    // A refused set is left as it was, seal or none.
+    SelectWorkingSet();
+    kfs_forgo_seal();
     (void)CloseStorage();
     return false;
 }

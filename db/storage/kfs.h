@@ -282,6 +282,19 @@ int kfs_link_query(int16_t setId, int16_t type, uint32_t address, int16_t otherT
 // Checks the definition tree, the index tree and the data file; 1 when
 // sound, else 0 with the first problem written to base.err.
 int kfs_verify();
+// The check of a set just opened: kfs_verify, except where the set was
+// sealed by its last clean close and its files are still as that close
+// left them (kfs_is_sealed): then only the definition tree is checked, and
+// the rest waits for the first write, which answers 0 with error 5 should
+// it find damage. Readers of a set not walked still fail cleanly on what
+// does not fit the format.
+int kfs_verify_opened();
+// 1 while the current set stands on its seal: opened sealed, not written
+// since (the seal is cleared before the first write).
+int kfs_is_sealed();
+// The close of the current set writes no seal: for a caller that refuses
+// the set it opened, which is left byte for byte as it was.
+void kfs_forgo_seal();
 // Rewrites the data file compactly in index order (4096-byte blocks) and
 // re-addresses the index; 1, or 0 with files and index as they were.
 [[nodiscard]] int kfs_reorganize();

@@ -28,3 +28,19 @@ inline void KfsPut32(uint8_t* p, uint32_t v) {
 
 // "No record" / "no block": all bits set.
 constexpr uint32_t kKfsNone = 0xFFFFFFFFu;
+
+// A check value of stored bytes, enough to tell a whole journal entry or
+// seal from one cut short, never finished or written over.
+inline uint32_t KfsCheckValue(const uint8_t* p, size_t n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}

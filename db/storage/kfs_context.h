@@ -42,6 +42,11 @@ struct KfsContext {
     uint8_t foundEntry[kKfsEntryMax + 16];
     KfsPathStep foundPath[16];
     int32_t foundPathLength;
+    // The seal of the last clean close (kfs_seal.h).
+    bool sealed;       // a seal that the files still match lies in .def: cleared before the first write
+    bool sealDurable;  // that seal holds after a power cut
+    bool walked;       // the whole verification found the set sound since the open
+    bool filesDurable; // every byte of the files as opened is known to be on the disk
 };
 
 extern KfsContext g_kfs;
@@ -65,8 +70,14 @@ void KfsCloseReport();
 // The file of the current set found damaged (kKfsIdx, kKfsDat, kKfsInf,
 // kKfsDef), or -1 while nothing read from the set failed to fit.
 int KfsDamagedFile();
-// True (with error 5) when the current set is damaged: writes are refused.
+// Every write operation asks it before it changes anything: true (with
+// error 5) when the current set is damaged, and the write is refused. A set
+// opened sealed is walked first, where its open did not walk it, and its
+// seal cleared (true with error 3 when that fails).
 bool KfsRefuseDamaged();
+// kfs_verify's walk of the current set (the error word not reset); true
+// when sound, else the finding is noted and the error word set.
+bool KfsVerifyWhole();
 // Records a verification finding of the file: the set counts as damaged.
 void KfsNoteFinding(int fileName, const char* text);
 

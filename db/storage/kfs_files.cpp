@@ -7,6 +7,7 @@
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
 #include "db/storage/kfs_read_map.h"
+#include "db/storage/kfs_seal.h"
 #include "platform/os/raw_file.h"
 #include "platform/os/string_compare.h"
 
@@ -64,11 +65,11 @@ void ClearWorking() {
     g_kfs.typeDef.type = 0;
 }
 
-// Opens (creating when asked) one tree file of the set; a created one is
-// due for a sync, with its folder, at the set's first durable commit.
+// Opens (creating when asked, and then setting created) one tree file of
+// the set; a created one is due for a sync, with its folder, at the set's
+// first durable commit.
 int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare, KfsEntrySizeFn size,
-             int file) {
-    bool created = false;
+             int file, bool& created) {
     if (!plat::RawCanOpen(path)) {
         if (!create)
             return -1;
@@ -145,19 +146,23 @@ bool OpenFiles(bool create, const char* base) {
         FreeNames(g_kfs);
         return false;
     }
-    g_lastOpenError =
-        OpenTree(g_kfs.names[kKfsIdx], &g_kfs.index, create, KfsKeyCompare, KfsKeySize, kKfsIdx);
+    bool indexCreated = false;
+    bool defsCreated = false;
+    g_lastOpenError = OpenTree(g_kfs.names[kKfsIdx], &g_kfs.index, create, KfsKeyCompare, KfsKeySize, kKfsIdx,
+                               indexCreated);
     if (g_lastOpenError == 0)
-        g_lastOpenError =
-            OpenTree(g_kfs.names[kKfsDef], &g_kfs.defs, create, KfsDefCompare, KfsDefSize, kKfsDef);
+        g_lastOpenError = OpenTree(g_kfs.names[kKfsDef], &g_kfs.defs, create, KfsDefCompare, KfsDefSize,
+                                   kKfsDef, defsCreated);
     g_kfs.index.journal = g_kfs.defs.journal = g_kfs.journal;
     g_kfs.index.journalFile = kKfsIdx;
     g_kfs.defs.journalFile = kKfsDef;
     bool ok = g_lastOpenError == 0 &&
               KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal);
     KfsMapDropSpares(); // the set took the ones of its files
-    if (ok)
+    if (ok) {
+        KfsSealCheckAtOpen(lastGeneration, indexCreated && defsCreated && KfsBlockCount(&g_kfs.data) == 0);
         return true;
+    }
     NoteDamagedPath(g_kfs);
     if (g_kfs.index.fd >= 0)
         kfs_tree_close(&g_kfs.index);
@@ -209,7 +214,30 @@ int KfsDamagedFile() {
     return DamagedFileOf(g_kfs);
 }
 
+namespace {
+
+// The first write of a set opened sealed: the walk its open put off comes
+// first, and the seal goes from the disk before anything is written. False
+// when the seal could not be cleared; a damaged set keeps it (it is left
+// as it is) and is refused by the caller.
+bool PrepareFirstWrite() {
+    if (KfsDamagedFile() >= 0)
+        return true;
+    // The walk selects the types it meets; the write goes on with its own.
+    const int16_t selected = g_kfs.typeDef.type;
+    const bool sound = g_kfs.walked || KfsVerifyWhole();
+    if (selected != 0)
+        (void)KfsSelect(selected);
+    return !sound || KfsSealClear();
+}
+
+} // namespace
+
 bool KfsRefuseDamaged() {
+    if (g_kfs.sealed && !PrepareFirstWrite()) {
+        KfsSetError(kKfsErrorSeek);
+        return true;
+    }
     if (KfsDamagedFile() < 0)
         return false;
     KfsSetError(kKfsErrorDamaged);
@@ -337,10 +365,17 @@ int kfs_close() {
     ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
     ok = KfsDataClose(&g_kfs.data) && ok;
     ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
+    const KfsSealPlan seal = KfsSealPlanAtClose();
     // A set a reorganisation left unsettled keeps its journal as it stands:
     // the next open settles the files by it.
-    ok = KfsJournalClose(g_kfs.journal, ok && !g_kfs.reorgUnsettled) && ok && !g_kfs.reorgUnsettled;
+    uint32_t lastCommit = 0;
+    ok = KfsJournalClose(g_kfs.journal, ok && !g_kfs.reorgUnsettled, &lastCommit) && ok &&
+         !g_kfs.reorgUnsettled;
     g_kfs.journal = nullptr;
+    // Last, once all of the set is written (and synced, with durable
+    // commits): the next open may then skip its walk.
+    if (ok)
+        KfsSealAfterClose(seal, g_kfs.names, lastCommit);
     FreeNames(g_kfs);
     return ok ? 1 : 0;
 }

@@ -100,6 +100,7 @@ struct KfsJournal {
     int fd = -1;
     int64_t end = 0;                    // bytes of entries since the last commit
     uint32_t generation = 1;            // of the entries being saved
+    uint32_t committed = 0;             // of the last commit, as the next open finds it (0: none)
     bool reuse = false;                 // the file holds committed entries: written over, not cut
     EntryBytes entries;                 // entries not yet written, reused
     bool gathering = false;             // saves wait for KfsJournalWriteGathered
@@ -142,20 +143,6 @@ uint64_t Get64(const uint8_t* p) {
     return KfsGet32(p) | (static_cast<uint64_t>(KfsGet32(p + 4)) << 32);
 }
 
-// Enough to tell a whole entry from one cut short or never finished.
-uint32_t CheckValue(const uint8_t* p, size_t n) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x100000001b3ull;
-        h ^= h >> 29;
-    }
-    for (; i < n; ++i)
-        h = (h ^ p[i]) * 0x100000001b3ull;
-    return static_cast<uint32_t>(h ^ (h >> 32));
-}
 
 static_assert(kKfsNameCount == 6, "knownFd starts as one -1 per file");
 
@@ -183,7 +170,7 @@ uint8_t* AppendEntry(EntryBytes& out, uint32_t generation, int file, uint8_t kin
 // Puts the check value into the entry whose n bytes begin at bytes.
 void SealEntry(uint8_t* bytes, int32_t n) {
     uint8_t* p = bytes - kHeader;
-    KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(n)));
+    KfsPut32(p + 24, KfsCheckValue(p, kHeader + static_cast<size_t>(n)));
 }
 
 bool OpenJournal(KfsJournal* journal) {
@@ -339,7 +326,7 @@ bool WholeEntry(const uint8_t* p, size_t n, const uint8_t* marker) {
     std::vector<uint8_t> whole(p, p + kHeader + count);
     std::memcpy(whole.data(), marker, 4);
     KfsPut32(whole.data() + 24, 0);
-    return CheckValue(whole.data(), whole.size()) == KfsGet32(p + 24);
+    return KfsCheckValue(whole.data(), whole.size()) == KfsGet32(p + 24);
 }
 
 // The whole entries at the journal's start.
@@ -420,6 +407,7 @@ KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
         return nullptr;
     journal->path = path;
     journal->entries.swap(SpareEntries());
+    journal->committed = lastGeneration;
     // Generations only grow over a file's life, so that none of its old
     // entries is ever taken for a new one; when they would come round the
     // file is cut and begins again.
@@ -636,7 +624,7 @@ CommitEnd Commit(KfsJournal* journal) {
         // Cheaper than cutting the file: the old entries stay, of a
         // generation that no longer counts.
         journal->end = 0;
-        ++journal->generation;
+        journal->committed = journal->generation++;
         const uint8_t cleared[4] = {};
         journal->unsynced = true;
         if (!plat::RawWriteAt(journal->fd, 0, cleared, 4))
@@ -653,7 +641,9 @@ bool KfsJournalCommit(KfsJournal* journal) {
     return !journal || Commit(journal) == CommitEnd::kEnded;
 }
 
-bool KfsJournalClose(KfsJournal* journal, bool flushed) {
+bool KfsJournalClose(KfsJournal* journal, bool flushed, uint32_t* lastCommit) {
+    if (lastCommit)
+        *lastCommit = 0;
     if (!journal)
         return true;
     // A set flushed whole ends its journal as a commit does; the file stays
@@ -672,6 +662,8 @@ bool KfsJournalClose(KfsJournal* journal, bool flushed) {
         if (end == CommitEnd::kEndUnsure)
             ok = plat::RawRemove(journal->path.c_str()) &&
                  (!Durable(journal) || plat::RawSyncFolderOf(journal->path.c_str()));
+        else if (lastCommit)
+            *lastCommit = journal->committed;
     } else if (journal->fd >= 0) {
         plat::RawClose(journal->fd);
     }

@@ -114,8 +114,10 @@ bool KfsJournalCommit(KfsJournal* journal);
 // left committed (removed should the end fail to be written); otherwise, or
 // when a file could not be synced, what it saved since the last commit
 // stays for the next open to undo. False when the set's last state may not
-// be on the disk as a commit leaves it.
-[[nodiscard]] bool KfsJournalClose(KfsJournal* journal, bool flushed);
+// be on the disk as a commit leaves it. lastCommit (when given) receives
+// the generation of the last commit, as KfsJournalRecover will find it
+// (0: none, or the journal was not left committed).
+[[nodiscard]] bool KfsJournalClose(KfsJournal* journal, bool flushed, uint32_t* lastCommit = nullptr);
 // At open, with the set's file names: 0 no journal to undo, 1 the set was
 // brought back to its last commit (the files written back are synced
 // before the journal is removed, and its folder after, unless kfs_set_sync

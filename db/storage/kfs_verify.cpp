@@ -38,6 +38,9 @@ const char* const kBadDefinition = "Invalid record type definition";
 
 // The file whose structure is being checked.
 int g_checkedFile = kKfsDef;
+// Where a block the walk reads goes when neither the cache nor the
+// mapping shows it.
+std::vector<uint8_t> g_blockBuffer(kKfsBlockMax);
 
 // Appends a problem to the set's report, opened on the first problem; the
 // set then counts as damaged, and the problem is kept for the caller.
@@ -178,7 +181,7 @@ bool CheckRecordAddress(uint32_t address) {
         int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
         if (number >= KfsBlockCount(file))
             return Report(kBadBlockNumber, number);
-        const uint8_t* bytes = KfsBlockForRead(file, static_cast<int32_t>(number));
+        const uint8_t* bytes = KfsBlockForCheck(file, static_cast<int32_t>(number), g_blockBuffer.data());
         if (!bytes)
             return Report(kNoBlock, number);
         int32_t slots = KfsGet16(bytes);
@@ -238,7 +241,7 @@ bool VerifyData() {
         int32_t fill = KfsFillLevel(file, b);
         if (fill > file->blockSize)
             return Report(kBadFill, 0);
-        const uint8_t* bytes = KfsBlockForRead(file, b);
+        const uint8_t* bytes = KfsBlockForCheck(file, b, g_blockBuffer.data());
         if (!bytes)
             return Report(kNoBlock, b);
         int32_t slots = KfsGet16(bytes);
@@ -257,12 +260,7 @@ bool VerifyData() {
 
 } // namespace
 
-int kfs_verify() {
-    KfsClearError();
-    if (!KfsHaveSet()) {
-        KfsSetError(kKfsErrorArgument);
-        return 0;
-    }
+bool KfsVerifyWhole() {
     KfsNoteFinding(-1, "");
     g_checkedFile = kKfsDef;
     bool sound = VerifyTree(&g_kfs.defs, false);
@@ -270,9 +268,42 @@ int kfs_verify() {
     sound = sound && VerifyTree(&g_kfs.index, true);
     g_checkedFile = kKfsDat;
     sound = sound && VerifyData();
+    g_kfs.walked = sound;
     if (!sound)
         KfsSetError(kKfsErrorDamaged);
-    return sound ? 1 : 0;
+    return sound;
+}
+
+int kfs_verify() {
+    KfsClearError();
+    if (!KfsHaveSet()) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return KfsVerifyWhole() ? 1 : 0;
+}
+
+int kfs_verify_opened() {
+    KfsClearError();
+    if (!KfsHaveSet() || !g_kfs.sealed)
+        return kfs_verify();
+    // The seal vouches for the index, data and fill files; the definition
+    // file holds the seal and is walked still (it is small).
+    KfsNoteFinding(-1, "");
+    g_checkedFile = kKfsDef;
+    if (VerifyTree(&g_kfs.defs, false))
+        return 1;
+    KfsSetError(kKfsErrorDamaged);
+    return 0;
+}
+
+int kfs_is_sealed() {
+    return KfsHaveSet() && g_kfs.sealed ? 1 : 0;
+}
+
+void kfs_forgo_seal() {
+    if (KfsHaveSet())
+        g_kfs.walked = false;
 }
 
 // --- reorganisation ---

@@ -1077,6 +1077,19 @@ const uint8_t* KfsBlockForRead(KfsDataFile* file, int32_t number) {
     return BlockForRead(file, number);
 }
 
+const uint8_t* KfsBlockForCheck(KfsDataFile* file, int32_t number, uint8_t* buffer) {
+    if (number < 0 || number >= KfsBlockCount(file))
+        return nullptr;
+    if (const int32_t i = CacheFind(file, number); i >= 0)
+        return EntryBytes(file, i);
+    const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
+    KeepMapCovering(file, offset);
+    if (KfsMapCovers(file->datMap, offset, file->blockSize))
+        return file->datMap.base + offset;
+    return KfsMapReadAt(&file->datMap, file->datFd, offset, buffer, file->blockSize) == file->blockSize ? buffer
+                                                                                                      : nullptr;
+}
+
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     if (const int32_t i = CacheHit(file, number); i >= 0)
         return Writable(file, i);

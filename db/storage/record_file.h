@@ -201,6 +201,12 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);
 // file's mapping where that shows it; valid until the next block is asked
 // for. Null when it cannot be read, as for KfsBlockAt.
 const uint8_t* KfsBlockForRead(KfsDataFile* file, int32_t block);
+// KfsBlockForRead for a walk over the whole file (the verification's),
+// which leaves the cache as it was, so that a walk in the middle of a
+// session does not push out the blocks the session works in: the cached
+// copy, else the mapping's bytes, else the block read into buffer (room for
+// kKfsBlockMax bytes). Null when it cannot be read.
+const uint8_t* KfsBlockForCheck(KfsDataFile* file, int32_t block, uint8_t* buffer);
 inline int32_t KfsBlockCount(const KfsDataFile* file) {
     return file->fill->count;
 }

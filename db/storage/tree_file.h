@@ -21,6 +21,7 @@ struct KfsJournal;
 //   8       4     address of the root node
 //   12      4     address of the first free block, -1 when none
 //   16      1032  the end entry given at creation, then unused
+//   2048    196   definition file: the seal of a clean close (kfs_seal.h), zeros when none
 // Node:
 //   0       4     the node's own address
 //   4       4     bytes of entries in use, 1 to 4086

@@ -138,9 +138,10 @@ TEST_F(Kfs2KillTest, AWriterStoppedBeforeItsCommitIsUndoneByTheNextOpenWhichSays
         EXPECT_TRUE(Undone());
         EXPECT_EQ(Serials(*db), Range(60));
         EXPECT_TRUE(db->CheckFiles());
+        // Before the close, which seals the set it found sound.
+        EXPECT_TRUE(SetBytes() == committed) << "the set is not as its last commit left it";
         EXPECT_TRUE(db->Close(false));
     }
-    EXPECT_TRUE(SetBytes() == committed) << "the set is not as its last commit left it";
     EXPECT_FALSE(fileengtest::FileExists("log.trl"));
     {
         // Undone once: the next open has nothing to say and the set takes

@@ -228,8 +228,9 @@ TEST_F(KfsSmallCommitTest, AWriterStoppedAfterSmallCommitsIsUndoneToItsLastCommi
         Open(0);
         EXPECT_EQ(kfs_was_restored(), 1);
         EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
-        ASSERT_EQ(kfs_close(), 1);
+        // Before the close, which seals the set it verified.
         const auto restored = SetBytes();
+        ASSERT_EQ(kfs_close(), 1);
         const char* extensions[] = {".idx", ".dat", ".inf", ".def"};
         for (size_t i = 0; i < restored.size(); ++i) {
             EXPECT_EQ(restored[i].size(), committed[i].size()) << extensions[i];

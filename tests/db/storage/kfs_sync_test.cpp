@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "db/storage/kfs_seal.h"
 #include "kfs_test_util.h"
 #include "platform/os/raw_file.h"
 
@@ -121,6 +123,14 @@ std::string OrderFault(const std::vector<Event>& log) {
         }
     }
     return "";
+}
+
+// A file's bytes with the place of a seal cleared (only a definition file
+// holds one).
+std::vector<uint8_t> WithoutSeal(std::vector<uint8_t> bytes) {
+    if (bytes.size() >= static_cast<size_t>(kKfsSealOffset + kKfsSealSize))
+        std::fill_n(bytes.begin() + kKfsSealOffset, kKfsSealSize, 0);
+    return bytes;
 }
 
 int Count(const std::vector<Event>& log, RawFileOp op, const std::string& file = "") {
@@ -333,12 +343,16 @@ TEST_F(KfsSyncTest, WithoutDurableCommitsNothingIsSyncedAndTheFilesAreTheSame) {
         for (size_t i = 0; i < writes.size(); ++i) {
             const Event& a = writes[i];
             const Event& b = durableWrites[i];
+            // A seal names its own files, and says whether it was synced.
+            const bool seal = a.file == ".def" && a.offset == kKfsSealOffset && a.n == kKfsSealSize;
             ASSERT_TRUE(a.op == b.op && a.file == b.file && a.offset == b.offset && a.n == b.n &&
-                        a.hash == b.hash)
+                        (a.hash == b.hash || seal))
                 << "write " << i << " of " << a.file << " differs";
         }
         for (const char* extension : {".idx", ".dat", ".inf", ".def", ".trl"})
-            EXPECT_TRUE(ReadBytes(base + extension) == ReadBytes(Path("durable") + extension)) << extension;
+            EXPECT_TRUE(WithoutSeal(ReadBytes(base + extension)) ==
+                        WithoutSeal(ReadBytes(Path("durable") + extension)))
+                << extension;
     }
 }
 

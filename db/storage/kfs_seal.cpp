@@ -1,0 +1,168 @@
+#include "db/storage/kfs_seal.h"
+
+#include <cstring>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/kfs_journal.h"
+#include "platform/os/file_stamp.h"
+#include "platform/os/raw_file.h"
+
+namespace {
+
+constexpr uint8_t kMarker[4] = {'Q', 'S', 'L', '1'};
+constexpr uint32_t kDurable = 1;
+constexpr uint32_t kThisBoot = 2;
+constexpr int32_t kKindAt = 4;
+constexpr int32_t kCommitAt = 8;
+constexpr int32_t kBootAt = 16;
+constexpr int32_t kStampsAt = 64;
+constexpr int32_t kStampSize = 40;
+constexpr int32_t kDefSizeAt = 184;
+constexpr int32_t kCheckAt = 192;
+static_assert(kCheckAt + 4 == kKfsSealSize, "the check value ends the seal");
+static_assert(kKfsSealOffset >= 16 + kKfsEntryMax && kKfsSealOffset + kKfsSealSize <= kKfsNodeSize,
+              "the seal lies in the header block behind the tree's header");
+
+void Put64(uint8_t* p, uint64_t v) {
+    KfsPut32(p, static_cast<uint32_t>(v));
+    KfsPut32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+// The boot's id, asked once per process (it cannot change in one).
+const char* ThisBoot() {
+    static char id[plat::kBootIdLength];
+    static const bool known = plat::BootId(id);
+    return known ? id : nullptr;
+}
+
+bool PutStamp(uint8_t* at, int fd) {
+    plat::RawFileStamp stamp;
+    if (!plat::RawStampOf(fd, stamp))
+        return false;
+    Put64(at, static_cast<uint64_t>(stamp.size));
+    Put64(at + 8, stamp.inode);
+    Put64(at + 16, stamp.device);
+    Put64(at + 24, static_cast<uint64_t>(stamp.modifiedNs));
+    Put64(at + 32, static_cast<uint64_t>(stamp.changedNs));
+    return true;
+}
+
+// Everything of the seal that describes the files (descriptors in the
+// order .idx, .dat, .inf, .def): its stamps and the definition file's size.
+bool PutFiles(uint8_t* seal, const int* fds) {
+    for (int i = 0; i < 3; ++i)
+        if (!PutStamp(seal + kStampsAt + i * kStampSize, fds[i]))
+            return false;
+    const int64_t defSize = plat::RawSize(fds[3]);
+    Put64(seal + kDefSizeAt, static_cast<uint64_t>(defSize));
+    return defSize >= 0;
+}
+
+// The seal for the files (all bytes set); false when a stamp is not to be had.
+bool BuildSeal(uint8_t* seal, uint32_t kind, uint32_t lastCommit, const int* fds) {
+    std::memset(seal, 0, kKfsSealSize);
+    std::memcpy(seal, kMarker, 4);
+    KfsPut32(seal + kKindAt, kind);
+    KfsPut32(seal + kCommitAt, lastCommit);
+    if (kind == kThisBoot) {
+        const char* boot = ThisBoot();
+        if (!boot)
+            return false;
+        std::memcpy(seal + kBootAt, boot, plat::kBootIdLength);
+    }
+    if (!PutFiles(seal, fds))
+        return false;
+    KfsPut32(seal + kCheckAt, KfsCheckValue(seal, kCheckAt));
+    return true;
+}
+
+// The kind of the seal the current set's definition file holds when it
+// fits the set as the open found it, else 0.
+uint32_t MatchingSeal(uint32_t lastCommit) {
+    uint8_t stored[kKfsSealSize];
+    if (plat::RawReadAt(g_kfs.defs.fd, kKfsSealOffset, stored, kKfsSealSize) != kKfsSealSize ||
+        std::memcmp(stored, kMarker, 4) != 0 ||
+        KfsGet32(stored + kCheckAt) != KfsCheckValue(stored, kCheckAt))
+        return 0;
+    const uint32_t kind = KfsGet32(stored + kKindAt);
+    if (kind != kDurable && kind != kThisBoot)
+        return 0;
+    const int fds[4] = {g_kfs.index.fd, g_kfs.data.datFd, g_kfs.data.infFd, g_kfs.defs.fd};
+    uint8_t now[kKfsSealSize];
+    // Built as a close would seal the files now: equal bytes, the same state.
+    if (!BuildSeal(now, kind, lastCommit, fds) || std::memcmp(now, stored, kKfsSealSize) != 0)
+        return 0;
+    return kind;
+}
+
+void CloseAll(const int* fds) {
+    for (int i = 0; i < 4; ++i)
+        if (fds[i] >= 0)
+            (void)plat::RawClose(fds[i]);
+}
+
+} // namespace
+
+void KfsSealCheckAtOpen(uint32_t lastCommit, bool created) {
+    g_kfs.sealed = g_kfs.sealDurable = false;
+    // A set made now is sound, and all of it is still to be written.
+    g_kfs.walked = g_kfs.filesDurable = created;
+    // An open that wrote (an undo, a conversion) left other files than the
+    // ones sealed, whatever their stamps say.
+    if (created || g_kfs.restored || g_kfs.data.converted)
+        return;
+    const uint32_t kind = MatchingSeal(lastCommit);
+    g_kfs.sealed = kind != 0;
+    g_kfs.sealDurable = kind == kDurable;
+    g_kfs.filesDurable = g_kfs.sealDurable;
+}
+
+bool KfsSealClear() {
+    const uint8_t cleared[4] = {};
+    // Through the journal, as every write of the set: its entry is on the
+    // disk before anything that follows is written, so that after a power
+    // cut either the journal undoes the session (and the open that undoes
+    // it verifies whole) or its commit synced the cleared seal. An undo
+    // brings the files back byte for byte, the seal with them. Only a
+    // durable seal cleared without durable commits is synced here: nothing
+    // else would keep it from outliving the writes that follow.
+    if (!KfsWriteAt(g_kfs.journal, kKfsDef, g_kfs.defs.fd, kKfsSealOffset, cleared, sizeof cleared) ||
+        (g_kfs.sealDurable && !KfsJournalSyncs(g_kfs.journal) && !plat::RawSync(g_kfs.defs.fd)))
+        return false;
+    g_kfs.sealed = false;
+    return true;
+}
+
+KfsSealPlan KfsSealPlanAtClose() {
+    // A seal still on the disk holds as it is: nothing was written since.
+    const bool sound = g_kfs.walked && KfsDamagedFile() < 0 && !g_kfs.reorgUnsettled;
+    return {sound && !g_kfs.sealed && g_kfs.data.writeThrough, KfsJournalSyncs(g_kfs.journal)};
+}
+
+void KfsSealAfterClose(const KfsSealPlan& plan, char* const* names, uint32_t lastCommit) {
+    if (!plan.seal)
+        return;
+    int fds[4] = {-1, -1, -1, -1};
+    const int order[4] = {kKfsIdx, kKfsDat, kKfsInf, kKfsDef};
+    for (int i = 0; i < 4; ++i) {
+        fds[i] = plat::RawOpen(names[order[i]]);
+        if (fds[i] < 0) {
+            CloseAll(fds);
+            return;
+        }
+    }
+    bool ok = true;
+    // A durable seal vouches for bytes on the disk: files that an earlier
+    // session may have left unsynced are synced first (a sync of a file
+    // with nothing unwritten is cheap).
+    if (plan.durable && !g_kfs.filesDurable)
+        for (int i = 0; i < 4 && ok; ++i)
+            ok = plat::RawSync(fds[i]);
+    uint8_t seal[kKfsSealSize];
+    ok = ok && BuildSeal(seal, plan.durable ? kDurable : kThisBoot, lastCommit, fds) &&
+         plat::RawWriteAt(fds[3], kKfsSealOffset, seal, kKfsSealSize) &&
+         (!plan.durable || plat::RawSync(fds[3]));
+    (void)ok; // an unwritten or torn seal only makes the next open verify whole
+    CloseAll(fds);
+}
