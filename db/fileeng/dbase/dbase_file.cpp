@@ -122,6 +122,7 @@ bool XiDbDBaseFile::WriteAt(int64_t offset, const void* bytes, size_t length) co
 // --- opening ---------------------------------------------------------------------
 
 bool XiDbDBaseFile::ReadHeader() {
+    headerDateTime_ = -1; // the date bytes are the file's now
     if (ReadAt(0, header_, kHeaderSize) != kHeaderSize)
         return false;
     const int32_t version = header_[0] & 7;
@@ -298,11 +299,16 @@ bool XiDbDBaseFile::Create(const XiString& path, XiDbTableImp& table) {
 
 bool XiDbDBaseFile::WriteHeader() {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    header_[1] = static_cast<uint8_t>(local.tm_year);
-    header_[2] = static_cast<uint8_t>(local.tm_mon + 1);
-    header_[3] = static_cast<uint8_t>(local.tm_mday);
+    // Every insertion writes the header: the date is found again only when
+    // the clock has moved on.
+    if (static_cast<int64_t>(now) != headerDateTime_) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        header_[1] = static_cast<uint8_t>(local.tm_year);
+        header_[2] = static_cast<uint8_t>(local.tm_mon + 1);
+        header_[3] = static_cast<uint8_t>(local.tm_mday);
+        headerDateTime_ = static_cast<int64_t>(now);
+    }
     Put32(header_ + 4, static_cast<uint32_t>(recordCount_));
     return fd_ >= 0 && WriteAt(0, header_, kHeaderSize);
 }

@@ -175,6 +175,7 @@ private:
     size_t blockFill_ = 0; // bytes of block_ that hold the file; 0 none
     int fd_ = -1;          // the table file, open for reading and writing; writes go straight to it
     uint8_t header_[32] = {};
+    int64_t headerDateTime_ = -1; // the time (seconds) whose local date is in header_[1..3]; -1 none
     std::vector<Field> fields_;
     std::vector<int32_t> fieldMap_; // table field position -> descriptor, -1 none
     int32_t dataOffset_ = 0;

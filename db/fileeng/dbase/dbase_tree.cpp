@@ -27,8 +27,8 @@ bool XiDbDBaseIndex::ReadKey(int32_t offset, XiDbDBaseKey& out) const {
     return KeyOf(file_->ReadRecord(offset), out);
 }
 
-int32_t XiDbDBaseIndex::Compare(const XiDbDBaseKey& values, const XiDbDBaseKey& key) const {
-    const size_t n = std::min(values.size(), key.size());
+int32_t XiDbDBaseIndex::Compare(const XiDbDBaseKey& values, const XiValue* key, size_t count) const {
+    const size_t n = std::min(values.size(), count);
     for (size_t i = 0; i < n; ++i) {
         int32_t c = values[i]->Compare(key[i], kXiNullsFirst);
         if (c == kXiNotComparable || c == 0)
@@ -136,8 +136,9 @@ int32_t XiDbDBaseTree::CompareWithNode(const XiDbDBaseKey& values, int32_t n) {
             return index_->Compare(values, key);
         node.key = key[0];
     }
-    XiDbDBaseKey one{node.key};
-    return index_->Compare(values, one);
+    // The tree compares on every step of every lookup: no list for the one
+    // value.
+    return index_->Compare(values, &node.key, 1);
 }
 
 int32_t XiDbDBaseTree::Locate(const XiDbDBaseKey& key, int32_t offset) {
@@ -189,11 +190,25 @@ int32_t XiDbDBaseTree::CountBelow(const XiDbDBaseKey& values, bool orEqual) {
     return count;
 }
 
+bool XiDbDBaseTree::HoldsKey(const XiDbDBaseKey& values) {
+    for (int32_t n = root_; n >= 0;) {
+        const int32_t c = CompareWithNode(values, n);
+        if (c == 0)
+            return true;
+        n = c < 0 ? nodes_[n].lower : nodes_[n].higher;
+    }
+    return false;
+}
+
 int32_t XiDbDBaseTree::Search(const XiDbDBaseKey& values, int32_t mode, int32_t side) {
     if (count_ == 0)
         return -1;
     switch (mode) {
     case kDBaseExact: {
+        // Most exact searches look for a key that is not there (an insertion
+        // checking its key): one walk down answers that.
+        if (!HoldsKey(values))
+            return -1;
         const int32_t below = CountBelow(values, false);
         const int32_t notAbove = CountBelow(values, true);
         if (below == notAbove)

@@ -103,6 +103,8 @@ private:
     int32_t Rebalance(int32_t n);
     void Retrace(int32_t n);
     int32_t NewNode(int32_t offset, const XiDbDBaseKey& key);
+    // Some node's key equals the values over their parts.
+    bool HoldsKey(const XiDbDBaseKey& values);
     // Compares the values with the node's key: -1 below, 0 equal, 1 above.
     int32_t CompareWithNode(const XiDbDBaseKey& values, int32_t n);
     // The node of the record with that key, or -1.
@@ -139,7 +141,12 @@ public:
     // The values against a key (the values may be fewer): -1 below, 0 equal
     // over the compared parts, 1 above, each part in its own direction;
     // nulls equal each other and sort before any value.
-    int32_t Compare(const XiDbDBaseKey& values, const XiDbDBaseKey& key) const;
+    int32_t Compare(const XiDbDBaseKey& values, const XiDbDBaseKey& key) const {
+        return Compare(values, key.data(), key.size());
+    }
+    // The same against a key of count parts held elsewhere (a tree node
+    // keeps a single-field key's one value), without a list made for it.
+    int32_t Compare(const XiDbDBaseKey& values, const XiValue* key, size_t count) const;
     bool IsSingleField() const noexcept { return definition_->GetPartCount() == 1; }
 
 private:
