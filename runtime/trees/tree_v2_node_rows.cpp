@@ -266,20 +266,21 @@ bool XiCvTreeDatabaseNodeV2Imp::LocateRow(XiCvTreeDisplayNodeImp& row, const XiC
 // --- Places ---------------------------------------------------------------------------------
 
 void XiCvTreeActionNodeV2Imp::MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent,
-                                            int32_t instance) {
+                                            int32_t instance, XiIndexRows rows) {
     (void)instance;
+    (void)rows; // the parent's records are shared, not copied
     // The row shares the place of the row it hangs under.
     out = parent.IsSet() ? NewPlace(this, parent->GetPosition(), parent->GetRows(), parent->GetParent())
                          : XiCvTreeViewIndex();
 }
 
 void XiCvTreeDatabaseNodeV2Imp::MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent,
-                                              int32_t instance) {
+                                              int32_t instance, XiIndexRows rows) {
     if (parent.IsSet())
         if (XiCvTreeScriptNodeV2Imp* holder = parent->GetNode()->GetDatabaseNode())
             parent->SetNode(holder);
     SelectInstance(instance);
-    out = NewPlace(this, instance, CursorCopy(*this), parent);
+    out = NewPlace(this, instance, rows == XiIndexRows::kCopied ? CursorCopy(*this) : XiDbRowGroup(), parent);
 }
 
 // --- Siblings and connector bits ---------------------------------------------------------------

@@ -269,9 +269,9 @@ void XiCvTreeScriptNodeV2Imp::Recount() {
 }
 
 void XiCvTreeScriptNodeV2Imp::MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent,
-                                            int32_t instance) {
+                                            int32_t instance, XiIndexRows rows) {
     (void)instance;
-    out = parent.IsSet() ? parent->Clone(XiIndexRows::kCopied, XiIndexNode::kKept) : XiCvTreeViewIndex();
+    out = parent.IsSet() ? parent->Clone(rows, XiIndexNode::kKept) : XiCvTreeViewIndex();
 }
 
 void XiCvTreeScriptNodeV2Imp::PositionOn(const XiCvTreeViewIndex& index) {
@@ -363,13 +363,19 @@ void XiCvTreeScriptNodeV2Imp::GetPath(XiString& out) {
         return;
     }
     parent_->GetPath(out);
+    AppendPathSegment(out);
+}
+
+void XiCvTreeScriptNodeV2Imp::AppendPathSegment(XiString& out) {
+    assert(parent_);
     // The key, else the text; a node with neither adds an empty segment.
     XiString segment;
     if (pathName_.IsEvaluable())
         segment = TextOf(Evaluate(pathName_));
     else if (text_.IsEvaluable())
         segment = TextOf(Evaluate(text_));
-    out = XiString((std::string(out.c_str()) + "/" + segment.c_str()).c_str());
+    out += '/';
+    out += segment.c_str();
 }
 
 XiString XiCvTreeScriptNodeV2Imp::GetTipText(const XiCvTreeViewIndex& index) {

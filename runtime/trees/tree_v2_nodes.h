@@ -26,6 +26,11 @@ class XiCvTreeViewIndexImp;
 class XiResourceImp;
 class XiWindowImp;
 
+// What a copy of a place carries: its records copied or none, and its own
+// node definition or that of the database node it hangs under.
+enum class XiIndexRows : uint8_t { kNone, kCopied };
+enum class XiIndexNode : uint8_t { kDatabase, kKept };
+
 using XiCvTreeViewIndex = XiHandle<XiCvTreeViewIndexImp>;
 
 // A node definition of the self-drawn tree and the class of its invisible
@@ -67,6 +72,9 @@ public:
     bool HasExpressionBitmaps() const noexcept { return expressionBitmaps_.GetCount() > 0; }
     // "/" + key per level from the top; the root's path is empty.
     void GetPath(XiString& out);
+    // Appends this level's "/" + key, read from the current record.
+    // REQUIRES: not the root.
+    void AppendPathSegment(XiString& out);
     XiString GetTipText(const XiCvTreeViewIndex& index);
     XiString GetHoverText(XiCvTreeDisplayNodeImp& row);
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
@@ -110,7 +118,10 @@ public:
     // The nearest database node: itself for a database node.
     virtual XiCvTreeScriptNodeV2Imp* GetDatabaseNode();
     virtual void Recount();
-    virtual void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance);
+    // The place of the instance under the parent's place; with kNone it
+    // carries no copy of the records, only positions.
+    virtual void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance,
+                               XiIndexRows rows);
     virtual void DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
                                   const XiCvTreeViewIndex& parent);
     virtual bool LocateRow(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position);
@@ -220,7 +231,8 @@ public:
     XiFontHandle GetButtonFont() const override { return buttonFont_; }
     bool HasButton() const override { return hasButton_; }
     void Recount() override;
-    void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance) override;
+    void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance,
+                       XiIndexRows rows) override;
     void DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
                           const XiCvTreeViewIndex& parent) override;
     bool LocateRow(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position) override;
@@ -270,7 +282,8 @@ public:
     void GetCursor(XiDbRowGroup& out) const override { out = cursor_; }
     XiCvTreeScriptNodeV2Imp* GetDatabaseNode() override { return this; }
     void Recount() override;
-    void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance) override;
+    void MakeViewIndex(XiCvTreeViewIndex& out, const XiCvTreeViewIndex& parent, int32_t instance,
+                       XiIndexRows rows) override;
     void DisplayNodeAtRow(XiHandle<XiCvTreeDisplayNodeImp>& out, int32_t* remaining,
                           const XiCvTreeViewIndex& parent) override;
     bool LocateRow(XiCvTreeDisplayNodeImp& row, const XiCvTreeViewIndex& parent, int32_t* position) override;
@@ -364,11 +377,6 @@ private:
     XiCvTreeDatabaseNodeV2Imp* node_; // not counted: the node removes its client before it goes
 };
 
-// What a copy of a place carries: its records copied or none, and its own
-// node definition or that of the database node it hangs under.
-enum class XiIndexRows : uint8_t { kNone, kCopied };
-enum class XiIndexNode : uint8_t { kDatabase, kKept };
-
 // A place in the node view: the node definition, which instance of it, a
 // copy of the instance's records and the place of the parent instance.
 // Places of action nodes share the position and records of the place they
@@ -391,11 +399,13 @@ public:
     bool Resync();
     bool Reposition(bool check);
     // The place of the next row in view order, whatever rows are expanded;
-    // empty after the last.
-    void NextInView(XiCvTreeViewIndex& out) const;
+    // empty after the last. With kNone the new places hold positions only
+    // (cheaper, for a walk that positions the nodes on each place as it
+    // goes); a place kept past the walk takes its records with Clone.
+    void NextInView(XiCvTreeViewIndex& out, XiIndexRows rows = XiIndexRows::kCopied) const;
     // The place of the next row after this one's children, as NextInView
     // would reach it with this row collapsed; empty after the last.
-    void NextPastChildren(XiCvTreeViewIndex& out) const;
+    void NextPastChildren(XiCvTreeViewIndex& out, XiIndexRows rows = XiIndexRows::kCopied) const;
     // Makes the records of the chain the current records of their tables in
     // the window's context, the outer ones first.
     void Activate(bool force);
@@ -409,7 +419,7 @@ public:
     const XiCvTreeViewIndex& GetParent() const noexcept { return parent_; }
 
 private:
-    void NextPlace(XiCvTreeViewIndex& out, bool intoChildren) const;
+    void NextPlace(XiCvTreeViewIndex& out, bool intoChildren, XiIndexRows rows) const;
 
     int32_t position_;                       // -1: to be found again
     XiDbRowGroup rows_;                      // may be empty

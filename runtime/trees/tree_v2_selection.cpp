@@ -30,23 +30,72 @@ enum class Walk {
     kPastChildren, // goes on after the place's children: none of them can be wanted
 };
 
+// Whether a definition at or below the node is recursive: the levels of a
+// recursive node share their argument rows, so that a place is shown
+// right only after its own records are copied back into them.
+bool HasRecursiveNode(const XiCvTreeScriptNodeV2Imp& node) {
+    if (node.IsRecursive())
+        return true;
+    for (int32_t i = 0; i < node.GetChildCount(); ++i)
+        if (HasRecursiveNode(*node.ChildPointer(i)))
+            return true;
+    return false;
+}
+
 // Calls fn(place) for every place in view order until it answers kStop;
 // the children of a place whose answer is kPastChildren are not visited.
+// Each place is made just before fn sees it, which leaves the nodes on its
+// records: without recursive nodes the places hold positions only (a copy
+// of every record walked is most of a walk's cost), and fn gives a place
+// it keeps its records with Kept.
 template <class Fn> void WalkPlacesPruned(const XiCvTreeV2Imp& tree, Fn&& fn) {
-    XiCvTreeViewIndex place = tree.FirstPlace();
+    const bool recursive = HasRecursiveNode(tree.RootNode());
+    const XiIndexRows rows = recursive ? XiIndexRows::kCopied : XiIndexRows::kNone;
+    // The paths of the ancestor rows of the last place, outermost first: in
+    // view order a place's parent row is among them, so that its path is
+    // the parent's and one segment. A level of a recursive node reads the
+    // argument rows it shares with the others: its paths are made whole.
+    struct Level {
+        const XiCvTreeScriptNodeV2Imp* node;
+        XiString path;
+    };
+    std::vector<Level> levels;
+    const auto pathOf = [&](const XiCvTreeViewIndex& place) {
+        XiCvTreeScriptNodeV2Imp* node = place->GetNode();
+        if (recursive)
+            return tree.PathOf(place);
+        while (!levels.empty() && levels.back().node != node->GetParent())
+            levels.pop_back();
+        node->PositionOn(place);
+        XiString path = levels.empty() ? XiString() : levels.back().path;
+        if (levels.empty() && !node->GetParent()->IsRoot())
+            node->GetPath(path); // not reached from its parent row: made whole
+        else
+            node->AppendPathSegment(path);
+        levels.push_back(Level{node, path});
+        return path;
+    };
+    XiCvTreeViewIndex place;
+    tree.TopViewIndex()->NextInView(place, rows);
     while (place.IsSet()) {
-        const Walk walk = fn(place);
+        const Walk walk = fn(place, pathOf(place));
         if (walk == Walk::kStop)
             return;
         // The step makes new places over the records of this one and
         // changes none of them; a row made for a place takes a copy of it.
         XiCvTreeViewIndex next;
         if (walk == Walk::kPastChildren)
-            place->NextPastChildren(next);
+            place->NextPastChildren(next, rows);
         else
-            place->NextInView(next);
+            place->NextInView(next, rows);
         place = next;
     }
+}
+
+// A place of the walk as a place kept past it: with its records, so that
+// it is found again by them.
+XiCvTreeViewIndex Kept(const XiCvTreeViewIndex& place) {
+    return place->GetRows().IsSet() ? place : place->Clone(XiIndexRows::kCopied, XiIndexNode::kKept);
 }
 
 int32_t SlashCount(const XiString& text) {
@@ -190,18 +239,24 @@ void XiCvTreeV2Imp::SelectRow(XiCvTreeDisplayNodeImp& row, XiRowSelect how) {
 // --- Paths ------------------------------------------------------------------------------------------
 
 bool XiCvTreeV2Imp::PathMatches(const XiString& path, const XiString& pattern, bool partial) {
+    // Working copies cut from the end: each step ends the text at the
+    // slash before its last segment, so that the segments are compared in
+    // place (a path of a few levels fits the strings' own buffer).
     std::string p(path.c_str()), q(pattern.c_str());
-    while (p.size() >= 2 && q.size() >= 2) {
-        const size_t ps = p.rfind('/'), qs = q.rfind('/');
-        const std::string pathSegment = ps == std::string::npos ? p : p.substr(ps + 1);
-        const std::string patternSegment = qs == std::string::npos ? q : q.substr(qs + 1);
-        if (!XiString::MatchWildcardText(pathSegment.c_str(), patternSegment.c_str(), 0))
+    size_t pl = p.size(), ql = q.size();
+    while (pl >= 2 && ql >= 2) {
+        const size_t ps = p.rfind('/', pl - 1), qs = q.rfind('/', ql - 1);
+        const char* pathSegment = ps == std::string::npos ? p.c_str() : p.c_str() + ps + 1;
+        const char* patternSegment = qs == std::string::npos ? q.c_str() : q.c_str() + qs + 1;
+        if (!XiString::MatchWildcardText(pathSegment, patternSegment, 0))
             return false;
-        p.resize(ps == std::string::npos ? 0 : ps);
-        q.resize(qs == std::string::npos ? 0 : qs);
+        pl = ps == std::string::npos ? 0 : ps;
+        ql = qs == std::string::npos ? 0 : qs;
+        p[pl] = '\0';
+        q[ql] = '\0';
     }
-    if (q.empty())
-        return p.empty() || partial;
+    if (ql == 0)
+        return pl == 0 || partial;
     return false;
 }
 
@@ -215,8 +270,7 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, bool partial) {
     XiHandle<XiControlImp> keep(this);
     const XiString pattern = WithSlash(patternText);
     XiHandleArray matches(10);
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
-        const XiString path = PathOf(place);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
         const Walk onward = MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
         if (!PathMatches(path, pattern, partial))
             return onward;
@@ -224,7 +278,7 @@ void XiCvTreeV2Imp::SelectByPath(const XiString& patternText, bool partial) {
             matches.GetCount() ? matches.AtAs<XiCvTreeDisplayNodeImp>(0)->GetNode() : nullptr;
         if (first && first != place->GetNode())
             return onward;
-        XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(place);
+        XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(Kept(place));
         matches.Append(row);
         return multipleSelection_ && row->GetNode()->AllowsMultipleSelection() ? onward : Walk::kStop;
     });
@@ -272,10 +326,9 @@ void XiCvTreeV2Imp::SetHiddenByPath(const XiString& patternText, bool hidden, bo
         return;
     }
     const XiString childPattern((std::string(parentPattern.c_str()) + "/" + last).c_str());
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
-        const XiString path = PathOf(place);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
         if (PathMatches(path, parentPattern, partial)) {
-            XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(place);
+            XiHandle<XiCvTreeDisplayNodeImp> row = RowForPlace(Kept(place));
             place->GetNode()->PositionOn(place);
             if (hideMatching(*place->GetNode(), childPattern) && hidden)
                 (void)row->ViewIndex()->Resync();
@@ -298,10 +351,9 @@ void XiCvTreeV2Imp::SetStateByPath(const XiString& patternText, int16_t depth, b
     // Each row is kept in the cache until all have changed: expanding one
     // lays the panes out, which drops the rows no one keeps, and a row
     // expanded outside the cache would be forgotten.
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
-        const XiString path = PathOf(place);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
         if (PathMatches(path, pattern, partial)) {
-            rows.Append(RowForPlace(place));
+            rows.Append(RowForPlace(Kept(place)));
             rows.AtAs<XiCvTreeDisplayNodeImp>(rows.GetCount() - 1)->AddKeep();
         }
         return MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
@@ -350,8 +402,7 @@ XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& 
     const XiString start = WithSlash(startText), pattern = WithSlash(patternText);
     bool started = fromTop;
     XiString found;
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
-        const XiString path = PathOf(place);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex&, const XiString& path) {
         const bool wanted =
             MayMatchBelow(path, pattern, partial) || (!started && MayMatchBelow(path, start, partial));
         const Walk onward = wanted ? Walk::kInto : Walk::kPastChildren;
@@ -370,11 +421,10 @@ XiString XiCvTreeV2Imp::FindNodePath(const XiString& startText, const XiString& 
 bool XiCvTreeV2Imp::FocusByPath(const XiString& patternText, bool partial) {
     const XiString pattern = WithSlash(patternText);
     XiCvTreeViewIndex match;
-    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place) {
-        const XiString path = PathOf(place);
+    WalkPlacesPruned(*this, [&](const XiCvTreeViewIndex& place, const XiString& path) {
         if (!PathMatches(path, pattern, partial))
             return MayMatchBelow(path, pattern, partial) ? Walk::kInto : Walk::kPastChildren;
-        match = place;
+        match = Kept(place);
         return Walk::kStop;
     });
     if (match.IsEmpty())

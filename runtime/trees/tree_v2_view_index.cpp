@@ -141,7 +141,8 @@ namespace {
 
 // The place of a node's row under the given place of its parent row, for
 // the node's first instance there; empty when the node has none.
-XiCvTreeViewIndex FirstPlaceUnder(XiCvTreeScriptNodeV2Imp& node, const XiCvTreeViewIndex& parentRow) {
+XiCvTreeViewIndex FirstPlaceUnder(XiCvTreeScriptNodeV2Imp& node, const XiCvTreeViewIndex& parentRow,
+                                  XiIndexRows rows) {
     const int32_t group = parentRow->GetPosition() >= 0 ? parentRow->GetPosition() : 0;
     if (node.IsHidden() || node.InstanceCount(group) == 0)
         return {};
@@ -152,15 +153,15 @@ XiCvTreeViewIndex FirstPlaceUnder(XiCvTreeScriptNodeV2Imp& node, const XiCvTreeV
         parent = XiMake<XiCvTreeViewIndexImp>(parentRow->GetNodeHandle(), parentRow->GetPosition(),
                                               parentRow->GetRows(), parentRow->GetParent());
     }
-    node.MakeViewIndex(out, parent, node.FirstInstance(group));
+    node.MakeViewIndex(out, parent, node.FirstInstance(group), rows);
     return out;
 }
 
 // The first place among the shown child definitions from index on.
 XiCvTreeViewIndex FirstChildPlace(XiCvTreeScriptNodeV2Imp& node, int32_t from,
-                                  const XiCvTreeViewIndex& parentRow) {
+                                  const XiCvTreeViewIndex& parentRow, XiIndexRows rows) {
     for (int32_t i = from; i < node.GetChildCount(); ++i)
-        if (XiCvTreeViewIndex place = FirstPlaceUnder(*node.ChildPointer(i), parentRow); place.IsSet())
+        if (XiCvTreeViewIndex place = FirstPlaceUnder(*node.ChildPointer(i), parentRow, rows); place.IsSet())
             return place;
     return {};
 }
@@ -174,17 +175,17 @@ int32_t ChildIndex(const XiCvTreeScriptNodeV2Imp& parent, const XiCvTreeScriptNo
 
 } // namespace
 
-void XiCvTreeViewIndexImp::NextInView(XiCvTreeViewIndex& out) const {
+void XiCvTreeViewIndexImp::NextInView(XiCvTreeViewIndex& out, XiIndexRows rows) const {
     const bool intoChildren = true;
-    NextPlace(out, intoChildren);
+    NextPlace(out, intoChildren, rows);
 }
 
-void XiCvTreeViewIndexImp::NextPastChildren(XiCvTreeViewIndex& out) const {
+void XiCvTreeViewIndexImp::NextPastChildren(XiCvTreeViewIndex& out, XiIndexRows rows) const {
     const bool intoChildren = false;
-    NextPlace(out, intoChildren);
+    NextPlace(out, intoChildren, rows);
 }
 
-void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren) const {
+void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren, XiIndexRows rows) const {
     out.Reset();
     // The place of this row, as a place of its own (the row's children hang
     // under it).
@@ -192,7 +193,7 @@ void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren) 
     XiCvTreeScriptNodeV2Imp* node = node_.Get();
     // 1. The first instance of the first shown child definition that has one.
     if (intoChildren) {
-        out = FirstChildPlace(*node, 0, cur);
+        out = FirstChildPlace(*node, 0, cur, rows);
         if (out.IsSet())
             return;
     }
@@ -214,10 +215,9 @@ void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren) 
                 parentRow.IsSet() && parentRow->GetPosition() >= 0 ? parentRow->GetPosition() : 0;
             if (parentRow.IsSet() &&
                 cur->GetPosition() + 1 < node->FirstInstance(group) + node->InstanceCount(group)) {
-                XiCvTreeViewIndex up2 = XiMake<XiCvTreeViewIndexImp>(
-                    XiHandle<XiCvTreeScriptNodeV2Imp>(parent), parentRow->GetPosition(), parentRow->GetRows(),
-                    parentRow->GetParent());
-                node->MakeViewIndex(out, up2, cur->GetPosition() + 1);
+                // The parent row's place is new and used no further: the
+                // next instance hangs under it.
+                node->MakeViewIndex(out, parentRow, cur->GetPosition() + 1, rows);
                 return;
             }
         } else {
@@ -226,7 +226,7 @@ void XiCvTreeViewIndexImp::NextPlace(XiCvTreeViewIndex& out, bool intoChildren) 
         }
         if (parentRow.IsEmpty())
             return;
-        out = FirstChildPlace(*parent, ChildIndex(*parent, node) + 1, parentRow);
+        out = FirstChildPlace(*parent, ChildIndex(*parent, node) + 1, parentRow, rows);
         if (out.IsSet())
             return;
         if (parent->IsRoot())

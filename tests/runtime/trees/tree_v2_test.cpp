@@ -1438,6 +1438,49 @@ TEST_F(SelfDrawnDatabaseTest, NestedNodesFilterByTheirParentsRecord) {
                                  "UNION ALL SELECT id, parent, 1 FROM n) ORDER BY k, s, t;"));
 }
 
+// The path statements walk the places of every record, rows expanded or
+// not: each place is named by its own record and those of its parent rows,
+// also where the walk climbs from the last record of one group to the next
+// group, and the row a statement keeps shows the record its path names.
+TEST_F(SelfDrawnDatabaseTest, PathOperationsNameEachPlaceByItsRecords) {
+    InsertGroups({1, 2, 3});
+    InsertNodes({{11, 1}, {12, 1}, {31, 3}, {21, 2}, {13, 1}});
+    XiCvTreeV2Imp* tree = ShowV2(
+        {DatabaseNode("Groups", XiExpr(), {DatabaseNode("Nodes", Id("Nodes.Parent") == Id("Groups.Id"))})});
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetRowCount(), 3) << "the groups, closed";
+    const struct {
+        const char* start;
+        const char* pattern;
+        bool partial;
+        const char* found;
+    } finds[] = {
+        {"", "/*/21", false, "/2/21"},  {"/1/13", "/*/*", false, "/2/21"}, {"/2/21", "/*/*", false, "/3/31"},
+        {"", "31", true, "/3/31"},      {"/1", "/*", false, "/2"},         {"", "/*/4*", false, ""},
+        {"", "/3/31/*", false, ""},     {"/3/31", "*", true, ""},
+    };
+    for (const auto& f : finds) {
+        SCOPED_TRACE(std::string(f.start) + " " + f.pattern);
+        EXPECT_STREQ(tree->FindNodePath(XiString(f.start), XiString(f.pattern), f.partial).c_str(), f.found);
+    }
+    tree->SelectByPath(XiString("/*/31"), false);
+    EXPECT_STREQ(tree->SelectedNodeName().c_str(), "/3/31");
+    XiHandleArray selected(10);
+    tree->CollectSelected(selected);
+    ASSERT_EQ(selected.GetCount(), 1);
+    EXPECT_EQ(TextOf(*selected.AtAs<XiCvTreeDisplayNodeImp>(0)), "31");
+    ASSERT_TRUE(tree->FocusByPath(XiString("/1/12"), false));
+    ASSERT_NE(tree->GetFocusRow(), nullptr);
+    EXPECT_EQ(TextOf(*tree->GetFocusRow()), "12");
+    tree->SetStateByPath(XiString("/2"), 0, true, false);
+    tree->RefreshRows();
+    std::vector<std::string> shown;
+    for (int32_t r = 0; r < tree->GetRowCount(); ++r)
+        shown.push_back(TextOf(*Row(*tree, r)));
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "11", "12", "13", "2", "21", "3"}))
+        << "the focus opened the first group, the statement the second";
+}
+
 // A recursive node over Nodes: the roots are the view's records, each
 // record's children those whose parent is its id.
 Def RecursiveNodes(const XiExpr& roots) {
