@@ -1,6 +1,7 @@
 #include "report/editor/ruler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "core/draw_tools.h"
@@ -100,6 +101,8 @@ int32_t XiRwRulerImp::HitColumn(const XiPoint& point) const {
 int32_t XiRwRulerImp::DragWidth(const XiPoint& point) const {
     const int32_t W = ReportWidth();
     const int32_t pixels = rulerRect_.right - rulerRect_.left;
+    // A scale: a ruler of some width over a detail line, dragging one of its columns.
+    assert(pixels > 0 && detailLine_ && dragColumn_ >= 0 && dragColumn_ < detailLine_->GetColumnCount());
     const int32_t pos = std::clamp((point.horizontal - rulerRect_.left) * W / pixels, 0, W);
     const int32_t start = detailLine_->TotalWidth(0, dragColumn_);
     int32_t w = std::max(pos - start, kStep);

@@ -185,6 +185,7 @@ void XiRwPreviewDataManagerImp::Measure(XiRwOutputLineImp& line) {
 }
 
 bool XiRwPreviewDataManagerImp::Spool(const XiHandle<XiRwOutputLineImp>& handle) {
+    assert(handle.IsSet());
     if (cancelled_)
         return false;
     if (GetStoreCount() >= kXiRwPreviewMaxLines || GetJournalCount() >= kXiRwPreviewMaxLines) {
@@ -264,6 +265,7 @@ bool XiRwPreviewDataManagerImp::Spool(const XiHandle<XiRwOutputLineImp>& handle)
     // page break, end of pass) wait for the next line, which comes at once.
     // A report ends every row with such a marker: one pass of the event
     // loop per row instead of two.
+    assert(JournalIsConsistent());
     if (kind <= kRwOutDetail || kind == kRwOutEndOfReport)
         (void)XinPendingEventsProcess();
     return !cancelled_ && !stopRequested_;
@@ -472,11 +474,13 @@ void XiRwPreviewDataManagerImp::Resize(const XiRect& area) {
 // ---- Movements ----
 
 bool XiRwPreviewDataManagerImp::NextStep() {
+    assert(JournalIsConsistent());
     if (journalPos_ >= journal_.size())
         return false;
     layoutValid_ = false;
     while (journalPos_ < journal_.size()) {
         const JournalEntry entry = journal_[journalPos_++];
+        assert((entry.kind != kPushed && entry.kind != kPopped) || entry.index < store_.size());
         switch (entry.kind) {
         case kPushed:
             openAtPos_.push_back(store_[entry.index]);
@@ -504,6 +508,7 @@ bool XiRwPreviewDataManagerImp::NextStep() {
 }
 
 bool XiRwPreviewDataManagerImp::PreviousStep() {
+    assert(JournalIsConsistent());
     if (journalPos_ == 0)
         return false;
     layoutValid_ = false;
@@ -550,6 +555,18 @@ void XiRwPreviewDataManagerImp::MoveTo(int32_t target) {
     }
     while (linePos_ > target && PreviousStep()) {
     }
+    assert(JournalIsConsistent());
+}
+
+bool XiRwPreviewDataManagerImp::JournalIsConsistent() const noexcept {
+    // Clear leaves nothing, not even the empty first header and footer.
+    if (headers_.empty() || footers_.empty())
+        return cancelled_ && store_.empty() && journal_.empty() && journalPos_ == 0 && linePos_ == 0;
+    // Each push the position replayed put one line on the open list, each
+    // pop took one off; the first header and footer stand in before any came.
+    return journalPos_ <= journal_.size() && linePos_ <= store_.size() && openAtPos_.size() <= linePos_ &&
+           openNow_.size() <= store_.size() && headerIndex_ < headers_.size() &&
+           footerIndex_ < footers_.size() && (!layoutValid_ || pageFirst_ <= linePos_);
 }
 
 void XiRwPreviewDataManagerImp::GoToLine(int32_t target) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -165,9 +166,16 @@ private:
     void GoToEnd() { GoToLine(GetStoreCount()); }
     void MoveTo(int32_t linePos);
     void Navigate(int32_t kind, int32_t position);
-    XiRwOutputLineImp* Stored(int32_t index) const { return store_[static_cast<size_t>(index)].Get(); }
+    // REQUIRES: 0 <= index < GetStoreCount().
+    XiRwOutputLineImp* Stored(int32_t index) const {
+        assert(index >= 0 && index < GetStoreCount());
+        return store_[static_cast<size_t>(index)].Get();
+    }
     void Journal(uint16_t index, int32_t kind) { journal_.push_back(JournalEntry{index, kind}); }
     void SetStatus(const char* text);
+    // The invariants of the journal and the position, for the debug build's
+    // checks after spooling and around each step.
+    bool JournalIsConsistent() const noexcept;
 
     XiRwReportPreviewWindowImp* window_; // not counted
     bool cancelled_ = false;

@@ -1,6 +1,7 @@
 #include "report/output/report_preview.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
@@ -140,6 +141,7 @@ void XiRwReportPreviewImp::Run() {
 }
 
 bool XiRwReportPreviewImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
+    assert(line.IsSet());
     if (window_.IsEmpty())
         return false;
     return window_->AddLine(line);
@@ -238,6 +240,7 @@ XiControlImp* XiRwReportPreviewWindowImp::GetCornerBox() const {
 }
 
 XiRwPreviewDataManagerImp& XiRwReportPreviewWindowImp::GetDataManager() const {
+    assert(dataManager_.IsSet());
     return *dataManager_;
 }
 

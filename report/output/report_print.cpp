@@ -5,6 +5,8 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include <cassert>
+
 #include "report/doc/output_line.h"
 #include "report/doc/report.h"
 #include "report/doc/report_makers.h"
@@ -113,6 +115,8 @@ bool RWReportPrintImp::KeepByExpandLevel(const XiRwOutputLineImp& line) {
 }
 
 bool RWReportPrintImp::OutputLine(const XiHandle<XiRwOutputLineImp>& handle) {
+    // Lines come only while the run paints, between SetUp and the end.
+    assert(handle.IsSet() && painter_.isActive());
     XiRwOutputLineImp& line = *handle;
     const uint16_t level = line.GetLevel();
     switch (line.GetKind()) {
@@ -155,6 +159,7 @@ void RWReportPrintImp::DropPendingFrom(uint16_t level) {
 }
 
 void RWReportPrintImp::Place(XiRwOutputLineImp& line) {
+    assert(!line.IsPlaced());
     page_.Append(XiHandle<XiRwOutputLineImp>(&line));
     usedHeight_ += line.Height(printer_);
 }
@@ -220,6 +225,7 @@ bool RWReportPrintImp::PrintPage() {
         return true;
     }
     if (!outside) {
+        assert(painter_.isActive());
         if (!pageBlank_ && !printer_->newPage())
             return false;
         drawRect_ = pageRect_;

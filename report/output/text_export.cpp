@@ -137,6 +137,7 @@ void XiRwReportExportImp::Fail() {
 
 void XiRwReportExportImp::AppendCell(std::string& row, const char* text, size_t length, uint32_t alignment,
                                      size_t n) {
+    assert(text || length == 0);
     if (length >= n) {
         row.append(text, n);
         return;
@@ -155,6 +156,7 @@ void XiRwReportExportImp::AppendCell(std::string& row, const char* text, size_t 
 }
 
 bool XiRwReportExportImp::OutputLine(const XiHandle<XiRwOutputLineImp>& line) {
+    assert(line.IsSet());
     if (line->GetKind() != kRwOutDetail)
         return true;
     if (!stream_)

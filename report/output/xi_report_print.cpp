@@ -89,6 +89,8 @@ void XiRwReportPrintImp::Measure(XiRwOutputLineImp& line) {
 }
 
 bool XiRwReportPrintImp::OutputLine(const XiHandle<XiRwOutputLineImp>& handle) {
+    // Lines come only while the job runs, which made the print window.
+    assert(handle.IsSet() && printWindow_);
     XiRwOutputLineImp& line = *handle;
     const uint32_t kind = line.GetKind();
     const uint16_t level = line.GetLevel();
@@ -142,6 +144,7 @@ void XiRwReportPrintImp::DropPendingFrom(uint16_t level) {
 }
 
 void XiRwReportPrintImp::Place(XiRwOutputLineImp& line) {
+    assert(!line.IsPlaced());
     page_.Append(XiHandle<XiRwOutputLineImp>(&line));
     used_ += line.XiHeight(dpiX_);
     line.SetPlaced(true);
@@ -166,6 +169,7 @@ bool XiRwReportPrintImp::NeedsSplit(const XiRwOutputLineImp& line) const {
 }
 
 bool XiRwReportPrintImp::SplitPage() {
+    assert(splitLevel_ >= 0); // only while a group ends
     if (!PrintPage()) {
         splitFailed_ = true;
         return false;
@@ -233,6 +237,7 @@ bool XiRwReportPrintImp::PrintPage() {
 }
 
 void XiRwReportPrintImp::DrawPage() {
+    assert(pageStarted_ && printWindow_ && repeated_ <= page_.GetCount());
     const XiHandle<XiWindowImp> window = XiMake<XiWindowImp>(printWindow_);
     XiDrawContext target(window);
     GetReport()->DrawPageBitmap(printWindow_);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cassert>
 #include <cstring>
 
 #include "core/expr/expr_binary.h"
@@ -124,6 +125,7 @@ XiExpr XiRwReportWizardImp::ReduceFilter(const XiExpr& expression, bool& changed
 }
 
 XiExpr XiRwReportWizardImp::ReduceVariable(const XiExpr& expression, bool& changed) const {
+    assert(expression.IsSet() && expression->IsKindOf(XiExprVariableImp::StaticTypeId()));
     if (view_.IsEmpty()) {
         changed = true;
         return XiExpr();

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
@@ -270,6 +271,7 @@ void XiRwViewTreeImp::AddTable(const XiString& tableName, const XiString& foreig
         return;
     }
     const XiHandle<XiRwViewTreeNodeImp> current = current_;
+    assert(group->IndexOf(row.Get()) >= 0);
     Finish(*current, XiMake<XiRwViewTreeNodeImp>(this, row));
 }
 
@@ -308,6 +310,8 @@ void XiRwViewTreeImp::RemoveNode(XiRwViewTreeNodeImp& node) {
 }
 
 void XiRwViewTreeImp::Finish(XiCvTreeAbstractNodeImp& parent, const XiHandle<XiRwViewTreeNodeImp>& node) {
+    // Nodes stand for access rows of the view: none without one.
+    assert(node.IsSet() && view_.IsSet());
     (void)parent.AddChild(XiHierNodeHandle(node.Get()));
     node->BuildElements();
     if (interface_ && interface_->GetContext().IsSet())

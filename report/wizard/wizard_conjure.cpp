@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 #include "core/defs/node_builder.h"
@@ -138,6 +139,7 @@ public:
     // A Detail line of the texts, each of its width, with a heading font
     // when asked (0 none, 1 heading, 2 underlined heading).
     bool Detail(const std::vector<XiString>& texts, const std::vector<int32_t>& widths, int32_t font) {
+        assert(texts.size() == widths.size() && font >= 0 && font <= 2);
         if (!Open(kRwKwDetail, kXiKindComposite))
             return false;
         if (font != 0 && !HeadingFont(font == 2))
@@ -201,6 +203,7 @@ bool WriteColumnHeadings(ConjureWriter& out, const FieldChoice& choice, int32_t 
 }
 
 bool WriteForm(ConjureWriter& out, const FieldChoice& choice, int32_t reportWidth, bool withHeadings) {
+    assert(reportWidth > 0);
     if (choice.chosen == 0)
         return true;
     int32_t labelWidth = 0;
@@ -226,6 +229,7 @@ bool WriteForm(ConjureWriter& out, const FieldChoice& choice, int32_t reportWidt
 }
 
 bool WriteBands(ConjureWriter& out, const FieldChoice& choice, int32_t reportWidth, bool withHeadings) {
+    assert(reportWidth > 0);
     if (choice.chosen == 0)
         return true;
     std::vector<int32_t> widths;

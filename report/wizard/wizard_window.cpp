@@ -1,5 +1,7 @@
 #include "report/wizard/wizard_window.h"
 
+#include <cassert>
+
 #include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/core/db_messages.h"
@@ -153,6 +155,7 @@ bool XiRwWizardWindowImp::BeginTablesFill() {
 }
 
 void XiRwWizardWindowImp::InsertTable(XiDbTableImp& table, const XiString& foreignKey) {
+    assert(tablesTable_.IsSet() && tablesRow_.IsSet()); // after BeginTablesFill
     tablesRow_->ResetColumns();
     SetText(tablesRow_->FindColumn(XiString("Database")),
             table.GetDatabase() ? table.GetDatabase()->GetName() : XiString());

@@ -266,11 +266,13 @@ XiHandle<XiEditNodeImp> XiEditNodeImp::MakeChildRow(const XiResNode& child) {
 }
 
 void XiEditNodeImp::PlaceBySequence(const XiHandle<XiEditNodeImp>& row) {
+    assert(row.IsSet() && row->GetParentPointer() == nullptr);
     const int32_t sequence = row->GetNode()->GetOrder();
     XiHierNodeHandle previous;
     const int32_t count = VisibleChildCount();
     for (int32_t i = 0; i < count; ++i) {
         XiHierNodeHandle at = VisibleChildAt(i);
+        assert(at->IsKindOf(XiEditNodeImp::StaticTypeId())); // an edit row has edit rows below
         auto* edit = static_cast<XiEditNodeImp*>(at.Get());
         if (edit->GetNode()->GetOrder() > sequence) {
             (void)InsertChildAfter(previous, row);

@@ -3,6 +3,7 @@
 
 #include "runtime/controls/hier/hier_edit.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
@@ -72,6 +73,7 @@ bool Contains(const XiString& text, const char* part) {
 // ---- construction
 
 XiHierEditImp::XiHierEditImp(XiResourceImp& reader, int32_t displayMode) : mode_(displayMode) {
+    assert(displayMode == kXiHierModeFull || displayMode == kXiHierModeOutline);
     IncRef();
     if (reader.ExpectComposite())
         while (reader.Next())
@@ -92,6 +94,7 @@ XiHierEditImp::XiHierEditImp(XiResourceImp& reader, int32_t displayMode) : mode_
         UpdateResName();
         Register();
     }
+    assert(ObserversFollowNode());
     DecRef();
 }
 
@@ -100,6 +103,8 @@ XiHierEditImp::~XiHierEditImp() {
 }
 
 void XiHierEditImp::Register() {
+    // One observer pair at a time: a second would deliver every notice twice.
+    assert(edited_.IsSet() && client_.IsEmpty() && parentClient_.IsEmpty());
     client_ = XiMake<XiEditClientImp>(this);
     edited_->AddClient(client_);
     XiResNode parent;
@@ -164,6 +169,11 @@ void XiHierEditImp::Refresh() {
     label_ = edited_->GetProperty()->GetName();
     UpdateResName();
     SetLayoutDirty(true);
+}
+
+bool XiHierEditImp::ObserversFollowNode() const noexcept {
+    return client_.IsSet() == edited_.IsSet() && parentClient_.IsSet() == parentNode_.IsSet() &&
+           (parentNode_.IsEmpty() || client_.IsSet());
 }
 
 void XiHierEditImp::UpdateResName() {
@@ -323,6 +333,7 @@ void XiHierEditImp::CopyRows(bool cut) {
     XiString text;
     XiHandleArray deletable(10);
     for (int32_t i = 0; i < rows.GetCount(); ++i) {
+        assert(rows.At(i).Get()->IsKindOf(XiEditNodeImp::StaticTypeId()));
         auto* row = rows.AtAs<XiEditNodeImp>(i);
         XiString part;
         row->GetNode()->GetText(part, 1, 0);
@@ -529,6 +540,7 @@ void XiHierEditImp::SetEditedNode(const XiResNode& node, const XiString& title,
         Register();
         SetRoot(XiMake<XiEditNodeImp>(self, edited_, true, false, true));
     }
+    assert(ObserversFollowNode());
     SetLayoutDirty(true);
     Invalidate(false);
     ScrollVertical(5, 0);

@@ -97,6 +97,9 @@ public:
 private:
     void Register();
     void Unregister();
+    // Both observers stand exactly while a node is edited (the parent's only
+    // when it has one): the debug build's check after each switch.
+    bool ObserversFollowNode() const noexcept;
     void CloseWindow();
     // Return in a field: its text is stored at once.
     bool CommitKey();
