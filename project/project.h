@@ -245,6 +245,10 @@ private:
     [[nodiscard]] bool WriteNodeAsText(const XiString& fileName, const XiResNode& node, uint8_t byPosition);
     [[nodiscard]] bool WriteNodeAsBlock(const XiResNode& node, uint32_t& first);
     void BuildProjectNode(XiResNode& out);
+    // True when the definition is a type of the root schema, one a script
+    // project can name as a resource's type: not the stand-in of a resource
+    // read without a type, nor a definition without a name.
+    bool IsSchemaType(const XiResProperty& definition) const;
     [[nodiscard]] bool SaveBitmapTable();
 
     XiError errors_;                                 // receives every failure of the project

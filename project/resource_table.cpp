@@ -373,6 +373,14 @@ bool XiResProjectImp::SaveBitmapTable() {
     return true;
 }
 
+bool XiResProjectImp::IsSchemaType(const XiResProperty& definition) const {
+    if (definition.IsEmpty() || definition->GetName().IsEmpty())
+        return false;
+    XiResProperty named;
+    rootSchema_->FindPropertyByName(named, definition->GetName(), nullptr);
+    return named.IsSet();
+}
+
 void XiResProjectImp::BuildProjectNode(XiResNode& out) {
     XiResNodeBuilder builder(XiProjectSchema());
     const bool binary = binaryFile_.IsSet();
@@ -415,7 +423,7 @@ void XiResProjectImp::BuildProjectNode(XiResNode& out) {
             AddText(builder, kXiPkFileName,
                     entry->givenFileName.IsEmpty() ? JoinPath(entry->directory, entry->fileName)
                                                    : entry->givenFileName);
-            if (entry->definition.IsSet())
+            if (IsSchemaType(entry->definition))
                 AddText(builder, kXiPkResourceType, entry->definition->GetName());
         } else {
             if (entry->definition.IsSet())

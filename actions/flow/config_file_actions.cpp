@@ -4,6 +4,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
 #include "core/xin_services.h"
+#include "platform/os/file_share.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
@@ -56,6 +57,25 @@ void PassOn(const XiHandle<XiErrorGroupImp>& errors) {
 void Flush() {
     if (XiCvApplication* application = XiCvApplication::Get())
         (void)application->FlushCollectedErrors();
+}
+
+// Adds the window's resource to the configuration file. A binary file holds
+// it in a block of its own. A script file keeps each resource in a text
+// file and reads it against a type its script definition names; a layout
+// has no such type, so it is added without one and read back by the ids
+// its text gives its properties. That file is named after the window and
+// never takes the place of a file that is there already.
+bool AddLayoutResource(XiResProjectImp& file, const XiString& name) {
+    if (file.GetBinaryFile().IsSet())
+        return file.AddResource(name, XiString(), XiString(), 0, XiString(), XiString());
+    XiString fileName = name.PlusText(".qnr");
+    long long seconds = 0;
+    for (int32_t n = 2;
+         plat::GetModificationTime(XiResProjectImp::JoinPath(file.GetProjectDirectory(), fileName).c_str(),
+                                   seconds);
+         ++n)
+        fileName.Format("%s_%d.qnr", name.c_str(), static_cast<int>(n));
+    return file.AddResourceOfNewType(name, fileName, kXiNoKeywordId, 0, XiString(), XiString());
 }
 
 } // namespace
@@ -225,7 +245,7 @@ ExecuteStatus XiCvActionWriteConfigImp::Execute(const XiResVariableContext& cont
         XiString stored;
         // The window's own resource is replaced; a first write adds it.
         if (!file->FindStoredName(stored, name))
-            written = file->AddResource(name, XiString(), XiString(), 0, XiString(), XiString());
+            written = AddLayoutResource(*file, name);
         else
             written = true;
         written =

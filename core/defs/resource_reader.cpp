@@ -3,7 +3,9 @@
 #include "core/blob.h"
 #include "core/defs/scope.h"
 #include "core/defs/source_offset.h"
+#include "core/expr/expr_context.h"
 #include "core/expr/expr_identifier.h"
+#include "core/expr/expr_node.h"
 #include "core/message_ids.h"
 
 XiResourceImp::XiResourceImp(const XiResStream& stream, const XiResProperty& rootDefinition,
@@ -212,16 +214,44 @@ bool XiResourceImp::ExpectKind(XiResPropertyKind kind) {
 // ---------------------------------------------------------------------------
 // Typed getters.
 
+const XiValue* XiResourceImp::ValueOfKind(XiResPropertyKind kind, XiValue& untyped) {
+    if (current_.IsSet() && current_->GetKind() == kind)
+        return &current_->GetValue();
+    if (UntypedValue(untyped))
+        return &untyped;
+    (void)ExpectKind(kind); // reports
+    return nullptr;
+}
+
+bool XiResourceImp::UntypedValue(XiValue& out) const {
+    if (current_.IsEmpty() || current_->GetKind() != kXiKindExpression ||
+        !current_->GetProperty()->GetName().IsEmpty())
+        return false;
+    const XiExpr& expression = current_->GetExpression();
+    if (expression.IsEmpty())
+        return false;
+    if (expression->ClassId() == XiExprValueImp::StaticTypeId()) {
+        out = static_cast<XiExprValueImp*>(expression.Get())->GetValue();
+        return out.IsSet();
+    }
+    XiExpr folded;
+    expression->CopyHandle(folded);
+    if (folded.IsEmpty() || !folded->IsConstant())
+        return false;
+    folded->Evaluate(out, XiMake<XiExprContextImp>(1u));
+    return out.IsSet();
+}
+
 XiString XiResourceImp::GetName() {
-    if (!ExpectKind(kXiKindName))
-        return XiString();
-    return current_->GetValue().AsString();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindName, untyped);
+    return value ? value->AsString() : XiString();
 }
 
 int32_t XiResourceImp::GetKeyword() {
-    if (!ExpectKind(kXiKindKeyword))
-        return 0;
-    return current_->GetValue().AsInt();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindKeyword, untyped);
+    return value ? value->AsInt() : 0;
 }
 
 XiString XiResourceImp::GetKeywordText() {
@@ -232,33 +262,33 @@ XiString XiResourceImp::GetKeywordText() {
 }
 
 XiString XiResourceImp::GetString() {
-    if (!ExpectKind(kXiKindString))
-        return XiString();
-    return current_->GetValue().AsString();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindString, untyped);
+    return value ? value->AsString() : XiString();
 }
 
 int32_t XiResourceImp::GetInteger() {
-    if (!ExpectKind(kXiKindInteger))
-        return 0;
-    return current_->GetValue().AsInt();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindInteger, untyped);
+    return value ? value->AsInt() : 0;
 }
 
 int32_t XiResourceImp::GetLong() {
-    if (!ExpectKind(kXiKindLong))
-        return 0;
-    return current_->GetValue().AsLongInt();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindLong, untyped);
+    return value ? value->AsLongInt() : 0;
 }
 
 double XiResourceImp::GetDouble() {
-    if (!ExpectKind(kXiKindDouble))
-        return 0.0;
-    return current_->GetValue().AsDouble();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindDouble, untyped);
+    return value ? value->AsDouble() : 0.0;
 }
 
 bool XiResourceImp::GetBoolean() {
-    if (!ExpectKind(kXiKindBoolean))
-        return false;
-    return current_->GetValue().AsBoolean();
+    XiValue untyped;
+    const XiValue* value = ValueOfKind(kXiKindBoolean, untyped);
+    return value ? value->AsBoolean() : false;
 }
 
 void XiResourceImp::GetBinary(XiHandle<XiBlobImp>& out) {

@@ -79,7 +79,11 @@ public:
     // True for a current simple property; else message 619.
     bool ExpectSimple();
 
-    // Typed getters; a property of another kind gives message 625 and the default.
+    // Typed getters; a property of another kind gives message 625 and the
+    // default. A property read without a definition of its own (an unnamed
+    // one holding an expression, as script text gives for "@<id>( ... )")
+    // answers any of them with the value of its expression when that is a
+    // constant.
     XiString GetName();
     int32_t GetKeyword();
     XiString GetKeywordText();
@@ -144,6 +148,11 @@ private:
     bool Walk(bool byPosition);
     // The current property, if it has the kind; else the report and false.
     bool ExpectKind(XiResPropertyKind kind);
+    // The current property's value when it has the kind, else its untyped
+    // value in untyped (UntypedValue); null, reported, when neither.
+    const XiValue* ValueOfKind(XiResPropertyKind kind, XiValue& untyped);
+    // The value of the constant expression of an unnamed expression property.
+    bool UntypedValue(XiValue& out) const;
     void ReportMessage(int32_t id, const XiString& a, const XiString& b, int32_t count);
     void SpliceReference(const XiResStream& stream, const XiResNode& parent, const XiResNode& child,
                          XiResResourceProvider* provider);

@@ -361,6 +361,10 @@ private:
         return !IsSkipping() && symbols_->MayHold(name.c_str());
     }
     bool ReadCharConstant();
+    // After a '@': "@" and the digits of a keyword id as one name, the form
+    // in which the writer names a property whose definition has no name.
+    // Without a digit after it the '@' is an illegal character.
+    void ReadKeywordIdName();
     void ReadCommentToken(int32_t second);
     void MakeToken(int32_t kind, int32_t code = 0);
     void DropRestOfLine();
@@ -372,10 +376,15 @@ private:
     void StopIncomplete();
     // A "}" read: the innermost composite ends; refused (622) outside any.
     bool CloseComposite(const XiResErrorReference& reference);
-    // The property of def with the name, or the hidden IncludeResource
-    // property that every composite takes; property stays empty otherwise.
+    // The property of def with the name (a name "@<id>" by its id), or the
+    // hidden IncludeResource property that every composite takes; property
+    // stays empty otherwise.
     void FindPropertyOrInclude(const XiResProperty& def, const XiString& name, XiResProperty& property,
                                int32_t& ordinal);
+    // A definition of its own, without a name, for a property "@<id>" of a
+    // composite whose definition names none: a composite when the current
+    // token is "{", else an expression that may be empty.
+    void SelfDescribedDefinition(XiResProperty& out, XiResKeywordId id) const;
     // True when a name that is no property of def may be a call statement.
     bool TakesStatements(const XiResProperty& def, const XiResScope& context) const;
     // Reports the name as no property of def (601), skips its group; false.

@@ -25,6 +25,30 @@ bool IsNameText(const XiString& text) {
     return true;
 }
 
+// The id of a name the writer gives a property without a name of its own:
+// "@" and the decimal id. False for any other name.
+bool KeywordIdOfName(const XiString& name, XiResKeywordId& id) {
+    const char* p = name.c_str();
+    if (*p != '@' || !std::isdigit(static_cast<unsigned char>(p[1])))
+        return false;
+    int64_t value = 0;
+    for (++p; *p; ++p) {
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return false;
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return false;
+    }
+    id = static_cast<XiResKeywordId>(value);
+    return true;
+}
+
+// A composite whose definition names no properties: what it holds is
+// described by the text alone, as a layout built without a schema is.
+bool IsOpenComposite(const XiResProperty& def) {
+    return def->GetKind() == kXiKindComposite && def->GetPropertyCount() == 0;
+}
+
 } // namespace
 
 void XiResCharStreamImp::StopParsing(XiStringId id) {
@@ -76,13 +100,16 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
     XiResProperty property;
     int32_t ordinal = 0;
     FindPropertyOrInclude(def, name, property, ordinal);
-    if (property.IsEmpty())
+    XiResKeywordId selfDescribed = kXiNoKeywordId;
+    if (property.IsEmpty() && !(IsOpenComposite(def) && KeywordIdOfName(name, selfDescribed)))
         return ParseCallStatement(def, context, name, reference, node, gotNode);
 
     if (!NextToken()) {
         StopIncomplete();
         return false;
     }
+    if (property.IsEmpty())
+        SelfDescribedDefinition(property, selfDescribed);
     node = XiMake<XiResNodeImp>(property, ordinal, false);
     if (offset.IsSet()) {
         offset->SetDefinition(def);
@@ -108,7 +135,15 @@ bool XiResCharStreamImp::CloseComposite(const XiResErrorReference& reference) {
 void XiResCharStreamImp::FindPropertyOrInclude(const XiResProperty& def, const XiString& name,
                                                XiResProperty& property, int32_t& ordinal) {
     def->FindPropertyByName(property, name, &ordinal);
-    if (property.IsSet() || strcasecmp(name.c_str(), "IncludeResource") != 0)
+    if (property.IsSet())
+        return;
+    // A definition without a name is written by its id; the schema's
+    // definition of that id reads it back.
+    if (XiResKeywordId id = kXiNoKeywordId; KeywordIdOfName(name, id)) {
+        def->FindPropertyById(property, id, &ordinal);
+        return;
+    }
+    if (strcasecmp(name.c_str(), "IncludeResource") != 0)
         return;
     auto include = XiMake<XiResPropertyImp>(XiString("IncludeResource"), kXiKwIncludeResource, kXiKindName);
     include->SetRepeatable(true);
@@ -116,6 +151,20 @@ void XiResCharStreamImp::FindPropertyOrInclude(const XiResProperty& def, const X
     include->SetCodeFlag(true);
     property = include;
     ordinal = 0;
+}
+
+void XiResCharStreamImp::SelfDescribedDefinition(XiResProperty& out, XiResKeywordId id) const {
+    if (token_->GetKind() == kXiTokenBegin) {
+        out = XiMake<XiResCompositePropertyImp>(XiString(), id);
+        return;
+    }
+    // The text does not say which kind of value it was written from (a
+    // number may have been a 16- or 32-bit one, or a keyword): the value is
+    // kept as the expression it reads as, and the reader's typed getters
+    // take a constant one for the kind they are asked for.
+    auto value = XiMake<XiResPropertyImp>(XiString(), id, kXiKindExpression);
+    value->SetExpressionA(1);
+    out = value;
 }
 
 bool XiResCharStreamImp::TakesStatements(const XiResProperty& def, const XiResScope& context) const {

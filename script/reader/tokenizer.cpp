@@ -651,6 +651,9 @@ bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
     case '/':
         ReadSlashToken();
         return true;
+    case '@':
+        ReadKeywordIdName();
+        return true;
     default:
         break;
     }
@@ -665,6 +668,21 @@ bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
     }
     ReportOr(kXiErrLexical, kXiMsgIllegalCharacter, c, c);
     return true;
+}
+
+void XiResCharStreamImp::ReadKeywordIdName() {
+    if (!IsDigit(PeekChar(false))) {
+        const int32_t at = '@';
+        ReportOr(kXiErrLexical, kXiMsgIllegalCharacter, at, at);
+        return;
+    }
+    // Ten digits hold every 32-bit id; a longer run is no id the writer
+    // gives and reads on as a number of its own.
+    char text[12] = {'@'};
+    int32_t length = 1;
+    while (length < 11 && IsDigit(PeekChar(false)))
+        text[length++] = static_cast<char>(ReadChar(false));
+    token_->SetName(XiString(text, length));
 }
 
 int32_t XiResCharStreamImp::ReadOperatorCode(int32_t first) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -297,11 +299,51 @@ protected:
         return found;
     }
 
+    // The configuration file becomes a script project file without
+    // resources, as a program may be given one.
+    void UseScriptFile() {
+        std::filesystem::create_directories(dir / "settings");
+        path = (dir / "settings" / "layout.qnp").string();
+        WriteText(path, "ScriptDefinition( \"\" )\n");
+    }
+    static void WriteText(const std::string& file, const char* text) {
+        std::FILE* out = std::fopen(file.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::fputs(text, out);
+        std::fclose(out);
+    }
+    static std::string ReadText(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     std::string path;
     std::vector<XiHandle<XiCvWindowImp>> windows;
 };
 
-TEST_F(ConfigFileTest, WritingKeepsOneResourcePerWindowAndTheLastContent) {
+// The two forms of a configuration file: a binary one, made by the first
+// write, and a script project file the program was given, each resource of
+// which is a text file beside it.
+enum class ConfigForm { kBinary, kScript };
+
+class ConfigFileFormTest : public ConfigFileTest, public ::testing::WithParamInterface<ConfigForm> {
+protected:
+    void SetUp() override {
+        ConfigFileTest::SetUp();
+        if (GetParam() == ConfigForm::kScript)
+            UseScriptFile();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ConfigFileFormTest,
+                         ::testing::Values(ConfigForm::kBinary, ConfigForm::kScript),
+                         [](const ::testing::TestParamInfo<ConfigForm>& info) {
+                             return std::string(info.param == ConfigForm::kBinary ? "Binary" : "Script");
+                         });
+
+TEST_P(ConfigFileFormTest, WritingKeepsOneResourcePerWindowAndTheLastContent) {
     XiHandle<XiCvWindowImp> a = Open("A");
     Arrange(a, {11, 12, 13}, 1);
     EXPECT_TRUE(Write(a)) << "the file and its folder are made";
@@ -322,7 +364,7 @@ TEST_F(ConfigFileTest, WritingKeepsOneResourcePerWindowAndTheLastContent) {
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
-TEST_F(ConfigFileTest, ReadingPutsTheSavedColumnsBack) {
+TEST_P(ConfigFileFormTest, ReadingPutsTheSavedColumnsBack) {
     XiHandle<XiCvWindowImp> a = Open("A");
     Arrange(a, {13, 11, 12}, 2);
     ASSERT_EQ(ShownIds(*ListIn(a)), (std::vector<int32_t>{13, 11, 12}));
@@ -334,7 +376,7 @@ TEST_F(ConfigFileTest, ReadingPutsTheSavedColumnsBack) {
     EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
-TEST_F(ConfigFileTest, ASavedSortOrderIsTakenOnlyWhenAskedFor) {
+TEST_P(ConfigFileFormTest, ASavedSortOrderIsTakenOnlyWhenAskedFor) {
     XiHandle<XiCvWindowImp> a = Open("A");
     XiCvListImp* list = ListIn(a);
     const XiDbView& view = list->GetView();
@@ -355,7 +397,7 @@ TEST_F(ConfigFileTest, ASavedSortOrderIsTakenOnlyWhenAskedFor) {
     EXPECT_EQ(ViewIds(view), (std::vector<int32_t>{2, 3, 1}));
 }
 
-TEST_F(ConfigFileTest, TheSavedRectangleIsAppliedAsFarAsTheFlagsAllow) {
+TEST_P(ConfigFileFormTest, TheSavedRectangleIsAppliedAsFarAsTheFlagsAllow) {
     XiHandle<XiCvWindowImp> a = Open("A");
     XiCvInterfaceImp& interface = a->GetCvInterface();
     interface.SetNativeWindowRect(XiRect{20, 30, 220, 330}); // top, left, bottom, right
@@ -386,6 +428,28 @@ TEST_F(ConfigFileTest, TheSavedRectangleIsAppliedAsFarAsTheFlagsAllow) {
         EXPECT_EQ(after.bottom - after.top, extent.bottom - extent.top);
         EXPECT_EQ(after.right - after.left, extent.right - extent.left);
     }
+}
+
+TEST_F(ConfigFileTest, AScriptFileKeepsEachLayoutAsTextBesideItAndNoOtherFileIsReplaced) {
+    UseScriptFile();
+    const std::filesystem::path other = dir / "settings" / "A.qnr";
+    WriteText(other.string(), "kept\n");
+    XiHandle<XiCvWindowImp> a = Open("A");
+    Arrange(a, {13, 11, 12}, 2);
+    ASSERT_TRUE(Write(a));
+    EXPECT_EQ(ReadText(other), "kept\n") << "a file of the window's name was there already";
+    XiResProject project;
+    ASSERT_EQ(Resources(&project), std::vector<std::string>{"A"});
+    ASSERT_TRUE(project->GetBinaryFile().IsEmpty()) << "the file stays a script project";
+    const XiString stored = project->GetResourceFileName(XiString("A"));
+    EXPECT_STREQ(stored.c_str(), "A_2.qnr");
+    EXPECT_NE(ReadText(dir / "settings" / stored.c_str()).find("@3170 {"), std::string::npos)
+        << "the layout is definition text";
+    Arrange(a, {11, 12, 13}, 0);
+    EXPECT_TRUE(Read(a));
+    EXPECT_EQ(ShownIds(*ListIn(a)), (std::vector<int32_t>{13, 11, 12}));
+    EXPECT_EQ(ListIn(a)->GetFixedColumnCount(), 2);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
 TEST_F(ConfigFileTest, FailuresGiveFalse) {
@@ -439,7 +503,7 @@ TEST_F(ConfigFileTest, FailuresGiveFalse) {
     }
 }
 
-TEST_F(ConfigFileTest, TheParentWindowsLayoutIsWrittenAndRead) {
+TEST_P(ConfigFileFormTest, TheParentWindowsLayoutIsWrittenAndRead) {
     XiHandle<XiCvWindowImp> parent = Open("Parent");
     XiHandle<XiCvWindowImp> child = Open("Child", XiHandle<XiWindowImp>(parent.Get()));
     Arrange(parent, {12, 13}, 1);

@@ -1,14 +1,18 @@
 #include "script_test_util.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
 #include "core/defs/binary_memory.h"
 #include "core/defs/binary_record.h"
 #include "core/defs/call_node.h"
+#include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "script/model/expr_parser.h"
+#include "core/defs/text_writer.h"
 #include "script/reader/text_parser.h"
 
 namespace {
@@ -465,6 +469,124 @@ TEST_F(ReadLiteralTest, ALiteralReadIsTheSameNodeAsOneGivenTheValueWhateverIsAsk
     errors->Clear();
     EXPECT_EQ(Read(all.c_str())->GetChildCount(), static_cast<int32_t>(std::size(cases)));
     EXPECT_TRUE(Codes().empty());
+}
+
+// --- Properties named by their ids ------------------------------------------------------------
+
+class KeywordIdNameTest : public ResourceParserTest {
+protected:
+    // The node as the text writer writes it (without the root's header).
+    std::string Written(const XiResNode& node) {
+        const std::string path = (std::filesystem::path(::testing::TempDir()) / "qn_id_names.txt").string();
+        {
+            XiHandle<XiResOutputTextImp> out(new XiResOutputTextImp(XiString(path.c_str()), XiError(errors), 0));
+            EXPECT_TRUE(node->WriteTo(out, 0, 0));
+            EXPECT_TRUE(out->Close());
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::filesystem::remove(path);
+        return text.str();
+    }
+    // The text read under a root whose definition names no property.
+    XiResource ReadOpen(const std::string& text) {
+        stream = Stream(text.c_str());
+        auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
+        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(XiMake<XiResCompositePropertyImp>()),
+                                     XiMake<XiResScopeImp>(), XiError(errors), nullptr, 0, 1, 1);
+    }
+};
+
+TEST_F(KeywordIdNameTest, ANodeBuiltWithoutSchemaReadsBackFromItsText) {
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
+    const auto add = [&](XiResKeywordId id, XiResPropertyKind kind, const XiValue& value) {
+        ASSERT_TRUE(builder.AddProperty(id, kind));
+        ASSERT_TRUE(builder.SetValue(value));
+    };
+    add(1514, kXiKindLong, XiValue(-8));
+    add(1555, kXiKindInteger, XiValue(static_cast<int16_t>(40)));
+    add(1600, kXiKindKeyword, XiValue(3));
+    add(1601, kXiKindBoolean, XiValue(true));
+    add(1602, kXiKindString, XiValue("a \"b\"\nc"));
+    add(1603, kXiKindDouble, XiValue(2.5));
+    ASSERT_TRUE(builder.AddProperty(3170, kXiKindComposite));
+    add(1050, kXiKindLong, XiValue(7));
+    ASSERT_TRUE(builder.AddProperty(3945, kXiKindComposite));
+    ASSERT_TRUE(builder.EndComposite(3945));
+    ASSERT_TRUE(builder.EndComposite(3170));
+    const std::string text = Written(builder.Root());
+    ASSERT_NE(text.find("@1514( -8 )"), std::string::npos) << text;
+
+    XiResource reader = ReadOpen(text);
+    EXPECT_EQ(Codes(), Pairs{}) << text;
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetKeywordId(), 1514);
+    EXPECT_EQ(reader->GetLong(), -8) << "a negative number is a constant expression";
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetInteger(), 40) << "a number serves a 16-bit getter";
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetKeyword(), 3) << "a keyword without a name was written as its number";
+    ASSERT_TRUE(reader->Next());
+    EXPECT_TRUE(reader->GetBoolean());
+    ASSERT_TRUE(reader->Next());
+    EXPECT_STREQ(reader->GetString().c_str(), "a \"b\"\nc");
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetDouble(), 2.5);
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetKeywordId(), 3170);
+    ASSERT_TRUE(reader->ExpectComposite());
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetLong(), 7);
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetKeywordId(), 3945);
+    EXPECT_TRUE(reader->ExpectComposite()) << "an empty composite stays one";
+    EXPECT_FALSE(reader->Next());
+    EXPECT_FALSE(reader->Next());
+    EXPECT_FALSE(reader->Next());
+    EXPECT_EQ(Codes(), Pairs{});
+    const XiResNode again = ReadOpen(Written(reader->GetRoot()))->GetRoot();
+    EXPECT_TRUE(again->IsEqual(*reader->GetRoot())) << "written and read again, the tree is the same";
+    EXPECT_EQ(Codes(), Pairs{});
+}
+
+TEST_F(KeywordIdNameTest, WhereAnIdNameIsTakenAndWhereRefused) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool open;
+        XiResKeywordId id;    // the node read; 0 none
+        const char* name2;    // its definition's name
+        Pairs codes;
+    } cases[] = {
+        {"a schema's definition is found by its id", "Window { @101( \"T\" ) }", false, 101, "Title", {}},
+        {"an id the schema does not know is no property", "Window { @999( 1 ) }", false, 0, "", {{101, 601}}},
+        {"an id past 32 bits is no id", "@4294967296( 1 )", true, 0, "", {{101, 601}}},
+        {"a value that is no constant stays an expression", "@12( a + 1 )", true, 12, "", {}},
+        {"an empty value", "@12()", true, 12, "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors->Clear();
+        XiResNode root = c.open ? ReadOpen(c.text)->GetRoot() : Read(c.text);
+        EXPECT_EQ(Codes(), c.codes);
+        XiResNode found;
+        std::function<void(const XiResNode&)> walk = [&](const XiResNode& node) {
+            for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+                XiResNode child;
+                node->GetChild(child, i);
+                if (child->GetKeywordId() == c.id)
+                    found = child;
+                walk(child);
+            }
+        };
+        walk(root);
+        ASSERT_EQ(found.IsSet(), c.id != 0);
+        if (found.IsSet()) {
+            EXPECT_STREQ(found->GetProperty()->GetName().c_str(), c.name2);
+        }
+    }
 }
 
 } // namespace
